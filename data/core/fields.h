@@ -1,0 +1,182 @@
+#pragma once
+
+// Field tables: a record lists its fields once, with the JSON key of each and, separately, the
+// order and width of its stream form; the generic code below writes and reads them. Records
+// that deviate (a key written only with some flags, a member packed into another) write that
+// part by hand next to the table.
+
+#include "data/core/jsonfields.h"
+#include "data/core/tojson.h"
+#include "data/core/variantjson.h"
+
+#include <QDataStream>
+#include <QJsonObject>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+namespace Data::Fields {
+
+// How one kind of member is written to and read from JSON.
+template <class M, class = void>
+struct JsonCodec
+{
+    static QJsonValue write(const M &m, int) { return toJsonValue(m); }
+    static bool read(const QJsonValue &v, M &m) { return fromJson(v, m); }
+};
+// Nested records (and string maps) write themselves, with the same flags.
+template <class M>
+struct JsonCodec<M, std::enable_if_t<std::is_base_of<ToJson, M>::value>>
+{
+    static QJsonValue write(const M &m, int flags) { return m.toJson(flags); }
+    static bool read(const QJsonValue &v, M &m) { return m.fromJson(v); }
+};
+template <>
+struct JsonCodec<QVariant>
+{
+    static QJsonValue write(const QVariant &m, int flags) { return toJson(m, flags); }
+    static bool read(const QJsonValue &v, QVariant &m) { return jsonToVariant(v, m); }
+};
+template <>
+struct JsonCodec<QVariantMap>
+{
+    static QJsonValue write(const QVariantMap &m, int flags) { return toJsonObject(m, flags); }
+    static bool read(const QJsonValue &v, QVariantMap &m) { return fromJsonObject(v, m); }
+};
+template <>
+struct JsonCodec<QVariantHash>
+{
+    static QJsonValue write(const QVariantHash &m, int flags) { return toJson(m, flags); }
+    static bool read(const QJsonValue &v, QVariantHash &m) { return fromJsonHash(v, m); }
+};
+
+template <class D>
+struct JsonField
+{
+    using Writer = std::function<QJsonValue(const D &, int)>;
+    using Reader = std::function<bool(const QJsonValue &, D &)>;
+
+    QLatin1String key;
+    Writer write;
+    Reader read;
+
+    JsonField(const char *k, Writer w, Reader r) : key(k), write(std::move(w)), read(std::move(r)) {}
+
+    template <class M>
+    JsonField(const char *k, M D::*m)
+        : key(k),
+          write([m](const D &d, int flags) { return JsonCodec<M>::write(d.*m, flags); }),
+          read([m](const QJsonValue &v, D &d) { return JsonCodec<M>::read(v, d.*m); })
+    {}
+};
+
+// Binary bytes as {"base64": ...}.
+template <class D>
+JsonField<D> base64(const char *key, QByteArray D::*m)
+{
+    return {key, [m](const D &d, int) { return toJsonBase64(d.*m); },
+            [m](const QJsonValue &v, D &d) { return fromJson(v, d.*m); }};
+}
+// Bytes held as a bare base64 text.
+template <class D>
+JsonField<D> base64Text(const char *key, QByteArray D::*m)
+{
+    return {key, [m](const D &d, int) { return toBase64JsonValue(d.*m); },
+            [m](const QJsonValue &v, D &d) { return fromJsonBase64(v, d.*m); }};
+}
+// Bytes that are text when printable, else {"base64": ...}.
+template <class D>
+JsonField<D> textOrBase64(const char *key, QByteArray D::*m)
+{
+    return {key, [m](const D &d, int) { return toJsonTextOrBase64(d.*m); },
+            [m](const QJsonValue &v, D &d) { return fromJson(v, d.*m); }};
+}
+
+template <class D>
+using JsonFields = std::vector<JsonField<D>>;
+
+template <class D>
+void writeJson(QJsonObject &object, const D &d, const JsonFields<D> &fields, int flags)
+{
+    for (const JsonField<D> &f : fields)
+        object.insert(f.key, f.write(d, flags));
+}
+
+template <class D>
+QJsonObject writeJson(const D &d, const JsonFields<D> &fields, int flags)
+{
+    QJsonObject object;
+    writeJson(object, d, fields, flags);
+    return object;
+}
+
+// Reads every key, whatever the earlier ones gave; true only when all were read.
+template <class D>
+bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
+{
+    bool ok = true;
+    for (const JsonField<D> &f : fields)
+        ok &= f.read(object.value(f.key), d);
+    return ok;
+}
+
+// ---- stream form ----
+
+template <class D>
+struct StreamField
+{
+    using Saver = std::function<void(QDataStream &, const D &)>;
+    using Loader = std::function<void(QDataStream &, D &)>;
+
+    Saver save;
+    Loader load;
+
+    StreamField(Saver s, Loader l) : save(std::move(s)), load(std::move(l)) {}
+
+    // The member in its own width and form.
+    template <class M>
+    StreamField(M D::*m)
+        : save([m](QDataStream &s, const D &d) { s << d.*m; }), load([m](QDataStream &s, D &d) { s >> d.*m; })
+    {}
+};
+
+// A member written in a narrower (or wider) integer of type W: the low bits go out and come
+// back converted to the member's type (so unsigned W zero-extends, signed W sign-extends).
+template <class W, class D, class M>
+StreamField<D> as(M D::*m)
+{
+    return {[m](QDataStream &s, const D &d) { s << static_cast<W>(d.*m); },
+            [m](QDataStream &s, D &d) {
+                W w{};
+                s >> w;
+                d.*m = static_cast<M>(w);
+            }};
+}
+
+template <class D, class M>
+StreamField<D> asByte(M D::*m)
+{
+    return as<quint8>(m);
+}
+
+template <class D>
+using StreamFields = std::vector<StreamField<D>>;
+
+template <class D>
+void save(QDataStream &stream, const D &d, const StreamFields<D> &fields)
+{
+    for (const StreamField<D> &f : fields)
+        f.save(stream, d);
+}
+
+template <class D>
+void load(QDataStream &stream, D &d, const StreamFields<D> &fields)
+{
+    for (const StreamField<D> &f : fields)
+        f.load(stream, d);
+}
+
+} // namespace Data::Fields

@@ -1,0 +1,102 @@
+#pragma once
+
+// Building blocks of the type table: how each kind of type is registered, written and read.
+
+#include "data/core/listjson.h"
+#include "data/core/registry.h"
+
+#include <QDataStream>
+#include <QMetaType>
+
+namespace Data::Registry {
+
+template <class T>
+void registerWithStream()
+{
+    qRegisterMetaType<T>();
+    qRegisterMetaTypeStreamOperators<T>();
+}
+
+// Registration done while static data is initialised, before main; returns the id.
+template <class T>
+int registerBeforeMain()
+{
+    qRegisterMetaTypeStreamOperators<T>();
+    return qMetaTypeId<T>();
+}
+
+template <class T>
+int typeIdOf()
+{
+    return qMetaTypeId<T>();
+}
+
+// A record (or a list record): written by its toJson, read by its fromJson.
+template <class T>
+Entry record(const char *name)
+{
+    Entry e;
+    e.name = name;
+    e.typeId = &typeIdOf<T>;
+    e.registerType = &registerWithStream<T>;
+    e.write = +[](const QVariant &v, int flags) -> QJsonValue { return qvariant_cast<T>(v).toJson(flags); };
+    e.read = &recordVariantFromJson<T>;
+    return e;
+}
+
+// A plain or derived list of records: an array of the elements' JSON, read by the list reader.
+template <class L>
+Entry list(const char *name)
+{
+    using Element = typename L::value_type;
+    Entry e;
+    e.name = name;
+    e.typeId = &typeIdOf<L>;
+    e.registerType = &registerWithStream<L>;
+    e.write = +[](const QVariant &v, int flags) -> QJsonValue {
+        return Data::toJson(static_cast<const QList<Element> &>(qvariant_cast<L>(v)), flags);
+    };
+    e.read = +[](const QJsonValue &data, QVariant &out) -> bool {
+        return listVariantFromJson<L>(data, out,
+                                      static_cast<bool (*)(const QJsonValue &, QList<Element> &)>(&Data::fromJson<Element>));
+    };
+    return e;
+}
+
+// A type that travels in the stream but has no JSON rule: written as the unhandled-type
+// object, not read by name.
+template <class T>
+Entry streamOnly(const char *name)
+{
+    Entry e;
+    e.name = name;
+    e.typeId = &typeIdOf<T>;
+    e.registerType = &registerWithStream<T>;
+    return e;
+}
+
+// "QList<quint8>": a list of bytes, known to Qt as QList<uchar>; written as numbers.
+Entry bytes();
+// QList<QVariantHash>: made by Qt on first use; written as an array of hashes, never read by name.
+Entry variantHashList();
+
+// Modifiers for the exceptions of the table.
+inline Entry notRead(Entry e)
+{
+    e.read = nullptr;
+    return e;
+}
+// Registered before main (stream operators and id kept in a constant).
+inline Entry beforeMain(Entry e)
+{
+    e.registerType = nullptr;
+    return e;
+}
+// No stream operators: only a meta-type id, made the first time it is asked for.
+inline Entry metaTypeOnly(Entry e)
+{
+    e.registerType = nullptr;
+    return e;
+}
+
+} // namespace Data::Registry

@@ -1,0 +1,78 @@
+#include "data/stream/frame.h"
+
+#include <QtEndian>
+
+namespace Data::Stream {
+
+QByteArray encodeFrame(const QByteArray &payload)
+{
+    QByteArray frame(4 + payload.size(), Qt::Uninitialized);
+    qToLittleEndian<quint32>(quint32(payload.size()), frame.data());
+    memcpy(frame.data() + 4, payload.constData(), size_t(payload.size()));
+    return frame;
+}
+
+quint32 statedUncompressedSize(const char *payload)
+{
+    return qFromBigEndian<quint32>(payload);
+}
+
+void FrameDecoder::feed(const QByteArray &bytes)
+{
+    if (m_failed)
+        return;
+    m_buffer.append(bytes);
+}
+
+bool FrameDecoder::next(QByteArray &payload)
+{
+    while (!m_failed) {
+        if (m_frameLength == 0) {
+            if (buffered() < 4)
+                break;
+            m_frameLength = qFromLittleEndian<quint32>(m_buffer.constData() + m_offset);
+            m_offset += 4;
+            if (m_frameLength > MaxFrameSize) {
+                m_failed = true;
+                break;
+            }
+            if (m_frameLength == 0)
+                continue;
+        }
+        if (m_frameLength >= 4 && buffered() >= 4
+            && statedUncompressedSize(m_buffer.constData() + m_offset) > MaxFrameSize) {
+            m_failed = true;
+            break;
+        }
+        if (buffered() < qint64(m_frameLength))
+            break;
+        payload = m_buffer.mid(m_offset, int(m_frameLength));
+        m_offset += int(m_frameLength);
+        m_frameLength = 0;
+        compact();
+        return true;
+    }
+    compact();
+    return false;
+}
+
+void FrameDecoder::compact()
+{
+    if (m_offset == m_buffer.size()) {
+        m_buffer.clear();
+        m_offset = 0;
+    } else if (m_offset > 65536 && m_offset > m_buffer.size() / 2) {
+        m_buffer.remove(0, m_offset);
+        m_offset = 0;
+    }
+}
+
+void FrameDecoder::reset()
+{
+    m_buffer.clear();
+    m_offset = 0;
+    m_frameLength = 0;
+    m_failed = false;
+}
+
+} // namespace Data::Stream
