@@ -3,6 +3,7 @@
 
 #include "data/core/blob.h"
 #include "data/core/common.h"
+#include "data/core/enumtexts.h"
 #include "data/core/stringmap.h"
 #include "data/core/typeentry.h"
 #include "data/stream/request.h"
@@ -14,6 +15,7 @@ namespace Data::Registry {
 const QVector<Entry> &entries()
 {
     static const QVector<Entry> table{
+        streamOnly<AuthMethod>("Data::AuthMethod"),
         streamOnly<Blob>("Data::Blob"),
         list<BlobList>("Data::BlobList"),
         streamOnly<Common>("Data::Common"),
@@ -23,6 +25,12 @@ const QVector<Entry> &entries()
         record<StreamConfig>("Data::StreamConfig"),
         bytes(),
         variantHashList(),
+
+        // patients, users, clinics, appointments and the link's own records
+
+        // billing and referrals
+
+        // drugs, prescriptions, treatment plans, materials, rooms and messages
     };
     return table;
 }

@@ -308,6 +308,8 @@ bool fromJson(const QJsonValue &value, QVariant &out)
         const QString text = value.toString();
         const bool hasDot = text.contains(QLatin1Char('.'));
         const bool hasColon = text.contains(QLatin1Char(':'));
+        // Each shape is tried in turn, so "12:30:00.250" fails as a date-time and as a date
+        // and is taken as a time.
         if (hasDot && hasColon) {
             QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
             if (!dt.isValid())
@@ -316,13 +318,15 @@ bool fromJson(const QJsonValue &value, QVariant &out)
                 out = dt;
                 return true;
             }
-        } else if (hasDot) {
+        }
+        if (hasDot) {
             const QDate date = QDate::fromString(text, DateFormat);
             if (date.isValid()) {
                 out = date;
                 return true;
             }
-        } else if (hasColon) {
+        }
+        if (hasColon) {
             QTime time = QTime::fromString(text, TimeFormat);
             if (!time.isValid())
                 time = QTime::fromString(text, TimeMsFormat);

@@ -1,0 +1,126 @@
+// Frame codec and typed JSON on a realistic payload, each beside a baseline of plain Qt doing
+// the same amount of work in the same run.
+
+#include "data/core/blob.h"
+#include "data/core/registry.h"
+#include "data/core/variantjson.h"
+#include "data/stream/frame.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Data;
+
+namespace {
+
+// Best of a few runs, in milliseconds.
+double timeIt(const std::function<void()> &work, int runs = 3)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = qMin(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void report(const char *what, double ms, const char *baseline, double baselineMs, qint64 bytes)
+{
+    std::printf("%-34s %9.1f ms  (%7.1f MB/s)   %-34s %9.1f ms   ratio %.2f\n", what, ms,
+                bytes / 1e6 / (ms / 1e3), baseline, baselineMs, ms / baselineMs);
+}
+
+BlobList samplePayload(int count)
+{
+    BlobList blobs;
+    blobs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Blob blob(QByteArray("note-") + QByteArray::number(i), QByteArrayLiteral("txt"),
+                  QStringLiteral("Patsiendi märkus %1: ").arg(i) + QString(960, QLatin1Char('a' + i % 26)));
+        blob.setId(i);
+        blob.setDataId(i * 7);
+        blob.setTitle(QStringLiteral("Märkmed %1").arg(i));
+        blob.setCreatedDateTime(QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(9, i % 60)));
+        blob.setSMapValue(QStringLiteral("visit"), QString::number(i));
+        blobs.append(blob);
+    }
+    return blobs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    registerTypes();
+
+    const int count = 10000;
+    Response response(42, QVariant::fromValue(samplePayload(count)));
+    const QVariant value = response.toVariant();
+    Stream::QtSerializer serializer;
+    const QByteArray image = serializer.image(value);
+    std::printf("payload: %d records, %.1f MB uncompressed stream\n\n", count, image.size() / 1e6);
+
+    // Frame: serialise + compress + frame, then decode from 64 KiB reads + expand + deserialise.
+    QVariant decoded;
+    const double frameMs = timeIt([&] {
+        const QByteArray frame = Stream::encodeFrame(serializer.serialize(value));
+        Stream::FrameDecoder decoder;
+        QByteArray payload;
+        for (int at = 0; at < frame.size(); at += 65536) {
+            decoder.feed(frame.mid(at, 65536));
+            if (decoder.next(payload))
+                decoded = serializer.deserialize(payload);
+        }
+    });
+    if (Response(decoded).data().value<BlobList>().size() != count) {
+        std::fprintf(stderr, "frame round trip lost records\n");
+        return 1;
+    }
+    // Baseline: the same bytes through QDataStream and qCompress/qUncompress, nothing else.
+    const double rawMs = timeIt([&] {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_4_3);
+            out << image;
+        }
+        const QByteArray back = qUncompress(qCompress(bytes));
+        QDataStream in(back);
+        in.setVersion(QDataStream::Qt_4_3);
+        QByteArray again;
+        in >> again;
+    });
+    report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size());
+
+    // Typed JSON: write with flags 1, to text, parse, read back through the registry.
+    QByteArray jsonText;
+    const double jsonMs = timeIt([&] {
+        jsonText = QJsonDocument(QJsonArray{toJson(value, TypedJson)}).toJson(QJsonDocument::Compact);
+        QVariant back;
+        jsonToVariant(QJsonDocument::fromJson(jsonText).array().at(0), back);
+        decoded = back;
+    });
+    if (Response(decoded).data().value<BlobList>().size() != count) {
+        std::fprintf(stderr, "typed JSON round trip lost records\n");
+        return 1;
+    }
+    // Baseline: the same JSON tree through QJsonDocument only.
+    const QJsonArray tree{toJson(value, TypedJson)};
+    const double docMs = timeIt([&] {
+        const QByteArray text = QJsonDocument(tree).toJson(QJsonDocument::Compact);
+        const QJsonDocument back = QJsonDocument::fromJson(text);
+        Q_UNUSED(back);
+    });
+    report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonText.size());
+    return 0;
+}

@@ -1,0 +1,224 @@
+// Field readers and writers, and the generic list and map readers built on them.
+
+#include "data/core/blob.h"
+#include "data/core/jsonfields.h"
+#include "data/core/listjson.h"
+#include "data/core/registry.h"
+#include "data/core/tojson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace Data;
+
+namespace {
+QJsonValue parse(const QByteArray &json)
+{
+    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
+}
+
+class BlobRecordList : public RecordList<Blob>
+{};
+} // namespace
+
+class TestJsonFields : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTypes(); }
+
+    void integerRule_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::newRow("whole") << QByteArray("42") << true << 42;
+        QTest::newRow("fraction reads as 0") << QByteArray("2.5") << true << 0;
+        QTest::newRow("above int reads as 0") << QByteArray("3000000000") << true << 0;
+        QTest::newRow("negative") << QByteArray("-7") << true << -7;
+        QTest::newRow("text is refused") << QByteArray("\"5\"") << false << 99;
+        QTest::newRow("null is refused") << QByteArray("null") << false << 99;
+    }
+
+    void integerRule()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        int field = 99;
+        QCOMPARE(fromJson(parse(json), field), ok);
+        QCOMPARE(field, value);
+    }
+
+    void narrowIntegersKeepLowBits()
+    {
+        quint16 user = 0;
+        QVERIFY(fromJson(parse("70000"), user));
+        QCOMPARE(user, quint16(70000 & 0xFFFF));
+        quint8 byte = 0;
+        QVERIFY(fromJson(parse("300"), byte));
+        QCOMPARE(byte, quint8(44));
+    }
+
+    void dateTimeTexts_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no ms") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)) << "05.03.2024 14:07:09";
+        QTest::newRow("ms") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)) << "05.03.2024 14:07:09.250";
+        QTest::newRow("null") << QDateTime() << "";
+    }
+
+    void dateTimeTexts()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, text);
+        QCOMPARE(toJsonValue(value), QJsonValue(text));
+        QDateTime back = QDateTime::currentDateTime();
+        QVERIFY(fromJson(QJsonValue(text), back));
+        QCOMPARE(back, value);
+    }
+
+    void dateAndTimeReaders()
+    {
+        QDate date(2000, 1, 1);
+        QVERIFY(fromJson(QJsonValue(QString()), date));
+        QVERIFY(date.isNull());
+        QVERIFY(!fromJson(QJsonValue(QStringLiteral("31.02.2024")), date));
+        QVERIFY(!date.isValid());
+        QVERIFY(!fromJson(QJsonValue(5), date));
+
+        QTime time(1, 2);
+        QVERIFY(fromJson(QJsonValue(QStringLiteral("12:30:00.250")), time));
+        QCOMPARE(time, QTime(12, 30, 0, 250));
+        QCOMPARE(toJsonValue(QTime(12, 30)), QJsonValue(QStringLiteral("12:30:00")));
+        QVERIFY(fromJson(QJsonValue(QString()), time));
+        QVERIFY(!time.isValid());
+        QVERIFY(!fromJson(QJsonValue(QStringLiteral("25:00:00")), time));
+    }
+
+    void byteReaders_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("base64 object") << QByteArray(R"({"base64":"AAE="})") << true << QByteArray("\x00\x01", 2);
+        QTest::newRow("object with a second key") << QByteArray(R"({"base64":"AAE=","x":1})") << false << QByteArray("kept");
+        QTest::newRow("text as UTF-8") << QByteArray("\"õ\"") << true << QByteArray("\xC3\xB5");
+        QTest::newRow("null") << QByteArray("null") << true << QByteArray();
+        QTest::newRow("number") << QByteArray("1") << false << QByteArray("kept");
+    }
+
+    void byteReaders()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, bytes);
+        QByteArray field("kept");
+        QCOMPARE(fromJson(parse(json), field), ok);
+        QCOMPARE(field, bytes);
+    }
+
+    void byteWriters()
+    {
+        QCOMPARE(toJsonValue(QByteArray("ab\0cd", 5)), QJsonValue(QStringLiteral("ab")));
+        QVERIFY(toJsonValue(QByteArray()).isNull());
+        QCOMPARE(toJsonValue(QByteArray("")), QJsonValue(QString()));
+        QCOMPARE(toJsonBase64(QByteArray("\x00\x01", 2)), parse(R"({"base64":"AAE="})"));
+        QCOMPARE(toBase64JsonValue(QByteArray("\x00\x01", 2)), QJsonValue(QStringLiteral("AAE=")));
+        QVERIFY(toJsonValue(QString()).isNull());
+    }
+
+    void base64TextReader()
+    {
+        QByteArray bytes;
+        QVERIFY(fromJsonBase64(QJsonValue(QStringLiteral("AAE=")), bytes));
+        QCOMPARE(bytes, QByteArray("\x00\x01", 2));
+        QVERIFY(fromJsonBase64(QJsonValue(QString()), bytes));
+        QVERIFY(!fromJsonBase64(QJsonValue(QStringLiteral("!!")), bytes));
+        QVERIFY(!fromJsonBase64(QJsonValue(1), bytes));
+    }
+
+    void rectAndSize()
+    {
+        QRect rect;
+        QVERIFY(fromJson(toJsonValue(QRect(QPoint(1, 2), QPoint(10, 20))), rect));
+        QCOMPARE(rect, QRect(QPoint(1, 2), QPoint(10, 20)));
+        QVERIFY(!fromJson(parse(R"({"x":1,"y":2,"width":3})"), rect));
+        QSize size;
+        QVERIFY(!fromJson(parse(R"({"width":3,"height":"4"})"), size));
+    }
+
+    void listRecordWritesEmptyObjectDocument()
+    {
+        BlobRecordList list;
+        list.append(Blob());
+        QCOMPARE(list.toJsonBytes(QJsonDocument::Compact), QByteArrayLiteral("{}"));
+        QVERIFY(list.toJson().isArray());
+    }
+
+    // Every element is appended, also those whose read failed, behind what the list held.
+    void listReaderAppends()
+    {
+        QList<Blob> list{Blob(), Blob()};
+        const QJsonArray items{Blob().toJson(), QStringLiteral("x"), Blob().toJson()};
+        QVERIFY(!fromJson(items, list));
+        QCOMPARE(list.size(), 5);
+
+        QList<Blob> untouched;
+        QVERIFY(!fromJson(parse("{}"), untouched));
+        QVERIFY(untouched.isEmpty());
+        QVERIFY(fromJson(QJsonArray(), untouched));
+
+        QJsonObject missing = Blob().toJson().toObject();
+        missing.remove(QLatin1String("text"));
+        Blob named;
+        named.setText(QStringLiteral("n"));
+        missing.insert(QLatin1String("key"), QStringLiteral("k"));
+        QList<Blob> partial;
+        QVERIFY(!fromJson(QJsonArray{Blob().toJson(), missing, Blob().toJson()}, partial));
+        QCOMPARE(partial.size(), 3);
+        QCOMPARE(partial.at(1).key(), QByteArrayLiteral("k"));
+    }
+
+    void listReaderWithElementReader()
+    {
+        QList<QString> texts;
+        const bool ok = fromJson<QString>(parse(R"(["a",1,null])"), texts,
+                                          [](const QJsonValue &v, QString &t) { return fromJson(v, t); });
+        QVERIFY(!ok);
+        QCOMPARE(texts.size(), 3);
+        QVERIFY(texts.at(1).isNull());
+    }
+
+    void textMapReaderAndWriter()
+    {
+        QMap<QString, QString> map;
+        QVERIFY(!fromJsonObject(parse(R"({"t":"x","n":null,"d":3})"), map));
+        QCOMPARE(map.size(), 3);
+        QCOMPARE(map.value(QStringLiteral("t")), QStringLiteral("x"));
+        QVERIFY(map.value(QStringLiteral("n")).isNull());
+        QVERIFY(map.value(QStringLiteral("d")).isNull());
+        QVERIFY(!fromJsonObject(parse("[]"), map));
+        QCOMPARE(map.size(), 3);
+
+        QMap<QString, QString> out{{QStringLiteral("b"), QStringLiteral("12:30:00")}, {QStringLiteral("a"), QStringLiteral("x")}};
+        const QJsonObject plain = Data::toJson(out, 0, [](QString k) { return k; }).toObject();
+        QCOMPARE(plain.keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        const QJsonObject typed = Data::toJson(out, 2, [](QString k) { return k; }).toObject();
+        QVERIFY(typed.value(QLatin1String("b")).toObject().contains(QLatin1String(":meta")));
+    }
+
+    void variantHashList()
+    {
+        QList<QVariantHash> hashes;
+        QVERIFY(fromJson(parse(R"([{"a":1},[["b",2]]])"), hashes));
+        QCOMPARE(hashes.size(), 2);
+        QCOMPARE(hashes.at(1).value(QStringLiteral("b")), QVariant(2));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonFields)
+#include "tst_jsonfields.moc"

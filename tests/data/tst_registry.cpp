@@ -1,0 +1,178 @@
+// The type table: registration names, order and stream operators, every type's trip through the
+// frame codec, and the registry that reads typed JSON back by name.
+
+#include "data/core/blob.h"
+#include "data/core/registry.h"
+#include "data/core/variantjson.h"
+#include "data/stream/serializer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QtTest>
+
+using namespace Data;
+
+namespace {
+QJsonValue parse(const QByteArray &json)
+{
+    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
+}
+
+// Types that get their id outside registerTypes(): before main, or on first use without stream operators.
+const QSet<QString> &registeredElsewhere()
+{
+    static const QSet<QString> names{
+        QStringLiteral("Data::Request"),      QStringLiteral("Data::Response"),
+        QStringLiteral("Data::Message"),      QStringLiteral("Data::MessageList"),
+        QStringLiteral("Data::TreatmentPlan"), QStringLiteral("Data::TreatmentPlanList"),
+        QStringLiteral("Data::BillRowList"),  QStringLiteral("Data::HKLimit"),
+        QStringLiteral("Data::HKLimitList"),  QStringLiteral("Data::PriceVatMap"),
+        QStringLiteral("Data::RawAddress"),   QStringLiteral("Data::RawAddressList"),
+        QStringLiteral("Data::SMSAttachment"), QStringLiteral("Data::Bill::Payors"),
+        QStringLiteral("Data::WorkScheduleItem::Types"), QStringLiteral("QList<QVariantHash>"),
+    };
+    return names;
+}
+
+bool canSave(int typeId)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    void *value = QMetaType::create(typeId);
+    const bool saved = QMetaType::save(stream, typeId, value);
+    QMetaType::destroy(typeId, value);
+    return saved;
+}
+} // namespace
+
+class TestRegistry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTypes(); }
+
+    void orderIsFixed()
+    {
+        const QStringList &order = Registry::registrationOrder();
+        QCOMPARE(order.size(), 171);
+        QCOMPARE(QSet<QString>(order.begin(), order.end()).size(), 171);
+        QCOMPARE(order.first(), QStringLiteral("Data::Animal"));
+        QCOMPARE(order.last(), QStringLiteral("QList<quint8>"));
+        QCOMPARE(Registry::citoRegistrationOrder().size(), 29);
+    }
+
+    void entriesMatchTheirMetaTypes()
+    {
+        QSet<QString> seen;
+        for (const Registry::Entry &entry : Registry::entries()) {
+            const QString name = QString::fromLatin1(entry.name);
+            QVERIFY2(!seen.contains(name), qPrintable(name));
+            seen.insert(name);
+            const int id = entry.typeId();
+            QVERIFY2(id != QMetaType::UnknownType, qPrintable(name));
+            if (name == QLatin1String("QList<quint8>"))
+                QCOMPARE(QMetaType::type("QList<quint8>"), id);
+            else
+                QCOMPARE(QString::fromLatin1(QMetaType::typeName(id)), name);
+            if (entry.registerType) {
+                QVERIFY2(Registry::registrationOrder().contains(name), qPrintable(name));
+                QVERIFY2(canSave(id), qPrintable(name + QLatin1String(" has no stream operators")));
+            } else {
+                QVERIFY2(registeredElsewhere().contains(name), qPrintable(name));
+            }
+        }
+        int missing = 0;
+        for (const QString &name : Registry::registrationOrder())
+            missing += seen.contains(name) ? 0 : 1;
+        qInfo("%d of the registered names have no type in this build yet", missing);
+    }
+
+    // Every type with stream operators travels inside a variant through the frame codec and
+    // arrives as the same type.
+    void everyTypeTravels()
+    {
+        Stream::QtSerializer serializer;
+        int travelled = 0;
+        for (const Registry::Entry &entry : Registry::entries()) {
+            const int id = entry.typeId();
+            if (!canSave(id))
+                continue;
+            const QVariant value(id, nullptr);
+            const QVariant back = serializer.deserialize(serializer.serialize(value));
+            QVERIFY2(back.userType() == id, entry.name);
+            ++travelled;
+        }
+        QVERIFY(travelled > 0);
+    }
+
+    void typedRead_data()
+    {
+        QTest::addColumn<QString>("typeName");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QVariant>("expected");
+
+        QTest::newRow("list, empty array") << "BlobList" << QByteArray("[]") << true << QVariant::fromValue(BlobList());
+        QTest::newRow("list, object") << "BlobList" << QByteArray("{}") << false << QVariant::fromValue(BlobList());
+        QTest::newRow("full name is not a registry name") << "Data::StringMap" << QByteArray(R"({"a":"b"})") << true
+                                                          << QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}});
+        QTest::newRow("lower case is not a registry name") << "stringMap" << QByteArray(R"({"a":"b"})") << true
+                                                           << QVariant(QVariantMap{{QStringLiteral("a"), QStringLiteral("b")}});
+        QTest::newRow("not read by name") << "Blob" << QByteArray("[1]") << true << QVariant(QVariantMap());
+        QTest::newRow("uint -1") << "uint" << QByteArray("-1") << true << QVariant(4294967295u);
+        QTest::newRow("uint 2.5") << "uint" << QByteArray("2.5") << true << QVariant(0u);
+        QTest::newRow("uint text") << "uint" << QByteArray("\"7\"") << true << QVariant(0u);
+        QTest::newRow("string number") << "string" << QByteArray("5") << false << QVariant(QString());
+        QTest::newRow("string null") << "string" << QByteArray("null") << true << QVariant(QString());
+        QTest::newRow("string list") << "StringList" << QByteArray(R"(["a",1,null])") << true
+                                     << QVariant(QStringList{QStringLiteral("a"), QString(), QString()});
+        QTest::newRow("hash pairs") << "QVariantHash" << QByteArray(R"([["k",5]])") << true
+                                    << QVariant(QVariantHash{{QStringLiteral("k"), 5}});
+        QTest::newRow("hash object") << "QVariantHash" << QByteArray(R"({"k":5})") << true
+                                     << QVariant(QVariantHash{{QStringLiteral("k"), 5}});
+        QTest::newRow("bytes") << "QList<uchar>" << QByteArray(R"([1,"x",259])") << true
+                               << QVariant::fromValue(QList<quint8>{1, 0, 3});
+    }
+
+    void typedRead()
+    {
+        QFETCH(QString, typeName);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, ok);
+        QFETCH(QVariant, expected);
+        QVariant out;
+        QCOMPARE(registryRead(typeName, parse(data), out), ok);
+        QCOMPARE(QByteArray(out.typeName()), QByteArray(expected.typeName()));
+        if (expected.userType() < QMetaType::User)
+            QCOMPARE(out, expected);
+    }
+
+    void stringMapEnvelope()
+    {
+        QVariant out;
+        QVERIFY(jsonToVariant(parse(R"({":meta":{"typename":"StringMap"},"data":{"a":"1"}})"), out));
+        QCOMPARE(out.value<StringMap>().value(QStringLiteral("a")), QStringLiteral("1"));
+    }
+
+    void bytesWriteAsNumbers()
+    {
+        const QVariant bytes = QVariant::fromValue(QList<quint8>{7, 255});
+        QCOMPARE(toJson(bytes, 1),
+                 parse(R"({":meta":{"typename":"QList<uchar>"},"data":[7,255]})"));
+        QVariant back;
+        QVERIFY(jsonToVariant(toJson(bytes, 1), back));
+        QCOMPARE(back.value<QList<quint8>>(), (QList<quint8>{7, 255}));
+    }
+
+    void registeringTwiceChangesNothing()
+    {
+        const int id = qMetaTypeId<Blob>();
+        registerTypes();
+        QCOMPARE(QMetaType::type("Data::Blob"), id);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegistry)
+#include "tst_registry.moc"
