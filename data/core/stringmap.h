@@ -31,6 +31,15 @@ public:
 QDataStream &operator<<(QDataStream &stream, const StringMap &map);
 QDataStream &operator>>(QDataStream &stream, StringMap &map);
 
+class StringMapList : public QList<StringMap>
+{
+public:
+    using QList<StringMap>::QList;
+    StringMapList() = default;
+    StringMapList(const QList<StringMap> &list) : QList<StringMap>(list) {}
+};
+
 } // namespace Data
 
 Q_DECLARE_METATYPE(Data::StringMap)
+Q_DECLARE_METATYPE(Data::StringMapList)

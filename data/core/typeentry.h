@@ -31,28 +31,34 @@ int typeIdOf()
     return qMetaTypeId<T>();
 }
 
+// Whether a type has stream operators to register; a meta-type-only type may have none, so
+// its entry must not even name them.
+enum Streamed { WithStream, WithoutStream };
+
 // A record (or a list record): written by its toJson, read by its fromJson.
-template <class T>
+template <class T, Streamed S = WithStream>
 Entry record(const char *name)
 {
     Entry e;
     e.name = name;
     e.typeId = &typeIdOf<T>;
-    e.registerType = &registerWithStream<T>;
+    if constexpr (S == WithStream)
+        e.registerType = &registerWithStream<T>;
     e.write = +[](const QVariant &v, int flags) -> QJsonValue { return qvariant_cast<T>(v).toJson(flags); };
     e.read = &recordVariantFromJson<T>;
     return e;
 }
 
 // A plain or derived list of records: an array of the elements' JSON, read by the list reader.
-template <class L>
+template <class L, Streamed S = WithStream>
 Entry list(const char *name)
 {
     using Element = typename L::value_type;
     Entry e;
     e.name = name;
     e.typeId = &typeIdOf<L>;
-    e.registerType = &registerWithStream<L>;
+    if constexpr (S == WithStream)
+        e.registerType = &registerWithStream<L>;
     e.write = +[](const QVariant &v, int flags) -> QJsonValue {
         return Data::toJson(static_cast<const QList<Element> &>(qvariant_cast<L>(v)), flags);
     };

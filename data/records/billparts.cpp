@@ -1,0 +1,371 @@
+#include "data/records/billparts.h"
+
+#include "data/core/fields.h"
+
+#include <QJsonArray>
+
+namespace Data {
+
+namespace {
+StringMap billPartEuroParameters()
+{
+    StringMap parameters;
+    parameters.insert(QStringLiteral("cur"), QStringLiteral("EUR"));
+    return parameters;
+}
+} // namespace
+
+// The field tables of the bill parts; a friend of each, since their members are plain.
+struct BillPartsTables
+{
+    static const Fields::JsonFields<BillRow> &rowJson()
+    {
+        using R = BillRow;
+        static const Fields::JsonFields<R> fields{
+            {"m_rowOrder", &R::m_rowOrder},       {"m_structure", &R::m_structure},
+            {"m_serviceCode", &R::m_serviceCode}, {"m_serviceDesc", &R::m_serviceDesc},
+            {"m_amount", &R::m_amount},           {"m_multiplier1", &R::m_multiplier1},
+            {"m_multiplier2", &R::m_multiplier2}, {"m_price", &R::m_price},
+            {"m_visitID", &R::m_visitID},         {"m_visitDate", &R::m_visitDate},
+            {"m_toothFormula", &R::m_toothFormula}, {"m_parameters", &R::m_parameters},
+        };
+        return fields;
+    }
+    static const Fields::StreamFields<BillRow> &rowStream()
+    {
+        using R = BillRow;
+        static const Fields::StreamFields<R> fields{
+            &R::m_rowOrder,    &R::m_structure, &R::m_serviceCode, &R::m_serviceDesc,
+            &R::m_amount,      &R::m_multiplier1, &R::m_multiplier2, &R::m_price,
+            &R::m_visitID,     &R::m_visitDate, &R::m_toothFormula, &R::m_parameters,
+        };
+        return fields;
+    }
+
+    static const Fields::JsonFields<BillPayment> &paymentJson()
+    {
+        using P = BillPayment;
+        static const Fields::JsonFields<P> fields{
+            {"m_paymentId", &P::m_paymentId}, {"m_paymentType", &P::m_paymentType},
+            {"m_billPaymentType", &P::m_billPaymentType}, {"m_billId", &P::m_billId},
+            {"m_billType", &P::m_billType},   {"m_patientId", &P::m_patientId},
+            {"m_date", &P::m_date},           {"m_amount", &P::m_amount},
+            {"m_clinicId", &P::m_clinicId},   {"m_cBy", &P::m_cBy},
+            {"m_billNo", &P::m_billNo},       {"m_action", &P::m_action},
+            {"m_parameters", &P::m_parameters},
+        };
+        return fields;
+    }
+    // The bill's payment type travels after the action, not next to the payment type.
+    static const Fields::StreamFields<BillPayment> &paymentStream()
+    {
+        using P = BillPayment;
+        static const Fields::StreamFields<P> fields{
+            &P::m_paymentId,
+            Fields::asByte(&P::m_paymentType),
+            &P::m_billId,
+            Fields::asByte(&P::m_billType),
+            &P::m_patientId,
+            &P::m_date,
+            &P::m_amount,
+            &P::m_clinicId,
+            &P::m_billNo,
+            &P::m_cBy,
+            Fields::asByte(&P::m_action),
+            Fields::asByte(&P::m_billPaymentType),
+            &P::m_parameters,
+        };
+        return fields;
+    }
+
+    static const Fields::JsonFields<BillStatus> &statusJson()
+    {
+        using S = BillStatus;
+        static const Fields::JsonFields<S> fields{
+            {"m_billId", &S::m_billId}, {"m_status", &S::m_status}, {"m_type", &S::m_type},
+            {"m_reason", &S::m_reason}, {"m_cBy", &S::m_cBy},       {"m_cDateTime", &S::m_cDateTime},
+        };
+        return fields;
+    }
+    static const Fields::StreamFields<BillStatus> &statusStream()
+    {
+        using S = BillStatus;
+        static const Fields::StreamFields<S> fields{
+            &S::m_billId, Fields::asByte(&S::m_status), Fields::asByte(&S::m_type),
+            &S::m_reason, &S::m_cBy,                    &S::m_cDateTime,
+        };
+        return fields;
+    }
+
+    static const Fields::JsonFields<BillPart> &partJson()
+    {
+        using P = BillPart;
+        static const Fields::JsonFields<P> fields{
+            {"m_partId", &P::m_partId},       {"m_contractId", &P::m_contractId},
+            {"m_billId", &P::m_billId},       {"m_patientId", &P::m_patientId},
+            {"m_payDate", &P::m_payDate},     {"m_payAmount", &P::m_payAmount},
+            {"m_action", &P::m_action},       {"m_parameters", &P::m_parameters},
+        };
+        return fields;
+    }
+    static const Fields::StreamFields<BillPart> &partStream()
+    {
+        using P = BillPart;
+        static const Fields::StreamFields<P> fields{
+            &P::m_partId,    &P::m_contractId, &P::m_billId,                &P::m_patientId,
+            &P::m_payAmount, &P::m_payDate,    Fields::asByte(&P::m_action), &P::m_parameters,
+        };
+        return fields;
+    }
+
+    template <class R>
+    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
+    {
+        if (!value.isObject())
+            return false;
+        return Fields::readJson(value.toObject(), record, fields);
+    }
+};
+
+// ---- BillRow ----
+
+BillRow::BillRow() : m_parameters(billPartEuroParameters()) {}
+
+bool BillRow::fromJson(const QJsonValue &value)
+{
+    return BillPartsTables::read(value, *this, BillPartsTables::rowJson());
+}
+
+QJsonValue BillRow::toJson(int flags) const
+{
+    return Fields::writeJson(*this, BillPartsTables::rowJson(), flags);
+}
+
+bool BillRow::operator==(const BillRow &other) const
+{
+    return m_rowOrder == other.m_rowOrder && m_structure == other.m_structure
+        && m_serviceCode == other.m_serviceCode && m_serviceDesc == other.m_serviceDesc
+        && m_amount == other.m_amount && m_multiplier1 == other.m_multiplier1
+        && m_multiplier2 == other.m_multiplier2 && m_price == other.m_price && m_visitID == other.m_visitID
+        && m_visitDate == other.m_visitDate && m_toothFormula == other.m_toothFormula
+        && m_parameters == other.m_parameters;
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillRow &row)
+{
+    Fields::save(stream, row, BillPartsTables::rowStream());
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, BillRow &row)
+{
+    Fields::load(stream, row, BillPartsTables::rowStream());
+    return stream;
+}
+
+// ---- BillPayment ----
+
+BillPayment::BillPayment() : m_parameters(billPartEuroParameters()) {}
+
+bool BillPayment::fromJson(const QJsonValue &value)
+{
+    return BillPartsTables::read(value, *this, BillPartsTables::paymentJson());
+}
+
+QJsonValue BillPayment::toJson(int flags) const
+{
+    return Fields::writeJson(*this, BillPartsTables::paymentJson(), flags);
+}
+
+int BillPayment::id() const { return int(m_paymentId); }
+int BillPayment::patientId() const { return int(m_patientId); }
+QString BillPayment::title() const { return QStringLiteral("Makse"); }
+
+bool BillPayment::operator==(const BillPayment &other) const
+{
+    return m_paymentId == other.m_paymentId && m_paymentType == other.m_paymentType
+        && m_billPaymentType == other.m_billPaymentType && m_billId == other.m_billId
+        && m_billType == other.m_billType && m_patientId == other.m_patientId && m_date == other.m_date
+        && m_amount == other.m_amount && m_clinicId == other.m_clinicId && m_cBy == other.m_cBy
+        && m_billNo == other.m_billNo && m_action == other.m_action && m_parameters == other.m_parameters;
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillPayment &payment)
+{
+    Fields::save(stream, payment, BillPartsTables::paymentStream());
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, BillPayment &payment)
+{
+    Fields::load(stream, payment, BillPartsTables::paymentStream());
+    return stream;
+}
+
+// ---- BillStatus ----
+
+BillStatus::BillStatus(unsigned int billId, int status) : m_billId(billId), m_status(status) {}
+
+bool BillStatus::fromJson(const QJsonValue &value)
+{
+    return BillPartsTables::read(value, *this, BillPartsTables::statusJson());
+}
+
+QJsonValue BillStatus::toJson(int flags) const
+{
+    return Fields::writeJson(*this, BillPartsTables::statusJson(), flags);
+}
+
+int BillStatus::id() const { return int(m_billId); }
+QString BillStatus::title() const { return QStringLiteral("Arve staatus"); }
+
+bool BillStatus::operator==(const BillStatus &other) const
+{
+    return m_billId == other.m_billId && m_status == other.m_status && m_type == other.m_type
+        && m_reason == other.m_reason && m_cBy == other.m_cBy && m_cDateTime == other.m_cDateTime;
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillStatus &status)
+{
+    Fields::save(stream, status, BillPartsTables::statusStream());
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, BillStatus &status)
+{
+    Fields::load(stream, status, BillPartsTables::statusStream());
+    return stream;
+}
+
+// ---- BillPart ----
+
+bool BillPart::fromJson(const QJsonValue &value)
+{
+    return BillPartsTables::read(value, *this, BillPartsTables::partJson());
+}
+
+QJsonValue BillPart::toJson(int flags) const
+{
+    return Fields::writeJson(*this, BillPartsTables::partJson(), flags);
+}
+
+int BillPart::id() const { return int(m_partId); }
+int BillPart::patientId() const { return int(m_patientId); }
+QString BillPart::title() const { return QStringLiteral("Osamakse"); }
+
+bool BillPart::operator==(const BillPart &other) const
+{
+    return m_partId == other.m_partId && m_contractId == other.m_contractId && m_billId == other.m_billId
+        && m_patientId == other.m_patientId && m_payDate == other.m_payDate && m_payAmount == other.m_payAmount
+        && m_action == other.m_action && m_parameters == other.m_parameters;
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillPart &part)
+{
+    Fields::save(stream, part, BillPartsTables::partStream());
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, BillPart &part)
+{
+    Fields::load(stream, part, BillPartsTables::partStream());
+    return stream;
+}
+
+// ---- DiagnoseHash ----
+
+bool DiagnoseHash::fromJson(const QJsonValue &value)
+{
+    bool ok = true;
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            QByteArray entry;
+            ok &= Data::fromJson(it.value(), entry);
+            insert(it.key().toUtf8(), entry);
+        }
+        return ok;
+    }
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &item : array) {
+            const QJsonArray pair = item.toArray();
+            QByteArray entry;
+            ok &= Data::fromJson(pair.at(1), entry);
+            insert(pair.at(0).toString().toUtf8(), entry);
+        }
+        return ok;
+    }
+    return false;
+}
+
+QJsonValue DiagnoseHash::toJson(int flags) const
+{
+    if (flags == FullTypedJson) {
+        QJsonArray array;
+        for (auto it = constBegin(); it != constEnd(); ++it)
+            array.append(QJsonArray{toJsonValue(it.key()), toJsonValue(it.value())});
+        return array;
+    }
+    QJsonObject object;
+    for (auto it = constBegin(); it != constEnd(); ++it)
+        object.insert(toJsonValue(it.key()).toString(), toJsonValue(it.value()));
+    return object;
+}
+
+QDataStream &operator<<(QDataStream &stream, const DiagnoseHash &hash)
+{
+    return stream << static_cast<const QHash<QByteArray, QByteArray> &>(hash);
+}
+
+QDataStream &operator>>(QDataStream &stream, DiagnoseHash &hash)
+{
+    return stream >> static_cast<QHash<QByteArray, QByteArray> &>(hash);
+}
+
+// ---- lists ----
+
+QString BillPaymentList::title() const { return QStringLiteral("Maksed"); }
+QString BillStatusList::title() const { return QStringLiteral("Arve staatused"); }
+
+QDataStream &operator<<(QDataStream &stream, const BillRowList &rows)
+{
+    return stream << static_cast<const QList<BillRow> &>(rows);
+}
+
+QDataStream &operator>>(QDataStream &stream, BillRowList &rows)
+{
+    return stream >> static_cast<QList<BillRow> &>(rows);
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillPaymentList &payments)
+{
+    return stream << static_cast<const QList<BillPayment> &>(payments);
+}
+
+QDataStream &operator>>(QDataStream &stream, BillPaymentList &payments)
+{
+    return stream >> static_cast<QList<BillPayment> &>(payments);
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillStatusList &statuses)
+{
+    return stream << static_cast<const QList<BillStatus> &>(statuses);
+}
+
+QDataStream &operator>>(QDataStream &stream, BillStatusList &statuses)
+{
+    return stream >> static_cast<QList<BillStatus> &>(statuses);
+}
+
+QDataStream &operator<<(QDataStream &stream, const BillPartList &parts)
+{
+    return stream << static_cast<const QList<BillPart> &>(parts);
+}
+
+QDataStream &operator>>(QDataStream &stream, BillPartList &parts)
+{
+    return stream >> static_cast<QList<BillPart> &>(parts);
+}
+
+} // namespace Data
