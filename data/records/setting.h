@@ -213,6 +213,7 @@ public:
 
 } // namespace Data
 
+Q_DECLARE_METATYPE(Data::SettingLevels)
 Q_DECLARE_METATYPE(Data::Setting)
 Q_DECLARE_METATYPE(Data::SettingList)
 Q_DECLARE_METATYPE(Data::Company)

@@ -2,6 +2,9 @@
 // frame codec, and the registry that reads typed JSON back by name.
 
 #include "data/core/blob.h"
+#include "data/records/appoint.h"
+#include "data/records/clinic.h"
+#include "data/records/patient.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/stream/serializer.h"
@@ -83,10 +86,35 @@ private slots:
                 QVERIFY2(registeredElsewhere().contains(name), qPrintable(name));
             }
         }
-        int missing = 0;
-        for (const QString &name : Registry::registrationOrder())
-            missing += seen.contains(name) ? 0 : 1;
-        qInfo("%d of the registered names have no type in this build yet", missing);
+        for (const QString &name : Registry::registrationOrder()) {
+            QVERIFY2(seen.contains(name), qPrintable(name));
+            const int id = QMetaType::type(name.toLatin1());
+            QVERIFY2(id != QMetaType::UnknownType, qPrintable(name));
+            if (name != QLatin1String("QList<quint8>"))
+                QCOMPARE(QString::fromLatin1(QMetaType::typeName(id)), name);
+        }
+    }
+
+    // Every name the registry reads gives back a value of its type from the typed JSON of a
+    // default value.
+    void everyReadableTypeRoundTripsTypedJson()
+    {
+        int read = 0;
+        for (const Registry::Entry &entry : Registry::entries()) {
+            if (!entry.read)
+                continue;
+            const int id = entry.typeId();
+            const QVariant value(id, nullptr);
+            QVariant back;
+            jsonToVariant(toJson(value, TypedJson), back);
+            QVERIFY2(back.userType() == id, entry.name);
+            // A default client status carries stream protocol 0, which has no name and reads
+            // back as "Qt43"; every other record writes back exactly what it read.
+            if (qstrcmp(entry.name, "Data::ClientStatus") != 0)
+                QVERIFY2(toJson(back, TypedJson) == toJson(value, TypedJson), entry.name);
+            ++read;
+        }
+        QVERIFY(read > 100);
     }
 
     // Every type with stream operators travels inside a variant through the frame codec and
@@ -114,6 +142,21 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QVariant>("expected");
 
+        QTest::newRow("appointments, empty array") << "AppointList" << QByteArray("[]") << true
+                                                   << QVariant::fromValue(Data::AppointList());
+        QTest::newRow("appointments, object") << "AppointList" << QByteArray("{}") << false
+                                              << QVariant::fromValue(Data::AppointList());
+        QJsonObject patient = Data::Patient().toJson().toObject();
+        patient.remove(QStringLiteral("firstName"));
+        QTest::newRow("patient missing a key")
+            << "Patient" << QJsonDocument(patient).toJson(QJsonDocument::Compact) << false
+            << QVariant::fromValue(Data::Patient());
+        QTest::newRow("patient in lower case") << "patient" << QByteArray("{}") << true << QVariant(QVariantMap());
+        QTest::newRow("patient by full name") << "Data::Patient" << QByteArray("{}") << true << QVariant(QVariantMap());
+        QTest::newRow("clinic ids are not read by name") << "ClinicIdList" << QByteArray("[1,2]") << true
+                                                         << QVariant(QVariantMap());
+        QTest::newRow("patient filters") << "PatientFilters" << QByteArray(R"({"name":"Tamm","n":1})") << true
+                                         << QVariant::fromValue(Data::PatientFilters());
         QTest::newRow("list, empty array") << "BlobList" << QByteArray("[]") << true << QVariant::fromValue(BlobList());
         QTest::newRow("list, object") << "BlobList" << QByteArray("{}") << false << QVariant::fromValue(BlobList());
         QTest::newRow("full name is not a registry name") << "Data::StringMap" << QByteArray(R"({"a":"b"})") << true

@@ -1,6 +1,8 @@
 // Any variant as JSON and back: the plain and the two typed forms, and what reading gives.
 
 #include "data/core/enumtexts.h"
+#include "data/records/appoint.h"
+#include "data/records/patient.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/stream/streamconfig.h"
@@ -108,6 +110,30 @@ private slots:
         QFETCH(int, flags);
         QFETCH(QByteArray, json);
         QCOMPARE(text(toJson(value, flags)), json);
+    }
+
+    void recordsInVariants()
+    {
+        Data::Patient patient;
+        patient.setFirstName(QStringLiteral("Mari"));
+        const QVariant value = QVariant::fromValue(patient);
+        QCOMPARE(toJson(value, 0), QJsonValue(QStringLiteral("user type Data::Patient")));
+        const QJsonObject typed = toJson(value, 1).toObject();
+        QCOMPARE(typed.value(QLatin1String(":meta")).toObject().value(QLatin1String("typename")).toString(),
+                 QStringLiteral("Patient"));
+        QCOMPARE(typed.value(QLatin1String("data")), patient.toJson(1));
+        QCOMPARE(toJson(QVariant(QVariantList{value}), 0), QJsonValue(QJsonArray{QStringLiteral("user type Data::Patient")}));
+
+        Data::AppointList appoints;
+        appoints.append(Data::Appoint());
+        appoints.append(Data::Appoint());
+        const QJsonObject list = toJson(QVariant::fromValue(appoints), 1).toObject();
+        QCOMPARE(list.value(QLatin1String(":meta")).toObject().value(QLatin1String("typename")).toString(),
+                 QStringLiteral("AppointList"));
+        QCOMPARE(list.value(QLatin1String("data")).toArray().size(), 2);
+        QVariant back;
+        QVERIFY(jsonToVariant(list, back));
+        QCOMPARE(back.value<Data::AppointList>().size(), 2);
     }
 
     void unhandledUserType()

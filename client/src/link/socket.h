@@ -1,0 +1,194 @@
+#pragma once
+
+#include "client/lib/future/future.h"
+#include "client/src/link/linkhost.h"
+#include "data/records/setting.h"
+#include "data/records/appoint.h"
+#include "data/records/clinic.h"
+#include "data/records/patient.h"
+#include "data/records/servermessage.h"
+#include "data/records/user.h"
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QSharedPointer>
+#include <QSize>
+#include <QSslError>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace Data::Stream {
+class FrameDecoder;
+class StreamSerializerInterface;
+} // namespace Data::Stream
+
+// The one link to the practice server: a TLS socket on a thread of its own that frames
+// requests, matches answers to pending calls, keeps the connection alive and logs in.
+class Socket : public QSslSocket
+{
+    Q_OBJECT
+
+public:
+    enum LinkState { Connecting = 0, Connected = 1, Disconnected = 2 };
+
+    explicit Socket(LinkHost *host, QObject *parent = nullptr);
+    ~Socket() override;
+
+    // Starts the link's thread, which then connects.
+    void start();
+
+    static Socket *instance();
+    static Data::User user();
+    static Data::Clinic clinic();
+    static QDateTime dateTime();
+    static QVariant value(const QByteArray &key, Data::SettingLevels level, const QVariant &defaultValue = QVariant());
+    static QVariantMap values(Data::SettingLevels level, const QString &key);
+    void setValue(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
+
+    int linkState() const;
+    void setResolution(const QSize &size);
+
+    // ---- calls ----
+    Future<Data::Response> send(const Data::Request &request, const QString &description, int timeoutMs);
+    Future<Data::Response> send(const Data::Request &request, int timeoutMs = 0);
+    // Blocks in a local event loop until the answer is delivered on the context's thread.
+    Data::Response call(QObject *context, const Data::Request &request, int timeoutMs);
+    // Polls without processing user input; status 0 at once when not connected.
+    Data::Response wait(const Data::Request &request, int timeoutMs);
+    // Delivers the answer to the receiver's method named by `member` ("1setBillList").
+    void sendTo(const Data::Request &request, QObject *receiver, const char *member);
+    static QString requestDescription(const Data::Request &request);
+
+    // ---- login ----
+    void loginWithPassword(const QString &userName, const QByteArray &password);
+    void loginWithIdCard(const QByteArray &certificate, const QString &pin, const QByteArray &database);
+    void loginWithMobileId(const QByteArray &certificate, const QByteArray &signature, const QByteArray &database);
+    void loginWithActiveDirectory(const QByteArray &ssid, const QByteArray &database);
+    void loginWithSmartId(const QByteArray &certificate, const QByteArray &signature, const QByteArray &database);
+    bool isAuthorized() const;
+    QByteArray database() const;
+    QByteArray ssid() const;
+    QByteArray sessionId() const;
+    QVariantMap clientDescription() const;
+    void showLoginStatus(const QString &text, bool error);
+
+    // Stops the link for good (server maintenance).
+    void maintenanceDisconnect();
+
+    // For tests: shorter watchdog and renewal intervals.
+    void setConnectTimeout(int ms);
+    void setRenewInterval(int ms);
+    // The serial number rule of ID-card certificates (a 6-character prefix such as "PNOEE-" goes).
+    static QByteArray personalCodeFromSerial(const QString &serialNumber);
+
+public slots:
+    // Fire and forget; false when the link is not connected (nothing is queued then).
+    bool write(const QVariant &value);
+    void setClinic(ushort id);
+
+signals:
+    void customState(int state);
+    void valueChanged(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
+    void downloadProgress(qulonglong bytesAvailable, uint frameLength);
+
+    void receivedAppoint(const Data::Appoint &appoint);
+    void receivedAppointList(const Data::AppointList &appoints);
+    void receivedClientStatus(const Data::ClientStatus &status);
+    void receivedWorkList(const Data::Response &response);
+    void receivedPatient(const Data::Response &response);
+    void receivedPatient(const Data::Patient &patient);
+    void receivedUser(const Data::User &user);
+    void receivedCompany(const Data::Response &response);
+    void receivedTimeSlotList(const Data::Response &response);
+    void receivedNotification(const QVariant &message);
+    void receivedLock(const Data::Response &response);
+    void received(const Data::Response &response);
+
+    void authorized(bool authorized);
+    void selectDatabase(const QVariantMap &databases);
+    void accessDenied(const QString &cause);
+    void Autologinblocked();
+    // A reconnection needs a new ID-card signature and the PIN is not kept: ask the user again.
+    void idCardPinRequired();
+
+private slots:
+    void connectToZuvelo();
+    void handleConnection();
+    void disconnectedFromServer();
+    void onSslErrors(const QList<QSslError> &errors);
+    void read();
+    bool writePrivate(const QVariant &value);
+    void collectCanceledFutures();
+    void connectTimedOut();
+    void renewSession();
+    void shutDownOnLinkThread();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    struct Pending
+    {
+        QSharedPointer<QFutureInterface<Data::Response>> future;
+        Data::Request request;
+    };
+
+    void login();
+    bool signWithIdCard();
+    void dispatch(const QVariant &value);
+    void dispatchResponse(const Data::Response &response);
+    void handleAnswer(const Data::Response &response);
+    void handleLoginAnswer(const Data::Response &response);
+    void expireRequest(const QWeakPointer<QFutureInterface<Data::Response>> &future, const Data::Request &request);
+    void failAllPending();
+    void failPending(const QByteArray &hash);
+    void setState(int state);
+    QString serverHost() const;
+    quint16 serverPort() const;
+    QSslConfiguration sslConfiguration() const;
+    void writeLog(const QString &word);
+    void invokeApplication(const char *slot, QGenericArgument argument);
+    static Data::Response failed(const Data::Request &request);
+
+    LinkHost *m_host;
+    QMutex m_stateMutex;
+    mutable QRecursiveMutex m_sessionMutex;
+    bool m_authorized = false;
+    bool m_firstConnect = true;
+    QString m_userName;
+    QString m_pin;
+    QByteArray m_database;
+    QByteArray m_certificate;
+    QByteArray m_password;
+    QByteArray m_digest;
+    QByteArray m_digestSha256;
+    QByteArray m_signature;
+    QByteArray m_ssid;
+    int m_authType = 0;
+    int m_state = Disconnected;
+    int m_retries = 0;
+    int m_keepAliveTimerId = 0;
+    QThread m_thread;
+    QTimer m_collectTimer;
+    QHash<QByteArray, Pending> m_pending;
+    QMutex m_pendingMutex;
+    QSize m_resolution{-1, -1};
+    QByteArray m_sessionId;
+    QTimer *m_connectTimer;
+    QTimer *m_renewTimer = nullptr;
+    int m_renewInterval = 108000;
+    std::unique_ptr<Data::Stream::StreamSerializerInterface> m_serializer;
+    std::unique_ptr<Data::Stream::FrameDecoder> m_decoder;
+    // A redirect is followed for this run; it is stored only for a trusted host.
+    QString m_redirectHost;
+    quint16 m_redirectPort = 0;
+    bool m_stopped = false;
+    QThread *m_ownerThread;
+};

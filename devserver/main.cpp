@@ -1,0 +1,64 @@
+// The stand-in practice server: devserver --port N --data DIR
+
+#include "data/core/registry.h"
+#include "devserver/demodata.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zuvelo-devserver"));
+    Data::registerTypes();
+    Data::registerCitoTypes();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The stand-in practice server for the Zuvelo client."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on."), QStringLiteral("N"), QStringLiteral("4569")});
+    parser.addOption({QStringLiteral("data"), QStringLiteral("Folder of the database and the certificates."),
+                      QStringLiteral("DIR"), QStringLiteral("devserver-data")});
+    parser.addOption({QStringLiteral("cert"), QStringLiteral("Server certificate (PEM); default DIR/certs/server.crt."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("key"), QStringLiteral("Server key (PEM); default DIR/certs/server.key."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("demo-password"), QStringLiteral("Password of the demo users."),
+                      QStringLiteral("TEXT"), QStringLiteral("zuvelo")});
+    parser.process(app);
+
+    const QDir data(parser.value(QStringLiteral("data")));
+    if (!QDir().mkpath(data.absolutePath())) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(data.absolutePath()));
+        return 1;
+    }
+    Store store(data.filePath(QStringLiteral("devserver.sqlite")));
+    if (!store.isOpen())
+        return 1;
+    seedDemoData(store, parser.value(QStringLiteral("demo-password")));
+
+    DevServer server(&store);
+    const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
+                                                                     : data.filePath(QStringLiteral("certs/server.crt"));
+    const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))
+                                                            : data.filePath(QStringLiteral("certs/server.key"));
+    if (!server.loadCertificate(certificate, key)) {
+        std::fprintf(stderr, "cannot read the certificate %s or its key %s (scripts/make-certs makes them)\n",
+                     qPrintable(certificate), qPrintable(key));
+        return 1;
+    }
+    server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});
+    const quint16 port = quint16(parser.value(QStringLiteral("port")).toUInt());
+    if (!server.listen(QHostAddress::Any, port)) {
+        std::fprintf(stderr, "cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
+        return 1;
+    }
+    std::printf("zuvelo-devserver listening on port %u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,351 @@
+#include "devserver/server.h"
+
+#include "data/records/setting.h"
+#include "data/stream/requesttype.h"
+
+#include <QFile>
+#include <QTimer>
+#include <QUuid>
+
+// ---- session ----
+
+ServerSession::ServerSession(DevServer *server, QSslSocket *socket)
+    : QObject(server), m_server(server), m_socket(socket), m_id(server->m_nextSession++)
+{
+    socket->setParent(this);
+    connect(socket, &QIODevice::readyRead, this, &ServerSession::read);
+    connect(socket, &QAbstractSocket::disconnected, this, [this] { m_server->sessionClosed(this); });
+}
+
+ServerSession::~ServerSession() = default;
+
+void ServerSession::read()
+{
+    m_decoder.feed(m_socket->readAll());
+    QByteArray payload;
+    while (m_decoder.next(payload)) {
+        const QVariant value = m_serializer.deserialize(payload);
+        if (value.type() == QVariant::UserType)
+            m_server->handle(this, value);
+    }
+    if (m_decoder.failed())
+        m_socket->abort();
+}
+
+void ServerSession::send(const QVariant &value)
+{
+    m_server->writeFrame(this, Data::Stream::encodeFrame(m_serializer.serialize(value)));
+}
+
+void ServerSession::sendRaw(const QByteArray &bytes)
+{
+    if (m_trickling)
+        m_parts.append(bytes);
+    else
+        m_socket->write(bytes);
+}
+
+void ServerSession::sendInParts(const QByteArray &bytes, int parts)
+{
+    const int step = (bytes.size() + parts - 1) / parts;
+    QList<QByteArray> pieces;
+    for (int i = 0; i < parts; ++i)
+        pieces.append(bytes.mid(i * step, step));
+    m_parts = pieces + m_parts;
+    if (!m_trickling) {
+        m_trickling = true;
+        sendNextPart();
+    }
+}
+
+void ServerSession::sendNextPart()
+{
+    if (m_parts.isEmpty()) {
+        m_trickling = false;
+        return;
+    }
+    m_socket->write(m_parts.takeFirst());
+    m_socket->flush();
+    // Writes some milliseconds apart reach the client as separate reads.
+    QTimer::singleShot(30, this, &ServerSession::sendNextPart);
+}
+
+void ServerSession::cut()
+{
+    m_socket->abort();
+}
+
+// ---- server ----
+
+DevServer::DevServer(Store *store, QObject *parent) : QTcpServer(parent), m_store(store)
+{
+    m_clock = [] { return QDateTime::currentDateTime(); };
+}
+
+DevServer::~DevServer() = default;
+
+bool DevServer::loadCertificate(const QString &certificateFile, const QString &keyFile)
+{
+    QFile certificate(certificateFile);
+    QFile key(keyFile);
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    m_certificate = QSslCertificate(&certificate, QSsl::Pem);
+    m_key = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+    return !m_certificate.isNull() && !m_key.isNull();
+}
+
+void DevServer::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket;
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setLocalCertificate(m_certificate);
+    socket->setPrivateKey(m_key);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone); // clients are identified by their login
+    auto *session = new ServerSession(this, socket);
+    m_sessions.append(session);
+    socket->startServerEncryption();
+}
+
+void DevServer::sessionClosed(ServerSession *session)
+{
+    m_sessions.removeAll(session);
+    for (auto it = m_locks.begin(); it != m_locks.end(); ++it) {
+        it->watchers.remove(session);
+        if (it->holder == session)
+            it->holder = nullptr;
+    }
+    session->deleteLater();
+}
+
+QList<QVariant> DevServer::received() const
+{
+    QMutexLocker lock(&m_receivedMutex);
+    return m_received;
+}
+
+void DevServer::clearReceived()
+{
+    QMutexLocker lock(&m_receivedMutex);
+    m_received.clear();
+}
+
+void DevServer::push(const QVariant &value)
+{
+    for (ServerSession *session : qAsConst(m_sessions))
+        session->send(value);
+}
+
+void DevServer::pushRaw(const QByteArray &bytes)
+{
+    for (ServerSession *session : qAsConst(m_sessions))
+        session->sendRaw(bytes);
+}
+
+void DevServer::cutConnections()
+{
+    const QList<ServerSession *> sessions = m_sessions;
+    for (ServerSession *session : sessions)
+        session->cut();
+}
+
+void DevServer::writeFrame(ServerSession *session, const QByteArray &frame)
+{
+    if (m_mergeCount > 0) {
+        m_merged += frame;
+        if (--m_mergeCount == 0) {
+            session->sendRaw(m_merged);
+            m_merged.clear();
+        }
+        return;
+    }
+    if (m_splitParts > 1) {
+        session->sendInParts(frame, m_splitParts);
+        m_splitParts = 0;
+        return;
+    }
+    session->sendRaw(frame);
+}
+
+void DevServer::handle(ServerSession *session, const QVariant &value)
+{
+    {
+        QMutexLocker lock(&m_receivedMutex);
+        m_received.append(value);
+    }
+    if (value.userType() == Data::RequestMetaTypeId) {
+        const Data::Request request = value.value<Data::Request>();
+        qInfo().noquote() << QStringLiteral("request %1 action %2 id %3")
+                                 .arg(Data::requestTypeName(request.type()))
+                                 .arg(request.action())
+                                 .arg(QString::fromLatin1(request.hash().toBase64()));
+        if (m_held.contains(request.type()))
+            return;
+        const int delayMs = m_delays.value(request.type(), 0);
+        if (delayMs > 0) {
+            QPointer<ServerSession> guard(session);
+            QTimer::singleShot(delayMs, this, [this, guard, request] {
+                if (guard)
+                    handleRequest(guard, request);
+            });
+            return;
+        }
+        handleRequest(session, request);
+    } else if (value.userType() == Data::ResponseMetaTypeId) {
+        const Data::Response pushed = value.value<Data::Response>();
+        qInfo().noquote() << QStringLiteral("record %1 action %2").arg(Data::requestTypeName(pushed.type())).arg(pushed.action());
+    }
+    emit requestHandled(value.userType() == Data::RequestMetaTypeId ? value.value<Data::Request>().type() : -1);
+}
+
+void DevServer::answer(ServerSession *session, const Data::Response &response)
+{
+    session->send(response.toVariant());
+}
+
+void DevServer::handleRequest(ServerSession *session, const Data::Request &request)
+{
+    Data::Response response(request);
+    response.setStatus(Data::StatusSuccess);
+    switch (request.type()) {
+    case Data::UserLoginType:
+        answer(session, login(session, request));
+        return;
+    case Data::PingType:
+        response.setTimestamp(m_clock());
+        break;
+    case Data::LogMessageType:
+        break;
+    case Data::AuthSessionType:
+        if (request.parameter(QStringLiteral("task")).toString() != QLatin1String("renew")) {
+            response.setStatus(Data::StatusFailed);
+            break;
+        }
+        response.setParameter(QStringLiteral("sessionId"), QUuid::createUuid().toRfc4122());
+        break;
+    case Data::SetClinicType:
+        if (session->user().id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            break;
+        }
+        response.setParameter(QStringLiteral("id"), request.parameter(QStringLiteral("id")).toUInt());
+        break;
+    case Data::SettingListType:
+        if (session->user().id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            break;
+        }
+        response.setData(QVariant::fromValue(Data::SettingList()));
+        break;
+    case Data::AppointType:
+    case Data::PatientType:
+        if (request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
+            handleLock(session, request);
+            return;
+        }
+        response.setStatus(Data::StatusFailed);
+        break;
+    default:
+        response.setStatus(Data::StatusFailed);
+        response.setParameter(QStringLiteral("cause"), QStringLiteral("Tundmatu päring"));
+        break;
+    }
+    answer(session, response);
+}
+
+Data::Response DevServer::login(ServerSession *session, const Data::Request &request)
+{
+    if (m_loginScript) {
+        Data::Response response = m_loginScript(request);
+        response.setHash(request.hash());
+        response.setType(Data::UserLoginType);
+        const Data::User user = response.data().value<Data::User>();
+        if (user.id() != 0)
+            session->setUser(user);
+        return response;
+    }
+    Data::Response response(request);
+    response.setParameters({});
+    if (request.parameter(QStringLiteral("authType")).toInt() != 1) {
+        response.setStatus(Data::StatusFailed);
+        response.setParameter(QStringLiteral("cause"), QStringLiteral("Sisselogimise viis ei ole lubatud"));
+        return response;
+    }
+    const Data::User user = m_store->authenticate(request.parameter(QStringLiteral("user")).toString(),
+                                                  request.parameter(QStringLiteral("pass")).toByteArray());
+    if (user.id() == 0) {
+        response.setStatus(Data::StatusFailed);
+        response.setParameter(QStringLiteral("cause"), QStringLiteral("Vale kasutajanimi või parool"));
+        return response;
+    }
+    session->setUser(user);
+    response.setStatus(Data::StatusSuccess);
+    response.setData(QVariant::fromValue(user));
+    if (!m_databases.isEmpty())
+        response.setParameter(QStringLiteral("db"), m_databases);
+    return response;
+}
+
+void DevServer::handleLock(ServerSession *session, const Data::Request &request)
+{
+    const quint32 id = request.parameter(QStringLiteral("id")).toUInt();
+    Lock &lock = m_locks[qMakePair(request.type(), id)];
+    Data::Response response(request);
+    response.setStatus(Data::StatusSuccess);
+    bool changed = false;
+    switch (request.action()) {
+    case Data::WatchAction:
+        lock.watchers.insert(session);
+        return;
+    case Data::LockAction:
+        if (lock.heldByOther(session)) {
+            response.setStatus(Data::StatusLocked);
+        } else {
+            lock.holder = session;
+            changed = true;
+        }
+        answer(session, response);
+        break;
+    case Data::UnlockAction:
+        if (lock.holder == session) {
+            lock.holder = nullptr;
+            changed = true;
+        }
+        break;
+    case Data::UnwatchAction:
+        lock.watchers.remove(session);
+        if (lock.holder == session) {
+            lock.holder = nullptr;
+            changed = true;
+        }
+        break;
+    }
+    if (changed)
+        announceLock(request.type(), id, request.action(), session);
+}
+
+void DevServer::setForeignLock(int kind, quint32 id, bool locked)
+{
+    Lock &lock = m_locks[qMakePair(kind, id)];
+    lock.heldElsewhere = locked;
+    lock.holder = nullptr;
+    announceLock(kind, id, locked ? Data::LockAction : Data::UnlockAction, nullptr);
+}
+
+void DevServer::announceLock(int kind, quint32 id, int action, ServerSession *except)
+{
+    const Lock lock = m_locks.value(qMakePair(kind, id));
+    // Every other watcher learns whether somebody else holds the record now.
+    for (ServerSession *watcher : lock.watchers) {
+        if (watcher == except)
+            continue;
+        Data::Response push(kind);
+        push.setAction(action);
+        push.setParameter(QStringLiteral("id"), id);
+        push.setStatus(lock.heldByOther(watcher) ? Data::StatusLocked : Data::StatusSuccess);
+        answer(watcher, push);
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// The stand-in practice server: speaks the client's frames over TLS, answers the request
+// types of the built features from its store, and has hooks that tests use to hold, delay,
+// cut, split, merge and push.
+
+#include "data/stream/frame.h"
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+#include "devserver/store.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+
+class DevServer;
+
+// One client connection.
+class ServerSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    ServerSession(DevServer *server, QSslSocket *socket);
+    ~ServerSession() override;
+
+    void send(const QVariant &value);
+    void sendRaw(const QByteArray &bytes);
+    // Sends the bytes in `parts` writes some milliseconds apart; whatever is sent meanwhile
+    // waits behind them, so frames never interleave.
+    void sendInParts(const QByteArray &bytes, int parts);
+    void cut();
+
+    Data::User user() const { return m_user; }
+    void setUser(const Data::User &user) { m_user = user; }
+    int id() const { return m_id; }
+
+private slots:
+    void read();
+
+private:
+    void sendNextPart();
+
+    DevServer *m_server;
+    QSslSocket *m_socket;
+    Data::Stream::FrameDecoder m_decoder;
+    Data::Stream::QtSerializer m_serializer;
+    Data::User m_user;
+    int m_id;
+    QList<QByteArray> m_parts; // pieces still to go, and what waits behind them
+    bool m_trickling = false;
+};
+
+class DevServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    // How login answers are made: from the store, or by a test's script.
+    using LoginScript = std::function<Data::Response(const Data::Request &login)>;
+
+    explicit DevServer(Store *store, QObject *parent = nullptr);
+    ~DevServer() override;
+
+    bool loadCertificate(const QString &certificateFile, const QString &keyFile);
+    // The databases offered at login: one key not starting with "global" logs in at once.
+    void setDatabases(const QVariantMap &databases) { m_databases = databases; }
+
+    // ---- test hooks (call them on the server's thread, or through DevServerThread) ----
+    // Everything received, in order.
+    QList<QVariant> received() const;
+    void clearReceived();
+    // Requests of this type get no answer.
+    void hold(int type) { m_held.insert(type); }
+    void release(int type) { m_held.remove(type); }
+    // Answers to requests of this type are sent after `ms`.
+    void delay(int type, int ms) { m_delays.insert(type, ms); }
+    // Replaces the store's login; null restores it.
+    void setLoginScript(const LoginScript &script) { m_loginScript = script; }
+    // The next `count` frames go out in `parts` writes each; 0 parts joins them into one write.
+    void splitNextFrames(int parts) { m_splitParts = parts; }
+    void mergeNextFrames(int count) { m_mergeCount = count; }
+    // Sends to every connected client.
+    void push(const QVariant &value);
+    void pushRaw(const QByteArray &bytes);
+    void cutConnections();
+    int sessionCount() const { return m_sessions.size(); }
+    // Another user takes (or gives back) the edit lock of a record; its watchers are told.
+    void setForeignLock(int kind, quint32 id, bool locked);
+    // The time a ping answer carries.
+    void setClock(const std::function<QDateTime()> &clock) { m_clock = clock; }
+
+    // ---- used by sessions ----
+    void handle(ServerSession *session, const QVariant &value);
+    void deliver(ServerSession *session, const QVariant &value);
+    void sessionClosed(ServerSession *session);
+
+signals:
+    void requestHandled(int type);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    void answer(ServerSession *session, const Data::Response &response);
+    void handleRequest(ServerSession *session, const Data::Request &request);
+    Data::Response login(ServerSession *session, const Data::Request &request);
+    void handleLock(ServerSession *session, const Data::Request &request);
+    void writeFrame(ServerSession *session, const QByteArray &frame);
+    void announceLock(int kind, quint32 id, int action, ServerSession *except);
+
+    Store *m_store;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QList<ServerSession *> m_sessions;
+    QVariantMap m_databases;
+    mutable QMutex m_receivedMutex;
+    QList<QVariant> m_received;
+    QSet<int> m_held;
+    QHash<int, int> m_delays;
+    LoginScript m_loginScript;
+    int m_splitParts = 0;
+    int m_mergeCount = 0;
+    QByteArray m_merged;
+    std::function<QDateTime()> m_clock;
+    int m_nextSession = 1;
+
+    struct Lock
+    {
+        ServerSession *holder = nullptr;
+        bool heldElsewhere = false; // by a user of another workstation (a test's stand-in)
+        QSet<ServerSession *> watchers;
+        bool heldByOther(const ServerSession *session) const
+        {
+            return heldElsewhere || (holder && holder != session);
+        }
+    };
+    QHash<QPair<int, quint32>, Lock> m_locks;
+
+    friend class ServerSession;
+};

@@ -1,0 +1,126 @@
+#include "devserver/store.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+const int HashIterations = 20000;
+}
+
+Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path.isEmpty() ? QStringLiteral(":memory:") : path);
+    if (!db.open()) {
+        qWarning() << "Cannot open the store" << path << db.lastError().text();
+        return;
+    }
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, "
+                              "salt BLOB NOT NULL, hash BLOB NOT NULL, record BLOB NOT NULL)"));
+}
+
+Store::~Store()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Store::isOpen() const
+{
+    return database().isOpen();
+}
+
+QSqlDatabase Store::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QByteArray Store::clientPasswordText(const QString &password)
+{
+    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex();
+}
+
+QByteArray Store::slowHash(const QByteArray &text, const QByteArray &salt)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text, salt, HashIterations, 32);
+}
+
+void Store::addUser(const Data::User &user, const QString &password)
+{
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    // The record kept here never holds a password digest or a certificate.
+    Data::User stored = user;
+    stored.setUserPwd(QByteArray());
+    stored.setCert(QByteArray());
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("REPLACE INTO users (id, name, salt, hash, record) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(user.id());
+    query.addBindValue(user.userName());
+    query.addBindValue(salt);
+    query.addBindValue(slowHash(clientPasswordText(password), salt));
+    query.addBindValue(QJsonDocument(stored.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact));
+    if (!query.exec())
+        qWarning() << "Cannot store user" << user.id() << query.lastError().text();
+}
+
+Data::User Store::readUser(const QByteArray &json)
+{
+    Data::User user;
+    user.fromJson(QJsonDocument::fromJson(json).object());
+    return user;
+}
+
+Data::User Store::authenticate(const QString &userName, const QByteArray &passwordText) const
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT salt, hash, record FROM users WHERE name = ?"));
+    query.addBindValue(userName);
+    if (!query.exec() || !query.next())
+        return Data::User();
+    const QByteArray expected = query.value(1).toByteArray();
+    const QByteArray actual = slowHash(passwordText, query.value(0).toByteArray());
+    // Compare every byte so the time does not tell how much matched.
+    if (expected.size() != actual.size())
+        return Data::User();
+    int difference = 0;
+    for (int i = 0; i < expected.size(); ++i)
+        difference |= expected.at(i) ^ actual.at(i);
+    return difference == 0 ? readUser(query.value(2).toByteArray()) : Data::User();
+}
+
+Data::User Store::user(quint32 id) const
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT record FROM users WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return Data::User();
+    return readUser(query.value(0).toByteArray());
+}
+
+Data::UserList Store::users() const
+{
+    Data::UserList list;
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("SELECT record FROM users ORDER BY id"));
+    while (query.next())
+        list.append(readUser(query.value(0).toByteArray()));
+    return list;
+}
+
+bool Store::isEmpty() const
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM users"));
+    return !query.next() || query.value(0).toInt() == 0;
+}

@@ -1,0 +1,202 @@
+// The call forms of the link: time-outs, what happens without a connection, request ids and
+// the delivery of answers to receivers.
+
+#include "tests/support/linkfixture.h"
+
+#include "data/stream/requesttype.h"
+
+#include "tests/support/signallog.h"
+
+namespace {
+// The stand-in answers a log line with success; holding that type keeps a request pending.
+const int Answered = Data::LogMessageType;
+
+Data::Request logRequest(const QString &text)
+{
+    Data::Request request(Answered);
+    request.setAction(Data::ChangeAction);
+    request.setParameter(QStringLiteral("msg"), text);
+    return request;
+}
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<Data::Response> answers;
+
+public slots:
+    void takeAnswer(const Data::Response &response) { answers.append(response); }
+};
+} // namespace
+
+class TestCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void callGetsTheAnswer()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        QObject context;
+        const Data::Response answer = link.socket->call(&context, logRequest(QStringLiteral("x")), 5000);
+        QCOMPARE(answer.status(), int(Data::StatusSuccess));
+        QCOMPARE(answer.type(), Answered);
+    }
+
+    void timeOutGivesStatusThreeAndLateAnswerChangesNothing()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        const Data::Request request = logRequest(QStringLiteral("ootan"));
+        QElapsedTimer timer;
+        timer.start();
+        Future<Data::Response> future = link.socket->send(request, 500);
+        QVERIFY(LinkFixture::waitFor([&] { return future.isFinished(); }));
+        QVERIFY(timer.elapsed() >= 450);
+        const Data::Response failed = future.result();
+        QCOMPARE(failed.status(), int(Data::StatusFailed));
+        QCOMPARE(failed.type(), request.type());
+        QCOMPARE(failed.action(), request.action());
+        QCOMPARE(failed.hash(), request.hash());
+        QCOMPARE(failed.parameter(QStringLiteral("msg")).toString(), QStringLiteral("ootan"));
+
+        // The answer comes after all: it is announced, the future keeps its result.
+        SignalLog received(link.socket.get(), &Socket::received);
+        link.server->run([request](DevServer &server, Store &) {
+            Data::Response late(request);
+            late.setStatus(Data::StatusSuccess);
+            server.push(late.toVariant());
+        });
+        QVERIFY(received.wait(5000));
+        QCOMPARE(received.at(0).at(0).value<Data::Response>().hash(), request.hash());
+        QCOMPARE(future.result().status(), int(Data::StatusFailed));
+    }
+
+    void withoutConnection()
+    {
+        LinkFixture link;
+        link.socket = std::make_unique<Socket>(&link.host); // never started
+        QObject context;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(link.socket->call(&context, logRequest(QStringLiteral("x")), 0).status(), int(Data::StatusFailed));
+        QCOMPARE(link.socket->wait(logRequest(QStringLiteral("x")), 1000).status(), 0);
+        QVERIFY(!link.socket->write(logRequest(QStringLiteral("x")).toVariant()));
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(link.host.warnings.isEmpty());
+
+        const Future<Data::Response> described = link.socket->send(logRequest(QStringLiteral("x")), QStringLiteral("Salvestamine"), 0);
+        QVERIFY(described.isFinished());
+        QCOMPARE(link.host.warnings.size(), 1);
+        QCOMPARE(link.host.warnings.at(0).first, QStringLiteral("No connection"));
+        QCOMPARE(link.host.warnings.at(0).second,
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+    }
+
+    // A call must never hang once its answer can no longer come.
+    void lostConnectionEndsPendingCalls()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        Future<Data::Response> future = link.socket->send(logRequest(QStringLiteral("x")), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Answered).size() >= 2; }));
+        link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return future.isFinished(); }));
+        QCOMPARE(future.result().status(), int(Data::StatusFailed));
+    }
+
+    void sameRequestTwiceGetsTwoIds()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        const Data::Request request = logRequest(QStringLiteral("kaks"));
+        const QByteArray id = request.hash();
+        link.socket->send(request, 0);
+        link.socket->send(request, 0);
+        QVERIFY(LinkFixture::waitFor([&] {
+            int mine = 0;
+            for (const Data::Request &seen : link.server->requests(Answered))
+                mine += seen.parameter(QStringLiteral("msg")).toString() == QLatin1String("kaks");
+            return mine == 2;
+        }));
+        QList<QByteArray> ids;
+        for (const Data::Request &seen : link.server->requests(Answered)) {
+            if (seen.parameter(QStringLiteral("msg")).toString() == QLatin1String("kaks"))
+                ids.append(seen.hash());
+        }
+        QCOMPARE(ids.at(0), id);
+        QVERIFY(ids.at(1) != id);
+        QCOMPARE(request.hash(), id);
+    }
+
+    void cancelledCallWithDescriptionWarns()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        const Data::Request request = logRequest(QStringLiteral("x"));
+        Future<Data::Response> future = link.socket->send(request, Socket::requestDescription(request), 0);
+        future.cancel();
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.warnings.size() == 1; }));
+        QCOMPARE(link.host.warnings.at(0).first, QStringLiteral("Andmevahetus serveriga ebaõnnestus"));
+        QCOMPARE(link.host.warnings.at(0).second,
+                 QStringLiteral("Päring:LogMessageType Muutmine \nRäsi:") + QString::fromLatin1(request.hash().toBase64()));
+    }
+
+    void waitPollsForTheAnswer()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        QCOMPARE(link.socket->wait(logRequest(QStringLiteral("x")), 2000).status(), int(Data::StatusSuccess));
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        QCOMPARE(link.socket->wait(logRequest(QStringLiteral("x")), 100).status(), int(Data::StatusFailed));
+    }
+
+    void sendToDeliversWhileReceiverLives()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        Receiver receiver;
+        link.socket->sendTo(logRequest(QStringLiteral("x")), &receiver, SLOT(takeAnswer(Data::Response)));
+        QVERIFY(LinkFixture::waitFor([&] { return receiver.answers.size() == 1; }));
+        QCOMPARE(receiver.answers.at(0).status(), int(Data::StatusSuccess));
+
+        auto *gone = new Receiver;
+        link.server->run([](DevServer &server, Store &) { server.delay(Answered, 200); });
+        link.socket->sendTo(logRequest(QStringLiteral("y")), gone, "1takeAnswer");
+        delete gone;
+        SignalLog received(link.socket.get(), &Socket::received);
+        QVERIFY(received.wait(5000));
+        QTest::qWait(50);
+    }
+
+    void requestDescription_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("change") << 6 << "PatientType Muutmine";
+        QTest::newRow("add") << 8 << "PatientType Lisamine";
+        QTest::newRow("delete") << 7 << "PatientType Kustutamine";
+        QTest::newRow("merge") << 9 << "PatientType Päring";
+    }
+
+    void requestDescription()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, text);
+        Data::Request request(Data::PatientType);
+        request.setAction(action);
+        QCOMPARE(Socket::requestDescription(request), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalls)
+#include "tst_calls.moc"

@@ -1,0 +1,130 @@
+// The link's timers: the keep-alive ping, the connect watchdog and the maintenance stop.
+
+#include "tests/support/linkfixture.h"
+#include "tests/support/signallog.h"
+
+#include "data/stream/requesttype.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// A port whose accept queue is full: the next connection attempt waits for an answer that
+// does not come, as with a server that is out of reach.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        // Fill the queue.
+        for (int &filler : m_fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        }
+    }
+    ~SilentPort()
+    {
+        for (int filler : m_fillers)
+            ::close(filler);
+        ::close(m_listener);
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[3] = {-1, -1, -1};
+    quint16 m_port = 0;
+};
+} // namespace
+
+class TestKeepAlive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void pingEveryTick()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect(1));
+        SignalLog states(link.socket.get(), &Socket::customState);
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() >= 2; }, 5000));
+        const int pings = link.server->requests(Data::PingType).size();
+        QTest::qWait(1100);
+        const int later = link.server->requests(Data::PingType).size();
+        QVERIFY2(later - pings >= 1 && later - pings <= 2, qPrintable(QString::number(later - pings)));
+        QCOMPARE(states.count(), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.currentDateTime().isValid(); }));
+    }
+
+    void watchdogRestsAfterTwoExpiries()
+    {
+        SilentPort silent;
+        FakeHost host;
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("127.0.0.1"));
+        host.settings.insert(QStringLiteral("Server/port"), silent.port());
+        host.settings.insert(QStringLiteral("Server/timeout"), 1);
+        Socket socket(&host);
+        socket.setConnectTimeout(200);
+        SignalLog states(&socket, &Socket::customState);
+        socket.start();
+        // Attempt, expiry; tick: attempt, expiry; tick: a rest without an attempt (2, 2).
+        QVERIFY(LinkFixture::waitFor(
+            [&] {
+                for (int i = 1; i < states.count(); ++i) {
+                    if (states.at(i - 1).at(0).toInt() == Socket::Disconnected
+                        && states.at(i).at(0).toInt() == Socket::Disconnected)
+                        return true;
+                }
+                return false;
+            },
+            6000));
+        int attempts = 0;
+        for (const QVariantList &arguments : states)
+            attempts += arguments.at(0).toInt() == Socket::Connecting;
+        QCOMPARE(attempts, 2);
+    }
+
+    void noReconnectAfterMaintenance()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect(1));
+        link.socket->maintenanceDisconnect();
+        QVERIFY(LinkFixture::waitFor([&] {
+            for (const Data::Request &log : link.server->requests(Data::LogMessageType)) {
+                if (log.parameter(QStringLiteral("msg")).toString().startsWith(QLatin1String("Maintenance disconnect (")))
+                    return true;
+            }
+            return false;
+        }));
+        const int before = link.server->requests(Data::LogMessageType).size();
+        QTest::qWait(2200);
+        QCOMPARE(link.socket->linkState(), int(Socket::Disconnected));
+        QCOMPARE(link.server->requests(Data::LogMessageType).size(), before);
+    }
+
+    void shutdownSaysGoodbye()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.socket.reset();
+        QVERIFY(LinkFixture::waitFor([&] {
+            const QList<Data::Request> logs = link.server->requests(Data::LogMessageType);
+            return !logs.isEmpty() && logs.last().parameter(QStringLiteral("msg")).toString().startsWith(QLatin1String("Disconnect ("));
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeepAlive)
+#include "tst_keepalive.moc"

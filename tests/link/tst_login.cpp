@@ -1,0 +1,226 @@
+// The link's connection and login against the stand-in server: what the server sees first,
+// the password login and the answers that choose a database, refuse, redirect or block.
+
+#include "tests/support/linkfixture.h"
+
+#include "data/stream/requesttype.h"
+
+#include <QRegularExpression>
+#include "tests/support/signallog.h"
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void firstConnectionThenReconnection()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect(1));
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+
+        const QList<QVariant> first = link.server->received();
+        QVERIFY(first.size() >= 3);
+        const Data::Response version = first.at(0).value<Data::Response>();
+        QCOMPARE(first.at(0).userType(), Data::ResponseMetaTypeId);
+        QCOMPARE(version.type(), int(Data::VersionType));
+        QCOMPARE(version.data().toString(), QStringLiteral("260810"));
+        for (const char *key : {"version", "ver", "os", "osv", "local-user", "bit", "reconnect", "resolution", "type",
+                                "dpi", "local-host", "local-zuvelo-path"})
+            QVERIFY2(version.parameters().contains(QLatin1String(key)), key);
+        QCOMPARE(version.parameter(QStringLiteral("reconnect")).toBool(), false);
+        QCOMPARE(version.parameter(QStringLiteral("version")).toString(), QStringLiteral("2.10.38.260810"));
+
+        const Data::Request log = first.at(1).value<Data::Request>();
+        QCOMPARE(log.type(), int(Data::LogMessageType));
+        const QRegularExpression connectLine(QStringLiteral("^Connect \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d .+\\)$"));
+        QVERIFY2(connectLine.match(log.parameter(QStringLiteral("msg")).toString()).hasMatch(),
+                 qPrintable(log.parameter(QStringLiteral("msg")).toString()));
+        QCOMPARE(first.at(2).value<Data::Request>().type(), int(Data::UserLoginType));
+
+        link.server->run([](DevServer &server, Store &) {
+            server.clearReceived();
+            server.cutConnections();
+        });
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::UserLoginType).size() == 1; }));
+        const QList<QVariant> again = link.server->received();
+        QCOMPARE(again.at(0).value<Data::Request>().type(), int(Data::LogMessageType));
+        QVERIFY(again.at(0).value<Data::Request>().parameter(QStringLiteral("msg")).toString().startsWith(
+            QLatin1String("Reconnect (")));
+        QVERIFY(link.server->pushedRecords(Data::VersionType).isEmpty());
+        QCOMPARE(link.server->requests(Data::UserLoginType).at(0).parameter(QStringLiteral("reconnect")).toBool(), true);
+    }
+
+    void passwordLogin()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(authorized.wait(5000));
+        QCOMPARE(authorized.at(0).at(0).toBool(), true);
+        QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::SettingListType).isEmpty(); }));
+
+        const Data::Request login = link.server->requests(Data::UserLoginType).value(0);
+        const QByteArray pass = login.parameter(QStringLiteral("pass")).toByteArray();
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromLatin1(pass)).hasMatch());
+        QVERIFY(!login.parameters().contains(QStringLiteral("db")));
+        QCOMPARE(login.parameter(QStringLiteral("authType")).toInt(), 1);
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.user().id() == 7; }));
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.settingAnswers.size() == 1; }));
+    }
+
+    void wrongPasswordIsRefused()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        SignalLog denied(link.socket.get(), &Socket::accessDenied);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "vale");
+        QVERIFY(denied.wait(5000));
+        QCOMPARE(denied.at(0).at(0).toString(), QStringLiteral("Vale kasutajanimi või parool"));
+        QVERIFY(!link.socket->isAuthorized());
+    }
+
+    void databaseChoiceStartsRenewal()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) {
+            server.setLoginScript([](const Data::Request &) {
+                Data::Response answer;
+                answer.setStatus(Data::StatusSuccess);
+                answer.setParameter(QStringLiteral("db"), QVariantMap{{QStringLiteral("global_main"), QStringLiteral("Kõik")}});
+                answer.setParameter(QStringLiteral("sessionId"), QByteArray("session-1"));
+                return answer;
+            });
+        });
+        QVERIFY(link.connect());
+        link.socket->setRenewInterval(200);
+        SignalLog choice(link.socket.get(), &Socket::selectDatabase);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "x");
+        QVERIFY(choice.wait(5000));
+        QVERIFY(choice.at(0).at(0).toMap().contains(QStringLiteral("global_main")));
+        QCOMPARE(link.socket->sessionId(), QByteArray("session-1"));
+        QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::AuthSessionType).isEmpty(); }));
+        const Data::Request renewal = link.server->requests(Data::AuthSessionType).at(0);
+        QCOMPARE(renewal.parameter(QStringLiteral("task")).toString(), QStringLiteral("renew"));
+        QCOMPARE(renewal.parameter(QStringLiteral("sessionId")).toByteArray(), QByteArray("session-1"));
+        // The renewal answer hands out a new id.
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->sessionId() != "session-1"; }));
+    }
+
+    void singleDatabaseIsTaken()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.server->run([](DevServer &server, Store &) {
+            server.setDatabases({{QStringLiteral("clinic1"), QStringLiteral("Kliinik")}});
+        });
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(authorized.wait(5000));
+        QCOMPARE(link.socket->database(), QByteArray("clinic1"));
+    }
+
+    void redirectFollowsToSecondServer()
+    {
+        LinkFixture link;
+        DevServerThread second;
+        const quint16 secondPort = second.port();
+        second.run([](DevServer &server, Store &store) {
+            Data::User user;
+            user.setId(9);
+            user.setUserName(QStringLiteral("mari"));
+            store.addUser(user, QStringLiteral("salajane"));
+        });
+        link.server->run([secondPort](DevServer &server, Store &) {
+            server.setLoginScript([secondPort](const Data::Request &) {
+                Data::Response answer;
+                answer.setStatus(Data::StatusRedirect);
+                answer.setParameter(QStringLiteral("host"), QStringLiteral("localhost"));
+                answer.setParameter(QStringLiteral("port"), secondPort);
+                return answer;
+            });
+        });
+        link.host.args.insert(QStringLiteral("host"), QStringLiteral("localhost"));
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(authorized.wait(5000));
+        QCOMPARE(authorized.at(0).at(0).toBool(), true);
+        QCOMPARE(second.requests(Data::UserLoginType).size(), 1);
+        // The host argument wins, so the host stays; the port of the answer is stored.
+        QCOMPARE(link.host.setting(QStringLiteral("Server/host")).toString(), QStringLiteral("localhost"));
+        QCOMPARE(link.host.setting(QStringLiteral("Server/port")).toUInt(), uint(secondPort));
+    }
+
+    void redirectToUntrustedHostIsNotStored()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) {
+            server.setLoginScript([](const Data::Request &) {
+                Data::Response answer;
+                answer.setStatus(Data::StatusRedirect);
+                answer.setParameter(QStringLiteral("host"), QStringLiteral("elsewhere.invalid"));
+                answer.setParameter(QStringLiteral("port"), 4570);
+                return answer;
+            });
+        });
+        QVERIFY(link.connect());
+        SignalLog state(link.socket.get(), &Socket::customState);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "x");
+        QVERIFY(LinkFixture::waitFor([&] { return state.count() >= 2; }));
+        QCOMPARE(link.host.setting(QStringLiteral("Server/host")).toString(), QStringLiteral("localhost"));
+        QCOMPARE(link.host.setting(QStringLiteral("Server/port")).toUInt(), uint(link.server->port()));
+    }
+
+    void autologinUserWithRightsIsBlocked()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("kiosk"), QStringLiteral("x"), 0x01);
+        link.host.settings.insert(QStringLiteral("Autologin/Username"), QStringLiteral("kiosk"));
+        QVERIFY(link.connect());
+        SignalLog blocked(link.socket.get(), &Socket::Autologinblocked);
+        link.socket->loginWithPassword(QStringLiteral("kiosk"), "x");
+        QVERIFY(blocked.wait(5000));
+        QVERIFY(!link.socket->isAuthorized());
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Disconnected; }));
+        QVERIFY(link.server->requests(Data::SettingListType).isEmpty());
+    }
+
+    void noMethodSendsNoLogin()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::LogMessageType).size() == 1; }));
+        QTest::qWait(100);
+        QVERIFY(link.server->requests(Data::UserLoginType).isEmpty());
+    }
+
+    void personalCodeFromSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("PNOEE prefix") << "PNOEE-38001085718" << QByteArray("38001085718");
+        QTest::newRow("no prefix") << "38001085718" << QByteArray("38001085718");
+        QTest::newRow("short") << "PNOEE-" << QByteArray("PNOEE-");
+        QTest::newRow("colon form") << "ab:cd-123" << QByteArray("123");
+        QTest::newRow("unknown prefix") << "XYZEE-123" << QByteArray("XYZEE-123");
+    }
+
+    void personalCodeFromSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QByteArray, code);
+        QCOMPARE(Socket::personalCodeFromSerial(serial), code);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,87 @@
+#include "tests/support/devserverthread.h"
+
+#include <QDir>
+
+DevServerThread::DevServerThread(const QString &certificate)
+{
+    m_thread.setObjectName(QStringLiteral("DevServer"));
+    m_thread.start();
+    // Everything of the server lives on its thread.
+    auto *anchor = new QObject;
+    anchor->moveToThread(&m_thread);
+    QMetaObject::invokeMethod(
+        anchor,
+        [this, certificate, anchor] {
+            m_store = std::make_unique<Store>();
+            m_server = new DevServer(m_store.get());
+            const QDir folder(certificateFolder());
+            if (!m_server->loadCertificate(folder.filePath(certificate + QStringLiteral(".crt")),
+                                           folder.filePath(certificate + QStringLiteral(".key"))))
+                qFatal("test certificates missing in %s", qPrintable(folder.path()));
+            m_server->listen(QHostAddress::LocalHost, 0);
+            m_port = m_server->serverPort();
+            delete anchor;
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+DevServerThread::~DevServerThread()
+{
+    run([this](DevServer &server, Store &) {
+        server.cutConnections();
+        delete m_server;
+        m_server = nullptr;
+        m_store.reset();
+    });
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)
+{
+    QMetaObject::invokeMethod(
+        m_server, [this, &work] { work(*m_server, *m_store); }, Qt::BlockingQueuedConnection);
+}
+
+QList<QVariant> DevServerThread::received()
+{
+    QList<QVariant> values;
+    run([&values](DevServer &server, Store &) { values = server.received(); });
+    return values;
+}
+
+QList<Data::Request> DevServerThread::requests(int type)
+{
+    QList<Data::Request> list;
+    for (const QVariant &value : received()) {
+        if (value.userType() != Data::RequestMetaTypeId)
+            continue;
+        const Data::Request request = value.value<Data::Request>();
+        if (type < 0 || request.type() == type)
+            list.append(request);
+    }
+    return list;
+}
+
+QList<Data::Response> DevServerThread::pushedRecords(int type)
+{
+    QList<Data::Response> list;
+    for (const QVariant &value : received()) {
+        if (value.userType() != Data::ResponseMetaTypeId)
+            continue;
+        const Data::Response response = value.value<Data::Response>();
+        if (type < 0 || response.type() == type)
+            list.append(response);
+    }
+    return list;
+}
+
+QString DevServerThread::certificateFolder()
+{
+    return QStringLiteral(ZUVELO_TEST_CERTS_DIR);
+}
+
+QString DevServerThread::caFile()
+{
+    return QDir(certificateFolder()).filePath(QStringLiteral("ca.crt"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The stand-in server on a thread of its own, for tests that drive real round trips.
+
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class DevServerThread
+{
+public:
+    // `certificate` names the files in the test certificate folder: "server" or "rogue".
+    explicit DevServerThread(const QString &certificate = QStringLiteral("server"));
+    ~DevServerThread();
+
+    quint16 port() const { return m_port; }
+    // Runs `work` on the server's thread and waits for it.
+    void run(const std::function<void(DevServer &server, Store &store)> &work);
+    QList<QVariant> received();
+    // The requests received so far, in order, of one type (-1: every request).
+    QList<Data::Request> requests(int type = -1);
+    // The records the client pushed (as responses), of one type.
+    QList<Data::Response> pushedRecords(int type = -1);
+
+    static QString certificateFolder();
+    static QString caFile();
+
+private:
+    QThread m_thread;
+    std::unique_ptr<Store> m_store;
+    DevServer *m_server = nullptr;
+    quint16 m_port = 0;
+};
