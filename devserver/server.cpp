@@ -210,6 +210,15 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
 {
     Data::Response response(request);
     response.setStatus(Data::StatusSuccess);
+    if (m_canned.contains(request.type())) {
+        response.setData(m_canned.value(request.type()));
+        answer(session, response);
+        return;
+    }
+    if (const Handler handler = m_handlers.value(request.type())) {
+        handler(session, request);
+        return;
+    }
     switch (request.type()) {
     case Data::UserLoginType:
         answer(session, login(session, request));

@@ -69,6 +69,8 @@ class DevServer : public QTcpServer
 public:
     // How login answers are made: from the store, or by a test's script.
     using LoginScript = std::function<Data::Response(const Data::Request &login)>;
+    // Answers one request type; features add theirs with setHandler (their own files).
+    using Handler = std::function<void(ServerSession *session, const Data::Request &request)>;
 
     explicit DevServer(Store *store, QObject *parent = nullptr);
     ~DevServer() override;
@@ -76,6 +78,11 @@ public:
     bool loadCertificate(const QString &certificateFile, const QString &keyFile);
     // The databases offered at login: one key not starting with "global" logs in at once.
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
+
+    void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
+    // Sends an answer to a request (same id, type and action).
+    void answer(ServerSession *session, const Data::Response &response);
+    Store *store() const { return m_store; }
 
     // ---- test hooks (call them on the server's thread, or through DevServerThread) ----
     // Everything received, in order.
@@ -98,6 +105,8 @@ public:
     int sessionCount() const { return m_sessions.size(); }
     // Another user takes (or gives back) the edit lock of a record; its watchers are told.
     void setForeignLock(int kind, quint32 id, bool locked);
+    // Requests of this type are answered with status 4 and this data.
+    void setCannedAnswer(int type, const QVariant &data) { m_canned.insert(type, data); }
     // The time a ping answer carries.
     void setClock(const std::function<QDateTime()> &clock) { m_clock = clock; }
 
@@ -113,7 +122,6 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    void answer(ServerSession *session, const Data::Response &response);
     void handleRequest(ServerSession *session, const Data::Request &request);
     Data::Response login(ServerSession *session, const Data::Request &request);
     void handleLock(ServerSession *session, const Data::Request &request);
@@ -129,6 +137,8 @@ private:
     QList<QVariant> m_received;
     QSet<int> m_held;
     QHash<int, int> m_delays;
+    QHash<int, Handler> m_handlers;
+    QHash<int, QVariant> m_canned;
     LoginScript m_loginScript;
     int m_splitParts = 0;
     int m_mergeCount = 0;
