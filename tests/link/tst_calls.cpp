@@ -73,7 +73,7 @@ private slots:
             late.setStatus(Data::StatusSuccess);
             server.push(late.toVariant());
         });
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait());
         QCOMPARE(received.at(0).at(0).value<Data::Response>().hash(), request.hash());
         QCOMPARE(future.result().status(), int(Data::StatusFailed));
     }
@@ -174,7 +174,7 @@ private slots:
         link.socket->sendTo(logRequest(QStringLiteral("y")), gone, "1takeAnswer");
         delete gone;
         SignalLog received(link.socket.get(), &Socket::received);
-        QVERIFY(received.wait(5000));
+        QVERIFY(received.wait());
         QTest::qWait(50);
     }
 

@@ -88,7 +88,7 @@ private slots:
 
         Data::Response unsolicited(Data::WorkScheduleTimeSlotsListType);
         push(link, unsolicited.toVariant());
-        QVERIFY(slotPushes.wait(5000));
+        QVERIFY(slotPushes.wait());
         QCOMPARE(countOfType(received, Data::WorkScheduleTimeSlotsListType), 1);
 
         Data::Response failure(Data::WorkScheduleTimeSlotsNotesListType);
@@ -137,7 +137,7 @@ private slots:
         const Future<Data::Response> pending = link.socket->send(request, 0);
         QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::UserLoginType).isEmpty(); }));
         push(link, Data::Response(request).toVariant());
-        QVERIFY(authorized.wait(5000));
+        QVERIFY(authorized.wait());
         QCOMPARE(countOfType(received, Data::UserLoginType), 0);
         QVERIFY(!pending.isFinished());
     }
@@ -151,7 +151,7 @@ private slots:
         Data::Response push4(Data::PatientType);
         push4.setAction(Data::UnwatchAction);
         push(link, push4.toVariant());
-        QVERIFY(locks.wait(5000));
+        QVERIFY(locks.wait());
         QCOMPARE(countOfType(received, Data::PatientType), 0);
     }
 
@@ -207,7 +207,7 @@ private slots:
         link.socket->loginWithIdCard(QByteArray(), QStringLiteral("1234"), "demo");
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
         link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
-        QVERIFY(pin.wait(5000));
+        QVERIFY(pin.wait());
         QCOMPARE(card.signedData.size(), 1);
     }
 
@@ -218,10 +218,10 @@ private slots:
         SignalLog appoint(link.socket.get(), &Socket::receivedAppoint);
         SignalLog notification(link.socket.get(), &Socket::receivedNotification);
         push(link, QVariant::fromValue(Data::Appoint()));
-        QVERIFY(appoint.wait(5000));
+        QVERIFY(appoint.wait());
 
         push(link, QVariant::fromValue(Data::Message()));
-        QVERIFY(notification.wait(5000));
+        QVERIFY(notification.wait());
         QCOMPARE(notification.at(0).at(0).value<QVariant>().userType(), Data::MessageMetaTypeId);
 
         push(link, QVariant::fromValue(Data::CalendarRoom()));

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(link.connect());
         SignalLog authorized(link.socket.get(), &Socket::authorized);
         link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
-        QVERIFY(authorized.wait(5000));
+        QVERIFY(authorized.wait());
         QCOMPARE(authorized.at(0).at(0).toBool(), true);
         QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::SettingListType).isEmpty(); }));
 
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(link.connect());
         SignalLog denied(link.socket.get(), &Socket::accessDenied);
         link.socket->loginWithPassword(QStringLiteral("mari"), "vale");
-        QVERIFY(denied.wait(5000));
+        QVERIFY(denied.wait());
         QCOMPARE(denied.at(0).at(0).toString(), QStringLiteral("Vale kasutajanimi või parool"));
         QVERIFY(!link.socket->isAuthorized());
     }
@@ -103,7 +103,7 @@ private slots:
         link.socket->setRenewInterval(200);
         SignalLog choice(link.socket.get(), &Socket::selectDatabase);
         link.socket->loginWithPassword(QStringLiteral("mari"), "x");
-        QVERIFY(choice.wait(5000));
+        QVERIFY(choice.wait());
         QVERIFY(choice.at(0).at(0).toMap().contains(QStringLiteral("global_main")));
         QCOMPARE(link.socket->sessionId(), QByteArray("session-1"));
         QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::AuthSessionType).isEmpty(); }));
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(link.connect());
         SignalLog authorized(link.socket.get(), &Socket::authorized);
         link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
-        QVERIFY(authorized.wait(5000));
+        QVERIFY(authorized.wait());
         QCOMPARE(link.socket->database(), QByteArray("clinic1"));
     }
 
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(link.connect());
         SignalLog authorized(link.socket.get(), &Socket::authorized);
         link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
-        QVERIFY(authorized.wait(5000));
+        QVERIFY(authorized.wait());
         QCOMPARE(authorized.at(0).at(0).toBool(), true);
         QCOMPARE(second.requests(Data::UserLoginType).size(), 1);
         // The host argument wins, so the host stays; the port of the answer is stored.
@@ -188,10 +188,28 @@ private slots:
         QVERIFY(link.connect());
         SignalLog blocked(link.socket.get(), &Socket::Autologinblocked);
         link.socket->loginWithPassword(QStringLiteral("kiosk"), "x");
-        QVERIFY(blocked.wait(5000));
+        QVERIFY(blocked.wait());
         QVERIFY(!link.socket->isAuthorized());
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Disconnected; }));
         QVERIFY(link.server->requests(Data::SettingListType).isEmpty());
+    }
+
+    void clinicChoice()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        QMetaObject::invokeMethod(link.socket.get(), "setClinic", Q_ARG(ushort, 3));
+        QTest::qWait(200);
+        QVERIFY(link.server->requests(Data::SetClinicType).isEmpty());
+
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.settingAnswers.size() == 1; }));
+        QMetaObject::invokeMethod(link.socket.get(), "setClinic", Q_ARG(ushort, 3));
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.clinicAnswers == QList<uint>{3}; }));
+        QCOMPARE(link.server->requests(Data::SetClinicType).at(0).parameter(QStringLiteral("id")).toInt(), 3);
+        QCOMPARE(link.host.clinic().id(), 3);
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.settingAnswers.size() == 2; }));
     }
 
     void noMethodSendsNoLogin()

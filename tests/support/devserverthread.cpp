@@ -1,5 +1,7 @@
 #include "tests/support/devserverthread.h"
 
+#include "devserver/codetables.h"
+
 #include <QDir>
 
 DevServerThread::DevServerThread(const QString &certificate)
@@ -41,6 +43,11 @@ void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)
 {
     QMetaObject::invokeMethod(
         m_server, [this, &work] { work(*m_server, *m_store); }, Qt::BlockingQueuedConnection);
+}
+
+void DevServerThread::installCodeTables()
+{
+    run([](DevServer &server, Store &) { ::installCodeTables(server); });
 }
 
 QList<QVariant> DevServerThread::received()

@@ -20,6 +20,8 @@ public:
     quint16 port() const { return m_port; }
     // Runs `work` on the server's thread and waits for it.
     void run(const std::function<void(DevServer &server, Store &store)> &work);
+    // Answers the code-table refresh of a login with the demo tables.
+    void installCodeTables();
     QList<QVariant> received();
     // The requests received so far, in order, of one type (-1: every request).
     QList<Data::Request> requests(int type = -1);

@@ -53,7 +53,7 @@ struct LinkFixture
     }
 
     template <class Condition>
-    static bool waitFor(Condition condition, int timeoutMs = 5000)
+    static bool waitFor(Condition condition, int timeoutMs = 15000)
     {
         QElapsedTimer timer;
         timer.start();

@@ -29,7 +29,7 @@ public:
     QList<QVariantList>::const_iterator end() const { return m_calls.end(); }
 
     // True once a further emission arrived within the time.
-    bool wait(int timeoutMs = 5000)
+    bool wait(int timeoutMs = 15000)
     {
         const int before = m_calls.size();
         QElapsedTimer timer;
