@@ -12,14 +12,6 @@
 #include "tests/support/signallog.h"
 
 namespace {
-int countOfType(const SignalLog &spy, int type)
-{
-    int count = 0;
-    for (const QVariantList &arguments : spy)
-        count += arguments.at(0).value<Data::Response>().type() == type;
-    return count;
-}
-
 void push(LinkFixture &link, const QVariant &value)
 {
     link.server->run([value](DevServer &server, Store &) { server.push(value); });
@@ -65,7 +57,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return answer.isFinished(); }));
         QCOMPARE(answer.result().timestamp(), serverTime);
         QVERIFY(LinkFixture::waitFor([&] { return Socket::dateTime() == serverTime; }));
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, Data::PingType) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(Data::PingType) == 1; }));
     }
 
     void timeSlotAnswersAndPushes()
@@ -83,18 +75,18 @@ private slots:
         answer.setStatus(Data::StatusSuccess);
         push(link, answer.toVariant());
         QVERIFY(LinkFixture::waitFor([&] { return pending.isFinished(); }));
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, Data::WorkScheduleTimeSlotsListType) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(Data::WorkScheduleTimeSlotsListType) == 1; }));
         QCOMPARE(slotPushes.count(), 0);
 
         Data::Response unsolicited(Data::WorkScheduleTimeSlotsListType);
         push(link, unsolicited.toVariant());
         QVERIFY(slotPushes.wait());
-        QCOMPARE(countOfType(received, Data::WorkScheduleTimeSlotsListType), 1);
+        QCOMPARE(received.countOf<Data::Response>(Data::WorkScheduleTimeSlotsListType), 1);
 
         Data::Response failure(Data::WorkScheduleTimeSlotsNotesListType);
         failure.setStatus(Data::StatusFailed);
         push(link, failure.toVariant());
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, Data::WorkScheduleTimeSlotsNotesListType) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(Data::WorkScheduleTimeSlotsNotesListType) == 1; }));
         QCOMPARE(slotPushes.count(), 1);
     }
 
@@ -138,7 +130,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return !link.server->requests(Data::UserLoginType).isEmpty(); }));
         push(link, Data::Response(request).toVariant());
         QVERIFY(authorized.wait());
-        QCOMPARE(countOfType(received, Data::UserLoginType), 0);
+        QCOMPARE(received.countOf<Data::Response>(Data::UserLoginType), 0);
         QVERIFY(!pending.isFinished());
     }
 
@@ -152,7 +144,7 @@ private slots:
         push4.setAction(Data::UnwatchAction);
         push(link, push4.toVariant());
         QVERIFY(locks.wait());
-        QCOMPARE(countOfType(received, Data::PatientType), 0);
+        QCOMPARE(received.countOf<Data::Response>(Data::PatientType), 0);
     }
 
     void digestsFeedTheNextIdCardLogin()

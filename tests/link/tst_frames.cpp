@@ -15,14 +15,6 @@ Data::Response marked(int type)
     response.setStatus(Data::StatusSuccess);
     return response;
 }
-
-int countOfType(const SignalLog &log, int type)
-{
-    int count = 0;
-    for (const QVariantList &arguments : log)
-        count += arguments.at(0).value<Data::Response>().type() == type;
-    return count;
-}
 } // namespace
 
 class TestFrames : public QObject
@@ -42,7 +34,7 @@ private slots:
             server.push(marked(201).toVariant());
             server.push(marked(202).toVariant());
         });
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, 201) + countOfType(received, 202) == 2; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(201) + received.countOf<Data::Response>(202) == 2; }));
         QList<int> order;
         for (const QVariantList &arguments : received) {
             const int type = arguments.at(0).value<Data::Response>().type();
@@ -67,7 +59,7 @@ private slots:
             server.splitNextFrames(3);
             server.push(big.toVariant());
         });
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, 203) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(203) == 1; }));
         QCOMPARE(received.last().at(0).value<Data::Response>().data().toByteArray(), bytes);
         // Each read of the big frame reports the bytes so far against the same length.
         uint length = 0;
@@ -98,8 +90,8 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
         QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::LogMessageType).size() >= 2; }));
         link.server->run([](DevServer &server, Store &) { server.push(marked(205).toVariant()); });
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, 205) == 1; }));
-        QCOMPARE(countOfType(received, 204), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(205) == 1; }));
+        QCOMPARE(received.countOf<Data::Response>(204), 0);
     }
 
     void brokenPayloadIsDropped()
@@ -111,7 +103,7 @@ private slots:
             server.pushRaw(Data::Stream::encodeFrame(QByteArray::fromHex("00000010deadbeefdeadbeef")));
             server.push(marked(206).toVariant());
         });
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, 206) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(206) == 1; }));
         QCOMPARE(link.socket->linkState(), int(Socket::Connected));
     }
 
@@ -131,7 +123,7 @@ private slots:
             return sessions == 1;
         }));
         link.server->run([](DevServer &server, Store &) { server.push(marked(207).toVariant()); });
-        QVERIFY(LinkFixture::waitFor([&] { return countOfType(received, 207) == 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(207) == 1; }));
     }
 
     void wrongCertificateIsRefused()

@@ -167,7 +167,7 @@ private slots:
             server.setLoginScript([](const Data::Request &) {
                 Data::Response answer;
                 answer.setStatus(Data::StatusRedirect);
-                answer.setParameter(QStringLiteral("host"), QStringLiteral("elsewhere.invalid"));
+                answer.setParameter(QStringLiteral("host"), QStringLiteral("127.0.0.2"));
                 answer.setParameter(QStringLiteral("port"), 4570);
                 return answer;
             });

@@ -39,6 +39,16 @@ public:
         return m_calls.size() > before;
     }
 
+    // How many emissions carried, first, a record whose type() is `type` (for signals of responses).
+    template <class Record>
+    int countOf(int type) const
+    {
+        int count = 0;
+        for (const QVariantList &arguments : m_calls)
+            count += arguments.value(0).template value<Record>().type() == type;
+        return count;
+    }
+
 private:
     QList<QVariantList> m_calls;
 };

@@ -280,17 +280,23 @@ void Socket::handleConnection()
     if (m_connectTimer)
         m_connectTimer->stop();
     m_retries = 0;
-    setState(Connected);
+    bool first;
+    bool credentialsGiven;
+    {
+        // The login window may give credentials at any moment: either its login() still finds the
+        // link down and this one sends them, or it sends them itself; never both.
+        QMutexLocker lock(&m_sessionMutex);
+        first = m_firstConnect;
+        credentialsGiven = m_authType != 0;
+        QMutexLocker stateLock(&m_stateMutex);
+        m_state = Connected;
+    }
+    emit customState(Connected);
 
     const int protocol = Data::streamProtocolFromName(m_host->setting(QStringLiteral("Server/protocol")).toString());
     if (protocol != Data::Qt43)
         qDebug() << "Set protocol assumes ZUVLOG";
 
-    bool first;
-    {
-        QMutexLocker lock(&m_sessionMutex);
-        first = m_firstConnect;
-    }
     if (first) {
         Data::Response version(Data::VersionType, QVariant(BuildNumber), QStringLiteral("Socket::handleConnection"));
         version.setParameters(clientDescription());
@@ -299,7 +305,8 @@ void Socket::handleConnection()
     writeLog(QStringLiteral("%1 (%2 %3)")
                  .arg(first ? QStringLiteral("Connect") : QStringLiteral("Reconnect"),
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), machineHostName()));
-    login();
+    if (credentialsGiven)
+        login();
 }
 
 void Socket::writeLog(const QString &text)
@@ -698,12 +705,7 @@ void Socket::loginWithIdCard(const QByteArray &certificate, const QString &pin, 
 
 void Socket::loginWithMobileId(const QByteArray &certificate, const QByteArray &signature, const QByteArray &database)
 {
-    QMutexLocker lock(&m_sessionMutex);
-    m_certificate = certificate;
-    m_signature = signature;
-    m_database = database;
-    m_authType = 3;
-    login();
+    loginWithSignature(3, certificate, signature, database);
 }
 
 void Socket::loginWithActiveDirectory(const QByteArray &ssid, const QByteArray &database)
@@ -717,11 +719,18 @@ void Socket::loginWithActiveDirectory(const QByteArray &ssid, const QByteArray &
 
 void Socket::loginWithSmartId(const QByteArray &certificate, const QByteArray &signature, const QByteArray &database)
 {
+    loginWithSignature(5, certificate, signature, database);
+}
+
+// Mobile-ID and Smart-ID: the login window's service has signed already.
+void Socket::loginWithSignature(int authType, const QByteArray &certificate, const QByteArray &signature,
+                                const QByteArray &database)
+{
     QMutexLocker lock(&m_sessionMutex);
     m_certificate = certificate;
     m_signature = signature;
     m_database = database;
-    m_authType = 5;
+    m_authType = authType;
     login();
 }
 

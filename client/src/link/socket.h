@@ -141,6 +141,8 @@ private:
     };
 
     void login();
+    void loginWithSignature(int authType, const QByteArray &certificate, const QByteArray &signature,
+                            const QByteArray &database);
     bool signWithIdCard();
     void dispatch(const QVariant &value);
     void dispatchResponse(const Data::Response &response);
