@@ -50,9 +50,7 @@ CommonEx<Id>::~CommonEx() = default;
 template <class Id>
 bool CommonEx<Id>::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *c, CommonExData<Id>::json());
+    return Fields::readJson(value, *c, CommonExData<Id>::json());
 }
 
 template <class Id>
@@ -145,9 +143,7 @@ Common::~Common() = default;
 
 bool Common::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *c, CommonData::json());
+    return Fields::readJson(value, *c, CommonData::json());
 }
 
 QJsonValue Common::toJson(int flags) const

@@ -6,6 +6,7 @@
 // part by hand next to the table.
 
 #include "data/core/jsonfields.h"
+#include "data/core/listjson.h"
 #include "data/core/tojson.h"
 #include "data/core/variantjson.h"
 
@@ -95,6 +96,14 @@ JsonField<D> textOrBase64(const char *key, QByteArray D::*m)
             [m](const QJsonValue &v, D &d) { return fromJson(v, d.*m); }};
 }
 
+// A list or a set of whole numbers; read into what it holds, skipping what is not a number.
+template <class D, class C>
+JsonField<D> numbers(const char *key, C D::*m)
+{
+    return {key, [m](const D &d, int) { return toJsonNumbers(d.*m); },
+            [m](const QJsonValue &v, D &d) { return addJsonNumbers(v, d.*m); }};
+}
+
 template <class D>
 using JsonFields = std::vector<JsonField<D>>;
 
@@ -121,6 +130,13 @@ bool readJson(const QJsonObject &object, D &d, const JsonFields<D> &fields)
     for (const JsonField<D> &f : fields)
         ok &= f.read(object.value(f.key), d);
     return ok;
+}
+
+// The same from a value: false, with nothing read, when it is not an object.
+template <class D>
+bool readJson(const QJsonValue &value, D &d, const JsonFields<D> &fields)
+{
+    return value.isObject() && readJson(value.toObject(), d, fields);
 }
 
 // ---- stream form ----

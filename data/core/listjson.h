@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -31,6 +32,16 @@ struct HasFromJson : std::false_type
 template <class T>
 struct HasFromJson<T, std::void_t<decltype(std::declval<T &>().fromJson(QJsonValue()))>> : std::true_type
 {};
+template <class T>
+void add(QList<T> &list, const T &element)
+{
+    list.append(element);
+}
+template <class T>
+void add(QSet<T> &set, const T &element)
+{
+    set.insert(element);
+}
 } // namespace Detail
 
 // A JSON array into a list of records: each item read into a fresh default record and
@@ -104,6 +115,35 @@ QJsonValue toJson(const QList<T> &list, int flags)
     for (const T &element : list)
         array.append(element.toJson(flags));
     return array;
+}
+
+// A list or a set of whole numbers (or enumeration values) as an array of numbers.
+template <class C>
+QJsonValue toJsonNumbers(const C &numbers)
+{
+    QJsonArray array;
+    for (const auto &number : numbers)
+        array.append(toJsonValue(number));
+    return array;
+}
+
+// The numbers of an array added to a list or a set, each through the integer rule. Unlike the
+// list readers above, an element that is not a number is skipped (and fails the read).
+template <class C>
+bool addJsonNumbers(const QJsonValue &value, C &numbers)
+{
+    if (!value.isArray())
+        return false;
+    bool ok = true;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array) {
+        typename C::value_type number{};
+        if (fromJson(element, number))
+            Detail::add(numbers, number);
+        else
+            ok = false;
+    }
+    return ok;
 }
 
 // A text map as an object; each text through the variant writer, so the flags pick the form.

@@ -40,9 +40,7 @@ Address::~Address() = default;
 
 bool Address::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *a, AddressData::json());
+    return Fields::readJson(value, *a, AddressData::json());
 }
 
 QJsonValue Address::toJson(int flags) const

@@ -1,5 +1,6 @@
 #include "data/records/anamnesis.h"
 
+#include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 
@@ -11,24 +12,8 @@ namespace Data {
 
 struct QuestionTables
 {
-    static QJsonValue writeOptions(const Question &q, int flags)
-    {
-        QJsonObject object;
-        for (auto it = q.m_options.constBegin(); it != q.m_options.constEnd(); ++it)
-            object.insert(toJsonValue(it.key()).toString(), toJson(it.value(), flags));
-        return object;
-    }
-
-    static bool readOptions(const QJsonValue &value, Question &q)
-    {
-        return fromJsonObject<QMap<QByteArray, QVariant>>(
-            value, q.m_options,
-            [](const QString &name, QByteArray &key) {
-                key = name.toUtf8();
-                return true;
-            },
-            &jsonToVariant);
-    }
+    static QJsonValue writeOptions(const Question &q, int flags) { return toJsonObject(q.m_options, flags); }
+    static bool readOptions(const QJsonValue &value, Question &q) { return fromJsonObject(value, q.m_options); }
 
     static const Fields::JsonFields<Question> &json()
     {
@@ -55,9 +40,7 @@ Question::~Question() = default;
 
 bool Question::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, QuestionTables::json());
+    return Fields::readJson(value, *this, QuestionTables::json());
 }
 
 QJsonValue Question::toJson(int flags) const
@@ -186,9 +169,7 @@ Anamnesis::~Anamnesis() = default;
 
 bool Anamnesis::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, AnamnesisTables::json());
+    return Fields::readJson(value, *this, AnamnesisTables::json());
 }
 
 QJsonValue Anamnesis::toJson(int flags) const

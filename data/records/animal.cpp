@@ -101,9 +101,7 @@ Animal::~Animal() = default;
 
 bool Animal::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AnimalData::json());
+    return Fields::readJson(value, *d, AnimalData::json());
 }
 
 QJsonValue Animal::toJson(int flags) const
@@ -216,9 +214,7 @@ AnimalOwner::~AnimalOwner() = default;
 
 bool AnimalOwner::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AnimalOwnerData::json());
+    return Fields::readJson(value, *d, AnimalOwnerData::json());
 }
 
 QJsonValue AnimalOwner::toJson(int flags) const
@@ -311,9 +307,7 @@ AnimalAppoint::~AnimalAppoint() = default;
 
 bool AnimalAppoint::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AnimalAppointData::json());
+    return Fields::readJson(value, *d, AnimalAppointData::json());
 }
 
 QJsonValue AnimalAppoint::toJson(int flags) const
@@ -410,9 +404,7 @@ AnimalAppTreatment::~AnimalAppTreatment() = default;
 
 bool AnimalAppTreatment::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AnimalAppTreatmentData::json());
+    return Fields::readJson(value, *d, AnimalAppTreatmentData::json());
 }
 
 QJsonValue AnimalAppTreatment::toJson(int flags) const

@@ -125,9 +125,7 @@ Appoint::~Appoint() = default;
 
 bool Appoint::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AppointData::json());
+    return Fields::readJson(value, *d, AppointData::json());
 }
 
 QJsonValue Appoint::toJson(int flags) const

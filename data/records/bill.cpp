@@ -198,9 +198,7 @@ Bill::~Bill() = default;
 
 bool Bill::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, BillTables::json());
+    return Fields::readJson(value, *this, BillTables::json());
 }
 
 QJsonValue Bill::toJson(int flags) const

@@ -1,5 +1,6 @@
 #include "data/records/billparts.h"
 
+#include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 
 #include <QJsonArray>
@@ -117,14 +118,6 @@ struct BillPartsTables
         };
         return fields;
     }
-
-    template <class R>
-    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
-    {
-        if (!value.isObject())
-            return false;
-        return Fields::readJson(value.toObject(), record, fields);
-    }
 };
 
 // ---- BillRow ----
@@ -133,7 +126,7 @@ BillRow::BillRow() : m_parameters(billPartEuroParameters()) {}
 
 bool BillRow::fromJson(const QJsonValue &value)
 {
-    return BillPartsTables::read(value, *this, BillPartsTables::rowJson());
+    return Fields::readJson(value, *this, BillPartsTables::rowJson());
 }
 
 QJsonValue BillRow::toJson(int flags) const
@@ -169,7 +162,7 @@ BillPayment::BillPayment() : m_parameters(billPartEuroParameters()) {}
 
 bool BillPayment::fromJson(const QJsonValue &value)
 {
-    return BillPartsTables::read(value, *this, BillPartsTables::paymentJson());
+    return Fields::readJson(value, *this, BillPartsTables::paymentJson());
 }
 
 QJsonValue BillPayment::toJson(int flags) const
@@ -208,7 +201,7 @@ BillStatus::BillStatus(unsigned int billId, int status) : m_billId(billId), m_st
 
 bool BillStatus::fromJson(const QJsonValue &value)
 {
-    return BillPartsTables::read(value, *this, BillPartsTables::statusJson());
+    return Fields::readJson(value, *this, BillPartsTables::statusJson());
 }
 
 QJsonValue BillStatus::toJson(int flags) const
@@ -241,7 +234,7 @@ QDataStream &operator>>(QDataStream &stream, BillStatus &status)
 
 bool BillPart::fromJson(const QJsonValue &value)
 {
-    return BillPartsTables::read(value, *this, BillPartsTables::partJson());
+    return Fields::readJson(value, *this, BillPartsTables::partJson());
 }
 
 QJsonValue BillPart::toJson(int flags) const
@@ -276,41 +269,12 @@ QDataStream &operator>>(QDataStream &stream, BillPart &part)
 
 bool DiagnoseHash::fromJson(const QJsonValue &value)
 {
-    bool ok = true;
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            QByteArray entry;
-            ok &= Data::fromJson(it.value(), entry);
-            insert(it.key().toUtf8(), entry);
-        }
-        return ok;
-    }
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &item : array) {
-            const QJsonArray pair = item.toArray();
-            QByteArray entry;
-            ok &= Data::fromJson(pair.at(1), entry);
-            insert(pair.at(0).toString().toUtf8(), entry);
-        }
-        return ok;
-    }
-    return false;
+    return fromJsonObjectOrPairs(value, *this);
 }
 
 QJsonValue DiagnoseHash::toJson(int flags) const
 {
-    if (flags == FullTypedJson) {
-        QJsonArray array;
-        for (auto it = constBegin(); it != constEnd(); ++it)
-            array.append(QJsonArray{toJsonValue(it.key()), toJsonValue(it.value())});
-        return array;
-    }
-    QJsonObject object;
-    for (auto it = constBegin(); it != constEnd(); ++it)
-        object.insert(toJsonValue(it.key()).toString(), toJsonValue(it.value()));
-    return object;
+    return toJsonObjectOrPairs(*this, flags, &Data::toJsonValue);
 }
 
 QDataStream &operator<<(QDataStream &stream, const DiagnoseHash &hash)

@@ -1,6 +1,6 @@
 #include "data/records/bytekeytext.h"
 
-#include "data/core/jsonfields.h"
+#include "data/core/bytemaps.h"
 
 #include <QJsonObject>
 
@@ -8,24 +8,13 @@ namespace Data::ByteKeyText {
 
 QJsonValue toJson(const Map &map)
 {
-    QJsonObject object;
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const int nul = it.key().indexOf('\0');
-        const QByteArray code = nul < 0 ? it.key() : it.key().left(nul);
-        object.insert(QString::fromUtf8(code), toJsonValue(it.value()));
-    }
-    return object;
+    return byteKeyedObject(map, [](const QString &text) { return toJsonValue(text); });
 }
 
 bool fromJson(const QJsonValue &value, Map &map)
 {
-    return fromJsonObject<Map>(
-        value, map,
-        [](const QString &name, QByteArray &code) {
-            code = name.toUtf8();
-            return true;
-        },
-        [](const QJsonValue &v, QString &text) { return Data::fromJson(v, text); });
+    return fromJsonObject<Map>(value, map, byteKeyFromText,
+                               [](const QJsonValue &v, QString &text) { return Data::fromJson(v, text); });
 }
 
 } // namespace Data::ByteKeyText

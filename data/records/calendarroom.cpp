@@ -57,9 +57,7 @@ CalendarRoom::~CalendarRoom() = default;
 
 bool CalendarRoom::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, CalendarRoomData::json());
+    return Fields::readJson(value, *d, CalendarRoomData::json());
 }
 
 QJsonValue CalendarRoom::toJson(int flags) const

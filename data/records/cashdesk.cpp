@@ -39,9 +39,7 @@ CashDesk::~CashDesk() = default;
 
 bool CashDesk::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, CashDeskData::json());
+    return Fields::readJson(value, *d, CashDeskData::json());
 }
 
 QJsonValue CashDesk::toJson(int flags) const

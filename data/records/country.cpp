@@ -31,9 +31,7 @@ Country::Country(quint32 id, const QString &name, const QByteArray &code, bool e
 
 bool Country::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, countryJsonFields());
+    return Fields::readJson(value, *this, countryJsonFields());
 }
 
 QJsonValue Country::toJson(int flags) const

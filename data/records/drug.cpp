@@ -43,9 +43,7 @@ DrugAgent::~DrugAgent() = default;
 
 bool DrugAgent::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, DrugAgentData::json());
+    return Fields::readJson(value, *d, DrugAgentData::json());
 }
 
 QJsonValue DrugAgent::toJson(int) const
@@ -169,9 +167,7 @@ Drug::~Drug() = default;
 
 bool Drug::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, DrugData::json());
+    return Fields::readJson(value, *d, DrugData::json());
 }
 
 QJsonValue Drug::toJson(int flags) const

@@ -185,9 +185,7 @@ EtervisResource::~EtervisResource() = default;
 
 bool EtervisResource::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, EtervisResourceData::json());
+    return Fields::readJson(value, *d, EtervisResourceData::json());
 }
 
 QJsonValue EtervisResource::toJson(int flags) const
@@ -299,9 +297,7 @@ EtervisResourceDoctor::~EtervisResourceDoctor() = default;
 
 bool EtervisResourceDoctor::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, EtervisResourceDoctorData::json());
+    return Fields::readJson(value, *d, EtervisResourceDoctorData::json());
 }
 
 QJsonValue EtervisResourceDoctor::toJson(int flags) const
@@ -384,9 +380,7 @@ EtervisRow::~EtervisRow() = default;
 
 bool EtervisRow::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, EtervisRowData::json());
+    return Fields::readJson(value, *d, EtervisRowData::json());
 }
 
 QJsonValue EtervisRow::toJson(int flags) const

@@ -20,9 +20,7 @@ const Fields::JsonFields<ExportOption> &exportOptionJsonFields()
 
 bool ExportOption::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, exportOptionJsonFields());
+    return Fields::readJson(value, *this, exportOptionJsonFields());
 }
 
 QJsonValue ExportOption::toJson(int flags) const

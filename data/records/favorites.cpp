@@ -47,9 +47,7 @@ Favorites::~Favorites() = default;
 
 bool Favorites::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, FavoritesData::json());
+    return Fields::readJson(value, *d, FavoritesData::json());
 }
 
 QJsonValue Favorites::toJson(int flags) const
@@ -139,9 +137,7 @@ MessageTemplate::~MessageTemplate() = default;
 
 bool MessageTemplate::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, MessageTemplateData::json());
+    return Fields::readJson(value, *d, MessageTemplateData::json());
 }
 
 QJsonValue MessageTemplate::toJson(int flags) const

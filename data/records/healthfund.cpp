@@ -2,7 +2,7 @@
 
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
-#include "data/records/bytemaps.h"
+#include "data/core/bytemaps.h"
 
 namespace Data {
 
@@ -100,21 +100,13 @@ struct HealthFundTables
         };
         return fields;
     }
-
-    template <class R>
-    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
-    {
-        if (!value.isObject())
-            return false;
-        return Fields::readJson(value.toObject(), record, fields);
-    }
 };
 
 // ---- HKLimit ----
 
 bool HKLimit::fromJson(const QJsonValue &value)
 {
-    return HealthFundTables::read(value, *this, HealthFundTables::limitJson());
+    return Fields::readJson(value, *this, HealthFundTables::limitJson());
 }
 
 QJsonValue HKLimit::toJson(int flags) const
@@ -134,7 +126,7 @@ bool HKLimit::operator==(const HKLimit &other) const
 
 bool HKPackageStatus::fromJson(const QJsonValue &value)
 {
-    return HealthFundTables::read(value, *this, HealthFundTables::statusJson());
+    return Fields::readJson(value, *this, HealthFundTables::statusJson());
 }
 
 QJsonValue HKPackageStatus::toJson(int flags) const
@@ -171,7 +163,7 @@ HKPackage::HKPackage()
 
 bool HKPackage::fromJson(const QJsonValue &value)
 {
-    return HealthFundTables::read(value, *this, HealthFundTables::packageJson());
+    return Fields::readJson(value, *this, HealthFundTables::packageJson());
 }
 
 QJsonValue HKPackage::toJson(int flags) const
@@ -207,7 +199,7 @@ QDataStream &operator>>(QDataStream &stream, HKPackage &package)
 
 bool Injured::fromJson(const QJsonValue &value)
 {
-    return HealthFundTables::read(value, *this, HealthFundTables::injuredJson());
+    return Fields::readJson(value, *this, HealthFundTables::injuredJson());
 }
 
 QJsonValue Injured::toJson(int flags) const

@@ -64,9 +64,7 @@ HPAppReason::~HPAppReason() = default;
 
 bool HPAppReason::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, HPAppReasonData::json());
+    return Fields::readJson(value, *d, HPAppReasonData::json());
 }
 
 QJsonValue HPAppReason::toJson(int flags) const
@@ -149,9 +147,7 @@ HPAppReasonAssignment::~HPAppReasonAssignment() = default;
 
 bool HPAppReasonAssignment::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, HPAppReasonAssignmentData::json());
+    return Fields::readJson(value, *d, HPAppReasonAssignmentData::json());
 }
 
 QJsonValue HPAppReasonAssignment::toJson(int flags) const

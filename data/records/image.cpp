@@ -1,56 +1,11 @@
 #include "data/records/image.h"
 
+#include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 
 #include <QJsonArray>
 
 namespace Data {
-
-namespace {
-
-// Keys as the text of their bytes up to the first NUL; values as text when printable, else
-// {"base64": ...}. The flags choose only between an object and an array of pairs.
-QJsonValue imageParamsToJson(const QHash<QByteArray, QByteArray> &params, int flags)
-{
-    if (flags == FullTypedJson) {
-        QJsonArray pairs;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            pairs.append(QJsonArray{toJsonValue(it.key()), toJsonTextOrBase64(it.value())});
-        return pairs;
-    }
-    QJsonObject object;
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        object.insert(toJsonValue(it.key()).toString(), toJsonTextOrBase64(it.value()));
-    return object;
-}
-
-// An object, or an array of [key, value] pairs; added to what the hash holds, failed values
-// included.
-bool imageParamsFromJson(const QJsonValue &value, QHash<QByteArray, QByteArray> &params)
-{
-    bool ok = true;
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            QByteArray entry;
-            ok &= fromJson(it.value(), entry);
-            params.insert(it.key().toUtf8(), entry);
-        }
-        return ok;
-    }
-    if (!value.isArray())
-        return false;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &item : array) {
-        const QJsonArray pair = item.toArray();
-        QByteArray entry;
-        ok &= fromJson(pair.at(1), entry);
-        params.insert(pair.at(0).toString().toUtf8(), entry);
-    }
-    return ok;
-}
-
-} // namespace
 
 // ---- FileData ----
 
@@ -87,9 +42,7 @@ FileData::~FileData() = default;
 
 bool FileData::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, FileDataData::json());
+    return Fields::readJson(value, *d, FileDataData::json());
 }
 
 QJsonValue FileData::toJson(int flags) const
@@ -154,9 +107,7 @@ Document::~Document() = default;
 
 bool Document::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, DocumentData::json());
+    return Fields::readJson(value, *d, DocumentData::json());
 }
 
 QJsonValue Document::toJson(int flags) const
@@ -225,8 +176,9 @@ public:
             {"shortDesc", &D::shortDesc},
             {"createDate", &D::createDate},
             {"saveDate", &D::saveDate},
-            {"params", [](const D &d, int flags) { return imageParamsToJson(d.params, flags); },
-             [](const QJsonValue &v, D &d) { return imageParamsFromJson(v, d.params); }},
+            // Values as text when printable, else {"base64": ...}.
+            {"params", [](const D &d, int flags) { return toJsonObjectOrPairs(d.params, flags, &toJsonTextOrBase64); },
+             [](const QJsonValue &v, D &d) { return fromJsonObjectOrPairs(v, d.params); }},
         };
         return fields;
     }
@@ -248,9 +200,7 @@ Image::~Image() = default;
 
 bool Image::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ImageData::json());
+    return Fields::readJson(value, *d, ImageData::json());
 }
 
 QJsonValue Image::toJson(int flags) const

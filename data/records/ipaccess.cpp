@@ -23,36 +23,13 @@ public:
         return Data::fromJson<QString>(value, d.ipList,
                                        [](const QJsonValue &v, QString &text) { return Data::fromJson(v, text); });
     }
-    static QJsonValue writeMethods(const IpAccessData &d, int)
-    {
-        QJsonArray array;
-        for (AuthMethod method : d.methods)
-            array.append(int(method));
-        return array;
-    }
-    // Added to the set held; an element that is not a number is skipped and fails the key.
-    static bool readMethods(const QJsonValue &value, IpAccessData &d)
-    {
-        if (!value.isArray())
-            return false;
-        bool ok = true;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            if (element.isDouble())
-                d.methods.insert(AuthMethod(jsonInt(element)));
-            else
-                ok = false;
-        }
-        return ok;
-    }
-
     static const Fields::JsonFields<IpAccessData> &json()
     {
         using D = IpAccessData;
         static const Fields::JsonFields<D> fields{
             {"ssid", &D::ssid},
             {"ipList", &D::writeIpList, &D::readIpList},
-            {"methods", &D::writeMethods, &D::readMethods},
+            Fields::numbers("methods", &D::methods),
         };
         return fields;
     }
@@ -71,9 +48,7 @@ IpAccess::~IpAccess() = default;
 
 bool IpAccess::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, IpAccessData::json());
+    return Fields::readJson(value, *d, IpAccessData::json());
 }
 
 QJsonValue IpAccess::toJson(int flags) const
@@ -202,9 +177,7 @@ MassMessage::~MassMessage() = default;
 
 bool MassMessage::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, MassMessageData::json());
+    return Fields::readJson(value, *d, MassMessageData::json());
 }
 
 QJsonValue MassMessage::toJson(int flags) const
@@ -294,9 +267,7 @@ CitoBasketImportResult::~CitoBasketImportResult() = default;
 
 bool CitoBasketImportResult::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, CitoBasketImportResultData::json());
+    return Fields::readJson(value, *d, CitoBasketImportResultData::json());
 }
 
 QJsonValue CitoBasketImportResult::toJson(int flags) const

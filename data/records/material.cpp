@@ -19,30 +19,6 @@ public:
     bool deleted = false;
     QSet<quint8> workTypes;
 
-    static QJsonValue writeWorkTypes(const MaterialData &d, int)
-    {
-        QJsonArray array;
-        for (quint8 workType : d.workTypes)
-            array.append(int(workType));
-        return array;
-    }
-
-    // Added to the set already held; an element that is not a number is skipped and fails.
-    static bool readWorkTypes(const QJsonValue &value, MaterialData &d)
-    {
-        if (!value.isArray())
-            return false;
-        bool ok = true;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            if (element.isDouble())
-                d.workTypes.insert(quint8(jsonInt(element)));
-            else
-                ok = false;
-        }
-        return ok;
-    }
-
     static const Fields::JsonFields<MaterialData> &json()
     {
         using D = MaterialData;
@@ -55,7 +31,7 @@ public:
             {"unit", &D::unit},
             {"cito", &D::cito},
             {"deleted", &D::deleted},
-            {"workTypes", &D::writeWorkTypes, &D::readWorkTypes},
+            Fields::numbers("workTypes", &D::workTypes),
         };
         return fields;
     }
@@ -78,9 +54,7 @@ Material::~Material() = default;
 
 bool Material::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, MaterialData::json());
+    return Fields::readJson(value, *d, MaterialData::json());
 }
 
 QJsonValue Material::toJson(int flags) const
@@ -188,9 +162,7 @@ BroadcastMessage::~BroadcastMessage() = default;
 
 bool BroadcastMessage::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, BroadcastMessageData::json());
+    return Fields::readJson(value, *d, BroadcastMessageData::json());
 }
 
 QJsonValue BroadcastMessage::toJson(int flags) const

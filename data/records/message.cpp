@@ -30,9 +30,7 @@ const Fields::JsonFields<Message::MessageData> &messageDataJsonFields()
 
 bool Message::MessageData::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, messageDataJsonFields());
+    return Fields::readJson(value, *this, messageDataJsonFields());
 }
 
 QJsonValue Message::MessageData::toJson(int flags) const
@@ -71,31 +69,6 @@ public:
     Message::DataList data;
     QList<quint32> receivers;
 
-    static QJsonValue writeReceivers(const MessageThreadData &d, int)
-    {
-        QJsonArray array;
-        for (quint32 receiver : d.receivers)
-            array.append(qint64(receiver));
-        return array;
-    }
-
-    // Appended to the receivers already held; an element that is not a number is skipped and
-    // fails.
-    static bool readReceivers(const QJsonValue &value, MessageThreadData &d)
-    {
-        if (!value.isArray())
-            return false;
-        bool ok = true;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            if (element.isDouble())
-                d.receivers.append(quint32(jsonInt(element)));
-            else
-                ok = false;
-        }
-        return ok;
-    }
-
     static const Fields::JsonFields<MessageThreadData> &json()
     {
         using D = MessageThreadData;
@@ -106,7 +79,7 @@ public:
             {"flag", &D::flag},
             {"tags", &D::tags},
             {"data", &D::data},
-            {"receivers", &D::writeReceivers, &D::readReceivers},
+            Fields::numbers("receivers", &D::receivers),
         };
         return fields;
     }
@@ -134,9 +107,7 @@ Message::~Message() = default;
 
 bool Message::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, MessageThreadData::json());
+    return Fields::readJson(value, *d, MessageThreadData::json());
 }
 
 QJsonValue Message::toJson(int flags) const

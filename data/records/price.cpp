@@ -130,31 +130,6 @@ public:
         return fromJsonObject<Price::Prices>(value, d.price, &priceKeyFromText, &clinicPricesFromJson);
     }
 
-    static QJsonValue writeGroups(const PriceData &d, int)
-    {
-        QJsonArray array;
-        for (quint8 group : d.groups)
-            array.append(int(group));
-        return array;
-    }
-
-    // Appended to the groups already held; an element that is not a number is skipped and fails.
-    static bool readGroups(const QJsonValue &value, PriceData &d)
-    {
-        if (!value.isArray())
-            return false;
-        bool ok = true;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &element : array) {
-            quint8 group = 0;
-            if (Data::fromJson(element, group))
-                d.groups.append(group);
-            else
-                ok = false;
-        }
-        return ok;
-    }
-
     // The rates are always written as objects, whatever the flags.
     static QJsonValue writeVatMap(const PriceData &d, int)
     {
@@ -194,7 +169,7 @@ public:
             {"name", &D::name},
             {"price", &D::writePrices, &D::readPrices},
             {"sideCount", &D::sideCount},
-            {"groups", &D::writeGroups, &D::readGroups},
+            Fields::numbers("groups", &D::groups),
             {"deleted", &D::deleted},
             {"vatMap", &D::writeVatMap, &D::readVatMap},
             {"htype", &D::htype},
@@ -219,9 +194,7 @@ Price::~Price() = default;
 
 bool Price::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, PriceData::json());
+    return Fields::readJson(value, *d, PriceData::json());
 }
 
 QJsonValue Price::toJson(int flags) const
@@ -369,9 +342,7 @@ PriceListMaster::~PriceListMaster() = default;
 
 bool PriceListMaster::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, PriceListMasterData::json());
+    return Fields::readJson(value, *d, PriceListMasterData::json());
 }
 
 QJsonValue PriceListMaster::toJson(int flags) const

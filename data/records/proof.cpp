@@ -90,9 +90,7 @@ const Fields::StreamFields<PatientPrePay> &prePayStreamFields()
 template <class R>
 bool readPrePayOrProof(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), record, fields);
+    return Fields::readJson(value, record, fields);
 }
 
 } // namespace

@@ -66,9 +66,7 @@ RawAddress::~RawAddress() = default;
 
 bool RawAddress::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, RawAddressData::json());
+    return Fields::readJson(value, *d, RawAddressData::json());
 }
 
 QJsonValue RawAddress::toJson(int flags) const

@@ -150,9 +150,7 @@ Recipe::~Recipe() = default;
 
 bool Recipe::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, recipeJsonFields());
+    return Fields::readJson(value, *this, recipeJsonFields());
 }
 
 QJsonValue Recipe::toJson(int flags) const

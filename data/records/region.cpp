@@ -91,14 +91,6 @@ struct RegionTables
         };
         return fields;
     }
-
-    template <class R>
-    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
-    {
-        if (!value.isObject())
-            return false;
-        return Fields::readJson(value.toObject(), record, fields);
-    }
 };
 
 // ---- Region ----
@@ -143,9 +135,7 @@ Region::~Region() = default;
 
 bool Region::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, RegionData::json());
+    return Fields::readJson(value, *d, RegionData::json());
 }
 
 QJsonValue Region::toJson(int flags) const
@@ -228,9 +218,7 @@ RegionOther::~RegionOther() = default;
 
 bool RegionOther::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, RegionOtherData::json());
+    return Fields::readJson(value, *d, RegionOtherData::json());
 }
 
 QJsonValue RegionOther::toJson(int flags) const
@@ -275,7 +263,7 @@ QDataStream &operator>>(QDataStream &stream, RegionOther &region)
 
 bool Reminder::fromJson(const QJsonValue &value)
 {
-    return RegionTables::read(value, *this, RegionTables::reminderJson());
+    return Fields::readJson(value, *this, RegionTables::reminderJson());
 }
 
 QJsonValue Reminder::toJson(int flags) const
@@ -310,7 +298,7 @@ QDataStream &operator>>(QDataStream &stream, Reminder &reminder)
 
 bool Rhk10::fromJson(const QJsonValue &value)
 {
-    return RegionTables::read(value, *this, RegionTables::rhkJson());
+    return Fields::readJson(value, *this, RegionTables::rhkJson());
 }
 
 QJsonValue Rhk10::toJson(int flags) const
@@ -343,7 +331,7 @@ QDataStream &operator>>(QDataStream &stream, Rhk10 &rhk)
 
 bool RhkFavorite::fromJson(const QJsonValue &value)
 {
-    return RegionTables::read(value, *this, RegionTables::favoriteJson());
+    return Fields::readJson(value, *this, RegionTables::favoriteJson());
 }
 
 QJsonValue RhkFavorite::toJson(int flags) const
@@ -375,7 +363,7 @@ QDataStream &operator>>(QDataStream &stream, RhkFavorite &favorite)
 
 bool Salary::fromJson(const QJsonValue &value)
 {
-    return RegionTables::read(value, *this, RegionTables::salaryJson());
+    return Fields::readJson(value, *this, RegionTables::salaryJson());
 }
 
 QJsonValue Salary::toJson(int flags) const

@@ -92,9 +92,7 @@ Reserved::~Reserved() = default;
 
 bool Reserved::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ReservedData::json());
+    return Fields::readJson(value, *d, ReservedData::json());
 }
 
 QJsonValue Reserved::toJson(int flags) const

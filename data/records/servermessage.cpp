@@ -107,9 +107,7 @@ SystemDiagnosticMessage::~SystemDiagnosticMessage() = default;
 
 bool SystemDiagnosticMessage::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, SystemDiagnosticMessageData::json());
+    return Fields::readJson(value, *d, SystemDiagnosticMessageData::json());
 }
 
 QJsonValue SystemDiagnosticMessage::toJson(int) const
@@ -251,9 +249,7 @@ ClientStatus::~ClientStatus() = default;
 
 bool ClientStatus::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ClientStatusData::json());
+    return Fields::readJson(value, *d, ClientStatusData::json());
 }
 
 QJsonValue ClientStatus::toJson(int flags) const

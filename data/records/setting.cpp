@@ -66,9 +66,7 @@ Setting::Setting(SettingLevels level, const QByteArray &key, const QVariant &val
 
 bool Setting::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, SettingTables::settingJson());
+    return Fields::readJson(value, *this, SettingTables::settingJson());
 }
 
 QJsonValue Setting::toJson(int flags) const
@@ -135,9 +133,7 @@ Company::~Company() = default;
 
 bool Company::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, CompanyData::json());
+    return Fields::readJson(value, *d, CompanyData::json());
 }
 
 QJsonValue Company::toJson(int flags) const
@@ -229,9 +225,7 @@ Assistant &Assistant::operator=(const QVariant &variant)
 
 bool Assistant::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, AssistantData::json());
+    return Fields::readJson(value, *d, AssistantData::json());
 }
 
 QJsonValue Assistant::toJson(int flags) const
@@ -285,9 +279,7 @@ LogDataRow::LogDataRow(quint32 patientId, const QString &dataClass, quint32 prim
 
 bool LogDataRow::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, SettingTables::logJson());
+    return Fields::readJson(value, *this, SettingTables::logJson());
 }
 
 QJsonValue LogDataRow::toJson(int flags) const

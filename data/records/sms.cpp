@@ -105,21 +105,13 @@ struct SmsTables
         };
         return fields;
     }
-
-    template <class R>
-    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
-    {
-        if (!value.isObject())
-            return false;
-        return Fields::readJson(value.toObject(), record, fields);
-    }
 };
 
 // ---- SMSAttachment ----
 
 bool SMSAttachment::fromJson(const QJsonValue &value)
 {
-    return SmsTables::read(value, *this, SmsTables::attachmentJson());
+    return Fields::readJson(value, *this, SmsTables::attachmentJson());
 }
 
 QJsonValue SMSAttachment::toJson(int flags) const
@@ -139,7 +131,7 @@ bool SMSAttachment::operator==(const SMSAttachment &other) const
 
 bool SMS::fromJson(const QJsonValue &value)
 {
-    return SmsTables::read(value, *this, SmsTables::json());
+    return Fields::readJson(value, *this, SmsTables::json());
 }
 
 QJsonValue SMS::toJson(int flags) const

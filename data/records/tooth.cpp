@@ -1,5 +1,6 @@
 #include "data/records/tooth.h"
 
+#include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/core/variantjson.h"
@@ -77,27 +78,8 @@ public:
         return object;
     }
 
-    static bool readAdditional(const QJsonValue &value, ToothData &d)
-    {
-        if (!value.isObject())
-            return false;
-        bool ok = true;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            QVariant entry;
-            ok &= jsonToVariant(it.value(), entry);
-            d.additional.insert(it.key().toUtf8(), entry);
-        }
-        return ok;
-    }
-
-    static QJsonValue writeAdditional(const ToothData &d, int flags)
-    {
-        QJsonObject object;
-        for (auto it = d.additional.constBegin(); it != d.additional.constEnd(); ++it)
-            object.insert(toJsonValue(it.key()).toString(), Data::toJson(it.value(), flags));
-        return object;
-    }
+    static bool readAdditional(const QJsonValue &value, ToothData &d) { return fromJsonObject(value, d.additional); }
+    static QJsonValue writeAdditional(const ToothData &d, int flags) { return toJsonObject(d.additional, flags); }
 
     static const Fields::JsonFields<ToothData> &json()
     {
@@ -139,9 +121,7 @@ Tooth::~Tooth() = default;
 
 bool Tooth::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ToothData::json());
+    return Fields::readJson(value, *d, ToothData::json());
 }
 
 QJsonValue Tooth::toJson(int flags) const
@@ -420,9 +400,7 @@ ToothMaterial::~ToothMaterial() = default;
 
 bool ToothMaterial::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ToothMaterialData::json());
+    return Fields::readJson(value, *d, ToothMaterialData::json());
 }
 
 QJsonValue ToothMaterial::toJson(int flags) const

@@ -55,9 +55,7 @@ ToothActions::~ToothActions() = default;
 
 bool ToothActions::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, ToothActionsData::json());
+    return Fields::readJson(value, *d, ToothActionsData::json());
 }
 
 QJsonValue ToothActions::toJson(int flags) const
@@ -203,19 +201,11 @@ struct ToothParameterTables
         };
         return fields;
     }
-
-    template <class R>
-    static bool read(const QJsonValue &value, R &record, const Fields::JsonFields<R> &fields)
-    {
-        if (!value.isObject())
-            return false;
-        return Fields::readJson(value.toObject(), record, fields);
-    }
 };
 
 bool ToothActionsFavorite::fromJson(const QJsonValue &value)
 {
-    return ToothParameterTables::read(value, *this, ToothParameterTables::favoriteJson());
+    return Fields::readJson(value, *this, ToothParameterTables::favoriteJson());
 }
 
 QJsonValue ToothActionsFavorite::toJson(int flags) const
@@ -254,7 +244,7 @@ QDataStream &operator>>(QDataStream &stream, ToothActionsFavoritesList &list)
 
 bool ToothCanalParameters::fromJson(const QJsonValue &value)
 {
-    return ToothParameterTables::read(value, *this, ToothParameterTables::canalJson());
+    return Fields::readJson(value, *this, ToothParameterTables::canalJson());
 }
 
 QJsonValue ToothCanalParameters::toJson(int flags) const
@@ -284,7 +274,7 @@ QDataStream &operator>>(QDataStream &stream, ToothCanalParameters &canal)
 
 bool ToothParameters::fromJson(const QJsonValue &value)
 {
-    return ToothParameterTables::read(value, *this, ToothParameterTables::parametersJson());
+    return Fields::readJson(value, *this, ToothParameterTables::parametersJson());
 }
 
 QJsonValue ToothParameters::toJson(int flags) const

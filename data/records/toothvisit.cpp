@@ -1,5 +1,6 @@
 #include "data/records/toothvisit.h"
 
+#include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 
 #include <QJsonArray>
@@ -43,32 +44,6 @@ public:
         return ok ? quint8(group) : 0;
     }
 
-    static QString keyText(const QByteArray &key) { return toJsonValue(key).toString(); }
-
-    static bool readNumbers(const QJsonValue &value, QList<quint8> &list)
-    {
-        if (!value.isArray())
-            return false;
-        bool ok = true;
-        const QJsonArray array = value.toArray();
-        for (const QJsonValue &item : array) {
-            if (!item.isDouble()) {
-                ok = false;
-                continue;
-            }
-            list.append(quint8(jsonInt(item)));
-        }
-        return ok;
-    }
-
-    static QJsonValue writeNumbers(const QList<quint8> &list)
-    {
-        QJsonArray array;
-        for (quint8 n : list)
-            array.append(int(n));
-        return array;
-    }
-
     static bool readSides(const QJsonValue &value, ToothVisitData &d)
     {
         if (!value.isArray())
@@ -87,7 +62,7 @@ public:
     {
         QJsonArray array;
         for (const QByteArray &side : d.sides)
-            array.append(keyText(side));
+            array.append(byteKeyText(side));
         return array;
     }
 
@@ -149,35 +124,24 @@ public:
         if (flags == FullTypedJson) {
             QJsonArray pairs;
             for (auto it = d.quantity.constBegin(); it != d.quantity.constEnd(); ++it)
-                pairs.append(QJsonArray{keyText(it.key()), int(it.value())});
+                pairs.append(QJsonArray{byteKeyText(it.key()), int(it.value())});
             return pairs;
         }
         QJsonObject object;
         for (auto it = d.quantity.constBegin(); it != d.quantity.constEnd(); ++it)
-            object.insert(keyText(it.key()), int(it.value()));
+            object.insert(byteKeyText(it.key()), int(it.value()));
         return object;
     }
 
     static bool readBlobs(const QJsonValue &value, ToothVisitData &d)
     {
-        if (!value.isObject())
-            return false;
-        bool ok = true;
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            Blob blob;
-            ok &= blob.fromJson(it.value());
-            d.blobs.insert(it.key().toUtf8(), blob);
-        }
-        return ok;
+        return fromJsonObject<QMap<QByteArray, Blob>>(value, d.blobs, byteKeyFromText,
+                                                      [](const QJsonValue &v, Blob &blob) { return blob.fromJson(v); });
     }
 
     static QJsonValue writeBlobs(const ToothVisitData &d)
     {
-        QJsonObject object;
-        for (auto it = d.blobs.constBegin(); it != d.blobs.constEnd(); ++it)
-            object.insert(keyText(it.key()), it.value().toJson(PlainJson));
-        return object;
+        return byteKeyedObject(d.blobs, [](const Blob &blob) { return blob.toJson(PlainJson); });
     }
 
     // The keys read back; "m_treatmentAppoint" is written here too but read apart, when present.
@@ -188,10 +152,8 @@ public:
             {"m_id", &D::id},
             {"m_tmpId", &D::tmpId},
             {"m_appoint", &D::appoint},
-            {"m_toothList", [](const D &d, int) { return writeNumbers(d.toothList); },
-             [](const QJsonValue &v, D &d) { return readNumbers(v, d.toothList); }},
-            {"m_objectList", [](const D &d, int) { return writeNumbers(d.objectList); },
-             [](const QJsonValue &v, D &d) { return readNumbers(v, d.objectList); }},
+            Fields::numbers("m_toothList", &D::toothList),
+            Fields::numbers("m_objectList", &D::objectList),
             {"m_rhkCode", &D::rhkCode},
             {"m_rhkDescription", &D::rhkDescription},
             {"m_comment", &D::comment},
@@ -454,7 +416,7 @@ QString ToothVisit::sidesJoined() const
     QStringList texts;
     for (const QByteArray &side : d->sides) {
         if (!side.isEmpty())
-            texts.append(ToothVisitData::keyText(side));
+            texts.append(byteKeyText(side));
     }
     return texts.join(QLatin1Char(','));
 }

@@ -55,9 +55,7 @@ Transaction::~Transaction() = default;
 
 bool Transaction::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, TransactionData::json());
+    return Fields::readJson(value, *d, TransactionData::json());
 }
 
 QJsonValue Transaction::toJson(int flags) const

@@ -31,9 +31,7 @@ const Fields::JsonFields<TreatmentPlan::Variant> &planVariantJsonFields()
 
 bool TreatmentPlan::Variant::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, planVariantJsonFields());
+    return Fields::readJson(value, *this, planVariantJsonFields());
 }
 
 QJsonValue TreatmentPlan::Variant::toJson(int) const

@@ -192,9 +192,7 @@ TVL TVL::fromXtee(const QDomElement &entry)
 
 bool TVL::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, tvlJsonFields());
+    return Fields::readJson(value, *this, tvlJsonFields());
 }
 
 QJsonValue TVL::toJson(int flags) const

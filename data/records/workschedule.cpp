@@ -40,9 +40,7 @@ WorkScheduleItem::~WorkScheduleItem() = default;
 
 bool WorkScheduleItem::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, WorkScheduleItemTables::json());
+    return Fields::readJson(value, *this, WorkScheduleItemTables::json());
 }
 
 QJsonValue WorkScheduleItem::toJson(int flags) const
@@ -178,9 +176,7 @@ WorkScheduleProfile::~WorkScheduleProfile() = default;
 
 bool WorkScheduleProfile::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *d, WorkScheduleProfileData::json());
+    return Fields::readJson(value, *d, WorkScheduleProfileData::json());
 }
 
 QJsonValue WorkScheduleProfile::toJson(int flags) const
@@ -295,9 +291,7 @@ WorkScheduleTimeSlot::~WorkScheduleTimeSlot() = default;
 
 bool WorkScheduleTimeSlot::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, WorkScheduleTimeSlotTables::json());
+    return Fields::readJson(value, *this, WorkScheduleTimeSlotTables::json());
 }
 
 QJsonValue WorkScheduleTimeSlot::toJson(int flags) const
@@ -396,9 +390,7 @@ WorkScheduleTimeSlotNote::~WorkScheduleTimeSlotNote() = default;
 
 bool WorkScheduleTimeSlotNote::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, WorkScheduleTimeSlotNoteTables::json());
+    return Fields::readJson(value, *this, WorkScheduleTimeSlotNoteTables::json());
 }
 
 QJsonValue WorkScheduleTimeSlotNote::toJson(int flags) const

@@ -64,9 +64,7 @@ XrayData::~XrayData() = default;
 
 bool XrayData::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, XrayDataTables::json());
+    return Fields::readJson(value, *this, XrayDataTables::json());
 }
 
 QJsonValue XrayData::toJson(int flags) const
@@ -144,9 +142,7 @@ RadiologyDevice::~RadiologyDevice() = default;
 
 bool RadiologyDevice::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, RadiologyDeviceTables::json());
+    return Fields::readJson(value, *this, RadiologyDeviceTables::json());
 }
 
 QJsonValue RadiologyDevice::toJson(int flags) const

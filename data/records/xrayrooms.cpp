@@ -37,9 +37,7 @@ XRayRooms::~XRayRooms() = default;
 
 bool XRayRooms::fromJson(const QJsonValue &value)
 {
-    if (!value.isObject())
-        return false;
-    return Fields::readJson(value.toObject(), *this, XRayRoomsTables::json());
+    return Fields::readJson(value, *this, XRayRoomsTables::json());
 }
 
 QJsonValue XRayRooms::toJson(int flags) const

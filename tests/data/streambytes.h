@@ -95,18 +95,27 @@ QDataStream::Status load(const QByteArray &in, T &into)
     return stream.status();
 }
 
+// What loading leaves of `into` (a fresh value unless one is given).
 template <class T>
-T fromStream(const QByteArray &in)
+T fromStream(const QByteArray &in, T into = T())
+{
+    load(in, into);
+    return into;
+}
+
+// The same into a fresh value, telling how the stream ended.
+template <class T>
+T fromStream(const QByteArray &in, QDataStream::Status *status)
 {
     T value;
-    load(in, value);
+    *status = load(in, value);
     return value;
 }
 
 template <class T>
-T streamRoundTrip(const T &value)
+T streamRoundTrip(const T &value, T into = T())
 {
-    return fromStream<T>(streamed(value));
+    return fromStream<T>(streamed(value), into);
 }
 
 } // namespace StreamBytes

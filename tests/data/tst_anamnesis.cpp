@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/anamnesis.h"
+#include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
 
 #include <QJsonArray>
@@ -14,10 +15,7 @@ using namespace Data;
 using namespace StreamBytes;
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
 
 Question sampleQuestion()
 {
@@ -45,7 +43,7 @@ QuestionList sampleList()
 Anamnesis sampleAnamnesis()
 {
     Anamnesis anamnesis;
-    anamnesis.fromJson(parse(R"({"patientId": 1234, "appointId": 77, "pageId": 3,
+    anamnesis.fromJson(parseObject(R"({"patientId": 1234, "appointId": 77, "pageId": 3,
                                  "options": {"q_a_2": {"cb_yes": true, "le_drug": "Ibuprofeen"}, "q_b_1": {}}})"));
     return anamnesis;
 }
@@ -116,11 +114,11 @@ private slots:
         QVERIFY(back.fromJson(json));
         QVERIFY(back.questionId().isEmpty());
 
-        QVERIFY(back.fromJson(parse(R"({"m_questionId": {"base64": "cV94"}, "m_options": {}, "m_pageId": 300})")));
+        QVERIFY(back.fromJson(parseObject(R"({"m_questionId": {"base64": "cV94"}, "m_options": {}, "m_pageId": 300})")));
         QCOMPARE(back.questionId(), QByteArrayLiteral("q_x"));
         QCOMPARE(back.pageId(), quint8(44));
         QVERIFY(!back.fromJson(
-            parse(R"({"m_questionId": {"base64": "cV95", "x": 1}, "m_options": {}, "m_pageId": 1})")));
+            parseObject(R"({"m_questionId": {"base64": "cV95", "x": 1}, "m_options": {}, "m_pageId": 1})")));
         QCOMPARE(back.questionId(), QByteArrayLiteral("q_x"));
         QCOMPARE(back.pageId(), quint8(1));
     }
@@ -129,16 +127,16 @@ private slots:
     {
         Question question;
         question.setOptions({{QByteArrayLiteral("keep"), 1}, {QByteArrayLiteral("õ"), 2}});
-        QVERIFY(question.fromJson(parse(R"({"m_questionId": "q", "m_options": {"õ": "uus"}, "m_pageId": 1})")));
+        QVERIFY(question.fromJson(parseObject(R"({"m_questionId": "q", "m_options": {"õ": "uus"}, "m_pageId": 1})")));
         QCOMPARE(question.options().value(QByteArrayLiteral("keep")), QVariant(1));
         QCOMPARE(question.options().value(QByteArray("õ")), QVariant(QStringLiteral("uus")));
-        QVERIFY(!question.fromJson(parse(R"({"m_questionId": "q", "m_options": [], "m_pageId": 1})")));
+        QVERIFY(!question.fromJson(parseObject(R"({"m_questionId": "q", "m_options": [], "m_pageId": 1})")));
     }
 
     void questionListKeepsFailedQuestions()
     {
         QuestionList list;
-        const QJsonObject json = parse(R"({"m_patientId": 5, "m_appointId": 6, "m_list": [
+        const QJsonObject json = parseObject(R"({"m_patientId": 5, "m_appointId": 6, "m_list": [
             {"m_questionId": "a", "m_options": {}, "m_pageId": 1},
             {"m_questionId": "b", "m_options": {}}]})");
         QVERIFY(!list.fromJson(json));
@@ -146,7 +144,7 @@ private slots:
         QCOMPARE(list.at(1).questionId(), QByteArrayLiteral("b"));
 
         QuestionList other;
-        QVERIFY(!other.fromJson(parse(R"({"m_patientId": 5, "m_appointId": 6, "m_list": {}})")));
+        QVERIFY(!other.fromJson(parseObject(R"({"m_patientId": 5, "m_appointId": 6, "m_list": {}})")));
         QCOMPARE(other.patientId(), 5);
         QCOMPARE(other.appointId(), quint32(6));
         QVERIFY(other.isEmpty());
@@ -155,7 +153,7 @@ private slots:
     void anamnesisEntryThatIsNoObject()
     {
         Anamnesis anamnesis = sampleAnamnesis();
-        QVERIFY(!anamnesis.fromJson(parse(R"({"patientId": 1, "appointId": 2, "pageId": 3,
+        QVERIFY(!anamnesis.fromJson(parseObject(R"({"patientId": 1, "appointId": 2, "pageId": 3,
                                               "options": {"q_a_2": 5, "q_c": {"x": 1}}})")));
         QCOMPARE(anamnesis.options().size(), 3);
         QVERIFY(anamnesis.options().contains(QStringLiteral("q_a_2")));

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/animal.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,25 +15,9 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-void streamInto(const QByteArray &bytes, T &target)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> target;
-    QCOMPARE(in.status(), QDataStream::Ok);
-    QVERIFY(in.atEnd());
-}
+using RecordTest::streamInto;
+using RecordTest::textMap;
+using StreamBytes::streamed;
 
 template <class T>
 T streamedBack(const T &value)
@@ -39,24 +25,6 @@ T streamedBack(const T &value)
     T back;
     streamInto(streamed(value), back);
     return back;
-}
-
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(text.size() * 2);
-    for (QChar c : text)
-        out << quint16(c.unicode());
-    return bytes;
-}
-
-StringMap textMap(std::initializer_list<std::pair<QString, QString>> entries)
-{
-    StringMap map;
-    for (const auto &entry : entries)
-        map.insert(entry.first, entry.second);
-    return map;
 }
 
 Animal sampleAnimal()
@@ -213,7 +181,7 @@ private slots:
         expected += QByteArray::fromHex("00000000" "00000000");      // null birth and death dates
         expected += nullText;                                        // allergies
         expected += QByteArray::fromHex("0a0b0c0d");
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("k")) + utf16(QStringLiteral("v"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("k")) + StreamBytes::text(QStringLiteral("v"));
         QCOMPARE(streamed(animal).toHex(), expected.toHex());
 
         Animal back;

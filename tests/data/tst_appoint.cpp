@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/records/appoint.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,24 +12,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes, T value = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 const QStringList Keys{"appId",       "appDate",   "appStart",       "appPat",    "appDoc",      "appComment",
                        "appClinicId", "appStatusId", "appReasonId",  "appType",   "appProfile",  "appLength",
@@ -164,7 +149,7 @@ private slots:
 
         Appoint streamed;
         streamed.setParameter(QStringLiteral("old"), QStringLiteral("1"));
-        streamed = fromStreamBytes<Appoint>(streamBytes(source), streamed);
+        streamed = fromStream<Appoint>(StreamBytes::streamed(source), streamed);
         QVERIFY(streamed.parameter(QStringLiteral("old")).isNull());
     }
 
@@ -198,22 +183,22 @@ private slots:
                     "ffff"                 // smsResult
                     "00000001" "0000000e" "0073006d00730074007900700065" "00000004" "00310032" // parameters
                     "01";                  // remind
-        const QByteArray bytes = streamBytes(appoint);
+        const QByteArray bytes = streamed(appoint);
         QCOMPARE(bytes.toHex(), expected);
 
         Appoint target;
         target.setAppSlotText(QStringLiteral("mine"));
-        const Appoint back = fromStreamBytes<Appoint>(bytes, target);
+        const Appoint back = fromStream<Appoint>(bytes, target);
         QCOMPARE(back.action(), 44);
         QCOMPARE(back.smsResult(), 65535);
         QCOMPARE(back.appSlotText(), QVariant(QStringLiteral("mine")));
-        QVERIFY(!fromStreamBytes<Appoint>(bytes).appSlotText().isValid());
+        QVERIFY(!fromStream<Appoint>(bytes).appSlotText().isValid());
     }
 
     void streamRoundTrip()
     {
         const Appoint appoint = sampleAppoint();
-        QCOMPARE(fromStreamBytes<Appoint>(streamBytes(appoint)), appoint);
+        QCOMPARE(fromStream<Appoint>(streamed(appoint)), appoint);
     }
 
     void durationText_data()

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/bill.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,38 +15,10 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStream(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-StringMap textMap(std::initializer_list<std::pair<QString, QString>> entries)
-{
-    StringMap map;
-    for (const auto &entry : entries)
-        map.insert(entry.first, entry.second);
-    return map;
-}
+using RecordTest::parseObject;
+using RecordTest::textMap;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 BillPayment payment(double amount, int billType = 0, StringMap parameters = textMap({{"cur", "EUR"}}))
 {
@@ -144,7 +118,7 @@ private slots:
         QCOMPARE(json.value(QLatin1String("m_type")), QJsonValue(1));
         QCOMPARE(json.value(QLatin1String("m_paymentType")), QJsonValue(1));
         QCOMPARE(json.value(QLatin1String("m_exported")), QJsonValue(false));
-        QCOMPARE(json.value(QLatin1String("m_parameters")), QJsonValue(parse(R"({"cur": "EUR"})")));
+        QCOMPARE(json.value(QLatin1String("m_parameters")), QJsonValue(parseObject(R"({"cur": "EUR"})")));
         QCOMPARE(json.value(QLatin1String("m_transactionList")), QJsonValue(QJsonArray()));
         QCOMPARE(json.value(QLatin1String("m_diagnosis")), QJsonValue(QJsonObject()));
         QCOMPARE(json.value(QLatin1String("m_status")).toObject().value(QLatin1String("m_status")), QJsonValue(0));
@@ -282,11 +256,11 @@ private slots:
     {
         const QJsonObject typed = sampleBill().toJson(FullTypedJson).toObject();
         const QJsonObject diagnosis = typed.value(QLatin1String("m_diagnosis")).toObject();
-        QCOMPARE(diagnosis.value(QLatin1String("1")), QJsonValue(parse(R"({"K02": "kaaries"})")));
-        QCOMPARE(diagnosis.value(QLatin1String("2")), QJsonValue(parse(R"({"K04": null})")));
+        QCOMPARE(diagnosis.value(QLatin1String("1")), QJsonValue(parseObject(R"({"K02": "kaaries"})")));
+        QCOMPARE(diagnosis.value(QLatin1String("2")), QJsonValue(parseObject(R"({"K04": null})")));
 
         QJsonObject json = Bill().toJson().toObject();
-        json.insert(QLatin1String("m_diagnosis"), parse(R"({"2": {"A": "x"}, "x": {"B": "y"}, "258": {"C": "z"}})"));
+        json.insert(QLatin1String("m_diagnosis"), parseObject(R"({"2": {"A": "x"}, "x": {"B": "y"}, "258": {"C": "z"}})"));
         Bill bill;
         QVERIFY(bill.fromJson(json));
         // Members are read in key order, so kind 258 (kept to 8 bits: 2) replaces kind 2 whole.

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/billparts.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,26 +15,10 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value)
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using RecordTest::parseObject;
+using RecordTest::textMap;
+using StreamBytes::streamRoundTrip;
+using StreamBytes::streamed;
 
 template <class T>
 T jsonBack(const T &value, bool *ok)
@@ -40,19 +26,6 @@ T jsonBack(const T &value, bool *ok)
     T back;
     *ok = back.fromJson(value.toJson());
     return back;
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-StringMap textMap(std::initializer_list<std::pair<QString, QString>> entries)
-{
-    StringMap map;
-    for (const auto &entry : entries)
-        map.insert(entry.first, entry.second);
-    return map;
 }
 
 const QDate March5(2024, 3, 5);
@@ -135,7 +108,7 @@ const QByteArray EuroMapBytes = QByteArray::fromHex("00000001"
 template <class T>
 void checkRoundTrips(const T &sample)
 {
-    QCOMPARE(streamedBack(sample), sample);
+    QCOMPARE(streamRoundTrip(sample), sample);
     bool ok = false;
     QCOMPARE(jsonBack(sample, &ok), sample);
     QVERIFY(ok);
@@ -156,11 +129,11 @@ private slots:
         QCOMPARE(row.value(QLatin1String("m_amount")), QJsonValue(1));
         QCOMPARE(row.value(QLatin1String("m_visitDate")), QJsonValue(QString()));
         QVERIFY(row.value(QLatin1String("m_structure")).isNull());
-        QCOMPARE(row.value(QLatin1String("m_parameters")), QJsonValue(parse(R"({"cur": "EUR"})")));
+        QCOMPARE(row.value(QLatin1String("m_parameters")), QJsonValue(parseObject(R"({"cur": "EUR"})")));
         QCOMPARE(row.size(), 12);
 
         QCOMPARE(BillPayment().toJson().toObject().value(QLatin1String("m_parameters")),
-                 QJsonValue(parse(R"({"cur": "EUR"})")));
+                 QJsonValue(parseObject(R"({"cur": "EUR"})")));
         QCOMPARE(BillPayment().toJson().toObject().size(), 13);
         QCOMPARE(BillPart().toJson().toObject().value(QLatin1String("m_parameters")), QJsonValue(QJsonObject()));
         QCOMPARE(BillPart().toJson().toObject().size(), 8);
@@ -168,7 +141,7 @@ private slots:
 
     void statusFromBillAndCode()
     {
-        const QJsonObject expected = parse(R"({"m_billId": 12, "m_status": 5, "m_type": 0, "m_reason": null,
+        const QJsonObject expected = parseObject(R"({"m_billId": 12, "m_status": 5, "m_type": 0, "m_reason": null,
                                                "m_cBy": 0, "m_cDateTime": ""})");
         QCOMPARE(BillStatus(12, 5).toJson().toObject(), expected);
         QCOMPARE(BillStatus(12, 5).id(), 12);
@@ -271,7 +244,7 @@ private slots:
             for (const QJsonValue &pair : json.toArray())
                 QCOMPARE(pair.toArray().size(), 2);
         } else {
-            QCOMPARE(json.toObject(), parse(R"({"A": "x", "B": "y"})"));
+            QCOMPARE(json.toObject(), parseObject(R"({"A": "x", "B": "y"})"));
         }
         DiagnoseHash back;
         QVERIFY(back.fromJson(json));
@@ -284,7 +257,7 @@ private slots:
         QVERIFY(!hash.fromJson(QJsonValue(5)));
         QCOMPARE(hash, sampleDiagnoses());
 
-        QVERIFY(hash.fromJson(parse(R"({"A": "z", "C": null})")));
+        QVERIFY(hash.fromJson(parseObject(R"({"A": "z", "C": null})")));
         QCOMPARE(hash.size(), 3);
         QCOMPARE(hash.value("A"), QByteArrayLiteral("z"));
         QVERIFY(hash.value("C").isEmpty());
@@ -295,7 +268,7 @@ private slots:
 
     void diagnosesStream()
     {
-        QCOMPARE(streamedBack(sampleDiagnoses()), sampleDiagnoses());
+        QCOMPARE(streamRoundTrip(sampleDiagnoses()), sampleDiagnoses());
         DiagnoseHash one;
         one.insert(QByteArrayLiteral("A"), QByteArrayLiteral("x"));
         QCOMPARE(streamed(one).toHex(), QByteArray("00000001" "0000000141" "0000000178"));
@@ -332,7 +305,7 @@ private slots:
         expected += EuroMapBytes;
         QCOMPARE(streamed(payment).toHex(), expected.toHex());
 
-        BillPayment back = streamedBack(payment);
+        BillPayment back = streamRoundTrip(payment);
         QCOMPARE(back.billPaymentType(), 0x0D);
         QCOMPARE(back.paymentType(), 0x01);
     }

@@ -4,6 +4,7 @@
 #include "data/core/variantjson.h"
 #include "data/records/clinic.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,25 +13,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T value;
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 ClinicBankAccount account(const char *number, const QString &bank)
 {
@@ -104,9 +88,9 @@ private slots:
                     "ffffffff" "ffffffff";                  // phone1, phone2
         expected += "00000001" "00000001" "41" "ffffffff" "ffffffff" "00000002" "0042"; // accounts
         expected += "00000001" "0000000c" "0076006100740041006c006c" "00000001" "00" "01"; // parameters
-        const QByteArray bytes = streamBytes(clinic);
+        const QByteArray bytes = streamed(clinic);
         QCOMPARE(bytes.toHex(), expected);
-        QCOMPARE(fromStreamBytes<Clinic>(bytes), clinic);
+        QCOMPARE(fromStream<Clinic>(bytes), clinic);
     }
 
     void streamRoundTrip()
@@ -114,7 +98,7 @@ private slots:
         Clinic clinic = sampleClinic();
         clinic.setParameter(QStringLiteral("b"), 2);
         clinic.setParameter(QStringLiteral("a"), QStringLiteral("1"));
-        const Clinic back = fromStreamBytes<Clinic>(streamBytes(clinic));
+        const Clinic back = fromStream<Clinic>(streamed(clinic));
         QCOMPARE(back, clinic);
         QCOMPARE(back.accounts().size(), 2);
         QCOMPARE(back.parameters().firstKey(), QStringLiteral("a"));
@@ -205,7 +189,7 @@ private slots:
         ClinicBankAccount back;
         QVERIFY(back.fromJson(json));
         QCOMPARE(back, a);
-        QCOMPARE(fromStreamBytes<ClinicBankAccount>(streamBytes(a)), a);
+        QCOMPARE(fromStream<ClinicBankAccount>(streamed(a)), a);
 
         const ClinicBankAccountList list{a, ClinicBankAccount()};
         ClinicBankAccountList listBack;
@@ -233,9 +217,9 @@ private slots:
         const ClinicIdList ids{1, 4294967295u};
         const QVariant variant = QVariant::fromValue(ids);
         QCOMPARE(QByteArray(variant.typeName()), QByteArrayLiteral("Data::ClinicIdList"));
-        const QByteArray bytes = streamBytes(variant);
+        const QByteArray bytes = streamed(variant);
         QVERIFY(bytes.endsWith(QByteArray::fromHex("00000002" "00000001" "ffffffff")));
-        QCOMPARE(fromStreamBytes<QVariant>(bytes).value<ClinicIdList>(), ids);
+        QCOMPARE(fromStream<QVariant>(bytes).value<ClinicIdList>(), ids);
 
         const QJsonObject typed = Data::toJson(variant, TypedJson).toObject();
         QCOMPARE(typed.value(JsonDataKey).toArray(), (QJsonArray{1, 4294967295.0}));

@@ -2,6 +2,7 @@
 
 #include "data/core/registry.h"
 #include "data/records/contract.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,14 +11,7 @@
 using namespace Data;
 
 namespace {
-QByteArray streamBytes(const Contract &contract)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << contract;
-    return bytes;
-}
+using StreamBytes::streamed;
 
 Contract loadContract(const QByteArray &bytes)
 {
@@ -147,8 +141,8 @@ private slots:
     void streamRoundTrip()
     {
         const Contract contract = sampleContract();
-        QCOMPARE(loadContract(streamBytes(contract)), contract);
-        QVERIFY(loadContract(streamBytes(Contract())).contractDate().isNull());
+        QCOMPARE(loadContract(streamed(contract)), contract);
+        QVERIFY(loadContract(streamed(Contract())).contractDate().isNull());
     }
 
     // The audit block follows the bill parts; a reader that expects it first misreads everything.
@@ -184,7 +178,7 @@ private slots:
                                                   "0102" "0000" "0000"); // audit block: users
         expected += nullDateTime + nullDateTime + nullDateTime;
         expected += QByteArray::fromHex("00000001" "00000010" "0070006100790043006800650063006b" "00000002" "0031");
-        QCOMPARE(streamBytes(contract).toHex(), expected.toHex());
+        QCOMPARE(streamed(contract).toHex(), expected.toHex());
         QCOMPARE(loadContract(expected), contract);
     }
 

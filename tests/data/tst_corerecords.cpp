@@ -5,6 +5,7 @@
 #include "data/core/registry.h"
 #include "data/core/stringmap.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,25 +14,11 @@
 using namespace Data;
 
 namespace {
+using StreamBytes::streamRoundTrip;
+
 QJsonValue parse(const char *json)
 {
     return QJsonDocument::fromJson(json).object().value(QLatin1String("v"));
-}
-
-template <class T>
-T streamRoundTrip(const T &value)
-{
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_4_3);
-        out << value;
-    }
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
 }
 
 Blob sampleBlob()

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/directive.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,30 +15,9 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStream(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 Directive sampleDirective()
 {
@@ -74,7 +55,7 @@ Directive sampleDirective()
     directive.setAction(3);
     directive.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
     directive.setType(4);
-    directive.setJsonParams(parse(R"({"codes": ["a", 1], "nested": {"x": null, "y": 2.5}})"));
+    directive.setJsonParams(parseObject(R"({"codes": ["a", 1], "nested": {"x": null, "y": 2.5}})"));
     return directive;
 }
 } // namespace
@@ -194,13 +175,13 @@ private slots:
     void jsonParamsTravelAsBinaryJson()
     {
         Directive directive;
-        directive.setJsonParams(parse(R"({"k": "v"})"));
+        directive.setJsonParams(parseObject(R"({"k": "v"})"));
         const QByteArray withParams = streamed(directive);
         const QByteArray withoutParams = streamed(Directive());
 
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
-        const QByteArray binary = QJsonDocument(parse(R"({"k": "v"})")).toBinaryData();
+        const QByteArray binary = QJsonDocument(parseObject(R"({"k": "v"})")).toBinaryData();
         const QByteArray emptyBinary = QJsonDocument(QJsonObject()).toBinaryData();
         QT_WARNING_POP
         QVERIFY(binary.startsWith("qbjs"));

@@ -5,6 +5,7 @@
 #include "data/records/directiveanswer.h"
 #include "data/records/rawaddress.h"
 #include "data/records/xrayrooms.h"
+#include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
 
 #include <QJsonArray>
@@ -16,10 +17,7 @@ using namespace Data;
 using namespace StreamBytes;
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
 
 // Qt's binary JSON of {"a": true}, from its documented layout (little-endian): the tag
 // "qbjs" and version 1; the object's size 24, the object bit with length 1, the table at 20;
@@ -33,7 +31,7 @@ const QByteArray BinaryJsonATrue = QByteArray::fromHex("71626a73" "01000000"
 DirectiveAnswer sampleAnswer()
 {
     DirectiveAnswer answer;
-    answer.fromJson(parse(R"({"id": 1, "directiveId": 2, "userId": 3, "patientId": 4, "params": {"a": true}})"));
+    answer.fromJson(parseObject(R"({"id": 1, "directiveId": 2, "userId": 3, "patientId": 4, "params": {"a": true}})"));
     return answer;
 }
 
@@ -75,7 +73,7 @@ private slots:
     {
         DirectiveAnswer answer = sampleAnswer();
         answer.insertParams(
-            parse(R"({"notes": "Täpsustada", "directedBy": {"org": {"address": {"city": "Tartu"}}}})"));
+            parseObject(R"({"notes": "Täpsustada", "directedBy": {"org": {"address": {"city": "Tartu"}}}})"));
         QCOMPARE(answer.id(), 1);
         QCOMPARE(answer.patientId(), 4);
         QCOMPARE(answer.params().value(QLatin1String("a")), QJsonValue(true));
@@ -109,11 +107,11 @@ private slots:
     void answerParamsNeverFailTheRead()
     {
         DirectiveAnswer answer = sampleAnswer();
-        QVERIFY(answer.fromJson(parse(R"({"id": 5, "directiveId": 6, "userId": 7, "patientId": 8, "params": [1]})")));
+        QVERIFY(answer.fromJson(parseObject(R"({"id": 5, "directiveId": 6, "userId": 7, "patientId": 8, "params": [1]})")));
         QVERIFY(answer.params().isEmpty());
         QCOMPARE(answer.directiveId(), quint32(6));
 
-        QVERIFY(!answer.fromJson(parse(R"({"id": "5", "directiveId": 9, "userId": 7, "patientId": 8})")));
+        QVERIFY(!answer.fromJson(parseObject(R"({"id": "5", "directiveId": 9, "userId": 7, "patientId": 8})")));
         QCOMPARE(answer.id(), 5);
         QCOMPARE(answer.directiveId(), quint32(9));
     }
@@ -165,7 +163,7 @@ private slots:
 
     void addressFromDocumentNeverFails()
     {
-        const RawAddress address(parse(R"({"country": "Eesti", "city": 5, "line": "Pärna 5", "postalCode": null})"));
+        const RawAddress address(parseObject(R"({"country": "Eesti", "city": 5, "line": "Pärna 5", "postalCode": null})"));
         QCOMPARE(address.country(), QStringLiteral("Eesti"));
         QVERIFY(address.city().isNull());
         QVERIFY(address.county().isNull());
@@ -183,7 +181,7 @@ private slots:
         QCOMPARE(back, full);
         QVERIFY(back.city().isNull());
         QCOMPARE(streamRoundTrip(full), full);
-        QVERIFY(!back.fromJson(parse(R"({"country": "Eesti"})")));
+        QVERIFY(!back.fromJson(parseObject(R"({"country": "Eesti"})")));
 
         // Known by name but without stream operators: it travels inside the records that hold it.
         QVariant list;

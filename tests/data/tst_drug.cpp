@@ -3,6 +3,8 @@
 #include "data/core/registry.h"
 #include "data/records/drug.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,32 +14,9 @@
 using namespace Data;
 
 namespace {
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T unstreamed(const QByteArray &bytes, QDataStream::Status *status = nullptr)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    if (status)
-        *status = in.status();
-    return back;
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 const char *const fullDrug = R"({
     "m_drugId": 1234567, "m_drugName": "Ibuprofen Ö 400", "m_drugForm": "õhukese polümeerikattega tablett",
@@ -57,7 +36,7 @@ const char *const fullDrug = R"({
 Drug sampleDrug()
 {
     Drug drug;
-    drug.fromJson(object(fullDrug));
+    drug.fromJson(parseObject(fullDrug));
     return drug;
 }
 } // namespace
@@ -72,7 +51,7 @@ private slots:
     void readsEveryKey()
     {
         Drug drug;
-        QVERIFY(drug.fromJson(object(fullDrug)));
+        QVERIFY(drug.fromJson(parseObject(fullDrug)));
         QCOMPARE(drug.drugId(), 1234567u);
         QCOMPARE(drug.drugContentUnit(), QStringLiteral("µg").toUtf8());
         QCOMPARE(drug.drugAmount(), 2.5);
@@ -149,8 +128,8 @@ private slots:
         QVERIFY(agent.drugAgentAmount().isNull());
 
         Drug twice;
-        twice.fromJson(object(fullDrug));
-        twice.fromJson(object(fullDrug));
+        twice.fromJson(parseObject(fullDrug));
+        twice.fromJson(parseObject(fullDrug));
         QCOMPARE(twice.agentList().size(), 4);
 
         DrugAgentList list;
@@ -161,8 +140,8 @@ private slots:
     void streamRoundTrip()
     {
         const Drug drug = sampleDrug();
-        QCOMPARE(unstreamed<Drug>(streamed(drug)), drug);
-        QCOMPARE(unstreamed<DrugAgent>(streamed(drug.agentList().at(0))), drug.agentList().at(0));
+        QCOMPARE(fromStream<Drug>(streamed(drug)), drug);
+        QCOMPARE(fromStream<DrugAgent>(streamed(drug.agentList().at(0))), drug.agentList().at(0));
     }
 
     // The kind travels as one byte.
@@ -170,7 +149,7 @@ private slots:
     {
         Drug drug;
         drug.setType(300);
-        QCOMPARE(unstreamed<Drug>(streamed(drug)).type(), 44);
+        QCOMPARE(fromStream<Drug>(streamed(drug)).type(), 44);
         Drug fromJson;
         QVERIFY(fromJson.fromJson(drug.toJson()));
         QCOMPARE(fromJson.type(), 300);
@@ -185,7 +164,7 @@ private slots:
         QCOMPARE(bytes.right(lastAgent.size() + 1), lastAgent + QByteArray(1, '\x02'));
 
         QDataStream::Status status = QDataStream::Ok;
-        const Drug back = unstreamed<Drug>(bytes.left(bytes.size() - 1 - lastAgent.size() / 2), &status);
+        const Drug back = fromStream<Drug>(bytes.left(bytes.size() - 1 - lastAgent.size() / 2), &status);
         QVERIFY(status != QDataStream::Ok);
         QVERIFY(back.agentList().isEmpty());
         QCOMPARE(back.drugName(), drug.drugName());

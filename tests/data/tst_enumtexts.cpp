@@ -1,5 +1,6 @@
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
+#include "tests/data/streambytes.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -7,6 +8,8 @@
 #include <QTranslator>
 
 namespace {
+using StreamBytes::streamed;
+
 
 // Translations held in memory, keyed by context and source text.
 class MemoryTranslator : public QTranslator
@@ -27,15 +30,6 @@ public:
 private:
     QHash<QPair<QByteArray, QByteArray>, QString> m_texts;
 };
-
-QByteArray streamed(Data::AuthMethod method)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << method;
-    return bytes;
-}
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/etervis.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,40 +17,9 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-void streamInto(const QByteArray &bytes, T &target)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> target;
-    QCOMPARE(in.status(), QDataStream::Ok);
-    QVERIFY(in.atEnd());
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(text.size() * 2);
-    for (QChar c : text)
-        out << quint16(c.unicode());
-    return bytes;
-}
+using RecordTest::parseObject;
+using RecordTest::streamInto;
+using StreamBytes::streamed;
 
 StringMap textMap(const QString &key, const QString &value)
 {
@@ -70,7 +41,7 @@ const char *const ResourceJson = R"({
 EtervisResource sampleResource()
 {
     EtervisResource resource;
-    resource.fromJson(parse(ResourceJson));
+    resource.fromJson(parseObject(ResourceJson));
     resource.setOnlineServiceFreeText(textMap(QStringLiteral("et"), QStringLiteral("tasuta")));
     resource.setOnlineServiceText(textMap(QStringLiteral("ru"), QStringLiteral("текст")));
     return resource;
@@ -79,7 +50,7 @@ EtervisResource sampleResource()
 EtervisResourceDoctor sampleDoctor()
 {
     EtervisResourceDoctor doctor;
-    doctor.fromJson(parse(R"({"id": {"oid": "1.2", "ext": "D1"}, "firstName": "Mari", "lastName": "Maasikas",
+    doctor.fromJson(parseObject(R"({"id": {"oid": "1.2", "ext": "D1"}, "firstName": "Mari", "lastName": "Maasikas",
                               "licence": "D01234", "personId": {"oid": "1.3", "ext": "48001010000"},
                               "userId": 4294967295})"));
     return doctor;
@@ -151,7 +122,7 @@ private slots:
         QVERIFY(json.value(QLatin1String("ext")).isNull());
         QCOMPARE(OidId::fromJson(json), id);
 
-        const OidId odd = OidId::fromJson(parse(R"({"oid": 5, "ext": "e"})"));
+        const OidId odd = OidId::fromJson(parseObject(R"({"oid": 5, "ext": "e"})"));
         QVERIFY(odd.oid().isNull());
         QCOMPARE(odd.ext(), QStringLiteral("e"));
         QVERIFY(OidId::fromJson(QJsonValue(QStringLiteral("1.2"))).isEmpty());
@@ -160,7 +131,7 @@ private slots:
     void resourceDefaultJson()
     {
         const QJsonObject json = EtervisResource().toJson().toObject();
-        QCOMPARE(json.value(QLatin1String("id")), QJsonValue(parse(R"({"ext": null, "oid": null})")));
+        QCOMPARE(json.value(QLatin1String("id")), QJsonValue(parseObject(R"({"ext": null, "oid": null})")));
         QCOMPARE(json.value(QLatin1String("clinicId")), QJsonValue(0));
         QCOMPARE(json.value(QLatin1String("onlineChange")), QJsonValue(false));
         QCOMPARE(json.value(QLatin1String("onlineReject")), QJsonValue(false));
@@ -187,7 +158,7 @@ private slots:
 
     void resourceKeysReading()
     {
-        QJsonObject json = parse(ResourceJson);
+        QJsonObject json = parseObject(ResourceJson);
         json.insert(QLatin1String("id"), QStringLiteral("R-1"));
         EtervisResource resource;
         QVERIFY(resource.fromJson(json));
@@ -207,10 +178,10 @@ private slots:
         const QByteArray nullText = QByteArray::fromHex("ffffffff");
         QByteArray expected = nullText.repeated(22);
         expected += QByteArray::fromHex("01020304") + nullText + QByteArray::fromHex("01" "00");
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("et")) + utf16(QStringLiteral("a"));
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("en")) + utf16(QStringLiteral("b"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("et")) + StreamBytes::text(QStringLiteral("a"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("en")) + StreamBytes::text(QStringLiteral("b"));
         expected += QByteArray::fromHex("00000000" "00000000" "00000000");
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("x")) + utf16(QStringLiteral("y"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("x")) + StreamBytes::text(QStringLiteral("y"));
 
         EtervisResource resource;
         streamInto(expected, resource);
@@ -252,7 +223,7 @@ private slots:
     void doctorFullNameKeepsTheSpace()
     {
         EtervisResourceDoctor doctor;
-        QVERIFY(!doctor.fromJson(parse(R"({"firstName": "Mari", "lastName": ""})")));
+        QVERIFY(!doctor.fromJson(parseObject(R"({"firstName": "Mari", "lastName": ""})")));
         QCOMPARE(doctor.fullName(), QStringLiteral("Mari "));
     }
 
@@ -312,17 +283,7 @@ private slots:
     {
         QFETCH(QVariant, value);
         QFETCH(bool, readByName);
-        Stream::QtSerializer serializer;
-        const QVariant back = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(back.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(serializer.image(back), serializer.image(value));
-
-        const QJsonValue json = Data::toJson(value, TypedJson);
-        QVariant jsonBack;
-        jsonToVariant(json, jsonBack);
-        QCOMPARE(QByteArray(jsonBack.typeName()) == QByteArray(value.typeName()), readByName);
-        if (readByName)
-            QCOMPARE(Data::toJson(jsonBack, TypedJson), json);
+        RecordTest::travels(value, readByName);
     }
 
     void identifiersWrittenByTheirOwnWriter()
@@ -330,7 +291,7 @@ private slots:
         const OidIdList ids{OidId(QStringLiteral("1"), QStringLiteral("2")), OidId()};
         const QJsonObject json = Data::toJson(QVariant::fromValue(ids), TypedJson).toObject();
         QCOMPARE(json.value(JsonDataKey),
-                 QJsonValue(QJsonArray{ids.at(0).toJson(), parse(R"({"ext": null, "oid": null})")}));
+                 QJsonValue(QJsonArray{ids.at(0).toJson(), parseObject(R"({"ext": null, "oid": null})")}));
     }
 };
 

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/favorites.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,43 +15,11 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-void streamInto(const QByteArray &bytes, T &target)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> target;
-    QCOMPARE(in.status(), QDataStream::Ok);
-    QVERIFY(in.atEnd());
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
+using RecordTest::streamInto;
+using StreamBytes::streamed;
 
 // A QString on the stream: byte length, then UTF-16 big-endian.
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << quint32(text.size() * 2);
-    for (QChar c : text)
-        out << quint16(c.unicode());
-    return bytes;
-}
-
 Favorites sampleFavorite()
 {
     Favorites favorite(12);
@@ -108,7 +78,7 @@ private slots:
         QVERIFY(back.fromJson(json));
         QCOMPARE(back.id(), 0);
 
-        QVERIFY(back.fromJson(parse(R"({"m_id": 1, "m_typeId": 260, "m_alias": null, "m_text": "x",
+        QVERIFY(back.fromJson(parseObject(R"({"m_id": 1, "m_typeId": 260, "m_alias": null, "m_text": "x",
                                         "m_userId": 65537, "m_order": 1})")));
         QCOMPARE(back.userId(), quint16(1));
         QCOMPARE(back.typeId(), quint8(4));
@@ -162,7 +132,7 @@ private slots:
         MessageTemplate t;
         t.setSubject({{"FIN", QStringLiteral("jo")}});
         QJsonObject json = sampleTemplate().toJson().toObject();
-        json.insert(QLatin1String("m_subject"), parse(R"({"EST": "Tere", "ENG": null})"));
+        json.insert(QLatin1String("m_subject"), parseObject(R"({"EST": "Tere", "ENG": null})"));
         QVERIFY(t.fromJson(json));
         QCOMPARE(t.subject().size(), 3);
         QCOMPARE(t.subject().value("EST"), QStringLiteral("Tere"));
@@ -186,10 +156,10 @@ private slots:
         t.setSubject({{"EST", QStringLiteral("a")}, {"ENG", QStringLiteral("b")}});
         t.setAction(300);
 
-        QByteArray expected = QByteArray::fromHex("00000002") + utf16(QStringLiteral("N"));
+        QByteArray expected = QByteArray::fromHex("00000002") + StreamBytes::text(QStringLiteral("N"));
         expected += QByteArray::fromHex("00000002");
-        expected += QByteArray::fromHex("00000003") + "EST" + utf16(QStringLiteral("a"));
-        expected += QByteArray::fromHex("00000003") + "ENG" + utf16(QStringLiteral("b"));
+        expected += QByteArray::fromHex("00000003") + "EST" + StreamBytes::text(QStringLiteral("a"));
+        expected += QByteArray::fromHex("00000003") + "ENG" + StreamBytes::text(QStringLiteral("b"));
         expected += QByteArray::fromHex("00000000");
         expected += QByteArray::fromHex("2c");
         QCOMPARE(streamed(t).toHex(), expected.toHex());
@@ -218,16 +188,7 @@ private slots:
     void listsTravel()
     {
         QFETCH(QVariant, value);
-        Stream::QtSerializer serializer;
-        const QVariant streamedBack = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(streamedBack.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(serializer.image(streamedBack), serializer.image(value));
-
-        const QJsonValue json = Data::toJson(value, TypedJson);
-        QVariant jsonBack;
-        QVERIFY(jsonToVariant(json, jsonBack));
-        QCOMPARE(QByteArray(jsonBack.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(Data::toJson(jsonBack, TypedJson), json);
+        RecordTest::travelsWhole(value);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/healthfund.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,29 +15,9 @@
 using namespace Data;
 
 namespace {
-QJsonObject parseObject(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T load(const QByteArray &bytes, T into = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> into;
-    return into;
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 HKPackageStatus sampleStatus()
 {
@@ -132,7 +114,7 @@ private slots:
         status.setStatus(260);
         package.setStatus(status);
 
-        const HKPackage back = load<HKPackage>(streamBytes(package));
+        const HKPackage back = fromStream<HKPackage>(streamed(package));
         QVERIFY(back.billList().isEmpty());
         QCOMPARE(back.files(), package.files());
         QCOMPARE(back.files().value(QByteArrayLiteral("pakk.zip")), QByteArray("PK\x03\x04\0\0\xff", 7));
@@ -147,10 +129,10 @@ private slots:
 
         HKPackage withBills;
         withBills.setBillList(BillList{Bill(9)});
-        QCOMPARE(load<HKPackage>(streamBytes(package), withBills).billList().at(0).billId(), 9u);
+        QCOMPARE(fromStream<HKPackage>(streamed(package), withBills).billList().at(0).billId(), 9u);
 
         HKPackageList list{package, HKPackage()};
-        const HKPackageList listBack = load<HKPackageList>(streamBytes(list));
+        const HKPackageList listBack = fromStream<HKPackageList>(streamed(list));
         QCOMPARE(listBack.size(), 2);
         QCOMPARE(listBack.at(1), HKPackage());
     }
@@ -182,7 +164,7 @@ private slots:
             "00000000"                     // no bill states
             "00000001" "00000006" "006300750072" "00000006" "004500550052" // cur = EUR
             "00000002" "00000001" "62" "00000001" "78" "00000001" "61" "00000002" "0001"); // files, greatest key first
-        QCOMPARE(streamBytes(package).toHex(), expected.toHex());
+        QCOMPARE(streamed(package).toHex(), expected.toHex());
     }
 
     void statusWidths_data()
@@ -200,7 +182,7 @@ private slots:
         QFETCH(int, streamed);
         HKPackageStatus record = sampleStatus();
         record.setStatus(status);
-        QCOMPARE(load<HKPackageStatus>(streamBytes(record)).status(), streamed);
+        QCOMPARE(fromStream<HKPackageStatus>(StreamBytes::streamed(record)).status(), streamed);
         HKPackageStatus json;
         QVERIFY(json.fromJson(record.toJson()));
         QCOMPARE(json, record);
@@ -258,7 +240,7 @@ private slots:
         Injured back;
         QVERIFY(back.fromJson(injured.toJson()));
         QCOMPARE(back, injured);
-        QCOMPARE(load<Injured>(streamBytes(injured)), injured);
+        QCOMPARE(fromStream<Injured>(streamed(injured)), injured);
         QVERIFY(Injured().toJson().toObject().value(QLatin1String("m_TVLPensioner")).isNull());
     }
 
@@ -312,7 +294,7 @@ private slots:
         list.setValues({{QByteArrayLiteral("count"), 3u},
                         {QByteArrayLiteral("day"), QDate(2024, 3, 5)},
                         {QByteArrayLiteral("case"), QStringLiteral("A-1")}});
-        const QuickList back = load<QuickList>(streamBytes(list));
+        const QuickList back = fromStream<QuickList>(streamed(list));
         QCOMPARE(back, list);
         QCOMPARE(back.values().value(QByteArrayLiteral("count")).userType(), int(QMetaType::UInt));
         QCOMPARE(back.values().value(QByteArrayLiteral("day")).userType(), int(QMetaType::QDate));

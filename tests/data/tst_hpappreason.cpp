@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/hpappreason.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,40 +15,9 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(text.size() * 2);
-    for (QChar c : text)
-        out << quint16(c.unicode());
-    return bytes;
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 HPAppReason sampleReason()
 {
@@ -115,7 +86,7 @@ private slots:
     void reasonProfilesReading()
     {
         QJsonObject json = sampleReason().toJson().toObject();
-        json.insert(QLatin1String("profiles"), parse(R"({"v": ["1", 5, null]})").value(QLatin1String("v")));
+        json.insert(QLatin1String("profiles"), parseObject(R"({"v": ["1", 5, null]})").value(QLatin1String("v")));
         HPAppReason reason;
         reason.setProfiles({QStringLiteral("old")});
         QVERIFY(!reason.fromJson(json));
@@ -129,7 +100,7 @@ private slots:
     void reasonStreamRoundTrip()
     {
         const HPAppReason reason = sampleReason();
-        QCOMPARE(streamedBack<HPAppReason>(streamed(reason)), reason);
+        QCOMPARE(fromStream<HPAppReason>(streamed(reason)), reason);
     }
 
     // clinicId goes before reasonId on the stream.
@@ -138,7 +109,7 @@ private slots:
         const HPAppReasonAssignment a = assignment(3, 1, -2, 0x0a0b);
         const QByteArray expected = QByteArray::fromHex("0001" "0003" "fffffffe" "0a0b");
         QCOMPARE(streamed(a).toHex(), expected.toHex());
-        QCOMPARE(streamedBack<HPAppReasonAssignment>(expected), a);
+        QCOMPARE(fromStream<HPAppReasonAssignment>(expected), a);
         QCOMPARE(a.id(), 3);
         QCOMPARE(a.title(), QStringLiteral("Põhjuse kood"));
     }
@@ -160,7 +131,7 @@ private slots:
         QVERIFY(!list.fromJson(QJsonObject()));
         QCOMPARE(list.size(), 1);
 
-        QVERIFY(!list.fromJson(parse(R"({"v": [{"reasonId": 1}]})").value(QLatin1String("v"))));
+        QVERIFY(!list.fromJson(parseObject(R"({"v": [{"reasonId": 1}]})").value(QLatin1String("v"))));
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(1), assignment(1, 0, 0, 0));
         QCOMPARE(list.title(), QStringLiteral("Põhjuse koodid"));
@@ -180,14 +151,14 @@ private slots:
         const HPAppReasonList list{reason};
 
         QByteArray expected = QByteArray::fromHex("00000001" "0001" "0000" "00" "00");
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("p"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("p"));
         expected += QByteArray::fromHex("01");
         expected += QByteArray::fromHex("00000002");
-        expected += QByteArray::fromHex("00000002") + "et" + utf16(QStringLiteral("a"));
-        expected += QByteArray::fromHex("00000002") + "en" + utf16(QStringLiteral("b"));
+        expected += QByteArray::fromHex("00000002") + "et" + StreamBytes::text(QStringLiteral("a"));
+        expected += QByteArray::fromHex("00000002") + "en" + StreamBytes::text(QStringLiteral("b"));
         expected += QByteArray::fromHex("00000000");
         QCOMPARE(streamed(list).toHex(), expected.toHex());
-        QCOMPARE(streamedBack<HPAppReasonList>(expected), list);
+        QCOMPARE(fromStream<HPAppReasonList>(expected), list);
     }
 
     void typesTravel_data()
@@ -201,16 +172,7 @@ private slots:
     void typesTravel()
     {
         QFETCH(QVariant, value);
-        Stream::QtSerializer serializer;
-        const QVariant streamedBack = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(streamedBack.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(serializer.image(streamedBack), serializer.image(value));
-
-        const QJsonValue json = Data::toJson(value, TypedJson);
-        QVariant jsonBack;
-        QVERIFY(jsonToVariant(json, jsonBack));
-        QCOMPARE(QByteArray(jsonBack.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(Data::toJson(jsonBack, TypedJson), json);
+        RecordTest::travelsWhole(value);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/image.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,30 +15,9 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value, T back = T())
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> back;
-    return back;
-}
+using RecordTest::parseValue;
+using StreamBytes::streamRoundTrip;
+using StreamBytes::streamed;
 
 FileData sampleFile()
 {
@@ -50,14 +31,14 @@ FileData sampleFile()
 Document sampleDocument()
 {
     Document document;
-    document.fromJson(parse(R"({"id": 9, "type": 2, "title": "Ravijuhis", "text": ""})"));
+    document.fromJson(parseValue(R"({"id": 9, "type": 2, "title": "Ravijuhis", "text": ""})"));
     return document;
 }
 
 Image sampleImage()
 {
     Image image;
-    image.fromJson(parse(R"({"id": 1, "typeId": 2, "appointId": 3, "patientId": 4, "userId": 5,
+    image.fromJson(parseValue(R"({"id": 1, "typeId": 2, "appointId": 3, "patientId": 4, "userId": 5,
                              "imagePath": "/pildid/1.png", "thumbnailPath": "/pildid/1_t.png",
                              "longDesc": "Ülalõug", "shortDesc": null, "createDate": "05.03.2024 14:07:09.250",
                              "saveDate": "", "params": {"format": "png", "company": "Röntgen OÜ"}})"));
@@ -93,7 +74,7 @@ private slots:
         FileData file;
         file.setData(QByteArray("a\0b", 3));
         const QJsonObject json = file.toJson().toObject();
-        QCOMPARE(json.value(QLatin1String("data")), parse(R"({"base64": "YQBi"})"));
+        QCOMPARE(json.value(QLatin1String("data")), parseValue(R"({"base64": "YQBi"})"));
         FileData back;
         QVERIFY(back.fromJson(json));
         QCOMPARE(back.data(), QByteArray("a\0b", 3));
@@ -101,7 +82,7 @@ private slots:
         const FileData sample = sampleFile();
         QVERIFY(back.fromJson(sample.toJson()));
         QCOMPARE(back, sample);
-        QCOMPARE(streamedBack(sample), sample);
+        QCOMPARE(streamRoundTrip(sample), sample);
     }
 
     void fileDataReadsData_data()
@@ -124,7 +105,7 @@ private slots:
         FileData file;
         file.setData(QByteArrayLiteral("old"));
         QJsonObject input = file.toJson().toObject();
-        input.insert(QStringLiteral("data"), parse(json));
+        input.insert(QStringLiteral("data"), parseValue(json));
         QCOMPARE(file.fromJson(input), ok);
         QCOMPARE(file.data(), data);
         QCOMPARE(file.data().isNull(), data.isNull());
@@ -133,12 +114,12 @@ private slots:
     void documentIdIsEightBits()
     {
         Document document;
-        QVERIFY(document.fromJson(parse(R"({"id": 300, "type": 1, "title": "T", "text": null})")));
+        QVERIFY(document.fromJson(parseValue(R"({"id": 300, "type": 1, "title": "T", "text": null})")));
         QCOMPARE(document.id(), 44);
         QCOMPARE(document.toJson().toObject().value(QLatin1String("id")), QJsonValue(44));
 
         const Document sample = sampleDocument();
-        QCOMPARE(streamedBack(sample), sample);
+        QCOMPARE(streamRoundTrip(sample), sample);
         QCOMPARE(streamed(sample).left(2), QByteArray::fromHex("0902"));
         Document back;
         QVERIFY(back.fromJson(sample.toJson()));
@@ -175,9 +156,9 @@ private slots:
         Image image;
         image.setParam(QByteArrayLiteral("k"), value);
         const QJsonValue params = image.toJson().toObject().value(QLatin1String("params"));
-        QCOMPARE(params.toObject().value(QLatin1String("k")), parse(json));
+        QCOMPARE(params.toObject().value(QLatin1String("k")), parseValue(json));
         QCOMPARE(image.toJson(2).toObject().value(QLatin1String("params")),
-                 QJsonValue(QJsonArray{QJsonArray{QStringLiteral("k"), parse(json)}}));
+                 QJsonValue(QJsonArray{QJsonArray{QStringLiteral("k"), parseValue(json)}}));
     }
 
     // Parameters read from JSON are added to those already held; failed values still count.
@@ -186,7 +167,7 @@ private slots:
         Image image;
         image.setParam(QByteArrayLiteral("kept"), QByteArrayLiteral("1"));
         QJsonObject input = Image().toJson().toObject();
-        input.insert(QStringLiteral("params"), parse(R"([["format", "PNG"], ["bad", 5]])"));
+        input.insert(QStringLiteral("params"), parseValue(R"([["format", "PNG"], ["bad", 5]])"));
         QVERIFY(!image.fromJson(input));
         QCOMPARE(image.param(QByteArrayLiteral("kept")), QByteArrayLiteral("1"));
         QCOMPARE(image.param(QByteArrayLiteral("format")), QByteArrayLiteral("PNG"));
@@ -248,7 +229,7 @@ private slots:
         image.setTypeId(260);
         Image target;
         target.setImagePath(QStringLiteral("/kohalik.png"));
-        const Image back = streamedBack(image, target);
+        const Image back = streamRoundTrip(image, target);
         QCOMPARE(back.imagePath(), QStringLiteral("/kohalik.png"));
         QVERIFY(back.thumbnailPath().isNull());
         QCOMPARE(back.typeId(), 4);
@@ -264,7 +245,7 @@ private slots:
     void imageGoldenBytes()
     {
         Image image;
-        QVERIFY(image.fromJson(parse(R"({"id": 1, "typeId": 260, "appointId": 3, "patientId": 2, "userId": 5,
+        QVERIFY(image.fromJson(parseValue(R"({"id": 1, "typeId": 260, "appointId": 3, "patientId": 2, "userId": 5,
                                          "imagePath": "/p.png", "thumbnailPath": null, "longDesc": "l",
                                          "shortDesc": "s", "createDate": "05.03.2024 14:07:09",
                                          "saveDate": "", "params": {"format": "png"}})")));

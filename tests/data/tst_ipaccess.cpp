@@ -6,6 +6,8 @@
 #include "data/records/ipaccess.h"
 #include "data/records/language.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,40 +17,9 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-void streamInto(const QByteArray &bytes, T &target)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> target;
-    QCOMPARE(in.status(), QDataStream::Ok);
-    QVERIFY(in.atEnd());
-}
-
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-QByteArray utf16(const QString &text)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << quint32(text.size() * 2);
-    for (QChar c : text)
-        out << quint16(c.unicode());
-    return bytes;
-}
+using RecordTest::parseObject;
+using RecordTest::streamInto;
+using StreamBytes::streamed;
 
 IpAccess sampleAccess()
 {
@@ -62,7 +33,7 @@ IpAccess sampleAccess()
 MassMessage sampleMessage()
 {
     MassMessage message;
-    message.fromJson(parse(R"({"id": 40, "cBy": 12, "cTime": "05.03.2024 14:07:09.250", "text": {}, "parameters": {}})"));
+    message.fromJson(parseObject(R"({"id": 40, "cBy": 12, "cTime": "05.03.2024 14:07:09.250", "text": {}, "parameters": {}})"));
     message.setText(EstonianLanguage, QStringLiteral("Tere"));
     message.setText(RussianLanguage, QStringLiteral("Привет"));
     message.setParameter(QStringLiteral("target_age_min"), 18);
@@ -75,7 +46,7 @@ MassMessage sampleMessage()
 CitoBasketImportResult basketResult(const char *json)
 {
     CitoBasketImportResult result;
-    result.fromJson(parse(json));
+    result.fromJson(parseObject(json));
     return result;
 }
 } // namespace
@@ -131,7 +102,7 @@ private slots:
         IpAccess access;
         access.setIpList({QStringLiteral("1.1.1.1")});
         access.setMethods({IdCardAuthMethod});
-        QJsonObject object = parse(json.constData());
+        QJsonObject object = parseObject(json.constData());
         object.insert(QLatin1String("ssid"), QStringLiteral("*"));
         QCOMPARE(access.fromJson(object), ok);
         QCOMPARE(access.ipList(), ipList);
@@ -150,8 +121,8 @@ private slots:
         access.setSsid(QStringLiteral("*"));
         access.setIpList({QStringLiteral("a")});
         access.setMethods({SmartIdAuthMethod});
-        QByteArray expected = utf16(QStringLiteral("*"));
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("a"));
+        QByteArray expected = StreamBytes::text(QStringLiteral("*"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("a"));
         expected += QByteArray::fromHex("00000001" "0000000000000005");
         QCOMPARE(streamed(access).toHex(), expected.toHex());
 
@@ -184,7 +155,7 @@ private slots:
     {
         MassMessage message;
         message.setText(FinnishLanguage, QStringLiteral("Hei"));
-        QVERIFY(!message.fromJson(parse(R"({"id": 1, "cBy": 1, "cTime": "", "parameters": {},
+        QVERIFY(!message.fromJson(parseObject(R"({"id": 1, "cBy": 1, "cTime": "", "parameters": {},
                                             "text": {"x": "võõras", "1": null}})")));
         QCOMPARE(message.text().value(EstonianLanguage), QStringLiteral("võõras"));
         QVERIFY(message.text().contains(EnglishLanguage));
@@ -197,17 +168,17 @@ private slots:
     void messageGoldenBytes()
     {
         MassMessage message;
-        message.fromJson(parse(R"({"id": 7, "cBy": 258, "cTime": "", "text": {}, "parameters": {}})"));
+        message.fromJson(parseObject(R"({"id": 7, "cBy": 258, "cTime": "", "text": {}, "parameters": {}})"));
         message.setText(EstonianLanguage, QStringLiteral("a"));
         message.setText(RussianLanguage, QStringLiteral("b"));
         message.setParameter(QStringLiteral("k"), 1);
 
         QByteArray expected = QByteArray::fromHex("00000007" "00000002");
-        expected += QByteArray::fromHex("02") + utf16(QStringLiteral("b"));
-        expected += QByteArray::fromHex("00") + utf16(QStringLiteral("a"));
+        expected += QByteArray::fromHex("02") + StreamBytes::text(QStringLiteral("b"));
+        expected += QByteArray::fromHex("00") + StreamBytes::text(QStringLiteral("a"));
         expected += QByteArray::fromHex("00000102");
         expected += QByteArray::fromHex("00000000" "ffffffff" "ff");           // null date-time
-        expected += QByteArray::fromHex("00000001") + utf16(QStringLiteral("k"));
+        expected += QByteArray::fromHex("00000001") + StreamBytes::text(QStringLiteral("k"));
         expected += QByteArray::fromHex("00000002" "00" "00000001");           // QVariant int 1
         QCOMPARE(streamed(message).toHex(), expected.toHex());
 
@@ -319,7 +290,7 @@ private slots:
     void basketResultGoldenBytes()
     {
         QByteArray expected = QByteArray::fromHex("0000000000000001");
-        expected += utf16(QStringLiteral("Kummikindad"));
+        expected += StreamBytes::text(QStringLiteral("Kummikindad"));
         expected += QByteArray::fromHex("0000000000000002" "000000012a05f200" "ffffffffffffffff");
         CitoBasketImportResult result;
         streamInto(expected, result);
@@ -360,17 +331,7 @@ private slots:
     {
         QFETCH(QVariant, value);
         QFETCH(bool, readByName);
-        Stream::QtSerializer serializer;
-        const QVariant back = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(back.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(serializer.image(back), serializer.image(value));
-
-        const QJsonValue json = Data::toJson(value, TypedJson);
-        QVariant jsonBack;
-        jsonToVariant(json, jsonBack);
-        QCOMPARE(QByteArray(jsonBack.typeName()) == QByteArray(value.typeName()), readByName);
-        if (readByName)
-            QCOMPARE(Data::toJson(jsonBack, TypedJson), json);
+        RecordTest::travels(value, readByName);
     }
 };
 

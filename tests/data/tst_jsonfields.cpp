@@ -5,6 +5,7 @@
 #include "data/core/listjson.h"
 #include "data/core/registry.h"
 #include "data/core/tojson.h"
+#include "tests/data/recordtest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +14,7 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
+using RecordTest::parseValue;
 
 class BlobRecordList : public RecordList<Blob>
 {};
@@ -48,17 +46,17 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(int, value);
         int field = 99;
-        QCOMPARE(fromJson(parse(json), field), ok);
+        QCOMPARE(fromJson(parseValue(json), field), ok);
         QCOMPARE(field, value);
     }
 
     void narrowIntegersKeepLowBits()
     {
         quint16 user = 0;
-        QVERIFY(fromJson(parse("70000"), user));
+        QVERIFY(fromJson(parseValue("70000"), user));
         QCOMPARE(user, quint16(70000 & 0xFFFF));
         quint8 byte = 0;
-        QVERIFY(fromJson(parse("300"), byte));
+        QVERIFY(fromJson(parseValue("300"), byte));
         QCOMPARE(byte, quint8(44));
     }
 
@@ -117,7 +115,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QByteArray, bytes);
         QByteArray field("kept");
-        QCOMPARE(fromJson(parse(json), field), ok);
+        QCOMPARE(fromJson(parseValue(json), field), ok);
         QCOMPARE(field, bytes);
     }
 
@@ -126,7 +124,7 @@ private slots:
         QCOMPARE(toJsonValue(QByteArray("ab\0cd", 5)), QJsonValue(QStringLiteral("ab")));
         QVERIFY(toJsonValue(QByteArray()).isNull());
         QCOMPARE(toJsonValue(QByteArray("")), QJsonValue(QString()));
-        QCOMPARE(toJsonBase64(QByteArray("\x00\x01", 2)), parse(R"({"base64":"AAE="})"));
+        QCOMPARE(toJsonBase64(QByteArray("\x00\x01", 2)), parseValue(R"({"base64":"AAE="})"));
         QCOMPARE(toBase64JsonValue(QByteArray("\x00\x01", 2)), QJsonValue(QStringLiteral("AAE=")));
         QVERIFY(toJsonValue(QString()).isNull());
     }
@@ -146,9 +144,9 @@ private slots:
         QRect rect;
         QVERIFY(fromJson(toJsonValue(QRect(QPoint(1, 2), QPoint(10, 20))), rect));
         QCOMPARE(rect, QRect(QPoint(1, 2), QPoint(10, 20)));
-        QVERIFY(!fromJson(parse(R"({"x":1,"y":2,"width":3})"), rect));
+        QVERIFY(!fromJson(parseValue(R"({"x":1,"y":2,"width":3})"), rect));
         QSize size;
-        QVERIFY(!fromJson(parse(R"({"width":3,"height":"4"})"), size));
+        QVERIFY(!fromJson(parseValue(R"({"width":3,"height":"4"})"), size));
     }
 
     void listRecordWritesEmptyObjectDocument()
@@ -168,7 +166,7 @@ private slots:
         QCOMPARE(list.size(), 5);
 
         QList<Blob> untouched;
-        QVERIFY(!fromJson(parse("{}"), untouched));
+        QVERIFY(!fromJson(parseValue("{}"), untouched));
         QVERIFY(untouched.isEmpty());
         QVERIFY(fromJson(QJsonArray(), untouched));
 
@@ -186,7 +184,7 @@ private slots:
     void listReaderWithElementReader()
     {
         QList<QString> texts;
-        const bool ok = fromJson<QString>(parse(R"(["a",1,null])"), texts,
+        const bool ok = fromJson<QString>(parseValue(R"(["a",1,null])"), texts,
                                           [](const QJsonValue &v, QString &t) { return fromJson(v, t); });
         QVERIFY(!ok);
         QCOMPARE(texts.size(), 3);
@@ -196,12 +194,12 @@ private slots:
     void textMapReaderAndWriter()
     {
         QMap<QString, QString> map;
-        QVERIFY(!fromJsonObject(parse(R"({"t":"x","n":null,"d":3})"), map));
+        QVERIFY(!fromJsonObject(parseValue(R"({"t":"x","n":null,"d":3})"), map));
         QCOMPARE(map.size(), 3);
         QCOMPARE(map.value(QStringLiteral("t")), QStringLiteral("x"));
         QVERIFY(map.value(QStringLiteral("n")).isNull());
         QVERIFY(map.value(QStringLiteral("d")).isNull());
-        QVERIFY(!fromJsonObject(parse("[]"), map));
+        QVERIFY(!fromJsonObject(parseValue("[]"), map));
         QCOMPARE(map.size(), 3);
 
         QMap<QString, QString> out{{QStringLiteral("b"), QStringLiteral("12:30:00")}, {QStringLiteral("a"), QStringLiteral("x")}};
@@ -214,7 +212,7 @@ private slots:
     void variantHashList()
     {
         QList<QVariantHash> hashes;
-        QVERIFY(fromJson(parse(R"([{"a":1},[["b",2]]])"), hashes));
+        QVERIFY(fromJson(parseValue(R"([{"a":1},[["b",2]]])"), hashes));
         QCOMPARE(hashes.size(), 2);
         QCOMPARE(hashes.at(1).value(QStringLiteral("b")), QVariant(2));
     }

@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/records/material.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,21 +13,7 @@
 using namespace Data;
 
 namespace {
-template <class T>
-T streamRoundTrip(const T &value)
-{
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_4_3);
-        out << value;
-    }
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using StreamBytes::streamRoundTrip;
 
 Material sampleMaterial()
 {

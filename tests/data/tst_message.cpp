@@ -4,6 +4,7 @@
 #include "data/core/variantjson.h"
 #include "data/records/message.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,25 +14,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T unstreamed(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 Message::MessageData text(quint32 id, const QString &message)
 {
@@ -168,7 +152,7 @@ private slots:
     void streamRoundTrip()
     {
         const Message thread = sampleThread();
-        const Message back = unstreamed<Message>(streamed(thread));
+        const Message back = fromStream<Message>(streamed(thread));
         QCOMPARE(back, thread);
         QCOMPARE(back.receivers(), thread.receivers());
         QCOMPARE(back.patient().lastName(), QStringLiteral("Õunapuu"));
@@ -197,7 +181,7 @@ private slots:
         expected += QByteArray::fromHex("03");
         expected += QByteArray::fromHex("00000001" "00000007");
         QCOMPARE(streamed(thread).toHex(), expected.toHex());
-        QCOMPARE(unstreamed<Message>(expected), thread);
+        QCOMPARE(fromStream<Message>(expected), thread);
     }
 
     void registeredBeforeMain()

@@ -5,6 +5,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/patient.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,29 +15,9 @@
 using namespace Data;
 
 namespace {
-QJsonObject parseObject(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes, T target = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> target;
-    return target;
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 // Pieces of the patient's stream form, from its documented layout.
 const QByteArray NullDateTime = "00000000" "ffffffff" "ff";
@@ -109,8 +91,8 @@ private slots:
         Address fullBack;
         QVERIFY(fullBack.fromJson(full.toJson()));
         QVERIFY(fullBack.addressEquals(full));
-        QCOMPARE(fromStreamBytes<Address>(streamBytes(full)).address(), full.address());
-        QVERIFY(fromStreamBytes<Address>(streamBytes(full)).addressEquals(full));
+        QCOMPARE(fromStream<Address>(streamed(full)).address(), full.address());
+        QVERIFY(fromStream<Address>(streamed(full)).addressEquals(full));
     }
 
     void addressJsonKey_data()
@@ -224,21 +206,21 @@ private slots:
     {
         QFETCH(Patient, patient);
         QFETCH(QByteArray, hex);
-        const QByteArray bytes = streamBytes(patient);
+        const QByteArray bytes = streamed(patient);
         QCOMPARE(bytes.toHex(), hex);
-        QCOMPARE(fromStreamBytes<Patient>(bytes), patient);
+        QCOMPARE(fromStream<Patient>(bytes), patient);
     }
 
     void patientStreamAbsentBlocks()
     {
-        const QByteArray bytes = streamBytes(Patient());
-        QVERIFY(fromStreamBytes<Patient>(bytes).selfPayer());
+        const QByteArray bytes = streamed(Patient());
+        QVERIFY(fromStream<Patient>(bytes).selfPayer());
 
         // Fields of a block that is not there keep what the target held.
         Patient target;
         target.setSelfPayer(false);
         target.setJobTitle(QStringLiteral("kept"));
-        const Patient back = fromStreamBytes<Patient>(bytes, target);
+        const Patient back = fromStream<Patient>(bytes, target);
         QVERIFY(!back.selfPayer());
         QCOMPARE(back.jobTitle(), QStringLiteral("kept"));
     }
@@ -247,18 +229,18 @@ private slots:
     {
         Patient patient;
         patient.setFetchType(Patient::FetchType(300));
-        const QByteArray bytes = streamBytes(patient);
+        const QByteArray bytes = streamed(patient);
         QCOMPARE(bytes.toHex(), "00" + defaultFixedPart("2c"));
-        QCOMPARE(int(fromStreamBytes<Patient>(bytes).fetchType()), 44);
+        QCOMPARE(int(fromStream<Patient>(bytes).fetchType()), 44);
     }
 
     void fetchTypeStandalone()
     {
         const QVariant variant = QVariant::fromValue(Patient::FetchType(300));
-        const QByteArray bytes = streamBytes(variant);
+        const QByteArray bytes = streamed(variant);
         QVERIFY(bytes.contains(QByteArray("Data::Patient::FetchType\0", 25)));
         QVERIFY(bytes.endsWith(QByteArray::fromHex("0000012c")));
-        const QVariant back = fromStreamBytes<QVariant>(bytes);
+        const QVariant back = fromStream<QVariant>(bytes);
         QCOMPARE(int(back.value<Patient::FetchType>()), 300);
     }
 
@@ -493,9 +475,9 @@ private slots:
     void sortRuleForms()
     {
         const PatientSortRule rule(QStringLiteral("k"), 300);
-        const QByteArray bytes = streamBytes(rule);
+        const QByteArray bytes = streamed(rule);
         QCOMPARE(bytes.toHex(), QByteArrayLiteral("00000002006b2c"));
-        QCOMPARE(fromStreamBytes<PatientSortRule>(bytes).order(), 44);
+        QCOMPARE(fromStream<PatientSortRule>(bytes).order(), 44);
 
         PatientSortRule back;
         QVERIFY(back.fromJson(rule.toJson()));

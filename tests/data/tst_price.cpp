@@ -5,6 +5,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/price.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,36 +16,15 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value, T back = T())
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> back;
-    return back;
-}
+using RecordTest::parseValue;
+using StreamBytes::streamRoundTrip;
+using StreamBytes::streamed;
 
 // A default price's JSON with some keys replaced.
 QJsonObject priceJson(const QByteArray &replacements)
 {
     QJsonObject json = Price().toJson().toObject();
-    const QJsonObject extra = parse(replacements).toObject();
+    const QJsonObject extra = parseValue(replacements).toObject();
     for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
         json.insert(it.key(), it.value());
     return json;
@@ -66,7 +47,7 @@ Price samplePrice()
 PriceListMaster sampleMaster()
 {
     PriceListMaster master;
-    master.fromJson(parse(R"({"id": 7, "validFrom": "01.01.2024", "sign": "TK2024", "coef": "1.1",
+    master.fromJson(parseValue(R"({"id": 7, "validFrom": "01.01.2024", "sign": "TK2024", "coef": "1.1",
                               "comment": "Põhihinnakiri", "url": "www.example.ee/hinnad", "imported": "",
                               "list": []})"));
     return master;
@@ -75,7 +56,7 @@ PriceListMaster sampleMaster()
 Nomesco sampleNomesco()
 {
     Nomesco nomesco;
-    nomesco.fromJson(parse(R"({"m_code": "EBA00", "m_name": "Hamba ravi", "m_desc": null})"));
+    nomesco.fromJson(parseValue(R"({"m_code": "EBA00", "m_name": "Hamba ravi", "m_desc": null})"));
     return nomesco;
 }
 } // namespace
@@ -95,7 +76,7 @@ private slots:
         QCOMPARE(price.price(2, 3), 14.0);
         QCOMPARE(price.price(2, 2), 0.0);
         QCOMPARE(price.price(5, 1), 0.0);
-        QCOMPARE(price.toJson().toObject().value(QLatin1String("price")), parse(R"({"2": {"1": 12.5, "3": 14}})"));
+        QCOMPARE(price.toJson().toObject().value(QLatin1String("price")), parseValue(R"({"2": {"1": 12.5, "3": 14}})"));
         QCOMPARE(price.title(), QStringLiteral("Hinnakiri"));
     }
 
@@ -176,7 +157,7 @@ private slots:
         QCOMPARE(price.vat(2, 3), 9.0);
         for (int flags : {0, 2})
             QCOMPARE(price.toJson(flags).toObject().value(QLatin1String("vatMap")),
-                     parse(R"({"0": {"1": 20}, "2": {"3": 9}})"));
+                     parseValue(R"({"0": {"1": 20}, "2": {"3": 9}})"));
 
         // A version key that is not a number is version 0 without failing.
         Price other;
@@ -205,8 +186,8 @@ private slots:
         price.setPrice(1, 1, 10);
         price.removePrice(1, 1);
         price.removePrice(7, 1);
-        QCOMPARE(price.toJson().toObject().value(QLatin1String("price")), parse(R"({"1": {}, "7": {}})"));
-        const Price back = streamedBack(price);
+        QCOMPARE(price.toJson().toObject().value(QLatin1String("price")), parseValue(R"({"1": {}, "7": {}})"));
+        const Price back = streamRoundTrip(price);
         QCOMPARE(back.prices().size(), 2);
         QVERIFY(back.prices().value(7).isEmpty());
     }
@@ -226,9 +207,9 @@ private slots:
         QFETCH(QByteArray, json);
         PriceVatMap rates;
         rates.insert(1, 22);
-        QCOMPARE(rates.toJson(flags), parse(json));
+        QCOMPARE(rates.toJson(flags), parseValue(json));
         PriceVatMap back;
-        QVERIFY(back.fromJson(parse(json)));
+        QVERIFY(back.fromJson(parseValue(json)));
         QCOMPARE(back, rates);
     }
 
@@ -246,13 +227,13 @@ private slots:
     {
         QFETCH(QByteArray, json);
         PriceVatMap rates;
-        QVERIFY(!rates.fromJson(parse(json)));
+        QVERIFY(!rates.fromJson(parseValue(json)));
     }
 
     void priceRoundTrips()
     {
         const Price price = samplePrice();
-        QCOMPARE(streamedBack(price), price);
+        QCOMPARE(streamRoundTrip(price), price);
         for (int flags : {0, 1, 2}) {
             Price back;
             QVERIFY(back.fromJson(price.toJson(flags)));
@@ -283,13 +264,13 @@ private slots:
             "00000001" "01" "00000001" "02" "4034000000000000" // vatMap
             "2c");                                     // htype 300, low byte
         QCOMPARE(streamed(price).toHex(), expected.toHex());
-        QCOMPARE(streamedBack(price).htype(), 44);
+        QCOMPARE(streamRoundTrip(price).htype(), 44);
     }
 
     void priceListJson()
     {
         PriceList list{samplePrice()};
-        QVERIFY(!list.fromJson(parse(R"([{"id": 1}])")));
+        QVERIFY(!list.fromJson(parseValue(R"([{"id": 1}])")));
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(1).id(), 1);
         QCOMPARE(list.title(), QStringLiteral("Hinnakirjad"));
@@ -327,15 +308,15 @@ private slots:
         QJsonObject json = sampleMaster().toJson().toObject();
         json.insert(QStringLiteral("list"), QJsonArray{samplePrice().toJson()});
         QVERIFY(withList.fromJson(json));
-        QCOMPARE(streamedBack(withList), sampleMaster());
-        QCOMPARE(streamedBack(sampleMaster(), withList), withList);
+        QCOMPARE(streamRoundTrip(withList), sampleMaster());
+        QCOMPARE(streamRoundTrip(sampleMaster(), withList), withList);
     }
 
     // comment and url come before coef.
     void masterGoldenBytes()
     {
         PriceListMaster master;
-        QVERIFY(master.fromJson(parse(R"({"id": 7, "validFrom": "05.03.2024", "sign": "S", "coef": "1.1",
+        QVERIFY(master.fromJson(parseValue(R"({"id": 7, "validFrom": "05.03.2024", "sign": "S", "coef": "1.1",
                                           "comment": "C", "url": "U", "imported": "", "list": []})")));
         const QByteArray expected = QByteArray::fromHex(
             "07"                 // id
@@ -353,11 +334,11 @@ private slots:
         const Nomesco nomesco = sampleNomesco();
         QCOMPARE(nomesco.code(), QByteArrayLiteral("EBA00"));
         QVERIFY(nomesco.desc().isNull());
-        QCOMPARE(streamedBack(nomesco), nomesco);
+        QCOMPARE(streamRoundTrip(nomesco), nomesco);
         Nomesco back;
         QVERIFY(back.fromJson(nomesco.toJson()));
         QCOMPARE(back, nomesco);
-        QVERIFY(!back.fromJson(parse(R"({"m_code": 5, "m_name": "x"})")));
+        QVERIFY(!back.fromJson(parseValue(R"({"m_code": 5, "m_name": "x"})")));
         QCOMPARE(back.name(), QStringLiteral("x"));
         QCOMPARE(back.code(), QByteArrayLiteral("EBA00"));
         QCOMPARE(streamed(Nomesco()).toHex(), QByteArray("ffffffffffffffffffffffff"));
@@ -395,7 +376,7 @@ private slots:
     void vatMapReadByName()
     {
         QVariant read;
-        QVERIFY(jsonToVariant(parse(R"({":meta": {"typename": "PriceVatMap"}, "data": [["1", 22]]})"), read));
+        QVERIFY(jsonToVariant(parseValue(R"({":meta": {"typename": "PriceVatMap"}, "data": [["1", 22]]})"), read));
         QCOMPARE(QByteArray(read.typeName()), QByteArrayLiteral("Data::PriceVatMap"));
         QCOMPARE(read.value<PriceVatMap>().value(1), 22.0);
     }

@@ -3,6 +3,7 @@
 
 #include "data/core/registry.h"
 #include "data/records/proof.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,25 +12,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T load(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T value;
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 const QDateTime Created(QDate(2024, 3, 5), QTime(14, 7, 9));
 
@@ -126,12 +110,12 @@ private slots:
     void proofStream()
     {
         const Proof proof = sampleProof();
-        QCOMPARE(load<Proof>(streamBytes(proof)), proof);
+        QCOMPARE(fromStream<Proof>(streamed(proof)), proof);
         Proof wide = proof;
         wide.m_action = 256;
-        QCOMPARE(load<Proof>(streamBytes(wide)).m_action, 0);
+        QCOMPARE(fromStream<Proof>(streamed(wide)).m_action, 0);
         wide.m_action = -1;
-        QCOMPARE(load<Proof>(streamBytes(wide)).m_action, 255);
+        QCOMPARE(fromStream<Proof>(streamed(wide)).m_action, 255);
     }
 
     // Each user id travels next to its time; the action is one byte.
@@ -163,10 +147,10 @@ private slots:
             "0102" "00258ad7" "030796c8" "ff"           // created by, at
             "0304" "00000000" "ffffffff" "ff"           // deleted by, at
             "ff");                                      // action, low byte
-        QCOMPARE(streamBytes(proof).toHex(), expected.toHex());
+        QCOMPARE(streamed(proof).toHex(), expected.toHex());
         Proof expectedBack = proof;
         expectedBack.m_action = 0xff;
-        QCOMPARE(load<Proof>(expected), expectedBack);
+        QCOMPARE(fromStream<Proof>(expected), expectedBack);
     }
 
     void prePayJson()
@@ -220,8 +204,8 @@ private slots:
                                                         "0102" "00258ad7" "030796c8" "ff" // entered by, at
                                                         "0304" "00000000" "ffffffff" "ff" // deleted by, at
                                                         "00000002" "0064");         // description
-        QCOMPARE(streamBytes(p).toHex(), expected.toHex());
-        QCOMPARE(load<PatientPrePay>(expected), p);
+        QCOMPARE(streamed(p).toHex(), expected.toHex());
+        QCOMPARE(fromStream<PatientPrePay>(expected), p);
     }
 
     // The stream keeps its 16-bit document id, so a larger id must be caught before sending.
@@ -247,7 +231,7 @@ private slots:
         QVERIFY(p.fromJson(json));
         QCOMPARE(p.m_documentId, quint32(documentId));
         QCOMPARE(p.hasValidDocumentId(), valid);
-        QCOMPARE(load<PatientPrePay>(streamBytes(p)).m_documentId, quint32(streamed));
+        QCOMPARE(fromStream<PatientPrePay>(StreamBytes::streamed(p)).m_documentId, quint32(streamed));
     }
 
     void sumForPayor_data()
@@ -292,7 +276,7 @@ private slots:
     void prePayListStream()
     {
         const PatientPrePayList list{prePay(1, 1), prePay(3, 2.5)};
-        const PatientPrePayList back = load<PatientPrePayList>(streamBytes(list));
+        const PatientPrePayList back = fromStream<PatientPrePayList>(streamed(list));
         QCOMPARE(static_cast<const QList<PatientPrePay> &>(back), static_cast<const QList<PatientPrePay> &>(list));
     }
 };

@@ -4,6 +4,7 @@
 #include "data/core/registry.h"
 #include "data/records/recipe.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QDomDocument>
 #include <QJsonDocument>
@@ -13,25 +14,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T unstreamed(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 Recipe sampleRecipe()
 {
@@ -212,7 +196,7 @@ private slots:
     {
         Recipe recipe = sampleRecipe();
         recipe.m_action = 260;
-        const Recipe back = unstreamed<Recipe>(streamed(recipe));
+        const Recipe back = fromStream<Recipe>(streamed(recipe));
         QVERIFY(back.m_status.isNull());
         QCOMPARE(back.m_action, 4);
 

@@ -6,6 +6,8 @@
 #include "data/records/country.h"
 #include "data/records/exportoption.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,36 +17,15 @@
 using namespace Data;
 
 namespace {
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T unstreamed(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 template <class T>
 T fromJsonText(const char *json)
 {
     T record;
-    if (!record.fromJson(object(json)))
+    if (!record.fromJson(parseObject(json)))
         qFatal("fixture does not read: %s", json);
     return record;
 }
@@ -103,7 +84,7 @@ private slots:
             CalendarRoom back;
             QVERIFY(back.fromJson(r.toJson()));
             QCOMPARE(back, r);
-            QCOMPARE(unstreamed<CalendarRoom>(streamed(r)), r);
+            QCOMPARE(fromStream<CalendarRoom>(streamed(r)), r);
         }
     }
 
@@ -113,13 +94,13 @@ private slots:
         CashDesk deskBack;
         QVERIFY(deskBack.fromJson(desk.toJson()));
         QCOMPARE(deskBack, desk);
-        QCOMPARE(unstreamed<CashDesk>(streamed(desk)), desk);
+        QCOMPARE(fromStream<CashDesk>(streamed(desk)), desk);
 
         const Country country(233, QStringLiteral("Eesti"), "EST", true, "EE");
         Country countryBack;
         QVERIFY(countryBack.fromJson(country.toJson()));
         QCOMPARE(countryBack, country);
-        QCOMPARE(unstreamed<Country>(streamed(country)), country);
+        QCOMPARE(fromStream<Country>(streamed(country)), country);
 
         ExportOption option;
         option.m_type = "visitType";
@@ -129,7 +110,7 @@ private slots:
         QVERIFY(optionBack.fromJson(option.toJson()));
         QCOMPARE(optionBack, option);
         QVERIFY(!optionBack.m_other.isNull());
-        QCOMPARE(unstreamed<ExportOption>(streamed(option)), option);
+        QCOMPARE(fromStream<ExportOption>(streamed(option)), option);
     }
 
     void timeText_data()
@@ -190,7 +171,7 @@ private slots:
         expected += QByteArray::fromHex("0000000e" "004b006100730073006100200032"); // "Kassa 2"
         expected += QByteArray::fromHex("002dc6c0");                                // clinic 3000000
         QCOMPARE(streamed(sampleDesk()).toHex(), expected.toHex());
-        QCOMPARE(unstreamed<CashDesk>(expected), sampleDesk());
+        QCOMPARE(fromStream<CashDesk>(expected), sampleDesk());
     }
 
     // Member order, with the map from its greatest key down.
@@ -207,7 +188,7 @@ private slots:
         expected += QByteArray::fromHex("ffffffff");          // null text
         expected += QByteArray::fromHex("00000002" "00000002" "0062" "00000002" "0079" "00000002" "0061" "00000002" "0078");
         QCOMPARE(streamed(room).toHex(), expected.toHex());
-        QCOMPARE(unstreamed<CalendarRoom>(expected), room);
+        QCOMPARE(fromStream<CalendarRoom>(expected), room);
     }
 
     void countryFlagOnlyFromBoolean()

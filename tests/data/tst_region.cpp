@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/region.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,31 +15,9 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value)
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using RecordTest::parseValue;
+using StreamBytes::streamRoundTrip;
+using StreamBytes::streamed;
 
 template <class T>
 QJsonObject withKey(const T &record, const char *key, const QJsonValue &value)
@@ -123,7 +103,7 @@ private slots:
     void regionNumbersKeepTheirWidth()
     {
         Region region;
-        QVERIFY(region.fromJson(parse(R"({"id": 70000, "code": 1, "parent": 2, "level": 256, "insuranceId": 3,
+        QVERIFY(region.fromJson(parseValue(R"({"id": 70000, "code": 1, "parent": 2, "level": 256, "insuranceId": 3,
                                           "name": null})")));
         QCOMPARE(region.id(), 4464);
         QCOMPARE(region.level(), quint8(0));
@@ -174,7 +154,7 @@ private slots:
         Reminder reminder = sampleReminder();
         reminder.setAction(300);
         QCOMPARE(streamed(reminder).right(1), QByteArray::fromHex("2c"));
-        QCOMPARE(streamedBack(reminder).action(), 44);
+        QCOMPARE(streamRoundTrip(reminder).action(), 44);
         Reminder back;
         QVERIFY(back.fromJson(reminder.toJson()));
         QCOMPARE(back.action(), 300);
@@ -213,7 +193,7 @@ private slots:
         QCOMPARE(favorite.id(), 1234);
         QCOMPARE(favorite.title(), QStringLiteral("Lemmik"));
         QCOMPARE(streamed(favorite).toHex(), QByteArray("000004d200000001"));
-        QCOMPARE(favorite.toJson().toObject(), parse(R"({"m_rhkId": 1234, "m_value": 1})").toObject());
+        QCOMPARE(favorite.toJson().toObject(), parseValue(R"({"m_rhkId": 1234, "m_value": 1})").toObject());
     }
 
     void salaryKeepsFractions()
@@ -224,7 +204,7 @@ private slots:
         QVERIFY(back.fromJson(salary.toJson()));
         QCOMPARE(back.workHours(), 7.5);
         QCOMPARE(back.HKBills(), 1234.56);
-        QCOMPARE(streamedBack(salary).workHours(), 7.5);
+        QCOMPARE(streamRoundTrip(salary).workHours(), 7.5);
         QVERIFY(back.fromJson(withKey(salary, "m_visitCount", 2.5)));
         QCOMPARE(back.visitCount(), 0u);
     }
@@ -250,15 +230,7 @@ private slots:
     void roundTrips()
     {
         QFETCH(QVariant, value);
-        Stream::QtSerializer serializer;
-        const QVariant streamedValue = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(streamedValue.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(toJson(streamedValue, 1), toJson(value, 1));
-
-        QVariant read;
-        QVERIFY(jsonToVariant(toJson(value, 1), read));
-        QCOMPARE(QByteArray(read.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(toJson(read, 1), toJson(value, 1));
+        RecordTest::travelsAsTypedJson(value);
     }
 };
 

@@ -2,12 +2,13 @@
 // frame codec, and the registry that reads typed JSON back by name.
 
 #include "data/core/blob.h"
+#include "data/core/registry.h"
+#include "data/core/variantjson.h"
 #include "data/records/appoint.h"
 #include "data/records/clinic.h"
 #include "data/records/patient.h"
-#include "data/core/registry.h"
-#include "data/core/variantjson.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,10 +18,7 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
+using RecordTest::parseValue;
 
 // Types that get their id outside registerTypes(): before main, or on first use without stream operators.
 const QSet<QString> &registeredElsewhere()
@@ -186,7 +184,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QVariant, expected);
         QVariant out;
-        QCOMPARE(registryRead(typeName, parse(data), out), ok);
+        QCOMPARE(registryRead(typeName, parseValue(data), out), ok);
         QCOMPARE(QByteArray(out.typeName()), QByteArray(expected.typeName()));
         if (expected.userType() < QMetaType::User)
             QCOMPARE(out, expected);
@@ -195,7 +193,7 @@ private slots:
     void stringMapEnvelope()
     {
         QVariant out;
-        QVERIFY(jsonToVariant(parse(R"({":meta":{"typename":"StringMap"},"data":{"a":"1"}})"), out));
+        QVERIFY(jsonToVariant(parseValue(R"({":meta":{"typename":"StringMap"},"data":{"a":"1"}})"), out));
         QCOMPARE(out.value<StringMap>().value(QStringLiteral("a")), QStringLiteral("1"));
     }
 
@@ -203,7 +201,7 @@ private slots:
     {
         const QVariant bytes = QVariant::fromValue(QList<quint8>{7, 255});
         QCOMPARE(toJson(bytes, 1),
-                 parse(R"({":meta":{"typename":"QList<uchar>"},"data":[7,255]})"));
+                 parseValue(R"({":meta":{"typename":"QList<uchar>"},"data":[7,255]})"));
         QVariant back;
         QVERIFY(jsonToVariant(toJson(bytes, 1), back));
         QCOMPARE(back.value<QList<quint8>>(), (QList<quint8>{7, 255}));

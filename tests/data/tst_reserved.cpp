@@ -4,6 +4,7 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/reserved.h"
+#include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
 
 #include <QJsonArray>
@@ -15,16 +16,13 @@ using namespace Data;
 using namespace StreamBytes;
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
 
 // The stamps and the number come only from the server, that is, from JSON.
 Reserved sampleReserved()
 {
     Reserved reserved;
-    reserved.fromJson(parse(R"({"m_reservid": 77, "m_cby": 4, "m_ctime": "05.03.2024 14:07:09",
+    reserved.fromJson(parseObject(R"({"m_reservid": 77, "m_cby": 4, "m_ctime": "05.03.2024 14:07:09",
                                 "m_dby": 5, "m_dtime": "06.03.2024 08:00:00.250"})"));
     reserved.setPatientID(1234);
     reserved.setExpiresInMin(120);
@@ -129,7 +127,7 @@ private slots:
     void streamBytes()
     {
         Reserved reserved;
-        reserved.fromJson(parse(R"({"m_reservid": 77, "m_cby": 4, "m_ctime": "05.03.2024 14:07:09", "m_dby": 5})"));
+        reserved.fromJson(parseObject(R"({"m_reservid": 77, "m_cby": 4, "m_ctime": "05.03.2024 14:07:09", "m_dby": 5})"));
         reserved.setPatientID(1234);
         reserved.setExpiresInMin(120);
         reserved.setFirstExpiresEpoch(3000000000);

@@ -4,6 +4,7 @@
 #include "data/records/servermessage.h"
 #include "data/stream/serializer.h"
 #include "data/stream/streamconfig.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -11,24 +12,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes, T value = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 ClientStatus sampleStatus()
 {
@@ -117,9 +102,9 @@ private slots:
         message.setFile(QStringLiteral("a"));
         message.setLine(12);
         message.setFunction(QStringLiteral("f"));
-        const QByteArray bytes = streamBytes(message);
+        const QByteArray bytes = streamed(message);
         QCOMPARE(bytes.toHex(), QByteArrayLiteral("02" "000000020078" "000000020061" "0000000c" "000000020066"));
-        QCOMPARE(fromStreamBytes<SystemDiagnosticMessage>(bytes).level(), 2);
+        QCOMPARE(fromStream<SystemDiagnosticMessage>(bytes).level(), 2);
 
         SystemDiagnosticMessage back;
         QVERIFY(back.fromJson(message.toJson()));
@@ -135,10 +120,10 @@ private slots:
         QCOMPARE(message.message(), QStringLiteral("hi"));
         QVERIFY(ServerMessage().message().isNull());
 
-        const QByteArray bytes = streamBytes(message);
+        const QByteArray bytes = streamed(message);
         QCOMPARE(bytes.toHex(), QByteArrayLiteral("2c" "00000001" "0000000e" "006d006500730073006100670065"
                                                   "0000000a" "00" "00000004" "00680069"));
-        const ServerMessage back = fromStreamBytes<ServerMessage>(bytes);
+        const ServerMessage back = fromStream<ServerMessage>(bytes);
         QCOMPARE(back.type(), 44);
         QCOMPARE(back.parameters(), message.parameters());
 
@@ -170,17 +155,17 @@ private slots:
                     "0000000000000002"            // authMethod
                     "01"                          // streamProtocol
                     "00000001" "75";              // clientUri
-        const QByteArray bytes = streamBytes(status);
+        const QByteArray bytes = streamed(status);
         QCOMPARE(bytes.toHex(), expected);
 
         ClientStatus target;
         target.setDatabaseName(QByteArrayLiteral("mine"));
-        const ClientStatus back = fromStreamBytes<ClientStatus>(bytes, target);
+        const ClientStatus back = fromStream<ClientStatus>(bytes, target);
         QCOMPARE(back.databaseName(), QByteArrayLiteral("mine"));
-        QVERIFY(fromStreamBytes<ClientStatus>(bytes).databaseName().isEmpty());
+        QVERIFY(fromStream<ClientStatus>(bytes).databaseName().isEmpty());
         ClientStatus withoutName = status;
         withoutName.setDatabaseName(QByteArray());
-        QCOMPARE(fromStreamBytes<ClientStatus>(bytes, ClientStatus()), withoutName);
+        QCOMPARE(fromStream<ClientStatus>(bytes, ClientStatus()), withoutName);
     }
 
     void clientStatusStreamRoundTrip()
@@ -192,7 +177,7 @@ private slots:
         user.setId(3);
         user.setUserName(QStringLiteral("mari"));
         status.setUser(user);
-        QCOMPARE(fromStreamBytes<ClientStatus>(streamBytes(status)), status);
+        QCOMPARE(fromStream<ClientStatus>(streamed(status)), status);
     }
 
     void clientStatusJson()

@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/setting.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,30 +14,9 @@
 using namespace Data;
 
 namespace {
-QJsonObject object(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value, T back = T())
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> back;
-    return back;
-}
+using RecordTest::parseObject;
+using StreamBytes::streamRoundTrip;
+using StreamBytes::streamed;
 
 Company sampleCompany()
 {
@@ -52,7 +33,7 @@ Company sampleCompany()
 Assistant sampleAssistant()
 {
     Assistant assistant;
-    assistant.fromJson(object(R"({"id": 12, "type": 1, "firstName": "Mari", "lastName": "Õun",
+    assistant.fromJson(parseObject(R"({"id": 12, "type": 1, "firstName": "Mari", "lastName": "Õun",
                                   "personalCode": "49001010000", "code": null, "deleted": true})"));
     return assistant;
 }
@@ -124,7 +105,7 @@ private slots:
     void settingMissingKeys()
     {
         Setting setting(UserLevel, QByteArrayLiteral("k"), QStringLiteral("kept"));
-        QVERIFY(!setting.fromJson(object(R"({"m_level": 1})")));
+        QVERIFY(!setting.fromJson(parseObject(R"({"m_level": 1})")));
         QCOMPARE(setting.level(), IntermediateLevel);
         QCOMPARE(setting.key(), QByteArrayLiteral("k"));
         QCOMPARE(setting.value(), QVariant(QStringLiteral("kept")));
@@ -137,7 +118,7 @@ private slots:
         const Setting setting(SettingLevels(258), QByteArrayLiteral("k"), 5);
         const QByteArray expected = QByteArray::fromHex("02" "00000001" "6b" "00000002" "00" "00000005");
         QCOMPARE(streamed(setting).toHex(), expected.toHex());
-        const Setting back = streamedBack(setting);
+        const Setting back = streamRoundTrip(setting);
         QCOMPARE(back.level(), UserLevel);
         QCOMPARE(back.value(), QVariant(5));
     }
@@ -145,7 +126,7 @@ private slots:
     void companyDefaultJson()
     {
         const QJsonObject json = Company().toJson().toObject();
-        QCOMPARE(json, object(R"({"id": 0, "address": null, "name": null, "regNo": null, "parameters": {}})"));
+        QCOMPARE(json, parseObject(R"({"id": 0, "address": null, "name": null, "regNo": null, "parameters": {}})"));
         Company back;
         QVERIFY(back.fromJson(json));
         QCOMPARE(back, Company());
@@ -155,7 +136,7 @@ private slots:
     void companyRoundTrips()
     {
         const Company company = sampleCompany();
-        QCOMPARE(streamedBack(company), company);
+        QCOMPARE(streamRoundTrip(company), company);
 
         Company back;
         QVERIFY(back.fromJson(company.toJson()));
@@ -203,7 +184,7 @@ private slots:
         const Assistant assistant = sampleAssistant();
         QCOMPARE(assistant.type(), 1);
         QVERIFY(assistant.deleted());
-        QCOMPARE(streamedBack(assistant), assistant);
+        QCOMPARE(streamRoundTrip(assistant), assistant);
         Assistant back;
         QVERIFY(back.fromJson(assistant.toJson()));
         QCOMPARE(back, assistant);
@@ -214,7 +195,7 @@ private slots:
     void assistantGoldenBytes()
     {
         Assistant assistant;
-        QVERIFY(assistant.fromJson(object(R"({"id": 1, "type": 300, "firstName": "F", "lastName": null,
+        QVERIFY(assistant.fromJson(parseObject(R"({"id": 1, "type": 300, "firstName": "F", "lastName": null,
                                              "personalCode": "", "code": "c", "deleted": true})")));
         const QByteArray expected = QByteArray::fromHex(
             "00000001"            // id
@@ -225,7 +206,7 @@ private slots:
             "01"                  // deleted
             "2c");                // type 300, low byte
         QCOMPARE(streamed(assistant).toHex(), expected.toHex());
-        QCOMPARE(streamedBack(assistant).type(), 44);
+        QCOMPARE(streamRoundTrip(assistant).type(), 44);
         QCOMPARE(assistant.toJson().toObject().value(QLatin1String("type")), QJsonValue(300));
     }
 
@@ -253,7 +234,7 @@ private slots:
     void logRowRoundTrips()
     {
         const LogDataRow row = sampleLogRow();
-        QCOMPARE(streamedBack(row), row);
+        QCOMPARE(streamRoundTrip(row), row);
 
         const LogDataRow small = smallLogRow();
         const QJsonObject json = small.toJson().toObject();
@@ -307,15 +288,7 @@ private slots:
     void travelsAsVariant()
     {
         QFETCH(QVariant, value);
-        Stream::QtSerializer serializer;
-        const QVariant streamedValue = serializer.deserialize(serializer.serialize(value));
-        QCOMPARE(QByteArray(streamedValue.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(toJson(streamedValue, 1), toJson(value, 1));
-
-        QVariant read;
-        QVERIFY(jsonToVariant(toJson(value, 1), read));
-        QCOMPARE(QByteArray(read.typeName()), QByteArray(value.typeName()));
-        QCOMPARE(toJson(read, 1), toJson(value, 1));
+        RecordTest::travelsAsTypedJson(value);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/core/registry.h"
 #include "data/records/sms.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,14 +12,7 @@
 using namespace Data;
 
 namespace {
-QByteArray streamBytes(const SMS &sms)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << sms;
-    return bytes;
-}
+using StreamBytes::streamed;
 
 SMS loadSms(const QByteArray &bytes, SMS into = SMS())
 {
@@ -149,7 +143,7 @@ private slots:
         sms.setResult(70000);
         sms.setType(-1);
         sms.setDataType(258);
-        const SMS back = loadSms(streamBytes(sms));
+        const SMS back = loadSms(streamed(sms));
         QCOMPARE(back.result(), 4464);
         QCOMPARE(back.type(), 255);
         QCOMPARE(back.dataType(), 2);
@@ -170,7 +164,7 @@ private slots:
 
         SMS kept;
         kept.setGateway(QStringLiteral("kept"));
-        QCOMPARE(loadSms(streamBytes(sms), kept).gateway(), QStringLiteral("kept"));
+        QCOMPARE(loadSms(streamed(sms), kept).gateway(), QStringLiteral("kept"));
     }
 
     // The record's id travels third from last, after the data kind.
@@ -212,14 +206,14 @@ private slots:
                                         "00000006"   // template
                                         "00000001"   // one attachment
                                         "00000007" "00000002" "006e" "ffffffff" "00000002" "0001");
-        QCOMPARE(streamBytes(sms).toHex(), expected.toHex());
+        QCOMPARE(streamed(sms).toHex(), expected.toHex());
         QCOMPARE(loadSms(expected), sms);
     }
 
     // A stream cut inside the attachments leaves no half-read list behind.
     void truncatedAttachments()
     {
-        QByteArray bytes = streamBytes(sampleSms());
+        QByteArray bytes = streamed(sampleSms());
         bytes.chop(3);
         const SMS back = loadSms(bytes);
         QVERIFY(back.attachments().isEmpty());

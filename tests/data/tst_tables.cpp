@@ -5,6 +5,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/tables.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,31 +16,8 @@
 using namespace Data;
 
 namespace {
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
-}
-
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value)
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
+using RecordTest::parseValue;
+using StreamBytes::streamed;
 
 Tables::Row row(std::initializer_list<std::pair<qint32, QString>> cells)
 {
@@ -90,19 +69,19 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, text);
         Tables::Row read;
-        QCOMPARE(read.fromJson(parse(json)), ok);
+        QCOMPARE(read.fromJson(parseValue(json)), ok);
         QVERIFY(read.contains(column));
         QCOMPARE(read.value(column), text);
         QCOMPARE(read.value(column).isNull(), text.isNull());
         if (ok)
-            QCOMPARE(read.toJson(), parse(json));
+            QCOMPARE(read.toJson(), parseValue(json));
     }
 
     // Every element gives a row, also one that is not an object.
     void rowListJson()
     {
         Tables::RowList rows;
-        QVERIFY(!rows.fromJson(parse(R"([{"0": "a"}, "b", {"1": "c"}])")));
+        QVERIFY(!rows.fromJson(parseValue(R"([{"0": "a"}, "b", {"1": "c"}])")));
         QCOMPARE(rows.size(), 3);
         QVERIFY(rows.at(1).isEmpty());
         QCOMPARE(rows.at(2).value(1), QStringLiteral("c"));
@@ -168,7 +147,7 @@ private slots:
         QCOMPARE(json.value(QLatin1String("m_table")), QJsonValue(QStringLiteral("RhkList")));
         QCOMPARE(json.value(QLatin1String("m_timeStamp")), QJsonValue(QStringLiteral("05.03.2024 14:07:09.250")));
         QCOMPARE(json.value(QLatin1String("m_list")),
-                 parse(R"([{"0": "K02", "1": "Kaaries", "2": null}, {"0": "K03"}])"));
+                 parseValue(R"([{"0": "K02", "1": "Kaaries", "2": null}, {"0": "K03"}])"));
         QVERIFY(json.value(QLatin1String("m_list2")).isArray());
 
         const QJsonObject empty = Tables().toJson().toObject();
@@ -236,7 +215,7 @@ private slots:
     void streamRoundTrip()
     {
         const Tables tables = sampleTables();
-        const Tables back = streamedBack(tables);
+        const Tables back = StreamBytes::streamRoundTrip(tables);
         QCOMPARE(back, tables);
         QVERIFY(back.list2().first().value(QStringLiteral("note")).isNull());
         QVERIFY(back.list2().first().contains(QStringLiteral("note")));

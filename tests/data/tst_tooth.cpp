@@ -5,6 +5,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/tooth.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,31 +16,11 @@
 using namespace Data;
 
 namespace {
+using RecordTest::parseObject;
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
+
 const QDate Today(2024, 6, 1);
-
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes, T value = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> value;
-    return value;
-}
-
-QJsonObject parseObject(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
 
 Appoint appointAtAge(int years)
 {
@@ -351,7 +333,7 @@ private slots:
     void streamRoundTripLosesTreat()
     {
         const Tooth tooth = sampleTooth();
-        const Tooth back = fromStreamBytes<Tooth>(streamBytes(tooth));
+        const Tooth back = fromStream<Tooth>(streamed(tooth));
         QVERIFY(!back.treat());
         Tooth expected = tooth;
         expected.setTreat(false);
@@ -373,10 +355,10 @@ private slots:
         tooth.setAdditionalValue(QByteArrayLiteral("b"), 7);
 
         QByteArray expected = QByteArray::fromHex("00000005" "01" "07" "37");
-        expected += streamBytes(Appoint());
+        expected += streamed(Appoint());
         expected += QByteArray::fromHex("00000002" "0300" "02" "010c" "05");
         expected += QByteArray::fromHex("00000001" "00000001" "62" "00000002" "00" "00000007");
-        QCOMPARE(streamBytes(tooth).toHex(), expected.toHex());
+        QCOMPARE(streamed(tooth).toHex(), expected.toHex());
     }
 
     void toothListReading()
@@ -422,8 +404,8 @@ private slots:
         const QByteArray expected = QByteArray::fromHex("00000000" "0002" "ffffffff" "00000002" "5031"
                                                         "00000004" "005000e4" "3ff8000000000000"
                                                         "0000000000000000");
-        QCOMPARE(streamBytes(material).toHex(), expected.toHex());
-        QCOMPARE(fromStreamBytes<ToothMaterial>(expected), material);
+        QCOMPARE(streamed(material).toHex(), expected.toHex());
+        QCOMPARE(fromStream<ToothMaterial>(expected), material);
     }
 
     void travelsUnderItsName_data()

@@ -5,6 +5,7 @@
 #include "data/core/variantjson.h"
 #include "data/records/toothactions.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,25 +15,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T value;
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 ToothActions sampleAction()
 {
@@ -113,8 +97,8 @@ private slots:
                                                         "ffffffff"
                                                         "00000005" "612e706e67"
                                                         "fffe" "01" "09" "03");
-        QCOMPARE(streamBytes(sampleAction()).toHex(), expected.toHex());
-        QCOMPARE(fromStreamBytes<ToothActions>(expected), sampleAction());
+        QCOMPARE(streamed(sampleAction()).toHex(), expected.toHex());
+        QCOMPARE(fromStream<ToothActions>(expected), sampleAction());
     }
 
     void actionJson()
@@ -212,7 +196,7 @@ private slots:
         parameters.setCanal({{7, canal("MB", 2, 10, 65535)}});
         const QByteArray expected = QByteArray::fromHex("00000001" "07" "00000002" "4d42" "02" "000a" "ffff"
                                                         "01" "00000006" "31362e706e67" "10" "02");
-        QCOMPARE(streamBytes(parameters).toHex(), expected.toHex());
+        QCOMPARE(streamed(parameters).toHex(), expected.toHex());
     }
 
     void favoriteJsonAndStream()
@@ -222,7 +206,7 @@ private slots:
         QVERIFY(back.fromJson(favorite.toJson()));
         QCOMPARE(back, favorite);
         QCOMPARE(back.id(), -5);
-        QCOMPARE(streamBytes(favorite).toHex(), QByteArray("0000001c" "fffffffb" "00011170"));
+        QCOMPARE(streamed(favorite).toHex(), QByteArray("0000001c" "fffffffb" "00011170"));
     }
 
     void travelUnderTheirNames()

@@ -5,6 +5,7 @@
 #include "data/core/variantjson.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,24 +15,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes, T value = T())
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 BillRow row(const QByteArray &code, double amount, double price, const QByteArray &discount)
 {
@@ -335,7 +320,7 @@ private slots:
     void streamRoundTrip()
     {
         const ToothVisit visit = sampleVisit();
-        const ToothVisit back = fromStreamBytes<ToothVisit>(streamBytes(visit));
+        const ToothVisit back = fromStream<ToothVisit>(streamed(visit));
         QCOMPARE(back.tmpId(), 0);
         QVERIFY(back.quantities().isEmpty());
         QCOMPARE(back.treatmentAppoint(), visit.treatmentAppoint());
@@ -347,7 +332,7 @@ private slots:
         ToothVisit kept;
         kept.setTmpId(6);
         kept.setQuantity(QByteArrayLiteral("1"), 1);
-        kept = fromStreamBytes(streamBytes(visit), kept);
+        kept = fromStream(streamed(visit), kept);
         QCOMPARE(kept.tmpId(), 6);
         QCOMPARE(kept.quantities().size(), 1);
     }
@@ -373,20 +358,20 @@ private slots:
         visit.setAssistant(0x0c0d);
         visit.setMapValue(QStringLiteral("tId"), QStringLiteral("7"));
 
-        const QByteArray appoint = streamBytes(Appoint());
+        const QByteArray appoint = streamed(Appoint());
         QByteArray expected = QByteArray::fromHex("01020304");
         expected += appoint + appoint;
         expected += QByteArray::fromHex("00000002" "0b0c" "00000001" "0f");
         expected += QByteArray::fromHex("00000003" "4b3032" "ffffffff" "00000002" "0061" "ffffffff" "00000000");
         expected += QByteArray::fromHex("00000001" "00000001" "4d");
-        expected += QByteArray::fromHex("00000001" "03" "00000001") + streamBytes(fundRow);
+        expected += QByteArray::fromHex("00000001" "03" "00000001") + streamed(fundRow);
         expected += QByteArray::fromHex("00000001" "02" "00000001"
                                         "00000000" "0002" "ffffffff" "00000002" "5031"
                                         "0000000a" "0050006c006f006d006d" "3ff8000000000000" "0000000000000000");
         expected += QByteArray::fromHex("0a0b" "00000000" "ffffffff" "ff" "01" "00" "0c0d");
         expected += QByteArray::fromHex("00000001" "00000006" "007400490064" "00000002" "0037");
         expected += QByteArray::fromHex("00000000");
-        QCOMPARE(streamBytes(visit).toHex(), expected.toHex());
+        QCOMPARE(streamed(visit).toHex(), expected.toHex());
     }
 
     void listReading()

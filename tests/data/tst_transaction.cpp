@@ -4,6 +4,8 @@
 #include "data/core/variantjson.h"
 #include "data/records/transaction.h"
 #include "data/stream/serializer.h"
+#include "tests/data/recordtest.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,34 +14,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T streamedBack(const T &value)
-{
-    const QByteArray bytes = streamed(value);
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    return back;
-}
-
-StringMap textMap(std::initializer_list<std::pair<QString, QString>> entries)
-{
-    StringMap map;
-    for (const auto &entry : entries)
-        map.insert(entry.first, entry.second);
-    return map;
-}
+using RecordTest::textMap;
+using StreamBytes::streamed;
 
 Transaction sampleTransaction()
 {
@@ -111,8 +87,8 @@ private slots:
 
     void streamRoundTrip()
     {
-        QCOMPARE(streamedBack(sampleTransaction()), sampleTransaction());
-        QCOMPARE(streamedBack(Transaction()), Transaction());
+        QCOMPARE(StreamBytes::streamRoundTrip(sampleTransaction()), sampleTransaction());
+        QCOMPARE(StreamBytes::streamRoundTrip(Transaction()), Transaction());
     }
 
     void goldenBytes()

@@ -5,6 +5,7 @@
 #include "data/records/patient.h"
 #include "data/records/treatmentplan.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,27 +17,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamed(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T unstreamed(const QByteArray &bytes, QDataStream::Status *status = nullptr)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T back;
-    in >> back;
-    if (status)
-        *status = in.status();
-    return back;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 TreatmentPlan::Variant variant(const QString &title)
 {
@@ -130,7 +112,7 @@ private slots:
     void streamKeepsApprovalJsonDropsIt()
     {
         const TreatmentPlan plan = samplePlan();
-        QCOMPARE(unstreamed<TreatmentPlan>(streamed(plan)), plan);
+        QCOMPARE(fromStream<TreatmentPlan>(streamed(plan)), plan);
 
         const QJsonObject json = plan.toJson().toObject();
         QCOMPARE(json.size(), 10);
@@ -147,7 +129,7 @@ private slots:
     {
         TreatmentPlan plan;
         plan.setType(300);
-        QCOMPARE(unstreamed<TreatmentPlan>(streamed(plan)).type(), 44);
+        QCOMPARE(fromStream<TreatmentPlan>(streamed(plan)).type(), 44);
         TreatmentPlan fromJson;
         fromJson.fromJson(plan.toJson());
         QCOMPARE(fromJson.type(), 300);
@@ -183,7 +165,7 @@ private slots:
         expected += QByteArray::fromHex("00000002" "0001");                   // approval bytes
         QCOMPARE(streamed(plan).toHex(), expected.toHex());
         plan.setType(44);
-        QCOMPARE(unstreamed<TreatmentPlan>(expected), plan);
+        QCOMPARE(fromStream<TreatmentPlan>(expected), plan);
     }
 
     void streamCutInThirdVariantEmptiesVariants()
@@ -198,7 +180,7 @@ private slots:
 
         QDataStream::Status status = QDataStream::Ok;
         const TreatmentPlan back =
-            unstreamed<TreatmentPlan>(bytes.left(bytes.size() - tail - third.size() / 2), &status);
+            fromStream<TreatmentPlan>(bytes.left(bytes.size() - tail - third.size() / 2), &status);
         QVERIFY(status != QDataStream::Ok);
         QVERIFY(back.variants().isEmpty());
         QCOMPARE(back.comment(), plan.comment());

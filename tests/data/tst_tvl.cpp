@@ -3,6 +3,7 @@
 
 #include "data/core/registry.h"
 #include "data/records/tvl.h"
+#include "tests/data/streambytes.h"
 
 #include <QDomDocument>
 #include <QJsonObject>
@@ -11,14 +12,7 @@
 using namespace Data;
 
 namespace {
-QByteArray streamBytes(const TVL &tvl)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << tvl;
-    return bytes;
-}
+using StreamBytes::streamed;
 
 TVL loadTvl(const QByteArray &bytes)
 {
@@ -139,7 +133,7 @@ private slots:
     void streamRoundTrip()
     {
         const TVL tvl = sampleTvl();
-        QCOMPARE(loadTvl(streamBytes(tvl)), tvl);
+        QCOMPARE(loadTvl(streamed(tvl)), tvl);
     }
 
     void actionOnTheStream_data()
@@ -157,7 +151,7 @@ private slots:
         QFETCH(int, streamed);
         TVL tvl = sampleTvl();
         tvl.m_action = action;
-        QCOMPARE(loadTvl(streamBytes(tvl)).m_action, streamed);
+        QCOMPARE(loadTvl(StreamBytes::streamed(tvl)).m_action, streamed);
     }
 
     // Each person's id, personal code and names travel together, unlike the member order.
@@ -207,7 +201,7 @@ private slots:
             "2c"                                                    // action, low byte
             "00000000" "01"                                         // deleted date, from the list
             "00000001" "00000008" "0064006900610067" "00000006" "004a00300036"); // parameters
-        QCOMPARE(streamBytes(tvl).toHex(), expected.toHex());
+        QCOMPARE(streamed(tvl).toHex(), expected.toHex());
         TVL expectedBack = tvl;
         expectedBack.m_action = 44;
         QCOMPARE(loadTvl(expected), expectedBack);

@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/records/user.h"
 #include "data/stream/serializer.h"
+#include "tests/data/streambytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,25 +13,8 @@
 using namespace Data;
 
 namespace {
-template <class T>
-QByteArray streamBytes(const T &value)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_4_3);
-    out << value;
-    return bytes;
-}
-
-template <class T>
-T fromStreamBytes(const QByteArray &bytes)
-{
-    QDataStream in(bytes);
-    in.setVersion(QDataStream::Qt_4_3);
-    T value;
-    in >> value;
-    return value;
-}
+using StreamBytes::fromStream;
+using StreamBytes::streamed;
 
 User sampleUser()
 {
@@ -138,7 +122,7 @@ private slots:
         user.setClinics({1, 2});
         user.setLocked(true);
         user.setLevel(300);
-        const QByteArray bytes = streamBytes(user);
+        const QByteArray bytes = streamed(user);
         const QByteArray expected = "0000000b"   // id
                                     "00000002" "0075" // userName
                                     "00000002" "6162" // userPwd
@@ -154,7 +138,7 @@ private slots:
                                     "00000000";  // params
         QCOMPARE(bytes.toHex(), expected);
 
-        const User back = fromStreamBytes<User>(bytes);
+        const User back = fromStream<User>(bytes);
         QCOMPARE(back.level(), 44);
         QVERIFY(back.locked());
         QCOMPARE(back.userPwd(), QByteArrayLiteral("ab"));
@@ -164,7 +148,7 @@ private slots:
     {
         User user = sampleUser();
         user.setParams({{QStringLiteral("occupation"), QStringLiteral("hambaarst")}});
-        QCOMPARE(fromStreamBytes<User>(streamBytes(user)), user);
+        QCOMPARE(fromStream<User>(streamed(user)), user);
     }
 
     void displayName_data()

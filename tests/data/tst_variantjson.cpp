@@ -1,11 +1,12 @@
 // Any variant as JSON and back: the plain and the two typed forms, and what reading gives.
 
 #include "data/core/enumtexts.h"
-#include "data/records/appoint.h"
-#include "data/records/patient.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
+#include "data/records/appoint.h"
+#include "data/records/patient.h"
 #include "data/stream/streamconfig.h"
+#include "tests/data/recordtest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,16 +15,13 @@
 using namespace Data;
 
 namespace {
+using RecordTest::parseValue;
+
 // Compact JSON text of any value (wrapped in an array so scalars can be shown too).
 QByteArray text(const QJsonValue &value)
 {
     QByteArray doc = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return doc.mid(1, doc.size() - 2);
-}
-
-QJsonValue parse(const QByteArray &json)
-{
-    return QJsonDocument::fromJson("[" + json + "]").array().at(0);
 }
 
 QVariant nullOf(QVariant::Type type)
@@ -225,7 +223,7 @@ private slots:
         QFETCH(QVariant, expected);
         QFETCH(bool, ok);
         QVariant out;
-        QCOMPARE(jsonToVariant(parse(json), out), ok);
+        QCOMPARE(jsonToVariant(parseValue(json), out), ok);
         QCOMPARE(out.userType(), expected.userType());
         QCOMPARE(out, expected);
     }
@@ -241,10 +239,10 @@ private slots:
     void typedNullNeedsNullObject()
     {
         QVariant out(7);
-        QVERIFY(!fromTypedNull(parse(R"({":null":5})"), out));
-        QVERIFY(!fromTypedNull(parse("[]"), out));
+        QVERIFY(!fromTypedNull(parseValue(R"({":null":5})"), out));
+        QVERIFY(!fromTypedNull(parseValue("[]"), out));
         QCOMPARE(out, QVariant(7));
-        QVERIFY(fromTypedNull(parse(R"({":null":{}})"), out));
+        QVERIFY(fromTypedNull(parseValue(R"({":null":{}})"), out));
         QVERIFY(!out.isValid());
     }
 };

@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/workschedule.h"
+#include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
 
 #include <QJsonArray>
@@ -14,10 +15,7 @@ using namespace Data;
 using namespace StreamBytes;
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
 
 StringMap params(const QString &key, const QString &value)
 {
@@ -250,7 +248,7 @@ private slots:
     void slotMissingKeysKeepMembers()
     {
         WorkScheduleTimeSlot slot = sampleSlot();
-        QVERIFY(!slot.fromJson(parse(R"({"m_id": 5, "m_clinicId": 70000})")));
+        QVERIFY(!slot.fromJson(parseObject(R"({"m_id": 5, "m_clinicId": 70000})")));
         QCOMPARE(slot.id(), 5);
         QCOMPARE(slot.clinicId(), quint16(4464));
         WorkScheduleTimeSlot expected = sampleSlot();

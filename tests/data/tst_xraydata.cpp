@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
 #include "data/records/xraydata.h"
+#include "tests/data/recordtest.h"
 #include "tests/data/streambytes.h"
 
 #include <QJsonArray>
@@ -14,10 +15,7 @@ using namespace Data;
 using namespace StreamBytes;
 
 namespace {
-QJsonObject parse(const char *json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+using RecordTest::parseObject;
 
 User sampleUser()
 {
@@ -210,7 +208,7 @@ private slots:
     void deviceCodesKeepFailedElements()
     {
         RadiologyDevice device;
-        QVERIFY(!device.fromJson(parse(R"({"clinicId": 1, "roomId": "R", "deviceId": "D", "deviceName": "N",
+        QVERIFY(!device.fromJson(parseObject(R"({"clinicId": 1, "roomId": "R", "deviceId": "D", "deviceName": "N",
                                            "procedureCodes": ["7910", 5]})")));
         QCOMPARE(device.procedureCodes().size(), 2);
         QCOMPARE(device.procedureCodes().at(0), QStringLiteral("7910"));
@@ -221,7 +219,7 @@ private slots:
     void deviceListKeepsFailedDevices()
     {
         RadiologyDeviceList list;
-        QVERIFY(!list.fromJson(parse(R"({"v": [
+        QVERIFY(!list.fromJson(parseObject(R"({"v": [
             {"clinicId": 1, "roomId": "R1", "deviceId": "D", "procedureCodes": []},
             {"clinicId": 2, "roomId": "R2", "deviceId": "D", "deviceName": "N", "procedureCodes": []}]})")
                                    .value(QLatin1String("v"))));
