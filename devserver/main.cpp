@@ -1,6 +1,7 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -43,6 +44,7 @@ int main(int argc, char **argv)
     seedDemoData(store, parser.value(QStringLiteral("demo-password")));
 
     DevServer server(&store);
+    installCodeTables(server);
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));
     const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))

@@ -1,0 +1,14 @@
+#pragma once
+
+// The stand-in server's code tables: the package of request 24 and the per-table answers of
+// the client's refresh after login, with a small demo practice behind them.
+
+#include <QDateTime>
+
+class DevServer;
+
+// The time stamp of every demo table: a client that sends it (or a later one) gets "unchanged".
+QDateTime codeTablesStamp();
+
+// Installs the handlers of request 24, of the per-table requests of the refresh and of 28.
+void installCodeTables(DevServer &server);

@@ -1,0 +1,107 @@
+// The message, template and reminder tables.
+
+#include "client/src/cache/createtables.h"
+#include "data/core/registry.h"
+#include "data/records/favorites.h"
+#include "data/records/region.h"
+#include "data/records/sms.h"
+#include "tests/cache/cachetesthost.h"
+
+class TestMessaging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void smsCount_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+        const QString nonGsm = QStringLiteral("ж");
+        QTest::newRow("empty SMS") << 0 << QString() << 0;
+        QTest::newRow("160 GSM characters") << 0 << QString(160, QLatin1Char('a')) << 1;
+        QTest::newRow("161 GSM characters") << 0 << QString(161, QLatin1Char('a')) << 2;
+        QTest::newRow("70 with one outside GSM") << 0 << QString(69, QLatin1Char('a')) + nonGsm << 1;
+        QTest::newRow("71 with one outside GSM") << 0 << QString(70, QLatin1Char('a')) + nonGsm << 2;
+        QTest::newRow("long e-mail") << 1 << QString(500, QLatin1Char('a')) << 1;
+    }
+
+    void smsCount()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        CacheDatabase cache;
+        Data::SMS sms;
+        sms.setId(4);
+        sms.setType(type);
+        sms.setText(text);
+        CreateTables::createSMSList({sms});
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT smsCount FROM smsList")).toInt(), count);
+    }
+
+    void attachmentsEvenWhenTheMessageFails()
+    {
+        CacheDatabase cache;
+        Data::SMSAttachment file;
+        file.setId(9);
+        file.setName(QStringLiteral("arve.pdf"));
+        file.setMimeType(QStringLiteral("application/pdf"));
+        Data::SMS mail;
+        mail.setId(4);
+        mail.setType(1);
+        mail.setFrom("kliinik@example.ee");
+        mail.setAttachments({file});
+        CreateTables::createSMSList({mail});
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT smsId, typeof(`from`) FROM smsList")),
+                 (QList<QVariantList>{{4, "blob"}}));
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT id, smsId, name, mimeType FROM smsAttachment")),
+                 (QList<QVariantList>{{9, 4, "arve.pdf", "application/pdf"}}));
+
+        // A message whose row cannot go in still keeps its attachments.
+        QVERIFY(CacheDatabase::exec(QStringLiteral(
+            "CREATE TEMPORARY TRIGGER refuse BEFORE INSERT ON smsList BEGIN SELECT RAISE(ABORT, 'no'); END")));
+        mail.setId(5);
+        CreateTables::createSMSList({mail});
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM smsList")).toInt(), 0);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT smsId FROM smsAttachment")).toInt(), 5);
+
+        CreateTables::createSMSList({});
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM smsAttachment")).toInt(), 0);
+    }
+
+    void templatesByLanguage()
+    {
+        CacheDatabase cache;
+        Data::MessageTemplate item;
+        item.setId(3);
+        item.setName(QStringLiteral("Meeldetuletus"));
+        item.setSubject({{"EST", QStringLiteral("Visiit")}});
+        item.setText({{"EST", QStringLiteral("Tere")}, {"SWE", QStringLiteral("Hej")}});
+        CreateTables::createMessageTemplatesTable(answer(81, QVariant::fromValue(Data::MessageTemplateList{item})));
+        const QList<QVariantList> rows = CacheDatabase::rows(
+            QStringLiteral("SELECT id, subjectEst, subjectEng IS NULL, textEst, textSwe, textFin IS NULL FROM messageTemplates"));
+        QCOMPARE(rows, (QList<QVariantList>{{3, "Visiit", 1, "Tere", "Hej", 1}}));
+    }
+
+    void reminders()
+    {
+        CacheDatabase cache;
+        Data::Reminder stamped;
+        stamped.setReminderId(1);
+        stamped.setReminderText(QStringLiteral("Helista"));
+        stamped.setCTime(QDateTime(QDate(2025, 1, 2), QTime(3, 4)));
+        Data::Reminder unstamped;
+        unstamped.setReminderId(2);
+        CreateTables::createReminderTable(answer(65, QVariant::fromValue(Data::ReminderList{stamped, unstamped})));
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT reminderId FROM reminderList ORDER BY reminderId")),
+                 (QList<QVariantList>{{1}, {2}}));
+        CreateTables::createReminderTable(answer(65, QVariant(0)));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM reminderList")).toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessaging)
+#include "tst_messaging.moc"
