@@ -1,0 +1,42 @@
+#pragma once
+
+#include "idcard/carddata.h"
+#include "idcard/idreader.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QSsl>
+
+// What the three ID-card kinds share: the reader, the record and the common command templates.
+// Building a card connects to it and opens a transaction; destroying the reader ends both.
+class DefaultCard
+{
+public:
+    explicit DefaultCard(IDReader *reader);
+    virtual ~DefaultCard();
+
+    virtual void readPersonalData() = 0;
+    virtual CardResponse verifyPin(int pinType, const QString &pin) = 0;
+    // Hash type: 0 SHA-1, 1 SHA-224, 2 SHA-256, 3 SHA-384, 4 SHA-512. Key algorithm: QSsl numbering.
+    virtual CardResponse sign(int pinType, int hashType, const QString &pin, const QByteArray &hash,
+                              QSsl::KeyAlgorithm keyAlgorithm) = 0;
+
+    CardData cardData() const { return m_data; }
+
+    static QMap<quint8, QByteArray> parseTlv(const QByteArray &data);
+    // Command templates are written as hexadecimal text in which blanks do not count.
+    static QByteArray apdu(const char *hex);
+    static QString firstEmail(const QSslCertificate &certificate);
+    // The card kind of an ATR text, trying the kinds in order; -1 when none matches.
+    static int kindOfAtr(const QString &atr);
+
+protected:
+    const QByteArray m_selectMf;
+    const QByteArray m_internalAuthenticate;
+    const QByteArray m_readBinary;
+    const QByteArray m_readRecord;
+    const QByteArray m_verify;
+    const QByteArray m_computeSignature;
+    IDReader *m_reader;
+    CardData m_data;
+};
