@@ -60,7 +60,11 @@ private slots:
             server.push(big.toVariant());
         });
         QVERIFY(LinkFixture::waitFor([&] { return received.countOf<Data::Response>(203) == 1; }));
-        QCOMPARE(received.last().at(0).value<Data::Response>().data().toByteArray(), bytes);
+        for (const QVariantList &arguments : received) {
+            const Data::Response response = arguments.at(0).value<Data::Response>();
+            if (response.type() == 203)
+                QCOMPARE(response.data().toByteArray(), bytes);
+        }
         // Each read of the big frame reports the bytes so far against the same length.
         uint length = 0;
         for (const QVariantList &arguments : progress)

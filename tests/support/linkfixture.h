@@ -4,6 +4,7 @@
 
 #include "client/src/link/socket.h"
 #include "data/core/registry.h"
+#include "data/stream/requesttype.h"
 #include "tests/support/devserverthread.h"
 #include "tests/support/fakehost.h"
 
@@ -31,13 +32,17 @@ struct LinkFixture
         server.reset();
     }
 
-    // Creates and starts the link; true once it is connected.
+    // Creates and starts the link; true once both ends have the connection: the client's state
+    // says so before the TLS handshake ends, and a push sent before the server has its session
+    // would reach nobody.
     bool connect(int keepAliveSeconds = 30)
     {
         host.settings.insert(QStringLiteral("Server/timeout"), keepAliveSeconds);
+        const int logsBefore = server->requests(Data::LogMessageType).size();
         socket = std::make_unique<Socket>(&host);
         socket->start();
-        return waitFor([this] { return socket->linkState() == Socket::Connected; });
+        return waitFor([this] { return socket->linkState() == Socket::Connected; })
+            && waitFor([&] { return server->requests(Data::LogMessageType).size() > logsBefore; });
     }
 
     // Adds a user the stand-in knows, with the given password.
