@@ -283,8 +283,17 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
         response.setParameter(QStringLiteral("cause"), QStringLiteral("Sisselogimise viis ei ole lubatud"));
         return response;
     }
-    const Data::User user = m_store->authenticate(request.parameter(QStringLiteral("user")).toString(),
-                                                  request.parameter(QStringLiteral("pass")).toByteArray());
+    // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code is
+    // DemoClinicCode, and a user may leave the code empty.
+    const QString name = request.parameter(QStringLiteral("user")).toString();
+    const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
+    Data::User user = m_store->authenticate(name, password);
+    const int dash = name.indexOf(QLatin1Char('-'));
+    if (user.id() == 0 && dash >= 0) {
+        const QString code = name.left(dash);
+        if (code.isEmpty() || code.compare(DemoClinicCode, Qt::CaseInsensitive) == 0)
+            user = m_store->authenticate(name.mid(dash + 1), password);
+    }
     if (user.id() == 0) {
         response.setStatus(Data::StatusFailed);
         response.setParameter(QStringLiteral("cause"), QStringLiteral("Vale kasutajanimi või parool"));

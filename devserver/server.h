@@ -67,6 +67,8 @@ class DevServer : public QTcpServer
     Q_OBJECT
 
 public:
+    // The code of the stand-in's one firm, typed before the user name at login.
+    static inline const QString DemoClinicCode = QStringLiteral("demo");
     // How login answers are made: from the store, or by a test's script.
     using LoginScript = std::function<Data::Response(const Data::Request &login)>;
     // Answers one request type; features add theirs with setHandler (their own files).

@@ -87,6 +87,32 @@ private slots:
         QVERIFY(!link.socket->isAuthorized());
     }
 
+    void clinicCodeBeforeTheUserName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("bare name") << "mari" << true;
+        QTest::newRow("empty code") << "-mari" << true;
+        QTest::newRow("demo code") << "demo-mari" << true;
+        QTest::newRow("code in capitals") << "DEMO-mari" << true;
+        QTest::newRow("other firm") << "muu-mari" << false;
+        QTest::newRow("code only") << "demo-" << false;
+    }
+
+    void clinicCodeBeforeTheUserName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        SignalLog denied(link.socket.get(), &Socket::accessDenied);
+        link.socket->loginWithPassword(typed, "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return authorized.count() + denied.count() > 0; }));
+        QCOMPARE(link.socket->isAuthorized(), accepted);
+    }
+
     void databaseChoiceStartsRenewal()
     {
         LinkFixture link;
