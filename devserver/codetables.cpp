@@ -1,13 +1,29 @@
 #include "devserver/codetables.h"
 
+#include "data/records/calendarroom.h"
+#include "data/records/cashdesk.h"
 #include "data/records/clinic.h"
 #include "data/records/country.h"
+#include "data/records/drug.h"
+#include "data/records/favorites.h"
+#include "data/records/hpappreason.h"
+#include "data/records/image.h"
+#include "data/records/material.h"
+#include "data/records/price.h"
 #include "data/records/region.h"
 #include "data/records/setting.h"
 #include "data/records/tables.h"
+#include "data/records/toothactions.h"
 #include "data/records/user.h"
+#include "data/records/workschedule.h"
+#include "data/records/xrayrooms.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
 
 namespace {
 
@@ -40,7 +56,6 @@ Data::Tables namedTable(const char *name, const QList<QVariantHash> &rows)
 
 Data::TablesList package()
 {
-    const QString s;
     Data::TablesList tables;
     tables << codeTable("appTypes", {{"1", "Esmane visiit", "30"}, {"2", "Korduv visiit", "20"}, {"3", "Konsultatsioon", "15"}})
            << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}})
@@ -52,6 +67,26 @@ Data::TablesList package()
            << codeTable("visitTypes", {{"1", "Ravi"}, {"2", "Kontroll"}})
            << codeTable("billStatus", {{"0", "Koostamisel"}, {"1", "Kinnitatud"}, {"2", "Tasutud"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
+           << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
+           << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}})
+           << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
+           << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}})
+           << codeTable("priceList_additional", {{"1", "Materjalid"}})
+           << codeTable("appSlotTypes", {{"2", "Töö"}, {"3", "Lõuna"}, {"7", "Veebiaeg"}})
+           << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}})
+           << codeTable("appInsRegions", {{"1", "Harju"}, {"2", "Tartu"}})
+           << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}})
+           << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
+           << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
+           << codeTable("toothActionGroups", {{"1", "Leid"}, {"2", "Protseduur"}})
+           << codeTable("tvlEndType", {{"1", "Tervenenud"}})
+           << codeTable("tvlTreatmentType", {{"1", "Ambulatoorne"}})
+           << codeTable("cephList", {{"1", "Steiner"}})
+           << codeTable("messageTopic", {{"1", "Meeldetuletus"}, {"2", "Arve"}})
+           << codeTable("drugs_ravimvorm", {{"1", "Tablett"}, {"2", "Suuvesi"}})
+           << codeTable("drugs_settings", {{"1", "Retsepti kehtivus", "60"}})
+           << codeTable("directiveCodes", {{"1", "Saatekiri"}})
+           << codeTable("RTA", {{"1", "Hambaravi hüvitis", "", "", "1,3"}})
            << namedTable("labSettingsView", {{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Labor")}}});
     return tables;
 }
@@ -63,11 +98,24 @@ Data::ClinicList clinics()
     company.setId(1);
     company.setName(QStringLiteral("Demo Hambaravi OÜ"));
     company.setRegNo("12345678");
-    Data::Clinic clinic;
-    clinic.setId(2);
-    clinic.setName(QStringLiteral("Kesklinna kliinik"));
-    clinic.setRegNo("12345678");
-    list << company << clinic;
+    company.setVatNo("EE100000001");
+    company.setParameter(QStringLiteral("country"), 49);
+    Data::ClinicBankAccount account;
+    account.setName(QStringLiteral("Demo Pank"));
+    account.setIban("EE382200221020145685");
+    account.setSwift("HABAEE2X");
+    company.setAccounts({account});
+    Data::Clinic centre;
+    centre.setId(2);
+    centre.setName(QStringLiteral("Kesklinna kliinik"));
+    centre.setRegNo("12345678");
+    centre.setPhone1("+3726000001");
+    Data::Clinic tartu;
+    tartu.setId(3);
+    tartu.setName(QStringLiteral("Tartu kliinik"));
+    tartu.setRegNo("12345678");
+    tartu.setPhone1("+3727000001");
+    list << company << centre << tartu;
     return list;
 }
 
@@ -81,30 +129,60 @@ Data::CountryList countries()
 Data::RegionList regions()
 {
     Data::RegionList list;
-    int id = 1;
-    for (const char *name : {"Harju maakond", "Tartu maakond", "Pärnu maakond"}) {
+    auto add = [&list](quint16 id, quint16 code, quint16 parent, quint8 level, const char *name) {
         Data::Region region;
-        region.setId(quint16(id));
-        region.setCode(quint16(36 + id));
+        region.setId(id);
+        region.setCode(code);
+        region.setParent(parent);
+        region.setLevel(level);
+        region.setName(QString::fromUtf8(name));
+        list << region;
+    };
+    add(1, 37, 0, 1, "Harju maakond");
+    add(2, 78, 0, 1, "Tartu maakond");
+    add(3, 68, 0, 1, "Pärnu maakond");
+    add(4, 784, 1, 3, "Tallinn");
+    add(5, 793, 2, 3, "Tartu linn");
+    add(6, 298, 4, 4, "Kesklinna linnaosa");
+    return list;
+}
+
+Data::RegionOtherList otherRegions()
+{
+    Data::RegionOtherList list;
+    auto add = [&list](quint16 id, const QByteArray &country, const QByteArray &code, const char *name) {
+        Data::RegionOther region;
+        region.setId(id);
+        region.setCountry(country);
+        region.setCode(code);
         region.setLevel(1);
         region.setName(QString::fromUtf8(name));
         list << region;
-        ++id;
-    }
+    };
+    add(1, "LV", "RIX", "Rīga");
+    add(2, "FI", "HEL", "Helsinki");
     return list;
 }
 
 Data::Rhk10List diagnoses()
 {
+    struct Code { const char *number, *code, *section, *subSection, *item, *est, *lat; };
+    const Code codes[] = {
+        {"K02", "K02.1", "K00-K14", "K02", "K021", "Dentiinikaaries", "Caries dentini"},
+        {"K04", "K04.0", "K00-K14", "K04", "K040", "Pulpiit", "Pulpitis"},
+        {"K05", "K05.1", "K00-K14", "K05", "K051", "Krooniline gingiviit", "Gingivitis chronica"}};
     Data::Rhk10List list;
-    const QList<QPair<const char *, const char *>> codes = {
-        {"K02.1", "Dentiinikaaries"}, {"K04.0", "Pulpiit"}, {"K05.1", "Krooniline gingiviit"}};
     quint32 id = 1;
-    for (const auto &code : codes) {
+    for (const Code &code : codes) {
         Data::Rhk10 rhk;
         rhk.setRhkId(id++);
-        rhk.setRhkCode(code.first);
-        rhk.setRhkEst(QString::fromUtf8(code.second));
+        rhk.setRhkNumber(code.number);
+        rhk.setRhkCode(code.code);
+        rhk.setRhkSectionCode(code.section);
+        rhk.setRhkSubSectionCode(code.subSection);
+        rhk.setRhkItem(code.item);
+        rhk.setRhkEst(QString::fromUtf8(code.est));
+        rhk.setRhkLat(QString::fromUtf8(code.lat));
         list << rhk;
     }
     return list;
@@ -121,12 +199,343 @@ Data::CompanyList companies()
 
 Data::AssistantList assistants()
 {
-    Data::Assistant assistant;
-    assistant.setType(1);
-    assistant.setFirstName(QStringLiteral("Liis"));
-    assistant.setLastName(QStringLiteral("Lepp"));
-    assistant.setCode(QStringLiteral("A1"));
-    return {assistant};
+    Data::AssistantList list;
+    auto add = [&list](const char *first, const char *last, const char *code) {
+        Data::Assistant assistant;
+        assistant.setType(1);
+        assistant.setFirstName(QString::fromUtf8(first));
+        assistant.setLastName(QString::fromUtf8(last));
+        assistant.setCode(QString::fromLatin1(code));
+        list << assistant;
+    };
+    add("Liis", "Lepp", "A1");
+    add("Pille", "Paju", "A2");
+    return list;
+}
+
+// Every staff member works in the two clinics unless the store says otherwise.
+Data::UserList doctors(const Data::UserList &users)
+{
+    Data::UserList list;
+    for (Data::User user : users) {
+        if (user.clinics().isEmpty())
+            user.setClinics({2, 3});
+        list << user;
+    }
+    return list;
+}
+
+Data::PriceListMasterList priceListHeaders()
+{
+    Data::PriceListMaster master;
+    master.fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("validFrom"), QStringLiteral("01.01.2026")},
+                                {QStringLiteral("sign"), QStringLiteral("HK")}, {QStringLiteral("coef"), QStringLiteral("1")},
+                                {QStringLiteral("comment"), QStringLiteral("Põhihinnakiri")}, {QStringLiteral("url"), QString()},
+                                {QStringLiteral("imported"), QStringLiteral("02.01.2026")}, {QStringLiteral("list"), QJsonArray()}});
+    return {master};
+}
+
+Data::PriceList prices()
+{
+    struct Item { quint16 id; const char *code; const char *name; double price; quint8 group; };
+    const Item items[] = {{1, "7001", "Läbivaatus", 35.00, 2},
+                          {2, "7002", "Plomb, üks pind", 59.90, 1},
+                          {3, "7003", "Juureravi", 149.00, 1},
+                          {4, "7004", "Hambakivi eemaldamine", 45.50, 1}};
+    Data::PriceList list;
+    for (const Item &item : items) {
+        Data::Price price;
+        price.setId(item.id);
+        price.setType(1);
+        price.setCode(item.code);
+        price.setName(QString::fromUtf8(item.name));
+        for (quint8 clinic : {quint8(2), quint8(3)}) {
+            price.setPrice(1, clinic, item.price);
+            price.setVat(1, clinic, 0.22);
+        }
+        price.addGroup(item.group);
+        list << price;
+    }
+    return list;
+}
+
+Data::DrugList drugs()
+{
+    Data::DrugList list;
+    Data::Drug drug;
+    drug.setDrugId(1001);
+    drug.setDrugName(QStringLiteral("Ibuprofen"));
+    drug.setDrugForm(QStringLiteral("õhukese polümeerikattega tablett"));
+    drug.setDrugUnitTotal("20");
+    drug.setATCcode("M01AE01");
+    drug.setATCname(QStringLiteral("ibuprofeen"));
+    drug.setDrugContentAmount(400);
+    drug.setDrugContentUnit("mg");
+    drug.setDrugLicenced(true);
+    drug.setFormId(7);
+    list << drug;
+    Data::Drug rinse;
+    rinse.setDrugId(1002);
+    rinse.setDrugName(QStringLiteral("Kloorheksidiin"));
+    rinse.setDrugForm(QStringLiteral("suuvesi"));
+    rinse.setATCcode("A01AB03");
+    rinse.setATCname(QStringLiteral("kloorheksidiin"));
+    list << rinse;
+    return list;
+}
+
+Data::NomescoList nomescoCodes()
+{
+    Data::NomescoList list;
+    const char *const codes[][3] = {{"EBA00", "Hamba täidis", "Ühe pinna täidis"}, {"EDA10", "Juureravi", "Ühe kanaliga hammas"}};
+    for (const auto &code : codes) {
+        Data::Nomesco nomesco;
+        nomesco.fromJson(QJsonObject{{QStringLiteral("m_code"), QString::fromLatin1(code[0])},
+                                     {QStringLiteral("m_name"), QString::fromUtf8(code[1])},
+                                     {QStringLiteral("m_desc"), QString::fromUtf8(code[2])}});
+        list << nomesco;
+    }
+    return list;
+}
+
+Data::ToothActionsList toothActions()
+{
+    Data::ToothActionsList list;
+    auto add = [&list](quint8 group, quint8 id, const char *name, const char *color, quint8 order) {
+        Data::ToothActions action;
+        action.setActionGroup(group);
+        action.setActionId(id);
+        action.setName(QString::fromUtf8(name));
+        action.setColor(color);
+        action.setOrder(order);
+        list << action;
+    };
+    add(1, 1, "Kaaries", "red", 1);
+    add(1, 2, "Puuduv hammas", "#808080", 2);
+    add(2, 1, "Täidis", "blue", 1);
+    add(2, 2, "Kroon", "#ffd700", 2);
+    return list;
+}
+
+Data::ToothParametersList toothParameters()
+{
+    Data::ToothParametersList list;
+    for (quint8 tooth : {quint8(11), quint8(16)}) {
+        Data::ToothParameters parameters;
+        parameters.setToothId(tooth);
+        parameters.setToothTypeId(1);
+        parameters.setImage(QByteArray("tooth") + QByteArray::number(tooth) + ".png");
+        QHash<quint8, Data::ToothCanalParameters> canals;
+        for (quint8 canal = 1; canal <= (tooth == 16 ? 3 : 1); ++canal) {
+            Data::ToothCanalParameters parameter;
+            parameter.setRootChar(QByteArray(1, char('A' + canal - 1)));
+            parameter.setRootSideId(canal);
+            parameter.setX(quint16(10 * canal));
+            parameter.setY(40);
+            canals.insert(canal, parameter);
+        }
+        parameters.setCanal(canals);
+        list << parameters;
+    }
+    return list;
+}
+
+Data::MaterialList materials()
+{
+    Data::MaterialList list;
+    Data::Material composite;
+    composite.setId(1);
+    composite.setCode("KOMP1");
+    composite.setDescription(QStringLiteral("Komposiit"));
+    composite.setRate("0.2");
+    composite.setUnit("g");
+    composite.setWorkTypes({1, 2});
+    Data::Material gloves;
+    gloves.setId(2);
+    gloves.setCode("KIND");
+    gloves.setDescription(QStringLiteral("Kindad"));
+    gloves.setRate("2");
+    gloves.setUnit("tk");
+    gloves.setCito(true);
+    list << composite << gloves;
+    return list;
+}
+
+QVariantList services()
+{
+    auto service = [](const char *code, const char *name, const char *speciality, const char *specialityName) {
+        return QVariantMap{{QStringLiteral("code"), QString::fromLatin1(code)},
+                           {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("speciality"), QString::fromLatin1(speciality)},
+                           {QStringLiteral("specialityName"), QString::fromUtf8(specialityName)}};
+    };
+    return {service("7001", "Läbivaatus", "D01", "Hambaarst"), service("7101", "Ortodontiline konsultatsioon", "D02", "Ortodont")};
+}
+
+QVariantList directiveTypes()
+{
+    return {QVariantMap{{QStringLiteral("ext"), QStringLiteral("SK")}, {QStringLiteral("name"), QStringLiteral("Saatekiri")}},
+            QVariantMap{{QStringLiteral("ext"), QStringLiteral("EK")}, {QStringLiteral("name"), QStringLiteral("E-konsultatsioon")}}};
+}
+
+Data::HPAppReasonList bookingReasons()
+{
+    Data::HPAppReasonList list;
+    auto add = [&list](quint16 id, const char *et, const char *en, quint16 length, bool local) {
+        Data::HPAppReason reason;
+        reason.setId(id);
+        reason.setLanguages({{"et", QString::fromUtf8(et)}, {"en", QString::fromUtf8(en)}});
+        reason.setLength(length);
+        reason.setLocal(local);
+        reason.setProfiles({QStringLiteral("1")});
+        list << reason;
+    };
+    add(1, "Läbivaatus", "Check-up", 30, true);
+    add(2, "Hambavalu", "Toothache", 45, false);
+    return list;
+}
+
+Data::XRayRoomsList xrayRooms()
+{
+    Data::XRayRooms room;
+    room.setXrayroomId(1);
+    room.setYksusId(10);
+    room.setYksusNimi(QStringLiteral("Panoraamröntgen"));
+    room.setRuumId(5);
+    room.setRuumNimi(QStringLiteral("Röntgenikabinet"));
+    room.setRuumNum(12);
+    room.setCtime(QDateTime(QDate(2025, 11, 3), QTime(9, 0)));
+    return {room};
+}
+
+QDate weekStart()
+{
+    const QDate today = QDate::currentDate();
+    return today.addDays(1 - today.dayOfWeek());
+}
+
+Data::WorkScheduleItemList workSchedule()
+{
+    Data::WorkScheduleItemList list;
+    quint32 id = 1;
+    for (int day = 0; day < 5; ++day) {
+        Data::WorkScheduleItem item;
+        item.setId(id++);
+        item.setUserId(2);
+        item.setClinicId(2);
+        item.setDate(weekStart().addDays(day));
+        item.setTime(QTime(9, 0));
+        item.setType(Data::WorkScheduleItem::Work);
+        list << item;
+    }
+    return list;
+}
+
+Data::WorkScheduleProfileList workProfiles()
+{
+    Data::WorkScheduleProfile profile;
+    profile.setId(1);
+    profile.setDoctor(2);
+    profile.setClinic(2);
+    profile.setFrom(QDate(2026, 1, 1));
+    profile.setTo(QDate(2026, 12, 31));
+    profile.setCBy(1);
+    profile.setCTime(QDateTime(QDate(2025, 12, 1), QTime(10, 0)));
+    profile.setEvenDays(true);
+    profile.setOddDays(true);
+    profile.setParameter(QStringLiteral("desc"), QStringLiteral("Tavaline nädal"));
+    return {profile};
+}
+
+Data::WorkScheduleTimeSlotList timeSlots()
+{
+    Data::WorkScheduleTimeSlotList list;
+    quint32 id = 1;
+    for (int day = 0; day < 5; ++day) {
+        Data::WorkScheduleTimeSlot slot;
+        slot.setId(id++);
+        slot.setUserId(2);
+        slot.setClinicId(2);
+        slot.setSlotDate(weekStart().addDays(day));
+        slot.setSlotStartTime(QTime(9, 0));
+        slot.setSlotEndTime(QTime(17, 0));
+        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+        slot.setSlotRoom(QStringLiteral("101"));
+        list << slot;
+    }
+    return list;
+}
+
+Data::WorkScheduleTimeSlotNoteList slotNotes()
+{
+    Data::WorkScheduleTimeSlotNote note;
+    note.setId(1);
+    note.setUserId(2);
+    note.setClinicId(2);
+    note.setSlotDate(weekStart());
+    note.setSlotStartTime(QTime(12, 0));
+    note.setSlotEndTime(QTime(12, 30));
+    note.setNote(QStringLiteral("Koosolek"));
+    note.setCBy(1);
+    note.setCTime(QDateTime(QDate(2025, 12, 1), QTime(10, 0)));
+    return {note};
+}
+
+Data::CalendarRoomList calendarRooms()
+{
+    Data::CalendarRoom room;
+    room.setUserId(2);
+    room.setClinicId(2);
+    room.setDate(weekStart());
+    room.setText(QStringLiteral("Kabinet 101"));
+    return {room};
+}
+
+Data::MessageTemplateList messageTemplates()
+{
+    Data::MessageTemplate reminder;
+    reminder.setId(1);
+    reminder.setName(QStringLiteral("Meeldetuletus"));
+    reminder.setSubject({{"EST", QStringLiteral("Visiidi meeldetuletus")}, {"ENG", QStringLiteral("Appointment reminder")}});
+    reminder.setText({{"EST", QStringLiteral("Teil on homme visiit.")}, {"ENG", QStringLiteral("You have a visit tomorrow.")}});
+    return {reminder};
+}
+
+Data::ReminderList reminders()
+{
+    Data::Reminder reminder;
+    reminder.setReminderId(1);
+    reminder.setReminderDate(weekStart().addDays(2));
+    reminder.setReminderTime(QTime(10, 0));
+    reminder.setReminderText(QStringLiteral("Helistada laborisse"));
+    reminder.setCTime(QDateTime(QDate(2025, 12, 1), QTime(10, 0)));
+    return {reminder};
+}
+
+Data::FavoritesList favourites()
+{
+    Data::Favorites favourite(1);
+    favourite.setTypeId(1);
+    favourite.setAlias(QStringLiteral("kontr"));
+    favourite.setText(QStringLiteral("Kontrollvisiit 6 kuu pärast."));
+    return {favourite};
+}
+
+Data::CashDeskList cashDesks()
+{
+    Data::CashDeskList list;
+    for (int clinic : {2, 3}) {
+        Data::CashDesk desk;
+        desk.fromJson(QJsonObject{{QStringLiteral("id"), clinic - 1}, {QStringLiteral("name"), QStringLiteral("Kassa %1").arg(clinic - 1)},
+                                  {QStringLiteral("clinic"), clinic}});
+        list << desk;
+    }
+    return list;
+}
+
+Data::SettingList settings()
+{
+    return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false)};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.
@@ -147,10 +556,34 @@ QVariant tableData(int type, DevServer &server)
     case Data::ClinicListType: return QVariant::fromValue(clinics());
     case Data::CountryListType: return QVariant::fromValue(countries());
     case Data::RegionListType: return QVariant::fromValue(regions());
+    case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());
     case Data::RhkListType: return QVariant::fromValue(diagnoses());
-    case Data::UserListType: return QVariant::fromValue(server.store()->users());
+    case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
     case Data::CompanyListType: return QVariant::fromValue(companies());
     case Data::AssistantListType: return QVariant::fromValue(assistants());
+    case Data::PriceListType: return QVariant::fromValue(prices());
+    case Data::PriceListMasterType: return QVariant::fromValue(priceListHeaders());
+    case Data::DrugsListType: return QVariant::fromValue(drugs());
+    case Data::NomescoListType: return QVariant::fromValue(nomescoCodes());
+    case Data::ToothActionsType: return QVariant::fromValue(toothActions());
+    case Data::ToothParametersListType: return QVariant::fromValue(toothParameters());
+    case Data::MaterialListType: return QVariant::fromValue(materials());
+    case Data::ServiceListType: return services();
+    case Data::DirectiveEtervisTypeListType: return directiveTypes();
+    case Data::HPAppReasonListType: return QVariant::fromValue(bookingReasons());
+    case Data::XRayRoomsListType: return QVariant::fromValue(xrayRooms());
+    case Data::WorkScheduleListType: return QVariant::fromValue(workSchedule());
+    case Data::WorkScheduleProfileListType: return QVariant::fromValue(workProfiles());
+    case Data::WorkScheduleTimeSlotsListType: return QVariant::fromValue(timeSlots());
+    case Data::WorkScheduleTimeSlotsNotesListType: return QVariant::fromValue(slotNotes());
+    case Data::CalendarRoomType: return QVariant::fromValue(calendarRooms());
+    case Data::MessageTemplateListType: return QVariant::fromValue(messageTemplates());
+    case Data::ReminderListType: return QVariant::fromValue(reminders());
+    case Data::RhkFavoritesListType: return QVariant::fromValue(Data::RhkFavoritesList{Data::RhkFavorite(2, 1)});
+    case Data::FavoritesListType: return QVariant::fromValue(favourites());
+    case Data::CashDeskListType: return QVariant::fromValue(cashDesks());
+    case Data::DocumentListType: return QVariant::fromValue(Data::DocumentList());
+    case Data::ClinicZeroBanks: return QVariant::fromValue(Data::ClinicBankAccountList());
     default: return QVariant();
     }
 }
@@ -165,6 +598,24 @@ QDateTime codeTablesStamp()
 void installCodeTables(DevServer &server)
 {
     DevServer *self = &server;
+    // Sessions whose settings went out: the client reads them when the refresh completes, so
+    // they must be there before the answer to the last table request.
+    auto settingsSent = std::make_shared<QSet<int>>();
+    auto sendSettings = [self, settingsSent](ServerSession *session, const Data::Request &request) {
+        Data::Response response(request);
+        response.setParameters({});
+        if (session->user().id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            self->answer(session, response);
+            return;
+        }
+        response.setStatus(Data::StatusSuccess);
+        response.setData(QVariant::fromValue(settings()));
+        settingsSent->insert(session->id());
+        self->answer(session, response);
+    };
+    server.setHandler(Data::SettingListType, sendSettings);
+
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         if (session->user().id() == 0) {
@@ -187,7 +638,10 @@ void installCodeTables(DevServer &server)
     QList<int> types = {193, 14, 72, 31, 4, 8, 180, 9, 65, 176, 19, 67, 32, 37, 44, 40,
                         81, 91, 93, 97, 101, 103, 114, 133, 212, 213, 170, 172, 135, 109, 182, 28};
     for (int type : types) {
-        server.setHandler(type, [self, type](ServerSession *session, const Data::Request &request) {
+        server.setHandler(type, [self, type, settingsSent, sendSettings](ServerSession *session,
+                                                                          const Data::Request &request) {
+            if (type == Data::FavoritesListType && session->user().id() != 0 && !settingsSent->contains(session->id()))
+                sendSettings(session, Data::Request(Data::SettingListType));
             Data::Response response(request);
             response.setParameters({});
             if (session->user().id() == 0) {

@@ -51,10 +51,12 @@ struct CacheDatabase
     CacheDatabase() : file(dir.filePath(QStringLiteral("cache.db"))) { open(); }
     ~CacheDatabase() { close(); }
 
-    void open()
+    // `options`: the driver's connect options, e.g. "QSQLITE_BUSY_TIMEOUT=0".
+    void open(const QString &options = QString())
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(file);
+        db.setConnectOptions(options);
         db.open();
         QSqlQuery query;
         query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
@@ -68,10 +70,10 @@ struct CacheDatabase
         }
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     }
-    void reopen()
+    void reopen(const QString &options = QString())
     {
         close();
-        open();
+        open(options);
     }
 
     static QVariant scalar(const QString &sql)

@@ -2,10 +2,14 @@
 
 #include "client/src/cache/createtables.h"
 #include "data/core/registry.h"
+#include "data/records/cashdesk.h"
+#include "data/records/exportoption.h"
+#include "data/records/healthfund.h"
 #include "data/records/price.h"
 #include "tests/cache/cachetesthost.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 namespace {
@@ -91,6 +95,50 @@ private slots:
         QVERIFY(tables.createPriceListMasterList(answer(32, QVariant::fromValue(Data::PriceListMasterList{master}))));
         QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT id, validFrom, imported FROM PriceListMaster")),
                  (QList<QVariantList>{{2, qint64(2460311), std::numeric_limits<qint64>::min()}}));
+    }
+
+    void exportOptions()
+    {
+        CacheDatabase cache;
+        Data::ExportOption option;
+        option.m_type = "visitType";
+        option.m_zuvelo = QStringLiteral("1");
+        option.m_other = QStringLiteral("VT-01");
+        CreateTables::createExportOptionsTable(answer(99, QVariant::fromValue(Data::ExportOptionList{option, option})));
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT dataType, typeof(dataType), zuveloValue, otherValue FROM ExportOptions")),
+                 (QList<QVariantList>{{QStringLiteral("visitType"), QStringLiteral("text"), QStringLiteral("1"), QStringLiteral("VT-01")},
+                                      {QStringLiteral("visitType"), QStringLiteral("text"), QStringLiteral("1"), QStringLiteral("VT-01")}}));
+        // No "unchanged" marker here: the number 0 and an empty list both leave the table empty.
+        CreateTables::createExportOptionsTable(answer(99, QVariant(0)));
+        QVERIFY(CacheDatabase::hasTable(QStringLiteral("ExportOptions")));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM ExportOptions")).toInt(), 0);
+    }
+
+    void cashDesksAndFundLimits()
+    {
+        CacheDatabase cache;
+        FakeCacheHost host;
+        CreateTables tables(&host);
+        tables.refresh();
+        Data::CashDesk desk;
+        desk.fromJson(QJsonObject{{QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("Kassa 1")},
+                                  {QStringLiteral("clinic"), 2}});
+        tables.response(answer(103, QVariant::fromValue(Data::CashDeskList{desk})));
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT id, name, clinic FROM CashDesk")),
+                 (QList<QVariantList>{{3, QStringLiteral("Kassa 1"), 2}}));
+        tables.response(answer(103, QVariant::fromValue(Data::CashDeskList())));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CashDesk")).toInt(), 0);
+
+        Data::HKLimit limit;
+        limit.setId(1);
+        limit.setDate(20251);
+        limit.setCount(40);
+        limit.setAmount(1234.5);
+        tables.response(answer(98, QVariant::fromValue(Data::HKLimitList{limit})));
+        QCOMPARE(CacheDatabase::rows(QStringLiteral("SELECT limitID, limitDate, limitCount, limitAmount FROM HKLimits")),
+                 (QList<QVariantList>{{1, 20251, 40, 1234.5}}));
+        for (const char *table : {"HKPackages", "HKPackageItems"})
+            QVERIFY(CacheDatabase::hasTable(QString::fromLatin1(table)));
     }
 
     void calendarRoomsUpsertByKey()

@@ -4,8 +4,15 @@
 #include "client/src/cache/createtables.h"
 #include "data/core/registry.h"
 #include "data/records/country.h"
+#include "data/records/drug.h"
+#include "data/records/favorites.h"
+#include "data/records/material.h"
+#include "data/records/price.h"
 #include "data/records/region.h"
 #include "data/records/tables.h"
+#include "data/records/toothactions.h"
+
+#include <QJsonObject>
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/signallog.h"
 
@@ -31,6 +38,7 @@ void storeEveryStamp()
     for (int type = 0; type < 256; ++type)
         if (!CreateTables::tableName(type).isEmpty())
             names << CreateTables::tableName(type);
+    QSqlDatabase::database().transaction();
     QSqlQuery insert;
     insert.prepare(QStringLiteral("REPLACE INTO tableStatus ('tableName','timeStamp') VALUES(?,?)"));
     for (const QString &name : qAsConst(names)) {
@@ -38,6 +46,83 @@ void storeEveryStamp()
         insert.bindValue(0, name);
         insert.bindValue(1, Stored);
         insert.exec();
+    }
+    QSqlDatabase::database().commit();
+}
+
+// An answer of the type with one record in it.
+QVariant oneRecord(int type)
+{
+    switch (type) {
+    case 9: return QVariant::fromValue(Data::CountryList{Data::Country(49, QStringLiteral("Eesti"), "EST", true, "EE")});
+    case 19: {
+        Data::Rhk10 rhk;
+        rhk.setRhkId(1);
+        rhk.setRhkNumber("K02");
+        rhk.setRhkCode("K02.1");
+        rhk.setRhkSectionCode("K00");
+        rhk.setRhkSubSectionCode("K02");
+        return QVariant::fromValue(Data::Rhk10List{rhk});
+    }
+    case 28: {
+        Data::Favorites favourite(1);
+        favourite.setText(QStringLiteral("Tekst"));
+        return QVariant::fromValue(Data::FavoritesList{favourite});
+    }
+    case 31: {
+        Data::Price price;
+        price.setCode("7001");
+        return QVariant::fromValue(Data::PriceList{price});
+    }
+    case 32: {
+        Data::PriceListMaster master;
+        master.fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("validFrom"), QStringLiteral("01.01.2024")},
+                                    {QStringLiteral("imported"), QStringLiteral("01.01.2024")}});
+        return QVariant::fromValue(Data::PriceListMasterList{master});
+    }
+    case 37: {
+        Data::ToothActions action;
+        action.setActionGroup(1);
+        action.setActionId(1);
+        return QVariant::fromValue(Data::ToothActionsList{action});
+    }
+    case 40: {
+        Data::Material material;
+        material.setId(1);
+        material.setCode("KOMP");
+        return QVariant::fromValue(Data::MaterialList{material});
+    }
+    case 44: {
+        Data::ToothParameters tooth;
+        tooth.setToothId(11);
+        return QVariant::fromValue(Data::ToothParametersList{tooth});
+    }
+    case 65: {
+        Data::Reminder reminder;
+        reminder.setReminderId(1);
+        reminder.setCTime(Stored);
+        return QVariant::fromValue(Data::ReminderList{reminder});
+    }
+    case 67: return QVariant::fromValue(Data::RhkFavoritesList{Data::RhkFavorite(12, 1)});
+    case 81: {
+        Data::MessageTemplate item;
+        item.setId(1);
+        return QVariant::fromValue(Data::MessageTemplateList{item});
+    }
+    case 91: {
+        Data::Drug drug;
+        drug.setDrugId(1);
+        return QVariant::fromValue(Data::DrugList{drug});
+    }
+    case 93: {
+        Data::Nomesco nomesco;
+        nomesco.fromJson(QJsonObject{{QStringLiteral("m_code"), QStringLiteral("EBA00")}});
+        return QVariant::fromValue(Data::NomescoList{nomesco});
+    }
+    case 170: return QVariantList{QVariantMap{{QStringLiteral("code"), QStringLiteral("7001")}}};
+    case 172:
+        return QVariantList{QVariantMap{{QStringLiteral("ext"), QStringLiteral("SK")}, {QStringLiteral("name"), QStringLiteral("Saatekiri")}}};
+    default: return QVariant();
     }
 }
 
@@ -197,6 +282,52 @@ private slots:
         }
     }
 
+    void unchangedMarkerEveryType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("rowsKept");
+        QTest::addColumn<bool>("stamped");
+        const QList<QPair<int, const char *>> honouring = {
+            {9, "CountryList"}, {19, "RhkList"},  {28, "favoriteList"}, {31, "PriceList"},  {32, "PriceListMaster"},
+            {37, "toothActions"}, {40, "Materials"}, {44, "toothTypes"}, {65, "reminderList"}, {91, "DrugsList"},
+            {93, "NomescoList"}, {170, "services"}, {172, "directiveEtervisTypes"}};
+        for (const auto &entry : honouring)
+            QTest::newRow(entry.second) << entry.first << QString::fromLatin1(entry.second) << true
+                                        << (entry.first != 28 && entry.first != 65);
+        // These two have stamp names but never keep a stamp.
+        QTest::newRow("RhkFavorites") << 67 << QStringLiteral("RhkFavorites") << false << false;
+        QTest::newRow("messageTemplates") << 81 << QStringLiteral("messageTemplates") << false << false;
+    }
+
+    // The number 0 means "unchanged" for the types that honour it: rows stay and the stamp, where
+    // the type has one, becomes the answer's; the two that do not honour it are emptied.
+    void unchangedMarkerEveryType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, table);
+        QFETCH(bool, rowsKept);
+        QFETCH(bool, stamped);
+        CacheDatabase cache;
+        FakeCacheHost host;
+        CreateTables tables(&host);
+        tables.refresh();
+        const QDateTime first(QDate(2025, 1, 1), QTime(1, 0));
+        tables.response(answer(type, oneRecord(type), first));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), 1);
+        const QString stampName = CreateTables::tableName(type);
+        if (stamped)
+            QCOMPARE(tables.timeStamps().value(stampName), first);
+
+        const QDateTime later(QDate(2025, 2, 3), QTime(4, 5, 6));
+        tables.response(answer(type, QVariant(0), later));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toInt(), rowsKept ? 1 : 0);
+        if (stamped)
+            QCOMPARE(tables.timeStamps().value(stampName), later);
+        else
+            QVERIFY(stampName.isEmpty() || !tables.timeStamps().contains(stampName));
+    }
+
     // A failed answer leaves the table and its stamp as they were, and still counts as answered.
     void failedAnswerEmptiesNothing()
     {
@@ -213,6 +344,37 @@ private slots:
         // Model-owned answers that failed do not reach the models.
         tables.response(answer(4, QVariant(), QDateTime(), 3));
         QVERIFY(host.modelAnswers.isEmpty());
+    }
+
+    // A table whose fill lost rows keeps no stamp, in memory or on disk: the next refresh asks
+    // for it whole instead of "what changed since".
+    void failedFillForgetsTheStoredStamp()
+    {
+        CacheDatabase cache;
+        FakeCacheHost host;
+        {
+            CreateTables tables(&host);
+            tables.refresh();
+            for (int type : awaitedTypes())
+                tables.response(answer(type, type == 19 ? oneRecord(19) : QVariant(), Stored));
+        }
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM tableStatus WHERE tableName = 'RhkList'")).toInt(), 1);
+
+        host.written.clear();
+        CreateTables tables(&host);
+        tables.refresh();
+        QCOMPARE(host.written.at(1 + CreateTables::refreshTypes().indexOf(19)).timestamp(), Stored);
+        Data::Rhk10List broken = oneRecord(19).value<Data::Rhk10List>();
+        broken.first().setRhkCode(QByteArray()); // NOT NULL
+        for (int type : awaitedTypes())
+            tables.response(answer(type, type == 19 ? QVariant::fromValue(broken) : QVariant(), Stored.addDays(1)));
+        QVERIFY(!tables.timeStamps().contains(QStringLiteral("RhkList")));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM tableStatus WHERE tableName = 'RhkList'")).toInt(), 0);
+
+        host.written.clear();
+        CreateTables next(&host);
+        next.refresh();
+        QVERIFY(host.written.at(1 + CreateTables::refreshTypes().indexOf(19)).timestamp().isNull());
     }
 
     void regionsHandOverUnlessUnchanged()

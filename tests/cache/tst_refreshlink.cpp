@@ -44,13 +44,20 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return link.host.user().id() == 7; }));
 
         LinkCacheHost host(link.socket.get());
+        int settingsAtStop = -1;
         {
             CreateTables tables(&host);
             SignalLog stops(&tables, &CreateTables::stop);
+            QObject::connect(&tables, &CreateTables::stop, [&] {
+                QMutexLocker lock(&link.host.mutex);
+                settingsAtStop = link.host.settingAnswers.size();
+            });
             tables.refresh();
             QVERIFY(stops.wait(10000));
             QCOMPARE(stops.count(), 1);
         }
+        // The main window reads the server's settings when the refresh completes.
+        QVERIFY(settingsAtStop >= 1);
         QList<int> types;
         for (const Data::Request &request : link.server->requests())
             if (request.parameters().contains(QStringLiteral("appTypes")))
@@ -61,6 +68,17 @@ private slots:
                  QStringLiteral("Pangakaart"));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 3);
         QVERIFY(!host.modelAnswers.isEmpty());
+        // Every table the refresh fills holds the demo practice's rows, the answers of the work
+        // list and of the time slots included (they come through signals of their own).
+        for (const char *table : {"RhkList", "DrugsList", "NomescoList", "toothActions", "toothTypes", "toothTypes_canals",
+                                  "services", "directiveEtervisTypes", "Materials", "Materials_byVisitType", "PriceList",
+                                  "PriceListClinic", "PriceListVisitTypes", "PriceListMaster", "CalendarRooms", "favoriteList",
+                                  "hpAppReasons", "xrayUnitRooms", "workSchedule", "workScheduleProfile", "timeslots",
+                                  "timeslotnotes", "reminderList", "messageTemplates", "RhkFavorites", "CashDesk", "specialities", "RTA"})
+            QVERIFY2(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT color FROM toothActions WHERE actionGroupID = 1 AND actionID = 1")).toString(),
+                 QStringLiteral("#ff0000"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM tableStatus WHERE tableName = 'RhkList'")).toInt(), 1);
 
         link.server->run([](DevServer &server, Store &) { server.clearReceived(); });
         {
@@ -69,9 +87,17 @@ private slots:
             tables.refresh();
             QVERIFY(stops.wait(10000));
         }
-        const QList<Data::Request> countries = link.server->requests(Data::CountryListType);
-        QCOMPARE(countries.size(), 1);
-        QVERIFY(countries.first().timestamp().isValid());
+        // The persistent tables are asked for with their stamps and answered "unchanged"; their
+        // rows stay. Temporary tables are asked for whole.
+        for (int type : {Data::CountryListType, Data::RhkListType, Data::DrugsListType, Data::NomescoListType,
+                         Data::ToothActionsType, Data::ServiceListType, Data::DirectiveEtervisTypeListType}) {
+            const QList<Data::Request> requests = link.server->requests(type);
+            QCOMPARE(requests.size(), 1);
+            QVERIFY2(requests.first().timestamp().isValid(), qPrintable(QString::number(type)));
+        }
+        QVERIFY(link.server->requests(Data::PriceListType).first().timestamp().isNull());
+        for (const char *table : {"RhkList", "DrugsList", "NomescoList", "toothActions", "services", "directiveEtervisTypes"})
+            QVERIFY2(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CountryList")).toInt(), 3);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 3);
     }

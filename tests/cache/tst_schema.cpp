@@ -51,6 +51,39 @@ private slots:
         QVERIFY(CacheDatabase::hasTable(QStringLiteral("CountryList")));
     }
 
+    // Another program holding the file locked keeps the wipe from running: the old tables would
+    // survive under the new version, so the file is made anew instead.
+    void wipeThatDoesNotTakeMakesTheFileAnew()
+    {
+        CacheDatabase cache;
+        QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TABLE RhkList (rhkID INT PRIMARY KEY, name CHAR)")));
+        QVERIFY(CacheDatabase::exec(QStringLiteral("PRAGMA user_version=260809")));
+        cache.reopen(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(cache.file);
+            locker.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(!CacheDatabase::exec(QStringLiteral("SELECT count(*) FROM sqlite_master")));
+
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("schema wipe did not take")));
+            CreateTables::checkSchemaVersion();
+
+            QCOMPARE(CacheDatabase::scalar(QStringLiteral("PRAGMA user_version")).toInt(), 260810);
+            QVERIFY(!CacheDatabase::hasTable(QStringLiteral("RhkList")));
+            QCOMPARE(CacheDatabase::scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 2);
+            lock.exec(QStringLiteral("ROLLBACK"));
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        // The new file is the one the next start opens.
+        cache.reopen();
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("PRAGMA user_version")).toInt(), 260810);
+        QVERIFY(!CacheDatabase::hasTable(QStringLiteral("RhkList")));
+    }
+
     // Only stamps of tables still on disk are sent again; temporary tables, dropped tables and
     // names that are no table are fetched whole.
     void storedStampsOfPersistentTablesOnly()

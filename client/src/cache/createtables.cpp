@@ -1,8 +1,11 @@
 #include "client/src/cache/createtables.h"
 
 #include "client/src/cache/cachehost.h"
+#include "client/src/cache/cachesql.h"
+#include "client/src/cache/workingtables.h"
 #include "data/core/textutil.h"
 #include "data/records/country.h"
+#include "data/records/exportoption.h"
 #include "data/records/favorites.h"
 #include "data/records/price.h"
 #include "data/records/region.h"
@@ -22,11 +25,9 @@ CacheHost::~CacheHost() = default;
 
 namespace {
 
-const char *const DefaultConnection = "qt_sql_default_connection";
-
 QSqlDatabase cacheDatabase()
 {
-    return QSqlDatabase::database(QLatin1String(DefaultConnection));
+    return CacheSql::database();
 }
 
 int schemaObjectCount()
@@ -70,7 +71,7 @@ const QSet<int> ModelTypes = {4, 6, 14, 97, 101, 109, 176, 182};
 
 void logFailedInsert(const char *function, const QSqlQuery &query)
 {
-    qDebug("%s %s", function, qPrintable(query.lastError().text()));
+    CacheSql::logFailed(function, query);
 }
 
 } // namespace
@@ -277,13 +278,31 @@ bool CreateTables::dispatch(const Data::Response &response)
             m_host->applyModelAnswer(response);
         return true;
     case 9: return createCountryList(response);
+    case 19: return createRhkList(response);
     case 24: return createDefaultTables(response);
-    case 67: return createRhkFavoritesList(response);
+    case 28: return createFavoriteList(response);
     case 31: return createPriceList(response);
     case 32: return createPriceListMasterList(response);
-    case 193: return createCalendarRoomsTable(response);
+    case 37: return createToothActionsList(response);
+    case 40: return createMaterialList(response);
+    case 44: return createToothParametersList(response);
     case 65: createReminderTable(response); return true;
+    case 67: return createRhkFavoritesList(response);
+    case 72: return createWorkScheduleList(response);
+    case 79: return createToothActionsFavoritesList(response);
     case 81: createMessageTemplatesTable(response); return true;
+    case 91: return createDrugsTable(response);
+    case 93: return createNomescoList(response);
+    case 98: createHKLimitsTable(response); return true;
+    case 103: createCashDeskTable(response); return true;
+    case 114: return createHPAppReasonsList(response);
+    case 133: return createWorkScheduleProfileList(response);
+    case 135: return createXRayUnitRoomsTable(response);
+    case 170: return createServiceList(response);
+    case 172: return createDirectiveEtervisTypesList(response);
+    case 193: return createCalendarRoomsTable(response);
+    case 212: return createWorkScheduleTimeSlotList(response);
+    case 213: return createWorkScheduleTimeSlotNoteList(response);
     default: return true;
     }
 }
@@ -745,4 +764,63 @@ void CreateTables::createReminderTable(const Data::Response &response)
             logFailedInsert(Q_FUNC_INFO, query);
     }
     db.commit();
+}
+
+void CreateTables::createExportOptionsTable(const Data::Response &response)
+{
+    QSqlDatabase db = cacheDatabase();
+    db.transaction();
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ExportOptions (`dataType` CHAR, `zuveloValue` CHAR, "
+                              "`otherValue` CHAR)"));
+    query.exec(QStringLiteral("DELETE FROM ExportOptions"));
+    query.prepare(QStringLiteral("INSERT INTO ExportOptions (`dataType`,`zuveloValue`,`otherValue`) "
+                                 "VALUES(:dataType,:zuveloValue,:otherValue)"));
+    for (const Data::ExportOption &option : response.data().value<Data::ExportOptionList>()) {
+        query.bindValue(QStringLiteral(":dataType"), QString::fromUtf8(option.m_type));
+        query.bindValue(QStringLiteral(":zuveloValue"), option.m_zuvelo);
+        query.bindValue(QStringLiteral(":otherValue"), option.m_other);
+        if (!query.exec())
+            logFailedInsert(Q_FUNC_INFO, query);
+    }
+    db.commit();
+}
+
+void CreateTables::createBillsStructure() { WorkingTables::createBillsStructure(); }
+void CreateTables::createBillsList(const Data::Response &response, Data::StringMap &counters, bool clear)
+{
+    WorkingTables::createBillsList(response, counters, clear);
+}
+void CreateTables::createBillsPaymentList(const Data::Response &response, Data::StringMap &counters)
+{
+    WorkingTables::createBillsPaymentList(response, counters);
+}
+void CreateTables::createBills20022Structure() { WorkingTables::createBills20022Structure(); }
+void CreateTables::createBillsPayment20022List(const Data::Response &response)
+{
+    WorkingTables::createBillsPayment20022List(response);
+}
+void CreateTables::createContractsList(const Data::Appoint &appoint, const Data::Response &response)
+{
+    WorkingTables::createContractsList(appoint, response);
+}
+void CreateTables::createHKStructure() { WorkingTables::createHKStructure(); }
+void CreateTables::createHKLimitsTable(const Data::Response &response) { WorkingTables::createHKLimitsTable(response); }
+void CreateTables::createHKPackageList(const Data::Response &response) { WorkingTables::createHKPackageList(response); }
+void CreateTables::createCashDeskTable(const Data::Response &response) { WorkingTables::createCashDeskTable(response); }
+void CreateTables::createDirectiveList(const Data::Appoint &appoint, const Data::Response &response)
+{
+    WorkingTables::createDirectiveList(appoint, response);
+}
+void CreateTables::createProofList(const Data::Appoint &appoint, const Data::Response &response)
+{
+    WorkingTables::createProofList(appoint, response);
+}
+void CreateTables::createRecipeList(const Data::Appoint &appoint, const Data::Response &response)
+{
+    WorkingTables::createRecipeList(appoint, response);
+}
+void CreateTables::createTVLList(const Data::Appoint &appoint, const Data::Response &response)
+{
+    WorkingTables::createTVLList(appoint, response);
 }

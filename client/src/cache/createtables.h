@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/core/stringmap.h"
+#include "data/records/appoint.h"
 #include "data/records/calendarroom.h"
 #include "data/records/sms.h"
 #include "data/stream/response.h"
@@ -52,6 +54,52 @@ public:
     static void createMessageTemplatesTable(const Data::Response &response);
     static void createReminderTable(const Data::Response &response);
     static Data::CalendarRoom calendarRoom(quint32 userId, quint32 clinicId, const QDate &date);
+    // The mapping of this system's codes to an accounting system's (answer 99); not refreshed.
+    static void createExportOptionsTable(const Data::Response &response);
+
+    // Clinical reference tables, kept in the file across logins.
+    bool createDirectiveEtervisTypesList(const Data::Response &response);
+    bool createServiceList(const Data::Response &response);
+    bool createDrugsTable(const Data::Response &response);
+    bool createNomescoList(const Data::Response &response);
+    bool createRhkList(const Data::Response &response);
+    bool createToothActionsList(const Data::Response &response);
+    bool createToothParametersList(const Data::Response &response);
+
+    // The treatment card's working tables: created, never emptied here.
+    static void createToothImageStructure();
+    static void createVisitTable();
+    bool createMaterialList(const Data::Response &response);
+    bool createToothActionsFavoritesList(const Data::Response &response);
+
+    // The working tables that windows fill with what they fetch themselves (bills, payments,
+    // contracts, the fund's limits and packages, cash desks, a patient's documents); built in
+    // WorkingTables, handed out here under the names the windows use.
+    static void createBillsStructure();
+    static void createBillsList(const Data::Response &response, Data::StringMap &counters, bool clear);
+    static void createBillsPaymentList(const Data::Response &response, Data::StringMap &counters);
+    static void createBills20022Structure();
+    static void createBillsPayment20022List(const Data::Response &response);
+    static void createContractsList(const Data::Appoint &appoint, const Data::Response &response);
+    static void createHKStructure();
+    static void createHKLimitsTable(const Data::Response &response);
+    static void createHKPackageList(const Data::Response &response);
+    static void createCashDeskTable(const Data::Response &response);
+    static void createDirectiveList(const Data::Appoint &appoint, const Data::Response &response);
+    static void createProofList(const Data::Appoint &appoint, const Data::Response &response);
+    static void createRecipeList(const Data::Appoint &appoint, const Data::Response &response);
+    static void createTVLList(const Data::Appoint &appoint, const Data::Response &response);
+
+    static bool createFavoriteList(const Data::Response &response);
+    static bool createHPAppReasonsList(const Data::Response &response);
+    static bool createXRayUnitRoomsTable(const Data::Response &response);
+
+    // Work schedule: an answer with "userId" (notes also "multiUsers") replaces only those
+    // users' rows.
+    static bool createWorkScheduleList(const Data::Response &response);
+    static bool createWorkScheduleProfileList(const Data::Response &response);
+    static bool createWorkScheduleTimeSlotList(const Data::Response &response);
+    static bool createWorkScheduleTimeSlotNoteList(const Data::Response &response);
 
     static bool isUnchanged(const QVariant &data);
     // An identifier from the server, checked and quoted; empty when refused.
@@ -70,6 +118,8 @@ private:
     void complete();
     void expire();
     void dropStamp(const QString &name);
+    // The stamp of a filled table is the answer's; a table that did not fill loses its stamp.
+    bool finishStamped(const Data::Response &response, bool filled);
 
     CacheHost *m_host;
     QHash<QString, QDateTime> m_timeStamps;
