@@ -1,0 +1,239 @@
+#include "client/src/kit/dialogactionstoolbar.h"
+#include "client/src/kit/inputgroup.h"
+#include "client/src/kit/scrollguard.h"
+#include "client/src/kit/urlhandler.h"
+#include "client/src/link/socket.h"
+#include "tests/support/fakehost.h"
+#include "client/src/kit/widgetssearch.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+void turnWheel(QWidget *widget, int steps)
+{
+    const QPointF inside(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(inside, widget->mapToGlobal(inside.toPoint()), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A link whose firm-wide settings hold the fields the firm does not collect.
+class SettingsHost : public FakeHost
+{
+public:
+    QVariant value(const QByteArray &key, int level, const QVariant &defaultValue) const override
+    {
+        if (key == "PatientData/noCollectData" && level == Data::FirmLevel)
+            return QStringList{QStringLiteral("Phone")};
+        return defaultValue;
+    }
+};
+
+class Window : public QWidget, public UrlHandler
+{
+public:
+    explicit Window(QWidget *parent) : QWidget(parent), UrlHandler(parent) {}
+    bool handleUrl(const QUrl &url) override
+    {
+        if (url.scheme() == QLatin1String("x-zuvelo")) {
+            handled << url;
+            return true;
+        }
+        return UrlHandler::handleUrl(url);
+    }
+    QList<QUrl> handled;
+};
+
+QList<QUrl> s_opened;
+bool recordOpen(const QUrl &url)
+{
+    s_opened << url;
+    return url.scheme() == QLatin1String("https");
+}
+
+} // namespace
+
+class TestFormHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scrollGuard();
+    void search_data();
+    void search();
+    void inputGroup();
+    void urlHandler();
+    void actionsToolBar();
+
+private:
+    ScrollGuard *m_guard = nullptr;
+};
+
+void TestFormHelpers::initTestCase()
+{
+    m_guard = new ScrollGuard(qApp);
+    qApp->installEventFilter(m_guard);
+}
+
+void TestFormHelpers::scrollGuard()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *combo = new QComboBox(&window);
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    combo->setCurrentIndex(1);
+    auto *spin = new QSpinBox(&window);
+    spin->setValue(5);
+    auto *other = new QLabel(QStringLiteral("x"), &window);
+    layout->addWidget(combo);
+    layout->addWidget(spin);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    other->setFocus();
+    turnWheel(combo, -1);
+    turnWheel(spin, 1);
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(spin->value(), 5);
+
+    combo->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(combo->hasFocus(), 10000);
+    turnWheel(combo, -1);
+    QCOMPARE(combo->currentIndex(), 2);
+
+    // A spin box takes the focus through its line edit (its focus proxy chain).
+    spin->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(spin->hasFocus(), 10000);
+    turnWheel(spin, 1);
+    QCOMPARE(spin->value(), 6);
+}
+
+void TestFormHelpers::search_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("found");
+
+    QTest::newRow("words in order, blanks kept at the ends") << " e-mail aadress " << ".*email.*aadress.*"
+                                                              << QStringList{QStringLiteral("mailBox")};
+    QTest::newRow("Estonian letters stay") << "õpe" << "õpe" << QStringList{QStringLiteral("teacher")};
+    QTest::newRow("case does not matter") << "ÕPE" << "ÕPE" << QStringList{QStringLiteral("teacher")};
+    QTest::newRow("group box is one hit") << "kontakt" << "kontakt" << QStringList{QStringLiteral("contact")};
+    QTest::newRow("blank phrase finds nothing") << "   " << "[" << QStringList();
+    QTest::newRow("only marks find nothing") << "-+?" << "[" << QStringList();
+}
+
+void TestFormHelpers::search()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, found);
+
+    QWidget page;
+    auto *teacher = new QLabel(QStringLiteral("Õpetaja nimi"), &page);
+    teacher->setObjectName(QStringLiteral("teacher"));
+    auto *pe = new QLabel(QStringLiteral("Pea"), &page);
+    pe->setObjectName(QStringLiteral("pe"));
+    auto *group = new QGroupBox(QStringLiteral("Kontaktid"), &page);
+    group->setObjectName(QStringLiteral("contact"));
+    auto *inside = new QLabel(QStringLiteral("Kontakti telefon"), group);
+    inside->setObjectName(QStringLiteral("insideContact"));
+    auto *mailBox = new QCheckBox(QStringLiteral("Saada EMAIL aadressile"), group);
+    mailBox->setObjectName(QStringLiteral("mailBox"));
+
+    WidgetsSearch search;
+    search.addWidgets({&page});
+    search.search(phrase);
+    QCOMPARE(search.phrase(), phrase);
+    QCOMPARE(search.pattern().pattern(), pattern);
+    QStringList names;
+    for (QWidget *widget : search.results())
+        names << widget->objectName();
+    QCOMPARE(names, found);
+}
+
+void TestFormHelpers::inputGroup()
+{
+    SettingsHost host;
+    Socket socket(&host);
+    QWidget form;
+    auto *name = new QLineEdit(&form);
+    name->setObjectName(QStringLiteral("inputName"));
+    name->setProperty("isInput", true);
+    auto *phone = new QLineEdit(&form);
+    phone->setObjectName(QStringLiteral("inputPhone"));
+    phone->setProperty("isInput", true);
+    auto *plain = new QLineEdit(&form);
+    plain->setObjectName(QStringLiteral("search"));
+    auto *check = new QCheckBox(&form);
+    check->setProperty("isInput", true);
+    auto *combo = new QComboBox(&form);
+    combo->setProperty("isInput", true);
+
+    InputGroup group(&form);
+    QCOMPARE(group.members().size(), 3);
+    group.setReadOnly(true);
+    QVERIFY(name->isReadOnly());
+    QVERIFY(name->isEnabled()); // still selectable
+    QVERIFY(!phone->isReadOnly());
+    QVERIFY(!plain->isReadOnly());
+    QVERIFY(!check->isEnabled());
+    QVERIFY(!combo->isEnabled());
+    group.setReadOnly(false);
+    QVERIFY(!name->isReadOnly());
+    QVERIFY(check->isEnabled());
+}
+
+void TestFormHelpers::urlHandler()
+{
+    UrlHandler::setDesktopOpener(&recordOpen);
+    QWidget top;
+    Window window(&top);
+    QWidget inner(&window);
+    UrlHandler child(&inner);
+    // The program's own links stop at the window; others go on to the desktop.
+    QVERIFY(child.handleUrl(QUrl(QStringLiteral("x-zuvelo:patient/5"))));
+    QCOMPARE(window.handled.size(), 1);
+    QVERIFY(child.handleUrl(QUrl(QStringLiteral("https://example.org/"))));
+    QVERIFY(!child.handleUrl(QUrl(QStringLiteral("mailto:a@example.org"))));
+    QCOMPARE(s_opened.size(), 2);
+    UrlHandler orphan(nullptr);
+    QVERIFY(!orphan.handleUrl(QUrl(QStringLiteral("mailto:b@example.org"))));
+    QCOMPARE(s_opened.size(), 3);
+    UrlHandler::setDesktopOpener(nullptr);
+}
+
+void TestFormHelpers::actionsToolBar()
+{
+    DialogActionsToolBar bar;
+    QAction save(QStringLiteral("Salvesta"), &bar);
+    save.setToolTip(QStringLiteral("Salvesta muudatused"));
+    QPushButton *button = bar.addAction(&save);
+    QCOMPARE(button->text(), QStringLiteral("Salvesta"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Salvesta muudatused"));
+    save.setEnabled(false);
+    QVERIFY(!button->isEnabled());
+    save.setEnabled(true);
+    save.setText(QStringLiteral("Salvesta ja sulge"));
+    QCOMPARE(button->text(), QStringLiteral("Salvesta ja sulge"));
+    QSignalSpy triggered(&save, &QAction::triggered);
+    button->click();
+    QCOMPARE(triggered.count(), 1);
+}
+
+QTEST_MAIN(TestFormHelpers)
+#include "tst_formhelpers.moc"

@@ -1,0 +1,148 @@
+#include "client/src/kit/comboboxdialog.h"
+#include "client/src/kit/dateeditdialog.h"
+#include "client/src/kit/smallviews.h"
+#include "client/src/kit/textdialog.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGraphicsScene>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QtTest>
+
+class SmallWidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dateDialogCancelledWithoutDate()
+    {
+        DateEditDialog dialog;
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("btnNull"))->isVisibleTo(&dialog));
+        QTimer::singleShot(0, &dialog, &QDialog::reject);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(dialog.date().isNull());
+    }
+
+    void dateDialogNullButtonAcceptsNull()
+    {
+        DateEditDialog dialog;
+        dialog.setDate(QDate(2024, 5, 6));
+        dialog.setNullButtonVisible(true);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnNull")), Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(dialog.date().isNull());
+    }
+
+    void dateDialogOkTakesCalendarAndCancelKeeps()
+    {
+        DateEditDialog dialog;
+        auto *calendar = dialog.findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        dialog.setDate(QDate(2024, 5, 6));
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 5, 6));
+        calendar->setSelectedDate(QDate(2024, 5, 9));
+        auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QTimer::singleShot(0, &dialog, [&] { buttons->button(QDialogButtonBox::Cancel)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(dialog.date(), QDate(2024, 5, 6));
+        QTimer::singleShot(0, &dialog, [&] { buttons->button(QDialogButtonBox::Ok)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.date(), QDate(2024, 5, 9));
+    }
+
+    void comboDialog()
+    {
+        ComboBoxDialog dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("ComboBoxDialog"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Valik:"));
+        dialog.setText(QStringLiteral("Kliinik:"));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Kliinik:"));
+        dialog.comboBox()->addItems({QStringLiteral("A"), QStringLiteral("B")});
+        dialog.comboBox()->setCurrentIndex(1);
+        auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QTimer::singleShot(0, &dialog, [&] { buttons->button(QDialogButtonBox::Ok)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(dialog.comboBox()->currentText(), QStringLiteral("B"));
+    }
+
+    void textDialog_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("plain") << "Rida 1\nRida 2 <3" << "Rida 1\nRida 2 <3";
+        QTest::newRow("markup") << "<b>Paks</b> tekst" << "Paks tekst";
+    }
+
+    void textDialog()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        TextDialog dialog(text);
+        QCOMPARE(dialog.objectName(), QStringLiteral("Text"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Zuvelo"));
+        auto *edit = dialog.findChild<QTextEdit *>(QStringLiteral("text"));
+        QVERIFY(edit->isReadOnly());
+        QCOMPARE(edit->toPlainText(), plain);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void tabularLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("empty") << "" << "<table><tr><td> </td></tr></table>";
+        QTest::newRow("cells") << "a\tb\nc" << "<table><tr><td>a </td><td>b </td></tr><tr><td>c </td></tr></table>";
+        QTest::newRow("trailing newline") << "a\n" << "<table><tr><td>a </td></tr><tr><td> </td></tr></table>";
+        QTest::newRow("outside markup escaped")
+            << "<a href=\"x\">y</a>\t&" << "<table><tr><td>&lt;a href=&quot;x&quot;&gt;y&lt;/a&gt; </td><td>&amp; </td></tr></table>";
+    }
+
+    void tabularLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        TabularLabel label;
+        label.setText(text);
+        QCOMPARE(label.text(), html);
+    }
+
+    void stackedGraphicsView()
+    {
+        StackedGraphicsView view;
+        QGraphicsScene three, one, replacement;
+        QSignalSpy changed(&view, &StackedGraphicsView::currentChanged);
+        QCOMPARE(view.addScene(3, &three), 3);
+        QCOMPARE(view.addScene(1, &one), 1);
+        QCOMPARE(view.scene(), &three);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 3);
+
+        // Replacing the current scene shows the new one without a signal.
+        view.addScene(3, &replacement);
+        QCOMPARE(view.scene(), &replacement);
+        QCOMPARE(changed.count(), 1);
+
+        view.setCurrentIndex(1);
+        QCOMPARE(view.scene(), &one);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().at(0).toInt(), 1);
+        view.setCurrentIndex(1);
+        QCOMPARE(changed.count(), 3);
+        view.setCurrentIndex(7);
+        QCOMPARE(view.scene(), nullptr);
+        QCOMPARE(view.currentIndex(), 7);
+        QCOMPARE(changed.last().at(0).toInt(), 7);
+    }
+};
+
+QTEST_MAIN(SmallWidgetsTest)
+#include "tst_smallwidgets.moc"
