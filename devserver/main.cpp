@@ -4,6 +4,7 @@
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/server.h"
+#include "devserver/signing.h"
 #include "devserver/store.h"
 
 #include <QCommandLineParser>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
 
     DevServer server(&store);
     installCodeTables(server);
+    installSigning(server);
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));
     const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))

@@ -47,7 +47,9 @@ qint32 LiteApi::getStatusChange(quintptr context, const QByteArray &reader, Read
     record.szReader = reader.constData();
     record.dwCurrentState = state->currentState;
     const LONG result = SCardGetStatusChange(SCARDCONTEXT(context), 0, &record, 1);
-    if (result == SCARD_S_SUCCESS) {
+    // With time-out 0 pcsc-lite answers "timed out" when nothing changed since the state the
+    // caller knew; the record then still holds the reader's state.
+    if (result == SCARD_S_SUCCESS || result == SCARD_E_TIMEOUT) {
         // The changed flag belongs to this call; copied back as current state it would make
         // every later call report a change.
         state->eventState = quint32(record.dwEventState) & ~quint32(SCARD_STATE_CHANGED);

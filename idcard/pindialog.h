@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idcard/persistentdialog.h"
+#include "client/src/kit/persistentdialog.h"
 
 #include <QRegExp>
 

@@ -134,7 +134,7 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         const auto card = m_cards.value(QString::fromUtf8(reader));
-        state->eventState = card ? Pcsc::StatePresent : 0;
+        state->eventState = card ? quint32(Pcsc::StatePresent) : 0u;
         state->atr = card ? card->atr : QByteArray();
         return Pcsc::Success;
     }
