@@ -1,0 +1,741 @@
+#include "client/src/app/application.h"
+
+#include "client/src/app/application_p.h"
+#include "client/src/app/cardmonitor.h"
+#include "client/src/app/login.h"
+#include "client/src/app/mainwindow.h"
+#include "client/src/app/modelupdates.h"
+#include "client/src/app/picturewindow.h"
+#include "client/src/app/secretstore.h"
+#include "client/src/app/sessionrules.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/tempfolder.h"
+#include "client/src/kit/defaultstyle.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/scrollguard.h"
+#include "client/src/link/socket.h"
+#include "client/src/settings/settings.h"
+#include "data/core/enumtexts.h"
+#include "data/core/registry.h"
+#include "data/records/calendarroom.h"
+#include "data/records/material.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QtDebug>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+const char *const IconPath = ":/images/images/zuvelo.png";
+
+QString readLanguage()
+{
+    return Settings().value(QStringLiteral("Client/language"), QStringLiteral("et")).toString();
+}
+
+} // namespace
+
+Application::Application(int &argc, char **argv, bool extraInstanceAllowed, const ApplicationSeams &seams)
+    : SingleApplication(argc, argv, extraInstanceAllowed, Mode(PerUser | IgnoreVersion), 1000),
+      d(new ApplicationPrivate)
+{
+    d->seams = seams;
+    d->language = readLanguage();
+    std::srand(uint(QDateTime::currentDateTime().toSecsSinceEpoch()));
+    setApplicationVersion(QString::fromLatin1(Version));
+    setWindowIcon(QIcon(QString::fromLatin1(IconPath)));
+    setStyle(new DefaultStyle);
+    installTranslator(&d->appTranslator);
+    installTranslator(&d->qtTranslator);
+
+    d->closeAction = new QAction(tr("Sulge aken"), this);
+    d->closeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    connect(d->closeAction, &QAction::triggered, this, &Application::closeWindow);
+    connect(this, &QApplication::focusChanged, this, &Application::setAction);
+
+    d->settings.setWriter([this](const QVariant &message) { return write(message); });
+    if (d->seams.secrets) {
+        d->secrets = d->seams.secrets;
+    } else {
+        d->ownSecrets = std::make_unique<KeychainSecretStore>();
+        d->secrets = d->ownSecrets.get();
+    }
+
+    const QStringList args = QCoreApplication::arguments();
+    d->xray = isXRayMode(args);
+    if (isCleanUpVerb(args)) {
+        cleanFiles();
+    } else {
+        parseArguments(args);
+        const QString ini = d->arguments.value(QStringLiteral("ini"));
+        if (!ini.isEmpty()) {
+            Settings::setSettingsName(ini);
+            d->language = readLanguage();
+        }
+        initialize();
+    }
+
+    installEventFilter(new ScrollGuard(this));
+    d->trayIcon = new QSystemTrayIcon(QIcon(QString::fromLatin1(IconPath)));
+    connect(this, &QCoreApplication::aboutToQuit, this, [this] { d->quitting = true; });
+}
+
+Application::~Application()
+{
+    if (d->initialized) {
+        d->initialized = false;
+        if (d->card && d->cardMonitorRunning)
+            d->card->stop();
+        if (d->socket) {
+            d->socket->disconnect(this);
+            if (d->login)
+                d->socket->disconnect(d->login);
+            if (d->models)
+                d->socket->disconnect(d->models);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        delete d->trayIcon;
+        d->trayIcon = nullptr;
+        delete d->login;
+        d->login = nullptr;
+        delete d->mainWindow;
+        d->mainWindow = nullptr;
+        delete d->pictureWindow;
+        d->pictureWindow = nullptr;
+        delete d->socket;
+        d->socket = nullptr;
+    }
+    delete d->trayIcon;
+    delete d;
+    d = nullptr;
+}
+
+Application *Application::instance()
+{
+    return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
+// ---- start-up ----
+
+QHash<QString, QString> Application::argumentTableOf(const QStringList &arguments)
+{
+    QHash<QString, QString> table{{QStringLiteral("host"), QString()},
+                                  {QStringLiteral("port"), QString()},
+                                  {QStringLiteral("ini"), QString()}};
+    for (const QString &argument : arguments) {
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            if (!argument.startsWith(it.key(), Qt::CaseInsensitive))
+                continue;
+            const QStringList pieces = argument.split(QLatin1Char('='));
+            if (pieces.size() >= 2)
+                it.value() = pieces.at(1);
+        }
+    }
+    return table;
+}
+
+bool Application::isCleanUpVerb(const QStringList &arguments)
+{
+    for (const char *verb : {"install", "uninstall", "cleanfiles"}) {
+        for (const QString &argument : arguments) {
+            if (argument.compare(QLatin1String(verb), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Application::isXRayMode(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.compare(QLatin1String("xray"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Application::parseArguments(const QStringList &arguments)
+{
+    const QHash<QString, QString> table = argumentTableOf(arguments);
+    QMutexLocker lock(&d->mutex);
+    d->arguments = table;
+}
+
+QString Application::dataFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString Application::databaseFile() const
+{
+    if (!d->databaseFile.isEmpty())
+        return d->databaseFile;
+    const QString base = (d->xray ? QStringLiteral("xray_") : QStringLiteral("zuvelo_")) + Data::editionCode(0);
+    const QString name = Settings().value(QStringLiteral("Server/datafile"), base).toString();
+    return QStringLiteral("%1/%2.db").arg(dataFolder(), name);
+}
+
+QString Application::temporaryFolder() const
+{
+    return d->temporaryFolder;
+}
+
+bool Application::cleanFiles()
+{
+    // The file that the program opens; one that cannot be removed is moved aside, which is as
+    // good: the next start makes a new cache.
+    const QString path = databaseFile();
+    bool removed = true;
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        const QString aside = path + QStringLiteral(".old");
+        QFile::remove(aside);
+        removed = QFile::rename(path, aside);
+    }
+    if (removed) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+    }
+    d->temporaryFolder = prepareTemporaryFolder(QDir::tempPath(), userName());
+    const QString title = tr("Ajutiste failide kustutamine");
+    if (!removed || QFile::exists(path)) {
+        Notifier::warning(nullptr, title,
+                          tr("Zuvelo programmi ajutiste failide kustutamine ebaõnnestus!\n\nPalun veenduge, et Zuvelo "
+                             "programmid oleks suletud ja proovige uuesti."));
+        return false;
+    }
+    Notifier::information(nullptr, title, tr("Zuvelo programmi ajutiste failide kustutamine õnnestus!"));
+    return true;
+}
+
+bool Application::openDatabase()
+{
+    const QString path = databaseFile();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(path);
+    // SQLite opens lazily: a file that cannot be read shows only at the first statement.
+    QSqlQuery probe(db);
+    if (!db.open() || !probe.exec(QStringLiteral("PRAGMA schema_version"))) {
+        qCritical() << "local database" << path << "does not open:" << db.lastError().text();
+        db.close();
+        return false;
+    }
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
+    CreateTables::checkSchemaVersion();
+    if (query.exec(QStringLiteral("SELECT sqlite_version();")) && query.next())
+        d->sqliteVersion = query.value(0).toString();
+    d->databaseFile = path;
+    return true;
+}
+
+bool Application::initialize()
+{
+    QDir().mkpath(dataFolder());
+    d->temporaryFolder = prepareTemporaryFolder(QDir::tempPath(), userName());
+    if (d->temporaryFolder.isEmpty())
+        qWarning() << "no private temporary folder below" << QDir::tempPath();
+    if (!openDatabase()) {
+        d->startFailed = true;
+        Notifier::critical(nullptr, QStringLiteral("Zuvelo"),
+                           tr("Kohalikku andmebaasi ei saa avada:\n%1\n\nPalun kontrollige, et kaustale oleks "
+                              "kirjutamisõigus ja kettal oleks vaba ruumi.")
+                               .arg(QDir::toNativeSeparators(databaseFile())));
+        return false;
+    }
+
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+    Data::registerTypes();
+    Data::registerCitoTypes();
+
+    d->socket = new Socket(this);
+    QSize resolution(0, 0);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        resolution = screen->geometry().size();
+    d->socket->setResolution(resolution);
+
+    d->card = d->seams.cardMonitor ? d->seams.cardMonitor : createIdCardMonitor(this);
+    d->login = new Login(d->socket, d->card, d->secrets);
+    {
+        QMutexLocker lock(&d->mutex);
+        d->topWindow = d->login;
+    }
+
+    if (d->card->openContext()) {
+        qRegisterMetaType<int>("ReaderEvent");
+        // The login window shows the card's state first; a removed card that locks the session
+        // then leaves "Puudub ligipääs" on it.
+        connect(d->card, &CardMonitor::readerEvent, d->login, &Login::showCardStatus);
+        connect(d->card, &CardMonitor::readerEvent, this, &Application::parseCardStatus);
+        d->card->start();
+        d->cardMonitorRunning = true;
+    } else {
+        d->login->showCardStatus(0);
+    }
+
+    connect(d->socket, &Socket::authorized, this, &Application::setupData);
+    connect(d->socket, &Socket::customState, d->login, &Login::showSocketState);
+    connect(d->socket, &Socket::selectDatabase, d->login, &Login::showDatabases);
+    connect(d->socket, &Socket::Autologinblocked, d->login, &Login::Autologinblocked);
+    connect(d->socket, &Socket::accessDenied, d->login, &Login::accessDenied);
+
+    d->login->show();
+    if (d->seams.beforeLinkStart)
+        d->seams.beforeLinkStart(d->socket);
+    d->socket->start();
+    d->initialized = true;
+    return true;
+}
+
+bool Application::isInitialized() const
+{
+    return d->initialized;
+}
+
+bool Application::startFailed() const
+{
+    return d->startFailed;
+}
+
+bool Application::isQuitting() const
+{
+    return d->quitting;
+}
+
+bool Application::isXRayMode() const
+{
+    return d->xray;
+}
+
+// ---- the hand-over ----
+
+void Application::setupData(bool authorized)
+{
+    if (!d->initialized)
+        return;
+    d->login->setAuthorized(authorized);
+    if (!authorized)
+        return;
+    d->sessionMethod = d->login->authMethod();
+    d->settings.resendUnsent();
+
+    if (d->models) {
+        disconnect(d->socket, &Socket::receivedCompany, d->models, &ModelUpdates::updateCompany);
+        connect(d->socket, &Socket::receivedCompany, d->models, &ModelUpdates::updateCompany);
+        disconnect(d->socket, qOverload<const Data::Response &>(&Socket::receivedPatient), d->models,
+                   &ModelUpdates::updatePatient);
+        connect(d->socket, qOverload<const Data::Response &>(&Socket::receivedPatient), d->models,
+                &ModelUpdates::updatePatient);
+        disconnect(d->socket, &Socket::receivedUser, d->models, &ModelUpdates::updateUser);
+        connect(d->socket, &Socket::receivedUser, d->models, &ModelUpdates::updateUser);
+    }
+
+    d->login->showWaitText(tr("laen tabeleid"));
+    auto *tables = new CreateTables(this, this);
+    connect(tables, &CreateTables::stop, this, &Application::hideLogin);
+    connect(tables, &CreateTables::stop, tables, &QObject::deleteLater);
+    connect(tables, &CreateTables::timedOut, d->login, &Login::refreshFailed);
+    connect(tables, &CreateTables::timedOut, tables, &QObject::deleteLater);
+    tables->refresh();
+}
+
+void Application::hideLogin()
+{
+    if (!d->initialized)
+        return;
+    d->login->hide();
+    if (d->sessionMethod != Data::IdCardAuthMethod && d->card && d->cardMonitorRunning) {
+        d->card->stop();
+        d->cardMonitorRunning = false;
+    }
+    if (!d->mainWindow && !d->pictureWindow) {
+        if (d->xray) {
+            d->pictureWindow = new PictureWindow;
+        } else {
+            d->mainWindow = new MainWindow;
+            connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
+            connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
+        }
+    }
+    QWidget *window = d->pictureWindow ? static_cast<QWidget *>(d->pictureWindow) : d->mainWindow;
+    {
+        QMutexLocker lock(&d->mutex);
+        d->topWindow = window;
+    }
+    if (d->pictureWindow)
+        d->pictureWindow->setupSession();
+    else
+        d->mainWindow->loadSession();
+    window->show();
+}
+
+void Application::parseCardStatus(int event)
+{
+    if (event != 4 || !d->login)
+        return;
+    // Only a session that the card opened keeps the monitor running, so only such a session
+    // locks when the card leaves the reader.
+    if (d->mainWindow)
+        d->mainWindow->hide();
+    if (d->pictureWindow)
+        d->pictureWindow->hide();
+    {
+        QMutexLocker lock(&d->mutex);
+        d->topWindow = d->login;
+    }
+    d->login->setAuthorized(false);
+    d->login->show();
+}
+
+void Application::setAction(QWidget *old, QWidget *now)
+{
+    Q_UNUSED(old)
+    if (!now)
+        return;
+    QWidget *window = now->window();
+    if (!window || qobject_cast<QMenu *>(window))
+        return;
+    if (!window->actions().contains(d->closeAction))
+        window->addAction(d->closeAction);
+}
+
+void Application::closeWindow()
+{
+    QWidget *window = activeWindow();
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        dialog->reject();
+    else if (window)
+        window->close();
+}
+
+// ---- settings ----
+
+QVariant Application::value(const QByteArray &key, int level, const QVariant &defaultValue) const
+{
+    return d->settings.value(key, level, defaultValue);
+}
+
+QVariant Application::value(const QByteArray &key, const QVariant &defaultValue) const
+{
+    return d->settings.value(key, Data::UserLevel, defaultValue);
+}
+
+bool Application::setValue(const QByteArray &key, const QVariant &value, int level)
+{
+    return d->settings.setValue(key, value, level);
+}
+
+void Application::setValue(const QByteArray &key, int level, const QVariant &value)
+{
+    d->settings.setValue(key, value, level);
+}
+
+QVariantMap Application::valuesContaining(const QByteArray &text, int level) const
+{
+    return d->settings.valuesContaining(text, level);
+}
+
+QVariantMap Application::values(int level, const QString &key) const
+{
+    return valuesContaining(key.toUtf8(), level);
+}
+
+void Application::updateSettings(const Data::Response &list)
+{
+    d->settings.update(list);
+    d->specialties = value("Specialtys/enabled", Data::FirmLevel, false).toBool();
+}
+
+bool Application::hasSetting(const QString &key) const
+{
+    return Settings().contains(key) || SettingsSystem().contains(key);
+}
+
+QVariant Application::setting(const QString &key, const QVariant &defaultValue) const
+{
+    // The user's file first, then the machine's (where an administrator names the server and
+    // its certificate authority).
+    const Settings user;
+    if (user.contains(key))
+        return user.value(key, defaultValue);
+    return SettingsSystem().value(key, defaultValue);
+}
+
+void Application::setSetting(const QString &key, const QVariant &value)
+{
+    Settings().setValue(key, value);
+}
+
+// ---- the session ----
+
+QDateTime Application::currentDateTime() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->clock.currentDateTime();
+}
+
+void Application::setDateTime(const QDateTime &dateTime)
+{
+    QMutexLocker lock(&d->mutex);
+    d->clock.setServerTime(dateTime);
+}
+
+Data::User Application::user() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->user;
+}
+
+void Application::setUser(const Data::User &user)
+{
+    QMutexLocker lock(&d->mutex);
+    d->user = user;
+}
+
+Data::Clinic Application::clinic() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->clinic;
+}
+
+void Application::setClinic(const Data::Clinic &clinic)
+{
+    QMutexLocker lock(&d->mutex);
+    d->clinic = clinic;
+}
+
+void Application::setClinic(uint clinicId)
+{
+    const Data::Clinic found = d->seams.clinicLookup ? d->seams.clinicLookup(clinicId) : Data::Clinic();
+    setClinic(found);
+}
+
+QString Application::language() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->language;
+}
+
+void Application::setLanguage(const QString &code)
+{
+    if (code != language()) {
+        // The code tables carry texts in the language; the next refresh fetches them all.
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+        if (db.isOpen()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("DELETE FROM tableStatus"));
+        }
+    }
+    {
+        QMutexLocker lock(&d->mutex);
+        d->language = code;
+    }
+    d->appTranslator.load(QStringLiteral(":/translations/") + code);
+    d->qtTranslator.load(QStringLiteral(":/translations/qt") + code);
+}
+
+int Application::sessionMethod() const
+{
+    return d->sessionMethod;
+}
+
+Socket *Application::socket() const
+{
+    return d->socket;
+}
+
+Login *Application::login() const
+{
+    return d->login;
+}
+
+QWidget *Application::mainWindow() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->topWindow;
+}
+
+MainWindow *Application::sessionWindow() const
+{
+    return d->mainWindow;
+}
+
+PictureWindow *Application::pictureWindow() const
+{
+    return d->pictureWindow;
+}
+
+QSystemTrayIcon *Application::trayIcon() const
+{
+    return d->trayIcon;
+}
+
+CardMonitor *Application::cardMonitor() const
+{
+    return d->card;
+}
+
+void Application::setModelUpdates(ModelUpdates *models)
+{
+    d->models = models;
+}
+
+QHash<QString, QString> Application::argumentTable() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->arguments;
+}
+
+int Application::screenDpi() const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? int(std::floor(screen->logicalDotsPerInchX() + 0.5)) : 96;
+}
+
+QString Application::sqliteVersion() const
+{
+    return d->sqliteVersion;
+}
+
+QString Application::programFileHash() const
+{
+    QFile file(applicationFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+bool Application::isEstonian() const
+{
+    return d->seams.clinicLookup && d->seams.clinicLookup(1).country() == 49;
+}
+
+QByteArray Application::personalCode() const
+{
+    return d->socket ? d->socket->ssid() : QByteArray();
+}
+
+QString Application::imageBankAccount(uint clinicId) const
+{
+    const Data::Clinic current = clinic();
+    Data::Clinic chosen = current;
+    if (uint(current.id()) != clinicId)
+        chosen = d->seams.clinicLookup ? d->seams.clinicLookup(clinicId) : Data::Clinic();
+    return SessionRules::imageBankAccount(Settings().value(QStringLiteral("PP/accNr")).toString(), chosen,
+                                          [this](const QByteArray &key) { return value(key, Data::FirmLevel, QVariant()); });
+}
+
+bool Application::hasImageBankAccount(uint clinicId) const
+{
+    return !imageBankAccount(clinicId == 0 ? uint(clinic().id()) : clinicId).isEmpty();
+}
+
+bool Application::requireCardAuthentication(const QString &title, const QString &message, bool show,
+                                             bool idCardOnly) const
+{
+    if (!SessionRules::cardAuthenticationRefused(d->sessionMethod, idCardOnly))
+        return true;
+    if (show)
+        Notifier::warning(nullptr, title.isEmpty() ? tr("Viga") : title,
+                          message.isEmpty() ? SessionRules::cardAuthenticationMessage(idCardOnly) : message);
+    return false;
+}
+
+bool Application::specialtiesEnabled() const
+{
+    return d->specialties;
+}
+
+void Application::setSpecialtiesEnabled(bool enabled)
+{
+    d->specialties = enabled;
+}
+
+bool Application::hideApps() const
+{
+    return d->hideApps;
+}
+
+bool Application::toggleHideApps()
+{
+    d->hideApps = !d->hideApps;
+    return d->hideApps;
+}
+
+// ---- what the link and the cache need ----
+
+QObject *Application::loginWindow()
+{
+    QMutexLocker lock(&d->mutex);
+    return d->topWindow && d->topWindow == d->login ? d->login : nullptr;
+}
+
+void Application::saveCalendarRoom(const Data::CalendarRoom &room)
+{
+    CreateTables::saveCalendarRoom(room);
+}
+
+void Application::applyPushedMaterial(const Data::Material &material)
+{
+    // The materials list of the ordering window keeps these; until it exists a pushed
+    // material is shown at the next refresh.
+    Q_UNUSED(material)
+}
+
+IdCardSigner *Application::idCard()
+{
+    return d->card ? d->card->signer() : nullptr;
+}
+
+void Application::warn(const QString &title, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this, [this, title, text] { Notifier::warning(mainWindow(), title, text); }, Qt::QueuedConnection);
+}
+
+QByteArray Application::database() const
+{
+    return d->socket ? d->socket->database() : QByteArray();
+}
+
+QObject *Application::link()
+{
+    return d->socket;
+}
+
+bool Application::write(const QVariant &message)
+{
+    return d->socket && d->socket->write(message);
+}
+
+void Application::showStatus(const QString &text, bool error)
+{
+    if (d->login)
+        d->login->showStatus(text, error);
+}
+
+void Application::applyModelAnswer(const Data::Response &response)
+{
+    if (d->models)
+        d->models->applyModelAnswer(response);
+}

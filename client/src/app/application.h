@@ -1,0 +1,152 @@
+#pragma once
+
+#include "client/lib/singleapplication/singleapplication.h"
+#include "client/src/cache/cachehost.h"
+#include "client/src/link/linkhost.h"
+#include "data/records/clinic.h"
+#include "data/records/user.h"
+#include "data/stream/response.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class ApplicationPrivate;
+class CardMonitor;
+class Login;
+class MainWindow;
+class ModelUpdates;
+class PictureWindow;
+class QSystemTrayIcon;
+class SecretStore;
+class Socket;
+
+// What the application takes from outside instead of its own parts; tests give stand-ins.
+struct ApplicationSeams
+{
+    CardMonitor *cardMonitor = nullptr; // null: the ID-card manager; not owned
+    SecretStore *secrets = nullptr;     // null: the desktop's secret service; not owned
+    // Runs right before the link's thread starts.
+    std::function<void(Socket *)> beforeLinkStart;
+    // A clinic of the local clinic table by id; empty when unknown.
+    std::function<Data::Clinic(uint clinicId)> clinicLookup;
+};
+
+// The program as a whole: one running instance per user and program file, the local cache,
+// the link to the practice server, the login and the session window, the server-side settings
+// by level and the session's state (user, clinic, server time, language).
+class Application : public SingleApplication, public LinkHost, public CacheHost
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *Version = "2.10.38.260810 ";
+
+    Application(int &argc, char **argv, bool extraInstanceAllowed, const ApplicationSeams &seams = ApplicationSeams());
+    ~Application() override;
+
+    static Application *instance();
+
+    // ---- start-up ----
+    // The argument table of a command line: "host", "port" and "ini".
+    static QHash<QString, QString> argumentTableOf(const QStringList &arguments);
+    static bool isCleanUpVerb(const QStringList &arguments);
+    static bool isXRayMode(const QStringList &arguments);
+    void parseArguments(const QStringList &arguments);
+    // Removes the local database and the temporary files; true when nothing is left behind.
+    bool cleanFiles();
+    bool initialize();
+    bool openDatabase();
+    bool isInitialized() const;
+    // The set-up failed (no local database): the program ends with an error.
+    bool startFailed() const;
+    bool isQuitting() const;
+    bool isXRayMode() const;
+    // The local database file that the program opens.
+    QString databaseFile() const;
+    QString dataFolder() const;
+    QString temporaryFolder() const;
+
+    // ---- server-side settings by level ----
+    QVariant value(const QByteArray &key, int level, const QVariant &defaultValue) const override;
+    // Level 2.
+    QVariant value(const QByteArray &key, const QVariant &defaultValue = QVariant()) const;
+    bool setValue(const QByteArray &key, const QVariant &value, int level);
+    QVariantMap valuesContaining(const QByteArray &text, int level) const;
+
+    // ---- the session ----
+    QDateTime currentDateTime() const override;
+    Data::User user() const override;
+    Data::Clinic clinic() const override;
+    QString language() const override;
+    void setLanguage(const QString &code);
+    // Data::AuthMethod of the session that the server accepted; 0 before.
+    int sessionMethod() const;
+
+    Socket *socket() const;
+    Login *login() const;
+    // The window to parent dialogs on: the login window, then the session window.
+    QWidget *mainWindow() const;
+    MainWindow *sessionWindow() const;
+    PictureWindow *pictureWindow() const;
+    QSystemTrayIcon *trayIcon() const;
+    CardMonitor *cardMonitor() const;
+    void setModelUpdates(ModelUpdates *models);
+
+    QHash<QString, QString> argumentTable() const;
+    int screenDpi() const override;
+    QString sqliteVersion() const;
+    QString programFileHash() const;
+    bool isEstonian() const;
+    QByteArray personalCode() const;
+
+    QString imageBankAccount(uint clinicId) const;
+    bool hasImageBankAccount(uint clinicId) const;
+    bool requireCardAuthentication(const QString &title = QString(), const QString &message = QString(),
+                                   bool show = true, bool idCardOnly = false) const;
+
+    bool specialtiesEnabled() const;
+    void setSpecialtiesEnabled(bool enabled);
+    bool hideApps() const;
+    bool toggleHideApps();
+
+    // The Mobile-ID number of the session ("+372...").
+    QString mobileNumber;
+
+    // ---- what the link and the cache need ----
+    QObject *applicationObject() override { return this; }
+    QObject *loginWindow() override;
+    QHash<QString, QString> arguments() const override { return argumentTable(); }
+    void setValue(const QByteArray &key, int level, const QVariant &value) override;
+    QVariantMap values(int level, const QString &key) const override;
+    bool hasSetting(const QString &key) const override;
+    QVariant setting(const QString &key, const QVariant &defaultValue = QVariant()) const override;
+    void setSetting(const QString &key, const QVariant &value) override;
+    void saveCalendarRoom(const Data::CalendarRoom &room) override;
+    void applyPushedMaterial(const Data::Material &material) override;
+    IdCardSigner *idCard() override;
+    void warn(const QString &title, const QString &text) override;
+    QByteArray database() const override;
+    QObject *link() override;
+    bool write(const QVariant &message) override;
+    void showStatus(const QString &text, bool error) override;
+    void applyModelAnswer(const Data::Response &response) override;
+
+public slots:
+    void closeWindow();
+    void hideLogin();
+    void setAction(QWidget *old, QWidget *now);
+    void setupData(bool authorized);
+    void parseCardStatus(int event);
+    void setDateTime(const QDateTime &dateTime);
+    void setUser(const Data::User &user);
+    void setClinic(const Data::Clinic &clinic);
+    void setClinic(uint clinicId);
+    void updateSettings(const Data::Response &list);
+
+private:
+    ApplicationPrivate *d;
+};

@@ -1,0 +1,16 @@
+#include "client/src/app/application.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zuvelo"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("quorvalent.ee"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvalent"));
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+
+    Application application(argc, argv, false);
+    if (application.isFirstInstance() && application.isInitialized())
+        return application.exec();
+    return application.startFailed() ? 1 : 0;
+}

@@ -1,0 +1,45 @@
+#include "client/src/settings/settings.h"
+
+#include "data/core/enumtexts.h"
+
+namespace {
+
+const char *const Organisation = "Quorvalent";
+
+QString defaultName()
+{
+    return QStringLiteral("Zuvelo_") + Data::editionCode(0);
+}
+
+QString &userName()
+{
+    static QString name = defaultName();
+    return name;
+}
+
+} // namespace
+
+Settings::Settings(QObject *parent)
+    : QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(Organisation), userName(), parent)
+{
+}
+
+QString Settings::settingsName()
+{
+    return userName();
+}
+
+void Settings::setSettingsName(const QString &name)
+{
+    userName() = name.isEmpty() ? defaultName() : name;
+}
+
+SettingsSystem::SettingsSystem(QObject *parent)
+    : QSettings(QSettings::IniFormat, QSettings::SystemScope, QLatin1String(Organisation), defaultName(), parent)
+{
+}
+
+QString SettingsSystem::settingsName()
+{
+    return defaultName();
+}

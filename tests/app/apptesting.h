@@ -1,0 +1,121 @@
+#pragma once
+
+// Running the whole application inside a test: a private home for its files (data, settings,
+// temporary folder), message boxes answered by a recorder, a stand-in ID-card monitor, and
+// one Application at a time built from a given command line.
+
+#include "client/src/app/application.h"
+#include "client/src/app/cardmonitor.h"
+#include "client/src/app/secretstore.h"
+#include "client/src/kit/notifier.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+class RecordingNotifier : public Notifier
+{
+public:
+    struct Box
+    {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+    QList<Box> boxes;
+
+    void show(Kind kind, QWidget *, const QString &title, const QString &text) override
+    {
+        boxes.append({kind, title, text});
+    }
+};
+
+class FakeCardMonitor : public CardMonitor
+{
+public:
+    bool context = false;
+    int starts = 0;
+    int stops = 0;
+
+    bool openContext() override { return context; }
+    void start() override { ++starts; }
+    void stop() override { ++stops; }
+    bool hasCard() const override { return false; }
+    QString holderName() const override { return QString(); }
+    int pin1RetryCount() const override { return 3; }
+    QByteArray authenticationCertificate() const override { return QByteArray(); }
+    QByteArray signingCertificate() const override { return QByteArray(); }
+    IdCardSigner *signer() override { return nullptr; }
+
+    void sendEvent(int event) { emit readerEvent(event); }
+};
+
+// Every file the application writes goes below one temporary folder of this test run.
+struct TestHome
+{
+    QTemporaryDir dir{systemTemp() + QStringLiteral("/zuvelo-test-XXXXXX")};
+
+    // The temporary folder the test started with (each home points TMPDIR into itself).
+    static QString systemTemp()
+    {
+        static const QString path = QDir::tempPath();
+        return path;
+    }
+
+    TestHome()
+    {
+        QVERIFY(dir.isValid());
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        QDir().mkpath(dir.filePath(QStringLiteral("tmp")));
+        qputenv("TMPDIR", dir.filePath(QStringLiteral("tmp")).toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, dir.filePath(QStringLiteral("system")));
+        QCoreApplication::setApplicationName(QStringLiteral("Zuvelo"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("quorvalent.ee"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Quorvalent"));
+    }
+
+    QString dataFolder() const { return dir.filePath(QStringLiteral("data/Quorvalent/Zuvelo")); }
+};
+
+// One application from a command line; the link points at a port where nobody listens.
+struct AppRun
+{
+    QList<QByteArray> storage;
+    std::vector<char *> argv;
+    int argc = 0;
+    RecordingNotifier notifier;
+    FakeCardMonitor card;
+    MemorySecretStore secrets;
+    std::unique_ptr<Application> app;
+
+    explicit AppRun(const QStringList &arguments, ApplicationSeams seams = ApplicationSeams(), bool withLink = true)
+    {
+        storage << QByteArray("zuvelo");
+        for (const QString &argument : arguments)
+            storage << argument.toLocal8Bit();
+        if (withLink)
+            storage << QByteArray("host=127.0.0.1") << QByteArray("port=9");
+        for (QByteArray &item : storage)
+            argv.push_back(item.data());
+        argv.push_back(nullptr);
+        argc = int(storage.size());
+        Notifier::setInstance(&notifier);
+        if (!seams.cardMonitor)
+            seams.cardMonitor = &card;
+        if (!seams.secrets)
+            seams.secrets = &secrets;
+        app = std::make_unique<Application>(argc, argv.data(), true, seams);
+    }
+
+    ~AppRun()
+    {
+        app.reset();
+        Notifier::setInstance(nullptr);
+    }
+
+    Application *operator->() const { return app.get(); }
+};
