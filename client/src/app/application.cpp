@@ -1,6 +1,7 @@
 #include "client/src/app/application.h"
 
 #include "client/src/app/application_p.h"
+#include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
@@ -8,7 +9,9 @@
 #include "client/src/app/picturewindow.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/notifier.h"
@@ -265,6 +268,12 @@ bool Application::initialize()
     Data::registerTypes();
     Data::registerCitoTypes();
 
+    if (!d->models)
+        d->models = new CacheModels(this);
+    if (!d->seams.clinicLookup)
+        d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
+    ClinicListModel::setLogoFolder(d->temporaryFolder);
+
     d->socket = new Socket(this);
     QSize resolution(0, 0);
     if (QScreen *screen = QGuiApplication::primaryScreen())
@@ -349,6 +358,11 @@ void Application::setupData(bool authorized)
 
     d->login->showWaitText(tr("laen tabeleid"));
     auto *tables = new CreateTables(this, this);
+    // The shared lists follow the new session's tables and settings before any window shows them.
+    connect(tables, &CreateTables::stop, this, [] {
+        if (Model *model = Model::instance())
+            model->refreshForLogin();
+    });
     connect(tables, &CreateTables::stop, this, &Application::hideLogin);
     connect(tables, &CreateTables::stop, tables, &QObject::deleteLater);
     connect(tables, &CreateTables::timedOut, d->login, &Login::refreshFailed);

@@ -1,0 +1,29 @@
+#include "client/src/app/cachemodels.h"
+
+#include "client/src/cache/companymodel.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/model.h"
+
+CacheModels::CacheModels(QObject *parent) : ModelUpdates(parent), m_model(new Model(this))
+{
+}
+
+void CacheModels::updateCompany(const Data::Response &response)
+{
+    m_model->companyModel()->update(response);
+}
+
+void CacheModels::updatePatient(const Data::Response &response)
+{
+    Q_UNUSED(response)
+}
+
+void CacheModels::updateUser(const Data::User &user)
+{
+    m_model->doctorListModel()->update(user);
+}
+
+void CacheModels::applyModelAnswer(const Data::Response &response)
+{
+    m_model->applyAnswer(response);
+}
