@@ -38,15 +38,16 @@ public:
     bool context = false;
     int starts = 0;
     int stops = 0;
+    QByteArray signingCert; // DER of the card in the reader; empty: no card
 
     bool openContext() override { return context; }
     void start() override { ++starts; }
     void stop() override { ++stops; }
-    bool hasCard() const override { return false; }
+    bool hasCard() const override { return !signingCert.isEmpty(); }
     QString holderName() const override { return QString(); }
     int pin1RetryCount() const override { return 3; }
     QByteArray authenticationCertificate() const override { return QByteArray(); }
-    QByteArray signingCertificate() const override { return QByteArray(); }
+    QByteArray signingCertificate() const override { return signingCert; }
     IdCardSigner *signer() override { return nullptr; }
 
     void sendEvent(int event) { emit readerEvent(event); }

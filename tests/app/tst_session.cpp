@@ -1,5 +1,9 @@
 #include "tests/app/apptesting.h"
 
+#include <QFile>
+
+#include <QSslCertificate>
+
 #include "client/src/app/login.h"
 #include "client/src/app/serverclock.h"
 #include "client/src/link/socket.h"
@@ -10,7 +14,9 @@
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QSslCertificate>
 
 namespace {
 
@@ -43,6 +49,8 @@ class TestSession : public QObject
     Q_OBJECT
 
 private slots:
+    void sessionCertificates_data();
+    void sessionCertificates();
     void clockFollowsServerTime();
     void clockBeforeServerTimeIsLocal();
     void imageBankAccount_data();
@@ -209,6 +217,70 @@ void TestSession::sessionServices()
     QVERIFY(query.exec(QStringLiteral("INSERT INTO tableStatus VALUES ('CountryList', '2030-01-01')")));
     run->setLanguage(QStringLiteral("en"));
     QCOMPARE(tableStatusRows(), 1);
+}
+
+void TestSession::sessionCertificates_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("cardInReader");
+    QTest::addColumn<bool>("cardService");
+    QTest::addColumn<QString>("login");   // "card", "mobile" (PEM) or "" for none
+    QTest::addColumn<QString>("expectedLogin");
+    QTest::addColumn<QString>("expectedSigning");
+    QTest::addColumn<QString>("expectedSession");
+    // "auth": the login certificate; "sign": the card's signing certificate; "linksign": the
+    // signing certificate the login service named; "": none.
+    QTest::newRow("ID card, card in reader") << 2 << true << true << "card" << "auth" << "sign" << "auth";
+    QTest::newRow("ID card, no card service") << 2 << true << false << "card" << "auth" << "linksign" << "auth";
+    QTest::newRow("ID card, reader empty") << 2 << false << true << "card" << "auth" << "linksign" << "auth";
+    QTest::newRow("Mobile-ID") << 3 << true << true << "mobile" << "auth" << "linksign" << "linksign";
+    QTest::newRow("password") << 1 << true << true << "" << "" << "linksign" << "";
+    QTest::newRow("Smart-ID") << 5 << true << true << "mobile" << "" << "linksign" << "";
+}
+
+void TestSession::sessionCertificates()
+{
+    QFETCH(int, method);
+    QFETCH(bool, cardInReader);
+    QFETCH(bool, cardService);
+    QFETCH(QString, login);
+    QFETCH(QString, expectedLogin);
+    QFETCH(QString, expectedSigning);
+    QFETCH(QString, expectedSession);
+
+    QFile authFile(QFINDTESTDATA("../idcard/data/auth_rsa.der"));
+    QFile signFile(QFINDTESTDATA("../idcard/data/sign_ec.der"));
+    QVERIFY(authFile.open(QIODevice::ReadOnly) && signFile.open(QIODevice::ReadOnly));
+    const QByteArray auth = authFile.readAll();
+    const QByteArray sign = signFile.readAll();
+    const QByteArray linkSign = QSslCertificate(sign, QSsl::Der).toDer();
+    QVERIFY(!auth.isEmpty() && !sign.isEmpty());
+
+    AppRun run({});
+    QVERIFY(run->isInitialized());
+    run.card.context = cardService;
+    if (cardInReader)
+        run.card.signingCert = sign;
+    run->socket()->setSigningCertificate(linkSign);
+    if (login == QLatin1String("card"))
+        run->socket()->loginWithIdCard(auth, QString(), QByteArray());
+    else if (login == QLatin1String("mobile"))
+        run->socket()->loginWithMobileId(QSslCertificate(auth, QSsl::Der).toPem(), "s", QByteArray());
+    run->login()->setAuthMethod(method);
+    emit run->socket()->authorized(true);
+
+    const auto expected = [&](const QString &name) {
+        if (name == QLatin1String("auth"))
+            return auth;
+        if (name == QLatin1String("sign"))
+            return sign;
+        if (name == QLatin1String("linksign"))
+            return linkSign;
+        return QByteArray();
+    };
+    QCOMPARE(run->loginCertificate(), expected(expectedLogin));
+    QCOMPARE(run->signingCertificate(), expected(expectedSigning));
+    QCOMPARE(run->sessionCertificate(), expected(expectedSession));
 }
 
 int main(int argc, char **argv)

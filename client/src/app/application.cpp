@@ -33,6 +33,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QtDebug>
@@ -568,6 +569,40 @@ void Application::setLanguage(const QString &code)
 int Application::sessionMethod() const
 {
     return d->sessionMethod;
+}
+
+namespace {
+QByteArray derOf(const QByteArray &bytes, QSsl::EncodingFormat format)
+{
+    const QSslCertificate certificate(bytes, format);
+    return certificate.isNull() ? QByteArray() : certificate.toDer();
+}
+} // namespace
+
+QByteArray Application::loginCertificate() const
+{
+    // The Mobile-ID service hands its certificate over as text.
+    return derOf(d->socket->loginCertificate(),
+                 d->sessionMethod == Data::MobileIdAuthMethod ? QSsl::Pem : QSsl::Der);
+}
+
+QByteArray Application::signingCertificate() const
+{
+    if (d->sessionMethod == Data::IdCardAuthMethod && d->card && d->card->openContext() && d->card->hasCard())
+        return d->card->signingCertificate();
+    return derOf(d->socket->signingCertificate(), QSsl::Der);
+}
+
+QByteArray Application::sessionCertificate() const
+{
+    switch (d->sessionMethod) {
+    case Data::IdCardAuthMethod:
+        return derOf(d->socket->loginCertificate(), QSsl::Der);
+    case Data::MobileIdAuthMethod:
+        return signingCertificate();
+    default:
+        return QByteArray();
+    }
 }
 
 Socket *Application::socket() const

@@ -85,6 +85,10 @@ public:
     void setLanguage(const QString &code);
     // Data::AuthMethod of the session that the server accepted; 0 before.
     int sessionMethod() const;
+    // The session's certificates in DER; empty when there is none.
+    QByteArray loginCertificate() const;
+    QByteArray signingCertificate() const;
+    QByteArray sessionCertificate() const;
 
     Socket *socket() const;
     Login *login() const;

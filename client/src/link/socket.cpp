@@ -752,6 +752,24 @@ QByteArray Socket::ssid() const
     return m_ssid;
 }
 
+QByteArray Socket::loginCertificate() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_certificate;
+}
+
+QByteArray Socket::signingCertificate() const
+{
+    QMutexLocker lock(&m_sessionMutex);
+    return m_signingCertificate;
+}
+
+void Socket::setSigningCertificate(const QByteArray &certificate)
+{
+    QMutexLocker lock(&m_sessionMutex);
+    m_signingCertificate = certificate;
+}
+
 QByteArray Socket::sessionId() const
 {
     QMutexLocker lock(&m_sessionMutex);

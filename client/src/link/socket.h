@@ -85,6 +85,12 @@ public:
     // For tests: shorter watchdog and renewal intervals.
     void setConnectTimeout(int ms);
     void setRenewInterval(int ms);
+    // The certificate the last login gave (DER for the ID card; for Mobile-ID as its service gave it).
+    QByteArray loginCertificate() const;
+    // The certificate the session signs documents with, when the login service named one.
+    QByteArray signingCertificate() const;
+    void setSigningCertificate(const QByteArray &certificate);
+
     // The serial number rule of ID-card certificates (a 6-character prefix such as "PNOEE-" goes).
     static QByteArray personalCodeFromSerial(const QString &serialNumber);
 
@@ -168,6 +174,7 @@ private:
     QString m_pin;
     QByteArray m_database;
     QByteArray m_certificate;
+    QByteArray m_signingCertificate;
     QByteArray m_password;
     QByteArray m_digest;
     QByteArray m_digestSha256;
