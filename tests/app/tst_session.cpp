@@ -10,6 +10,7 @@
 #include "client/src/app/sessionrules.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
+#include "idcard/signingsession.h"
 #include "data/records/clinic.h"
 #include "data/records/setting.h"
 #include "data/stream/requesttype.h"
@@ -281,6 +282,10 @@ void TestSession::sessionCertificates()
     QCOMPARE(run->loginCertificate(), expected(expectedLogin));
     QCOMPARE(run->signingCertificate(), expected(expectedSigning));
     QCOMPARE(run->sessionCertificate(), expected(expectedSession));
+    // The signing dialog reads the same session.
+    QVERIFY(SigningSession::instance());
+    QCOMPARE(SigningSession::instance()->authMethod(), method);
+    QCOMPARE(SigningSession::instance()->signingCertificate(), expected(expectedSigning));
 }
 
 int main(int argc, char **argv)

@@ -52,6 +52,23 @@ QString readLanguage()
 
 } // namespace
 
+namespace {
+// What the document signing dialog reads of the session.
+class ApplicationSigningSession : public SigningSession
+{
+public:
+    explicit ApplicationSigningSession(const Application *application) : m_application(application) {}
+
+    int authMethod() const override { return m_application->sessionMethod(); }
+    // Kept by the Smart-ID login, which the login window does not offer yet.
+    QString smartIdDocumentNumber() const override { return QString(); }
+    QByteArray signingCertificate() const override { return m_application->signingCertificate(); }
+
+private:
+    const Application *m_application;
+};
+} // namespace
+
 Application::Application(int &argc, char **argv, bool extraInstanceAllowed, const ApplicationSeams &seams)
     : SingleApplication(argc, argv, extraInstanceAllowed, Mode(PerUser | IgnoreVersion), 1000),
       d(new ApplicationPrivate)
@@ -99,6 +116,8 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
 
 Application::~Application()
 {
+    if (d->signing && SigningSession::instance() == d->signing.get())
+        SigningSession::setInstance(nullptr);
     if (d->initialized) {
         d->initialized = false;
         if (d->card && d->cardMonitorRunning)
@@ -271,6 +290,8 @@ bool Application::initialize()
 
     if (!d->models)
         d->models = new CacheModels(this);
+    d->signing = std::make_unique<ApplicationSigningSession>(this);
+    SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);

@@ -3,6 +3,7 @@
 #include "client/src/app/application.h"
 #include "client/src/app/serverclock.h"
 #include "client/src/settings/serversettings.h"
+#include "idcard/signingsession.h"
 
 #include <QMutex>
 #include <QPointer>
@@ -32,6 +33,7 @@ public:
     ServerClock clock;
     Data::User user;
     int sessionMethod = 0;
+    std::unique_ptr<SigningSession> signing;
     QHash<QString, QString> arguments;
     ServerSettings settings;
     QString language = QStringLiteral("et");
