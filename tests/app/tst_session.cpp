@@ -7,6 +7,7 @@
 #include "client/src/app/login.h"
 #include "client/src/app/serverclock.h"
 #include "client/src/link/socket.h"
+#include "client/src/print/print.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
@@ -282,6 +283,9 @@ void TestSession::sessionCertificates()
     QCOMPARE(run->loginCertificate(), expected(expectedLogin));
     QCOMPARE(run->signingCertificate(), expected(expectedSigning));
     QCOMPARE(run->sessionCertificate(), expected(expectedSession));
+    // One print service, the application's own.
+    QVERIFY(run->print());
+    QCOMPARE(run->print()->parent(), static_cast<QObject *>(run.app.get()));
     // The signing dialog reads the same session.
     QVERIFY(SigningSession::instance());
     QCOMPARE(SigningSession::instance()->authMethod(), method);

@@ -17,6 +17,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
+#include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
@@ -290,6 +291,7 @@ bool Application::initialize()
 
     if (!d->models)
         d->models = new CacheModels(this);
+    d->print = new Print(this);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
@@ -629,6 +631,11 @@ QByteArray Application::sessionCertificate() const
 Socket *Application::socket() const
 {
     return d->socket;
+}
+
+Print *Application::print() const
+{
+    return d->print;
 }
 
 Login *Application::login() const

@@ -20,6 +20,7 @@ class Login;
 class MainWindow;
 class ModelUpdates;
 class PictureWindow;
+class Print;
 class QSystemTrayIcon;
 class SecretStore;
 class Socket;
@@ -91,6 +92,8 @@ public:
     QByteArray sessionCertificate() const;
 
     Socket *socket() const;
+    // The print service, made once with the application.
+    Print *print() const;
     Login *login() const;
     // The window to parent dialogs on: the login window, then the session window.
     QWidget *mainWindow() const;

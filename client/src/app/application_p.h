@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class Print;
+
 class QAction;
 class CreateTables;
 
@@ -34,6 +36,7 @@ public:
     Data::User user;
     int sessionMethod = 0;
     std::unique_ptr<SigningSession> signing;
+    Print *print = nullptr;
     QHash<QString, QString> arguments;
     ServerSettings settings;
     QString language = QStringLiteral("et");
