@@ -588,6 +588,16 @@ QVariant tableData(int type, DevServer &server)
     }
 }
 
+// The tables are the practice's and go only to a signed-in user; true when the session was refused.
+bool refusedSignedOut(DevServer *server, ServerSession *session, Data::Response &response)
+{
+    if (session->user().id() != 0)
+        return false;
+    response.setStatus(Data::StatusFailed);
+    server->answer(session, response);
+    return true;
+}
+
 } // namespace
 
 QDateTime codeTablesStamp()
@@ -604,11 +614,8 @@ void installCodeTables(DevServer &server)
     auto sendSettings = [self, settingsSent](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
+        if (refusedSignedOut(self, session, response))
             return;
-        }
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(settings()));
         settingsSent->insert(session->id());
@@ -618,11 +625,8 @@ void installCodeTables(DevServer &server)
 
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
+        if (refusedSignedOut(self, session, response))
             return;
-        }
         Data::TablesList changed;
         for (const Data::Tables &table : package()) {
             const QDateTime held = request.parameter(QString::fromLatin1(table.table())).toDateTime();
@@ -644,11 +648,8 @@ void installCodeTables(DevServer &server)
                 sendSettings(session, Data::Request(Data::SettingListType));
             Data::Response response(request);
             response.setParameters({});
-            if (session->user().id() == 0) {
-                response.setStatus(Data::StatusFailed);
-                self->answer(session, response);
+            if (refusedSignedOut(self, session, response))
                 return;
-            }
             response.setStatus(Data::StatusSuccess);
             response.setTimestamp(codeTablesStamp());
             const QDateTime held = request.timestamp();

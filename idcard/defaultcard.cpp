@@ -42,6 +42,38 @@ QMap<quint8, QByteArray> DefaultCard::parseTlv(const QByteArray &data)
     return tags;
 }
 
+std::optional<QByteArray> DefaultCard::readBinaryFile(const QByteArray &readCommand, int size)
+{
+    QByteArray der;
+    while (der.size() < size) {
+        QByteArray read = readCommand;
+        read[2] = char(der.size() / 256);
+        read[3] = char(der.size() % 256);
+        const CardResponse chunk = m_reader->transmit(read);
+        if (!chunk.isOk() || chunk.data.isEmpty())
+            return std::nullopt;
+        der.append(chunk.data);
+    }
+    return der;
+}
+
+CardResponse DefaultCard::transmitWiping(QByteArray &command, QByteArray &pin)
+{
+    const CardResponse response = m_reader->transmit(command);
+    pin.fill('\0');
+    command.fill('\0');
+    return response;
+}
+
+QString DefaultCard::decodeText(const QByteArray &data)
+{
+    QByteArray bytes = data.trimmed();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
 QString DefaultCard::firstEmail(const QSslCertificate &certificate)
 {
     const QStringList emails = certificate.subjectAlternativeNames().values(QSsl::EmailEntry);

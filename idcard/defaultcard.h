@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSsl>
 
+#include <optional>
+
 // What the three ID-card kinds share: the reader, the record and the common command templates.
 // Building a card connects to it and opens a transaction; destroying the reader ends both.
 class DefaultCard
@@ -31,6 +33,14 @@ public:
     static int kindOfAtr(const QString &atr);
 
 protected:
+    // Reads size bytes of the selected file through readCommand, whose offset bytes are set for each piece;
+    // nothing when a piece fails or comes back empty, as asking again at the same offset would never end.
+    std::optional<QByteArray> readBinaryFile(const QByteArray &readCommand, int size);
+    // Sends a command that carries the PIN, then wipes both so the PIN stays in memory no longer than needed.
+    CardResponse transmitWiping(QByteArray &command, QByteArray &pin);
+    // Text fields are padded and may end in NUL on some card kinds.
+    static QString decodeText(const QByteArray &data);
+
     const QByteArray m_selectMf;
     const QByteArray m_internalAuthenticate;
     const QByteArray m_readBinary;

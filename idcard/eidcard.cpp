@@ -81,19 +81,12 @@ QSslCertificate EidCard::readCertificate(const QByteArray &select, bool *failed)
         const QByteArray value = tags.value(0x85);
         size = value.isEmpty() ? 0 : quint8(value.at(0)) * 256 + (value.size() > 1 ? quint8(value.at(1)) : 0);
     }
-    QByteArray der;
-    while (der.size() < size) {
-        QByteArray read = m_readBinary;
-        read[2] = char(der.size() / 256);
-        read[3] = char(der.size() % 256);
-        const CardResponse chunk = m_reader->transmit(read);
-        if (!chunk.isOk() || chunk.data.isEmpty()) {
-            *failed = true;
-            return QSslCertificate();
-        }
-        der.append(chunk.data);
+    const std::optional<QByteArray> der = readBinaryFile(m_readBinary, size);
+    if (!der) {
+        *failed = true;
+        return QSslCertificate();
     }
-    return QSslCertificate(der, QSsl::Der);
+    return QSslCertificate(*der, QSsl::Der);
 }
 
 void EidCard::readPinRetries()
@@ -117,10 +110,7 @@ CardResponse EidCard::verifyPin(int pinType, const QString &pin)
     command[3] = char(pinType);
     command[4] = char(pinBytes.size());
     command.append(pinBytes);
-    const CardResponse response = m_reader->transmit(command);
-    pinBytes.fill('\0');
-    command.fill('\0');
-    return response;
+    return transmitWiping(command, pinBytes);
 }
 
 CardResponse EidCard::sign(int pinType, int hashType, const QString &pin, const QByteArray &hash,

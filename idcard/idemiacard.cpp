@@ -2,17 +2,6 @@
 
 #include <QStringList>
 
-namespace {
-QString decodeText(const QByteArray &data)
-{
-    QByteArray bytes = data.trimmed();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    return QString::fromUtf8(bytes);
-}
-} // namespace
-
 IDEMIACard::IDEMIACard(IDReader *reader)
     : DefaultCard(reader),
       m_selectMain(apdu("00 A4 04 00 10 A0 00 00 00 77 01 08 00 07 00 00 FE 00 00 01 00")),
@@ -94,19 +83,12 @@ QSslCertificate IDEMIACard::readCertificate(const QByteArray &selectDirectory, c
         const QByteArray value = tags.value(0x80);
         size = (value.size() > 0 ? quint8(value.at(0)) * 256 : 0) + (value.size() > 1 ? quint8(value.at(1)) : 0);
     }
-    QByteArray der;
-    while (der.size() < size) {
-        QByteArray read = m_readBinary;
-        read[2] = char(der.size() / 256);
-        read[3] = char(der.size() % 256);
-        const CardResponse chunk = m_reader->transmit(read);
-        if (!chunk.isOk() || chunk.data.isEmpty()) {
-            *failed = true;
-            return QSslCertificate();
-        }
-        der.append(chunk.data);
+    const std::optional<QByteArray> der = readBinaryFile(m_readBinary, size);
+    if (!der) {
+        *failed = true;
+        return QSslCertificate();
     }
-    return QSslCertificate(der, QSsl::Der);
+    return QSslCertificate(*der, QSsl::Der);
 }
 
 void IDEMIACard::readPinRetries()
@@ -134,10 +116,7 @@ CardResponse IDEMIACard::verifyPin(int pinType, const QString &pin)
     QByteArray padded = padPin(pin);
     command[4] = char(padded.size());
     command.append(padded);
-    const CardResponse response = m_reader->transmit(command);
-    padded.fill('\0');
-    command.fill('\0');
-    return response;
+    return transmitWiping(command, padded);
 }
 
 CardResponse IDEMIACard::authenticate(const QByteArray &hash)

@@ -3,15 +3,6 @@
 #include <QDebug>
 
 namespace {
-QString decodeText(const QByteArray &data)
-{
-    QByteArray bytes = data.trimmed();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    return QString::fromUtf8(bytes);
-}
-
 QString hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 } // namespace
 
@@ -110,19 +101,12 @@ std::optional<QSslCertificate> ThalesCard::readCertificate(const QByteArray &pat
     if (sizeValue.size() < 2)
         return std::nullopt;
     const int size = quint8(sizeValue.at(0)) * 256 + quint8(sizeValue.at(1));
-    QByteArray der;
-    while (der.size() < size) {
-        QByteArray read = apdu("00 B0 00 00");
-        read[2] = char(der.size() / 256);
-        read[3] = char(der.size() % 256);
-        const CardResponse chunk = m_reader->transmit(read);
-        if (!chunk.isOk() || chunk.data.isEmpty()) {
-            qDebug() << "[ERROR] Failed to read the certificate";
-            return std::nullopt;
-        }
-        der.append(chunk.data);
+    const std::optional<QByteArray> der = readBinaryFile(apdu("00 B0 00 00"), size);
+    if (!der) {
+        qDebug() << "[ERROR] Failed to read the certificate";
+        return std::nullopt;
     }
-    return QSslCertificate(der, QSsl::Der);
+    return QSslCertificate(*der, QSsl::Der);
 }
 
 void ThalesCard::readPinRetry(const QByteArray &getData, int pin)
@@ -152,10 +136,7 @@ CardResponse ThalesCard::verifyPin(int pinType, const QString &pin)
     QByteArray padded = padPin(pin);
     command.append(char(padded.size()));
     command.append(padded);
-    const CardResponse response = m_reader->transmit(command);
-    padded.fill('\0');
-    command.fill('\0');
-    return response;
+    return transmitWiping(command, padded);
 }
 
 CardResponse ThalesCard::sign(int pinType, int hashType, const QString &pin, const QByteArray &hash,

@@ -4,6 +4,7 @@
 
 #include "client/src/cache/cachesql.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/refilltable.h"
 #include "data/records/drug.h"
 #include "data/records/price.h"
 #include "data/records/region.h"
@@ -225,83 +226,76 @@ bool CreateTables::createDrugsTable(const Data::Response &response)
 
 bool CreateTables::createNomescoList(const Data::Response &response)
 {
-    if (isUnchanged(response.data()))
-        return finishStamped(response, true);
-    QSqlDatabase db = CacheSql::database();
-    db.transaction();
-    QSqlQuery query;
-    bool ok = query.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS NomescoList (`code` CHAR(6) PRIMARY KEY, `name` VARCHAR(64), `desc` VARCHAR(128))"));
-    query.exec(QStringLiteral("DELETE FROM NomescoList"));
-    ok = query.prepare(QStringLiteral("INSERT INTO NomescoList VALUES(?,?,?)")) && ok;
-    for (const Data::Nomesco &nomesco : response.data().value<Data::NomescoList>()) {
-        query.bindValue(0, nomesco.code());
-        query.bindValue(1, nomesco.name());
-        query.bindValue(2, nomesco.desc());
-        ok = query.exec() && ok;
-    }
-    return finishStamped(response, db.commit() && ok);
+    return refillStamped<Data::NomescoList>(
+        response,
+        [](QSqlQuery &query) {
+            const bool made = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS NomescoList (`code` CHAR(6) PRIMARY "
+                                                        "KEY, `name` VARCHAR(64), `desc` VARCHAR(128))"));
+            query.exec(QStringLiteral("DELETE FROM NomescoList"));
+            return made;
+        },
+        QStringLiteral("INSERT INTO NomescoList VALUES(?,?,?)"),
+        [](QSqlQuery &query, const Data::Nomesco &nomesco) {
+            query.bindValue(0, nomesco.code());
+            query.bindValue(1, nomesco.name());
+            query.bindValue(2, nomesco.desc());
+        });
 }
 
 bool CreateTables::createRhkList(const Data::Response &response)
 {
-    if (isUnchanged(response.data()))
-        return finishStamped(response, true);
-    QSqlDatabase db = CacheSql::database();
-    db.transaction();
-    QSqlQuery query;
-    bool ok = query.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS RhkList (`rhkID` INT UNSIGNED PRIMARY KEY, `rhkNumber` CHAR(5) NOT NULL, "
-        "`rhkCode` CHAR(7) NOT NULL, `rhkSectionCode` CHAR(7) NOT NULL, `rhkSubSectionCode` CHAR(3) NOT NULL, "
-        "`rhkItem` CHAR(6) DEFAULT NULL, `rhkEst` VARCHAR(255), `rhkLat` VARCHAR(255))"));
-    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS rhkItem ON RhkList (rhkItem)"));
-    query.exec(QStringLiteral("DELETE FROM RhkList"));
-    ok = query.prepare(QStringLiteral("INSERT INTO RhkList VALUES(?,?,?,?,?,?,?,?)")) && ok;
-    for (const Data::Rhk10 &rhk : response.data().value<Data::Rhk10List>()) {
-        query.bindValue(0, rhk.rhkId());
-        query.bindValue(1, rhk.rhkNumber());
-        query.bindValue(2, rhk.rhkCode());
-        query.bindValue(3, rhk.rhkSectionCode());
-        query.bindValue(4, rhk.rhkSubSectionCode());
-        query.bindValue(5, rhk.rhkItem());
-        query.bindValue(6, rhk.rhkEst());
-        query.bindValue(7, rhk.rhkLat());
-        ok = query.exec() && ok;
-    }
-    return finishStamped(response, db.commit() && ok);
+    return refillStamped<Data::Rhk10List>(
+        response,
+        [](QSqlQuery &query) {
+            const bool made = query.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS RhkList (`rhkID` INT UNSIGNED PRIMARY KEY, `rhkNumber` CHAR(5) NOT NULL, "
+                "`rhkCode` CHAR(7) NOT NULL, `rhkSectionCode` CHAR(7) NOT NULL, `rhkSubSectionCode` CHAR(3) NOT NULL, "
+                "`rhkItem` CHAR(6) DEFAULT NULL, `rhkEst` VARCHAR(255), `rhkLat` VARCHAR(255))"));
+            query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS rhkItem ON RhkList (rhkItem)"));
+            query.exec(QStringLiteral("DELETE FROM RhkList"));
+            return made;
+        },
+        QStringLiteral("INSERT INTO RhkList VALUES(?,?,?,?,?,?,?,?)"),
+        [](QSqlQuery &query, const Data::Rhk10 &rhk) {
+            query.bindValue(0, rhk.rhkId());
+            query.bindValue(1, rhk.rhkNumber());
+            query.bindValue(2, rhk.rhkCode());
+            query.bindValue(3, rhk.rhkSectionCode());
+            query.bindValue(4, rhk.rhkSubSectionCode());
+            query.bindValue(5, rhk.rhkItem());
+            query.bindValue(6, rhk.rhkEst());
+            query.bindValue(7, rhk.rhkLat());
+        });
 }
 
 bool CreateTables::createToothActionsList(const Data::Response &response)
 {
-    if (isUnchanged(response.data()))
-        return finishStamped(response, true);
-    QSqlDatabase db = CacheSql::database();
-    db.transaction();
-    QSqlQuery query;
-    bool ok = query.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS toothActions (`actionGroupID` UTINYINT(2) NOT NULL, `actionID` UTINYINT(2) NOT NULL, "
-        "`name` VARCHAR(50), `desc` VARCHAR(50), `color` CHAR(7), `image` CHAR(20), `rhk` UINT(6) DEFAULT NULL, "
-        "`hidden` UTINYINT(1), `order` UTINYINT(2), `menuId` UTINYINT(1))"));
-    query.exec(QStringLiteral("DELETE FROM toothActions"));
-    ok = query.prepare(QStringLiteral("INSERT INTO toothActions (`actionGroupID`,`actionID`,`name`,`desc`,`color`,"
-                                      "`image`,`rhk`,`hidden`,`order`,`menuId`) VALUES(?,?,?,?,?,?,?,?,?,?)"))
-         && ok;
-    for (const Data::ToothActions &action : response.data().value<Data::ToothActionsList>()) {
-        query.bindValue(0, int(action.actionGroup()));
-        query.bindValue(1, int(action.actionId()));
-        query.bindValue(2, action.name());
-        query.bindValue(3, action.desc());
-        query.bindValue(4, colourName(action.color()));
-        query.bindValue(5, action.image());
-        query.bindValue(6, int(action.rhk()));
-        query.bindValue(7, action.hidden() ? 1 : 0);
-        query.bindValue(8, int(action.order()));
-        query.bindValue(9, int(action.menuId()));
-        ok = query.exec() && ok;
-    }
-    query.exec(QStringLiteral(
-        "CREATE UNIQUE INDEX IF NOT EXISTS toothActionsPrimary ON toothActions (`actionGroupID`, `actionID`)"));
-    return finishStamped(response, db.commit() && ok);
+    return refillStamped<Data::ToothActionsList>(
+        response,
+        [](QSqlQuery &query) {
+            const bool made = query.exec(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS toothActions (`actionGroupID` UTINYINT(2) NOT NULL, `actionID` UTINYINT(2) "
+                "NOT NULL, `name` VARCHAR(50), `desc` VARCHAR(50), `color` CHAR(7), `image` CHAR(20), `rhk` UINT(6) "
+                "DEFAULT NULL, `hidden` UTINYINT(1), `order` UTINYINT(2), `menuId` UTINYINT(1))"));
+            query.exec(QStringLiteral("DELETE FROM toothActions"));
+            return made;
+        },
+        QStringLiteral("INSERT INTO toothActions (`actionGroupID`,`actionID`,`name`,`desc`,`color`,"
+                       "`image`,`rhk`,`hidden`,`order`,`menuId`) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+        [](QSqlQuery &query, const Data::ToothActions &action) {
+            query.bindValue(0, int(action.actionGroup()));
+            query.bindValue(1, int(action.actionId()));
+            query.bindValue(2, action.name());
+            query.bindValue(3, action.desc());
+            query.bindValue(4, colourName(action.color()));
+            query.bindValue(5, action.image());
+            query.bindValue(6, int(action.rhk()));
+            query.bindValue(7, action.hidden() ? 1 : 0);
+            query.bindValue(8, int(action.order()));
+            query.bindValue(9, int(action.menuId()));
+        },
+        QStringLiteral(
+            "CREATE UNIQUE INDEX IF NOT EXISTS toothActionsPrimary ON toothActions (`actionGroupID`, `actionID`)"));
 }
 
 bool CreateTables::createToothParametersList(const Data::Response &response)

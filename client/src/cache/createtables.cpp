@@ -2,6 +2,7 @@
 
 #include "client/src/cache/cachehost.h"
 #include "client/src/cache/cachesql.h"
+#include "client/src/cache/refilltable.h"
 #include "client/src/cache/workingtables.h"
 #include "data/core/textutil.h"
 #include "data/records/country.h"
@@ -72,6 +73,25 @@ const QSet<int> ModelTypes = {4, 6, 14, 97, 101, 109, 176, 182};
 void logFailedInsert(const char *function, const QSqlQuery &query)
 {
     CacheSql::logFailed(function, query);
+}
+
+// A working table refilled in one transaction: setup makes and empties it, bind sets one record's values.
+// A row that does not go in is logged under function and the rest still go in.
+template <typename List, typename Bind>
+void refillLogged(const char *function, const QStringList &setup, const QString &insert, const List &list, Bind bind)
+{
+    QSqlDatabase db = cacheDatabase();
+    db.transaction();
+    QSqlQuery query;
+    for (const QString &statement : setup)
+        query.exec(statement);
+    query.prepare(insert);
+    for (const auto &record : list) {
+        bind(query, record);
+        if (!query.exec())
+            logFailedInsert(function, query);
+    }
+    db.commit();
 }
 
 } // namespace
@@ -447,35 +467,26 @@ bool CreateTables::createDefaultTables(const Data::Response &response)
 
 bool CreateTables::createCountryList(const Data::Response &response)
 {
-    if (isUnchanged(response.data())) {
-        updateTimeStamp(response);
-        return true;
-    }
-    QSqlDatabase db = cacheDatabase();
-    db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral("\nCREATE TABLE IF NOT EXISTS CountryList (\n"
-                              "`id` INT UNSIGNED PRIMARY KEY,\n"
-                              "`name` VARCHAR(16),\n"
-                              "`code` VARCHAR(3),\n"
-                              "`el` UTINYINT(1),\n"
-                              "`code2` VARCHAR(2)\n)\n"));
-    query.exec(QStringLiteral("DELETE FROM CountryList"));
-    bool ok = query.prepare(QStringLiteral("INSERT INTO CountryList VALUES(?,?,?,?,?)"));
-    for (const Data::Country &country : response.data().value<Data::CountryList>()) {
-        query.bindValue(0, country.m_id);
-        query.bindValue(1, country.m_name);
-        query.bindValue(2, country.m_code);
-        query.bindValue(3, int(country.m_el));
-        query.bindValue(4, country.m_code2);
-        ok = query.exec() && ok;
-    }
-    ok = db.commit() && ok;
-    if (ok)
-        updateTimeStamp(response);
-    else
-        dropStamp(tableName(response.type()));
-    return ok;
+    return refillStamped<Data::CountryList>(
+        response,
+        [](QSqlQuery &query) {
+            query.exec(QStringLiteral("\nCREATE TABLE IF NOT EXISTS CountryList (\n"
+                                      "`id` INT UNSIGNED PRIMARY KEY,\n"
+                                      "`name` VARCHAR(16),\n"
+                                      "`code` VARCHAR(3),\n"
+                                      "`el` UTINYINT(1),\n"
+                                      "`code2` VARCHAR(2)\n)\n"));
+            query.exec(QStringLiteral("DELETE FROM CountryList"));
+            return true;
+        },
+        QStringLiteral("INSERT INTO CountryList VALUES(?,?,?,?,?)"),
+        [](QSqlQuery &query, const Data::Country &country) {
+            query.bindValue(0, country.m_id);
+            query.bindValue(1, country.m_name);
+            query.bindValue(2, country.m_code);
+            query.bindValue(3, int(country.m_el));
+            query.bindValue(4, country.m_code2);
+        });
 }
 
 bool CreateTables::createRhkFavoritesList(const Data::Response &response)
@@ -497,31 +508,26 @@ bool CreateTables::createRhkFavoritesList(const Data::Response &response)
 
 bool CreateTables::createPriceListMasterList(const Data::Response &response)
 {
-    if (isUnchanged(response.data())) {
-        updateTimeStamp(response);
-        return true;
-    }
-    QSqlDatabase db = cacheDatabase();
-    db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS PriceListMaster (`id` INT UNSIGNED PRIMARY KEY, "
-                              "`validFrom` INT UNSIGNED NOT NULL, `sign` VARCHAR(50), `comment` VARCHAR(255), "
-                              "`link` VARCHAR(128), `coef` VARCHAR(5), `imported` INT UNSIGNED NOT NULL)"));
-    query.exec(QStringLiteral("DELETE FROM PriceListMaster"));
-    bool ok = query.prepare(QStringLiteral("INSERT INTO PriceListMaster VALUES(?,?,?,?,?,?,?)"));
-    for (const Data::PriceListMaster &master : response.data().value<Data::PriceListMasterList>()) {
-        query.bindValue(0, int(quint8(master.id())));
-        query.bindValue(1, master.validFrom().toJulianDay());
-        query.bindValue(2, master.sign());
-        query.bindValue(3, master.comment());
-        query.bindValue(4, master.url());
-        query.bindValue(5, master.coef());
-        query.bindValue(6, master.imported().toJulianDay());
-        ok = query.exec() && ok;
-    }
-    ok = db.commit() && ok;
-    ok ? updateTimeStamp(response) : dropStamp(tableName(response.type()));
-    return ok;
+    return refillStamped<Data::PriceListMasterList>(
+        response,
+        [](QSqlQuery &query) {
+            query.exec(QStringLiteral(
+                "CREATE TEMPORARY TABLE IF NOT EXISTS PriceListMaster (`id` INT UNSIGNED PRIMARY KEY, "
+                "`validFrom` INT UNSIGNED NOT NULL, `sign` VARCHAR(50), `comment` VARCHAR(255), "
+                "`link` VARCHAR(128), `coef` VARCHAR(5), `imported` INT UNSIGNED NOT NULL)"));
+            query.exec(QStringLiteral("DELETE FROM PriceListMaster"));
+            return true;
+        },
+        QStringLiteral("INSERT INTO PriceListMaster VALUES(?,?,?,?,?,?,?)"),
+        [](QSqlQuery &query, const Data::PriceListMaster &master) {
+            query.bindValue(0, int(quint8(master.id())));
+            query.bindValue(1, master.validFrom().toJulianDay());
+            query.bindValue(2, master.sign());
+            query.bindValue(3, master.comment());
+            query.bindValue(4, master.url());
+            query.bindValue(5, master.coef());
+            query.bindValue(6, master.imported().toJulianDay());
+        });
 }
 
 bool CreateTables::createPriceList(const Data::Response &response)
@@ -707,83 +713,70 @@ void CreateTables::createSMSList(const Data::SMSList &list)
 
 void CreateTables::createMessageTemplatesTable(const Data::Response &response)
 {
-    QSqlDatabase db = cacheDatabase();
-    db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS messageTemplates (`id` int(5) NOT NULL, `name` varchar(64) DEFAULT NULL, "
-        "`subjectEst` varchar(64) DEFAULT NULL, `subjectEng` varchar(64) DEFAULT NULL, `subjectRus` varchar(64) DEFAULT NULL, "
-        "`subjectFin` varchar(64) DEFAULT NULL, `subjectSwe` varchar(64) DEFAULT NULL, `textEst` varchar(255) DEFAULT NULL, "
-        "`textEng` varchar(255) DEFAULT NULL, `textRus` varchar(255) DEFAULT NULL, `textFin` varchar(255) DEFAULT NULL, "
-        "`textSwe` varchar(255) DEFAULT NULL)"));
-    query.exec(QStringLiteral("DELETE FROM messageTemplates"));
-    query.prepare(QStringLiteral("INSERT INTO messageTemplates VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"));
     static const QByteArray languages[] = {"EST", "ENG", "RUS", "FIN", "SWE"};
-    for (const Data::MessageTemplate &item : response.data().value<Data::MessageTemplateList>()) {
-        query.bindValue(0, item.id());
-        query.bindValue(1, item.name());
-        const QMap<QByteArray, QString> subject = item.subject();
-        const QMap<QByteArray, QString> text = item.text();
-        for (int i = 0; i < 5; ++i) {
-            query.bindValue(2 + i, subject.contains(languages[i]) ? QVariant(subject.value(languages[i])) : QVariant(QVariant::String));
-            query.bindValue(7 + i, text.contains(languages[i]) ? QVariant(text.value(languages[i])) : QVariant(QVariant::String));
-        }
-        if (!query.exec())
-            logFailedInsert(Q_FUNC_INFO, query);
-    }
-    db.commit();
+    refillLogged(
+        Q_FUNC_INFO,
+        {QStringLiteral(
+             "CREATE TEMPORARY TABLE IF NOT EXISTS messageTemplates (`id` int(5) NOT NULL, `name` varchar(64) DEFAULT NULL, "
+             "`subjectEst` varchar(64) DEFAULT NULL, `subjectEng` varchar(64) DEFAULT NULL, `subjectRus` varchar(64) DEFAULT NULL, "
+             "`subjectFin` varchar(64) DEFAULT NULL, `subjectSwe` varchar(64) DEFAULT NULL, `textEst` varchar(255) DEFAULT NULL, "
+             "`textEng` varchar(255) DEFAULT NULL, `textRus` varchar(255) DEFAULT NULL, `textFin` varchar(255) DEFAULT NULL, "
+             "`textSwe` varchar(255) DEFAULT NULL)"),
+         QStringLiteral("DELETE FROM messageTemplates")},
+        QStringLiteral("INSERT INTO messageTemplates VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+        response.data().value<Data::MessageTemplateList>(), [](QSqlQuery &query, const Data::MessageTemplate &item) {
+            query.bindValue(0, item.id());
+            query.bindValue(1, item.name());
+            const QMap<QByteArray, QString> subject = item.subject();
+            const QMap<QByteArray, QString> text = item.text();
+            for (int i = 0; i < 5; ++i) {
+                query.bindValue(2 + i, subject.contains(languages[i]) ? QVariant(subject.value(languages[i])) : QVariant(QVariant::String));
+                query.bindValue(7 + i, text.contains(languages[i]) ? QVariant(text.value(languages[i])) : QVariant(QVariant::String));
+            }
+        });
 }
 
 void CreateTables::createReminderTable(const Data::Response &response)
 {
     if (isUnchanged(response.data()))
         return;
-    QSqlDatabase db = cacheDatabase();
-    db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS reminderList (`reminderId` int(11) NOT NULL, `appId` int(11) DEFAULT NULL, "
-        "`completed` tinyint(1) DEFAULT NULL, `important` tinyint(1) DEFAULT NULL, `reminderDate` date DEFAULT NULL, "
-        "`reminderTime` time DEFAULT NULL, `reminderText` char(255) DEFAULT NULL, "
-        "`cTime` timestamp NOT NULL DEFAULT '0000-00-00 00:00:00', `dTime` timestamp NULL DEFAULT '0000-00-00 00:00:00')"));
-    query.exec(QStringLiteral("DELETE FROM reminderList"));
-    query.prepare(QStringLiteral("INSERT INTO reminderList VALUES(?,?,?,?,?,?,?,?,?)"));
-    for (const Data::Reminder &reminder : response.data().value<Data::ReminderList>()) {
-        query.bindValue(0, reminder.reminderId());
-        query.bindValue(1, reminder.appId());
-        query.bindValue(2, reminder.completed());
-        query.bindValue(3, reminder.important());
-        query.bindValue(4, reminder.reminderDate());
-        query.bindValue(5, reminder.reminderTime());
-        query.bindValue(6, reminder.reminderText());
-        // An unset creation time takes the column's default instead of losing the reminder.
-        query.bindValue(7, reminder.cTime().isValid() ? QVariant(reminder.cTime())
-                                                      : QVariant(QStringLiteral("0000-00-00 00:00:00")));
-        query.bindValue(8, reminder.dTime());
-        if (!query.exec())
-            logFailedInsert(Q_FUNC_INFO, query);
-    }
-    db.commit();
+    refillLogged(
+        Q_FUNC_INFO,
+        {QStringLiteral(
+             "CREATE TEMPORARY TABLE IF NOT EXISTS reminderList (`reminderId` int(11) NOT NULL, `appId` int(11) DEFAULT NULL, "
+             "`completed` tinyint(1) DEFAULT NULL, `important` tinyint(1) DEFAULT NULL, `reminderDate` date DEFAULT NULL, "
+             "`reminderTime` time DEFAULT NULL, `reminderText` char(255) DEFAULT NULL, "
+             "`cTime` timestamp NOT NULL DEFAULT '0000-00-00 00:00:00', `dTime` timestamp NULL DEFAULT '0000-00-00 00:00:00')"),
+         QStringLiteral("DELETE FROM reminderList")},
+        QStringLiteral("INSERT INTO reminderList VALUES(?,?,?,?,?,?,?,?,?)"), response.data().value<Data::ReminderList>(),
+        [](QSqlQuery &query, const Data::Reminder &reminder) {
+            query.bindValue(0, reminder.reminderId());
+            query.bindValue(1, reminder.appId());
+            query.bindValue(2, reminder.completed());
+            query.bindValue(3, reminder.important());
+            query.bindValue(4, reminder.reminderDate());
+            query.bindValue(5, reminder.reminderTime());
+            query.bindValue(6, reminder.reminderText());
+            // An unset creation time takes the column's default instead of losing the reminder.
+            query.bindValue(7, reminder.cTime().isValid() ? QVariant(reminder.cTime())
+                                                          : QVariant(QStringLiteral("0000-00-00 00:00:00")));
+            query.bindValue(8, reminder.dTime());
+        });
 }
 
 void CreateTables::createExportOptionsTable(const Data::Response &response)
 {
-    QSqlDatabase db = cacheDatabase();
-    db.transaction();
-    QSqlQuery query;
-    query.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ExportOptions (`dataType` CHAR, `zuveloValue` CHAR, "
-                              "`otherValue` CHAR)"));
-    query.exec(QStringLiteral("DELETE FROM ExportOptions"));
-    query.prepare(QStringLiteral("INSERT INTO ExportOptions (`dataType`,`zuveloValue`,`otherValue`) "
-                                 "VALUES(:dataType,:zuveloValue,:otherValue)"));
-    for (const Data::ExportOption &option : response.data().value<Data::ExportOptionList>()) {
-        query.bindValue(QStringLiteral(":dataType"), QString::fromUtf8(option.m_type));
-        query.bindValue(QStringLiteral(":zuveloValue"), option.m_zuvelo);
-        query.bindValue(QStringLiteral(":otherValue"), option.m_other);
-        if (!query.exec())
-            logFailedInsert(Q_FUNC_INFO, query);
-    }
-    db.commit();
+    refillLogged(Q_FUNC_INFO,
+                 {QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ExportOptions (`dataType` CHAR, `zuveloValue` CHAR, "
+                                 "`otherValue` CHAR)"),
+                  QStringLiteral("DELETE FROM ExportOptions")},
+                 QStringLiteral("INSERT INTO ExportOptions (`dataType`,`zuveloValue`,`otherValue`) "
+                                "VALUES(:dataType,:zuveloValue,:otherValue)"),
+                 response.data().value<Data::ExportOptionList>(), [](QSqlQuery &query, const Data::ExportOption &option) {
+                     query.bindValue(QStringLiteral(":dataType"), QString::fromUtf8(option.m_type));
+                     query.bindValue(QStringLiteral(":zuveloValue"), option.m_zuvelo);
+                     query.bindValue(QStringLiteral(":otherValue"), option.m_other);
+                 });
 }
 
 void CreateTables::createBillsStructure() { WorkingTables::createBillsStructure(); }

@@ -120,6 +120,12 @@ private:
     void dropStamp(const QString &name);
     // The stamp of a filled table is the answer's; a table that did not fill loses its stamp.
     bool finishStamped(const Data::Response &response, bool filled);
+    // A stamped table refilled in one transaction: setup makes and empties it and answers false when that
+    // failure should cost the stamp; bind sets one record's values; afterFill runs once the rows are in.
+    // Defined in refilltable.h.
+    template <typename List, typename Setup, typename Bind>
+    bool refillStamped(const Data::Response &response, Setup setup, const QString &insert, Bind bind,
+                       const QString &afterFill = QString());
 
     CacheHost *m_host;
     QHash<QString, QDateTime> m_timeStamps;

@@ -34,31 +34,57 @@ QString nameById(const char *sql, quint16 id)
 
 } // namespace
 
-RegionNode *RegionNode::appendChild(const Data::Region &child)
+template <typename Node>
+Node *RegionTreeModel<Node>::nodeOf(const QModelIndex &index) const
 {
-    auto *node = new RegionNode(child, this);
-    children.append(node);
-    return node;
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_root;
 }
 
-RegionOtherNode *RegionOtherNode::appendChild(const Data::RegionOther &child)
+template <typename Node>
+QModelIndex RegionTreeModel<Node>::index(int row, int column, const QModelIndex &parent) const
 {
-    auto *node = new RegionOtherNode(child, this);
-    children.append(node);
-    return node;
+    Node *node = nodeOf(parent);
+    if (!node || column < 0 || column >= columnCount(parent) || row < 0 || row >= node->children.size()
+        || parent.column() > 0)
+        return QModelIndex();
+    return this->createIndex(row, column, node->children.at(row));
 }
+
+template <typename Node>
+QModelIndex RegionTreeModel<Node>::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return QModelIndex();
+    Node *node = static_cast<Node *>(child.internalPointer())->parent;
+    if (!node || node == m_root || !node->parent)
+        return QModelIndex();
+    return this->createIndex(node->parent->children.indexOf(node), 0, node);
+}
+
+template <typename Node>
+int RegionTreeModel<Node>::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    Node *node = nodeOf(parent);
+    return node ? node->children.size() : 0;
+}
+
+template <typename Node>
+int RegionTreeModel<Node>::columnCount(const QModelIndex &parent) const
+{
+    return m_root && parent.column() <= 0 ? 6 : 0;
+}
+
+template class RegionTreeModel<RegionNode>;
+template class RegionTreeModel<RegionOtherNode>;
 
 // ---- RegionModel ----
 
-RegionModel::RegionModel(QObject *parent) : QAbstractItemModel(parent)
+RegionModel::RegionModel(QObject *parent) : RegionTreeModel(parent)
 {
     m_root = new RegionNode;
     loadChildren(0, 1, m_root);
-}
-
-RegionModel::~RegionModel()
-{
-    delete m_root;
 }
 
 void RegionModel::loadChildren(quint16 parentId, quint8 level, RegionNode *parent)
@@ -165,43 +191,6 @@ Data::RawAddress RegionModel::toRawAddress(const Data::Address &address)
     return raw;
 }
 
-RegionNode *RegionModel::nodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<RegionNode *>(index.internalPointer()) : m_root;
-}
-
-QModelIndex RegionModel::index(int row, int column, const QModelIndex &parent) const
-{
-    RegionNode *node = nodeOf(parent);
-    if (!node || column < 0 || column >= columnCount(parent) || row < 0 || row >= node->children.size()
-        || parent.column() > 0)
-        return QModelIndex();
-    return createIndex(row, column, node->children.at(row));
-}
-
-QModelIndex RegionModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid())
-        return QModelIndex();
-    RegionNode *node = static_cast<RegionNode *>(child.internalPointer())->parent;
-    if (!node || node == m_root || !node->parent)
-        return QModelIndex();
-    return createIndex(node->parent->children.indexOf(node), 0, node);
-}
-
-int RegionModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    RegionNode *node = nodeOf(parent);
-    return node ? node->children.size() : 0;
-}
-
-int RegionModel::columnCount(const QModelIndex &parent) const
-{
-    return m_root && parent.column() <= 0 ? 6 : 0;
-}
-
 QVariant RegionModel::data(const QModelIndex &index, int role) const
 {
     RegionNode *node = nodeOf(index);
@@ -240,14 +229,9 @@ QVariant RegionModel::headerData(int section, Qt::Orientation orientation, int r
 
 // ---- RegionOtherModel ----
 
-RegionOtherModel::RegionOtherModel(QObject *parent) : QAbstractItemModel(parent)
+RegionOtherModel::RegionOtherModel(QObject *parent) : RegionTreeModel(parent)
 {
     m_root = new RegionOtherNode;
-}
-
-RegionOtherModel::~RegionOtherModel()
-{
-    delete m_root;
 }
 
 QByteArray RegionOtherModel::country() const
@@ -328,43 +312,6 @@ void RegionOtherModel::loadCountry(const QByteArray &code2)
 QString RegionOtherModel::name(quint16 id)
 {
     return nameById("SELECT name FROM RegionOtherList WHERE id=? LIMIT 1", id);
-}
-
-RegionOtherNode *RegionOtherModel::nodeOf(const QModelIndex &index) const
-{
-    return index.isValid() ? static_cast<RegionOtherNode *>(index.internalPointer()) : m_root;
-}
-
-QModelIndex RegionOtherModel::index(int row, int column, const QModelIndex &parent) const
-{
-    RegionOtherNode *node = nodeOf(parent);
-    if (!node || column < 0 || column >= columnCount(parent) || row < 0 || row >= node->children.size()
-        || parent.column() > 0)
-        return QModelIndex();
-    return createIndex(row, column, node->children.at(row));
-}
-
-QModelIndex RegionOtherModel::parent(const QModelIndex &child) const
-{
-    if (!child.isValid())
-        return QModelIndex();
-    RegionOtherNode *node = static_cast<RegionOtherNode *>(child.internalPointer())->parent;
-    if (!node || node == m_root || !node->parent)
-        return QModelIndex();
-    return createIndex(node->parent->children.indexOf(node), 0, node);
-}
-
-int RegionOtherModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    RegionOtherNode *node = nodeOf(parent);
-    return node ? node->children.size() : 0;
-}
-
-int RegionOtherModel::columnCount(const QModelIndex &parent) const
-{
-    return m_root && parent.column() <= 0 ? 6 : 0;
 }
 
 QVariant RegionOtherModel::data(const QModelIndex &index, int role) const

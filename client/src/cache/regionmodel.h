@@ -12,33 +12,48 @@
 
 class QComboBox;
 
-struct RegionNode
+template <typename Record>
+struct RegionTreeNode
 {
-    explicit RegionNode(const Data::Region &record = Data::Region(), RegionNode *parent = nullptr)
+    explicit RegionTreeNode(const Record &record = Record(), RegionTreeNode *parent = nullptr)
         : record(record), parent(parent)
     {}
-    ~RegionNode() { qDeleteAll(children); }
-    RegionNode *appendChild(const Data::Region &child);
+    ~RegionTreeNode() { qDeleteAll(children); }
+    RegionTreeNode *appendChild(const Record &child)
+    {
+        auto *node = new RegionTreeNode(child, this);
+        children.append(node);
+        return node;
+    }
 
-    Data::Region record;
-    RegionNode *parent;
-    QList<RegionNode *> children;
+    Record record;
+    RegionTreeNode *parent;
+    QList<RegionTreeNode *> children;
 };
 
-struct RegionOtherNode
+using RegionNode = RegionTreeNode<Data::Region>;
+using RegionOtherNode = RegionTreeNode<Data::RegionOther>;
+
+// The tree walk both region models share; each model says what its columns hold and how it loads.
+template <typename Node>
+class RegionTreeModel : public QAbstractItemModel
 {
-    explicit RegionOtherNode(const Data::RegionOther &record = Data::RegionOther(), RegionOtherNode *parent = nullptr)
-        : record(record), parent(parent)
-    {}
-    ~RegionOtherNode() { qDeleteAll(children); }
-    RegionOtherNode *appendChild(const Data::RegionOther &child);
+public:
+    using QAbstractItemModel::QAbstractItemModel;
+    ~RegionTreeModel() override { delete m_root; }
 
-    Data::RegionOther record;
-    RegionOtherNode *parent;
-    QList<RegionOtherNode *> children;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+
+protected:
+    Node *nodeOf(const QModelIndex &index) const;
+
+    Node *m_root = nullptr;
 };
 
-class RegionModel : public QAbstractItemModel
+class RegionModel : public RegionTreeModel<RegionNode>
 {
     Q_OBJECT
 
@@ -46,7 +61,6 @@ public:
     static constexpr quint16 HomeCountry = 49;
 
     explicit RegionModel(QObject *parent = nullptr);
-    ~RegionModel() override;
 
     void setRegions(const Data::RegionList &regions);
     // Rebuilds the tree from the table.
@@ -59,27 +73,19 @@ public:
     static QByteArray insuranceRegion(quint16 id);
     static Data::RawAddress toRawAddress(const Data::Address &address);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     void loadChildren(quint16 parentId, quint8 level, RegionNode *parent);
-    RegionNode *nodeOf(const QModelIndex &index) const;
-
-    RegionNode *m_root = nullptr;
 };
 
-class RegionOtherModel : public QAbstractItemModel
+class RegionOtherModel : public RegionTreeModel<RegionOtherNode>
 {
     Q_OBJECT
 
 public:
     explicit RegionOtherModel(QObject *parent = nullptr);
-    ~RegionOtherModel() override;
 
     void setRegions(const Data::RegionOtherList &regions);
     // Loads the regions of one country (its second code) below a blank entry.
@@ -88,18 +94,11 @@ public:
 
     static QString name(quint16 id);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex &child) const override;
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     void loadChildren(const QByteArray &parentCode, quint8 level, RegionOtherNode *parent);
-    RegionOtherNode *nodeOf(const QModelIndex &index) const;
-
-    RegionOtherNode *m_root = nullptr;
 };
 
 // Country, county, parish and village combo boxes, each listing the children of the choice above.
