@@ -100,6 +100,34 @@ private slots:
         QCOMPARE(edit.dateTimeFromText(text).date(), date);
     }
 
+    // Typed key by key into an empty field, as a receptionist enters a birth date.
+    void dateEditTyping_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("short day and month") << "1.2.2024" << "1.2.2024" << QDate(2024, 2, 1);
+        QTest::newRow("full") << "01.02.2024" << "01.02.2024" << QDate(2024, 2, 1);
+        QTest::newRow("year first") << "2024.2.1" << "2024.2.1" << QDate(2024, 2, 1);
+        QTest::newRow("dashes") << "2024-06-05" << "2024-06-05" << QDate(2024, 6, 5);
+        QTest::newRow("fifth digit in a row refused") << "05062" << "0506" << DateEdit::nullDate();
+    }
+
+    void dateEditTyping()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QDate, date);
+        DateEdit edit;
+        edit.setDate(DateEdit::nullDate());
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.setFocus();
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(edit.date(), date);
+    }
+
     void dateEditNullDateShowsEmpty()
     {
         DateEdit edit;

@@ -3,9 +3,15 @@
 #include "client/src/link/socket.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QRegularExpression>
 
-DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent) {}
+DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    // Free typing has no fixed sections: the date edit's section selection on every cursor move
+    // would take back the first character typed into an empty field.
+    disconnect(lineEdit(), SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
+}
 
 QDate DateEdit::nullDate() { return QDate(1752, 9, 14); }
 
