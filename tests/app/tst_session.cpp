@@ -166,6 +166,9 @@ void TestSession::sessionServices()
     };
     AppRun run({}, seams);
     QVERIFY(run->isInitialized());
+    // One print service, the application's own.
+    QVERIFY(run->print());
+    QCOMPARE(run->print()->parent(), static_cast<QObject *>(run.app.get()));
 
     // The server's time, going on between deliveries.
     const QDateTime server(QDate(2030, 1, 15), QTime(8, 0), Qt::UTC);
@@ -283,9 +286,6 @@ void TestSession::sessionCertificates()
     QCOMPARE(run->loginCertificate(), expected(expectedLogin));
     QCOMPARE(run->signingCertificate(), expected(expectedSigning));
     QCOMPARE(run->sessionCertificate(), expected(expectedSession));
-    // One print service, the application's own.
-    QVERIFY(run->print());
-    QCOMPARE(run->print()->parent(), static_cast<QObject *>(run.app.get()));
     // The signing dialog reads the same session.
     QVERIFY(SigningSession::instance());
     QCOMPARE(SigningSession::instance()->authMethod(), method);

@@ -169,6 +169,11 @@ QSqlQueryModel *Model::queryModel(const QString &key, const std::function<void(Q
     return model;
 }
 
+QSqlQueryModel *Model::sqlModel(const QString &key, const QString &sql)
+{
+    return queryModel(key, [sql](QSqlQueryModel *model) { runQuery(model, sql); });
+}
+
 QSqlQueryModelEx *Model::userModel(const QString &key, const QString &sql)
 {
     if (QObject *model = m_models.value(key)) {
@@ -346,83 +351,71 @@ bool Model::hasHkTypeBits1Or4(const QByteArray &code)
 
 QSqlQueryModel *Model::appProfilesModel()
 {
-    return queryModel(QStringLiteral("appProfiles"),
-                      [](QSqlQueryModel *m) { runQuery(m, QStringLiteral("SELECT * FROM appProfiles ORDER BY desc1")); });
+    return sqlModel(QStringLiteral("appProfiles"), QStringLiteral("SELECT * FROM appProfiles ORDER BY desc1"));
 }
 
 QSqlQueryModel *Model::appGroupTagsModel()
 {
-    return queryModel(QStringLiteral("appGroupTags"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT code, desc1 FROM appGroupTags ORDER BY IFNULL(desc2, 0)"));
-    });
+    return sqlModel(QStringLiteral("appGroupTags"),
+                    QStringLiteral("SELECT code, desc1 FROM appGroupTags ORDER BY IFNULL(desc2, 0)"));
 }
 
 QSqlQueryModel *Model::appInsRegionsModel()
 {
-    return queryModel(QStringLiteral("appInsRegions"),
-                      [](QSqlQueryModel *m) { runQuery(m, QStringLiteral("SELECT * FROM appInsRegions")); });
+    return sqlModel(QStringLiteral("appInsRegions"), QStringLiteral("SELECT * FROM appInsRegions"));
 }
 
 QSqlQueryModel *Model::specialitiesModel()
 {
-    return queryModel(QStringLiteral("specialities"),
-                      [](QSqlQueryModel *m) { runQuery(m, QStringLiteral("SELECT * FROM specialities ORDER BY desc1")); });
+    return sqlModel(QStringLiteral("specialities"), QStringLiteral("SELECT * FROM specialities ORDER BY desc1"));
 }
 
 QSqlQueryModel *Model::clinicGroupsComboModel()
 {
-    return queryModel(QStringLiteral("clinicGroup"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM clinicGroup"));
-    });
+    return sqlModel(QStringLiteral("clinicGroup"),
+                    QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM clinicGroup"));
 }
 
 QSqlQueryModel *Model::clinicsComboModel()
 {
-    return queryModel(QStringLiteral("clinicsCombo"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT 0 AS id, '' AS name UNION SELECT id, name FROM ClinicList WHERE id > 1 ORDER BY name"));
-    });
+    return sqlModel(QStringLiteral("clinicsCombo"),
+                    QStringLiteral("SELECT 0 AS id, '' AS name UNION SELECT id, name FROM ClinicList WHERE id > 1 ORDER BY name"));
 }
 
 QSqlQueryModel *Model::drugFormsModel()
 {
-    return queryModel(QStringLiteral("drugForms"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT code, desc1 FROM drugs_ravimvorm ORDER BY desc1"));
-    });
+    return sqlModel(QStringLiteral("drugForms"),
+                    QStringLiteral("SELECT code, desc1 FROM drugs_ravimvorm ORDER BY desc1"));
 }
 
 QSqlQueryModel *Model::materialUnitsModel()
 {
-    return queryModel(QStringLiteral("materialUnits"),
-                      [](QSqlQueryModel *m) { runQuery(m, QStringLiteral("SELECT code, desc2 FROM materialUnits")); });
+    return sqlModel(QStringLiteral("materialUnits"), QStringLiteral("SELECT code, desc2 FROM materialUnits"));
 }
 
 QSqlQueryModel *Model::patientReferredComboModel()
 {
-    return queryModel(QStringLiteral("patientReferred"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM patientReferred ORDER BY code"));
-    });
+    return sqlModel(QStringLiteral("patientReferred"),
+                    QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM patientReferred ORDER BY code"));
 }
 
 QSqlQueryModel *Model::tvlEndTypeComboModel()
 {
-    return queryModel(QStringLiteral("tvlEndType"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM tvlEndType ORDER BY desc1"));
-    });
+    return sqlModel(QStringLiteral("tvlEndType"),
+                    QStringLiteral("SELECT 0 AS code, '' AS desc1 UNION SELECT code, desc1 FROM tvlEndType ORDER BY desc1"));
 }
 
 QSqlQueryModel *Model::tvlTreatmentTypeComboModel()
 {
-    return queryModel(QStringLiteral("tvlTreatmentType"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT '' AS code UNION SELECT code FROM tvlTreatmentType"));
-    });
+    return sqlModel(QStringLiteral("tvlTreatmentType"),
+                    QStringLiteral("SELECT '' AS code UNION SELECT code FROM tvlTreatmentType"));
 }
 
 QSqlQueryModel *Model::xrayUnitRoomsModel()
 {
-    return queryModel(QStringLiteral("xrayUnitRooms"), [](QSqlQueryModel *m) {
-        runQuery(m, QStringLiteral("SELECT id, (YksusNimi || ' ' || RuumNimetus || ' (' || RuumNumber || ')') AS name "
+    return sqlModel(QStringLiteral("xrayUnitRooms"),
+                    QStringLiteral("SELECT id, (YksusNimi || ' ' || RuumNimetus || ' (' || RuumNumber || ')') AS name "
                                    "FROM xrayUnitRooms"));
-    });
 }
 
 QSqlQueryModel *Model::hpAppReasonsComboModel()

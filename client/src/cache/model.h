@@ -144,6 +144,8 @@ public:
 
 private:
     QSqlQueryModel *queryModel(const QString &key, const std::function<void(QSqlQueryModel *)> &fill);
+    // A model of one fixed statement.
+    QSqlQueryModel *sqlModel(const QString &key, const QString &sql);
     QSqlQueryModelEx *userModel(const QString &key, const QString &sql);
     QSqlTableModel *tableModel(const QString &key, const QString &table);
     QSqlQueryModelEx *sharedUserModel(const QString &key);
