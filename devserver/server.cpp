@@ -139,6 +139,19 @@ void DevServer::push(const QVariant &value)
         session->send(value);
 }
 
+void DevServer::pushToOthers(ServerSession *from, const QVariant &value)
+{
+    for (ServerSession *session : qAsConst(m_sessions)) {
+        if (session != from && session->user().id() != 0)
+            session->send(value);
+    }
+}
+
+bool DevServer::isLockedByOther(int kind, quint32 id, const ServerSession *session) const
+{
+    return m_locks.value(qMakePair(kind, id)).heldByOther(session);
+}
+
 void DevServer::pushRaw(const QByteArray &bytes)
 {
     for (ServerSession *session : qAsConst(m_sessions))
@@ -213,6 +226,12 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     if (m_canned.contains(request.type())) {
         response.setData(m_canned.value(request.type()));
         answer(session, response);
+        return;
+    }
+    // The locks of appointments and patients are the server's own, whoever saves the records.
+    if ((request.type() == Data::AppointType || request.type() == Data::PatientType)
+        && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
+        handleLock(session, request);
         return;
     }
     if (const Handler handler = m_handlers.value(request.type())) {

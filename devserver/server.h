@@ -103,6 +103,10 @@ public:
     // Sends to every connected client.
     void push(const QVariant &value);
     void pushRaw(const QByteArray &bytes);
+    // Sends to every signed-in client but one (a record that client itself saved).
+    void pushToOthers(ServerSession *from, const QVariant &value);
+    // Whether a session other than this one (or another workstation) holds the record's edit lock.
+    bool isLockedByOther(int kind, quint32 id, const ServerSession *session) const;
     void cutConnections();
     int sessionCount() const { return m_sessions.size(); }
     // Another user takes (or gives back) the edit lock of a record; its watchers are told.

@@ -1,6 +1,8 @@
 #include "client/src/kit/defaultstyle.h"
 
 #include <QHeaderView>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -59,6 +61,8 @@ private slots:
     void readOnlyInputLooksDisabled();
     void menuItemsTwoPixelsLower();
     void selectedItemPanel();
+    void invalidFieldHasARedBorder_data();
+    void invalidFieldHasARedBorder();
 
 private:
     DefaultStyle *m_style = nullptr;
@@ -209,6 +213,37 @@ void TestStyle::selectedItemPanel()
     m_style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter);
     QVERIFY(image.pixelColor(10, 10) != QColor(QStringLiteral("#B6C58D")));
     painter.end();
+}
+
+
+void TestStyle::invalidFieldHasARedBorder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("hasError");
+    for (const char *kind : {"line edit", "date edit", "combo box"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, valid").arg(QLatin1String(kind)))) << kind << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, invalid").arg(QLatin1String(kind)))) << kind << true;
+    }
+}
+
+void TestStyle::invalidFieldHasARedBorder()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, hasError);
+    std::unique_ptr<QWidget> field;
+    if (kind == QLatin1String("line edit"))
+        field = std::make_unique<QLineEdit>();
+    else if (kind == QLatin1String("date edit"))
+        field = std::make_unique<QDateEdit>();
+    else
+        field = std::make_unique<QComboBox>();
+    field->resize(140, 30);
+    field->setProperty("hasError", hasError);
+    const QImage image = field->grab().toImage();
+    // The left edge, half-way down, inside the frame line.
+    const QColor edge = image.pixelColor(1, image.height() / 2);
+    const bool red = edge.red() > 180 && edge.green() < 90 && edge.blue() < 90;
+    QVERIFY2(red == hasError, qPrintable(edge.name()));
 }
 
 QTEST_MAIN(TestStyle)

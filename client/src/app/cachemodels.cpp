@@ -3,6 +3,9 @@
 #include "client/src/cache/companymodel.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/patients/patientlistmodel.h"
+
+#include <QDebug>
 
 CacheModels::CacheModels(QObject *parent) : ModelUpdates(parent), m_model(new Model(this))
 {
@@ -15,7 +18,7 @@ void CacheModels::updateCompany(const Data::Response &response)
 
 void CacheModels::updatePatient(const Data::Response &response)
 {
-    Q_UNUSED(response)
+    m_model->patientListModel()->update(response);
 }
 
 void CacheModels::updateUser(const Data::User &user)
@@ -25,5 +28,10 @@ void CacheModels::updateUser(const Data::User &user)
 
 void CacheModels::applyModelAnswer(const Data::Response &response)
 {
+    if (response.type() == 6) {
+        qDebug() << "Patients list received";
+        m_model->patientListModel()->applySearchAnswer(response.data().value<Data::PatientList>());
+        return;
+    }
     m_model->applyAnswer(response);
 }

@@ -17,8 +17,6 @@ public:
 
 public slots:
     void updateCompany(const Data::Response &response) override;
-    // The patient list model comes with the patient card; until then a pushed patient is read
-    // from the server when it is next opened.
     void updatePatient(const Data::Response &response) override;
     void updateUser(const Data::User &user) override;
     void applyModelAnswer(const Data::Response &response) override;

@@ -30,6 +30,7 @@ class CountryModel;
 class DoctorListModel;
 class DocumentsModel;
 class HPAppReasonModel;
+class PatientListModel;
 class PriceListVisitModel;
 class RegionModel;
 class RegionOtherModel;
@@ -99,6 +100,9 @@ public:
     // The cash desks of the current clinic.
     QSqlTableModel *cashDeskModel();
     QSqlTableModelEx *patientsComboModel() const { return m_patientsComboModel; }
+    // The patients seen in this run (searches, look-ups, pushes). Defined with the patients
+    // area, which every caller links.
+    PatientListModel *patientListModel();
 
     // Re-queried on every call.
     QSqlQueryModel *appTypesModel(const QStringList &excludedCodes = QStringList());
@@ -164,6 +168,7 @@ private:
     PriceListVisitModel *m_priceListVisitModel = nullptr;
     HPAppReasonModel *m_hpAppReasonModel = nullptr;
     HPAppReasonModel *m_hpAppReasonEditModel = nullptr;
+    PatientListModel *m_patientListModel = nullptr;
     // Models by name, and how each is filled again at the next login.
     QHash<QString, QObject *> m_models;
     QHash<QObject *, std::function<void()>> m_refills;

@@ -35,6 +35,9 @@ public:
     explicit QSqlTableModelEx(int userColumn = 1, QObject *parent = nullptr, QSqlDatabase db = QSqlDatabase());
     ~QSqlTableModelEx() override;
 
+    // The patient combo is given a statement rather than a table.
+    using QSqlTableModel::setQuery;
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:

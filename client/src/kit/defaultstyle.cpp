@@ -11,6 +11,29 @@ namespace {
 
 const QColor Selection(QStringLiteral("#DFE7C7"));
 const QColor SelectedPanel(QStringLiteral("#B6C58D"));
+const QColor ErrorBorder(QStringLiteral("#E02020"));
+
+// A field marked invalid; the line edit inside a date or spin box counts for its box.
+bool hasError(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (widget->property("hasError").toBool())
+        return true;
+    const QWidget *parent = widget->parentWidget();
+    return parent && (parent->inherits("QAbstractSpinBox") || parent->inherits("QComboBox"))
+        && parent->property("hasError").toBool();
+}
+
+void drawErrorBorder(QPainter *painter, const QRect &rect)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(ErrorBorder, 2));
+    painter->drawRect(rect.adjusted(1, 1, -1, -1));
+    painter->restore();
+}
 
 } // namespace
 
@@ -66,6 +89,8 @@ void DefaultStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
                 copy.palette.setBrush(QPalette::Inactive, QPalette::Base, disabledBase);
             }
             baseStyle()->drawPrimitive(element, &copy, painter, widget);
+            if (hasError(widget))
+                drawErrorBorder(painter, copy.rect);
             return;
         }
     } else if (element == PE_PanelItemViewItem) {
@@ -76,6 +101,14 @@ void DefaultStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         }
     }
     baseStyle()->drawPrimitive(element, option, painter, widget);
+}
+
+void DefaultStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    baseStyle()->drawComplexControl(control, option, painter, widget);
+    if ((control == CC_ComboBox || control == CC_SpinBox) && widget && widget->property("hasError").toBool())
+        drawErrorBorder(painter, option->rect);
 }
 
 void DefaultStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

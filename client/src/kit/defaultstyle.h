@@ -6,7 +6,8 @@
 
 // The client's one widget style: Fusion with a pale green selection, green gradient header
 // sections (yellow for a highlighted one), a plain header in the clinic's colour for one chosen
-// view, read-only input fields drawn like disabled ones, and slightly lower menu items.
+// view, read-only input fields drawn like disabled ones, a red border around fields whose
+// dynamic property "hasError" is true, and slightly lower menu items.
 class DefaultStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     void polish(QPalette &palette) override;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,

@@ -1,0 +1,91 @@
+#pragma once
+
+// The patient card: a patient's personal, contact, address, workplace and payment data, loaded
+// under the record's lock, checked, and saved with request 5.
+
+#include "data/records/patient.h"
+#include "data/stream/response.h"
+
+#include <QDialog>
+
+namespace Ui {
+class PatientDialog;
+}
+class InputGroup;
+class LockObject;
+class QWidget;
+
+class PatientDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SaveTimeoutMs = 30000;
+
+    explicit PatientDialog(QWidget *parent = nullptr);
+    ~PatientDialog() override;
+
+    // Loads the patient: a stored one (id not 0) is read in full unless `keepGiven`, and watched
+    // on the server; `edit` switches to editing at once (taking the lock). An empty patient
+    // opens the card for a new patient, ready for input.
+    void setPatient(const Data::Patient &patient, bool edit, bool keepGiven);
+    // The card's patient: as saved there (id given by the server), else as loaded.
+    Data::Patient patient() const { return m_patient; }
+    // Whether the card was left through "Salvesta ja lisa visiit".
+    bool addVisitRequested() const { return m_addVisit; }
+    bool isEditing() const { return m_editing; }
+
+    // Handles the personal code (birth date and gender from a valid code) and, for an Estonian
+    // patient of a firm working with the Health Insurance Fund ("Company/HK"), the insured-status
+    // check.
+    void queryInsuredStatus(bool run);
+    // Once the card is loaded and editable: that user becomes the patient's doctor and the card
+    // is saved; when the save fails the user may abandon the new patient.
+    void assignDoctor(uint userId);
+    // Writes the names the insurance gave into the card and saves the patient.
+    void applyInsuredNames(const QString &first, const QString &last);
+
+    // Switches to editing (the lock first for a stored patient); false when it is locked.
+    bool startEditing();
+    // Checks the form, marks what is wrong, and saves; false keeps the card as it is.
+    bool save();
+    // The form's invalid fields after the last check.
+    QList<QWidget *> invalidFields() const { return m_invalid; }
+    QString statusText() const;
+    // Where the patient's documents panel goes.
+    QWidget *documentsPlace() const;
+
+public slots:
+    void reject() override;
+
+signals:
+    // The card's choice of reminders, told when it is saved.
+    void setRemindFlag(bool remind);
+
+protected:
+    // Asked when a save for assignDoctor failed; true abandons the card.
+    virtual bool confirmAbandon();
+
+private:
+    void load(const Data::Patient &patient);
+    Data::Patient gathered() const;
+    bool validate();
+    void setReadOnly(bool readOnly);
+    void setStatus(const QString &text);
+    void lockChanged(const Data::Response &status);
+    void personalCodeEdited();
+    void capitalizeNames();
+    void selectData(class QComboBox *box, const QVariant &value);
+    void finishEditing();
+
+    Ui::PatientDialog *ui;
+    LockObject *m_lock;
+    InputGroup *m_inputs;
+    Data::Patient m_patient;
+    bool m_editing = false;
+    bool m_locked = false;
+    bool m_loaded = false;
+    bool m_addVisit = false;
+    QList<QWidget *> m_invalid;
+    QString m_insuredNotice;
+};

@@ -1,0 +1,348 @@
+#include "client/src/patients/patientlistmodel.h"
+
+#include "client/src/cache/model.h"
+#include "client/src/cache/sqlmodels.h"
+#include "client/src/link/socket.h"
+#include "data/stream/requesttype.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+const int HomeCountry = 49;
+
+bool deepEnough(int cached, int asked)
+{
+    return cached == asked || cached == 2 || (cached == 1 && asked == 0);
+}
+
+QString digits(const QByteArray &text)
+{
+    QString result;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            result += QLatin1Char(c);
+    }
+    return result;
+}
+
+QString phoneKey(const Data::Patient &patient)
+{
+    return QStringList{digits(patient.cell()), digits(patient.phoneHome()), digits(patient.phoneWork())}.join(
+        QLatin1Char(' '));
+}
+
+// A LIKE pattern that takes the text literally, escaped with "\".
+QString likePrefix(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
+const char *const ComboStatement =
+    "SELECT '' AS name, 0 AS id, '' AS patientcode UNION "
+    "SELECT coalesce(p.lastname,'') || ' ' || coalesce(p.firstname,'') || ' ' || "
+    "coalesce(strftime('%d.%m.%Y',p.birthDate),'') AS name, p.id, p.patientcode FROM PatientList p ORDER BY name";
+
+} // namespace
+
+// The shared instance is made on first use like the cache's own models; it lives in this area
+// because the cache library cannot depend on the patients.
+PatientListModel *Model::patientListModel()
+{
+    if (!m_patientListModel)
+        m_patientListModel = new PatientListModel(this);
+    return m_patientListModel;
+}
+
+PatientListModel::PatientListModel(QObject *parent) : PatientTableModel(parent)
+{
+}
+
+PatientListModel *PatientListModel::shared()
+{
+    Model *model = Model::instance();
+    return model ? model->patientListModel() : nullptr;
+}
+
+Data::Patient PatientListModel::patient(uint id, int fetchType)
+{
+    const Data::Patient found = patientFuture(id, fetchType).waitForResult(m_waitMs, Data::Patient());
+    remember(found);
+    return found;
+}
+
+Future<Data::Patient> PatientListModel::patientFuture(uint id, int fetchType)
+{
+    if (id == 0)
+        return Future<Data::Patient>::ready(Data::Patient());
+    const auto it = m_cache.constFind(id);
+    if (it != m_cache.constEnd() && deepEnough(int(it->fetchType()), fetchType))
+        return Future<Data::Patient>::ready(*it);
+    return fetch(QStringLiteral("id"), id, fetchType);
+}
+
+Data::Patient PatientListModel::patientByCode(const QByteArray &code, int fetchType)
+{
+    if (code.isEmpty())
+        return Data::Patient();
+    const auto it = m_byCode.constFind(code);
+    if (it != m_byCode.constEnd()) {
+        const Data::Patient known = m_cache.value(*it);
+        if (known.patientCode() == code && deepEnough(int(known.fetchType()), fetchType))
+            return known;
+    }
+    const Future<Data::Patient> answer = fetch(QStringLiteral("patientcode"), code, fetchType);
+    QElapsedTimer timer;
+    timer.start();
+    while (!answer.isFinished() && timer.elapsed() < m_waitMs) {
+        QEventLoop step;
+        QTimer::singleShot(50, &step, &QEventLoop::quit);
+        step.exec();
+    }
+    if (!answer.isFinished() || answer.isCanceled() || answer.resultCount() < 1)
+        return Data::Patient();
+    const Data::Patient found = answer.resultAt(0);
+    remember(found);
+    return found;
+}
+
+Future<Data::Patient> PatientListModel::fetch(const QString &key, const QVariant &value, int fetchType)
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return Future<Data::Patient>::ready(Data::Patient());
+    Data::Request request(Data::PatientDataType);
+    request.setParameter(key, value);
+    request.setParameter(QStringLiteral("fetchType"), fetchType);
+    // Runs on the watcher thread: only takes the record out of the answer.
+    const Future<Data::Patient> patient = link->send(request, m_waitMs).then([](const Data::Response &response) {
+        if (response.status() != Data::StatusSuccess)
+            return Data::Patient();
+        return response.data().value<Data::Patient>();
+    });
+    patient.then(this, [this](const Data::Patient &found) { remember(found); });
+    return patient;
+}
+
+void PatientListModel::remember(const Data::Patient &patient)
+{
+    const uint id = uint(patient.id());
+    if (id == 0)
+        return;
+    const auto it = m_cache.constFind(id);
+    // A shallower record does not replace a complete one; its list fields are the same.
+    if (it != m_cache.constEnd() && int(it->fetchType()) == 2 && int(patient.fetchType()) != 2
+        && int(patient.fetchType()) != 3)
+        return;
+    if (it != m_cache.constEnd() && it->patientCode() != patient.patientCode())
+        m_byCode.remove(it->patientCode());
+    m_cache.insert(id, patient);
+    if (!patient.patientCode().isEmpty())
+        m_byCode.insert(patient.patientCode(), id);
+}
+
+QString PatientListModel::missingData(uint id)
+{
+    const Data::Patient found = patientFuture(id, 2).waitForResult(m_waitMs, Data::Patient());
+    remember(found);
+    return missingData(found);
+}
+
+QString PatientListModel::missingData(const Data::Patient &patient)
+{
+    const bool resident = patient.country() == HomeCountry;
+    QStringList missing;
+    if (patient.firstName().trimmed().isEmpty() && !patient.isComp())
+        missing << tr("eesnimi");
+    if (patient.lastName().trimmed().isEmpty())
+        missing << tr("perekonnanimi");
+    if (resident && patient.patientCode().trimmed().isEmpty())
+        missing << tr("isikukood");
+    if (patient.country() == 0)
+        missing << tr("riik");
+    if (resident && patient.state() == 0)
+        missing << tr("maakond");
+    return missing.join(QStringLiteral(", "));
+}
+
+bool PatientListModel::ensureTable() const
+{
+    if (m_tableMade)
+        return true;
+    QSqlQuery query;
+    m_tableMade = query.exec(QStringLiteral(
+        "CREATE TEMPORARY TABLE IF NOT EXISTS PatientList (id INTEGER PRIMARY KEY, firstname TEXT, lastname TEXT, "
+        "patientcode BLOB, birthDate DATE, cell BLOB, firstKey TEXT, lastKey TEXT, phoneKey TEXT)"));
+    if (m_tableMade) {
+        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_last ON PatientList (lastKey, firstKey)"));
+        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.PatientList_code ON PatientList (patientcode)"));
+    }
+    return m_tableMade;
+}
+
+void PatientListModel::storeRows(const Data::PatientList &patients)
+{
+    if (!ensureTable())
+        return;
+    QSqlDatabase db = QSqlDatabase::database();
+    db.transaction();
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO PatientList VALUES(?,?,?,?,?,?,?,?,?)"));
+        for (const Data::Patient &patient : patients) {
+            if (patient.id() == 0)
+                continue;
+            query.bindValue(0, uint(patient.id()));
+            query.bindValue(1, patient.firstName());
+            query.bindValue(2, patient.lastName());
+            query.bindValue(3, patient.patientCode());
+            query.bindValue(4, patient.birthDate());
+            query.bindValue(5, patient.cell());
+            query.bindValue(6, patient.firstName().toLower());
+            query.bindValue(7, patient.lastName().toLower());
+            query.bindValue(8, phoneKey(patient));
+            query.exec();
+        }
+    }
+    db.commit();
+}
+
+void PatientListModel::removeRow(uint id)
+{
+    if (!ensureTable())
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM PatientList WHERE id=?"));
+    query.bindValue(0, id);
+    query.exec();
+}
+
+Data::PatientList PatientListModel::search(const PatientSearchTerms &terms, int limit) const
+{
+    Data::PatientList found;
+    if (!ensureTable())
+        return found;
+    QStringList conditions;
+    QVariantList values;
+    if (!terms.lastName.trimmed().isEmpty()) {
+        conditions << QStringLiteral("lastKey LIKE ? ESCAPE '\\'");
+        values << likePrefix(terms.lastName.trimmed().toLower());
+    }
+    if (!terms.firstName.trimmed().isEmpty()) {
+        conditions << QStringLiteral("firstKey LIKE ? ESCAPE '\\'");
+        values << likePrefix(terms.firstName.trimmed().toLower());
+    }
+    if (!terms.personalCode.trimmed().isEmpty()) {
+        conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
+        values << likePrefix(terms.personalCode.trimmed());
+    }
+    const QString phone = digits(terms.phone.toUtf8());
+    if (!phone.isEmpty()) {
+        // Anywhere in a number: with or without the country code.
+        conditions << QStringLiteral("phoneKey LIKE ? ESCAPE '\\'");
+        values << QStringLiteral("%") + likePrefix(phone);
+    }
+    if (conditions.isEmpty())
+        return found;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, firstname, lastname, patientcode, birthDate, cell FROM PatientList WHERE %1 "
+                                 "ORDER BY lastKey, firstKey, id LIMIT %2")
+                      .arg(conditions.join(QStringLiteral(" AND ")))
+                      .arg(qMax(1, limit)));
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        return found;
+    while (query.next()) {
+        const uint id = query.value(0).toUInt();
+        const auto it = m_cache.constFind(id);
+        if (it != m_cache.constEnd()) {
+            found.append(*it);
+            continue;
+        }
+        Data::Patient patient;
+        patient.setCommonId(id);
+        patient.setFirstName(query.value(1).toString());
+        patient.setLastName(query.value(2).toString());
+        patient.setPatientCode(query.value(3).toByteArray());
+        patient.setBirthDate(query.value(4).toDate());
+        patient.setCell(query.value(5).toByteArray());
+        patient.setFetchType(Data::Patient::FetchType(1));
+        found.append(patient);
+    }
+    return found;
+}
+
+void PatientListModel::insertPatients(const Data::PatientList &patients)
+{
+    for (const Data::Patient &patient : patients)
+        remember(patient);
+    storeRows(patients);
+    setPatients(patients);
+}
+
+void PatientListModel::applySearchAnswer(const Data::PatientList &patients)
+{
+    insertPatients(patients);
+    if (Model *model = Model::instance())
+        setComboQuery(model->patientsComboModel());
+}
+
+void PatientListModel::update(const Data::Response &response)
+{
+    if (response.type() != Data::PatientBroadcastType)
+        return;
+    Data::Patient patient = response.data().value<Data::Patient>();
+    uint id = uint(patient.id());
+    if (id == 0)
+        id = response.parameter(QStringLiteral("id")).toUInt();
+    if (id == 0)
+        return;
+    switch (response.action()) {
+    case Data::AddAction:
+    case Data::ChangeAction:
+        if (patient.id() == 0)
+            return;
+        m_cache.remove(id);
+        remember(patient);
+        storeRows({patient});
+        replacePatient(patient);
+        refreshCombo();
+        emit patientChanged(patient);
+        return;
+    case Data::DeleteAction:
+        m_byCode.remove(m_cache.value(id).patientCode());
+        m_cache.remove(id);
+        removeRow(id);
+        removePatient(id);
+        refreshCombo();
+        emit patientRemoved(id);
+        return;
+    default:
+        return;
+    }
+}
+
+void PatientListModel::refreshCombo()
+{
+    Model *model = Model::instance();
+    if (!model || model->patientsComboModel()->query().lastQuery().isEmpty())
+        return;
+    setComboQuery(model->patientsComboModel());
+}
+
+void PatientListModel::setComboQuery(QSqlTableModelEx *model)
+{
+    QSqlQuery query;
+    query.exec(QString::fromLatin1(ComboStatement));
+    model->setQuery(query);
+}

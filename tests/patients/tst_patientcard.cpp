@@ -1,0 +1,375 @@
+// The patient card against the stand-in server: new and changed patients, a refused save, the
+// checks of the form, the lock of another user, and search, open, change, save and reopen.
+
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/regionmodel.h"
+#include "client/src/kit/defaultstyle.h"
+#include "client/src/patients/patientactions.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistview.h"
+#include "data/records/region.h"
+#include "data/stream/requesttype.h"
+#include "tests/patients/patientsfixture.h"
+#include "tests/support/signallog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+template <class W = QLineEdit>
+W *field(PatientDialog &card, const char *name)
+{
+    W *widget = card.findChild<W *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no field %s", name);
+    return widget;
+}
+
+void type(PatientDialog &card, const char *name, const QString &text)
+{
+    QLineEdit *edit = field(card, name);
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    QMetaObject::invokeMethod(edit, "editingFinished");
+}
+
+QList<Data::Request> saves(PatientsFixture &f)
+{
+    QList<Data::Request> found;
+    for (const Data::Request &request : f.link->server->requests(Data::PatientType)) {
+        if (request.action() == Data::AddAction || request.action() == Data::ChangeAction)
+            found << request;
+    }
+    return found;
+}
+
+Data::Patient withId(quint32 id)
+{
+    Data::Patient patient;
+    patient.setCommonId(id);
+    return patient;
+}
+
+class AbandoningCard : public PatientDialog
+{
+public:
+    int asked = 0;
+
+protected:
+    bool confirmAbandon() override
+    {
+        ++asked;
+        return true;
+    }
+};
+
+} // namespace
+
+class TestPatientCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        QApplication::setStyle(new DefaultStyle);
+    }
+
+    void addsANewPatient()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        SignalLog remind(&card, &PatientDialog::setRemindFlag);
+        card.setPatient(Data::Patient(), true, false);
+        QVERIFY(card.isEditing());
+        type(card, "lastName", QStringLiteral("kuusk"));
+        type(card, "firstName", QStringLiteral("mari-liis"));
+        type(card, "patientCode", QStringLiteral("60402290004"));
+        // The code gives the birth date and the gender.
+        QCOMPARE(field<QDateEdit>(card, "birthDate")->date(), QDate(2004, 2, 29));
+        QVERIFY(field<QAbstractButton>(card, "genderWoman")->isChecked());
+        type(card, "cell", QStringLiteral("5555 1234"));
+        field<QCheckBox>(card, "remindSMS")->setChecked(true);
+
+        QVERIFY(card.save());
+        const QList<Data::Request> sent = saves(f);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).action(), int(Data::AddAction));
+        const Data::Patient saved = card.patient();
+        QVERIFY(saved.id() > 36);
+        QCOMPARE(saved.firstName(), QStringLiteral("Mari-Liis"));
+        QCOMPARE(saved.lastName(), QStringLiteral("Kuusk"));
+        const Data::Patient stored = f.serverPatient(saved.id());
+        QCOMPARE(stored.patientCode(), QByteArray("60402290004"));
+        QCOMPARE(stored.cell(), QByteArray("55551234"));
+        QCOMPARE(stored.gender(), quint8(1));
+        QCOMPARE(stored.createdBy(), quint16(2));
+        QCOMPARE(remind.count(), 1);
+        QCOMPARE(remind.at(0).at(0).toBool(), true);
+        // The saved patient is known without asking again.
+        QCOMPARE(f.patients()->cached(saved.id()).firstName(), QStringLiteral("Mari-Liis"));
+    }
+
+    void changesAStoredPatientUnderItsLock()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(withId(4), false, false);
+        QVERIFY(!card.isEditing());
+        QCOMPARE(field(card, "lastName")->text(), QStringLiteral("Mägi"));
+        QVERIFY(field(card, "lastName")->property("readOnly").toBool());
+        QVERIFY(card.startEditing());
+        QVERIFY(!field(card, "lastName")->property("readOnly").toBool());
+        type(card, "phoneWork", QStringLiteral("644 1234"));
+        QVERIFY(card.save());
+        QCOMPARE(saves(f).last().action(), int(Data::ChangeAction));
+        QCOMPARE(card.patient().id(), 4u);
+        QCOMPARE(f.serverPatient(4).phoneWork(), QByteArray("644 1234"));
+        QCOMPARE(f.serverPatient(4).firstName(), QStringLiteral("Andres"));
+        // The lock went back after the save.
+        auto lockActions = [&] {
+            QList<int> actions;
+            for (const Data::Request &request : f.link->server->requests(Data::PatientType))
+                actions << request.action();
+            return actions;
+        };
+        QVERIFY(LinkFixture::waitFor([&] { return lockActions().contains(Data::UnlockAction); }));
+        const QList<int> actions = lockActions();
+        QCOMPARE(actions.first(), int(Data::WatchAction));
+        QVERIFY(actions.indexOf(Data::LockAction) < actions.indexOf(Data::ChangeAction));
+        QVERIFY(actions.indexOf(Data::ChangeAction) < actions.indexOf(Data::UnlockAction));
+    }
+
+    void refusedSaveKeepsTheInput()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        type(card, "lastName", QStringLiteral("Teine"));
+        type(card, "firstName", QStringLiteral("Mari"));
+        // The personal code of demo patient 1.
+        const QString taken = QString::fromUtf8(f.serverPatient(1).patientCode());
+        type(card, "patientCode", taken);
+        type(card, "email", QStringLiteral("mari@example.ee"));
+
+        QVERIFY(!card.save());
+        QCOMPARE(saves(f).size(), 1);
+        QVERIFY(card.isEditing());
+        QCOMPARE(card.patient().id(), 0u);
+        QCOMPARE(field(card, "lastName")->text(), QStringLiteral("Teine"));
+        QCOMPARE(field(card, "patientCode")->text(), taken);
+        QCOMPARE(field(card, "email")->text(), QStringLiteral("mari@example.ee"));
+        QVERIFY(card.statusText().contains(QStringLiteral("Sama isikukoodiga klient on juba olemas")));
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.at(0).kind, Notifier::Warning);
+
+        // Corrected, it goes through.
+        type(card, "patientCode", QStringLiteral("38001010015"));
+        QVERIFY(card.save());
+        QVERIFY(card.patient().id() != 0);
+    }
+
+    void invalidFieldsAreMarkedAndNotSent_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("invalid");
+        QTest::newRow("no names") << "" << "" << "49403136526" << QStringList{"lastName", "firstName"};
+        QTest::newRow("wrong check digit") << "Tamm" << "Mari" << "49403136527" << QStringList{"patientCode"};
+        QTest::newRow("code with a blank") << "Tamm" << "Mari" << "4940313652 6" << QStringList{"patientCode"};
+        QTest::newRow("resident without code") << "Tamm" << "Mari" << "" << QStringList{"patientCode"};
+    }
+
+    void invalidFieldsAreMarkedAndNotSent()
+    {
+        QFETCH(QString, last);
+        QFETCH(QString, first);
+        QFETCH(QString, code);
+        QFETCH(QStringList, invalid);
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        type(card, "lastName", last);
+        type(card, "firstName", first);
+        type(card, "patientCode", code);
+        QVERIFY(!card.save());
+        QVERIFY(saves(f).isEmpty());
+        QStringList marked;
+        for (QWidget *widget : card.invalidFields()) {
+            QVERIFY(widget->property("hasError").toBool());
+            marked << widget->objectName();
+        }
+        QCOMPARE(marked, invalid);
+        QVERIFY(!card.statusText().isEmpty());
+
+        type(card, "lastName", QStringLiteral("Tamm"));
+        type(card, "firstName", QStringLiteral("Mari"));
+        type(card, "patientCode", QStringLiteral("49403136526"));
+        QVERIFY(card.save());
+        for (const QString &name : invalid)
+            QVERIFY(!card.findChild<QWidget *>(name)->property("hasError").toBool());
+    }
+
+    void lockedByAnotherUser()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { server.setForeignLock(Data::PatientType, 5, true); });
+        PatientDialog card;
+        card.setPatient(withId(5), true, false);
+        QVERIFY(!card.isEditing());
+        QCOMPARE(card.statusText(), QStringLiteral("Kliendiinfo on lukustatud"));
+        QVERIFY(field(card, "firstName")->property("readOnly").toBool());
+        QVERIFY(!field<QPushButton>(card, "saveButton")->isEnabled());
+        QVERIFY(!card.save());
+        QVERIFY(saves(f).isEmpty());
+
+        // Given back, the card can be edited.
+        f.link->server->run([](DevServer &server, Store &) { server.setForeignLock(Data::PatientType, 5, false); });
+        QVERIFY(LinkFixture::waitFor([&] { return card.statusText().isEmpty(); }));
+        QVERIFY(card.startEditing());
+    }
+
+    void searchOpenChangePhoneSaveReopen()
+    {
+        PatientsFixture f(true);
+        QWidget window;
+        window.show();
+        PatientListView list(false, &window);
+        SignalLog selected(&list, &PatientListView::selected);
+        list.setSearch(QStringLiteral("ma"), QStringLiteral("tamm"), QString(), QString());
+        QMetaObject::invokeMethod(list.patientSearch()->timer(), "timeout", Qt::DirectConnection);
+        QVERIFY(LinkFixture::waitFor([&] { return list.model()->rowCount() == 1; }));
+        list.action_triggered(PatientListView::Select);
+        QCOMPARE(selected.count(), 1);
+        const Data::Patient found = selected.at(0).at(0).value<Data::Patient>();
+        QCOMPARE(found.fullName(false), QStringLiteral("Mari Tamm"));
+
+        {
+            PatientDialog card(&window);
+            card.setPatient(found, false, false);
+            QCOMPARE(field(card, "cell")->text(), QStringLiteral("51234567"));
+            QVERIFY(card.startEditing());
+            type(card, "cell", QStringLiteral("58000001"));
+            QVERIFY(card.save());
+        }
+        QCOMPARE(f.serverPatient(found.id()).cell(), QByteArray("58000001"));
+
+        // Reopened from the server, not from this workstation's cache: a fresh run's models.
+        f.model.reset();
+        f.model = std::make_unique<Model>();
+        QCOMPARE(f.patients()->cached(found.id()).id(), 0u);
+        PatientDialog again(&window);
+        again.setPatient(found, false, false);
+        QCOMPARE(field(again, "cell")->text(), QStringLiteral("58000001"));
+        QCOMPARE(field(again, "firstName")->text(), QStringLiteral("Mari"));
+    }
+
+    void insuranceNamesAndDoctor()
+    {
+        PatientsFixture f(true);
+        Data::User doctor;
+        doctor.setId(2);
+        doctor.setFirstName(QStringLiteral("Mari"));
+        doctor.setLastName(QStringLiteral("Maasikas"));
+        doctor.setLevel(2);
+        f.model->doctorListModel()->setUsers({doctor});
+        {
+            PatientDialog card;
+            card.setPatient(withId(6), false, false);
+            card.applyInsuredNames(QStringLiteral("Tõnis"), QStringLiteral("Kukk"));
+            QCOMPARE(card.patient().firstName(), QStringLiteral("Tõnis"));
+            QCOMPARE(f.serverPatient(6).firstName(), QStringLiteral("Tõnis"));
+        }
+        {
+            PatientDialog card;
+            card.setPatient(Data::Patient(), true, false);
+            type(card, "lastName", QStringLiteral("Uus"));
+            type(card, "firstName", QStringLiteral("Klient"));
+            type(card, "patientCode", QStringLiteral("50001010006"));
+            card.assignDoctor(2);
+            QVERIFY(card.patient().id() != 0);
+            QCOMPARE(f.serverPatient(card.patient().id()).doctorId(), quint16(2));
+        }
+        {
+            AbandoningCard card;
+            card.setPatient(Data::Patient(), true, false);
+            card.show();
+            card.assignDoctor(2); // no names: the save cannot be done
+            QCOMPARE(card.asked, 1);
+            QCOMPARE(card.result(), int(QDialog::Rejected));
+        }
+    }
+
+    void insuredStatusIsNotAvailableYet()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        field(card, "patientCode")->setText(QStringLiteral("38001085718"));
+        card.queryInsuredStatus(true);
+        QCOMPARE(field<QDateEdit>(card, "birthDate")->date(), QDate(1980, 1, 8));
+        QVERIFY(field<QAbstractButton>(card, "genderMan")->isChecked());
+        QVERIFY(card.statusText().contains(QStringLiteral("ei ole praegu saadaval")));
+        // Not for a foreigner's code.
+        field<QCheckBox>(card, "est")->setChecked(false);
+        card.queryInsuredStatus(true);
+        QVERIFY(card.statusText().isEmpty());
+    }
+
+    void looksLikeACard()
+    {
+        PatientsFixture f(true);
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE CountryList (name TEXT, id INT, code TEXT, el INT, code2 TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO CountryList VALUES ('Eesti', 49, 'EST', 1, 'EE'), "
+                                          "('Läti', 50, 'LVA', 1, 'LV'), ('Soome', 51, 'FIN', 1, 'FI')")));
+        Data::RegionList regions;
+        auto add = [&regions](quint16 id, quint16 code, quint16 parent, quint8 level, const QString &name) {
+            Data::Region region;
+            region.setId(id);
+            region.setCode(code);
+            region.setParent(parent);
+            region.setLevel(level);
+            region.setName(name);
+            regions << region;
+        };
+        add(1, 37, 0, 1, QStringLiteral("Harju maakond"));
+        add(2, 78, 0, 1, QStringLiteral("Tartu maakond"));
+        add(4, 784, 1, 3, QStringLiteral("Tallinn"));
+        f.model->regionModel()->setRegions(regions);
+        Data::User doctor;
+        doctor.setId(2);
+        doctor.setFirstName(QStringLiteral("Mari"));
+        doctor.setLastName(QStringLiteral("Maasikas"));
+        doctor.setLevel(2);
+        f.model->doctorListModel()->setUsers({doctor});
+
+        PatientDialog card;
+        card.setPatient(withId(1), true, false);
+        card.show();
+        QCOMPARE(field<QComboBox>(card, "country")->currentText(), QStringLiteral("Eesti"));
+        QCOMPARE(field<QComboBox>(card, "state")->currentText(), QStringLiteral("Harju maakond"));
+        QCOMPARE(field<QComboBox>(card, "city")->currentText(), QStringLiteral("Tallinn"));
+        QCOMPARE(field<QComboBox>(card, "doctor")->currentText(), QStringLiteral("Maasikas Mari"));
+        QCOMPARE(field<QLabel>(card, "lastNameLabel")->text(), QStringLiteral("Perekonnanimi:"));
+        type(card, "firstName", QString());
+        card.save();
+        const QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("patientcard.png"));
+        QVERIFY(card.grab().save(file));
+        // The red border of the invalid first name.
+        QLineEdit *first = field(card, "firstName");
+        const QImage image = first->grab().toImage();
+        const QColor border = image.pixelColor(1, image.height() / 2);
+        QVERIFY2(border.red() > 180 && border.green() < 90, qPrintable(border.name()));
+    }
+};
+
+QTEST_MAIN(TestPatientCard)
+#include "tst_patientcard.moc"
