@@ -4,6 +4,8 @@
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/patients.h"
+#include "devserver/identity.h"
+#include "devserver/mobileid.h"
 #include "devserver/server.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
@@ -11,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -33,6 +36,13 @@ int main(int argc, char **argv)
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("demo-password"), QStringLiteral("Password of the demo users."),
                       QStringLiteral("TEXT"), QStringLiteral("zuvelo")});
+    parser.addOption({QStringLiteral("allow-directory-logins"),
+                      QStringLiteral("Accept logins with a personal code read from the workstation's directory "
+                                     "(method 4); they prove nothing by themselves.")});
+    parser.addOption({QStringLiteral("person"),
+                      QStringLiteral("A person's certificate for the Mobile-ID and Smart-ID logins; default "
+                                     "DIR/certs/person.crt when present."),
+                      QStringLiteral("FILE")});
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
@@ -49,6 +59,19 @@ int main(int argc, char **argv)
     installCodeTables(server);
     installSigning(server);
     installPatients(server);
+    installMobileId(server);
+    Identities *identities = Identities::of(server);
+    identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
+    QStringList people = parser.values(QStringLiteral("person"));
+    if (people.isEmpty() && QFile::exists(data.filePath(QStringLiteral("certs/person.crt"))))
+        people << data.filePath(QStringLiteral("certs/person.crt"));
+    for (const QString &person : people) {
+        QFile file(person);
+        if (!file.open(QIODevice::ReadOnly) || !identities->addCertificate(file.readAll())) {
+            std::fprintf(stderr, "cannot read the person's certificate %s\n", qPrintable(person));
+            return 1;
+        }
+    }
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));
     const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))

@@ -297,9 +297,21 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
     }
     Data::Response response(request);
     response.setParameters({});
-    if (request.parameter(QStringLiteral("authType")).toInt() != 1) {
-        response.setStatus(Data::StatusFailed);
-        response.setParameter(QStringLiteral("cause"), QStringLiteral("Sisselogimise viis ei ole lubatud"));
+    const int authType = request.parameter(QStringLiteral("authType")).toInt();
+    if (authType != 1) {
+        QString cause = QStringLiteral("Sisselogimise viis ei ole lubatud");
+        const LoginMethod method = m_loginMethods.value(authType);
+        const Data::User user = method ? method(session, request, &cause) : Data::User();
+        if (user.id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            response.setParameter(QStringLiteral("cause"), cause);
+            return response;
+        }
+        session->setUser(user);
+        response.setStatus(Data::StatusSuccess);
+        response.setData(QVariant::fromValue(user));
+        if (!m_databases.isEmpty())
+            response.setParameter(QStringLiteral("db"), m_databases);
         return response;
     }
     // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code is

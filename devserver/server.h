@@ -73,6 +73,9 @@ public:
     using LoginScript = std::function<Data::Response(const Data::Request &login)>;
     // Answers one request type; features add theirs with setHandler (their own files).
     using Handler = std::function<void(ServerSession *session, const Data::Request &request)>;
+    // Checks a login of one method other than the password ("authType" 2 to 5): the user it
+    // proves, or an empty user and the refusal's cause.
+    using LoginMethod = std::function<Data::User(ServerSession *session, const Data::Request &login, QString *cause)>;
 
     explicit DevServer(Store *store, QObject *parent = nullptr);
     ~DevServer() override;
@@ -82,6 +85,7 @@ public:
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
     void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
+    void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).
     void answer(ServerSession *session, const Data::Response &response);
     Store *store() const { return m_store; }
@@ -144,6 +148,7 @@ private:
     QSet<int> m_held;
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
+    QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;
     LoginScript m_loginScript;
     int m_splitParts = 0;

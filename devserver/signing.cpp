@@ -2,6 +2,7 @@
 
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
+#include "devserver/identity.h"
 #include "devserver/server.h"
 
 #include <QCryptographicHash>
@@ -33,10 +34,22 @@ struct SmartIdSigning
     int pollsBeforeDone = 2;
 };
 
+// A Smart-ID login: the authentication, then the choice of the signing certificate.
+struct SmartIdLogin
+{
+    enum Phase { Authenticating, Authenticated, Choosing };
+    Phase phase = Authenticating;
+    QByteArray personalCode;
+    QString documentNumber;
+    int pollsLeft = 0;
+    QString endResult;
+};
+
 struct Signing
 {
     QHash<QString, Container> containers;
-    QHash<int, SmartIdSigning> smartId; // by session
+    QHash<int, SmartIdSigning> smartId;     // by session
+    QHash<int, SmartIdLogin> smartIdLogins; // by session
 };
 
 // The personal code of a certificate's serialNumber ("PNOEE-38001010000" and the like).
@@ -152,6 +165,71 @@ Data::Response smartIdFailure(const Data::Request &request, const QVariant &reas
     return response;
 }
 
+Data::Response smartIdAnswer(const Data::Request &request, const QVariantMap &data)
+{
+    Data::Response response = answerTo(request);
+    response.setData(data);
+    return response;
+}
+
+// The Smart-ID login's actions; the person is not logged in yet.
+Data::Response smartIdLogin(Signing &signing, Identities &identities, ServerSession *session,
+                            const Data::Request &request)
+{
+    const QString action = request.parameter(QStringLiteral("action")).toString();
+    const QByteArray code = request.parameter(QStringLiteral("sscode")).toString().toUtf8();
+    if (action == QLatin1String("SmartIDAuthenticate")) {
+        static const QStringList countries{QStringLiteral("EE"), QStringLiteral("LV"), QStringLiteral("LT")};
+        const QString country = request.parameter(QStringLiteral("country")).toString();
+        if (!countries.contains(country) || identities.certificate(code).isEmpty() || identities.user(code).id() == 0)
+            return smartIdFailure(request, 203); // the person is not found
+        SmartIdLogin login;
+        login.personalCode = code;
+        login.documentNumber = QStringLiteral("PNO%1-%2-MOCK-Q").arg(country, QString::fromUtf8(code));
+        login.pollsLeft = identities.runningPolls;
+        login.endResult = identities.smartIdEndResult;
+        signing.smartIdLogins.insert(session->id(), login);
+        return smartIdAnswer(request, {{QStringLiteral("action"), action}, {QStringLiteral("code"), identities.nextControlCode()}});
+    }
+    if (action == QLatin1String("SmartIDChoice")) {
+        auto it = signing.smartIdLogins.find(session->id());
+        if (it == signing.smartIdLogins.end() || it->phase != SmartIdLogin::Authenticated || it->personalCode != code
+            || it->documentNumber != request.parameter(QStringLiteral("documentno")).toString())
+            return smartIdFailure(request, QStringLiteral("Smart-ID autentimine puudub"));
+        it->phase = SmartIdLogin::Choosing;
+        it->pollsLeft = identities.runningPolls;
+        return smartIdAnswer(request, {{QStringLiteral("action"), action}});
+    }
+    // SmartIDStatus
+    auto it = signing.smartIdLogins.find(session->id());
+    if (it == signing.smartIdLogins.end() || it->phase == SmartIdLogin::Authenticated)
+        return smartIdFailure(request, QStringLiteral("Smart-ID päringut ei ole alustatud"));
+    QVariantMap status;
+    if (it->pollsLeft-- > 0) {
+        status.insert(QStringLiteral("state"), QStringLiteral("RUNNING"));
+    } else {
+        status.insert(QStringLiteral("state"), QStringLiteral("COMPLETE"));
+        status.insert(QStringLiteral("result"), QVariantMap{{QStringLiteral("endResult"), it->endResult},
+                                                            {QStringLiteral("documentNumber"), it->documentNumber}});
+        if (it->endResult == QLatin1String("OK")) {
+            status.insert(QStringLiteral("cert"),
+                          QVariantMap{{QStringLiteral("value"),
+                                       QString::fromLatin1(identities.certificate(it->personalCode).toBase64())}});
+            // The certificate choice ends without a signature.
+            QVariantMap signature;
+            if (it->phase == SmartIdLogin::Authenticating)
+                signature.insert(QStringLiteral("value"),
+                                 QString::fromLatin1(identities.issueSignature(it->personalCode).toBase64()));
+            status.insert(QStringLiteral("signature"), signature);
+        }
+        if (it->endResult == QLatin1String("OK") && it->phase == SmartIdLogin::Authenticating)
+            it->phase = SmartIdLogin::Authenticated;
+        else
+            signing.smartIdLogins.erase(it);
+    }
+    return smartIdAnswer(request, {{QStringLiteral("action"), action}, {QStringLiteral("data"), status}});
+}
+
 Data::Response smartId(Signing &signing, ServerSession *session, const Data::Request &request)
 {
     const QString action = request.parameter(QStringLiteral("action")).toString();
@@ -216,7 +294,18 @@ void installSigning(DevServer &server)
             return;
         }
     });
-    server.setHandler(Data::SmartIDType, [self, signing](ServerSession *session, const Data::Request &request) {
+    Identities *identities = Identities::of(server);
+    server.setHandler(Data::SmartIDType, [self, signing, identities](ServerSession *session,
+                                                                     const Data::Request &request) {
+        const QString action = request.parameter(QStringLiteral("action")).toString();
+        const bool loginAction = action == QLatin1String("SmartIDAuthenticate")
+                                 || action == QLatin1String("SmartIDChoice")
+                                 || (action == QLatin1String("SmartIDStatus") && !signing->smartId.contains(session->id())
+                                     && signing->smartIdLogins.contains(session->id()));
+        if (loginAction) {
+            self->answer(session, smartIdLogin(*signing, *identities, session, request));
+            return;
+        }
         if (session->user().id() == 0) {
             self->answer(session, smartIdFailure(request, QStringLiteral("Sisselogimine puudub")));
             return;

@@ -61,8 +61,11 @@ public:
     explicit ApplicationSigningSession(const Application *application) : m_application(application) {}
 
     int authMethod() const override { return m_application->sessionMethod(); }
-    // Kept by the Smart-ID login, which the login window does not offer yet.
-    QString smartIdDocumentNumber() const override { return QString(); }
+    // The Smart-ID account that logged in signs the session's documents.
+    QString smartIdDocumentNumber() const override
+    {
+        return m_application->login() ? m_application->login()->smartIdDocumentNumber() : QString();
+    }
     QByteArray signingCertificate() const override { return m_application->signingCertificate(); }
 
 private:
