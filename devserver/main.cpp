@@ -7,6 +7,7 @@
 #include "devserver/identity.h"
 #include "devserver/mobileid.h"
 #include "devserver/server.h"
+#include "devserver/favourites.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     installSigning(server);
     installPatients(server);
     installMobileId(server);
+    installFavourites(server);
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
     QStringList people = parser.values(QStringLiteral("person"));

@@ -4,6 +4,7 @@
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
 #include "client/src/app/login.h"
+#include "client/src/kit/badge.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/modelupdates.h"
 #include "client/src/app/picturewindow.h"
@@ -291,6 +292,7 @@ bool Application::initialize()
     qRegisterMetaType<QVector<int>>("QVector<int>");
     Data::registerTypes();
     Data::registerCitoTypes();
+    registerBadgeTypes();
 
     if (!d->models)
         d->models = new CacheModels(this);

@@ -1,0 +1,35 @@
+#include "client/src/kit/multiplesortfilterproxymodel.h"
+
+#include <QRegExp>
+#include <QRegularExpression>
+
+MultipleSortFilterProxyModel::MultipleSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent) {}
+
+void MultipleSortFilterProxyModel::setFilterColumn(int column)
+{
+    m_columns = {column};
+    invalidate();
+}
+
+void MultipleSortFilterProxyModel::addFilterColumn(int column)
+{
+    m_columns.insert(column);
+    invalidate();
+}
+
+bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    // Whichever of the two standard setters was used last holds the pattern.
+    const QRegExp pattern = filterRegExp();
+    const QRegularExpression expression = filterRegularExpression();
+    const bool useExpression = pattern.isEmpty() && !expression.pattern().isEmpty();
+    for (int column : m_columns) {
+        const QModelIndex index = sourceModel()->index(sourceRow, column, sourceParent);
+        if (!index.isValid())
+            continue;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (useExpression ? text.contains(expression) : text.contains(pattern))
+            return true;
+    }
+    return false;
+}

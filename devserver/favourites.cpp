@@ -1,0 +1,65 @@
+#include "devserver/favourites.h"
+
+#include "data/records/favorites.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+struct Favourites
+{
+    quint32 nextId = 100;
+    // By server id; each phrase belongs to the user who saved it.
+    QHash<quint32, QPair<quint32, Data::Favorites>> phrases;
+};
+
+Data::Response answerTo(const Data::Request &request, int status)
+{
+    Data::Response response(request);
+    response.setParameters({});
+    response.setStatus(status);
+    return response;
+}
+
+} // namespace
+
+void installFavourites(DevServer &server)
+{
+    auto store = std::make_shared<Favourites>();
+    DevServer *self = &server;
+    server.setHandler(Data::FavoritesType, [self, store](ServerSession *session, const Data::Request &request) {
+        const quint32 userId = session->user().id();
+        Data::Favorites phrase = request.parameter(QStringLiteral("data")).value<Data::Favorites>();
+        if (request.action() == Data::DeleteAction) {
+            // Deletions are fire and forget: no answer, and only the owner's phrase goes.
+            if (userId != 0 && store->phrases.contains(phrase.id()) && store->phrases.value(phrase.id()).first == userId)
+                store->phrases.remove(phrase.id());
+            return;
+        }
+        if (userId == 0 || (request.action() != Data::AddAction && request.action() != Data::ChangeAction)) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
+            self->answer(session, refused);
+            return;
+        }
+        if (request.action() == Data::AddAction) {
+            phrase.setId(store->nextId++);
+        } else if (phrase.id() == 0
+                   || (store->phrases.contains(phrase.id()) && store->phrases.value(phrase.id()).first != userId)) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
+            self->answer(session, refused);
+            return;
+        }
+        store->phrases.insert(phrase.id(), {userId, phrase});
+        Data::Response response = answerTo(request, Data::StatusSuccess);
+        response.setParameter(QStringLiteral("id"), phrase.id());
+        response.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));
+        response.setData(QVariant::fromValue(phrase));
+        self->answer(session, response);
+    });
+}
