@@ -5,6 +5,7 @@
 #include "devserver/demodata.h"
 #include "devserver/server.h"
 #include "devserver/signing.h"
+#include "devserver/support.h"
 #include "devserver/store.h"
 
 #include <QCommandLineParser>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     DevServer server(&store);
     installCodeTables(server);
     installSigning(server);
+    installSupport(server, std::make_shared<SupportDesk>());
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));
     const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))
