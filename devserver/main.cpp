@@ -3,13 +3,14 @@
 #include "data/core/registry.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
-#include "devserver/patients.h"
+#include "devserver/favourites.h"
 #include "devserver/identity.h"
 #include "devserver/mobileid.h"
+#include "devserver/patients.h"
 #include "devserver/server.h"
-#include "devserver/favourites.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
+#include "devserver/support.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installFavourites(server);
+    installSupport(server, std::make_shared<SupportDesk>());
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
     QStringList people = parser.values(QStringLiteral("person"));

@@ -45,6 +45,7 @@ public:
     Data::User user() const { return m_user; }
     void setUser(const Data::User &user) { m_user = user; }
     int id() const { return m_id; }
+    QHostAddress peerAddress() const { return m_socket->peerAddress(); }
 
 private slots:
     void read();
@@ -113,6 +114,7 @@ public:
     bool isLockedByOther(int kind, quint32 id, const ServerSession *session) const;
     void cutConnections();
     int sessionCount() const { return m_sessions.size(); }
+    QList<ServerSession *> sessions() const { return m_sessions; }
     // Another user takes (or gives back) the edit lock of a record; its watchers are told.
     void setForeignLock(int kind, quint32 id, bool locked);
     // Requests of this type are answered with status 4 and this data.

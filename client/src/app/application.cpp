@@ -117,10 +117,12 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
     installEventFilter(new ScrollGuard(this));
     d->trayIcon = new QSystemTrayIcon(QIcon(QString::fromLatin1(IconPath)));
     connect(this, &QCoreApplication::aboutToQuit, this, [this] { d->quitting = true; });
+    installSupportServices();
 }
 
 Application::~Application()
 {
+    removeSupportServices();
     if (d->signing && SigningSession::instance() == d->signing.get())
         SigningSession::setInstance(nullptr);
     if (d->initialized) {
@@ -338,6 +340,8 @@ bool Application::initialize()
     if (d->seams.beforeLinkStart)
         d->seams.beforeLinkStart(d->socket);
     d->socket->start();
+    // No login can have been answered yet: that takes a round trip on the link's thread.
+    connectLoginDiagnostics();
     d->initialized = true;
     return true;
 }

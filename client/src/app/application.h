@@ -4,6 +4,7 @@
 #include "client/src/cache/cachehost.h"
 #include "client/src/link/linkhost.h"
 #include "data/records/clinic.h"
+#include "data/records/servermessage.h"
 #include "data/records/user.h"
 #include "data/stream/response.h"
 
@@ -23,6 +24,7 @@ class PictureWindow;
 class Print;
 class QSystemTrayIcon;
 class SecretStore;
+class ServerMessages;
 class Socket;
 
 // What the application takes from outside instead of its own parts; tests give stand-ins.
@@ -103,6 +105,15 @@ public:
     CardMonitor *cardMonitor() const;
     void setModelUpdates(ModelUpdates *models);
 
+    // ---- server messages, crash reports and diagnostics ----
+    ServerMessages *serverMessages() const;
+    void downloadUpdate();
+    void checkProgramHash(const Data::ServerMessage &msg);
+    void sendCrashReport();
+    void logDbgHelpStatus();
+    void logXrayEnabledDevices();
+    static void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
+
     QHash<QString, QString> argumentTable() const;
     int screenDpi() const override;
     QString sqliteVersion() const;
@@ -153,7 +164,13 @@ public slots:
     void setClinic(const Data::Clinic &clinic);
     void setClinic(uint clinicId);
     void updateSettings(const Data::Response &list);
+    void processServerMessage(Data::ServerMessage msg);
+    void trayMsgClicked();
 
 private:
+    void installSupportServices();
+    void connectLoginDiagnostics();
+    void removeSupportServices();
+
     ApplicationPrivate *d;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 
 class Print;
+class ServerMessages;
 
 class QAction;
 class CreateTables;
@@ -52,6 +53,8 @@ public:
     SecretStore *secrets = nullptr;
     QPointer<ModelUpdates> models;
     ApplicationSeams seams;
+    ServerMessages *serverMessages = nullptr;
+    QtMessageHandler previousMessageHandler = nullptr;
     // What the link's thread reads: user, clinic, clock, language, arguments, top window.
     mutable QMutex mutex;
 };

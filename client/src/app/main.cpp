@@ -1,4 +1,5 @@
 #include "client/src/app/application.h"
+#include "client/src/app/crashhandler.h"
 
 #include <QCoreApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationDomain(QStringLiteral("quorvalent.ee"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvalent"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    installCrashHandler();
 
     Application application(argc, argv, false);
     if (application.isFirstInstance() && application.isInitialized())

@@ -1,0 +1,80 @@
+#include "client/src/app/diagnostics.h"
+
+#include "client/src/settings/settings.h"
+#include "data/records/servermessage.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QMutex>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QMutex s_writerMutex;
+Diagnostics::Writer s_writer;
+// One message at a time goes to the server; a message logged while one is being sent (by
+// another thread, or by the sending itself) is only printed.
+QMutex s_sending;
+
+} // namespace
+
+void Diagnostics::setWriter(const Writer &writer)
+{
+    QMutexLocker lock(&s_writerMutex);
+    s_writer = writer;
+}
+
+bool Diagnostics::isSuppressed(const QString &text)
+{
+    for (const char *noise : {"QWindowsWindow::setGeometry", "QTableView::setSpan",
+                              "QWindowsWindow::setMouseGrabEnabled", "QGestureManager::deliverEvent"}) {
+        if (text.contains(QLatin1String(noise)))
+            return true;
+    }
+    return false;
+}
+
+void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const Data::SystemDiagnosticMessage message(type, context, text);
+    if (s_sending.tryLock()) {
+        Writer writer;
+        {
+            QMutexLocker lock(&s_writerMutex);
+            writer = s_writer;
+        }
+        if (writer && !isSuppressed(text)) {
+            Data::Request request(Data::SystemDiagnosticType, 0, QVariant::fromValue(message), QString());
+            writer(request.toVariant());
+        }
+        s_sending.unlock();
+    }
+    const QByteArray printed = message.toString().toUtf8();
+    std::fwrite(printed.constData(), 1, size_t(printed.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+bool Diagnostics::isXrayDeviceEnabled(const QString &name)
+{
+    Settings settings;
+    const QString key = name + QStringLiteral("/enabled");
+    if (settings.contains(key))
+        return settings.value(key).toBool();
+    return settings.childGroups().contains(name);
+}
+
+QString Diagnostics::xrayDevicesLine()
+{
+    QString line = QStringLiteral("[XRayDevices]");
+    for (const char *bridge : {"Kodak", "Romexis", "Planmeca", "Twain", "Fimet"}) {
+        const QString name = QString::fromLatin1(bridge);
+        line += QStringLiteral(" %1=%2").arg(name, isXrayDeviceEnabled(name) ? QStringLiteral("true")
+                                                                              : QStringLiteral("false"));
+    }
+    return line;
+}

@@ -1,0 +1,143 @@
+#include "devserver/support.h"
+
+#include "data/records/servermessage.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QSet>
+
+namespace {
+
+Data::ClientStatus statusOf(ServerSession *session, const QByteArray &status)
+{
+    Data::ClientStatus item;
+    item.setHash(QByteArray::number(session->id()));
+    item.setHost(session->peerAddress());
+    item.setUser(session->user());
+    item.setSocketId(session->id());
+    item.setStatus(status);
+    item.setDatabase("demo");
+    item.setTimestamp(QDateTime::currentDateTimeUtc());
+    return item;
+}
+
+ServerSession *sessionById(DevServer &server, const QVariant &id)
+{
+    bool ok = false;
+    const int wanted = id.toString().toInt(&ok);
+    if (!ok)
+        return nullptr;
+    for (ServerSession *session : server.sessions()) {
+        if (session->id() == wanted)
+            return session;
+    }
+    return nullptr;
+}
+
+bool mayCommandSessions(ServerSession *session)
+{
+    return session->user().id() != 0 && (session->user().level() & 0x80);
+}
+
+} // namespace
+
+void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
+{
+    DevServer *self = &server;
+    auto watchers = std::make_shared<QSet<ServerSession *>>();
+
+    server.setHandler(Data::VersionType, [self, desk](ServerSession *session, const Data::Request &request) {
+        Data::Response response(request);
+        response.setStatus(Data::StatusSuccess);
+        const bool service = !desk->program.isEmpty();
+        const QByteArray digest = desk->programSha1.isEmpty()
+                                      ? QCryptographicHash::hash(desk->program, QCryptographicHash::Sha1).toHex()
+                                      : desk->programSha1;
+        if (request.parameter(QStringLiteral("zuveloMaintainerHashOnly")).toBool()) {
+            response.setParameter(QStringLiteral("zuveloMaintainerReply"), service);
+            if (service)
+                response.setParameter(QStringLiteral("sha1"), QString::fromLatin1(digest));
+        } else if (service) {
+            response.setData(desk->program);
+            response.setParameter(QStringLiteral("sha1"), QVariant(digest));
+        } else {
+            response.setStatus(Data::StatusFailed);
+        }
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::TeamViewerDownloadType, [self, desk](ServerSession *session, const Data::Request &request) {
+        Data::Response response(request);
+        response.setStatus(desk->tool.isEmpty() ? Data::StatusFailed : Data::StatusSuccess);
+        if (!desk->tool.isEmpty() && session->user().id() != 0) {
+            response.setData(desk->tool);
+            response.setParameter(QStringLiteral("sha1"),
+                                  QVariant(desk->toolSha1.isEmpty()
+                                               ? QCryptographicHash::hash(desk->tool, QCryptographicHash::Sha1).toHex()
+                                               : desk->toolSha1));
+            response.setParameter(QStringLiteral("fName"), desk->toolName);
+            response.setParameter(QStringLiteral("fTime"), desk->toolTime);
+        }
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::JiraType, [self, desk](ServerSession *session, const Data::Request &request) {
+        Data::Response response(request);
+        if (session->user().id() == 0 || request.parameter(QStringLiteral("comment")).toString().isEmpty()) {
+            response.setStatus(Data::StatusFailed);
+            response.setData(QStringLiteral("Teade on puudulik"));
+        } else {
+            desk->messages.append(request.parameters());
+            response.setStatus(Data::StatusSuccess);
+        }
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::SystemInfoType, [self, watchers](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return;
+        if (request.parameter(QStringLiteral("stop")).toBool()) {
+            watchers->remove(session);
+            return;
+        }
+        if (!request.parameter(QStringLiteral("start")).toBool())
+            return;
+        watchers->insert(session);
+        QObject::connect(session, &QObject::destroyed, self, [watchers, session] { watchers->remove(session); });
+        for (ServerSession *other : self->sessions())
+            session->send(QVariant::fromValue(statusOf(other, "Connected")));
+    });
+
+    const auto sessionCommand = [self, watchers](int type) {
+        return [self, watchers, type](ServerSession *session, const Data::Request &request) {
+            // Only support staff may act on other workstations' sessions.
+            if (!mayCommandSessions(session))
+                return;
+            ServerSession *target = sessionById(*self, request.parameter(QStringLiteral("id")));
+            if (!target)
+                return;
+            if (type == Data::KillConnection) {
+                const Data::ClientStatus gone = statusOf(target, "Object deleted");
+                for (ServerSession *watcher : *watchers) {
+                    if (watcher != target)
+                        watcher->send(QVariant::fromValue(gone));
+                }
+                target->cut();
+                return;
+            }
+            Data::ServerMessage message;
+            if (type == Data::CloseConnection) {
+                message.setType(11);
+            } else {
+                message.setType(12);
+                message.setParameters({{QStringLiteral("message"), QStringLiteral("open")}});
+            }
+            target->send(QVariant::fromValue(message));
+        };
+    };
+    server.setHandler(Data::KillConnection, sessionCommand(Data::KillConnection));
+    server.setHandler(Data::CloseConnection, sessionCommand(Data::CloseConnection));
+    server.setHandler(Data::TeamViewerType, sessionCommand(Data::TeamViewerType));
+}
