@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
+#include "devserver/session.h"
 #include "devserver/server.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     DevServer server(&store);
     installCodeTables(server);
     installSigning(server);
+    installSession(server);
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));
     const QString key = parser.isSet(QStringLiteral("key")) ? parser.value(QStringLiteral("key"))

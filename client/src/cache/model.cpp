@@ -7,6 +7,7 @@
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
+#include "client/src/kit/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 
 #include <QSqlQuery>
@@ -263,6 +264,13 @@ CountryModel *Model::countryModel()
         m_refills.insert(model, [model] { model->refresh(); });
     }
     return m_countryModel;
+}
+
+DoctorsTreeModel *Model::doctorsTreeModel()
+{
+    if (!m_doctorsTreeModel)
+        m_doctorsTreeModel = new DoctorsTreeModel(this);
+    return m_doctorsTreeModel;
 }
 
 DoctorListModel *Model::doctorListModel()

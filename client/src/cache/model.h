@@ -28,6 +28,7 @@ class ClinicZeroBankModel;
 class CompanyModel;
 class CountryModel;
 class DoctorListModel;
+class DoctorsTreeModel;
 class DocumentsModel;
 class HPAppReasonModel;
 class PriceListVisitModel;
@@ -61,6 +62,8 @@ public:
     CountryModel *countryModel();
     // Holds every row.
     DoctorListModel *doctorListModel();
+    // The main window's doctors tree; the window fills it.
+    DoctorsTreeModel *doctorsTreeModel();
     RegionModel *regionModel();
     RegionOtherModel *regionOtherModel();
 
@@ -158,6 +161,7 @@ private:
     CountryModel *m_euCountryModel = nullptr;
     CountryModel *m_countryModel = nullptr;
     DoctorListModel *m_doctorListModel = nullptr;
+    DoctorsTreeModel *m_doctorsTreeModel = nullptr;
     RegionModel *m_regionModel = nullptr;
     RegionOtherModel *m_regionOtherModel = nullptr;
     DocumentsModel *m_documentsModel = nullptr;
