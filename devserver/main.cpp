@@ -8,6 +8,7 @@
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/session.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installFavourites(server);
+    installSession(server);
     installSupport(server, std::make_shared<SupportDesk>());
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));

@@ -6,6 +6,7 @@
 
 #include "client/src/app/application.h"
 #include "client/src/app/cardmonitor.h"
+#include "client/src/app/questions.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/kit/notifier.h"
 
@@ -92,6 +93,9 @@ struct AppRun
     FakeCardMonitor card;
     MemorySecretStore secrets;
     std::unique_ptr<Application> app;
+    // The questions of the session windows (title, text), answered with `answer`.
+    QList<QPair<QString, QString>> questions;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
 
     explicit AppRun(const QStringList &arguments, ApplicationSeams seams = ApplicationSeams(), bool withLink = true)
     {
@@ -105,6 +109,11 @@ struct AppRun
         argv.push_back(nullptr);
         argc = int(storage.size());
         Notifier::setInstance(&notifier);
+        Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            questions.append({title, text});
+            return answer;
+        });
         if (!seams.cardMonitor)
             seams.cardMonitor = &card;
         if (!seams.secrets)
@@ -116,6 +125,7 @@ struct AppRun
     {
         app.reset();
         Notifier::setInstance(nullptr);
+        Questions::setAsk(Questions::Ask());
     }
 
     Application *operator->() const { return app.get(); }

@@ -1,6 +1,7 @@
 #include "tests/support/devserverthread.h"
 
 #include "devserver/codetables.h"
+#include "devserver/session.h"
 
 #include <QDir>
 
@@ -43,6 +44,11 @@ void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)
 {
     QMetaObject::invokeMethod(
         m_server, [this, &work] { work(*m_server, *m_store); }, Qt::BlockingQueuedConnection);
+}
+
+void DevServerThread::installSession()
+{
+    run([](DevServer &server, Store &) { ::installSession(server); });
 }
 
 void DevServerThread::installCodeTables()

@@ -22,6 +22,8 @@ public:
     void run(const std::function<void(DevServer &server, Store &store)> &work);
     // Answers the code-table refresh of a login with the demo tables.
     void installCodeTables();
+    // Answers what the main window asks after login (settings, appointments, e-health, 204).
+    void installSession();
     QList<QVariant> received();
     // The requests received so far, in order, of one type (-1: every request).
     QList<Data::Request> requests(int type = -1);

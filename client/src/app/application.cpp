@@ -4,7 +4,6 @@
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
 #include "client/src/app/login.h"
-#include "client/src/kit/badge.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/modelupdates.h"
 #include "client/src/app/picturewindow.h"
@@ -14,7 +13,9 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
@@ -295,6 +296,7 @@ bool Application::initialize()
     Data::registerTypes();
     Data::registerCitoTypes();
     registerBadgeTypes();
+    initKitResources();
 
     if (!d->models)
         d->models = new CacheModels(this);

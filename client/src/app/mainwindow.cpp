@@ -1,38 +1,1201 @@
 #include "client/src/app/mainwindow.h"
 
 #include "client/src/app/application.h"
+#include "client/src/app/mainwindowrules.h"
+#include "client/src/app/questions.h"
+#include "client/src/calendar/appointmanager.h"
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/defaultstyle.h"
+#include "client/src/cache/doctorstreemodel.h"
+#include "client/src/link/socket.h"
+#include "client/src/settings/settings.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include <algorithm>
+
+namespace {
+
+QVariant setting(const QByteArray &key, int level, const QVariant &defaultValue)
+{
+    return Socket::value(key, Data::SettingLevels(level), defaultValue);
+}
+
+Application *application()
+{
+    return qobject_cast<Application *>(QCoreApplication::instance());
+}
+
+Data::User sessionUser()
+{
+    return Socket::user();
+}
+
+bool byName(const Data::User &a, const Data::User &b)
+{
+    // Plain code-unit order, as the tree and the calendar columns show them.
+    return (a.lastName() + QLatin1Char(' ') + a.firstName()) < (b.lastName() + QLatin1Char(' ') + b.firstName());
+}
+
+// The codes whose windows answer without a registered opener.
+bool handledHere(int code)
+{
+    switch (code) {
+    case 4: case 19: case 21: case 22: case 24: case 28:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// At global scope: the macro declares the resource function where it stands.
+static void initMainWindowResources()
+{
+    Q_INIT_RESOURCE(mainwindow);
+}
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("MainWindow"));
-    resize(1024, 700);
-    translate();
+    initMainWindowResources();
+    ui.setupUi(this);
+    if (Application *app = application())
+        setLocale(QLocale(app->language()));
+
+    if (QWidget *placeholder = ui.xrayPollerPlaceholderWidget) {
+        QLayout *layout = placeholder->layout();
+        if (!layout)
+            layout = new QVBoxLayout(placeholder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+
+    addAction(ui.actionAddVisit);
+    addAction(ui.actionClear);
+    addAction(ui.actionEditPatient);
+    addAction(ui.actionRestoreToolbars);
+    ui.actionRestoreToolbars->setToolTip(tr("Taasta akende paigutus ( Ctrl+Alt+Shift+R )"));
+
+    const QString phone = setting("Support/phone", 0, QString()).toString();
+    const QString email = setting("Support/email", 0, QString()).toString();
+    if (!phone.isEmpty() || !email.isEmpty()) {
+        auto *support = new QLabel(this);
+        support->setObjectName(QStringLiteral("supportLabel"));
+        support->setText(tr("Zuvelo kasutajatugi: ") + phone.toHtmlEscaped() + QStringLiteral(", <a href=\"mailto:%1\">%1</a>").arg(email.toHtmlEscaped()));
+        support->setOpenExternalLinks(true);
+        support->setStyleSheet(QStringLiteral("margin-left: 3px; margin-right: 3px; font-weight: bold;"));
+        statusBar()->addPermanentWidget(support, 0);
+    }
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    // The codes; the actions whose windows are not in this program yet stay disabled.
+    const QList<QPair<QAction *, int>> codes = {
+        {ui.actionSysteminfo, 9}, {ui.actionCompanySettings, 8}, {ui.actionUserSettings, 10}, {ui.actionManager, 6},
+        {ui.actionBills, 0}, {ui.actionCommunications, 3}, {ui.actionSchedule, 7}, {ui.actionGoods, 1},
+        {ui.actionBillQuick, 2}, {ui.actionImportExport, 11}, {ui.actionTeamViewer, 15}, {ui.actionHelp, 4},
+        {ui.actionRestoreToolbars, 19}, {ui.actionWorkScheduleSlotSearch, 13}, {ui.actionNotifications, 12},
+        {ui.actionEtervis, 14}, {ui.actionLogData, 17}, {ui.actionMaterials, 16}, {ui.actionJIRA, 18},
+        {ui.actionManageReserv, 20}, {ui.actionAbi, 21}, {ui.actionMore, 22}, {ui.actionSearchImp, 23},
+        {ui.actionEConsultMenu, 24}, {ui.actionOrganizationEConsultList, 25},
+        {ui.actionOrganizationEConsultResources, 26}, {ui.actionZuveloMaintainer, 27}, {ui.actionToggleSpecialty, 28},
+        {ui.actionPPLog, 29}};
+    for (const auto &pair : codes) {
+        pair.first->setData(pair.second);
+        pair.first->setEnabled(handledHere(pair.second));
+        m_codedActions << pair.first;
+    }
+    // The patient search and the patient card come with the patients' windows.
+    ui.actionAddVisit->setEnabled(false);
+    ui.actionEditPatient->setEnabled(false);
+    ui.buttonAddPatient->setEnabled(false);
+    ui.firstName->setEnabled(false);
+    ui.lastName->setEnabled(false);
+    ui.microchipNumber->setEnabled(false);
+    applyConstructionVisibility();
+
+    if (Application *app = application())
+        setTrayIcon(app->trayIcon());
+
+    ui.toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.toolBar, &QToolBar::customContextMenuRequested, this, &MainWindow::showContextMenu);
+
+    storeValue("Calendar/visibleinterval", Calendar::defaultInterval(), 2);
+
+    m_toolBarSpacer = new QWidget(ui.toolBar);
+    m_toolBarSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    ui.toolBar->insertWidget(ui.actionTeamViewer, m_toolBarSpacer);
+
+    connect(ui.calendar, &Calendar::showMessage, this, &MainWindow::showTrayMessage);
+    connect(ui.calendar, &Calendar::setVisitCursor, this, qOverload<const QString &>(&MainWindow::setButton));
+    connect(ui.toolBar, &QToolBar::actionTriggered, this, &MainWindow::statusBarAction);
+    if (Model *model = Model::instance())
+        connect(model->doctorListModel(), &DoctorListModel::dataUpdated, this, &MainWindow::updateUsers);
+    connect(AppointManager::instance(), &AppointManager::appointListChanged, ui.calendar, &Calendar::setAppointments);
+    setWindowState(Qt::WindowMaximized);
+    connect(ui.schedulerCalendar, &QCalendarWidget::selectionChanged, this, &MainWindow::setSchedulerDate);
+
+    m_treeModel = Model::instance() ? Model::instance()->doctorsTreeModel() : new DoctorsTreeModel(this);
+    ui.groupDoctorsTreeView->setModel(m_treeModel);
+    ui.groupDoctorsTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.groupDoctorsTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui.groupDoctorsTreeView->setHeaderHidden(true);
+    ui.groupDoctorsTreeView->setExpandsOnDoubleClick(false);
+    connect(ui.groupDoctorsTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::setCalendarDoctors);
+    connect(ui.groupDoctorsTreeView, &QTreeView::clicked, this, &MainWindow::groupDoctorsTreeView_clicked);
+    connect(ui.calendar, &Calendar::singleDocFound, this, &MainWindow::selectDocInTree);
+
+    ui.hideWaitingList->setChecked(setting("WaitingList/hide", 2, false).toBool());
+    // The waiting list is a module of its own that this program does not have yet: off.
+    ui.hideWaitingList->hide();
+
+    // The menus hanging from tool-bar actions reach the dispatcher through their own actions.
+    auto *more = new QMenu();
+    more->setParent(this, more->windowFlags());
+    for (QAction *action : {ui.actionImportExport, ui.actionEtervis, ui.actionLogData, ui.actionSearchImp, ui.actionPPLog}) {
+        more->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { statusBarAction(action); });
+    }
+    ui.actionMore->setMenu(more);
+    auto *consult = new QMenu(this);
+    consult->addAction(ui.actionOrganizationEConsultList);
+    connect(ui.actionOrganizationEConsultList, &QAction::triggered, this,
+            [this] { statusBarAction(ui.actionOrganizationEConsultList); });
+    if (sessionUser().level() & 0x4) {
+        consult->addAction(ui.actionOrganizationEConsultResources);
+        connect(ui.actionOrganizationEConsultResources, &QAction::triggered, this,
+                [this] { statusBarAction(ui.actionOrganizationEConsultResources); });
+    }
+    ui.actionEConsultMenu->setMenu(consult);
+    for (QAction *action : {ui.actionAbi, ui.actionManageReserv})
+        action->setIconVisibleInMenu(false);
+    ui.actionJIRA->setIconVisibleInMenu(false);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setTrayIcon(QSystemTrayIcon *icon)
+{
+    m_trayIcon = icon;
+    if (!icon)
+        return;
+    auto *menu = new QMenu(this);
+    icon->setContextMenu(menu);
+    connect(icon, &QSystemTrayIcon::activated, this, &MainWindow::bringToFront, Qt::UniqueConnection);
+    connect(icon, &QSystemTrayIcon::messageClicked, this, &MainWindow::bringToFront, Qt::UniqueConnection);
+    for (QAction *action : ui.toolBar->actions()) {
+        if (!action->isSeparator() && !qobject_cast<QWidgetAction *>(action))
+            menu->addAction(action);
+    }
+    icon->show();
+}
+
+void MainWindow::applyConstructionVisibility()
+{
+    const QHash<QString, bool> shown = MainWindowRules::constructionVisibility(&setting);
+    ui.actionGoods->setVisible(shown.value(QStringLiteral("actionGoods")));
+    ui.actionToggleSpecialty->setVisible(shown.value(QStringLiteral("actionToggleSpecialty")));
+    ui.actionJIRA->setVisible(false);
+    ui.actionAbi->setVisible(false);
+    ui.actionManageReserv->setVisible(false);
+    ui.actionGoods->setIconVisibleInMenu(ui.actionGoods->isVisible());
+    ui.actionToggleSpecialty->setIconVisibleInMenu(ui.actionToggleSpecialty->isVisible());
+    if (shown.value(QStringLiteral("actionAbi"))) {
+        auto *help = new QMenu(tr("Abi"), this);
+        for (QAction *action : {ui.actionTeamViewer, ui.actionRestoreToolbars, ui.actionHelp, ui.actionJIRA}) {
+            ui.toolBar->removeAction(action);
+            help->addAction(action);
+            connect(action, &QAction::triggered, this, [this, action] { statusBarAction(action); });
+        }
+        ui.actionAbi->setVisible(true);
+        ui.actionAbi->setMenu(help);
+    }
+    if (setting("Calendar/iconBig", 2, false).toBool()) {
+        ui.toolBar->setIconSize(QSize(48, 48));
+        ui.toolBar->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    }
+}
+
+void MainWindow::applySessionVisibility(const Data::User &user)
+{
+    bool citoRights = false;
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT 1 FROM CitoUserRights WHERE userId=? LIMIT 1"));
+        query.addBindValue(user.id());
+        citoRights = query.exec() && query.next();
+    }
+    const Application *app = application();
+    const bool estonian = app && app->isEstonian();
+    if (user.level() == 0) {
+        for (QAction *action : ui.toolBar->actions()) {
+            if (action != ui.actionRestoreToolbars && !qobject_cast<QWidgetAction *>(action))
+                action->setVisible(false);
+        }
+        if (!m_levelZeroSpacer && ui.toolBar->actions().contains(ui.actionRestoreToolbars)) {
+            m_levelZeroSpacer = new QWidget(ui.toolBar);
+            m_levelZeroSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            ui.toolBar->insertWidget(ui.actionRestoreToolbars, m_levelZeroSpacer);
+        }
+        ui.clientSearch->setEnabled(false);
+    } else {
+        ui.labelMicrochipNumber->hide();
+        ui.microchipNumber->hide();
+    }
+    const QHash<QString, bool> shown = MainWindowRules::sessionVisibility(user, &setting, citoRights, estonian);
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (QAction *action = findChild<QAction *>(it.key()))
+            action->setVisible(it.value());
+    }
+}
+
+void MainWindow::askSupportEnabled()
+{
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return;
+    Data::Request request(Data::ServerSettingType);
+    request.setParameter(QStringLiteral("key"), QStringLiteral("JIRA/enabled"));
+    QPointer<MainWindow> self(this);
+    socket->send(request, 20000).then(this, [self](const Data::Response &response) {
+        if (self && MainWindowRules::supportEnabled(response.status(), response.data())) {
+            self->ui.actionJIRA->setVisible(true);
+            self->ui.actionJIRA->setIconVisibleInMenu(true);
+        }
+    });
 }
 
 void MainWindow::loadSession()
 {
     ++m_sessionLoads;
-    translate();
+    Application *app = application();
+    if (app)
+        setLocale(QLocale(app->language()));
+    const QDateTime now = app ? app->currentDateTime() : Socket::dateTime();
+    ui.schedulerCalendar->setSelectedDate(now.date());
+    const Data::User user = sessionUser();
+    const qint32 level = user.level();
+    if (!checkUserAgreement(user)) {
+        QCoreApplication::quit();
+        return;
+    }
+    applySessionVisibility(user);
+
+    const Data::User held = app ? app->user() : user;
+    QString host, ini;
+    if (app) {
+        host = app->argumentTable().value(QStringLiteral("host"));
+        if (host.isEmpty())
+            host = app->setting(QStringLiteral("Server/host")).toString();
+        ini = app->argumentTable().value(QStringLiteral("ini"));
+    }
+    const QString database = Socket::instance() ? QString::fromUtf8(Socket::instance()->database()) : QString();
+    const QString title = MainWindowRules::windowTitle(user.displayName(false), Model::company().name(),
+                                                       QCoreApplication::applicationVersion(),
+                                                       (held.level() & 0x40) != 0, host, database, ini);
+    setWindowTitle(title);
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(title);
+    ui.labelDate->setText(locale().toString(ui.schedulerCalendar->selectedDate(), QStringLiteral("dddd, d. MMMM yyyy")));
+
+    QAbstractItemModel *clinics = Model::instance() ? static_cast<QAbstractItemModel *>(Model::instance()->clinicListModel()) : nullptr;
+    const int clinicRows = clinics ? clinics->rowCount() : 0;
+    if (clinicRows == 0 && !(level & 0x80)) {
+        const auto answer = Questions::ask(
+            this, tr("Viga andmete laadimisel serverist"),
+            tr("Tekkis viga kliiniku andmete laadimisel serverist!\n\nSoovitav on programm sulgeda ja see uuesti käivitada. Kas sulgeme programmi?"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer == QMessageBox::Ok) {
+            QCoreApplication::quit();
+            return;
+        }
+    }
+    if (clinics) {
+        ui.comboClinicId->setModel(clinics);
+        ui.comboClinicId->setModelColumn(1);
+    }
+    // The slot search's clinic list is filled by its own panel when it comes; nothing to add to here.
+
+    int preferred = Settings().value(QStringLiteral("Autologin/clinic"), 0).toInt();
+    int index = -1;
+    if (preferred > 0)
+        index = ui.comboClinicId->findData(preferred, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    else
+        index = ui.comboClinicId->findData(setting("Clinic/ID", 2, QVariant()), Qt::UserRole,
+                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ui.comboClinicId->setCurrentIndex(index >= 0 ? index : 0);
+    ui.clinicWidget->setVisible(clinicRows > 1);
+
+    const bool hide = setting("Calendar/hideDoctors", 2, false).toBool();
+    {
+        QSignalBlocker blocker(ui.hideDoctors);
+        ui.hideDoctors->setChecked(hide);
+    }
+    ui.calendar->setHideDoctors(hide);
+    const bool conceal = setting("Calendar/concealPatients", 2, false).toBool();
+    ui.concealPatients->setChecked(conceal);
+    ui.calendar->setConcealPatients(conceal);
+    storeValue("Calendar/concealPatients", ui.concealPatients->isChecked(), 2);
+    m_selectedGroup = quint16(setting("Calendar/selectedGroup", 2, 0).toInt());
+    m_collapsedGroups = setting("Calendar/collapsedGroups", 2, QString()).toString().split(QLatin1Char(','));
+
+    setClinicId();
+
+    // Without the reminders list the search page is the one to open.
+    ui.clientSearch->setCurrentIndex(0);
+    ui.calendar->getDeleteReasons();
+    m_workScheduleV2 = setting("WorkSchedule/v2enabled", 0, false).toBool();
+    m_workScheduleV3 = setting("WorkSchedule/v3enabled", 0, false).toBool();
+    if (m_workScheduleV2 && setting("WorkScheduleSlotSearch/Visible", 2, false).toBool())
+        setPanelShown(m_slotSearch, true);
+    askSupportEnabled();
+}
+
+QAction *MainWindow::actionByCode(int code) const
+{
+    for (QAction *action : m_codedActions) {
+        if (action->data().toInt() == code)
+            return action;
+    }
+    return nullptr;
+}
+
+void MainWindow::setOpener(int code, const Opener &opener)
+{
+    m_openers.insert(code, opener);
+    if (QAction *action = actionByCode(code))
+        action->setEnabled(bool(opener));
+}
+
+void MainWindow::setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support)
+{
+    m_notificationList = notifications;
+    m_slotSearch = slotSearch;
+    m_supportPanel = support;
+    ui.actionNotifications->setEnabled(notifications);
+    ui.actionWorkScheduleSlotSearch->setEnabled(slotSearch);
+    ui.actionJIRA->setEnabled(support);
+    if (notifications)
+        notifications->addAction(ui.actionNotifications);
+    if (slotSearch) {
+        slotSearch->addAction(ui.actionWorkScheduleSlotSearch);
+        connect(slotSearch, SIGNAL(selected(QDate, int, QTime, int, int)), this,
+                SLOT(slot_worksss_selected(QDate, int, QTime, int, int)));
+    }
+    if (support)
+        support->addAction(ui.actionJIRA);
+}
+
+void MainWindow::setPanelShown(QWidget *panel, bool shown)
+{
+    if (!panel)
+        return;
+    const char *method = panel == m_supportPanel ? "setShown" : "setVisibleAnimate";
+    QMetaObject::invokeMethod(panel, method, Q_ARG(bool, shown));
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+}
+
+void MainWindow::statusBarAction(QAction *action)
+{
+    if (!action)
+        return;
+    const int code = action->data().toInt();
+    switch (code) {
+    case 4:
+        QDesktopServices::openUrl(QUrl(setting("Help/url", 0, QStringLiteral("https://www.quorvalent.ee/abi/")).toString()));
+        return;
+    case 12:
+        setPanelShown(m_slotSearch, false);
+        setPanelShown(m_supportPanel, false);
+        if (m_notificationList)
+            setPanelShown(m_notificationList, !m_notificationList->isVisible());
+        return;
+    case 13:
+        if (m_supportPanel && m_supportPanel->isVisible())
+            setPanelShown(m_supportPanel, false);
+        setPanelShown(m_notificationList, false);
+        if (m_slotSearch && m_slotSearch->isVisible())
+            setPanelShown(m_slotSearch, false);
+        else if (m_workScheduleV2)
+            setPanelShown(m_slotSearch, true);
+        return;
+    case 18:
+        if (m_slotSearch && m_slotSearch->isVisible())
+            setPanelShown(m_slotSearch, false);
+        if (m_supportPanel)
+            setPanelShown(m_supportPanel, !m_supportPanel->isVisible());
+        return;
+    case 21:
+    case 22:
+        if (QMenu *menu = action->menu())
+            menu->exec(QCursor::pos());
+        return;
+    case 24:
+        if (QMenu *menu = action->menu()) {
+            const QPoint cursor = QCursor::pos();
+            menu->exec(QPoint(cursor.x(), cursor.y() - menu->sizeHint().height() - 5));
+        }
+        return;
+    case 28:
+        if (Application *app = application())
+            app->setSpecialtiesEnabled(action->isChecked());
+        return;
+    default:
+        break;
+    }
+    if (code == 5 || code == 19 || code < 0 || code > 29)
+        return;
+    if (const Opener opener = m_openers.value(code))
+        opener(this);
+}
+
+void MainWindow::openEHealthDocuments()
+{
+    if (const Opener opener = m_openers.value(14))
+        opener(this);
+}
+
+void MainWindow::restoreToolbars()
+{
+    ui.dockWidget->setFloating(false);
+    addDockWidget(Qt::LeftDockWidgetArea, ui.dockWidget);
+    addToolBar(Qt::BottomToolBarArea, ui.toolBar);
+    for (QAction *toggle : {ui.dockWidget->toggleViewAction(), ui.toolBar->toggleViewAction()}) {
+        toggle->setChecked(false);
+        toggle->trigger();
+    }
+    ui.calendar->resizeRows();
+}
+
+void MainWindow::showContextMenu(const QPoint &)
+{
+    QMenu menu(tr("menu"), ui.toolBar);
+    const bool bottom = toolBarArea(ui.toolBar) == Qt::BottomToolBarArea;
+    QAction *move = menu.addAction(tr("Liiguta tööriistariba %1").arg(bottom ? tr("üles") : tr("alla")));
+    connect(move, &QAction::triggered, this, &MainWindow::toggleToolbarPos);
+    menu.exec(QCursor::pos());
+}
+
+void MainWindow::toggleToolbarPos()
+{
+    addToolBar(toolBarArea(ui.toolBar) == Qt::BottomToolBarArea ? Qt::TopToolBarArea : Qt::BottomToolBarArea,
+               ui.toolBar);
+    QAction *toggle = ui.toolBar->toggleViewAction();
+    toggle->setChecked(false);
+    toggle->trigger();
 }
 
 void MainWindow::translate()
 {
-    QString title = QStringLiteral("Zuvelo ") + QCoreApplication::applicationVersion();
-    if (auto *application = qobject_cast<Application *>(QCoreApplication::instance())) {
-        const QString name = application->user().displayName(false);
-        if (!name.trimmed().isEmpty())
-            title += QStringLiteral(" - ") + name;
-    }
-    setWindowTitle(title);
+    ui.retranslateUi(this);
+    ui.actionRestoreToolbars->setToolTip(tr("Taasta akende paigutus ( Ctrl+Alt+Shift+R )"));
 }
+
+// ---- the patient search box and visit booking ----
+
+void MainWindow::addVisit() {}
+
+void MainWindow::addVisit(const Data::Patient &patient)
+{
+    ui.calendar->pendingPatient = patient;
+    ui.firstName->clear();
+    ui.lastName->clear();
+    const QPixmap pixmap(QStringLiteral(":/images/images/add_16x16.png"));
+    ui.calendar->viewport()->setCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+    ui.calendar->addVisitMode = true;
+    ui.calendar->updateInfoLabel(QString());
+    setButton(tr("Katkesta visiidi lisamine"));
+}
+
+void MainWindow::editPatient() {}
+
+void MainWindow::clear()
+{
+    ui.calendar->cancelPending();
+    ui.firstName->clear();
+    ui.lastName->clear();
+}
+
+void MainWindow::handleSearch()
+{
+    // The result list comes with the patients' windows; the terms are ready for it.
+    MainWindowRules::searchTerms(ui.firstName->text(), ui.lastName->text());
+}
+
+void MainWindow::on_buttonAddPatient_clicked()
+{
+    if (ui.calendar->addVisitMode)
+        ui.calendar->cancelPending();
+}
+
+MainWindow::TrayRoute MainWindow::trayRoute(const QString &propertyType, qint32 level, const Data::Appoint &appoint)
+{
+    if (propertyType == QLatin1String("update"))
+        return TrayNothing;
+    if (appoint.appId() == 0)
+        return TrayRaiseOnly;
+    if (propertyType == QLatin1String("appoint") && (level & 0x2))
+        return appoint.appPat().id() == 0 ? TrayRaiseOnly : TrayTreatmentCard;
+    if (propertyType == QLatin1String("bill"))
+        return TrayPayment;
+    return TrayRaiseOnly;
+}
+
+void MainWindow::bringToFront()
+{
+    if (!m_trayIcon)
+        return;
+    const QString type = m_trayIcon->property("propertyType").toString();
+    const QVariant property = m_trayIcon->property("property");
+    const Data::Appoint appoint = property.canConvert<Data::Appoint>() ? property.value<Data::Appoint>() : Data::Appoint();
+    const TrayRoute route = trayRoute(type, sessionUser().level(), appoint);
+    if (route == TrayNothing)
+        return;
+    raise();
+    activateWindow();
+    if (appoint.appId() == 0)
+        return;
+    if (route == TrayTreatmentCard && openTreatmentCard)
+        openTreatmentCard(appoint);
+    else if (route == TrayPayment && openBillPayment)
+        openBillPayment(appoint);
+    else if (type == QLatin1String("appoint") && (sessionUser().level() & 0x2))
+        return; // a visit without patient keeps its message
+    m_trayIcon->setProperty("propertyType", QString());
+}
+
+// ---- doctor and clinic selection ----
+
+QStringList MainWindow::weekDayLetters()
+{
+    return {QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("N"),
+            QStringLiteral("R"), QStringLiteral("L"), QStringLiteral("P")};
+}
+
+void MainWindow::clinicDoctors(Data::UserList &list, int clinicId, bool sorted)
+{
+    list.clear();
+    Model *model = Model::instance();
+    if (!model)
+        return;
+    DoctorListModel *doctors = model->doctorListModel();
+    while (doctors->canFetchMore())
+        doctors->fetchMore();
+    auto *filter = new DoctorFilterModel(2);
+    filter->setSourceModel(doctors);
+    for (int row = 0; row < filter->rowCount(); ++row) {
+        const Data::User user = doctors->userAt(filter->mapToSource(filter->index(row, 0)).row());
+        if (user.id() == 0 || user.param(QStringLiteral("deleted")).toBool())
+            continue;
+        if (clinicId == -1 || user.clinics().contains(quint16(clinicId)))
+            list << user;
+    }
+    filter->deleteLater();
+    if (sorted)
+        std::stable_sort(list.begin(), list.end(), byName);
+}
+
+void MainWindow::setDoctorList(const Data::UserList &doctors, bool keepSelection)
+{
+    if (!keepSelection) {
+        m_doctors = doctors;
+        setDoctors();
+        return;
+    }
+    // Groups by their number, doctors by -(id + 1), so the two never meet.
+    auto keyOf = [this](const QModelIndex &index) {
+        QStandardItemDoctors *item = treeItem(index);
+        if (!item)
+            return INT_MIN;
+        return index.parent().isValid() ? -int(item->user().id()) - 1 : int(item->group());
+    };
+    QList<int> chosen;
+    for (const QModelIndex &index : ui.groupDoctorsTreeView->selectionModel()->selectedIndexes())
+        chosen << keyOf(index);
+    const QModelIndex current = ui.groupDoctorsTreeView->currentIndex();
+    const int currentKey = current.isValid() ? keyOf(current) : INT_MIN;
+    const int currentParent = current.parent().isValid() ? keyOf(current.parent()) : -1;
+    m_doctors = doctors;
+    setDoctors();
+    if (chosen.isEmpty())
+        return;
+    QItemSelection selection;
+    QModelIndex newCurrent;
+    for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+        const QModelIndex group = m_treeModel->index(row, 0);
+        const int groupKey = keyOf(group);
+        if (chosen.contains(groupKey))
+            selection.select(group, group);
+        if (groupKey == currentKey)
+            newCurrent = group;
+        for (int child = 0; child < m_treeModel->rowCount(group); ++child) {
+            const QModelIndex index = m_treeModel->index(child, 0, group);
+            const int key = keyOf(index);
+            // A doctor listed in several groups is chosen again in the group he was chosen in.
+            if (chosen.contains(key) && (currentParent < 0 || currentParent == groupKey)) {
+                selection.select(index, index);
+                if (key == currentKey)
+                    newCurrent = index;
+            }
+        }
+    }
+    if (selection.isEmpty())
+        return;
+    if (newCurrent.isValid()) {
+        m_lastTreeIndex = newCurrent;
+        ui.groupDoctorsTreeView->selectionModel()->setCurrentIndex(newCurrent, QItemSelectionModel::NoUpdate);
+    }
+    ui.groupDoctorsTreeView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QStandardItemDoctors *MainWindow::treeItem(const QModelIndex &index) const
+{
+    return m_treeModel->doctorItem(index);
+}
+
+void MainWindow::setDoctors()
+{
+    ui.hideDoctors->setVisible(m_doctors.size() >= 2);
+    QItemSelectionModel *selection = ui.groupDoctorsTreeView->selectionModel();
+    disconnect(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::setCalendarDoctors);
+    while (m_treeModel->rowCount() > 0)
+        m_treeModel->removeRows(0, m_treeModel->rowCount());
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::setCalendarDoctors);
+    m_lastTreeIndex = QModelIndex();
+
+    const bool useGroupTags = setting("Calendar/useGroupTags", 0, false).toBool();
+    QMap<quint16, QStandardItemDoctors *> groups;
+    QMap<quint16, Data::UserList> members;
+    members.insert(0, Data::UserList());
+    if (!m_doctors.isEmpty()) {
+        auto *all = new QStandardItemDoctors(tr("Kõik arstid"));
+        all->setGroupItem(true);
+        all->setGroup(0);
+        groups.insert(0, all);
+    }
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("\nSELECT code,desc1,desc2, 0 AS desc3 FROM appGroupTags ORDER BY\nCAST(desc2 AS int)\n"))) {
+        while (query.next()) {
+            const quint16 code = quint16(query.value(0).toUInt());
+            if (code == 0)
+                continue;
+            auto *item = new QStandardItemDoctors(query.value(1).toString());
+            item->setGroup(code);
+            delete groups.value(code);
+            groups.insert(code, item);
+        }
+    }
+    for (const Data::User &doctor : qAsConst(m_doctors)) {
+        members[0] << doctor;
+        if (!useGroupTags)
+            continue;
+        const QStringList tags = doctor.param(QStringLiteral("groupTag")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &tag : tags) {
+            const quint16 code = quint16(tag.toUInt());
+            if (code != 0)
+                members[code] << doctor;
+        }
+    }
+    const bool occupation = setting("Modules/showOccupationInTreeView", 0, false).toBool();
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        const Data::UserList users = members.value(it.key());
+        if (users.isEmpty()) {
+            delete it.value();
+            continue;
+        }
+        QStandardItemDoctors *group = it.value();
+        m_treeModel->appendRow(group);
+        for (const Data::User &user : users) {
+            QString text = user.lastName() + QLatin1Char(' ') + user.firstName();
+            const QString job = user.param(QStringLiteral("occupation")).toString();
+            if (occupation && !job.isEmpty())
+                text += QStringLiteral(" (") + job + QLatin1Char(')');
+            auto *item = new QStandardItemDoctors(text);
+            item->setUser(user);
+            item->setDoctor(true);
+            group->appendRow(item);
+        }
+    }
+    setCalendarDoctors();
+    // The form connected the slot by its name; expanding everything must not forget the collapsed groups.
+    disconnect(ui.groupDoctorsTreeView, SIGNAL(expanded(QModelIndex)), this, SLOT(on_groupDoctorsTreeView_expanded(QModelIndex)));
+    ui.groupDoctorsTreeView->expandAll();
+    connect(ui.groupDoctorsTreeView, SIGNAL(expanded(QModelIndex)), this, SLOT(on_groupDoctorsTreeView_expanded(QModelIndex)));
+    if (m_treeModel->rowCount() == 0) {
+        ui.groupDoctorsTreeView->setRootIsDecorated(false);
+        ui.groupDoctorsTreeView->setItemsExpandable(false);
+    } else {
+        ui.groupDoctorsTreeView->setRootIsDecorated(true);
+        ui.groupDoctorsTreeView->setItemsExpandable(true);
+        for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+            const QModelIndex index = m_treeModel->index(row, 0);
+            if (QStandardItemDoctors *item = treeItem(index)) {
+                if (m_collapsedGroups.contains(QString::number(item->group())))
+                    ui.groupDoctorsTreeView->collapse(index);
+            }
+        }
+    }
+}
+
+void MainWindow::setCalendarDoctors()
+{
+    if (m_ignoreNextTreeSelection) {
+        m_ignoreNextTreeSelection = false;
+        return;
+    }
+    ui.calendar->doctorsChanged(Data::UserList(), false, QStringList());
+    const QModelIndexList selected = ui.groupDoctorsTreeView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        selectDefaultTreeItem();
+        return;
+    }
+    const quint8 interval = quint8(Calendar::defaultInterval());
+    storeValue("Calendar/visibleinterval", interval, 2);
+    const bool hide = ui.hideDoctors->isChecked();
+    Data::UserList users;
+    QStringList ids;
+    for (const QModelIndex &index : selected) {
+        if (m_treeModel->hasChildren(index)) {
+            for (int row = 0; row < m_treeModel->rowCount(index); ++row) {
+                QStandardItemDoctors *child = treeItem(m_treeModel->index(row, 0, index));
+                if (!child)
+                    continue;
+                Data::User user = child->user();
+                ids << QString::number(user.id());
+                if (!users.contains(user)) {
+                    if (hide && setCalendarDoctors_workType_check(user))
+                        user.setParam(QStringLiteral("hasSchedule"), true);
+                    users << user;
+                }
+            }
+            continue;
+        }
+        QStandardItemDoctors *item = treeItem(index);
+        if (!item)
+            continue;
+        Data::User chosen = item->user();
+        if (users.contains(chosen))
+            continue;
+        if (!ids.contains(QString::number(chosen.id()))) {
+            if (hide)
+                chosen.setParam(QStringLiteral("hasSchedule"), true);
+            users << chosen;
+            ids << QString::number(chosen.id());
+        }
+        const QModelIndex parent = index.parent();
+        for (int row = 0; row < m_treeModel->rowCount(parent); ++row) {
+            QStandardItemDoctors *sibling = treeItem(m_treeModel->index(row, 0, parent));
+            if (!sibling)
+                continue;
+            Data::User other = sibling->user();
+            const bool linked = quint32(chosen.id()) == other.aliasDoctor() || chosen.aliasDoctor() == quint32(other.id())
+                                || (other.aliasDoctor() != 0 && other.aliasDoctor() == chosen.aliasDoctor());
+            if (!linked || ids.contains(QString::number(other.id())))
+                continue;
+            if (hide && setCalendarDoctors_workType_check(other))
+                other.setParam(QStringLiteral("hasSchedule"), true);
+            users << other;
+            ids << QString::number(other.id());
+        }
+    }
+    storeValue("Calendar/visibleinterval", interval, 2);
+    std::stable_sort(users.begin(), users.end(), byName);
+    ui.calendar->doctorsChanged(users, ids.size() == 1, ids);
+    setDateMW(ui.schedulerCalendar->selectedDate());
+}
+
+bool MainWindow::setCalendarDoctors_workType_check(const Data::User &doc)
+{
+    const QDate day = ui.schedulerCalendar->selectedDate();
+    const int clinic = Socket::clinic().id();
+    if (setting("WorkSchedule/v3enabled", 0, false).toBool())
+        return MainWindowRules::worksByTimeSlots(doc.id(), clinic, day);
+    return MainWindowRules::worksByWorkSchedule(doc.id(), clinic, day);
+}
+
+void MainWindow::setSchedulerDate()
+{
+    setCalendarDoctors();
+}
+
+void MainWindow::setDateMW(const QDate &date)
+{
+    ui.calendar->setDateCalendar(date);
+    QVariantMap parameters;
+    parameters.insert(QStringLiteral("patientFetchType"), 3);
+    parameters.insert(QStringLiteral("fromDate"), date);
+    parameters.insert(QStringLiteral("toDate"), ui.calendar->toDate());
+    if (ui.calendar->isWeekView()) {
+        parameters.insert(QStringLiteral("doctorId"), ui.calendar->doctor(0).id());
+    } else if (setting("Calendar/useGroupTags", 0, false).toBool() && !ui.calendar->doctorIds().isEmpty()) {
+        parameters.insert(QStringLiteral("doctors"), ui.calendar->doctorIds().join(QLatin1Char(',')));
+    }
+    hideDoctorsWithoutSchedule();
+    AppointManager::instance()->fetch(parameters);
+    ui.labelDate->setText(locale().toString(date, QStringLiteral("dddd, d. MMMM yyyy")));
+}
+
+void MainWindow::setDate_calendarTodayPushButton()
+{
+    const QDate before = ui.schedulerCalendar->selectedDate();
+    Application *app = application();
+    const QDate today = (app ? app->currentDateTime() : Socket::dateTime()).date();
+    ui.schedulerCalendar->setSelectedDate(today);
+    if (before == today)
+        setDateMW(today);
+}
+
+void MainWindow::setClinicId()
+{
+    const quint16 id = quint16(ui.comboClinicId->currentData(Qt::UserRole).toUInt());
+    if (id == 0 && !(sessionUser().level() & 0x80)) {
+        const auto answer = Questions::ask(
+            this, tr("Viga andmete laadimisel serverist"),
+            tr("Tekkis viga kliiniku andmete laadimisel serverist!\n\nSoovitav on programm sulgeda ja see uuesti käivitada. Kas sulgeme programmi?"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer == QMessageBox::Ok) {
+            QCoreApplication::exit(0);
+            return;
+        }
+    }
+    if (Socket *socket = Socket::instance())
+        socket->setClinic(id);
+    storeValue("Clinic/ID", id, 2);
+    const QString name = setting(QByteArray("Clinics/color") + QByteArray::number(id), 0, QString()).toString();
+    QColor colour(name);
+    if (name.isEmpty())
+        colour = QColor();
+    if (auto *style = qobject_cast<DefaultStyle *>(QApplication::style()))
+        style->setHeaderColor(colour);
+    if (!colour.isValid())
+        colour = palette().color(QPalette::Button);
+    QPalette palette = ui.comboClinicId->palette();
+    palette.setBrush(QPalette::All, QPalette::Button, QBrush(colour));
+    ui.comboClinicId->setPalette(palette);
+    clinicDoctors(m_doctors, id, true);
+    setDoctors();
+}
+
+void MainWindow::refreshSettings(const QByteArray &key)
+{
+    if (key != "clinicList")
+        return;
+    if (Model *model = Model::instance())
+        model->refreshForLogin();
+    const int index = ui.comboClinicId->findData(setting("Clinic/ID", 2, QVariant()), Qt::UserRole,
+                                                 Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        ui.comboClinicId->setCurrentIndex(index);
+    } else {
+        ui.comboClinicId->setCurrentIndex(0);
+        setClinicId();
+    }
+}
+
+void MainWindow::selectDocInTree(const Data::User &)
+{
+    const QModelIndex current = ui.groupDoctorsTreeView->currentIndex();
+    if (!ui.calendar->isWeekView() || !current.isValid() || current.parent().isValid()
+        || !m_treeModel->hasChildren(current))
+        return;
+    const Data::User first = ui.calendar->doctor(0);
+    for (int row = 0; row < m_treeModel->rowCount(current); ++row) {
+        const QModelIndex child = m_treeModel->index(row, 0, current);
+        QStandardItemDoctors *item = treeItem(child);
+        if (item && item->user() == first) {
+            m_ignoreNextTreeSelection = true;
+            ui.groupDoctorsTreeView->selectionModel()->select(child, QItemSelectionModel::Select);
+            return;
+        }
+    }
+}
+
+void MainWindow::updateUsers()
+{
+    Data::UserList doctors;
+    clinicDoctors(doctors, int(ui.comboClinicId->currentData(Qt::UserRole).toUInt()), true);
+    setDoctorList(doctors, true);
+}
+
+void MainWindow::slot_worksss_selected(const QDate &d, int doctorId, const QTime &startTime, int, int clinicId)
+{
+    if (doctorId < 0 || clinicId < 2)
+        return;
+    if (clinicId != Socket::clinic().id()) {
+        const int index = ui.comboClinicId->findData(clinicId, Qt::UserRole);
+        ui.comboClinicId->setCurrentIndex(index);
+        setClinicId();
+    }
+    ui.schedulerCalendar->setSelectedDate(d);
+    for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+        const QModelIndex group = m_treeModel->index(row, 0);
+        for (int child = 0; child < m_treeModel->rowCount(group); ++child) {
+            const QModelIndex index = m_treeModel->index(child, 0, group);
+            if (treeItem(index)->user().id() == doctorId) {
+                ui.groupDoctorsTreeView->setCurrentIndex(index);
+                ui.calendar->showSlot(d, startTime, doctorId);
+                return;
+            }
+        }
+    }
+    ui.calendar->showSlot(d, startTime, doctorId);
+}
+
+void MainWindow::setButton(const QString &text)
+{
+    if (!text.isEmpty()) {
+        ui.buttonAddPatient->setText(text);
+        ui.buttonAddPatient->setIcon(QIcon(QStringLiteral(":/images/images/undo_16x16.png")));
+    } else {
+        ui.buttonAddPatient->setText(tr("Lisa uus klient"));
+        ui.buttonAddPatient->setIcon(QIcon(QStringLiteral(":/images/images/user1_add_24x24.png")));
+    }
+}
+
+void MainWindow::setButton()
+{
+    setButton(QString());
+}
+
+// ---- doctors panel ----
+
+void MainWindow::makeCurrent(const QModelIndex &index)
+{
+    ui.groupDoctorsTreeView->setCurrentIndex(index);
+    m_lastTreeIndex = index;
+}
+
+void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
+{
+    const QModelIndex parent = index.parent();
+    if (parent.isValid() && QPersistentModelIndex(index) == QPersistentModelIndex(m_lastTreeIndex)) {
+        m_lastTreeIndex = parent;
+        ui.groupDoctorsTreeView->setCurrentIndex(parent);
+        if (QStandardItemDoctors *item = treeItem(parent))
+            m_selectedGroup = item->group();
+        return;
+    }
+    if (QStandardItemDoctors *item = treeItem(parent.isValid() ? parent : index))
+        m_selectedGroup = item->group();
+    m_lastTreeIndex = index;
+}
+
+void MainWindow::on_groupDoctorsTreeView_collapsed(const QModelIndex &index)
+{
+    if (QStandardItemDoctors *item = treeItem(index)) {
+        const QString code = QString::number(item->group());
+        if (!m_collapsedGroups.contains(code))
+            m_collapsedGroups << code;
+    }
+}
+
+void MainWindow::on_groupDoctorsTreeView_expanded(const QModelIndex &index)
+{
+    if (QStandardItemDoctors *item = treeItem(index))
+        m_collapsedGroups.removeOne(QString::number(item->group()));
+}
+
+void MainWindow::on_hideDoctors_toggled(bool checked)
+{
+    if (Socket::clinic().id() != 0)
+        setCalendarDoctors();
+    ui.calendar->setHideDoctors(checked);
+    storeValue("Calendar/hideDoctors", checked, 2);
+}
+
+void MainWindow::on_concealPatients_clicked()
+{
+    ui.calendar->setConcealPatients(ui.concealPatients->isChecked());
+    storeValue("Calendar/concealPatients", ui.concealPatients->isChecked(), 2);
+}
+
+void MainWindow::on_hideWaitingList_stateChanged(int state)
+{
+    storeValue("WaitingList/hide", state == 2, 2);
+}
+
+void MainWindow::selectDefaultTreeItem()
+{
+    const Data::User user = sessionUser();
+    if (user.level() & 0x2) {
+        for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+            const QModelIndex group = m_treeModel->index(row, 0);
+            for (int child = 0; child < m_treeModel->rowCount(group); ++child) {
+                const QModelIndex index = m_treeModel->index(child, 0, group);
+                QStandardItemDoctors *item = treeItem(index);
+                if (item && item->user().id() == user.id()) {
+                    storeValue("Calendar/visibleinterval", item->interval() ? int(item->interval()) : Calendar::defaultInterval(), 2);
+                    makeCurrent(index);
+                    return;
+                }
+            }
+        }
+    }
+    if (m_treeModel->rowCount() == 0)
+        return;
+    for (int row = 0; row < m_treeModel->rowCount(); ++row) {
+        const QModelIndex group = m_treeModel->index(row, 0);
+        QStandardItemDoctors *item = treeItem(group);
+        if (item && item->group() == m_selectedGroup) {
+            if (item->interval() != 0)
+                storeValue("Calendar/visibleinterval", int(item->interval()), 2);
+            makeCurrent(group);
+            return;
+        }
+    }
+    if (!ui.groupDoctorsTreeView->currentIndex().isValid())
+        makeCurrent(m_treeModel->index(0, 0));
+}
+
+void MainWindow::hideDoctorsWithoutSchedule()
+{
+    if (!ui.hideDoctors->isChecked() || ui.calendar->isWeekView())
+        return;
+    int hidden = 0;
+    for (int column = 0; column < ui.calendar->columnCount(); ++column) {
+        const QVariant has = ui.calendar->doctor(column).param(QStringLiteral("hasSchedule"));
+        if (!has.isValid() || !has.toBool()) {
+            ui.calendar->hideColumn(column);
+            ++hidden;
+        }
+    }
+    if (hidden > 0)
+        ui.calendar->fitColumns(ui.calendar->columnCount());
+}
+
+// ---- connection state, tray, closing ----
 
 void MainWindow::showSocketState(int state)
 {
-    if (state == 2)
-        statusBar()->showMessage(tr("Ühendus Zuvelo serveriga katkenud!"));
-    else if (state == 1)
-        statusBar()->clearMessage();
+    if (!m_trayIcon)
+        return;
+    QString text;
+    if (state == 1)
+        text = tr("Ühendus Zuvelo serveriga taastunud!");
+    else if (state == 2)
+        text = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+    else
+        return;
+    m_trayIcon->showMessage(QStringLiteral("Zuvelo"), text, QSystemTrayIcon::Information, 10000);
+}
+
+void MainWindow::showTrayMessage(const QString &msg, const Data::Appoint &app)
+{
+    if (!m_trayIcon || !setting("Settings/systemTrayMessages", 2, true).toBool())
+        return;
+    m_trayIcon->setProperty("propertyType", msg.contains(tr("arve")) ? QStringLiteral("bill") : QStringLiteral("appoint"));
+    m_trayIcon->setProperty("property", QVariant::fromValue(app));
+    m_trayIcon->showMessage(QStringLiteral("Zuvelo"), msg, QSystemTrayIcon::Information, 120000);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    if (m_notificationList)
+        m_notificationList->hide();
+    for (QWidget *panel : {static_cast<QWidget *>(m_slotSearch), static_cast<QWidget *>(m_supportPanel)}) {
+        if (panel && panel->isVisible()) {
+            panel->hide();
+            setPanelShown(panel, true);
+        }
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    storeValue("WorkScheduleSlotSearch/Visible", m_slotSearch && m_slotSearch->isVisible() && m_workScheduleV2, 2);
+    storeValue("Calendar/selectedGroup", int(m_selectedGroup), 2);
+    storeValue("Calendar/collapsedGroups", m_collapsedGroups.join(QLatin1Char(',')), 2);
+    const Data::User user = sessionUser();
+    Application *app = application();
+    Socket *socket = Socket::instance();
+    if (socket && app && app->isEstonian() && setting("Etervis/notice", 0, false).toBool() && (user.level() & 0x2)
+        && user.hasSpecialityGroupB(false)) {
+        const QDate today = Socket::dateTime().date();
+        Data::Request request(Data::XteeListType);
+        request.setParameter(QStringLiteral("dateFrom"), QDate(today.year(), today.month(), 1));
+        request.setParameter(QStringLiteral("dateTo"), today);
+        request.setParameter(QStringLiteral("doctor"), user.id());
+        const Data::Response answer = socket->wait(request, 3000);
+        if (MainWindowRules::hasUnconfirmedDocuments(answer.data().toByteArray())) {
+            const auto choice = Questions::ask(this, tr("E-tervis"),
+                                                      tr("Teil on E-tervise kinnitamata dokumente!\nKas soovite need kinnitada?"),
+                                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (choice == QMessageBox::Yes) {
+                event->ignore();
+                openEHealthDocuments();
+                return;
+            }
+        }
+    }
+    storeValue("MainWindow/state", saveState(0), 2);
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    Application *app = application();
+    const QByteArray state = app ? app->value("MainWindow/state", 2, QByteArray()).toByteArray()
+                                 : setting("MainWindow/state", 2, QByteArray()).toByteArray();
+    restoreState(state, 0);
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::storeValue(const QByteArray &key, const QVariant &value, int level)
+{
+    if (Socket *socket = Socket::instance())
+        socket->setValue(key, Data::SettingLevels(level), value);
+}
+
+bool checkUserAgreement(const Data::User &user)
+{
+    if (user.level() & 0x80)
+        return true;
+    const QString terms = setting("Settings/uaMessage", 0, QString()).toString();
+    if (terms.isEmpty())
+        return true;
+    if (setting("uaMessage/agreed", 2, QString()).toString() == terms)
+        return true;
+    QMessageBox box;
+    box.setWindowTitle(QObject::tr("Tingimustega nõustumine"));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setText(terms);
+    QPushButton *accept = box.addButton(QObject::tr("Nõustu"), QMessageBox::AcceptRole);
+    QPushButton *refuse = box.addButton(QObject::tr("Keeldu"), QMessageBox::RejectRole);
+    box.setDefaultButton(refuse);
+    box.setEscapeButton(refuse);
+    Application *app = application();
+    if (app && !app->requireCardAuthentication(QString(), QString(), true, false)) {
+        box.setText(QObject::tr("Tingimustega nõustumine ei ole parooliga sisselogides lubatud!"));
+        refuse->setText(QObject::tr("Sulge"));
+        accept->hide();
+    }
+    box.exec();
+    if (box.clickedButton() != accept || accept->isHidden())
+        return false;
+    if (Socket *socket = Socket::instance())
+        socket->setValue("uaMessage/agreed", Data::UserLevel, terms);
+    return true;
 }

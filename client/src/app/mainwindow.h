@@ -1,25 +1,166 @@
 #pragma once
 
+#include "data/records/appoint.h"
+#include "data/records/user.h"
+
+#include "ui_mainwindow.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+class DoctorsTreeModel;
+class QStandardItemDoctors;
 
 // The session window. It is created once per run at the first hand-over from the login window
-// and reused after every return to it; the calendar, the doctors panel and the actions come
-// with their own areas.
+// and reused after every return to it: the calendar and the doctors panel in the dock, the tool
+// bar whose coded actions all end in one dispatcher, the tray icon's menu and messages.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Opens (or finds) the window of an action code; the subsystem that builds the window registers
+    // it, which enables the action.
+    using Opener = std::function<QWidget *(MainWindow *)>;
 
-    // After every login: the window's texts for the session's user and clinic.
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // After every login: rights, title, clinic, doctors panel.
     void loadSession();
     int sessionLoads() const { return m_sessionLoads; }
 
+    Ui::MainWindow *form() { return &ui; }
+    QAction *actionByCode(int code) const;
+    void setOpener(int code, const Opener &opener);
+
+    // Finds a window of the class among all descendants or makes one, and shows it in the normal
+    // state without waiting.
+    template <class W>
+    W *findOrOpen()
+    {
+        W *window = findChild<W *>();
+        if (!window)
+            window = new W(this);
+        window->showNormal();
+        return window;
+    }
+
+    // The sliding side panels; each answers setVisibleAnimate(bool) (the support panel setShown(bool)).
+    void setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support);
+    // The tray icon whose menu holds the tool bar and whose messages the window routes.
+    void setTrayIcon(QSystemTrayIcon *icon);
+
+    static QStringList weekDayLetters();
+    // The doctors of one clinic (-1: every clinic), optionally by last and first name.
+    static void clinicDoctors(Data::UserList &list, int clinicId, bool sorted);
+
+    Data::UserList doctors() const { return m_doctors; }
+    // Replaces the clinic's doctors and rebuilds the tree; keepSelection chooses the same groups
+    // and doctors again afterwards (a pushed user change), else the default choice follows.
+    void setDoctorList(const Data::UserList &doctors, bool keepSelection = false);
+    DoctorsTreeModel *doctorsTreeModel() const { return m_treeModel; }
+    quint16 selectedGroup() const { return m_selectedGroup; }
+    QStringList collapsedGroups() const { return m_collapsedGroups; }
+    bool workScheduleV2() const { return m_workScheduleV2; }
+    bool workScheduleV3() const { return m_workScheduleV3; }
+
+    // Where a click on the tray message leads.
+    enum TrayRoute { TrayNothing, TrayRaiseOnly, TrayTreatmentCard, TrayPayment };
+    static TrayRoute trayRoute(const QString &propertyType, qint32 level, const Data::Appoint &appoint);
+    // The windows behind tray messages; the subsystems that build them set them.
+    std::function<void(const Data::Appoint &)> openTreatmentCard;
+    std::function<void(const Data::Appoint &)> openBillPayment;
+
+    // The e-health documents list (code 14's window).
+    void openEHealthDocuments();
+
+signals:
+    void doctorsChanged(const Data::UserList &list, bool weekView);
+
 public slots:
-    void showSocketState(int state);
+    void setVisible(bool visible) override;
+    void statusBarAction(QAction *action);
+    void restoreToolbars();
+    void showContextMenu(const QPoint &pos);
+    void toggleToolbarPos();
     void translate();
 
+    void addVisit();
+    void addVisit(const Data::Patient &patient);
+    void editPatient();
+    void clear();
+    void handleSearch();
+    void on_buttonAddPatient_clicked();
+    void bringToFront();
+
+    void setDoctors();
+    void setCalendarDoctors();
+    bool setCalendarDoctors_workType_check(const Data::User &doc);
+    void setSchedulerDate();
+    void setDateMW(const QDate &date);
+    void setDate_calendarTodayPushButton();
+    void setClinicId();
+    void refreshSettings(const QByteArray &key);
+    void selectDocInTree(const Data::User &user);
+    void updateUsers();
+    void slot_worksss_selected(const QDate &d, int doctorId, const QTime &startTime, int durMin, int clinicId);
+    void setButton(const QString &text);
+    void setButton();
+
+    void groupDoctorsTreeView_clicked(const QModelIndex &index);
+    void on_groupDoctorsTreeView_collapsed(const QModelIndex &index);
+    void on_groupDoctorsTreeView_expanded(const QModelIndex &index);
+    void on_hideDoctors_toggled(bool checked);
+    void on_concealPatients_clicked();
+    void on_hideWaitingList_stateChanged(int state);
+    void selectDefaultTreeItem();
+    void hideDoctorsWithoutSchedule();
+
+    void showSocketState(int state);
+    void showTrayMessage(const QString &msg, const Data::Appoint &app);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void applyConstructionVisibility();
+    void applySessionVisibility(const Data::User &user);
+    void askSupportEnabled();
+    void setActionShown(QAction *action, bool shown);
+    void setPanelShown(QWidget *panel, bool shown);
+    QStandardItemDoctors *treeItem(const QModelIndex &index) const;
+    void storeValue(const QByteArray &key, const QVariant &value, int level);
+    void makeCurrent(const QModelIndex &index);
+
+    Ui::MainWindow ui;
+    Data::UserList m_doctors;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    DoctorsTreeModel *m_treeModel = nullptr;
+    QModelIndex m_lastTreeIndex;
+    bool m_ignoreNextTreeSelection = false;
+    quint16 m_selectedGroup = 0;
+    QStringList m_collapsedGroups;
+    bool m_workScheduleV2 = false;
+    bool m_workScheduleV3 = false;
+    QPointer<QWidget> m_notificationList;
+    QPointer<QWidget> m_slotSearch;
+    QPointer<QWidget> m_supportPanel;
+    QWidget *m_toolBarSpacer = nullptr;
+    QWidget *m_levelZeroSpacer = nullptr;
+    QHash<int, Opener> m_openers;
+    QList<QAction *> m_codedActions;
     int m_sessionLoads = 0;
 };
+
+// Asks the signed-in user to accept the firm's terms when they are set and changed since the
+// user last accepted them; false when the session may not go on.
+bool checkUserAgreement(const Data::User &user);

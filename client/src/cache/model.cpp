@@ -4,6 +4,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/companymodel.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/doctorstreemodel.h"
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
@@ -263,6 +264,13 @@ CountryModel *Model::countryModel()
         m_refills.insert(model, [model] { model->refresh(); });
     }
     return m_countryModel;
+}
+
+DoctorsTreeModel *Model::doctorsTreeModel()
+{
+    if (!m_doctorsTreeModel)
+        m_doctorsTreeModel = new DoctorsTreeModel(this);
+    return m_doctorsTreeModel;
 }
 
 DoctorListModel *Model::doctorListModel()

@@ -28,6 +28,7 @@ class ClinicZeroBankModel;
 class CompanyModel;
 class CountryModel;
 class DoctorListModel;
+class DoctorsTreeModel;
 class DocumentsModel;
 class HPAppReasonModel;
 class PatientListModel;
@@ -62,6 +63,8 @@ public:
     CountryModel *countryModel();
     // Holds every row.
     DoctorListModel *doctorListModel();
+    // The main window's doctors tree; the window fills it.
+    DoctorsTreeModel *doctorsTreeModel();
     RegionModel *regionModel();
     RegionOtherModel *regionOtherModel();
 
@@ -162,6 +165,7 @@ private:
     CountryModel *m_euCountryModel = nullptr;
     CountryModel *m_countryModel = nullptr;
     DoctorListModel *m_doctorListModel = nullptr;
+    DoctorsTreeModel *m_doctorsTreeModel = nullptr;
     RegionModel *m_regionModel = nullptr;
     RegionOtherModel *m_regionOtherModel = nullptr;
     DocumentsModel *m_documentsModel = nullptr;

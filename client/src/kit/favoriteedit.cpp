@@ -1,4 +1,5 @@
 #include "client/src/kit/favoriteedit.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/favoritemodel.h"
 #include "client/src/kit/favoritepopup.h"
 #include "client/src/link/socket.h"
@@ -38,6 +39,7 @@ bool isBlank(QChar c)
 
 FavoriteEdit::FavoriteEdit(QWidget *parent) : QTextEdit(parent)
 {
+    initKitResources();
     setFavoriteId(0);
     QPalette p = palette();
     p.setColor(QPalette::All, QPalette::Highlight, QColor(QStringLiteral("#B6C58D")));

@@ -1,4 +1,5 @@
 #include "client/src/kit/favoritepopup.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/favoritemodel.h"
 #include "client/src/kit/notifier.h"
 #include "ui_favoritepopup.h"
@@ -9,6 +10,7 @@
 FavoritePopup::FavoritePopup(FavoriteModel *model, QWidget *parent)
     : QWidget(parent), ui(new Ui::FavoriteEdit), m_model(model), m_mapper(new QDataWidgetMapper(this))
 {
+    initKitResources();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::Tool);
     setWindowModality(Qt::ApplicationModal);

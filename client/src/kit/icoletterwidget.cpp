@@ -1,9 +1,11 @@
 #include "client/src/kit/icoletterwidget.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
 #include "ui_icoletterwidget.h"
 
 IcoLetterWidget::IcoLetterWidget(uint tag, QWidget *parent) : QWidget(parent), m_tag(tag), ui(new Ui::IcoLetter)
 {
+    initKitResources();
     ui->setupUi(this);
     ui->checkBox->setText(letter());
     ui->checkBox->setIcon(tagIcon(tag));

@@ -1,4 +1,5 @@
 #include "client/src/kit/imagewidget.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/imagewidget_p.h"
 
 #include <QDesktopServices>
@@ -83,6 +84,7 @@ void ImageWidgetPrivate::layoutScene()
 
 ImageWidget::ImageWidget(const QUrl &url, QWidget *parent) : QGraphicsView(parent), d(new ImageWidgetPrivate(this))
 {
+    initKitResources();
     d->url = url;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::FollowRedirectsAttribute, true);

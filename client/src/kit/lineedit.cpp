@@ -1,4 +1,5 @@
 #include "client/src/kit/lineedit.h"
+#include "client/src/kit/kitresources.h"
 
 #include <QCalendarWidget>
 #include <QDesktopServices>
@@ -8,9 +9,6 @@
 #include <QRegExpValidator>
 #include <QStyle>
 #include <QUrl>
-
-// The kit is a static library: its icons are linked in only when asked for by name.
-static void initKitResources() { Q_INIT_RESOURCE(kit); }
 
 LineEdit::LineEdit(QWidget *parent) : QLineEdit(parent)
 {

@@ -1,4 +1,4 @@
-#include "client/src/kit/doctorstreemodel.h"
+#include "client/src/cache/doctorstreemodel.h"
 
 #include <QPixmap>
 
@@ -7,9 +7,13 @@ QStandardItemDoctors::QStandardItemDoctors(const QString &text)
 {
 }
 
+// The cache is a static library: its icons are linked in only when asked for by name.
+static void initCacheResources() { Q_INIT_RESOURCE(cache); }
+
 DoctorsTreeModel::DoctorsTreeModel(QObject *parent)
     : QStandardItemModel(parent)
 {
+    initCacheResources();
 }
 
 QStandardItemDoctors *DoctorsTreeModel::doctorItem(const QModelIndex &index) const

@@ -1,4 +1,4 @@
-#include "client/src/kit/doctorstreemodel.h"
+#include "client/src/cache/doctorstreemodel.h"
 
 #include <QPixmap>
 #include <QtTest>

@@ -1,0 +1,21 @@
+#pragma once
+
+// The yes/no questions of the session windows go through here, so that tests can answer them
+// instead of blocking on a modal box.
+
+#include <QMessageBox>
+
+#include <functional>
+
+namespace Questions {
+
+using Ask = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &title, const QString &text,
+                                                      QMessageBox::StandardButtons buttons,
+                                                      QMessageBox::StandardButton defaultButton)>;
+
+QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+// An empty function restores the message box.
+void setAsk(const Ask &ask);
+
+} // namespace Questions

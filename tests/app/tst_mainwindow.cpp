@@ -1,0 +1,933 @@
+// The main window without the whole program: the link's statics answer from a stand-in
+// application whose settings and user the test sets, over a throw-away cache.
+
+#include "client/src/app/mainwindow.h"
+#include "client/src/app/mainwindowrules.h"
+#include "client/src/calendar/appointmanager.h"
+#include "client/src/calendar/calendar.h"
+#include "client/src/cache/doctorstreemodel.h"
+#include "client/src/link/socket.h"
+#include "data/core/registry.h"
+#include "tests/support/fakehost.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Every level reads one table; what the window stores is recorded.
+class SessionHost : public FakeHost
+{
+public:
+    QVariant value(const QByteArray &key, int, const QVariant &defaultValue) const override
+    {
+        QMutexLocker lock(&mutex);
+        return values.contains(key) ? values.value(key) : defaultValue;
+    }
+    void setValue(const QByteArray &key, int level, const QVariant &value) override
+    {
+        QMutexLocker lock(&mutex);
+        values.insert(key, value);
+        stored.append({key, level});
+    }
+    QHash<QByteArray, QVariant> values;
+    QList<QPair<QByteArray, int>> stored;
+};
+
+Data::User person(quint32 id, const QString &first, const QString &last, qint32 level = 0x2)
+{
+    Data::User user;
+    user.setId(id);
+    user.setFirstName(first);
+    user.setLastName(last);
+    user.setLevel(level);
+    return user;
+}
+
+// Answers every message box that opens with the button of the given text, and records it.
+class BoxAnswerer : public QObject
+{
+public:
+    explicit BoxAnswerer(const QString &button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            titles << box->windowTitle();
+            texts << box->text();
+            QStringList names;
+            for (QAbstractButton *candidate : box->buttons()) {
+                if (candidate->isVisible())
+                    names << candidate->text();
+            }
+            buttons << names;
+            for (QAbstractButton *candidate : box->buttons()) {
+                if (candidate->text().remove(QLatin1Char('&')) == m_button) {
+                    candidate->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+        m_timer.start();
+    }
+    QStringList titles;
+    QStringList texts;
+    QList<QStringList> buttons;
+
+private:
+    QString m_button;
+    QTimer m_timer;
+};
+
+QToolBar *toolBarOf(MainWindow &window)
+{
+    return window.form()->toolBar;
+}
+
+QStringList shownOnToolBar(MainWindow &window)
+{
+    QStringList names;
+    for (QAction *action : toolBarOf(window)->actions()) {
+        if (action->isVisible() && !action->isSeparator() && !action->objectName().isEmpty())
+            names << action->objectName();
+    }
+    return names;
+}
+
+// A side panel as the subsystems build them: slides in and out through one call.
+class FakePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    int calls = 0;
+
+public slots:
+    void setVisibleAnimate(bool visible)
+    {
+        ++calls;
+        setVisible(visible);
+    }
+    void setShown(bool visible) { setVisibleAnimate(visible); }
+};
+
+class FakeBillsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FakeBillsWindow(QWidget *parent) : QWidget(parent, Qt::Window) { ++made; }
+    static int made;
+};
+int FakeBillsWindow::made = 0;
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sessionVisibility_data();
+    void sessionVisibility();
+    void constructionVisibility();
+    void levelZeroKeepsOnlyTheLayoutReset();
+    void supportAnswer_data();
+    void supportAnswer();
+    void title();
+    void searchTerms_data();
+    void searchTerms();
+    void doctorsTree();
+    void collapsedGroupsAreRestored();
+    void calendarDoctors();
+    void aliasAndHideDoctors();
+    void worksByWorkSchedule_data();
+    void worksByWorkSchedule();
+    void worksByTimeSlots_data();
+    void worksByTimeSlots();
+    void treeClicks();
+    void pushedUsersKeepSelection();
+    void dispatcher();
+    void panelToggles();
+    void trayMessages();
+    void trayRoute_data();
+    void trayRoute();
+    void userAgreement();
+    void eHealthAnswer_data();
+    void eHealthAnswer();
+    void closingStoresThePanels();
+
+private:
+    void seedTables();
+    std::unique_ptr<SessionHost> m_host;
+    std::unique_ptr<Socket> m_socket;
+};
+
+void TestMainWindow::initTestCase()
+{
+    Data::registerTypes();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+}
+
+void TestMainWindow::init()
+{
+    m_host = std::make_unique<SessionHost>();
+    m_host->currentUser = person(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"));
+    m_socket = std::make_unique<Socket>(m_host.get());
+    seedTables();
+}
+
+void TestMainWindow::cleanup()
+{
+    m_socket.reset();
+    m_host.reset();
+}
+
+void TestMainWindow::seedTables()
+{
+    QSqlQuery query;
+    for (const char *table : {"CitoUserRights", "appGroupTags", "workSchedule", "timeslots"})
+        query.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE CitoUserRights (userId INTEGER)")));
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE appGroupTags (code VARCHAR(5), desc1 VARCHAR(30), desc2 VARCHAR(30))")));
+    QVERIFY(query.exec(QStringLiteral(
+        "CREATE TABLE workSchedule (`id` INTEGER PRIMARY KEY, `userId` smallint(5), `clinicId` smallint(5), "
+        "`weekDay` char(3), `workDate` char(10), `workTime` char(5), `workType` tinyint(1), `text` varchar(255))")));
+    QVERIFY(query.exec(QStringLiteral(
+        "CREATE TABLE timeslots (`id` INTEGER PRIMARY KEY, `userId` smallint(5) NOT NULL, `clinicId` smallint(5) NOT NULL, "
+        "`weekDay` tinyint(1) NOT NULL, `slotDate` date, `slotStartTime` time, `slotEndTime` time, "
+        "`slotType` tinyint(1) NOT NULL, `doubleBooking` tinyint(1) NOT NULL DEFAULT 0)")));
+}
+
+// ---- actions ----
+
+void TestMainWindow::sessionVisibility_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("settings"); // key=value;key=value
+    QTest::addColumn<bool>("cito");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QVariant>("shown"); // invalid: the rules leave the action alone
+
+    const QVariant yes(true), no(false), untouched;
+    auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+    row("level 0 leaves the manager alone") << 0 << "" << false << "actionManager" << untouched;
+    row("0x1 no manager") << 0x1 << "" << false << "actionManager" << no;
+    row("0x4 manager") << 0x4 << "" << false << "actionManager" << yes;
+    row("0x80 alone no manager") << 0x80 << "" << false << "actionManager" << no;
+    row("0x40 system info") << 0x40 << "" << false << "actionSysteminfo" << yes;
+    row("0x80 system info") << 0x80 << "" << false << "actionSysteminfo" << yes;
+    row("0x2 not in users") << 0x2 << "SysInfo/users=12,,3" << false << "actionSysteminfo" << no;
+    row("0x2 user 7 in 12,,7") << 0x2 << "SysInfo/users=12,,7" << false << "actionSysteminfo" << yes;
+    row("0x2 materials without row") << 0x2 << "" << false << "actionMaterials" << no;
+    row("0x2 materials with row") << 0x2 << "" << true << "actionMaterials" << yes;
+    row("0x4 materials") << 0x4 << "" << false << "actionMaterials" << yes;
+    row("0x1 quick bill off") << 0x1 << "" << false << "actionBillQuick" << no;
+    row("0x1 quick bill by setting") << 0x1 << "Bills/showQuick=true" << false << "actionBillQuick" << yes;
+    row("0x2 quick bill") << 0x2 << "" << false << "actionBillQuick" << yes;
+    row("0x40 company settings") << 0x40 << "Clinics/locked=true" << false << "actionCompanySettings" << yes;
+    row("0x4 company settings") << 0x4 << "" << false << "actionCompanySettings" << yes;
+    row("0x4 locked") << 0x4 << "Clinics/locked=true" << false << "actionCompanySettings" << no;
+    row("0x4 not a supermanager") << 0x4 << "Supermanagers/userList=3,4" << false << "actionCompanySettings" << no;
+    row("0x4 a supermanager") << 0x4 << "Supermanagers/userList=3,7" << false << "actionCompanySettings" << yes;
+    row("0x80 no company settings") << 0x80 << "" << false << "actionCompanySettings" << no;
+    row("import needs the module") << 0x4 << "" << false << "actionImportExport" << no;
+    row("import by default mask 4") << 0x4 << "Modules/importExport=true" << false << "actionImportExport" << yes;
+    row("import not for 0x2") << 0x2 << "Modules/importExport=true" << false << "actionImportExport" << no;
+    row("import by mask 2") << 0x2 << "Modules/importExport=true;Action/ViewImportExport=2" << false << "actionImportExport" << yes;
+    row("e-health 0x2") << 0x2 << "" << false << "actionEtervis" << yes;
+    row("e-health 0x1") << 0x1 << "" << false << "actionEtervis" << no;
+    row("log 8 for 0x8") << 0x8 << "Action/ViewLog=8" << false << "actionLogData" << yes;
+    row("log 8 not for 0x2") << 0x2 << "Action/ViewLog=8" << false << "actionLogData" << no;
+    row("log 8 for 0x80") << 0x80 << "Action/ViewLog=8" << false << "actionLogData" << yes;
+    row("log empty parts are no list") << 0x2 << "Action/ViewLog=,," << false << "actionLogData" << yes;
+    row("implant mask 1") << 0x1 << "" << false << "actionSearchImp" << yes;
+    row("implant not for 0x2") << 0x2 << "" << false << "actionSearchImp" << no;
+    row("slot search off") << 0x2 << "" << false << "actionWorkScheduleSlotSearch" << no;
+    row("slot search off at level 0") << 0 << "" << false << "actionWorkScheduleSlotSearch" << no;
+    row("slot search on") << 0x2 << "WorkSchedule/v2enabled=true" << false << "actionWorkScheduleSlotSearch" << untouched;
+}
+
+void TestMainWindow::sessionVisibility()
+{
+    QFETCH(int, level);
+    QFETCH(QString, settings);
+    QFETCH(bool, cito);
+    QFETCH(QString, action);
+    QFETCH(QVariant, shown);
+    QHash<QByteArray, QVariant> values;
+    for (const QString &pair : settings.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = pair.indexOf(QLatin1Char('='));
+        values.insert(pair.left(eq).toLatin1(), pair.mid(eq + 1));
+    }
+    const auto lookup = [&values](const QByteArray &key, int, const QVariant &def) { return values.value(key, def); };
+    const Data::User user = person(7, QStringLiteral("A"), QStringLiteral("B"), level);
+    const QHash<QString, bool> result = MainWindowRules::sessionVisibility(user, lookup, cito, true);
+    if (!shown.isValid()) {
+        QVERIFY(!result.contains(action));
+    } else {
+        QVERIFY(result.contains(action));
+        QCOMPARE(result.value(action), shown.toBool());
+    }
+}
+
+void TestMainWindow::constructionVisibility()
+{
+    {
+        MainWindow window;
+        QVERIFY(window.form()->actionGoods->isVisible());
+        QVERIFY(!window.form()->actionToggleSpecialty->isVisible());
+        QVERIFY(!window.form()->actionJIRA->isVisible());
+        QVERIFY(!window.form()->actionAbi->isVisible());
+        QVERIFY(!window.form()->actionManageReserv->isVisible());
+        QVERIFY(toolBarOf(window)->actions().contains(window.form()->actionTeamViewer));
+        QCOMPARE(toolBarOf(window)->iconSize(), QSize(16, 16));
+        // Codes, and the windows that are not in the program yet are disabled.
+        QCOMPARE(window.form()->actionBills->data().toInt(), 0);
+        QCOMPARE(window.form()->actionPPLog->data().toInt(), 29);
+        QVERIFY(!window.form()->actionAddVisit->data().isValid());
+        QVERIFY(!window.form()->actionBills->isEnabled());
+        QVERIFY(window.form()->actionRestoreToolbars->isEnabled());
+        QCOMPARE(window.form()->actionRestoreToolbars->toolTip(), QStringLiteral("Taasta akende paigutus ( Ctrl+Alt+Shift+R )"));
+        QCOMPARE(window.form()->actionOrganizationEConsultResources->text(), QStringLiteral("Asutuse teenused "));
+        QVERIFY(window.actions().contains(window.form()->actionRestoreToolbars));
+        // Only a manager's e-consultation menu holds the services.
+        QCOMPARE(window.form()->actionEConsultMenu->menu()->actions().size(), 1);
+    }
+    m_host->values.insert("Bills/hideGoods", true);
+    m_host->values.insert("Specialtys/multi", true);
+    m_host->values.insert("Calendar/mergeIcons", true);
+    m_host->values.insert("Calendar/iconBig", true);
+    m_host->currentUser.setLevel(0x4);
+    MainWindow window;
+    QVERIFY(!window.form()->actionGoods->isVisible());
+    QVERIFY(window.form()->actionToggleSpecialty->isVisible());
+    QVERIFY(window.form()->actionAbi->isVisible());
+    QCOMPARE(toolBarOf(window)->iconSize(), QSize(48, 48));
+    QCOMPARE(toolBarOf(window)->styleSheet(), QStringLiteral("font-size: 16px;"));
+    QStringList inMenu;
+    for (QAction *action : window.form()->actionAbi->menu()->actions())
+        inMenu << action->objectName();
+    QCOMPARE(inMenu, QStringList({"actionTeamViewer", "actionRestoreToolbars", "actionHelp", "actionJIRA"}));
+    QVERIFY(!toolBarOf(window)->actions().contains(window.form()->actionRestoreToolbars));
+    QCOMPARE(window.form()->actionEConsultMenu->menu()->actions().size(), 2);
+    // From the menu the layout reset runs once, and its code reaches the dispatcher, which ignores it.
+    int resets = 0;
+    connect(window.form()->actionRestoreToolbars, &QAction::triggered, [&resets] { ++resets; });
+    window.form()->actionRestoreToolbars->trigger();
+    QCOMPARE(resets, 1);
+}
+
+void TestMainWindow::levelZeroKeepsOnlyTheLayoutReset()
+{
+    m_host->currentUser.setLevel(0);
+    MainWindow window;
+    BoxAnswerer answerer(QStringLiteral("Cancel"));
+    window.loadSession();
+    QCOMPARE(shownOnToolBar(window), QStringList{QStringLiteral("actionRestoreToolbars")});
+    QVERIFY(!window.form()->clientSearch->isEnabled());
+    // No clinics: the question comes for users without 0x80, once at the load and once at the clinic take-over.
+    QVERIFY(answerer.titles.contains(QStringLiteral("Viga andmete laadimisel serverist")));
+
+    m_host->currentUser.setLevel(0x80);
+    MainWindow admin;
+    BoxAnswerer none(QStringLiteral("Cancel"));
+    admin.loadSession();
+    QVERIFY(none.titles.isEmpty());
+    QVERIFY(admin.form()->clientSearch->isEnabled());
+    QVERIFY(admin.form()->microchipNumber->isHidden());
+    QVERIFY(admin.form()->actionSysteminfo->isVisible());
+}
+
+void TestMainWindow::supportAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("true") << 4 << QVariant(QStringLiteral("true")) << true;
+    QTest::newRow("True") << 4 << QVariant(QStringLiteral("True")) << false;
+    QTest::newRow("1") << 4 << QVariant(QStringLiteral("1")) << false;
+    QTest::newRow("failed") << 3 << QVariant(QStringLiteral("true")) << false;
+    QTest::newRow("none") << 4 << QVariant() << false;
+}
+
+void TestMainWindow::supportAnswer()
+{
+    QFETCH(int, status);
+    QFETCH(QVariant, data);
+    QFETCH(bool, enabled);
+    QCOMPARE(MainWindowRules::supportEnabled(status, data), enabled);
+}
+
+void TestMainWindow::title()
+{
+    const QString version = QStringLiteral("2.10.38.260810 ");
+    QCOMPARE(MainWindowRules::windowTitle(QStringLiteral("Mari Maasikas"), QStringLiteral("Demo OÜ"), version, false,
+                                          QStringLiteral("host"), QStringLiteral("db"), QStringLiteral("ini")),
+             QStringLiteral("Mari Maasikas - Demo OÜ - Zuvelo [2.10.38.260810 ]"));
+    QCOMPARE(MainWindowRules::windowTitle(QStringLiteral("Mari Maasikas"), QStringLiteral("Demo OÜ"), version, true,
+                                          QStringLiteral("host"), QStringLiteral("db"), QStringLiteral("ini")),
+             QStringLiteral("Mari Maasikas - Demo OÜ - Zuvelo [2.10.38.260810 ] - host: db - ini"));
+}
+
+void TestMainWindow::searchTerms_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QStringList>("terms"); // first, last, code, phone
+    QTest::newRow("names") << "Mari" << "Maasikas" << QStringList{"Mari", "Maasikas", "", ""};
+    QTest::newRow("five digits") << "" << "12345" << QStringList{"", "", "12345", ""};
+    QTest::newRow("eleven digits") << "" << "49001010000" << QStringList{"", "", "49001010000", ""};
+    QTest::newRow("four digits ignored") << "" << "1234" << QStringList{"", "", "", ""};
+    QTest::newRow("twelve digits ignored") << "" << "490010100001" << QStringList{"", "", "", ""};
+    QTest::newRow("mixed ignored") << "" << "Maa5" << QStringList{"", "", "", ""};
+    QTest::newRow("phone") << "5551234" << "" << QStringList{"", "", "", "5551234"};
+    QTest::newRow("phone with a letter") << "+372 555a" << "" << QStringList{"", "", "", "+372 555a"};
+}
+
+void TestMainWindow::searchTerms()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QStringList, terms);
+    const MainWindowRules::SearchTerms result = MainWindowRules::searchTerms(first, last);
+    QCOMPARE(QStringList({result.firstName, result.lastName, result.personalCode, result.phone}), terms);
+}
+
+// ---- doctors tree and calendar doctors ----
+
+namespace {
+
+QStringList treeTexts(DoctorsTreeModel *model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex group = model->index(row, 0);
+        texts << group.data().toString();
+        for (int child = 0; child < model->rowCount(group); ++child)
+            texts << QStringLiteral("  ") + model->index(child, 0, group).data().toString();
+    }
+    return texts;
+}
+
+Data::UserList threeDoctors()
+{
+    Data::User a = person(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"));
+    a.setParam(QStringLiteral("groupTag"), QStringLiteral("5,9,0,77"));
+    a.setParam(QStringLiteral("occupation"), QStringLiteral("hambaarst"));
+    Data::User b = person(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"));
+    b.setParam(QStringLiteral("groupTag"), QStringLiteral("9"));
+    Data::User c = person(4, QStringLiteral("Kati"), QStringLiteral("Karu"));
+    return {a, c, b};
+}
+
+void seedGroups()
+{
+    QSqlQuery query;
+    // Ordered by desc2 but shown by code.
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO appGroupTags VALUES ('9','Ortodontia','1'), ('5','Kirurgia','2'), ('6','Tühi','3')")));
+}
+
+} // namespace
+
+void TestMainWindow::doctorsTree()
+{
+    seedGroups();
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    QCOMPARE(treeTexts(window.doctorsTreeModel()),
+             QStringList({"Kõik arstid", "  Maasikas Mari", "  Karu Kati", "  Tamm Jaan"}));
+    QStandardItemDoctors *all = window.doctorsTreeModel()->doctorItem(window.doctorsTreeModel()->index(0, 0));
+    QVERIFY(all->isGroupItem());
+    QVERIFY(!window.form()->hideDoctors->isHidden());
+
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->values.insert("Modules/showOccupationInTreeView", true);
+    window.setDoctorList(threeDoctors());
+    QCOMPARE(treeTexts(window.doctorsTreeModel()),
+             QStringList({"Kõik arstid", "  Maasikas Mari (hambaarst)", "  Karu Kati", "  Tamm Jaan",
+                          "Kirurgia", "  Maasikas Mari (hambaarst)",
+                          "Ortodontia", "  Maasikas Mari (hambaarst)", "  Tamm Jaan"}));
+    QStandardItemDoctors *surgery = window.doctorsTreeModel()->doctorItem(window.doctorsTreeModel()->index(1, 0));
+    QCOMPARE(surgery->group(), quint16(5));
+    QVERIFY(!surgery->isGroupItem());
+
+    window.setDoctorList({person(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"))});
+    QVERIFY(window.form()->hideDoctors->isHidden());
+    window.setDoctorList({});
+    QCOMPARE(window.doctorsTreeModel()->rowCount(), 0);
+    QVERIFY(!window.form()->groupDoctorsTreeView->rootIsDecorated());
+}
+
+void TestMainWindow::collapsedGroupsAreRestored()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->values.insert("Calendar/collapsedGroups", QStringLiteral("9"));
+    m_host->currentUser.setLevel(0x80);
+    MainWindow window;
+    window.loadSession();
+    QCOMPARE(window.collapsedGroups(), QStringList{QStringLiteral("9")});
+    window.setDoctorList(threeDoctors());
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    QVERIFY(tree->isExpanded(window.doctorsTreeModel()->index(0, 0)));
+    QVERIFY(tree->isExpanded(window.doctorsTreeModel()->index(1, 0)));
+    QVERIFY(!tree->isExpanded(window.doctorsTreeModel()->index(2, 0)));
+    // Collapsing twice records once; expanding removes it; expanding an unrecorded group changes nothing.
+    tree->collapse(window.doctorsTreeModel()->index(1, 0));
+    tree->expand(window.doctorsTreeModel()->index(1, 0));
+    tree->collapse(window.doctorsTreeModel()->index(1, 0));
+    QCOMPARE(window.collapsedGroups(), QStringList({"9", "5"}));
+    tree->expand(window.doctorsTreeModel()->index(2, 0));
+    tree->expand(window.doctorsTreeModel()->index(0, 0));
+    QCOMPARE(window.collapsedGroups(), QStringList({"5"}));
+}
+
+void TestMainWindow::calendarDoctors()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->currentUser.setLevel(0x1);
+    MainWindow window;
+    Calendar *calendar = window.form()->calendar;
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    window.setDoctorList(threeDoctors());
+    // A receptionist gets the first group by default.
+    QCOMPARE(tree->currentIndex(), model->index(0, 0));
+    QVERIFY(!calendar->isWeekView());
+    QCOMPARE(calendar->doctorIds(), QStringList({"2", "4", "3"}));
+    QCOMPARE(calendar->doctor(0).lastName(), QStringLiteral("Karu"));
+    QCOMPARE(AppointManager::instance()->lastParameters().value(QStringLiteral("doctors")).toString(), QStringLiteral("2,4,3"));
+    QCOMPARE(AppointManager::instance()->lastParameters().value(QStringLiteral("patientFetchType")).toInt(), 3);
+
+    // One doctor: the week view, fetched by "doctorId".
+    tree->setCurrentIndex(model->index(2, 0, model->index(0, 0)));
+    QVERIFY(calendar->isWeekView());
+    QCOMPARE(calendar->columnCount(), 7);
+    const QVariantMap parameters = AppointManager::instance()->lastParameters();
+    QCOMPARE(parameters.value(QStringLiteral("doctorId")).toInt(), 3);
+    QCOMPARE(parameters.value(QStringLiteral("toDate")).toDate(), parameters.value(QStringLiteral("fromDate")).toDate().addDays(7));
+
+    // A group that holds one doctor is a week too.
+    tree->setCurrentIndex(model->index(1, 0));
+    QVERIFY(calendar->isWeekView());
+    QCOMPARE(calendar->doctorIds(), QStringList{"2"});
+
+    // Two groups sharing their one doctor: one column, two ids, no week.
+    window.setDoctorList({threeDoctors().at(0)});
+    QItemSelection both;
+    both.select(model->index(1, 0), model->index(1, 0));
+    both.select(model->index(2, 0), model->index(2, 0));
+    tree->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+    QVERIFY(!calendar->isWeekView());
+    QCOMPARE(calendar->doctors().size(), 1);
+    QCOMPARE(calendar->doctorIds().size(), 2);
+}
+
+void TestMainWindow::aliasAndHideDoctors()
+{
+    Data::UserList doctors = threeDoctors();
+    doctors[1].setAliasDoctor(2); // Karu works under Maasikas
+    m_host->currentUser.setLevel(0x1);
+    m_host->currentClinic.setId(2);
+    MainWindow window;
+    window.form()->hideDoctors->setChecked(true);
+    window.setDoctorList(doctors);
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    // Maasikas chosen: her alias comes along; chosen directly she is marked, the alias only when working.
+    tree->setCurrentIndex(model->index(0, 0, model->index(0, 0)));
+    Calendar *calendar = window.form()->calendar;
+    QCOMPARE(calendar->doctorIds(), QStringList({"2", "4"}));
+    QVERIFY(!calendar->isWeekView());
+    QCOMPARE(calendar->doctor(0).lastName(), QStringLiteral("Karu"));
+    QVERIFY(!calendar->doctor(0).param(QStringLiteral("hasSchedule")).isValid());
+    QVERIFY(calendar->doctor(1).param(QStringLiteral("hasSchedule")).toBool());
+    // Day view with hiding: the doctor without a schedule loses the column.
+    QVERIFY(calendar->isColumnHidden(0));
+    QVERIFY(!calendar->isColumnHidden(1));
+
+    // Karu works that day by the schedule: through the alias she is marked too.
+    QSqlQuery query;
+    const QDate day = window.form()->schedulerCalendar->selectedDate();
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO workSchedule (userId, clinicId, weekDay, workDate, workTime, workType) "
+                                      "VALUES (4, 2, NULL, '%1', '09:00', 2)").arg(day.toString(QStringLiteral("yyyy-MM-dd")))));
+    window.setCalendarDoctors();
+    QVERIFY(calendar->doctor(0).param(QStringLiteral("hasSchedule")).toBool());
+    QVERIFY(!calendar->isColumnHidden(0));
+}
+
+void TestMainWindow::worksByWorkSchedule_data()
+{
+    QTest::addColumn<QString>("rows"); // weekDay|workDate|workTime|workType; ...
+    QTest::addColumn<bool>("works");
+    // The day asked is Wednesday 2026-12-16 ("K").
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("weekly work") << "K||09:00|2" << true;
+    QTest::newRow("weekly work type 4") << "K||09:00|4" << true;
+    QTest::newRow("weekly work type 7") << "K||09:00|7" << true;
+    QTest::newRow("weekly other type") << "K||09:00|3" << false;
+    QTest::newRow("another weekday") << "T||09:00|2" << false;
+    QTest::newRow("dated work") << "|2026-12-16|09:00|2" << true;
+    QTest::newRow("vacation at that time") << "K||09:00|2;|2026-12-16|09:00|3" << false;
+    QTest::newRow("vacation type 5") << "K||09:00|2;|2026-12-16|09:00|5" << false;
+    QTest::newRow("vacation type 6") << "K||09:00|2;|2026-12-16|09:00|6" << false;
+    QTest::newRow("vacation at another time") << "K||09:00|2;|2026-12-16|13:00|3" << true;
+    QTest::newRow("absence of type 4 is no vacation") << "K||09:00|2;|2026-12-16|09:00|4" << true;
+    QTest::newRow("other clinic") << "K||09:00|2|3" << false;
+}
+
+void TestMainWindow::worksByWorkSchedule()
+{
+    QFETCH(QString, rows);
+    QFETCH(bool, works);
+    QSqlQuery query;
+    for (const QString &row : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        query.prepare(QStringLiteral("INSERT INTO workSchedule (userId, clinicId, weekDay, workDate, workTime, workType) VALUES (7, ?, ?, ?, ?, ?)"));
+        query.addBindValue(f.value(4, QStringLiteral("2")).toInt());
+        query.addBindValue(f.at(0).isEmpty() ? QVariant() : f.at(0));
+        query.addBindValue(f.at(1).isEmpty() ? QVariant() : f.at(1));
+        query.addBindValue(f.at(2));
+        query.addBindValue(f.at(3).toInt());
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QCOMPARE(MainWindowRules::worksByWorkSchedule(7, 2, QDate(2026, 12, 16)), works);
+}
+
+void TestMainWindow::worksByTimeSlots_data()
+{
+    QTest::addColumn<QString>("rows"); // weekDay|slotDate|start|end|type; ...
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("works");
+    const QDate wednesday(2026, 12, 16);
+    const QDate nextWednesday(2026, 12, 23);
+    const QString base = QStringLiteral("3|2026-12-07|09:00:00.000|12:00:00.000|2;3|2026-12-07|13:00:00.000|17:00:00.000|4");
+    QTest::newRow("no schedule") << "" << wednesday << false;
+    QTest::newRow("base schedule") << base << wednesday << true;
+    QTest::newRow("base starts later") << "3|2026-12-20|09:00:00.000|12:00:00.000|2" << wednesday << false;
+    QTest::newRow("base not on that weekday") << "2|2026-12-07|09:00:00.000|12:00:00.000|2" << wednesday << false;
+    QTest::newRow("dated working slot") << "0|2026-12-16|09:00:00.000|10:00:00.000|3" << wednesday << true;
+    QTest::newRow("dated absence covers all")
+        << base + ";0|2026-12-16|08:00:00.000|18:00:00.000|1" << wednesday << false;
+    QTest::newRow("dated absences cover each part")
+        << base + ";0|2026-12-16|09:00:00.000|12:00:00.000|5;0|2026-12-16|13:00:00.000|15:00:00.000|8;0|2026-12-16|14:30:00.000|17:00:00.000|1"
+        << wednesday << false;
+    QTest::newRow("absence leaves a gap")
+        << base + ";0|2026-12-16|09:00:00.000|11:00:00.000|5;0|2026-12-16|13:00:00.000|17:00:00.000|1" << wednesday << true;
+    QTest::newRow("absence in the middle")
+        << QStringLiteral("3|2026-12-07|09:00:00.000|17:00:00.000|2;0|2026-12-16|10:00:00.000|11:00:00.000|1") << wednesday << true;
+    QTest::newRow("absence without base") << "0|2026-12-16|09:00:00.000|10:00:00.000|1" << wednesday << false;
+    // Two-week schedule from the week of 2026-12-07: 12-16 is week 1 (odd, day 13), 12-23 week 2 (even, day 3).
+    const QString twoWeeks = QStringLiteral("3|2026-12-07|09:00:00.000|12:00:00.000|2;11|2026-12-07|09:00:00.000|12:00:00.000|2");
+    QTest::newRow("two weeks, odd week has no Wednesday") << twoWeeks << wednesday << false;
+    QTest::newRow("two weeks, even week") << twoWeeks << nextWednesday << true;
+    QTest::newRow("two weeks, odd week Wednesday")
+        << QStringLiteral("13|2026-12-07|09:00:00.000|12:00:00.000|2;1|2026-12-07|09:00:00.000|12:00:00.000|2") << wednesday << true;
+    QTest::newRow("other clinic") << QStringLiteral("3|2026-12-07|09:00:00.000|12:00:00.000|2|3") << wednesday << false;
+}
+
+void TestMainWindow::worksByTimeSlots()
+{
+    QFETCH(QString, rows);
+    QFETCH(QDate, day);
+    QFETCH(bool, works);
+    QSqlQuery query;
+    for (const QString &row : rows.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        query.prepare(QStringLiteral("INSERT INTO timeslots (userId, clinicId, weekDay, slotDate, slotStartTime, slotEndTime, slotType) VALUES (7, ?, ?, ?, ?, ?, ?)"));
+        query.addBindValue(f.value(5, QStringLiteral("2")).toInt());
+        query.addBindValue(f.at(0).toInt());
+        query.addBindValue(f.at(1));
+        query.addBindValue(f.at(2));
+        query.addBindValue(f.at(3));
+        query.addBindValue(f.at(4).toInt());
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    }
+    QCOMPARE(MainWindowRules::worksByTimeSlots(7, 2, day), works);
+}
+
+void TestMainWindow::treeClicks()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->currentUser = person(3, QStringLiteral("Jaan"), QStringLiteral("Tamm"));
+    m_host->values.insert("Calendar/interval", 20);
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    // The signed-in doctor gets his own item and the firm's interval.
+    QCOMPARE(tree->currentIndex(), model->index(2, 0, model->index(0, 0)));
+    QCOMPARE(m_host->values.value("Calendar/visibleinterval").toInt(), 20);
+
+    const QModelIndex doctor = model->index(1, 0, model->index(2, 0)); // Tamm under Ortodontia
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QCOMPARE(window.selectedGroup(), quint16(9));
+    window.groupDoctorsTreeView_clicked(doctor);
+    QCOMPARE(tree->currentIndex(), model->index(2, 0));
+    QCOMPARE(window.form()->calendar->doctorIds(), QStringList({"2", "3"}));
+    tree->setCurrentIndex(doctor);
+    window.groupDoctorsTreeView_clicked(doctor);
+    QCOMPARE(window.form()->calendar->doctorIds(), QStringList({"3"}));
+}
+
+void TestMainWindow::pushedUsersKeepSelection()
+{
+    m_host->currentUser.setLevel(0x1);
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    DoctorsTreeModel *model = window.doctorsTreeModel();
+    QTreeView *tree = window.form()->groupDoctorsTreeView;
+    tree->setCurrentIndex(model->index(1, 0, model->index(0, 0)));
+    QCOMPARE(window.form()->calendar->doctorIds(), QStringList{"4"});
+    Data::UserList changed = threeDoctors();
+    changed[1].setFirstName(QStringLiteral("Katrin"));
+    window.setDoctorList(changed, true);
+    QCOMPARE(tree->currentIndex(), model->index(1, 0, model->index(0, 0)));
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Karu Katrin"));
+    QCOMPARE(window.form()->calendar->doctorIds(), QStringList{"4"});
+    // A plain rebuild falls back to the default choice.
+    window.setDoctorList(changed);
+    QCOMPARE(tree->currentIndex(), model->index(0, 0));
+}
+
+// ---- dispatcher ----
+
+void TestMainWindow::dispatcher()
+{
+    MainWindow window;
+    QAction *bills = window.form()->actionBills;
+    QVERIFY(!bills->isEnabled());
+    FakeBillsWindow::made = 0;
+    window.setOpener(0, [](MainWindow *main) { return main->findOrOpen<FakeBillsWindow>(); });
+    QVERIFY(bills->isEnabled());
+    window.statusBarAction(bills);
+    auto *opened = window.findChild<FakeBillsWindow *>();
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    opened->showMinimized();
+    window.statusBarAction(bills);
+    QCOMPARE(FakeBillsWindow::made, 1);
+    QCOMPARE(window.findChildren<FakeBillsWindow *>().size(), 1);
+    QVERIFY(!opened->isMinimized());
+
+    // Codes 5 and 19 and unknown codes open nothing, even with an opener.
+    int calls = 0;
+    for (int code : {5, 19, 30, -1})
+        window.setOpener(code, [&calls](MainWindow *) { ++calls; return nullptr; });
+    QAction stray;
+    for (int code : {5, 19, 30, -1}) {
+        stray.setData(code);
+        window.statusBarAction(&stray);
+    }
+    QCOMPARE(calls, 0);
+}
+
+void TestMainWindow::panelToggles()
+{
+    MainWindow window;
+    window.show();
+    auto *notifications = new FakePanel(&window);
+    auto *slotSearch = new FakePanel(&window);
+    auto *support = new FakePanel(&window);
+    for (FakePanel *panel : {notifications, slotSearch, support})
+        panel->hide();
+    window.setSidePanels(notifications, slotSearch, support);
+    QAction *notify = window.form()->actionNotifications;
+    QAction *search = window.form()->actionWorkScheduleSlotSearch;
+    QAction *jira = window.form()->actionJIRA;
+
+    window.statusBarAction(notify);
+    QVERIFY(notifications->isVisible());
+    // Without v2 schedules the slot search never opens, but the list still closes.
+    window.statusBarAction(search);
+    QVERIFY(!slotSearch->isVisible());
+    QVERIFY(!notifications->isVisible());
+
+    m_host->values.insert("WorkSchedule/v2enabled", true);
+    m_host->currentUser.setLevel(0x80);
+    window.loadSession();
+    QVERIFY(window.workScheduleV2());
+    window.statusBarAction(notify);
+    window.statusBarAction(search);
+    QVERIFY(slotSearch->isVisible());
+    QVERIFY(!notifications->isVisible());
+    window.statusBarAction(notify);
+    QVERIFY(notifications->isVisible());
+    QVERIFY(!slotSearch->isVisible());
+    // The support panel closes the slot search but leaves the list open.
+    window.statusBarAction(search);
+    window.statusBarAction(notify);
+    QVERIFY(notifications->isVisible());
+    window.statusBarAction(jira);
+    QVERIFY(support->isVisible());
+    QVERIFY(notifications->isVisible());
+    window.statusBarAction(search);
+    QVERIFY(!support->isVisible());
+    QVERIFY(slotSearch->isVisible());
+    window.statusBarAction(jira);
+    QVERIFY(!slotSearch->isVisible());
+    QVERIFY(support->isVisible());
+    window.statusBarAction(jira);
+    QVERIFY(!support->isVisible());
+    // Resizing closes the list.
+    window.statusBarAction(notify);
+    QVERIFY(notifications->isVisible());
+    window.resize(window.size() + QSize(10, 10));
+    QTRY_VERIFY(!notifications->isVisible());
+}
+
+// ---- tray ----
+
+void TestMainWindow::trayMessages()
+{
+    MainWindow window;
+    QSystemTrayIcon tray;
+    window.setTrayIcon(&tray);
+    QVERIFY(tray.contextMenu());
+    QVERIFY(tray.contextMenu()->actions().contains(window.form()->actionSysteminfo));
+    Data::Appoint appoint(42);
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), appoint);
+    QCOMPARE(tray.property("propertyType").toString(), QStringLiteral("bill"));
+    QCOMPARE(tray.property("property").value<Data::Appoint>().appId(), quint32(42));
+    window.showTrayMessage(QStringLiteral("Patsient saabus"), appoint);
+    QCOMPARE(tray.property("propertyType").toString(), QStringLiteral("appoint"));
+
+    QList<quint32> paid;
+    window.openBillPayment = [&paid](const Data::Appoint &a) { paid << a.appId(); };
+    window.showTrayMessage(QStringLiteral("Visiidi arve on tasumata"), appoint);
+    window.bringToFront();
+    QCOMPARE(paid, QList<quint32>{42});
+    QCOMPARE(tray.property("propertyType").toString(), QString());
+
+    m_host->values.insert("Settings/systemTrayMessages", false);
+    window.showTrayMessage(QStringLiteral("Patsient saabus"), appoint);
+    QCOMPARE(tray.property("propertyType").toString(), QString());
+}
+
+void TestMainWindow::trayRoute_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("appId");
+    QTest::addColumn<int>("patientId");
+    QTest::addColumn<int>("route");
+    QTest::newRow("update") << "update" << 0x2 << 5 << 9 << int(MainWindow::TrayNothing);
+    QTest::newRow("no visit") << "appoint" << 0x2 << 0 << 9 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("doctor card") << "appoint" << 0x2 << 5 << 9 << int(MainWindow::TrayTreatmentCard);
+    QTest::newRow("doctor, no patient") << "appoint" << 0x2 << 5 << 0 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("receptionist") << "appoint" << 0x1 << 5 << 9 << int(MainWindow::TrayRaiseOnly);
+    QTest::newRow("bill") << "bill" << 0x1 << 5 << 9 << int(MainWindow::TrayPayment);
+    QTest::newRow("empty") << "" << 0x2 << 5 << 9 << int(MainWindow::TrayRaiseOnly);
+}
+
+void TestMainWindow::trayRoute()
+{
+    QFETCH(QString, type);
+    QFETCH(int, level);
+    QFETCH(int, appId);
+    QFETCH(int, patientId);
+    QFETCH(int, route);
+    Data::Patient patient;
+    patient.setCommonId(quint32(patientId));
+    const Data::Appoint appoint(quint32(appId), patient);
+    QCOMPARE(int(MainWindow::trayRoute(type, level, appoint)), route);
+}
+
+// ---- user agreement and closing ----
+
+void TestMainWindow::userAgreement()
+{
+    Data::User user = person(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"));
+    QVERIFY(checkUserAgreement(user)); // no terms
+    m_host->values.insert("Settings/uaMessage", QStringLiteral("Tingimused 1"));
+    {
+        BoxAnswerer answerer(QStringLiteral("Keeldu"));
+        QVERIFY(!checkUserAgreement(user));
+        QCOMPARE(answerer.titles, QStringList{QStringLiteral("Tingimustega nõustumine")});
+        QCOMPARE(answerer.buttons.first(), QStringList({"Nõustu", "Keeldu"}));
+        QVERIFY(!m_host->values.contains("uaMessage/agreed"));
+    }
+    {
+        BoxAnswerer answerer(QStringLiteral("Nõustu"));
+        QVERIFY(checkUserAgreement(user));
+        QCOMPARE(m_host->values.value("uaMessage/agreed").toString(), QStringLiteral("Tingimused 1"));
+        QVERIFY(m_host->stored.contains(qMakePair(QByteArray("uaMessage/agreed"), 2)));
+    }
+    {
+        BoxAnswerer answerer(QStringLiteral("Keeldu"));
+        QVERIFY(checkUserAgreement(user)); // the same text again
+        m_host->values.insert("Settings/uaMessage", QStringLiteral("Tingimused 2"));
+        QVERIFY(!checkUserAgreement(user)); // one character changed
+        user.setLevel(0x80);
+        QVERIFY(checkUserAgreement(user));
+        QCOMPARE(answerer.titles.size(), 1);
+    }
+}
+
+void TestMainWindow::eHealthAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("no key") << QByteArray("1=a%0Ab%0Ac") << false;
+    QTest::newRow("one newline") << QByteArray("0=a%0Ab") << false;
+    QTest::newRow("two newlines") << QByteArray("0=a%0Ab%0Ac") << true;
+    QTest::newRow("two newlines, empty parts") << QByteArray("0=%0A%0A") << true;
+}
+
+void TestMainWindow::eHealthAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, asks);
+    QCOMPARE(MainWindowRules::hasUnconfirmedDocuments(answer), asks);
+}
+
+void TestMainWindow::closingStoresThePanels()
+{
+    seedGroups();
+    m_host->values.insert("Calendar/useGroupTags", true);
+    m_host->currentUser.setLevel(0x1);
+    MainWindow window;
+    window.setDoctorList(threeDoctors());
+    window.show();
+    window.form()->groupDoctorsTreeView->collapse(window.doctorsTreeModel()->index(2, 0));
+    window.groupDoctorsTreeView_clicked(window.doctorsTreeModel()->index(1, 0));
+    m_host->stored.clear();
+    QVERIFY(window.close());
+    QCOMPARE(m_host->values.value("Calendar/selectedGroup").toInt(), 5);
+    QCOMPARE(m_host->values.value("Calendar/collapsedGroups").toString(), QStringLiteral("9"));
+    QCOMPARE(m_host->values.value("WorkScheduleSlotSearch/Visible").toBool(), false);
+    QVERIFY(!m_host->values.value("MainWindow/state").toByteArray().isEmpty());
+    QVERIFY(m_host->stored.contains(qMakePair(QByteArray("MainWindow/state"), 2)));
+    // The stored layout comes back on the next show.
+    MainWindow again;
+    again.show();
+    QVERIFY(again.isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
