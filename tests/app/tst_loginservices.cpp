@@ -123,6 +123,7 @@ private slots:
     void init();
     void cleanup();
     void passwordLoginHandsOverAndLocks();
+    void reconnectAsksForPinAgain();
     void mobileId();
     void smartId();
     void directoryLoginNeedsTheServersConsent();
@@ -173,6 +174,26 @@ void TestLoginServices::passwordLoginHandsOverAndLocks()
     QVERIFY(served.field<QLineEdit>("idPIN1Input")->text().isEmpty());
 }
 
+void TestLoginServices::reconnectAsksForPinAgain()
+{
+    ServedRun served;
+    Login *login = served.login();
+    QTRY_VERIFY_WITH_TIMEOUT(served.field<QLineEdit>("userUserNameInput")->isEnabled(), 15000);
+    served.field<QTabWidget>("tabBar")->setCurrentIndex(Login::PasswordPage);
+    served.field<QLineEdit>("userDBIdInput")->setText(QStringLiteral("demo"));
+    served.field<QLineEdit>("userUserNameInput")->setText(QStringLiteral("mari"));
+    served.field<QLineEdit>("userPasswordInput")->setText(QStringLiteral("abc"));
+    served.button()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(served.app()->mainWindow() != login, 30000);
+
+    // A reconnect that needs a new card signature brings the login window back for PIN1.
+    QWidget *session = served.app()->mainWindow();
+    QVERIFY(QMetaObject::invokeMethod(served.app()->socket(), "idCardPinRequired"));
+    QTRY_VERIFY_WITH_TIMEOUT(login->isVisible(), 5000);
+    QVERIFY(!session->isVisible());
+    QVERIFY(served.field<QLabel>("idInfo")->text().contains(QStringLiteral("PIN1")));
+}
+
 void TestLoginServices::mobileId()
 {
     ServedRun served;
@@ -214,6 +235,8 @@ void TestLoginServices::mobileId()
     QCOMPARE(logins.size(), 1);
     QCOMPARE(logins.first().parameter(QStringLiteral("authType")).toInt(), 3);
     QCOMPARE(served.app()->sessionMethod(), int(Data::MobileIdAuthMethod));
+    // The phone's certificate arrives as PEM; the person is still known by it.
+    QCOMPARE(served.app()->personalCode(), PersonCode);
     // The login goes first, then the signing certificate is asked for and kept by the link.
     QTRY_COMPARE_WITH_TIMEOUT(served.app()->socket()->signingCertificate(), personCertificate(), 10000);
     const QList<Data::Request> all = served.server->requests();

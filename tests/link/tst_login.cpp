@@ -206,11 +206,19 @@ private slots:
         QCOMPARE(link.host.setting(QStringLiteral("Server/port")).toUInt(), uint(link.server->port()));
     }
 
+    void autologinUserWithRightsIsBlocked_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("same case") << QStringLiteral("kiosk");
+        QTest::newRow("other case") << QStringLiteral("Kiosk");
+    }
+
     void autologinUserWithRightsIsBlocked()
     {
+        QFETCH(QString, stored);
         LinkFixture link;
         link.addUser(7, QStringLiteral("kiosk"), QStringLiteral("x"), 0x01);
-        link.host.settings.insert(QStringLiteral("Autologin/Username"), QStringLiteral("kiosk"));
+        link.host.settings.insert(QStringLiteral("Autologin/Username"), stored);
         QVERIFY(link.connect());
         SignalLog blocked(link.socket.get(), &Socket::Autologinblocked);
         link.socket->loginWithPassword(QStringLiteral("kiosk"), "x");

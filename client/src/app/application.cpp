@@ -337,6 +337,7 @@ bool Application::initialize()
     connect(d->socket, &Socket::selectDatabase, d->login, &Login::showDatabases);
     connect(d->socket, &Socket::Autologinblocked, d->login, &Login::Autologinblocked);
     connect(d->socket, &Socket::accessDenied, d->login, &Login::accessDenied);
+    connect(d->socket, &Socket::idCardPinRequired, this, &Application::askIdCardPin);
 
     d->login->show();
     if (d->seams.beforeLinkStart)
@@ -441,6 +442,21 @@ void Application::parseCardStatus(int event)
         return;
     // Only a session that the card opened keeps the monitor running, so only such a session
     // locks when the card leaves the reader.
+    returnToLogin();
+}
+
+void Application::askIdCardPin()
+{
+    if (!d->login)
+        return;
+    // The link came back but the PIN is never kept: the session waits behind the login window
+    // until the user gives PIN1 again.
+    returnToLogin();
+    d->login->setInfoText(tr("Ühendus serveriga taastus. Jätkamiseks sisestage uuesti PIN1."), false);
+}
+
+void Application::returnToLogin()
+{
     if (d->mainWindow)
         d->mainWindow->hide();
     if (d->pictureWindow)

@@ -159,6 +159,7 @@ public slots:
     void setAction(QWidget *old, QWidget *now);
     void setupData(bool authorized);
     void parseCardStatus(int event);
+    void askIdCardPin();
     void setDateTime(const QDateTime &dateTime);
     void setUser(const Data::User &user);
     void setClinic(const Data::Clinic &clinic);
@@ -168,6 +169,8 @@ public slots:
     void trayMsgClicked();
 
 private:
+    // Hides the session windows behind the login window, whose page asks for the login again.
+    void returnToLogin();
     void installSupportServices();
     void connectLoginDiagnostics();
     void removeSupportServices();

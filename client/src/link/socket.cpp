@@ -860,7 +860,10 @@ void Socket::login()
     parameters.insert(QStringLiteral("sessionId"), m_sessionId);
 
     const auto personalCode = [this] {
-        const QSslCertificate certificate(m_certificate, QSsl::Der);
+        // The card gives DER; Mobile-ID and Smart-ID hand over PEM.
+        QSslCertificate certificate(m_certificate, QSsl::Der);
+        if (certificate.isNull())
+            certificate = QSslCertificate(m_certificate, QSsl::Pem);
         m_ssid = personalCodeFromSerial(certificate.subjectInfo(QSslCertificate::SerialNumber).value(0));
     };
     switch (m_authType) {
@@ -949,7 +952,8 @@ void Socket::handleLoginAnswer(const Data::Response &response)
     }
     const Data::User user = response.data().value<Data::User>();
     const QString autologinUser = m_host->setting(QStringLiteral("Autologin/Username")).toString();
-    if (!autologinUser.isEmpty() && user.userName() == autologinUser && user.level() != 0) {
+    if (!autologinUser.isEmpty() && user.userName().compare(autologinUser, Qt::CaseInsensitive) == 0
+        && user.level() != 0) {
         maintenanceDisconnect();
         emit Autologinblocked();
         return;
