@@ -1,5 +1,7 @@
 #include "devserver/demodata.h"
 
+#include "data/core/personalcode.h"
+
 #include "devserver/patients.h"
 #include "devserver/store.h"
 
@@ -40,18 +42,7 @@ QByteArray personalCode(const QDate &birth, int gender, int serial)
     const int century = (birth.year() - 1800) / 100 * 2 + (gender == 2 ? 1 : 2);
     QByteArray code = QByteArray::number(century) + birth.toString(QStringLiteral("yyMMdd")).toLatin1()
         + QByteArray::number(serial).rightJustified(3, '0');
-    static const int first[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1};
-    static const int second[10] = {3, 4, 5, 6, 7, 8, 9, 1, 2, 3};
-    int sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += (code.at(i) - '0') * first[i];
-    int check = sum % 11;
-    if (check == 10) {
-        sum = 0;
-        for (int i = 0; i < 10; ++i)
-            sum += (code.at(i) - '0') * second[i];
-        check = sum % 11 == 10 ? 0 : sum % 11;
-    }
+    const int check = Data::personalCodeCheckDigit(QString::fromLatin1(code));
     return code + QByteArray::number(check);
 }
 

@@ -17,13 +17,6 @@ struct Favourites
     QHash<quint32, QPair<quint32, Data::Favorites>> phrases;
 };
 
-Data::Response answerTo(const Data::Request &request, int status)
-{
-    Data::Response response(request);
-    response.setParameters({});
-    response.setStatus(status);
-    return response;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "devserver/identity.h"
 
+#include "data/core/personalcode.h"
 #include "devserver/server.h"
 
 #include <QRandomGenerator>
@@ -26,16 +27,6 @@ Data::User signedLogin(Identities &identities, const Data::Request &login, QStri
 }
 
 } // namespace
-
-QByteArray personalCodeOfSerial(const QString &serial)
-{
-    static const QStringList prefixes{QStringLiteral("PAS"), QStringLiteral("IDC"), QStringLiteral("PNO"),
-                                      QStringLiteral("TAX"), QStringLiteral("TIN")};
-    if (serial.size() > 6 && (prefixes.contains(serial.left(3)) || serial.at(2) == QLatin1Char(':'))
-        && serial.at(5) == QLatin1Char('-'))
-        return serial.mid(6).toUtf8();
-    return serial.toUtf8();
-}
 
 Identities::Identities(DevServer &server) : QObject(&server), m_server(server)
 {
@@ -71,7 +62,7 @@ bool Identities::addCertificate(const QByteArray &certificate)
     const QSslCertificate parsed = certificateOf(certificate);
     if (parsed.isNull())
         return false;
-    const QByteArray code = personalCodeOfSerial(parsed.subjectInfo(QSslCertificate::SerialNumber).value(0));
+    const QByteArray code = Data::personalCodeFromSerial(parsed.subjectInfo(QSslCertificate::SerialNumber).value(0));
     if (code.isEmpty())
         return false;
     m_certificates.insert(code, parsed.toDer());

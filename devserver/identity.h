@@ -56,5 +56,3 @@ private:
     QHash<QByteArray, QByteArray> m_signatures;   // signature -> personal code
 };
 
-// The personal code of a certificate's subject serial number ("PNOEE-38001010000" and the like).
-QByteArray personalCodeOfSerial(const QString &serial);

@@ -1,5 +1,7 @@
 #include "devserver/patients.h"
 
+#include "data/core/personalcode.h"
+
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -89,21 +91,7 @@ Data::Patient listForm(const Data::Patient &full)
     return patient;
 }
 
-Data::Response answerTo(const Data::Request &request)
-{
-    Data::Response response(request);
-    response.setParameters({});
-    response.setStatus(Data::StatusSuccess);
-    return response;
-}
 
-Data::Response refusal(const Data::Request &request, const QString &error)
-{
-    Data::Response response = answerTo(request);
-    response.setStatus(Data::StatusFailed);
-    response.setParameter(QStringLiteral("error"), error);
-    return response;
-}
 
 Data::Response search(Store &store, const Data::Request &request)
 {
@@ -189,32 +177,7 @@ QString refusalOf(Store &store, const Data::Patient &patient, bool adding)
 
 bool serverValidPersonalCode(const QByteArray &code)
 {
-    if (code.size() != 11)
-        return false;
-    for (const char c : code) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    const int century = code.at(0) - '0';
-    if (century < 1 || century > 8)
-        return false;
-    const QDate birth(1800 + (century - 1) / 2 * 100 + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(),
-                      code.mid(5, 2).toInt());
-    if (!birth.isValid())
-        return false;
-    static const int first[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1};
-    static const int second[10] = {3, 4, 5, 6, 7, 8, 9, 1, 2, 3};
-    int sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += (code.at(i) - '0') * first[i];
-    int check = sum % 11;
-    if (check == 10) {
-        sum = 0;
-        for (int i = 0; i < 10; ++i)
-            sum += (code.at(i) - '0') * second[i];
-        check = sum % 11 == 10 ? 0 : sum % 11;
-    }
-    return check == code.at(10) - '0';
+    return Data::isValidPersonalCode(QString::fromLatin1(code));
 }
 
 Data::Patient storePatient(Store &store, const Data::Patient &given)

@@ -298,36 +298,30 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
     Data::Response response(request);
     response.setParameters({});
     const int authType = request.parameter(QStringLiteral("authType")).toInt();
+    Data::User user;
+    QString cause;
     if (authType != 1) {
-        QString cause = QStringLiteral("Sisselogimise viis ei ole lubatud");
+        cause = QStringLiteral("Sisselogimise viis ei ole lubatud");
         const LoginMethod method = m_loginMethods.value(authType);
-        const Data::User user = method ? method(session, request, &cause) : Data::User();
-        if (user.id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            response.setParameter(QStringLiteral("cause"), cause);
-            return response;
+        if (method)
+            user = method(session, request, &cause);
+    } else {
+        // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code
+        // is DemoClinicCode, and a user may leave the code empty.
+        const QString name = request.parameter(QStringLiteral("user")).toString();
+        const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
+        user = m_store->authenticate(name, password);
+        const int dash = name.indexOf(QLatin1Char('-'));
+        if (user.id() == 0 && dash >= 0) {
+            const QString code = name.left(dash);
+            if (code.isEmpty() || code.compare(DemoClinicCode, Qt::CaseInsensitive) == 0)
+                user = m_store->authenticate(name.mid(dash + 1), password);
         }
-        session->setUser(user);
-        response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(user));
-        if (!m_databases.isEmpty())
-            response.setParameter(QStringLiteral("db"), m_databases);
-        return response;
-    }
-    // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code is
-    // DemoClinicCode, and a user may leave the code empty.
-    const QString name = request.parameter(QStringLiteral("user")).toString();
-    const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
-    Data::User user = m_store->authenticate(name, password);
-    const int dash = name.indexOf(QLatin1Char('-'));
-    if (user.id() == 0 && dash >= 0) {
-        const QString code = name.left(dash);
-        if (code.isEmpty() || code.compare(DemoClinicCode, Qt::CaseInsensitive) == 0)
-            user = m_store->authenticate(name.mid(dash + 1), password);
+        cause = QStringLiteral("Vale kasutajanimi või parool");
     }
     if (user.id() == 0) {
         response.setStatus(Data::StatusFailed);
-        response.setParameter(QStringLiteral("cause"), QStringLiteral("Vale kasutajanimi või parool"));
+        response.setParameter(QStringLiteral("cause"), cause);
         return response;
     }
     session->setUser(user);
@@ -397,4 +391,19 @@ void DevServer::announceLock(int kind, quint32 id, int action, ServerSession *ex
         push.setStatus(lock.heldByOther(watcher) ? Data::StatusLocked : Data::StatusSuccess);
         answer(watcher, push);
     }
+}
+
+Data::Response answerTo(const Data::Request &request, int status)
+{
+    Data::Response response(request);
+    response.setParameters({});
+    response.setStatus(status);
+    return response;
+}
+
+Data::Response refusal(const Data::Request &request, const QString &error)
+{
+    Data::Response response = answerTo(request, Data::StatusFailed);
+    response.setParameter(QStringLiteral("error"), error);
+    return response;
 }

@@ -173,3 +173,8 @@ private:
 
     friend class ServerSession;
 };
+
+// An answer to the request with no parameters of its own.
+Data::Response answerTo(const Data::Request &request, int status = Data::StatusSuccess);
+// A failed answer that names its reason in "error".
+Data::Response refusal(const Data::Request &request, const QString &error);

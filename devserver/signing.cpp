@@ -63,21 +63,7 @@ QByteArray personalCode(const QString &serial)
     return serial.toUtf8();
 }
 
-Data::Response answerTo(const Data::Request &request)
-{
-    Data::Response response(request);
-    response.setParameters({});
-    response.setStatus(Data::StatusSuccess);
-    return response;
-}
 
-Data::Response refusal(const Data::Request &request, const QString &error)
-{
-    Data::Response response = answerTo(request);
-    response.setStatus(Data::StatusFailed);
-    response.setParameter(QStringLiteral("error"), error);
-    return response;
-}
 
 // What the signature covers: every document (name, type, digest of its content) and the signer.
 QByteArray signedInfoDigest(const Data::FileDataList &files, const QByteArray &certificate)

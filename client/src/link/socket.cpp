@@ -1,5 +1,6 @@
 #include "client/src/link/socket.h"
 
+#include "data/core/personalcode.h"
 #include "data/records/calendarroom.h"
 #include "data/records/material.h"
 #include "data/records/message.h"
@@ -798,12 +799,7 @@ QVariantMap Socket::clientDescription() const
 
 QByteArray Socket::personalCodeFromSerial(const QString &serial)
 {
-    static const QStringList prefixes{QStringLiteral("PAS"), QStringLiteral("IDC"), QStringLiteral("PNO"),
-                                      QStringLiteral("TAX"), QStringLiteral("TIN")};
-    if (serial.size() > 6 && (prefixes.contains(serial.left(3)) || serial.at(2) == QLatin1Char(':'))
-        && serial.at(5) == QLatin1Char('-'))
-        return serial.mid(6).toUtf8();
-    return serial.toUtf8();
+    return Data::personalCodeFromSerial(serial);
 }
 
 void Socket::showLoginStatus(const QString &text, bool error)
