@@ -5,6 +5,7 @@
 #include "tests/app/apptesting.h"
 
 #include "client/src/app/login.h"
+#include "client/src/app/maintainerdialog.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
@@ -18,6 +19,7 @@
 #include <QSslCertificate>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -115,6 +117,7 @@ private slots:
     void smartIdEndResults();
     void smartIdCertificateChoiceOnly();
     void pagesLookRight();
+    void versionButtonOpensTheSelfUpdate();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -750,6 +753,25 @@ void TestLogin::pagesLookRight()
             image.save(QStringLiteral("%1/login-%2.png").arg(folder, QLatin1String(names[page])));
         QCOMPARE(image.size(), QSize(550, 320));
     }
+}
+
+void TestLogin::versionButtonOpensTheSelfUpdate()
+{
+    AppRun run({});
+    detachLink(run);
+    Login *login = run->login();
+    login->show();
+    login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(login));
+    auto *button = field<QToolButton>(login, "versionInfoButton");
+    QVERIFY(button->autoRaise());
+    QVERIFY(!button->icon().isNull());
+    QVERIFY(button->isVisible());
+    button->click();
+    QVERIFY(ZuveloMaintainerDialog::isShown());
+    QVERIFY(!ZuveloMaintainerDialog::current()->parentWidget());
+    ZuveloMaintainerDialog::current()->close();
+    QTRY_VERIFY(!ZuveloMaintainerDialog::current());
 }
 
 // The test makes the one application object itself.

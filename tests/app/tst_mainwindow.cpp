@@ -1,16 +1,22 @@
 // The main window without the whole program: the link's statics answer from a stand-in
 // application whose settings and user the test sets, over a throw-away cache.
 
+#include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/mainwindowrules.h"
+#include "client/src/app/supportmessage.h"
+#include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistview.h"
 #include "data/core/registry.h"
 #include "tests/support/fakehost.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +27,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -135,6 +142,29 @@ public:
 };
 int FakeBillsWindow::made = 0;
 
+// Hands every modal dialog of the class that opens to the handler, which must close it.
+template <class D>
+class ModalHandler : public QObject
+{
+public:
+    explicit ModalHandler(std::function<void(D *)> handle) : m_handle(std::move(handle))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+                ++handled;
+                m_handle(dialog);
+            }
+        });
+        m_timer.start();
+    }
+    int handled = 0;
+
+private:
+    std::function<void(D *)> m_handle;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -155,6 +185,12 @@ private slots:
     void title();
     void searchTerms_data();
     void searchTerms();
+    void patientSearchActions();
+    void addPatientButton_data();
+    void addPatientButton();
+    void wiredWindows_data();
+    void wiredWindows();
+    void supportPanelFollowsTheCorner();
     void doctorsTree();
     void collapsedGroupsAreRestored();
     void calendarDoctors();
@@ -403,6 +439,8 @@ void TestMainWindow::searchTerms_data()
     QTest::newRow("mixed ignored") << "" << "Maa5" << QStringList{"", "", "", ""};
     QTest::newRow("phone") << "5551234" << "" << QStringList{"", "", "", "5551234"};
     QTest::newRow("phone with a letter") << "+372 555a" << "" << QStringList{"", "", "", "+372 555a"};
+    QTest::newRow("one letter each") << "M" << "T" << QStringList{"M", "T", "", ""};
+    QTest::newRow("short phone") << "555" << "" << QStringList{"", "", "", "555"};
 }
 
 void TestMainWindow::searchTerms()
@@ -412,6 +450,153 @@ void TestMainWindow::searchTerms()
     QFETCH(QStringList, terms);
     const MainWindowRules::SearchTerms result = MainWindowRules::searchTerms(first, last);
     QCOMPARE(QStringList({result.firstName, result.lastName, result.personalCode, result.phone}), terms);
+
+    // Typed into the window, the terms reach the result list, which waits to search only when
+    // one of them is long enough, and stands beside the dock near the window's foot.
+    MainWindow window;
+    window.resize(1200, 800);
+    window.form()->firstName->setText(first);
+    window.form()->lastName->setText(last);
+    PatientListView *list = window.patientList();
+    const PatientSearchTerms given = list->patientSearch()->terms();
+    QCOMPARE(QStringList({given.firstName, given.lastName, given.personalCode, given.phone}), terms);
+    const bool longEnough = terms.at(0).size() > 1 || terms.at(1).size() > 1 || terms.at(2).size() > 4
+        || terms.at(3).size() > 3;
+    QCOMPARE(list->patientSearch()->timer()->isActive(), longEnough);
+    QCOMPARE(list->pos(), QPoint(219, window.height() - 300));
+    QVERIFY(!list->isWindow());
+    list->patientSearch()->timer()->stop();
+}
+
+void TestMainWindow::patientSearchActions()
+{
+    MainWindow window;
+    window.show();
+    Ui::MainWindow *form = window.form();
+    for (QWidget *field : {static_cast<QWidget *>(form->firstName), static_cast<QWidget *>(form->lastName),
+                           static_cast<QWidget *>(form->microchipNumber), static_cast<QWidget *>(form->buttonAddPatient)})
+        QVERIFY(field->isEnabled());
+    QVERIFY(form->actionEditPatient->isEnabled());
+    QVERIFY(form->actionClear->isEnabled());
+    // Booking a result waits for the calendar's visit booking.
+    QVERIFY(!form->actionAddVisit->isEnabled());
+
+    // With the list hidden "Ctrl+E" opens nothing.
+    ModalHandler<PatientDialog> cards([](PatientDialog *card) { card->reject(); });
+    form->actionEditPatient->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(cards.handled, 0);
+
+    // "Esc" ends a pending add and empties the search.
+    form->lastName->setText(QStringLiteral("Tamm"));
+    window.patientList()->patientSearch()->timer()->stop();
+    form->calendar->addVisitMode = true;
+    form->actionClear->trigger();
+    QVERIFY(!form->calendar->addVisitMode);
+    QVERIFY(form->lastName->text().isEmpty());
+    QVERIFY(!window.patientList()->isVisible());
+}
+
+void TestMainWindow::addPatientButton_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QStringList>("card"); // first name, last name, personal code; empty: no card
+
+    QTest::newRow("names") << "Mari" << "Kask" << false << QStringList{"Mari", "Kask", ""};
+    QTest::newRow("digits are the code") << "Mari" << "48001010005" << false << QStringList{"Mari", "", "48001010005"};
+    QTest::newRow("digits and letters") << "" << "4800a" << false << QStringList{"", "4800a", ""};
+    QTest::newRow("ends a pending add") << "Mari" << "Kask" << true << QStringList();
+}
+
+void TestMainWindow::addPatientButton()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(bool, adding);
+    QFETCH(QStringList, card);
+    MainWindow window;
+    window.show();
+    Ui::MainWindow *form = window.form();
+    form->firstName->setText(first);
+    form->lastName->setText(last);
+    window.patientList()->patientSearch()->timer()->stop();
+    form->calendar->addVisitMode = adding;
+
+    QStringList shown;
+    ModalHandler<PatientDialog> cards([&shown](PatientDialog *dialog) {
+        for (const char *name : {"firstName", "lastName", "patientCode"})
+            shown << dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+        QVERIFY(dialog->isEditing());
+        dialog->reject();
+    });
+    form->buttonAddPatient->click();
+    QCOMPARE(shown, card);
+    QVERIFY(!form->calendar->addVisitMode);
+    if (!adding) {
+        // Closed unsaved: no visit is being added, and the search is empty again.
+        QVERIFY(form->firstName->text().isEmpty());
+        QVERIFY(form->lastName->text().isEmpty());
+        QVERIFY(form->calendar->pendingPatient.id() == 0);
+    }
+}
+
+void TestMainWindow::wiredWindows_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<int>("triggers");
+    QTest::newRow("connected clients") << "actionSysteminfo" << QByteArray("SystemInfoWidget") << 2;
+    // A second trigger would slide the self-update window away again.
+    QTest::newRow("self-update") << "actionZuveloMaintainer" << QByteArray("ZuveloMaintainerDialog") << 1;
+}
+
+void TestMainWindow::wiredWindows()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, className);
+    QFETCH(int, triggers);
+    MainWindow window;
+    window.show();
+    QAction *command = window.findChild<QAction *>(action);
+    QVERIFY(command);
+    QVERIFY(command->isEnabled());
+    for (int i = 0; i < triggers; ++i)
+        window.statusBarAction(command);
+    QList<QWidget *> opened;
+    for (QWidget *child : window.findChildren<QWidget *>()) {
+        if (child->inherits(className.constData()))
+            opened << child;
+    }
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first()->isVisible());
+    if (className == "ZuveloMaintainerDialog")
+        QCOMPARE(opened.first()->parentWidget(), static_cast<QWidget *>(window.form()->calendar));
+}
+
+void TestMainWindow::supportPanelFollowsTheCorner()
+{
+    MainWindow window;
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1000, 700);
+    window.show();
+    const QList<JIRA *> panels = window.findChildren<JIRA *>();
+    QCOMPARE(panels.size(), 1);
+    JIRA *panel = panels.first();
+    QVERIFY(!panel->isVisible());
+    QAction *jira = window.form()->actionJIRA;
+    // Shown once the server answers "true" to "JIRA/enabled".
+    jira->setVisible(true);
+    QVERIFY(jira->isEnabled());
+    window.statusBarAction(jira);
+    QVERIFY(panel->isVisible());
+    QTRY_COMPARE(panel->geometry(), QRect(1000 - 400, 700 - 400, 400, 400));
+    window.resize(1100, 760);
+    QVERIFY(panel->isVisible());
+    QTRY_COMPARE(panel->geometry(), QRect(1100 - 400, 760 - 400, 400, 400));
+    window.statusBarAction(jira);
+    QTRY_VERIFY(!panel->isVisible());
 }
 
 // ---- doctors tree and calendar doctors ----

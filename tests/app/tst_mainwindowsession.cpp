@@ -6,16 +6,61 @@
 
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/app/remotesupport.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistview.h"
 #include "client/src/settings/settings.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/demodata.h"
+#include "devserver/patients.h"
+#include "devserver/store.h"
+#include "devserver/support.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace {
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+// Runs `handle` on the next modal dialog of the class, which it must close.
+template <class D>
+void onNextModal(const std::function<void(D *)> &handle, bool *done)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, handle, done] {
+        if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            *done = true;
+            handle(dialog);
+        }
+    });
+    poll->start();
+}
+
+} // namespace
 
 
 class TestMainWindowSession : public QObject
@@ -25,6 +70,7 @@ class TestMainWindowSession : public QObject
 private slots:
     void demoDoctorLogsIn();
     void eHealthQuestionAtClosing();
+    void patientFromTheSearch();
 };
 
 
@@ -180,6 +226,157 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
     QCOMPARE(run.questions.size(), 2);
     QCOMPARE(documentLists, 1);
     QVERIFY(!run->value("MainWindow/state", 2, QByteArray()).toByteArray().isEmpty());
+    server.reset();
+}
+
+void TestMainWindowSession::patientFromTheSearch()
+{
+    TestHome home;
+    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = [&server](Socket *) {
+        server = std::make_unique<DevServerThread>();
+        server->installCodeTables();
+        server->installSession();
+        server->run([](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installPatients(server);
+            installSupport(server, std::make_shared<SupportDesk>());
+        });
+        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        Settings().setValue(QStringLiteral("Server/port"), server->port());
+    };
+    AppRun run({}, seams, false);
+    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
+    run->login()->setAuthMethod(Data::PasswordAuthMethod);
+    run->socket()->loginWithPassword(QStringLiteral("demo-mari"), "zuvelo");
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    PatientListView *list = window->patientList();
+
+    // The demo patient by name; the pause before searching is skipped.
+    const auto search = [&] {
+        QTest::keyClicks(form->firstName, QStringLiteral("ma"));
+        QTest::keyClicks(form->lastName, QStringLiteral("tamm"));
+        QVERIFY(list->patientSearch()->timer()->isActive());
+        list->patientSearch()->timer()->stop();
+        list->patientSearch()->run();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->model()->rowCount() == 1, 15000);
+    };
+    search();
+    QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Mari"));
+    QCOMPARE(list->pos(), QPoint(219, window->height() - 300));
+
+    const QString shot = qEnvironmentVariable("ZUVELO_SEARCH_SHOT");
+    if (!shot.isEmpty()) {
+        window->showNormal();
+        window->resize(1400, 860);
+        form->actionClear->trigger();
+        search();
+        window->grab().save(shot);
+    }
+
+    // "Ctrl+E" opens the first result's card: a new mobile number, saved.
+    bool opened = false;
+    onNextModal<PatientDialog>([](PatientDialog *card) {
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("cell"))->text(), QStringLiteral("51234567"));
+        card->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
+        QVERIFY(card->isEditing());
+        auto *cell = card->findChild<QLineEdit *>(QStringLiteral("cell"));
+        cell->clear();
+        QTest::keyClicks(cell, QStringLiteral("58000001"));
+        card->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+        if (card->isVisible())
+            card->reject();
+    }, &opened);
+    form->actionEditPatient->trigger();
+    QVERIFY(opened);
+    const Data::Patient saved = list->currentPatient();
+    QVERIFY(saved.id() != 0);
+    QByteArray stored;
+    server->run([&](DevServer &, Store &store) {
+        QSqlQuery query(store.database());
+        query.prepare(QStringLiteral("SELECT record FROM patients WHERE id=?"));
+        query.bindValue(0, saved.id());
+        if (query.exec() && query.next()) {
+            Data::Patient patient;
+            patient.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+            stored = patient.cell();
+        }
+    });
+    QCOMPARE(stored, QByteArray("58000001"));
+
+    // Searched and opened again, the card shows the new number.
+    form->actionClear->trigger();
+    QVERIFY(form->firstName->text().isEmpty());
+    search();
+    QString reopened;
+    opened = false;
+    onNextModal<PatientDialog>([&reopened](PatientDialog *card) {
+        reopened = card->findChild<QLineEdit *>(QStringLiteral("cell"))->text();
+        card->reject();
+    }, &opened);
+    form->actionEditPatient->trigger();
+    QVERIFY(opened);
+    QCOMPARE(reopened, QStringLiteral("58000001"));
+
+    // A new patient from what was typed, while the results are still shown, saved with "Salvesta
+    // ja lisa visiit": the calendar waits for the visit of that patient.
+    form->actionClear->trigger();
+    search();
+    opened = false;
+    onNextModal<PatientDialog>([](PatientDialog *card) {
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("firstName"))->text(), QStringLiteral("Ma"));
+        QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("lastName"))->text(), QStringLiteral("Tamm"));
+        auto *first = card->findChild<QLineEdit *>(QStringLiteral("firstName"));
+        first->clear();
+        QTest::keyClicks(first, QStringLiteral("Maie"));
+        auto *code = card->findChild<QLineEdit *>(QStringLiteral("patientCode"));
+        QTest::keyClicks(code, QStringLiteral("60402290004"));
+        QMetaObject::invokeMethod(code, "editingFinished");
+        // A resident's county is required.
+        auto *county = card->findChild<QComboBox *>(QStringLiteral("state"));
+        QVERIFY(county->count() > 1);
+        county->setCurrentIndex(1);
+        card->findChild<QPushButton *>(QStringLiteral("saveVisitButton"))->click();
+        if (card->isVisible())
+            card->reject();
+    }, &opened);
+    form->buttonAddPatient->click();
+    QVERIFY(opened);
+    QVERIFY(form->calendar->addVisitMode);
+    QVERIFY(form->calendar->pendingPatient.id() != 0);
+    QCOMPARE(form->calendar->pendingPatient.firstName(), QStringLiteral("Maie"));
+    QCOMPARE(form->buttonAddPatient->text(), QStringLiteral("Katkesta visiidi lisamine"));
+    QVERIFY(!list->isVisible());
+    QVERIFY(form->lastName->text().isEmpty());
+    // The button now ends the pending add instead of opening a card.
+    form->buttonAddPatient->click();
+    QVERIFY(!form->calendar->addVisitMode);
+    QVERIFY(form->calendar->pendingPatient.id() == 0);
+    QCOMPARE(form->buttonAddPatient->text(), QStringLiteral("Lisa uus klient"));
+    QVERIFY(!form->calendar->viewport()->testAttribute(Qt::WA_SetCursor));
+
+    // Remote support: nothing installed and nothing to fetch, so the vendor's page opens and
+    // the window closes by itself.
+    UrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+    QAction *teamViewer = form->actionTeamViewer;
+    QVERIFY(teamViewer->isEnabled());
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<TeamViewerDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    guard.start(20000);
+    window->statusBarAction(teamViewer);
+    QVERIFY(guard.isActive());
+    QCOMPARE(urls.opened, QList<QUrl>{RemoteSupportTool::vendorPage()});
+    QVERIFY(window->findChildren<TeamViewerDialog *>().isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     server.reset();
 }
 

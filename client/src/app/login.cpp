@@ -3,6 +3,7 @@
 #include "client/src/app/application.h"
 #include "client/src/app/cardmonitor.h"
 #include "client/src/app/directorylookup.h"
+#include "client/src/app/maintainerdialog.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/kit/notifier.h"
@@ -329,7 +330,14 @@ void Login::buildForm()
     QFont small = m_version->font();
     small.setPointSize(9);
     m_version->setFont(small);
-    right->addWidget(m_version);
+    m_versionInfo = new QToolButton(this);
+    m_versionInfo->setObjectName(QStringLiteral("versionInfoButton"));
+    m_versionInfo->setAutoRaise(true);
+    m_versionInfo->setIcon(QIcon(QStringLiteral(":/images/images/monitor_32x32.png")));
+    auto *versionRow = new QHBoxLayout;
+    versionRow->addWidget(m_version, 1);
+    versionRow->addWidget(m_versionInfo);
+    right->addLayout(versionRow);
     layout->addLayout(right, 1);
 
     setStyleSheet(QStringLiteral(
@@ -358,6 +366,7 @@ void Login::buildForm()
         connect(edit, &QLineEdit::textChanged, this, &Login::enableLogin);
     connect(m_tabs, &QTabWidget::currentChanged, this, &Login::enableLogin);
     connect(m_login, &QPushButton::clicked, this, &Login::loginEvent);
+    connect(m_versionInfo, &QToolButton::clicked, this, [] { ZuveloMaintainerDialog::showDialog(nullptr); });
     connect(m_pin, &QLineEdit::returnPressed, this, &Login::loginEvent);
     connect(m_mobileCode, &QLineEdit::returnPressed, m_mobilePhone, qOverload<>(&QWidget::setFocus));
     connect(m_mobilePhone, &QLineEdit::returnPressed, this, &Login::loginEvent);

@@ -175,6 +175,7 @@ private:
     QPushButton *m_login;
     QProgressBar *m_progress;
     QLabel *m_version;
+    QToolButton *m_versionInfo;
     QLabel *m_statusLabel;
     QTimer *m_mobilePoll;
     QTimer *m_smartIdPoll;

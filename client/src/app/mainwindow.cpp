@@ -1,8 +1,12 @@
 #include "client/src/app/mainwindow.h"
 
 #include "client/src/app/application.h"
+#include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindowrules.h"
 #include "client/src/app/questions.h"
+#include "client/src/app/remotesupport.h"
+#include "client/src/app/supportmessage.h"
+#include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -10,6 +14,8 @@
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientlistview.h"
 #include "client/src/settings/settings.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -22,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
@@ -122,13 +129,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         pair.first->setEnabled(handledHere(pair.second));
         m_codedActions << pair.first;
     }
-    // The patient search and the patient card come with the patients' windows.
+    // Booking the first result needs the calendar's visit booking, which this program does not have yet.
     ui.actionAddVisit->setEnabled(false);
-    ui.actionEditPatient->setEnabled(false);
-    ui.buttonAddPatient->setEnabled(false);
-    ui.firstName->setEnabled(false);
-    ui.lastName->setEnabled(false);
-    ui.microchipNumber->setEnabled(false);
     applyConstructionVisibility();
 
     if (Application *app = application())
@@ -137,7 +139,18 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     ui.toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.toolBar, &QToolBar::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
+    // A child laid over the calendar next to the dock, not a window of its own: the search fields
+    // keep the keyboard, and the list keeps its place when the window moves.
+    m_patientList = new PatientListView(true, this);
+    m_patientList->setWindowFlags(Qt::Widget);
+    m_patientList->resize(640, 230);
+    m_patientList->hide();
+
     storeValue("Calendar/visibleinterval", Calendar::defaultInterval(), 2);
+
+    auto *support = new JIRA(this);
+    support->hide();
+    setSidePanels(nullptr, nullptr, support);
 
     m_toolBarSpacer = new QWidget(ui.toolBar);
     m_toolBarSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -145,6 +158,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     connect(ui.calendar, &Calendar::showMessage, this, &MainWindow::showTrayMessage);
     connect(ui.calendar, &Calendar::setVisitCursor, this, qOverload<const QString &>(&MainWindow::setButton));
+    connect(m_patientList, &PatientListView::selected, this, qOverload<const Data::Patient &>(&MainWindow::addVisit));
+    connect(m_patientList, &PatientListView::closed, this, &MainWindow::clear);
     connect(ui.toolBar, &QToolBar::actionTriggered, this, &MainWindow::statusBarAction);
     if (Model *model = Model::instance())
         connect(model->doctorListModel(), &DoctorListModel::dataUpdated, this, &MainWindow::updateUsers);
@@ -188,6 +203,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     for (QAction *action : {ui.actionAbi, ui.actionManageReserv})
         action->setIconVisibleInMenu(false);
     ui.actionJIRA->setIconVisibleInMenu(false);
+
+    // The support windows of this program; the other subsystems register theirs.
+    setOpener(9, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
+    setOpener(15, [](MainWindow *main) {
+        main->launchTeamViewer();
+        return static_cast<QWidget *>(nullptr);
+    });
+    setOpener(27, [](MainWindow *main) {
+        ZuveloMaintainerDialog::showDialog(main->ui.calendar);
+        return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -529,25 +555,62 @@ void MainWindow::addVisit(const Data::Patient &patient)
     setButton(tr("Katkesta visiidi lisamine"));
 }
 
-void MainWindow::editPatient() {}
+void MainWindow::editPatient()
+{
+    if (!m_patientList->isVisible() || m_patientList->model()->rowCount() == 0)
+        return;
+    m_patientList->setCurrentIndex(m_patientList->model()->index(0, 1));
+    m_patientList->action_triggered(PatientListView::OpenCard);
+}
 
 void MainWindow::clear()
 {
     ui.calendar->cancelPending();
     ui.firstName->clear();
     ui.lastName->clear();
+    m_patientList->hide();
 }
 
 void MainWindow::handleSearch()
 {
-    // The result list comes with the patients' windows; the terms are ready for it.
-    MainWindowRules::searchTerms(ui.firstName->text(), ui.lastName->text());
+    const MainWindowRules::SearchTerms terms = MainWindowRules::searchTerms(ui.firstName->text(), ui.lastName->text());
+    m_patientList->setSearch(terms.firstName, terms.lastName, terms.personalCode, terms.phone);
+    m_patientList->move(219, rect().height() - 300);
 }
 
 void MainWindow::on_buttonAddPatient_clicked()
 {
-    if (ui.calendar->addVisitMode)
+    if (ui.calendar->addVisitMode) {
         ui.calendar->cancelPending();
+        return;
+    }
+    auto *card = new PatientDialog(this);
+    Data::Patient patient;
+    patient.setFirstName(ui.firstName->text());
+    static const QRegularExpression digitsOnly(QStringLiteral("^\\d+$"));
+    const QString last = ui.lastName->text();
+    if (digitsOnly.match(last).hasMatch())
+        patient.setPatientCode(last.toUtf8());
+    else
+        patient.setLastName(last);
+    card->setPatient(patient, true, false);
+    card->queryInsuredStatus(true);
+    card->exec();
+    // The list goes first: its closing ends every pending calendar operation, and would take
+    // the patient of the visit being added with it.
+    m_patientList->hide();
+    const Data::Patient saved = card->patient();
+    if (saved.id() != 0 && card->addVisitRequested())
+        addVisit(saved);
+    card->deleteLater();
+    ui.firstName->clear();
+    ui.lastName->clear();
+}
+
+void MainWindow::launchTeamViewer()
+{
+    TeamViewerDialog dialog(this);
+    dialog.exec();
 }
 
 MainWindow::TrayRoute MainWindow::trayRoute(const QString &propertyType, qint32 level, const Data::Appoint &appoint)

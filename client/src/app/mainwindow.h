@@ -15,6 +15,7 @@
 #include <functional>
 
 class DoctorsTreeModel;
+class PatientListView;
 class QStandardItemDoctors;
 
 // The session window. It is created once per run at the first hand-over from the login window
@@ -81,6 +82,9 @@ public:
     // The e-health documents list (code 14's window).
     void openEHealthDocuments();
 
+    // The pop-up result list of the patient search box.
+    PatientListView *patientList() const { return m_patientList; }
+
 signals:
     void doctorsChanged(const Data::UserList &list, bool weekView);
 
@@ -99,6 +103,7 @@ public slots:
     void handleSearch();
     void on_buttonAddPatient_clicked();
     void bringToFront();
+    void launchTeamViewer();
 
     void setDoctors();
     void setCalendarDoctors();
@@ -143,6 +148,7 @@ private:
 
     Ui::MainWindow ui;
     Data::UserList m_doctors;
+    PatientListView *m_patientList = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     DoctorsTreeModel *m_treeModel = nullptr;
     QModelIndex m_lastTreeIndex;

@@ -21,7 +21,8 @@ public:
     explicit JIRA(QWidget *parent);
     ~JIRA() override;
 
-    void setShown(bool show);
+    // Slides the panel in or out; the main window reaches it by name, as it does its other panels.
+    Q_INVOKABLE void setShown(bool show);
     QString screenshotPath() const { return m_screenshotPath; }
 
     QToolButton *buttonClose;

@@ -102,7 +102,8 @@ void Calendar::resizeRows()
 
 void Calendar::cancelPending()
 {
-    if (m_customCursor) {
+    // The main window sets the add-visit cursor itself: that mode ends with the plain cursor too.
+    if (m_customCursor || addVisitMode) {
         viewport()->unsetCursor();
         m_customCursor = false;
         emit setVisitCursor(QString());
