@@ -14,9 +14,9 @@ namespace {
 
 QMutex s_writerMutex;
 Diagnostics::Writer s_writer;
-// One message at a time goes to the server; a message logged while one is being sent (by
-// another thread, or by the sending itself) is only printed.
-QMutex s_sending;
+// A message logged while this thread sends one (by the sending itself) is only printed; other
+// threads send theirs, since the link queues writes from any thread.
+thread_local bool t_sending = false;
 
 } // namespace
 
@@ -39,7 +39,8 @@ bool Diagnostics::isSuppressed(const QString &text)
 void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     const Data::SystemDiagnosticMessage message(type, context, text);
-    if (s_sending.tryLock()) {
+    if (!t_sending) {
+        t_sending = true;
         Writer writer;
         {
             QMutexLocker lock(&s_writerMutex);
@@ -49,7 +50,7 @@ void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &conte
             Data::Request request(Data::SystemDiagnosticType, 0, QVariant::fromValue(message), QString());
             writer(request.toVariant());
         }
-        s_sending.unlock();
+        t_sending = false;
     }
     const QByteArray printed = message.toString().toUtf8();
     std::fwrite(printed.constData(), 1, size_t(printed.size()), stdout);
