@@ -9,29 +9,15 @@
 #include "client/src/app/questions.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/kit/notifier.h"
+#include "tests/support/recordingnotifier.h"
+#include "client/src/settings/settings.h"
+#include "tests/support/devserverthread.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <vector>
-
-class RecordingNotifier : public Notifier
-{
-public:
-    struct Box
-    {
-        Kind kind;
-        QString title;
-        QString text;
-    };
-    QList<Box> boxes;
-
-    void show(Kind kind, QWidget *, const QString &title, const QString &text) override
-    {
-        boxes.append({kind, title, text});
-    }
-};
 
 class FakeCardMonitor : public CardMonitor
 {
@@ -130,3 +116,28 @@ struct AppRun
 
     Application *operator->() const { return app.get(); }
 };
+
+// The link start of an application that talks to the stand-in: the stand-in's thread needs the
+// application's event loop and the link must find it listening, so it starts in between, is set
+// up by `setUp` and becomes the link's server. Call it after the TestHome exists.
+inline std::function<void(Socket *)> servedLinkStart(std::unique_ptr<DevServerThread> &server,
+                                                    const std::function<void(DevServerThread *server)> &setUp)
+{
+    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+    return [&server, setUp](Socket *) {
+        server = std::make_unique<DevServerThread>();
+        setUp(server.get());
+        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        Settings().setValue(QStringLiteral("Server/port"), server->port());
+    };
+}
+
+// The doctor of the tests that need one signed-in user.
+inline Data::User testDoctor()
+{
+    Data::User user;
+    user.setId(7);
+    user.setUserName(QStringLiteral("mari"));
+    user.setLevel(0x02);
+    return user;
+}

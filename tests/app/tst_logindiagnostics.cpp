@@ -29,7 +29,6 @@ private slots:
 void TestLoginDiagnostics::loginReportsDiagnosticsAndTheLastCrash()
 {
     TestHome home;
-    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
     // The previous run crashed.
     QDir().mkpath(crashDumpDir());
     const QString dump = crashDumpDir() + QStringLiteral("/1234-5678.dmp");
@@ -56,19 +55,10 @@ void TestLoginDiagnostics::loginReportsDiagnosticsAndTheLastCrash()
 
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = [&server](Socket *) {
-        server = std::make_unique<DevServerThread>();
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
         server->installCodeTables();
-        server->run([](DevServer &, Store &store) {
-            Data::User user;
-            user.setId(7);
-            user.setUserName(QStringLiteral("mari"));
-            user.setLevel(0x02);
-            store.addUser(user, QStringLiteral("salajane"));
-        });
-        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-        Settings().setValue(QStringLiteral("Server/port"), server->port());
-    };
+        server->run([](DevServer &, Store &store) { store.addUser(testDoctor(), QStringLiteral("salajane")); });
+    });
     {
         AppRun run({}, seams, false);
         QVERIFY(run->isInitialized());

@@ -24,24 +24,12 @@ private slots:
 void TestLoginFlow::passwordLoginFillsTheSharedLists()
 {
     TestHome home;
-    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
-    // The stand-in's thread needs the application's event loop, and the link must find it
-    // listening: it starts in between.
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = [&server](Socket *) {
-        server = std::make_unique<DevServerThread>();
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
         server->installCodeTables();
-        server->run([](DevServer &, Store &store) {
-            Data::User user;
-            user.setId(7);
-            user.setUserName(QStringLiteral("mari"));
-            user.setLevel(0x02);
-            store.addUser(user, QStringLiteral("salajane"));
-        });
-        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-        Settings().setValue(QStringLiteral("Server/port"), server->port());
-    };
+        server->run([](DevServer &, Store &store) { store.addUser(testDoctor(), QStringLiteral("salajane")); });
+    });
     AppRun run({}, seams, false);
     QVERIFY(run->isInitialized());
     QVERIFY(Model::instance());

@@ -45,20 +45,15 @@ struct ServedRun
 
     ServedRun()
     {
-        SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
         ApplicationSeams seams;
-        seams.beforeLinkStart = [this](Socket *) {
-            server = std::make_unique<DevServerThread>();
+        seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
             server->installCodeTables();
             const QByteArray certificate = personCertificate();
             server->run([certificate](DevServer &server, Store &store) {
-                Data::User user;
-                user.setId(7);
-                user.setUserName(QStringLiteral("mari"));
+                Data::User user = testDoctor();
                 user.setFirstName(QStringLiteral("Mari"));
                 user.setLastName(QStringLiteral("Maasikas"));
                 user.setSsid(PersonCode);
-                user.setLevel(0x02);
                 store.addUser(user, QStringLiteral("abc"));
                 installSigning(server);
                 installMobileId(server);
@@ -66,9 +61,7 @@ struct ServedRun
                 identities->addCertificate(certificate);
                 identities->controlCode = 12;
             });
-            Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-            Settings().setValue(QStringLiteral("Server/port"), server->port());
-        };
+        });
         run = std::make_unique<AppRun>(QStringList(), seams, false);
     }
 

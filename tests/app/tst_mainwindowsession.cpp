@@ -77,17 +77,13 @@ private slots:
 void TestMainWindowSession::demoDoctorLogsIn()
 {
     TestHome home;
-    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = [&server](Socket *) {
-        server = std::make_unique<DevServerThread>();
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
         server->installCodeTables();
         server->installSession();
         server->run([](DevServer &, Store &store) { seedDemoData(store, QStringLiteral("zuvelo")); });
-        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-        Settings().setValue(QStringLiteral("Server/port"), server->port());
-    };
+    });
     AppRun run({}, seams, false);
     QVERIFY(run->isInitialized());
     QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
@@ -159,7 +155,6 @@ void TestMainWindowSession::demoDoctorLogsIn()
 void TestMainWindowSession::eHealthQuestionAtClosing()
 {
     TestHome home;
-    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
     // The demo firm's address names no country: here it is an Estonian one.
@@ -169,8 +164,7 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
             clinic.setCountry(49);
         return clinic;
     };
-    seams.beforeLinkStart = [&server](Socket *) {
-        server = std::make_unique<DevServerThread>();
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
         server->installCodeTables();
         server->installSession();
         server->run([](DevServer &server, Store &store) {
@@ -187,11 +181,9 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
             // Three lines under "0": unconfirmed documents.
             server.setCannedAnswer(Data::XteeListType, QByteArray("0=esimene%0Ateine%0A"));
         });
-        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-        Settings().setValue(QStringLiteral("Server/port"), server->port());
         // The workstation's own clinic wins over the user's last one ("Clinic/ID" 2).
         Settings().setValue(QStringLiteral("Autologin/clinic"), 3);
-    };
+    });
     AppRun run({}, seams, false);
     QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
     run->login()->setAuthMethod(Data::PasswordAuthMethod);
@@ -232,11 +224,9 @@ void TestMainWindowSession::eHealthQuestionAtClosing()
 void TestMainWindowSession::patientFromTheSearch()
 {
     TestHome home;
-    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = [&server](Socket *) {
-        server = std::make_unique<DevServerThread>();
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
         server->installCodeTables();
         server->installSession();
         server->run([](DevServer &server, Store &store) {
@@ -244,9 +234,7 @@ void TestMainWindowSession::patientFromTheSearch()
             installPatients(server);
             installSupport(server, std::make_shared<SupportDesk>());
         });
-        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
-        Settings().setValue(QStringLiteral("Server/port"), server->port());
-    };
+    });
     AppRun run({}, seams, false);
     QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
     run->login()->setAuthMethod(Data::PasswordAuthMethod);

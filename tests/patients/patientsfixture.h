@@ -5,31 +5,13 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/kit/notifier.h"
+#include "tests/support/recordingnotifier.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "devserver/patients.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 
 #include <memory>
-
-class RecordingNotifier : public Notifier
-{
-public:
-    struct Box
-    {
-        Kind kind;
-        QString title;
-        QString text;
-    };
-    QList<Box> boxes;
-
-    RecordingNotifier() { Notifier::setInstance(this); }
-    ~RecordingNotifier() override { Notifier::setInstance(nullptr); }
-    void show(Kind kind, QWidget *, const QString &title, const QString &text) override
-    {
-        boxes.append({kind, title, text});
-    }
-};
 
 inline Data::Patient demoPatient(quint32 id, const QString &first, const QString &last, const QByteArray &code,
                                  int fetchType)
