@@ -260,6 +260,11 @@ private slots:
             QVERIFY(card.save());
         }
         QCOMPARE(f.serverPatient(found.id()).cell(), QByteArray("58000001"));
+        // The open list shows the saved record at once: the server pushes it only to the others.
+        bool listed = false;
+        for (int column = 0; column < list.model()->columnCount(); ++column)
+            listed = listed || list.model()->index(0, column).data().toString() == QLatin1String("58000001");
+        QVERIFY(listed);
 
         // Reopened from the server, not from this workstation's cache: a fresh run's models.
         f.model.reset();

@@ -221,7 +221,8 @@ private slots:
                                                                        QVariant::fromValue(patient)), 5000)
                                          .waitForResult(6000, Data::Response());
         QCOMPARE(saved.status(), int(Data::StatusSuccess));
-        QVERIFY(theirs.wait());
+        // The push may come before the save's own answer is read.
+        QVERIFY(LinkFixture::waitFor([&] { return theirs.count() >= 1; }));
         const Data::Response push = theirs.at(0).at(0).value<Data::Response>();
         QCOMPARE(push.type(), int(Data::PatientBroadcastType));
         QCOMPARE(push.action(), int(Data::ChangeAction));

@@ -263,7 +263,7 @@ bool PatientDialog::save()
     }
     m_patient = stored;
     if (PatientListModel *shared = PatientListModel::shared())
-        shared->remember(stored);
+        shared->patientSaved(stored);
     finishEditing();
     load(stored);
     setReadOnly(true);

@@ -297,6 +297,19 @@ void PatientListModel::applySearchAnswer(const Data::PatientList &patients)
         setComboQuery(model->patientsComboModel());
 }
 
+void PatientListModel::patientSaved(const Data::Patient &patient)
+{
+    const uint id = uint(patient.id());
+    if (id == 0)
+        return;
+    m_cache.remove(id);
+    remember(patient);
+    storeRows({patient});
+    replacePatient(patient);
+    refreshCombo();
+    emit patientChanged(patient);
+}
+
 void PatientListModel::update(const Data::Response &response)
 {
     if (response.type() != Data::PatientBroadcastType)
@@ -310,14 +323,7 @@ void PatientListModel::update(const Data::Response &response)
     switch (response.action()) {
     case Data::AddAction:
     case Data::ChangeAction:
-        if (patient.id() == 0)
-            return;
-        m_cache.remove(id);
-        remember(patient);
-        storeRows({patient});
-        replacePatient(patient);
-        refreshCombo();
-        emit patientChanged(patient);
+        patientSaved(patient);
         return;
     case Data::DeleteAction:
         m_byCode.remove(m_cache.value(id).patientCode());

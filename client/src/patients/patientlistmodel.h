@@ -53,6 +53,9 @@ public:
     Data::Patient cached(uint id) const { return m_cache.value(id); }
     // Keeps a record fetched elsewhere (a saved card, an answer of request 22).
     void remember(const Data::Patient &patient);
+    // A record saved here or pushed by the server: the cache, the local table and the shown
+    // lists take it.
+    void patientSaved(const Data::Patient &patient);
 
     // The patients of the local table that match, ordered by last and first name.
     Data::PatientList search(const PatientSearchTerms &terms, int limit) const;
