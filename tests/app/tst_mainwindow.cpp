@@ -12,10 +12,15 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
+#include "client/src/patients/patientsearch.h"
+#include "client/src/patients/patienttablemodel.h"
+#include "client/src/patients/searchpatient.h"
 #include "data/core/registry.h"
 #include "tests/support/fakehost.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -203,6 +208,9 @@ private slots:
     void pushedUsersKeepSelection();
     void dispatcher();
     void panelToggles();
+    void billFlow_data();
+    void billFlow();
+    void reservationsBox();
     void trayMessages();
     void trayRoute_data();
     void trayRoute();
@@ -929,6 +937,198 @@ void TestMainWindow::dispatcher()
         window.statusBarAction(&stray);
     }
     QCOMPARE(calls, 0);
+}
+
+// ---- bill flows and reservations ----
+
+void TestMainWindow::billFlow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("billType");
+    QTest::addColumn<QString>("search"); // pick, typed (accepted without a listed patient), new, cancel
+    QTest::addColumn<bool>("saveCard");
+    QTest::addColumn<int>("patientId"); // the bill editor's patient; 0: no bill editor
+
+    const QList<QPair<QString, int>> actions = {{QStringLiteral("actionBillQuick"), 1}, {QStringLiteral("actionGoods"), 2}};
+    for (const auto &action : actions) {
+        const QByteArray name = action.first.toLatin1();
+        QTest::newRow((name + ": picked").constData()) << action.first << action.second << "pick" << false << 7;
+        QTest::newRow((name + ": new patient saved").constData()) << action.first << action.second << "new" << true << 9;
+        QTest::newRow((name + ": new patient unsaved").constData()) << action.first << action.second << "new" << false << 0;
+        QTest::newRow((name + ": cancelled").constData()) << action.first << action.second << "cancel" << false << 0;
+    }
+    QTest::newRow("typed text, nobody picked") << "actionBillQuick" << 1 << "typed" << false << 0;
+}
+
+void TestMainWindow::billFlow()
+{
+    QFETCH(QString, action);
+    QFETCH(int, billType);
+    QFETCH(QString, search);
+    QFETCH(bool, saveCard);
+    QFETCH(int, patientId);
+    m_host->currentClinic.setId(3);
+    MainWindow window;
+    window.show();
+    QAction *command = window.findChild<QAction *>(action);
+    QVERIFY(command);
+
+    // Without the bill editor the action is off and does nothing.
+    QVERIFY(!command->isEnabled());
+    window.statusBarAction(command);
+    QVERIFY(!window.form()->calendar->findChild<SearchPatient *>());
+
+    struct Call
+    {
+        MainWindow *main;
+        Data::Appoint appoint;
+        Data::Bill bill;
+    };
+    QList<Call> calls;
+    window.setBillEditor([&calls](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
+        calls.append({main, appoint, bill});
+    });
+    QVERIFY(command->isEnabled());
+
+    Data::Patient listed;
+    listed.setCommonId(7);
+    listed.setLastName(QStringLiteral("Tamm"));
+    listed.setFirstName(QStringLiteral("Jüri"));
+    QStringList searchTitles;
+    ModalHandler<SearchPatient> searches([&](SearchPatient *dialog) {
+        searchTitles << dialog->windowTitle();
+        if (search == QLatin1String("cancel")) {
+            dialog->reject();
+            return;
+        }
+        dialog->searchLine()->setText(QStringLiteral("kask mari"));
+        if (search == QLatin1String("pick")) {
+            PatientTableModel *results = dialog->patientSearch()->results();
+            results->setPatients({listed});
+            dialog->list()->setCurrentIndex(results->index(0, 0));
+            dialog->accept();
+        } else if (search == QLatin1String("typed")) {
+            dialog->accept();
+        } else {
+            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+                if (button->text() == QStringLiteral("Lisa uus klient"))
+                    button->click();
+            }
+        }
+    });
+    QStringList cardShown;
+    ModalHandler<PatientDialog> cards([&](PatientDialog *dialog) {
+        for (const char *name : {"lastName", "firstName"})
+            cardShown << dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+        QVERIFY(dialog->isEditing());
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(&window));
+        if (saveCard) {
+            // As the server answers a save: the card's patient gets its id.
+            Data::Patient saved = dialog->patient();
+            saved.setCommonId(9);
+            dialog->setPatient(saved, false, true);
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    });
+    window.statusBarAction(command);
+
+    QCOMPARE(searches.handled, 1);
+    QCOMPARE(searchTitles, QStringList{QStringLiteral("Kliendi otsing")});
+    if (search == QLatin1String("new"))
+        QCOMPARE(cardShown, QStringList({QStringLiteral("Kask"), QStringLiteral("Mari")}));
+    else
+        QCOMPARE(cards.handled, 0);
+    QCOMPARE(calls.size(), patientId ? 1 : 0);
+    if (patientId) {
+        const Call &call = calls.first();
+        QCOMPARE(call.main, &window);
+        QCOMPARE(call.bill.type(), billType);
+        QCOMPARE(call.bill.id(), 0);
+        QCOMPARE(call.appoint.appId(), quint32(0));
+        QCOMPARE(int(call.appoint.appClinicId()), 3);
+        QCOMPARE(call.appoint.appPat().id(), patientId);
+        QCOMPARE(call.appoint.appPat().lastName(), patientId == 7 ? QStringLiteral("Tamm") : QStringLiteral("Kask"));
+    }
+
+    // The search is ready for the next flow, and the card goes with the event loop.
+    SearchPatient *dialog = window.patientSearchDialog();
+    QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(window.form()->calendar));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(dialog->searchLine()->text().isEmpty());
+    QCOMPARE(dialog->choice(), int(SearchPatient::NoChoice));
+    QCOMPARE(dialog->patient().id(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.findChildren<PatientDialog *>().isEmpty());
+}
+
+void TestMainWindow::reservationsBox()
+{
+    MainWindow window;
+    QAction *command = window.form()->actionManageReserv;
+    // It is never shown (which disables an action too); shown here, it stays off until the factory comes.
+    command->setVisible(true);
+    QVERIFY(!command->isEnabled());
+    QPointer<QWidget> made;
+    window.setReservationsFactory([&made] {
+        made = new QWidget;
+        made->setMinimumSize(300, 120);
+        return made.data();
+    });
+    QVERIFY(command->isEnabled());
+
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QMessageBox::StandardButtons buttons;
+    Qt::WindowFlags flags;
+    QWidget *parent = &window;
+    QList<int> textCell, listCell;
+    QRect textRect, listRect;
+    bool shownWithTheBox = false;
+    ModalHandler<QMessageBox> boxes([&](QMessageBox *box) {
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        flags = box->windowFlags();
+        parent = box->parentWidget();
+        auto *grid = qobject_cast<QGridLayout *>(box->layout());
+        QLabel *label = nullptr;
+        for (QLabel *candidate : box->findChildren<QLabel *>()) {
+            if (candidate->text() == text)
+                label = candidate;
+        }
+        if (grid && label && made) {
+            int row, column, rows, columns;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            textCell = {row, column, rows, columns};
+            grid->getItemPosition(grid->indexOf(made), &row, &column, &rows, &columns);
+            listCell = {row, column, rows, columns};
+            textRect = label->geometry();
+            listRect = made->geometry();
+            shownWithTheBox = made->isVisible() && made->window() == box;
+        }
+        box->button(QMessageBox::Close)->click();
+    });
+    window.statusBarAction(command);
+
+    QCOMPARE(boxes.handled, 1);
+    QCOMPARE(title, QStringLiteral("Reserveeringud"));
+    QCOMPARE(text, QStringLiteral("Reserveeringute loetelu"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Close));
+    QVERIFY(flags & Qt::Dialog);
+    QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
+    QCOMPARE(parent, static_cast<QWidget *>(nullptr));
+    // The text over both columns, the list below it as wide.
+    QCOMPARE(textCell, QList<int>({0, 0, 1, 2}));
+    QCOMPARE(listCell, QList<int>({1, 0, 1, 2}));
+    QVERIFY(shownWithTheBox);
+    QVERIFY(listRect.top() >= textRect.bottom());
+    QVERIFY(listRect.width() >= 300);
+    // The list lives only as long as the box.
+    QVERIFY(made.isNull());
 }
 
 void TestMainWindow::panelToggles()

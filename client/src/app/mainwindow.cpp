@@ -16,6 +16,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
+#include "client/src/patients/searchpatient.h"
 #include "client/src/settings/settings.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -411,6 +413,84 @@ void MainWindow::setOpener(int code, const Opener &opener)
         action->setEnabled(bool(opener));
 }
 
+void MainWindow::setBillEditor(const BillEditor &editor)
+{
+    m_billEditor = editor;
+    ui.actionGoods->setEnabled(bool(editor));
+    ui.actionBillQuick->setEnabled(bool(editor));
+}
+
+void MainWindow::setReservationsFactory(const ReservationsFactory &factory)
+{
+    m_reservations = factory;
+    ui.actionManageReserv->setEnabled(bool(factory));
+}
+
+SearchPatient *MainWindow::patientSearchDialog()
+{
+    auto *search = ui.calendar->findChild<SearchPatient *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!search)
+        search = new SearchPatient(ui.calendar);
+    return search;
+}
+
+void MainWindow::startBill(qint32 billType)
+{
+    if (!m_billEditor)
+        return;
+    SearchPatient *search = patientSearchDialog();
+    Data::Patient chosen;
+    const int choice = search->execFor(SearchPatient::Bill, QString(), QString());
+    if (choice == SearchPatient::AddNew) {
+        auto *card = new PatientDialog(this);
+        card->setPatient(search->patient(), true, false);
+        card->queryInsuredStatus(true);
+        card->exec();
+        // Only a saved card has the id the server gave.
+        if (card->patient().id() != 0)
+            chosen = card->patient();
+        card->deleteLater();
+    } else if (choice == SearchPatient::Chosen) {
+        const Data::Patient picked = search->patient();
+        if (picked.id() != 0)
+            chosen = picked;
+    }
+    search->reset();
+    if (chosen.id() == 0)
+        return;
+    Data::Bill bill;
+    bill.setType(billType);
+    Data::Appoint appoint;
+    appoint.setAppClinicId(quint16(Socket::clinic().id()));
+    appoint.setAppPat(chosen);
+    m_billEditor(this, appoint, bill);
+}
+
+void MainWindow::showReservations()
+{
+    if (!m_reservations)
+        return;
+    QMessageBox box(QMessageBox::NoIcon, tr("Reserveeringud"), tr("Reserveeringute loetelu"), QMessageBox::Close,
+                    nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    QWidget *list = m_reservations();
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (grid) {
+        // The text over the whole width, the list below it.
+        QLayoutItem *text = grid->itemAtPosition(0, 1);
+        if (text) {
+            grid->removeItem(text);
+            grid->addItem(text, 0, 0, 1, 2);
+        }
+    }
+    if (list) {
+        if (grid)
+            grid->addWidget(list, 1, 0, 1, 2);
+        else
+            list->setParent(&box);
+    }
+    box.exec();
+}
+
 void MainWindow::setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support)
 {
     m_notificationList = notifications;
@@ -449,6 +529,15 @@ void MainWindow::statusBarAction(QAction *action)
         return;
     const int code = action->data().toInt();
     switch (code) {
+    case 1:
+        startBill(2);
+        return;
+    case 2:
+        startBill(1);
+        return;
+    case 20:
+        showReservations();
+        return;
     case 4:
         QDesktopServices::openUrl(QUrl(setting("Help/url", 0, QStringLiteral("https://www.quorvalent.ee/abi/")).toString()));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/user.h"
 
 #include "ui_mainwindow.h"
@@ -17,6 +18,7 @@
 class DoctorsTreeModel;
 class PatientListView;
 class QStandardItemDoctors;
+class SearchPatient;
 
 // The session window. It is created once per run at the first hand-over from the login window
 // and reused after every return to it: the calendar and the doctors panel in the dock, the tool
@@ -40,6 +42,20 @@ public:
     Ui::MainWindow *form() { return &ui; }
     QAction *actionByCode(int code) const;
     void setOpener(int code, const Opener &opener);
+
+    // Opens the bill editor on a new bill of "Kaupade arve" (type 2) or "Müügiarve" (type 1) for
+    // the visit-less appointment the flow built (session's clinic, chosen patient). The bill
+    // editor sets it: the editor takes the main window as parent, deletes itself on close, has its
+    // follow-up flags switched off (the goods bill the second, the sales bill both), sets up its
+    // doctor selection and opens window-modal without waiting. Setting it enables both actions.
+    using BillEditor = std::function<void(MainWindow *, const Data::Appoint &, const Data::Bill &)>;
+    void setBillEditor(const BillEditor &editor);
+    // Makes the reservations list (without parent) that the "Reserveeringud" box shows; the
+    // reservations subsystem sets it, which enables the action.
+    using ReservationsFactory = std::function<QWidget *()>;
+    void setReservationsFactory(const ReservationsFactory &factory);
+    // The patient search of the bill flows; the calendar owns it, made at its first use.
+    SearchPatient *patientSearchDialog();
 
     // Finds a window of the class among all descendants or makes one, and shows it in the normal
     // state without waiting.
@@ -104,6 +120,10 @@ public slots:
     void on_buttonAddPatient_clicked();
     void bringToFront();
     void launchTeamViewer();
+    // The bill flows: a patient from the search (or a new one saved through the card), then
+    // the bill editor on a new bill of the type.
+    void startBill(qint32 billType);
+    void showReservations();
 
     void setDoctors();
     void setCalendarDoctors();
@@ -163,6 +183,8 @@ private:
     QWidget *m_toolBarSpacer = nullptr;
     QWidget *m_levelZeroSpacer = nullptr;
     QHash<int, Opener> m_openers;
+    BillEditor m_billEditor;
+    ReservationsFactory m_reservations;
     QList<QAction *> m_codedActions;
     int m_sessionLoads = 0;
 };
