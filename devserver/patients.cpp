@@ -1,6 +1,7 @@
 #include "devserver/patients.h"
 
 #include "data/core/personalcode.h"
+#include "data/core/textutil.h"
 
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -22,24 +23,7 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patients_code ON patients (patientCode)"));
 }
 
-QString digits(const QByteArray &text)
-{
-    QString result;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            result += QLatin1Char(c);
-    }
-    return result;
-}
 
-QString likePrefix(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
-}
 
 Data::Patient readRecord(const QByteArray &json)
 {
@@ -101,23 +85,23 @@ Data::Response search(Store &store, const Data::Request &request)
     const QString last = filters.value(QStringLiteral("lastName")).trimmed().toLower();
     const QString first = filters.value(QStringLiteral("firstName")).trimmed().toLower();
     const QString code = filters.value(QStringLiteral("patientCode")).trimmed();
-    const QString phone = digits(filters.value(QStringLiteral("phone")).toUtf8());
+    const QString phone = Data::digitsOf(filters.value(QStringLiteral("phone")).toUtf8());
     if (!last.isEmpty()) {
         conditions << QStringLiteral("lastKey LIKE ? ESCAPE '\\'");
-        values << likePrefix(last);
+        values << Data::likePrefix(last);
     }
     if (!first.isEmpty()) {
         conditions << QStringLiteral("firstKey LIKE ? ESCAPE '\\'");
-        values << likePrefix(first);
+        values << Data::likePrefix(first);
     }
     if (!code.isEmpty()) {
         conditions << QStringLiteral("patientCode LIKE ? ESCAPE '\\'");
-        values << likePrefix(code);
+        values << Data::likePrefix(code);
     }
     if (!phone.isEmpty()) {
         // Anywhere in a number: with or without the country code.
         conditions << QStringLiteral("phoneKey LIKE ? ESCAPE '\\'");
-        values << QStringLiteral("%") + likePrefix(phone);
+        values << QStringLiteral("%") + Data::likePrefix(phone);
     }
     const int limit = qBound(1, request.parameter(QStringLiteral("limit")).toInt() > 0
                                     ? request.parameter(QStringLiteral("limit")).toInt()
@@ -196,7 +180,7 @@ Data::Patient storePatient(Store &store, const Data::Patient &given)
     query.bindValue(1, patient.firstName().toLower());
     query.bindValue(2, patient.lastName().toLower());
     query.bindValue(3, patient.patientCode().isEmpty() ? QVariant() : QVariant(QString::fromUtf8(patient.patientCode())));
-    query.bindValue(4, QStringList{digits(patient.cell()), digits(patient.phoneHome()), digits(patient.phoneWork())}.join(
+    query.bindValue(4, QStringList{Data::digitsOf(patient.cell()), Data::digitsOf(patient.phoneHome()), Data::digitsOf(patient.phoneWork())}.join(
                            QLatin1Char(' ')));
     query.bindValue(5, QJsonDocument(patient.toJson().toObject()).toJson(QJsonDocument::Compact));
     query.exec();

@@ -1,5 +1,6 @@
 #include "devserver/signing.h"
 
+#include "data/core/personalcode.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/identity.h"
@@ -52,16 +53,6 @@ struct Signing
     QHash<int, SmartIdLogin> smartIdLogins; // by session
 };
 
-// The personal code of a certificate's serialNumber ("PNOEE-38001010000" and the like).
-QByteArray personalCode(const QString &serial)
-{
-    static const QStringList prefixes{QStringLiteral("PAS"), QStringLiteral("IDC"), QStringLiteral("PNO"),
-                                      QStringLiteral("TAX"), QStringLiteral("TIN")};
-    if (serial.size() > 6 && (prefixes.contains(serial.left(3)) || serial.at(2) == QLatin1Char(':'))
-        && serial.at(5) == QLatin1Char('-'))
-        return serial.mid(6).toUtf8();
-    return serial.toUtf8();
-}
 
 
 
@@ -106,7 +97,7 @@ Data::Response createContainer(Signing &signing, ServerSession *session, const D
     const QSslCertificate signer(certificate, QSsl::Der);
     if (certificate.isEmpty() || signer.isNull())
         return refusal(request, QStringLiteral("Allkirjastaja sertifikaat puudub"));
-    const QByteArray code = personalCode(signer.subjectInfo(QSslCertificate::SerialNumber).value(0));
+    const QByteArray code = Data::personalCodeFromSerial(signer.subjectInfo(QSslCertificate::SerialNumber).value(0));
     if (code.isEmpty() || code != session->user().ssid())
         return refusal(request, QStringLiteral("Allkirjastaja ei ole sisselogitud kasutaja"));
 

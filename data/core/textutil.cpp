@@ -200,4 +200,23 @@ int smsPartCount(const QString &text)
     return int(std::ceil(float(length) / float(partSize)));
 }
 
+QString digitsOf(const QByteArray &text)
+{
+    QString result;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            result += QLatin1Char(c);
+    }
+    return result;
+}
+
+QString likePrefix(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
 } // namespace Data

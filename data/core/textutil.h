@@ -35,4 +35,9 @@ QString toGsmText(const QString &text);
 // extension characters count twice), else UCS-2.
 int smsPartCount(const QString &text);
 
+// The digits of the text, in order (a phone number's search key).
+QString digitsOf(const QByteArray &text);
+// A LIKE pattern (escape character "\\") that matches texts beginning with the text taken literally.
+QString likePrefix(const QString &text);
+
 } // namespace Data

@@ -3,6 +3,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/link/socket.h"
+#include "data/core/textutil.h"
 #include "data/stream/requesttype.h"
 
 #include <QElapsedTimer>
@@ -20,31 +21,14 @@ bool deepEnough(int cached, int asked)
     return cached == asked || cached == 2 || (cached == 1 && asked == 0);
 }
 
-QString digits(const QByteArray &text)
-{
-    QString result;
-    for (const char c : text) {
-        if (c >= '0' && c <= '9')
-            result += QLatin1Char(c);
-    }
-    return result;
-}
 
 QString phoneKey(const Data::Patient &patient)
 {
-    return QStringList{digits(patient.cell()), digits(patient.phoneHome()), digits(patient.phoneWork())}.join(
+    return QStringList{Data::digitsOf(patient.cell()), Data::digitsOf(patient.phoneHome()), Data::digitsOf(patient.phoneWork())}.join(
         QLatin1Char(' '));
 }
 
 // A LIKE pattern that takes the text literally, escaped with "\".
-QString likePrefix(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return escaped + QLatin1Char('%');
-}
 
 const char *const ComboStatement =
     "SELECT '' AS name, 0 AS id, '' AS patientcode UNION "
@@ -234,21 +218,21 @@ Data::PatientList PatientListModel::search(const PatientSearchTerms &terms, int 
     QVariantList values;
     if (!terms.lastName.trimmed().isEmpty()) {
         conditions << QStringLiteral("lastKey LIKE ? ESCAPE '\\'");
-        values << likePrefix(terms.lastName.trimmed().toLower());
+        values << Data::likePrefix(terms.lastName.trimmed().toLower());
     }
     if (!terms.firstName.trimmed().isEmpty()) {
         conditions << QStringLiteral("firstKey LIKE ? ESCAPE '\\'");
-        values << likePrefix(terms.firstName.trimmed().toLower());
+        values << Data::likePrefix(terms.firstName.trimmed().toLower());
     }
     if (!terms.personalCode.trimmed().isEmpty()) {
         conditions << QStringLiteral("CAST(patientcode AS TEXT) LIKE ? ESCAPE '\\'");
-        values << likePrefix(terms.personalCode.trimmed());
+        values << Data::likePrefix(terms.personalCode.trimmed());
     }
-    const QString phone = digits(terms.phone.toUtf8());
+    const QString phone = Data::digitsOf(terms.phone.toUtf8());
     if (!phone.isEmpty()) {
         // Anywhere in a number: with or without the country code.
         conditions << QStringLiteral("phoneKey LIKE ? ESCAPE '\\'");
-        values << QStringLiteral("%") + likePrefix(phone);
+        values << QStringLiteral("%") + Data::likePrefix(phone);
     }
     if (conditions.isEmpty())
         return found;
