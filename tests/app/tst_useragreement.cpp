@@ -121,11 +121,13 @@ void TestUserAgreement::refusedTermsEndTheProgram()
     guard.setSingleShot(true);
     connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
     guard.start(20000);
-    QTimer::singleShot(0, &window, [&window] { window.loadSession(); });
+    bool loaded = true;
+    QTimer::singleShot(0, &window, [&window, &loaded] { loaded = window.loadSession(); });
     const int code = QCoreApplication::exec();
     guard.stop();
 
     QCOMPARE(code, 0);
+    QVERIFY(!loaded);
     QCOMPARE(answerer.title, QStringLiteral("Tingimustega nõustumine"));
     QCOMPARE(answerer.text, text);
     QCOMPARE(answerer.buttons, buttons);

@@ -431,8 +431,8 @@ void Application::hideLogin()
     }
     if (d->pictureWindow)
         d->pictureWindow->setupSession();
-    else
-        d->mainWindow->loadSession();
+    else if (!d->mainWindow->loadSession())
+        return;
     window->show();
 }
 

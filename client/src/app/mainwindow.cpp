@@ -311,7 +311,7 @@ void MainWindow::askSupportEnabled()
     });
 }
 
-void MainWindow::loadSession()
+bool MainWindow::loadSession()
 {
     ++m_sessionLoads;
     Application *app = application();
@@ -323,7 +323,7 @@ void MainWindow::loadSession()
     const qint32 level = user.level();
     if (!checkUserAgreement(user)) {
         QCoreApplication::quit();
-        return;
+        return false;
     }
     applySessionVisibility(user);
 
@@ -353,7 +353,7 @@ void MainWindow::loadSession()
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer == QMessageBox::Ok) {
             QCoreApplication::quit();
-            return;
+            return false;
         }
     }
     if (clinics) {
@@ -395,6 +395,7 @@ void MainWindow::loadSession()
     if (m_workScheduleV2 && setting("WorkScheduleSlotSearch/Visible", 2, false).toBool())
         setPanelShown(m_slotSearch, true);
     askSupportEnabled();
+    return true;
 }
 
 QAction *MainWindow::actionByCode(int code) const

@@ -36,7 +36,9 @@ public:
     ~MainWindow() override;
 
     // After every login: rights, title, clinic, doctors panel.
-    void loadSession();
+    // False when the session ended the program instead (terms refused, no clinics and the user
+    // chose to close); the window is then not to be shown.
+    bool loadSession();
     int sessionLoads() const { return m_sessionLoads; }
 
     Ui::MainWindow *form() { return &ui; }
