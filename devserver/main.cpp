@@ -42,6 +42,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("allow-directory-logins"),
                       QStringLiteral("Accept logins with a personal code read from the workstation's directory "
                                      "(method 4); they prove nothing by themselves.")});
+    parser.addOption({QStringLiteral("program"),
+                      QStringLiteral("The released client program that the update service hands out; none: no service."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("person"),
                       QStringLiteral("A person's certificate for the Mobile-ID and Smart-ID logins; default "
                                      "DIR/certs/person.crt when present."),
@@ -65,7 +68,16 @@ int main(int argc, char **argv)
     installMobileId(server);
     installFavourites(server);
     installSession(server);
-    installSupport(server, std::make_shared<SupportDesk>());
+    auto desk = std::make_shared<SupportDesk>();
+    if (parser.isSet(QStringLiteral("program"))) {
+        QFile program(parser.value(QStringLiteral("program")));
+        if (!program.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read the released program %s\n", qPrintable(program.fileName()));
+            return 1;
+        }
+        desk->program = program.readAll();
+    }
+    installSupport(server, desk);
     Identities *identities = Identities::of(server);
     identities->directoryLogins = parser.isSet(QStringLiteral("allow-directory-logins"));
     QStringList people = parser.values(QStringLiteral("person"));
