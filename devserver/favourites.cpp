@@ -17,7 +17,6 @@ struct Favourites
     QHash<quint32, QPair<quint32, Data::Favorites>> phrases;
 };
 
-
 } // namespace
 
 void installFavourites(DevServer &server)

@@ -23,8 +23,6 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patients_code ON patients (patientCode)"));
 }
 
-
-
 Data::Patient readRecord(const QByteArray &json)
 {
     Data::Patient patient;
@@ -74,8 +72,6 @@ Data::Patient listForm(const Data::Patient &full)
     patient.setFetchType(Data::Patient::FetchType(1));
     return patient;
 }
-
-
 
 Data::Response search(Store &store, const Data::Request &request)
 {
@@ -180,8 +176,7 @@ Data::Patient storePatient(Store &store, const Data::Patient &given)
     query.bindValue(1, patient.firstName().toLower());
     query.bindValue(2, patient.lastName().toLower());
     query.bindValue(3, patient.patientCode().isEmpty() ? QVariant() : QVariant(QString::fromUtf8(patient.patientCode())));
-    query.bindValue(4, QStringList{Data::digitsOf(patient.cell()), Data::digitsOf(patient.phoneHome()), Data::digitsOf(patient.phoneWork())}.join(
-                           QLatin1Char(' ')));
+    query.bindValue(4, Data::patientPhoneKey(patient));
     query.bindValue(5, QJsonDocument(patient.toJson().toObject()).toJson(QJsonDocument::Compact));
     query.exec();
     return patient;

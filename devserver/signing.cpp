@@ -53,9 +53,6 @@ struct Signing
     QHash<int, SmartIdLogin> smartIdLogins; // by session
 };
 
-
-
-
 // What the signature covers: every document (name, type, digest of its content) and the signer.
 QByteArray signedInfoDigest(const Data::FileDataList &files, const QByteArray &certificate)
 {
@@ -119,7 +116,7 @@ Data::Response finishContainer(Signing &signing, ServerSession *session, const D
 {
     const QString id = request.parameter(QStringLiteral("containerId")).toString();
     const auto it = signing.containers.constFind(id);
-    if (it == signing.containers.constEnd() || it->userId != session->user().id())
+    if (it == signing.containers.constEnd() || it->userId != quint32(session->user().id()))
         return refusal(request, QStringLiteral("Tundmatu konteiner"));
     const QByteArray signature = request.parameter(QStringLiteral("signedData")).toByteArray();
     if (signature.isEmpty())

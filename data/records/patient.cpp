@@ -2,6 +2,7 @@
 
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
+#include "data/core/textutil.h"
 #include "data/core/typeentry.h"
 
 #include <QJsonObject>
@@ -470,6 +471,12 @@ Registry::Entry Registry::patientFilters()
         return true;
     };
     return e;
+}
+
+QString patientPhoneKey(const Patient &patient)
+{
+    return QStringList{digitsOf(patient.cell()), digitsOf(patient.phoneHome()), digitsOf(patient.phoneWork())}.join(
+        QLatin1Char(' '));
 }
 
 } // namespace Data

@@ -213,6 +213,9 @@ struct Entry;
 Entry patientFilters();
 } // namespace Registry
 
+// The patient's phone numbers as digits, separated by blanks: what a search by phone matches.
+QString patientPhoneKey(const Patient &patient);
+
 } // namespace Data
 
 Q_DECLARE_METATYPE(Data::Patient)

@@ -40,9 +40,8 @@ void Application::installSupportServices()
         }
     };
     environment.downloadProgress = [this](qulonglong received, uint total) {
-        QProgressBar *progress = d->login ? d->login->findChild<QProgressBar *>() : nullptr;
-        if (progress && total > 0)
-            progress->setValue(int(quint64(received) * 100 / quint64(total)));
+        if (d->login)
+            d->login->updateDownloadProgress(received, total);
     };
     environment.mainWindow = [this] { return static_cast<QWidget *>(d->mainWindow); };
     environment.stopCardMonitor = [this] {

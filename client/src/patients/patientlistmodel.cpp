@@ -21,15 +21,6 @@ bool deepEnough(int cached, int asked)
     return cached == asked || cached == 2 || (cached == 1 && asked == 0);
 }
 
-
-QString phoneKey(const Data::Patient &patient)
-{
-    return QStringList{Data::digitsOf(patient.cell()), Data::digitsOf(patient.phoneHome()), Data::digitsOf(patient.phoneWork())}.join(
-        QLatin1Char(' '));
-}
-
-// A LIKE pattern that takes the text literally, escaped with "\".
-
 const char *const ComboStatement =
     "SELECT '' AS name, 0 AS id, '' AS patientcode UNION "
     "SELECT coalesce(p.lastname,'') || ' ' || coalesce(p.firstname,'') || ' ' || "
@@ -192,7 +183,7 @@ void PatientListModel::storeRows(const Data::PatientList &patients)
             query.bindValue(5, patient.cell());
             query.bindValue(6, patient.firstName().toLower());
             query.bindValue(7, patient.lastName().toLower());
-            query.bindValue(8, phoneKey(patient));
+            query.bindValue(8, Data::patientPhoneKey(patient));
             query.exec();
         }
     }
