@@ -325,6 +325,10 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
         return response;
     }
     session->setUser(user);
+    QVariantMap described = request.parameters();
+    for (const char *secret : {"pass", "sign", "cert"})
+        described.remove(QLatin1String(secret));
+    session->setLoginParameters(described);
     response.setStatus(Data::StatusSuccess);
     response.setData(QVariant::fromValue(user));
     if (!m_databases.isEmpty())

@@ -44,6 +44,9 @@ public:
 
     Data::User user() const { return m_user; }
     void setUser(const Data::User &user) { m_user = user; }
+    // What the client told of itself at its last login (version, resolution, login method).
+    QVariantMap loginParameters() const { return m_loginParameters; }
+    void setLoginParameters(const QVariantMap &parameters) { m_loginParameters = parameters; }
     int id() const { return m_id; }
     QHostAddress peerAddress() const { return m_socket->peerAddress(); }
 
@@ -58,6 +61,7 @@ private:
     Data::Stream::FrameDecoder m_decoder;
     Data::Stream::QtSerializer m_serializer;
     Data::User m_user;
+    QVariantMap m_loginParameters;
     int m_id;
     QList<QByteArray> m_parts; // pieces still to go, and what waits behind them
     bool m_trickling = false;

@@ -19,6 +19,10 @@ Data::ClientStatus statusOf(ServerSession *session, const QByteArray &status)
     item.setSocketId(session->id());
     item.setStatus(status);
     item.setDatabase("demo");
+    const QVariantMap client = session->loginParameters();
+    item.setClientVersion(client.value(QStringLiteral("version")).toString().toUtf8());
+    item.setScreenResolution(client.value(QStringLiteral("resolution")).toSize());
+    item.setAuthMethod(Data::AuthMethod(client.value(QStringLiteral("authType")).toInt()));
     item.setTimestamp(QDateTime::currentDateTimeUtc());
     return item;
 }

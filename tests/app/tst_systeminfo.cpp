@@ -4,6 +4,7 @@
 #include "tests/app/supporttesting.h"
 
 #include "client/src/app/systeminfo.h"
+#include "data/core/enumtexts.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -87,6 +88,10 @@ private slots:
         // The stand-in streams the sessions it holds: this one.
         QVERIFY(LinkFixture::waitFor([&] { return widget->model()->rowCount() == 1; }));
         QCOMPARE(widget->countLabel()->text(), QStringLiteral("Kokku: 1/1"));
+        // What the client told of itself at login.
+        const auto cell = [widget](int column) { return widget->model()->index(0, column).data().toString(); };
+        QCOMPARE(cell(SystemInfoModel::ClientVersion), QStringLiteral("2.10.38.260810"));
+        QCOMPARE(cell(SystemInfoModel::AuthMethod), Data::authMethodText(Data::PasswordAuthMethod));
         widget->model()->updateStatus(session("x", QStringLiteral("10.0.0.9"), 99, "other"));
         QCOMPARE(widget->countLabel()->text(), QStringLiteral("Kokku: 2/2"));
         widget->resize(1200, 500);
