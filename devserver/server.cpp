@@ -210,6 +210,11 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
     } else if (value.userType() == Data::ResponseMetaTypeId) {
         const Data::Response pushed = value.value<Data::Response>();
         qInfo().noquote() << QStringLiteral("record %1 action %2").arg(Data::requestTypeName(pushed.type())).arg(pushed.action());
+        // A record pushed before login changes nothing: the server knows no one to credit it to.
+        if (session->user().id() != 0) {
+            if (const PushHandler handler = m_pushHandlers.value(pushed.type()))
+                handler(session, pushed);
+        }
     }
     emit requestHandled(value.userType() == Data::RequestMetaTypeId ? value.value<Data::Request>().type() : -1);
 }

@@ -78,6 +78,10 @@ public:
     using LoginScript = std::function<Data::Response(const Data::Request &login)>;
     // Answers one request type; features add theirs with setHandler (their own files).
     using Handler = std::function<void(ServerSession *session, const Data::Request &request)>;
+    // Applies one kind of record a client pushes (a change it made, with no answer awaited).
+    // Pushes and requests of one connection are handled in the order they arrive, so a push
+    // is applied before any later request of the same client is answered.
+    using PushHandler = std::function<void(ServerSession *session, const Data::Response &record)>;
     // Checks a login of one method other than the password ("authType" 2 to 5): the user it
     // proves, or an empty user and the refusal's cause.
     using LoginMethod = std::function<Data::User(ServerSession *session, const Data::Request &login, QString *cause)>;
@@ -90,6 +94,7 @@ public:
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
     void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
+    void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
     void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).
     void answer(ServerSession *session, const Data::Response &response);
@@ -154,6 +159,7 @@ private:
     QSet<int> m_held;
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
+    QHash<int, PushHandler> m_pushHandlers;
     QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;
     LoginScript m_loginScript;

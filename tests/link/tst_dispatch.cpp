@@ -240,6 +240,42 @@ private slots:
         QTest::qWait(100);
         QVERIFY(link.server->pushedRecords(Data::MaterialListType).isEmpty());
     }
+
+    // The stand-in applies a client's pushed record before it answers that client's next
+    // request, and ignores records pushed before login.
+    void pushedRecordsAreAppliedInOrder()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto order = std::make_shared<QStringList>();
+        link.server->run([order](DevServer &server, Store &) {
+            server.setPushHandler(Data::AppointType, [order](ServerSession *, const Data::Response &record) {
+                order->append(QStringLiteral("push %1").arg(record.action()));
+            });
+            server.setHandler(Data::PingType, [order, &server](ServerSession *session, const Data::Request &request) {
+                order->append(QStringLiteral("ping"));
+                server.answer(session, answerTo(request));
+            });
+        });
+        QVERIFY(link.connect());
+        Data::Response early(Data::AppointType);
+        early.setAction(1);
+        QVERIFY(link.socket->write(early.toVariant()));
+
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        Data::Response record(Data::AppointType);
+        record.setAction(2);
+        QVERIFY(link.socket->write(record.toVariant()));
+        const Future<Data::Response> answer = link.socket->send(Data::Request(Data::PingType), 5000);
+        QVERIFY(LinkFixture::waitFor([&] { return answer.isFinished(); }));
+        QStringList seen;
+        link.server->run([order, &seen](DevServer &, Store &) { seen = *order; });
+        QVERIFY(!seen.contains(QStringLiteral("push 1")));
+        QVERIFY(seen.contains(QStringLiteral("push 2")));
+        QCOMPARE(seen.last(), QStringLiteral("ping"));
+        QVERIFY(seen.indexOf(QStringLiteral("push 2")) < seen.lastIndexOf(QStringLiteral("ping")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDispatch)
