@@ -46,10 +46,7 @@ QByteArray testCertificate()
 template <typename T>
 T *field(Login *login, const char *name)
 {
-    T *widget = login->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s in the login window", name);
-    return widget;
+    return namedChild<T>(login, name);
 }
 
 QPushButton *loginButton(Login *login)

@@ -23,23 +23,14 @@ namespace {
 
 const QString DemoPassword = QStringLiteral("Jõgi2024");
 
-template <typename T>
-T *field(Login *login, const char *name)
-{
-    T *widget = login->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s in the login window", name);
-    return widget;
-}
-
 // Types the user's name and password into the login window and presses its button.
 void typeLogin(Login *login, const QString &user, const QString &password)
 {
-    field<QTabWidget>(login, "tabBar")->setCurrentIndex(Login::PasswordPage);
-    field<QLineEdit>(login, "userDBIdInput")->setText(QStringLiteral("demo"));
-    field<QLineEdit>(login, "userUserNameInput")->setText(user);
-    field<QLineEdit>(login, "userPasswordInput")->setText(password);
-    QPushButton *button = field<QPushButton>(login, "login");
+    namedChild<QTabWidget>(login, "tabBar")->setCurrentIndex(Login::PasswordPage);
+    namedChild<QLineEdit>(login, "userDBIdInput")->setText(QStringLiteral("demo"));
+    namedChild<QLineEdit>(login, "userUserNameInput")->setText(user);
+    namedChild<QLineEdit>(login, "userPasswordInput")->setText(password);
+    QPushButton *button = namedChild<QPushButton>(login, "login");
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 15000);
     button->click();
 }
@@ -50,6 +41,27 @@ void serveDemo(DevServerThread *server)
     server->installSession();
     server->run([](DevServer &, Store &store) { seedDemoData(store, DemoPassword); });
 }
+
+// The program against one stand-in with the demo users, whose password is DemoPassword.
+struct DemoRun
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    std::unique_ptr<AppRun> run;
+
+    DemoRun()
+    {
+        ApplicationSeams seams;
+        seams.beforeLinkStart = servedLinkStart(server, serveDemo);
+        run = std::make_unique<AppRun>(QStringList(), seams, false);
+    }
+    ~DemoRun()
+    {
+        server.reset(); // while the application's loop still runs
+        run.reset();
+    }
+    AppRun &operator*() { return *run; }
+};
 
 } // namespace
 
@@ -79,37 +91,29 @@ void TestSessionLogin::orderingRightShowsTheMaterials()
     QFETCH(QString, user);
     QFETCH(uint, id);
     QFETCH(bool, materials);
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, serveDemo);
-    AppRun run({}, seams, false);
+    DemoRun demo;
+    AppRun &run = *demo;
     QVERIFY(run->isInitialized());
     typeLogin(run->login(), user, DemoPassword);
 
     QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
     QCOMPARE(run->user().id(), quint32(id));
-    QVERIFY(!server->requests(Data::CitoUserRightsType).isEmpty());
+    QVERIFY(!demo.server->requests(Data::CitoUserRightsType).isEmpty());
     QVERIFY(CreateTables::hasOrderingRight(2));
     QVERIFY(!CreateTables::hasOrderingRight(3));
     QCOMPARE(run->sessionWindow()->form()->actionMaterials->isVisible(), materials);
-    server.reset(); // while the application's loop still runs
 }
 
 void TestSessionLogin::wrongPasswordIsRefused()
 {
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, serveDemo);
-    AppRun run({}, seams, false);
+    DemoRun demo;
+    AppRun &run = *demo;
     QVERIFY(run->isInitialized());
     // The same letters in other bytes (a UTF-8 digest) are another password.
     typeLogin(run->login(), QStringLiteral("mari"), QStringLiteral("Jogi2024"));
     QTRY_VERIFY_WITH_TIMEOUT(run->login()->statusText().contains(QStringLiteral("Vale kasutajanimi või parool")), 15000);
     QVERIFY(!run->socket()->isAuthorized());
     QVERIFY(!run->sessionWindow() || !run->sessionWindow()->isVisible());
-    server.reset();
 }
 
 void TestSessionLogin::titleNamesTheRedirectedHost()
