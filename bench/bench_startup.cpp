@@ -64,7 +64,8 @@ int clientChild(int argc, char **argv)
     return app.exec();
 }
 
-// Milliseconds from starting the process to its "shown" line; -1 on failure.
+// Milliseconds from starting the process to its "shown" line; -1 on failure. The client logs
+// lines of its own on the way (its link connecting), which are passed over.
 double timeChild(const QString &kind, const QProcessEnvironment &env)
 {
     QProcess process;
@@ -75,14 +76,20 @@ double timeChild(const QString &kind, const QProcessEnvironment &env)
     QElapsedTimer timer;
     timer.start();
     process.start(QCoreApplication::applicationFilePath(), arguments);
-    while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(30000))
-            return -1;
+    for (;;) {
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(30000)) {
+                process.kill();
+                process.waitForFinished(30000);
+                return -1;
+            }
+        }
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (process.readLine().trimmed() == "shown") {
+            process.waitForFinished(30000);
+            return ms;
+        }
     }
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const QByteArray line = process.readLine().trimmed();
-    process.waitForFinished(30000);
-    return line == "shown" ? ms : -1;
 }
 
 double median(std::vector<double> values)

@@ -533,6 +533,14 @@ Data::CashDeskList cashDesks()
     return list;
 }
 
+// The demo doctor mari (2) may order from the supplier; kati (3), of the reception, may not.
+Data::UserList orderingRights()
+{
+    Data::User mari;
+    mari.setId(2);
+    return {mari};
+}
+
 Data::SettingList settings()
 {
     return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false)};
@@ -584,6 +592,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::CashDeskListType: return QVariant::fromValue(cashDesks());
     case Data::DocumentListType: return QVariant::fromValue(Data::DocumentList());
     case Data::ClinicZeroBanks: return QVariant::fromValue(Data::ClinicBankAccountList());
+    case Data::CitoUserRightsType: return QVariant::fromValue(orderingRights());
     default: return QVariant();
     }
 }

@@ -1,5 +1,7 @@
 #include "devserver/store.h"
 
+#include "data/core/password.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,11 +47,6 @@ QSqlDatabase Store::database() const
     return QSqlDatabase::database(m_connection, false);
 }
 
-QByteArray Store::clientPasswordText(const QString &password)
-{
-    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex();
-}
-
 QByteArray Store::slowHash(const QByteArray &text, const QByteArray &salt)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, text, salt, HashIterations, 32);
@@ -68,7 +65,7 @@ void Store::addUser(const Data::User &user, const QString &password)
     query.addBindValue(user.id());
     query.addBindValue(user.userName());
     query.addBindValue(salt);
-    query.addBindValue(slowHash(clientPasswordText(password), salt));
+    query.addBindValue(slowHash(Data::passwordDigest(password), salt));
     query.addBindValue(QJsonDocument(stored.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact));
     if (!query.exec())
         qWarning() << "Cannot store user" << user.id() << query.lastError().text();

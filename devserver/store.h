@@ -26,9 +26,6 @@ public:
     Data::UserList users() const;
     bool isEmpty() const;
 
-    // The digest the client sends for a password.
-    static QByteArray clientPasswordText(const QString &password);
-
 private:
     static QByteArray slowHash(const QByteArray &text, const QByteArray &salt);
     static Data::User readUser(const QByteArray &json);

@@ -141,3 +141,13 @@ inline Data::User testDoctor()
     user.setLevel(0x02);
     return user;
 }
+
+// The child widget of that object name, which the test needs: a missing one ends the run.
+template <typename T>
+T *namedChild(QObject *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    if (!widget)
+        qFatal("no %s in %s", name, parent->metaObject()->className());
+    return widget;
+}

@@ -3,6 +3,7 @@
 
 #include "client/src/app/directorylookup.h"
 #include "client/src/settings/settings.h"
+#include "tests/support/machineservice.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -12,8 +13,6 @@
 
 namespace {
 
-const char *const Slapd = "/usr/sbin/slapd";
-const char *const Slapadd = "/usr/sbin/slapadd";
 const QString Base = QStringLiteral("dc=zuvelo,dc=test");
 
 const char *const Fixture = R"(dn: dc=zuvelo,dc=test
@@ -80,8 +79,11 @@ private:
 
 void TestDirectoryLookup::initTestCase()
 {
-    if (!QFile::exists(QLatin1String(Slapd)) || !QFile::exists(QLatin1String(Slapadd)))
-        QSKIP("slapd is not installed (scripts/install-deps installs it); the directory look-up is not tested");
+    const QString slapd = serviceProgram(QStringLiteral("slapd"));
+    const QString slapadd = serviceProgram(QStringLiteral("slapadd"));
+    ZUVELO_REQUIRE_SERVICE(!slapd.isEmpty() && !slapadd.isEmpty(),
+                           QStringLiteral("slapd is not installed (scripts/install-deps installs it); "
+                                          "the directory look-up is not tested"));
     QVERIFY(m_dir.isValid());
     QDir().mkpath(m_dir.filePath(QStringLiteral("db")));
     const QString config = m_dir.filePath(QStringLiteral("slapd.conf"));
@@ -106,19 +108,18 @@ void TestDirectoryLookup::initTestCase()
         fixture.write(Fixture);
     }
     QProcess load;
-    load.start(QLatin1String(Slapadd), {QStringLiteral("-f"), config, QStringLiteral("-l"),
+    load.start(slapadd, {QStringLiteral("-f"), config, QStringLiteral("-l"),
                                         m_dir.filePath(QStringLiteral("fixture.ldif"))});
-    if (!load.waitForFinished(10000) || load.exitCode() != 0)
-        QSKIP(qPrintable(QStringLiteral("slapadd could not load the fixture here: %1")
-                             .arg(QString::fromLocal8Bit(load.readAllStandardError()))));
+    const bool loaded = load.waitForFinished(10000) && load.exitCode() == 0;
+    ZUVELO_REQUIRE_SERVICE(loaded, QStringLiteral("slapadd could not load the fixture here: %1")
+                                       .arg(QString::fromLocal8Bit(load.readAllStandardError())));
 
     m_port = freePort();
     m_slapd.setProcessChannelMode(QProcess::MergedChannels);
-    m_slapd.start(QLatin1String(Slapd), {QStringLiteral("-f"), config, QStringLiteral("-h"),
+    m_slapd.start(slapd, {QStringLiteral("-f"), config, QStringLiteral("-h"),
                                          QStringLiteral("ldap://127.0.0.1:%1/").arg(m_port), QStringLiteral("-d"),
                                          QStringLiteral("0")});
-    if (!m_slapd.waitForStarted(5000))
-        QSKIP("slapd cannot be started in this environment");
+    ZUVELO_REQUIRE_SERVICE(m_slapd.waitForStarted(5000), QStringLiteral("slapd cannot be started in this environment"));
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -126,9 +127,9 @@ void TestDirectoryLookup::initTestCase()
         probe.connectToHost(QHostAddress::LocalHost, m_port);
         if (probe.waitForConnected(200))
             break;
-        if (m_slapd.state() != QProcess::Running || waited.elapsed() > 10000)
-            QSKIP(qPrintable(QStringLiteral("slapd did not start listening: %1")
-                                 .arg(QString::fromLocal8Bit(m_slapd.readAll()))));
+        ZUVELO_REQUIRE_SERVICE(m_slapd.state() == QProcess::Running && waited.elapsed() <= 10000,
+                               QStringLiteral("slapd did not start listening: %1")
+                                   .arg(QString::fromLocal8Bit(m_slapd.readAll())));
     }
 }
 

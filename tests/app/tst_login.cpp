@@ -46,10 +46,7 @@ QByteArray testCertificate()
 template <typename T>
 T *field(Login *login, const char *name)
 {
-    T *widget = login->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s in the login window", name);
-    return widget;
+    return namedChild<T>(login, name);
 }
 
 QPushButton *loginButton(Login *login)
@@ -746,12 +743,56 @@ void TestLogin::pagesLookRight()
     login->showCardStatus(3);
     const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
     const char *names[] = {"id", "mobile", "smartid", "password", "ad"};
+    const char *infos[] = {"idInfo", "mobileInfo", "smartidInfo", "userInfo", "adInfo"};
+    const auto near = [](const QColor &shown, const QColor &expected) {
+        return qAbs(shown.red() - expected.red()) <= 6 && qAbs(shown.green() - expected.green()) <= 6
+            && qAbs(shown.blue() - expected.blue()) <= 6;
+    };
     for (int page = 0; page < 5; ++page) {
         pages(login)->setCurrentIndex(page);
         const QImage image = login->grab().toImage();
         if (!folder.isEmpty())
             image.save(QStringLiteral("%1/login-%2.png").arg(folder, QLatin1String(names[page])));
         QCOMPARE(image.size(), QSize(550, 320));
+        const auto placed = [login](QWidget *widget) { return QRect(widget->mapTo(login, QPoint(0, 0)), widget->size()); };
+
+        // The picture on the left: many colours, not an empty frame.
+        QSet<QRgb> colours;
+        const QRect logo = placed(field<QLabel>(login, "logoView"));
+        QVERIFY(logo.right() < 275);
+        for (int y = logo.top() + 2; y < logo.bottom() - 2; y += 3)
+            for (int x = logo.left() + 2; x < logo.right() - 2; x += 3)
+                colours.insert(image.pixel(x, y));
+        QVERIFY2(colours.size() > 20, names[page]);
+
+        // The page's own prompt on the right, on its green gradient: light at the top, darker below.
+        QLabel *info = field<QLabel>(login, infos[page]);
+        QVERIFY2(info->isVisible(), infos[page]);
+        const QRect prompt = placed(info);
+        QVERIFY(prompt.left() > logo.right());
+        const QColor top = image.pixelColor(prompt.left() + 4, prompt.top() + 2);
+        const QColor bottom = image.pixelColor(prompt.left() + 4, prompt.bottom() - 2);
+        QVERIFY2(near(top, QColor(231, 239, 207)), qPrintable(top.name()));
+        QVERIFY2(bottom.lightness() < top.lightness(), names[page]);
+        int dark = 0;
+        for (int y = prompt.top() + 2; y < prompt.bottom() - 1; ++y)
+            for (int x = prompt.left() + 2; x < prompt.right() - 1; ++x)
+                dark += image.pixelColor(x, y).lightness() < 90 ? 1 : 0;
+        QVERIFY2(dark > 20, names[page]);
+
+        // The page's fields, and only those, are white input boxes below the prompt.
+        int fields = 0;
+        for (QLineEdit *edit : login->findChildren<QLineEdit *>()) {
+            if (!edit->isVisibleTo(login))
+                continue;
+            QVERIFY2(pages(login)->currentWidget()->isAncestorOf(edit), qPrintable(edit->objectName()));
+            const QRect box = placed(edit);
+            QVERIFY(box.top() > prompt.bottom());
+            QVERIFY2(image.pixelColor(box.right() - 3, box.center().y()).lightness() > 240,
+                     qPrintable(edit->objectName()));
+            ++fields;
+        }
+        QVERIFY2(fields > 0, names[page]);
     }
 }
 

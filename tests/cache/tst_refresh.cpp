@@ -2,6 +2,8 @@
 // answers and the one completion.
 
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "data/stream/requesttype.h"
 #include "data/core/registry.h"
 #include "data/records/country.h"
 #include "data/records/drug.h"
@@ -375,6 +377,51 @@ private slots:
         CreateTables next(&host);
         next.refresh();
         QVERIFY(host.written.at(1 + CreateTables::refreshTypes().indexOf(19)).timestamp().isNull());
+    }
+
+    // Answer 176 fills the ordering rights with the names and roles of DoctorList; a user the
+    // practice does not list is left out, and a failed answer leaves no rights behind.
+    void orderingRightsFromTheRefresh()
+    {
+        CacheDatabase cache;
+        DoctorListModel users;
+        const auto user = [](quint32 id, const char *first, const char *last, qint32 level) {
+            Data::User u;
+            u.setId(id);
+            u.setFirstName(QString::fromUtf8(first));
+            u.setLastName(QString::fromUtf8(last));
+            u.setLevel(level);
+            return u;
+        };
+        users.setUsers({user(2, "Mari", "Maasikas", 0x02), user(3, "Kati", "Karu", 0x01), user(4, "Jaan", "Tamm", 0x04)});
+        FakeCacheHost host;
+        CreateTables tables(&host);
+        tables.refresh();
+        const auto rights = [](std::initializer_list<quint32> ids) {
+            Data::UserList list;
+            for (quint32 id : ids) {
+                Data::User u;
+                u.setId(id);
+                list << u;
+            }
+            return QVariant::fromValue(list);
+        };
+        tables.response(answer(Data::CitoUserRightsType, rights({3, 99, 2})));
+        QVERIFY(host.modelAnswers.isEmpty());
+        QVERIFY(!tables.pendingTypes().contains(Data::CitoUserRightsType));
+        const QList<QVariantList> rows =
+            CacheDatabase::rows(QStringLiteral("SELECT userId, name, groupId FROM CitoUserRights ORDER BY userId"));
+        QCOMPARE(rows, (QList<QVariantList>{{2, QStringLiteral("Maasikas Mari"), QStringLiteral("arst")},
+                                            {3, QStringLiteral("Karu Kati"), QStringLiteral("registraator")}}));
+        QVERIFY(CreateTables::hasOrderingRight(2));
+        QVERIFY(!CreateTables::hasOrderingRight(4));
+        QVERIFY(!CreateTables::hasOrderingRight(99));
+
+        CreateTables next(&host);
+        next.refresh();
+        next.response(answer(Data::CitoUserRightsType, QVariant(), QDateTime(), 3));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CitoUserRights")).toInt(), 0);
+        QVERIFY(!CreateTables::hasOrderingRight(2));
     }
 
     void regionsHandOverUnlessUnchanged()

@@ -1,5 +1,6 @@
 // The user record: its JSON forms by flags, its stream form, the name shown and the role tests.
 
+#include "data/core/password.h"
 #include "data/core/registry.h"
 #include "data/records/user.h"
 #include "data/stream/serializer.h"
@@ -43,6 +44,24 @@ class TestUser : public QObject
 
 private slots:
     void initTestCase() { registerTypes(); }
+
+    // The login's password text: MD5 of the Latin-1 bytes in lower-case hex (digests worked out
+    // apart from this code).
+    void passwordDigest_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::newRow("ascii") << QStringLiteral("zuvelo") << QByteArray("75d12c7338dccddc5b37e700c8e66845");
+        QTest::newRow("o tilde") << QStringLiteral("Jõgi2024") << QByteArray("f7bac733d6fab2759ceeb19ebec0317b");
+        QTest::newRow("a umlaut") << QStringLiteral("Ääre") << QByteArray("48ab1453eb24de119316d99b251f9f8b");
+    }
+
+    void passwordDigest()
+    {
+        QFETCH(QString, password);
+        QFETCH(QByteArray, digest);
+        QCOMPARE(Data::passwordDigest(password), digest);
+    }
 
     void jsonByFlags_data()
     {

@@ -4,6 +4,7 @@
 #include "idcard/idmanager.h"
 #include "idcard/pcsc.h"
 #include "tests/idcard/cardfixtures.h"
+#include "tests/support/machineservice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -75,8 +76,7 @@ public:
         if (how == Unavailable)
             return QStringLiteral("pcscd needs its own socket folder: this user may neither make namespaces nor "
                                   "write /run/pcscd");
-        const QString pcscd = QStandardPaths::findExecutable(QStringLiteral("pcscd"),
-                                                             {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        const QString pcscd = serviceProgram(QStringLiteral("pcscd"));
         {
             QTcpServer probe;
             if (!probe.listen(QHostAddress::LocalHost, 0))
@@ -270,10 +270,9 @@ private:
 
 void TestPcscLite::initTestCase()
 {
-    if (!QFileInfo::exists(driver)
-        || QStandardPaths::findExecutable(QStringLiteral("pcscd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-               .isEmpty())
-        QSKIP("pcscd and the virtual reader driver (Debian packages pcscd, vsmartcard-vpcd) are not installed");
+    ZUVELO_REQUIRE_SERVICE(QFileInfo::exists(driver) && !serviceProgram(QStringLiteral("pcscd")).isEmpty(),
+                           QStringLiteral("pcscd and the virtual reader driver (Debian packages pcscd, "
+                                          "vsmartcard-vpcd) are not installed"));
     QVERIFY(m_folder.isValid());
     // Read by pcsc-lite at its first call: every context of this process talks to our daemon.
     qputenv("PCSCLITE_CSOCK_NAME", QFile::encodeName(Daemon::socketPath(m_folder.path())));

@@ -479,8 +479,41 @@ private slots:
         view.resize(340, 140);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QString out = QDir::temp().filePath(QStringLiteral("zuvelo-kit-badges.png"));
-        QVERIFY(view.grab().save(out));
+        const QImage shot = view.viewport()->grab().toImage();
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            shot.save(QDir(folder).filePath(QStringLiteral("kit-badges.png")));
+        const QColor green(0, 120, 0);
+        const auto darkPixels = [&shot](const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += shot.pixelColor(x, y).lightness() < 110 ? 1 : 0;
+            return dark;
+        };
+        for (int r = 0; r < 3; ++r) {
+            // Badges from the cell's right edge leftwards, 16 px each with 6 px gaps.
+            const QRect cell = view.visualRect(model.index(r, 0));
+            const int middle = cell.center().y();
+            const QRect red(cell.right() + 1 - 6 - 16, middle - 8, 16, 16);
+            const QRect second(red.left() - 6 - 16, middle - 8, 16, 16);
+            QCOMPARE(shot.pixelColor(red.center()), QColor(Qt::red));
+            QCOMPARE(shot.pixelColor(red.topLeft() + QPoint(1, 1)), QColor(Qt::red));
+            QCOMPARE(shot.pixelColor(red.right() + 3, middle) == QColor(Qt::red), false);
+            QCOMPARE(shot.pixelColor(second.center()) == green, r != 1);
+            // The name stays left of the badges.
+            const int badgesLeft = (r != 1 ? second : red).left();
+            QVERIFY2(darkPixels(QRect(cell.left() + 2, cell.top() + 2, 50, cell.height() - 4)) > 10,
+                     qPrintable(QStringLiteral("no name in row %1").arg(r)));
+            QCOMPARE(darkPixels(QRect(badgesLeft - 5, cell.top() + 2, 4, cell.height() - 4)), 0);
+
+            // The material's name with the red corner mark in its top right only.
+            const QRect material = view.visualRect(model.index(r, 1));
+            QCOMPARE(shot.pixelColor(material.right() - 1, material.top() + 1), QColor(Qt::red));
+            QVERIFY(shot.pixelColor(material.right() - 1, material.bottom() - 1) != QColor(Qt::red));
+            QVERIFY(shot.pixelColor(material.right() - 12, material.top() + 1) != QColor(Qt::red));
+            QVERIFY(darkPixels(QRect(material.left() + 2, material.top() + 2, 50, material.height() - 4)) > 10);
+        }
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QGraphicsItem>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -156,14 +157,58 @@ private slots:
                      {"Tags/color2", QStringLiteral("#a9d18e")}, {"Tags/letter3", QStringLiteral("Õ")}};
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
+        QList<IcoLetterWidget *> widgets;
         for (uint tag : {1u, 2u, 3u}) {
             IcoLetterWidget *widget = IcoLetterWidget::create(tag);
             widget->setChecked(tag == 2);
             layout->addWidget(widget);
+            widgets << widget;
         }
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(window.grab().save(QDir::temp().filePath(QStringLiteral("zuvelo-kit-tags.png"))));
+        const QImage shot = window.grab().toImage();
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            shot.save(QDir(folder).filePath(QStringLiteral("kit-tags.png")));
+
+        const auto isDark = [&shot](int x, int y) { return shot.pixelColor(x, y).lightness() < 100; };
+        // The columns holding dark pixels (the check mark, the icon, the letter) in a part of a row band.
+        const auto darkColumns = [&](int left, int right, int top, int bottom) {
+            QList<int> columns;
+            for (int x = left; x <= right; ++x)
+                for (int y = top; y <= bottom; ++y)
+                    if (isDark(x, y)) {
+                        columns << x;
+                        break;
+                    }
+            return columns;
+        };
+        // Each tag a box of its own colour, in the order of the tags; no colour is the button's.
+        const QList<QColor> fills{QColor(QStringLiteral("#f4b183")), QColor(QStringLiteral("#a9d18e")),
+                                  widgets.at(2)->palette().color(QPalette::Button)};
+        QList<int> marks;
+        QList<int> spans;
+        for (int i = 0; i < 3; ++i) {
+            const QRect box = widgets.at(i)->geometry();
+            QCOMPARE(shot.pixelColor(box.right() - 4, box.center().y()), fills.at(i));
+            QCOMPARE(shot.pixelColor(box.left() + 3, box.top() + 3), fills.at(i));
+            auto *check = widgets.at(i)->findChild<QCheckBox *>();
+            const QRect area(check->mapTo(&window, QPoint(0, 0)), check->size());
+            const int indicator = check->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check);
+            // Inside the indicator only the checked tag has a mark.
+            marks << darkColumns(area.left() + 3, area.left() + indicator - 4, area.center().y() - 3,
+                                 area.center().y() + 3)
+                         .size();
+            // Right of it the letter, after the icon where the tag has one.
+            const QList<int> shown = darkColumns(area.left() + indicator + 1, area.right(), area.top(), area.bottom());
+            QVERIFY2(shown.size() >= 3, qPrintable(QStringLiteral("no letter on tag %1").arg(i + 1)));
+            spans << shown.last() - shown.first();
+        }
+        QCOMPARE(marks.at(0), 0);
+        QVERIFY(marks.at(1) >= 3);
+        QCOMPARE(marks.at(2), 0);
+        // The telephone before the "V" makes the second tag's picture a whole icon wider.
+        QVERIFY2(spans.at(1) >= spans.at(0) + 12, qPrintable(QStringLiteral("%1 %2").arg(spans.at(1)).arg(spans.at(0))));
     }
 
     void pictureShowsItsMiddleBand()

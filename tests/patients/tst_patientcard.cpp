@@ -312,6 +312,38 @@ private slots:
         }
     }
 
+    // The open option, set before loading: off, the card offers no new visit and never asks
+    // for one; on (the default), its command saves and asks for the visit.
+    void openOptionDecidesTheVisitCommand_data()
+    {
+        QTest::addColumn<bool>("setOption");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("default") << false << true;
+        QTest::newRow("set false") << true << false;
+        QTest::newRow("set true") << true << true;
+    }
+
+    void openOptionDecidesTheVisitCommand()
+    {
+        QFETCH(bool, setOption);
+        QFETCH(bool, offered);
+        PatientsFixture f(true);
+        PatientDialog card;
+        if (setOption)
+            card.setAddVisitOffered(offered);
+        card.setPatient(Data::Patient(), true, false);
+        QCOMPARE(card.isAddVisitOffered(), offered);
+        auto *command = field<QPushButton>(card, "saveVisitButton");
+        QCOMPARE(command->isVisibleTo(&card), offered);
+        type(card, "lastName", QStringLiteral("Kask"));
+        type(card, "firstName", QStringLiteral("Ott"));
+        type(card, "patientCode", QStringLiteral("50001010006"));
+        command->click();
+        QCOMPARE(card.addVisitRequested(), offered);
+        QCOMPARE(saves(f).size(), offered ? 1 : 0);
+        QCOMPARE(card.result(), offered ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
     void insuredStatusIsNotAvailableYet()
     {
         PatientsFixture f(true);

@@ -236,6 +236,7 @@ private slots:
         QCOMPARE(shownTitle, title);
         QCOMPARE(shownButton, button);
         QCOMPARE(dialog.choice(), int(SearchPatient::Chosen));
+        QCOMPARE(dialog.result(), 2); // the callers read the dialog's result too
         QCOMPARE(dialog.patient().id(), 9u);
     }
 
@@ -246,6 +247,7 @@ private slots:
         // Cancelled.
         QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
         QCOMPARE(dialog.execFor(SearchPatient::AddVisit, QString(), QString()), int(SearchPatient::Cancelled));
+        QCOMPARE(dialog.result(), 3);
         // Add a new client from the typed code.
         QTimer::singleShot(0, &dialog, [&] {
             QTest::keyClicks(dialog.searchLine(), QStringLiteral("49403136526"));
@@ -255,6 +257,7 @@ private slots:
             }
         });
         QCOMPARE(dialog.execFor(SearchPatient::AddVisit, QString(), QString()), int(SearchPatient::AddNew));
+        QCOMPARE(dialog.result(), 1);
         Data::Patient typed = dialog.patient();
         QCOMPARE(typed.id(), 0u);
         QCOMPARE(typed.patientCode(), QByteArray("49403136526"));
@@ -263,6 +266,7 @@ private slots:
         // Names typed last name first.
         dialog.reset();
         QCOMPARE(dialog.choice(), int(SearchPatient::NoChoice));
+        QCOMPARE(dialog.result(), 0);
         QVERIFY(dialog.searchLine()->text().isEmpty());
         QVERIFY(!dialog.isVisible());
         dialog.searchLine()->setText(QStringLiteral("kuusk mari-liis"));

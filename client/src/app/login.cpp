@@ -827,7 +827,7 @@ void Login::loginEvent()
         m_authMethod = Data::PasswordAuthMethod;
         if (m_socket)
             m_socket->loginWithPassword(QStringLiteral("%1-%2").arg(m_clinicCode->text(), m_userName->text()),
-                                        m_password->text().toLatin1());
+                                        m_password->text());
         break;
     case DirectoryPage:
         m_authMethod = Data::ActiveDirectoryAuthMethod;

@@ -9,6 +9,7 @@
 #include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/defaultstyle.h"
@@ -264,13 +265,7 @@ void MainWindow::applyConstructionVisibility()
 
 void MainWindow::applySessionVisibility(const Data::User &user)
 {
-    bool citoRights = false;
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT 1 FROM CitoUserRights WHERE userId=? LIMIT 1"));
-        query.addBindValue(user.id());
-        citoRights = query.exec() && query.next();
-    }
+    const bool citoRights = CreateTables::hasOrderingRight(uint(user.id()));
     const Application *app = application();
     const bool estonian = app && app->isEstonian();
     if (user.level() == 0) {
@@ -328,13 +323,9 @@ bool MainWindow::loadSession()
     applySessionVisibility(user);
 
     const Data::User held = app ? app->user() : user;
-    QString host, ini;
-    if (app) {
-        host = app->argumentTable().value(QStringLiteral("host"));
-        if (host.isEmpty())
-            host = app->setting(QStringLiteral("Server/host")).toString();
-        ini = app->argumentTable().value(QStringLiteral("ini"));
-    }
+    // The host of the live connection: after a redirect it is not the one the settings name.
+    const QString host = Socket::instance() ? Socket::instance()->peerHost() : QString();
+    const QString ini = app ? app->argumentTable().value(QStringLiteral("ini")) : QString();
     const QString database = Socket::instance() ? QString::fromUtf8(Socket::instance()->database()) : QString();
     const QString title = MainWindowRules::windowTitle(user.displayName(false), Model::company().name(),
                                                        QCoreApplication::applicationVersion(),

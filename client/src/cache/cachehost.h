@@ -36,7 +36,7 @@ public:
     virtual void showStatus(const QString &text, bool error) = 0;
 
     // Answers whose tables belong to the shared models of other areas (clinics, users,
-    // regions, assistants, companies, documents, supplier rights, patients); called on the
+    // regions, assistants, companies, documents, patients); called on the
     // GUI thread with answers of status 4 only.
     virtual void applyModelAnswer(const Data::Response &response) = 0;
 };

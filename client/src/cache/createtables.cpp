@@ -68,7 +68,7 @@ const QSet<int> DispatchedTypes = {4,  6,  8,  9,  14, 19,  24,  28,  31,  32,  
                                    91, 93, 97, 98, 101, 103, 109, 114, 133, 135, 170, 172, 176, 180, 182, 193, 212, 213};
 
 // Answers whose tables the shared models of other areas own.
-const QSet<int> ModelTypes = {4, 6, 14, 97, 101, 109, 176, 182};
+const QSet<int> ModelTypes = {4, 6, 14, 97, 101, 109, 182};
 
 void logFailedInsert(const char *function, const QSqlQuery &query)
 {
@@ -278,6 +278,8 @@ void CreateTables::response(const Data::Response &response)
         return;
     if (response.status() == 4)
         dispatch(response);
+    else if (response.type() == Data::CitoUserRightsType)
+        createCitoUserRightsTable(Data::Response()); // no rights of an earlier login stay
     m_pendingTypes.remove(response.type());
     if (m_pendingTypes.isEmpty())
         complete();
@@ -320,6 +322,7 @@ bool CreateTables::dispatch(const Data::Response &response)
     case 135: return createXRayUnitRoomsTable(response);
     case 170: return createServiceList(response);
     case 172: return createDirectiveEtervisTypesList(response);
+    case 176: return createCitoUserRightsTable(response);
     case 193: return createCalendarRoomsTable(response);
     case 212: return createWorkScheduleTimeSlotList(response);
     case 213: return createWorkScheduleTimeSlotNoteList(response);

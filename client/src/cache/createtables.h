@@ -94,6 +94,11 @@ public:
     static bool createHPAppReasonsList(const Data::Response &response);
     static bool createXRayUnitRoomsTable(const Data::Response &response);
 
+    // The users who may order from the supplier (answer 176): a temporary table for this login,
+    // with each user's name and role from DoctorList; users it does not hold are left out.
+    static bool createCitoUserRightsTable(const Data::Response &response);
+    static bool hasOrderingRight(uint userId);
+
     // Work schedule: an answer with "userId" (notes also "multiUsers") replaces only those
     // users' rows.
     static bool createWorkScheduleList(const Data::Response &response);

@@ -1,5 +1,6 @@
 #include "client/src/link/socket.h"
 
+#include "data/core/password.h"
 #include "data/core/personalcode.h"
 #include "data/records/calendarroom.h"
 #include "data/records/material.h"
@@ -160,6 +161,12 @@ int Socket::linkState() const
     return m_state;
 }
 
+QString Socket::peerHost() const
+{
+    QMutexLocker lock(&m_stateMutex);
+    return m_peerHost;
+}
+
 void Socket::setResolution(const QSize &size)
 {
     m_resolution = size;
@@ -257,7 +264,12 @@ void Socket::connectToZuvelo()
     if (QAbstractSocket::state() != QAbstractSocket::UnconnectedState)
         abort();
     setSslConfiguration(sslConfiguration());
-    connectToHostEncrypted(serverHost(), serverPort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    const QString host = serverHost();
+    {
+        QMutexLocker lock(&m_stateMutex);
+        m_peerHost = host;
+    }
+    connectToHostEncrypted(host, serverPort(), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     if (m_connectTimer)
         m_connectTimer->start();
     qInfo() << "Connecting to server";
@@ -684,11 +696,11 @@ void Socket::handleAnswer(const Data::Response &response)
 
 // ---- login ----
 
-void Socket::loginWithPassword(const QString &userName, const QByteArray &password)
+void Socket::loginWithPassword(const QString &userName, const QString &password)
 {
     QMutexLocker lock(&m_sessionMutex);
     m_userName = userName;
-    m_password = QCryptographicHash::hash(password, QCryptographicHash::Md5).toHex();
+    m_password = Data::passwordDigest(password);
     m_authType = 1;
     login();
 }

@@ -53,6 +53,8 @@ public:
     void setValue(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
 
     int linkState() const;
+    // The host name the link was opened with last: after a redirect, the host it led to.
+    QString peerHost() const;
     void setResolution(const QSize &size);
 
     // ---- calls ----
@@ -67,7 +69,7 @@ public:
     static QString requestDescription(const Data::Request &request);
 
     // ---- login ----
-    void loginWithPassword(const QString &userName, const QByteArray &password);
+    void loginWithPassword(const QString &userName, const QString &password);
     void loginWithIdCard(const QByteArray &certificate, const QString &pin, const QByteArray &database);
     void loginWithMobileId(const QByteArray &certificate, const QByteArray &signature, const QByteArray &database);
     void loginWithActiveDirectory(const QByteArray &ssid, const QByteArray &database);
@@ -166,7 +168,7 @@ private:
     static Data::Response failed(const Data::Request &request);
 
     LinkHost *m_host;
-    QMutex m_stateMutex;
+    mutable QMutex m_stateMutex;
     mutable QRecursiveMutex m_sessionMutex;
     bool m_authorized = false;
     bool m_firstConnect = true;
@@ -198,6 +200,7 @@ private:
     // A redirect is followed for this run; it is stored only for a trusted host.
     QString m_redirectHost;
     quint16 m_redirectPort = 0;
+    QString m_peerHost; // under m_stateMutex
     bool m_stopped = false;
     QThread *m_ownerThread;
 };

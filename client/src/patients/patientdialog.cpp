@@ -70,7 +70,7 @@ PatientDialog::PatientDialog(QWidget *parent)
             accept();
     });
     connect(ui->saveVisitButton, &QPushButton::clicked, this, [this] {
-        if (save()) {
+        if (m_addVisitOffered && save()) {
             m_addVisit = true;
             accept();
         }
@@ -83,6 +83,12 @@ PatientDialog::PatientDialog(QWidget *parent)
 PatientDialog::~PatientDialog()
 {
     delete ui;
+}
+
+void PatientDialog::setAddVisitOffered(bool offered)
+{
+    m_addVisitOffered = offered;
+    ui->saveVisitButton->setVisible(offered);
 }
 
 void PatientDialog::setPatient(const Data::Patient &patient, bool edit, bool keepGiven)

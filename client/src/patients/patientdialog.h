@@ -25,6 +25,12 @@ public:
     explicit PatientDialog(QWidget *parent = nullptr);
     ~PatientDialog() override;
 
+    // The card's open option: whether it offers to go on to a new visit for the patient
+    // ("Salvesta ja lisa visiit"). On by default; a window that opens the card beside a visit
+    // it already shows sets it off before loading, as nothing would book that visit.
+    void setAddVisitOffered(bool offered);
+    bool isAddVisitOffered() const { return m_addVisitOffered; }
+
     // Loads the patient: a stored one (id not 0) is read in full unless `keepGiven`, and watched
     // on the server; `edit` switches to editing at once (taking the lock). An empty patient
     // opens the card for a new patient, ready for input.
@@ -86,6 +92,7 @@ private:
     bool m_locked = false;
     bool m_loaded = false;
     bool m_addVisit = false;
+    bool m_addVisitOffered = true;
     QList<QWidget *> m_invalid;
     QString m_insuredNotice;
 };

@@ -97,12 +97,12 @@ void SearchPatient::reset()
     m_choice = NoChoice;
     m_patient = Data::Patient();
     hide();
+    setResult(NoChoice);
 }
 
 void SearchPatient::reject()
 {
-    m_choice = Cancelled;
-    QDialog::reject();
+    finish(Cancelled);
 }
 
 void SearchPatient::accept()
@@ -115,8 +115,9 @@ void SearchPatient::accept()
     finish(Chosen);
 }
 
+// The dialog's result is the choice too: callers read 1 (add) and 2 (picked) from either.
 void SearchPatient::finish(int choice)
 {
     m_choice = choice;
-    QDialog::accept();
+    done(choice);
 }

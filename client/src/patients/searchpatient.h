@@ -24,7 +24,8 @@ public:
     explicit SearchPatient(QWidget *parent = nullptr);
 
     // Sets title and button by purpose (0 "Digilugu", 2 "Visiidi lisamine"; 5 and the others
-    // take the two texts when given), clears the previous choice and runs modally; the choice.
+    // take the two texts when given), clears the previous choice and runs modally; the choice,
+    // which is also the dialog's result().
     int execFor(int purpose, const QString &title, const QString &buttonText);
     int choice() const { return m_choice; }
     // The chosen patient, or a new one made from the typed text (digits give the personal

@@ -1,0 +1,165 @@
+// The whole program against the stand-in, logged in through the login window: the ordering
+// rights of the refresh decide the materials action, a password with Estonian letters goes
+// through, and the title names the host a redirect led to.
+
+#include "tests/app/apptesting.h"
+#include "tests/support/devserverthread.h"
+
+#include "client/src/app/login.h"
+#include "client/src/app/mainwindow.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/link/socket.h"
+#include "client/src/settings/settings.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/demodata.h"
+#include "devserver/store.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QString DemoPassword = QStringLiteral("Jõgi2024");
+
+// Types the user's name and password into the login window and presses its button.
+void typeLogin(Login *login, const QString &user, const QString &password)
+{
+    namedChild<QTabWidget>(login, "tabBar")->setCurrentIndex(Login::PasswordPage);
+    namedChild<QLineEdit>(login, "userDBIdInput")->setText(QStringLiteral("demo"));
+    namedChild<QLineEdit>(login, "userUserNameInput")->setText(user);
+    namedChild<QLineEdit>(login, "userPasswordInput")->setText(password);
+    QPushButton *button = namedChild<QPushButton>(login, "login");
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 15000);
+    button->click();
+}
+
+void serveDemo(DevServerThread *server)
+{
+    server->installCodeTables();
+    server->installSession();
+    server->run([](DevServer &, Store &store) { seedDemoData(store, DemoPassword); });
+}
+
+// The program against one stand-in with the demo users, whose password is DemoPassword.
+struct DemoRun
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    std::unique_ptr<AppRun> run;
+
+    DemoRun()
+    {
+        ApplicationSeams seams;
+        seams.beforeLinkStart = servedLinkStart(server, serveDemo);
+        run = std::make_unique<AppRun>(QStringList(), seams, false);
+    }
+    ~DemoRun()
+    {
+        server.reset(); // while the application's loop still runs
+        run.reset();
+    }
+    AppRun &operator*() { return *run; }
+};
+
+} // namespace
+
+class TestSessionLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void orderingRightShowsTheMaterials_data();
+    void orderingRightShowsTheMaterials();
+    void wrongPasswordIsRefused();
+    void titleNamesTheRedirectedHost();
+};
+
+void TestSessionLogin::orderingRightShowsTheMaterials_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<uint>("id");
+    QTest::addColumn<bool>("materials");
+    // Neither has the manager's bit 0x4 that shows the action anyway.
+    QTest::newRow("doctor with the right") << "mari" << 2u << true;
+    QTest::newRow("reception without") << "kati" << 3u << false;
+}
+
+void TestSessionLogin::orderingRightShowsTheMaterials()
+{
+    QFETCH(QString, user);
+    QFETCH(uint, id);
+    QFETCH(bool, materials);
+    DemoRun demo;
+    AppRun &run = *demo;
+    QVERIFY(run->isInitialized());
+    typeLogin(run->login(), user, DemoPassword);
+
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QCOMPARE(run->user().id(), quint32(id));
+    QVERIFY(!demo.server->requests(Data::CitoUserRightsType).isEmpty());
+    QVERIFY(CreateTables::hasOrderingRight(2));
+    QVERIFY(!CreateTables::hasOrderingRight(3));
+    QCOMPARE(run->sessionWindow()->form()->actionMaterials->isVisible(), materials);
+}
+
+void TestSessionLogin::wrongPasswordIsRefused()
+{
+    DemoRun demo;
+    AppRun &run = *demo;
+    QVERIFY(run->isInitialized());
+    // The same letters in other bytes (a UTF-8 digest) are another password.
+    typeLogin(run->login(), QStringLiteral("mari"), QStringLiteral("Jogi2024"));
+    QTRY_VERIFY_WITH_TIMEOUT(run->login()->statusText().contains(QStringLiteral("Vale kasutajanimi või parool")), 15000);
+    QVERIFY(!run->socket()->isAuthorized());
+    QVERIFY(!run->sessionWindow() || !run->sessionWindow()->isVisible());
+}
+
+void TestSessionLogin::titleNamesTheRedirectedHost()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> first;
+    std::unique_ptr<DevServerThread> second;
+    SettingsSystem().setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+    ApplicationSeams seams;
+    seams.beforeLinkStart = [&first, &second](Socket *) {
+        second = std::make_unique<DevServerThread>();
+        serveDemo(second.get());
+        second->run([](DevServer &server, Store &) {
+            server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo")}});
+        });
+        const quint16 secondPort = second->port();
+        first = std::make_unique<DevServerThread>();
+        // The listener the settings name sends every login on to another name of this machine.
+        first->run([secondPort](DevServer &server, Store &) {
+            server.setLoginScript([secondPort](const Data::Request &) {
+                Data::Response answer;
+                answer.setStatus(Data::StatusRedirect);
+                answer.setParameter(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+                answer.setParameter(QStringLiteral("port"), secondPort);
+                return answer;
+            });
+        });
+        Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        Settings().setValue(QStringLiteral("Server/port"), first->port());
+    };
+    AppRun run({}, seams, false);
+    QVERIFY(run->isInitialized());
+    // The administrator (level bit 0x40) sees the server in the title.
+    typeLogin(run->login(), QStringLiteral("admin"), DemoPassword);
+
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QCOMPARE(first->requests(Data::UserLoginType).size(), 1);
+    QCOMPARE(second->requests(Data::UserLoginType).size(), 1);
+    QCOMPARE(run->socket()->peerHost(), QStringLiteral("127.0.0.1"));
+    const QString title = run->sessionWindow()->windowTitle();
+    QVERIFY2(title.endsWith(QStringLiteral("Zuvelo [2.10.38.260810 ] - 127.0.0.1: demo - ")), qPrintable(title));
+    QCOMPARE(Settings().value(QStringLiteral("Server/host")).toString(), QStringLiteral("localhost"));
+    first.reset();
+    second.reset();
+}
+
+// The test makes the one application object itself.
+QTEST_APPLESS_MAIN(TestSessionLogin)
+#include "tst_sessionlogin.moc"
