@@ -1,5 +1,6 @@
 #include "client/src/medicalrecord/recordquery.h"
 
+#include <QAbstractMessageHandler>
 #include <QAbstractUriResolver>
 #include <QBuffer>
 #include <QXmlItem>
@@ -49,12 +50,29 @@ RecordQueryManager::RecordResponse RecordQueryManager::toRecordResponse(const Me
 namespace {
 
 // Refuses every document a query could name (fn:doc and the like): a received document is the
-// only input, and nothing is fetched because of it.
+// only input, and nothing is fetched because of it. The engine's own names of bound devices pass.
 class NoUris : public QAbstractUriResolver
 {
 public:
-    QUrl resolve(const QUrl &, const QUrl &) const override { return QUrl(); }
+    QUrl resolve(const QUrl &relative, const QUrl &) const override
+    {
+        return relative.toString().startsWith(QLatin1String("tag:trolltech.com,2007:QtXmlPatterns:")) ? relative : QUrl();
+    }
 };
+
+// A document that is not well-formed, or a query that is refused, is an empty answer, not a
+// line in the log for every received document.
+class Quiet : public QAbstractMessageHandler
+{
+protected:
+    void handleMessage(QtMsgType, const QString &, const QUrl &, const QSourceLocation &) override {}
+};
+
+QAbstractMessageHandler *quiet()
+{
+    static Quiet handler;
+    return &handler;
+}
 
 const NoUris *noUris()
 {
@@ -80,6 +98,7 @@ CdaDocument::CdaDocument(const QByteArray &xml) : d(std::make_unique<Private>())
         return;
     d->loader = std::make_unique<QXmlQuery>(QXmlQuery::XQuery10, d->names);
     d->loader->setUriResolver(noUris());
+    d->loader->setMessageHandler(quiet());
     if (!d->loader->setFocus(&buffer))
         return;
     d->loader->setQuery(QStringLiteral("."));
@@ -101,6 +120,7 @@ QStringList CdaDocument::evaluate(const QString &query) const
         return {};
     QXmlQuery xquery(QXmlQuery::XQuery10, d->names);
     xquery.setUriResolver(noUris());
+    xquery.setMessageHandler(quiet());
     xquery.setFocus(d->root);
     xquery.setQuery(query);
     QStringList results;
@@ -117,16 +137,23 @@ QString CdaDocument::evaluateFirst(const QString &query) const
 
 ReferralPatient CdaDocument::patient() const
 {
+    // One walk over the document finds the patient roles; every field is then read below them,
+    // each the first match in document order, and the telecom values last.
+    const QStringList values = evaluate(QStringLiteral(
+        "let $roles := .//*:patientRole return ("
+        "string(($roles/*:id/@*:root)[1]), string(($roles/*:id/@*:extension)[1]), "
+        "string(($roles//*:given)[1]), string(($roles//*:family)[1]), "
+        "string(($roles//*:administrativeGenderCode/@*:code)[1]), string(($roles//*:birthTime/@*:value)[1]), "
+        "$roles//*:telecom/@*:value/string())"));
+    const auto field = [&values](int index) { return values.value(index); };
     ReferralPatient patient;
-    patient.idDocument.country = countryFromOid(evaluateFirst(QStringLiteral(".//*:patientRole/*:id/@*:root/string()")));
-    patient.idDocument.idCode = evaluateFirst(QStringLiteral(".//*:patientRole/*:id/@*:extension/string()"));
-    patient.name.given = evaluateFirst(QStringLiteral(".//*:patientRole//*:given/string()"));
-    patient.name.family = evaluateFirst(QStringLiteral(".//*:patientRole//*:family/string()"));
-    const QString gender = evaluateFirst(QStringLiteral(".//*:patientRole//*:administrativeGenderCode/@*:code/string()"));
-    patient.gender = gender == QLatin1String("M") ? 0 : 1;
-    patient.birthdate = QDate::fromString(evaluateFirst(QStringLiteral(".//*:patientRole//*:birthTime/@*:value/string()")),
-                                          QStringLiteral("yyyyMMdd"));
-    patient.contactInfo = splitTelecoms(evaluate(QStringLiteral(".//*:patientRole//*:telecom/@*:value/string()")));
+    patient.idDocument.country = countryFromOid(field(0));
+    patient.idDocument.idCode = field(1);
+    patient.name.given = field(2);
+    patient.name.family = field(3);
+    patient.gender = field(4) == QLatin1String("M") ? 0 : 1;
+    patient.birthdate = QDate::fromString(field(5), QStringLiteral("yyyyMMdd"));
+    patient.contactInfo = splitTelecoms(values.mid(6));
     return patient;
 }
 
