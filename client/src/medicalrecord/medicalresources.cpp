@@ -104,23 +104,14 @@ Future<MedicalResourceRequestManager::SubmissionResponse>
 MedicalResourceRequestManager::submitResource(const MedicalResourceSubmission &submission)
 {
     return m_client->submitMedicalResource(submission.toJson()).then([](const MedicalRecordManagerClient::ServiceResponse &response) {
-        SubmissionResponse result;
-        if (!response.ok)
-            result.errorMessage = response.error;
-        else if (!readRequiredId(response.body, "resourceId", &result.resourceId))
-            result.errorMessage = invalidServiceAnswerText();
-        else
-            result.success = true;
-        return result;
+        return toSubmissionResult(response, "resourceId", &SubmissionResponse::resourceId);
     });
 }
 
 Future<MedicalResourceRequestManager::DeletionResponse>
 MedicalResourceRequestManager::deleteResource(const MedicalResourceDeletion &deletion)
 {
-    return m_client->deleteMedicalResource(deletion.toJson()).then([](const MedicalRecordManagerClient::ServiceResponse &response) {
-        return DeletionResponse{response.ok, response.error};
-    });
+    return m_client->deleteMedicalResource(deletion.toJson()).then(&toDeletionResult);
 }
 
 } // namespace Zuvelo

@@ -5,6 +5,7 @@
 
 #include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/referralrecords.h"
+#include "client/src/medicalrecord/servicejson.h"
 
 #include <QObject>
 
@@ -92,11 +93,7 @@ public:
         ItemId resourceId;
         QString errorMessage;
     };
-    struct DeletionResponse
-    {
-        bool success = false;
-        QString errorMessage;
-    };
+    using DeletionResponse = DeletionResult;
 
     MedicalResourceRequestManager(MedicalRecordManagerClient *client, QObject *parent = nullptr);
 

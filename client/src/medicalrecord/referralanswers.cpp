@@ -93,22 +93,13 @@ ReferralAnswerStateManager::submitEConsultationAnswer(const EConsultationAnswer 
         return Future<SubmissionResponse>::ready(refused);
     }
     return m_client->submitEConsultationAnswer(body.value).then([](const MedicalRecordManagerClient::ServiceResponse &response) {
-        SubmissionResponse result;
-        if (!response.ok)
-            result.errorMessage = response.error;
-        else if (!readRequiredId(response.body, "answerId", &result.answerId))
-            result.errorMessage = invalidServiceAnswerText();
-        else
-            result.success = true;
-        return result;
+        return toSubmissionResult(response, "answerId", &SubmissionResponse::answerId);
     });
 }
 
 Future<ReferralAnswerStateManager::DeletionResponse> ReferralAnswerStateManager::deleteAnswer(const RecordDeletion &deletion)
 {
-    return m_client->deleteReferralAnswer(deletion.toJson()).then([](const MedicalRecordManagerClient::ServiceResponse &response) {
-        return DeletionResponse{response.ok, response.error};
-    });
+    return m_client->deleteReferralAnswer(deletion.toJson()).then(&toDeletionResult);
 }
 
 } // namespace Zuvelo

@@ -5,6 +5,7 @@
 
 #include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/referralrecords.h"
+#include "client/src/medicalrecord/servicejson.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -91,11 +92,7 @@ public:
         ItemId answerId;
         QString errorMessage;
     };
-    struct DeletionResponse
-    {
-        bool success = false;
-        QString errorMessage;
-    };
+    using DeletionResponse = DeletionResult;
 
     ReferralAnswerStateManager(MedicalRecordManagerClient *client, QObject *parent = nullptr);
 

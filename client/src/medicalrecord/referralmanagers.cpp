@@ -130,14 +130,7 @@ ReferralStateManager::ReferralStateManager(MedicalRecordManagerClient *client, Q
 ReferralStateManager::SubmissionResponse
 ReferralStateManager::toSubmissionResponse(const MedicalRecordManagerClient::ServiceResponse &response)
 {
-    SubmissionResponse result;
-    if (!response.ok)
-        result.errorMessage = response.error;
-    else if (!readRequiredId(response.body, "referralId", &result.referralId))
-        result.errorMessage = invalidServiceAnswerText();
-    else
-        result.success = true;
-    return result;
+    return toSubmissionResult(response, "referralId", &SubmissionResponse::referralId);
 }
 
 Future<ReferralStateManager::SubmissionResponse> ReferralStateManager::submit(const Referral &referral, Operation operation)
@@ -181,9 +174,7 @@ Future<ReferralStateManager::SubmissionResponse> ReferralStateManager::submitPro
 
 Future<ReferralStateManager::DeletionResponse> ReferralStateManager::deleteReferral(const RecordDeletion &deletion)
 {
-    return m_client->deleteReferral(deletion.toJson()).then([](const MedicalRecordManagerClient::ServiceResponse &response) {
-        return DeletionResponse{response.ok, response.error};
-    });
+    return m_client->deleteReferral(deletion.toJson()).then(&toDeletionResult);
 }
 
 } // namespace Zuvelo

@@ -5,6 +5,7 @@
 
 #include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/referralrecords.h"
+#include "client/src/medicalrecord/servicejson.h"
 
 #include <QObject>
 
@@ -68,11 +69,7 @@ public:
         ItemId referralId;
         QString errorMessage;
     };
-    struct DeletionResponse
-    {
-        bool success = false;
-        QString errorMessage;
-    };
+    using DeletionResponse = DeletionResult;
 
     ReferralStateManager(MedicalRecordManagerClient *client, QObject *parent = nullptr);
 

@@ -25,4 +25,9 @@ bool readRequiredArray(const QJsonObject &body, const char *key, QJsonArray *arr
     return true;
 }
 
+DeletionResult toDeletionResult(const MedicalRecordManagerClient::ServiceResponse &response)
+{
+    return {response.ok, response.error};
+}
+
 } // namespace Zuvelo
