@@ -5,6 +5,7 @@
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
 #include "devserver/identity.h"
+#include "devserver/medicalrecords.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     installMobileId(server);
     installFavourites(server);
     installSession(server);
+    installMedicalRecords(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

@@ -1,0 +1,40 @@
+#pragma once
+
+// The referral texts and small view functions that the medical-record windows share: wire
+// names and captions of the kinds, the tri-state and gender texts, who may send referrals and
+// in whose name a resident works, and the sortable referral tables.
+
+#include "client/src/medicalrecord/jsoncodes.h"
+#include "data/records/user.h"
+
+#include <QString>
+
+#include <optional>
+
+class QAbstractItemModel;
+class QTableView;
+
+namespace Zuvelo {
+
+// The kind's wire name; an error for 0 and values outside 1 to 6.
+Checked<QString> referralTypeName(int type);
+// The kind's caption, "(määramata)" for 0; an error outside 0 to 6.
+Checked<QString> referralTypeText(int type);
+// "false" for 1, "true" for 2, "undefined" for anything else.
+QString triStateText(int status);
+// "male" for 0, "female" for any other value.
+QString genderText(int gender);
+
+bool isResident(const Data::User &user);
+// Doctors may; residents only while the firm-wide setting "Disable/ReferralSubmissionForResident"
+// does not forbid it.
+bool canSubmitReferrals(const Data::User &user);
+// A resident acts as the doctor named by "residentDoctor" (looked up in the local doctor list).
+void resolveResidentDoctor(Data::User &user);
+
+// The view shows the model through a new case-sensitive sort proxy, sorted by header clicks.
+void attachSortProxy(QTableView *view, QAbstractItemModel *model);
+// The source model's row of the first selected row; none when nothing is selected.
+std::optional<int> selectedSourceRow(QTableView *view);
+
+} // namespace Zuvelo

@@ -1,0 +1,644 @@
+#include "devserver/medicalrecords.h"
+
+#include "data/core/personalcode.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+#include <QJsonDocument>
+#include <QUuid>
+#include <QXmlStreamWriter>
+
+const QString MedicalRecords::ReferralRoot = QStringLiteral("1.3.6.1.4.1.28284.6.2.4.100");
+const QString MedicalRecords::AnswerRoot = QStringLiteral("1.3.6.1.4.1.28284.6.2.4.101");
+const QString MedicalRecords::ResourceRoot = QStringLiteral("1.3.6.1.4.1.28284.6.2.4.102");
+
+namespace {
+
+const QString RecordTypeSystem = QStringLiteral("1.3.6.1.4.1.28284.6.2.1.3.11");
+const QString EstonianCodes = QStringLiteral("1.3.6.1.4.1.28284.6.2.2.1");
+
+// By kind 1 to 6: the endpoint's last step, the record type's code and the listed caption.
+struct Kind
+{
+    const char *endpoint;
+    const char *typeCode;
+    const char *caption;
+    bool expiry;
+    bool performer;
+};
+const Kind Kinds[] = {
+    {"", "", "", false, false},
+    {"e-consultation", "63.9", "Saatekiri e-konsultatsioonile", true, false},
+    {"ambulatory", "63.1", "Saatekiri ambulatoorsele vastuvõtule", true, true},
+    {"hospital", "63.2", "Saatekiri haiglaravile", true, true},
+    {"analysis", "63.3", "Saatekiri analüüsile", false, true},
+    {"examination", "63.4", "Saatekiri uuringule", false, true},
+    {"procedure", "63.5", "Saatekiri protseduurile", false, true},
+};
+const QString StatusNames[] = {QStringLiteral("open"),      QStringLiteral("needsInvitation"), QStringLiteral("locked"),
+                               QStringLiteral("appointmentDone"), QStringLiteral("completed"), QStringLiteral("outdated"),
+                               QStringLiteral("canceled"),  QStringLiteral("noShow")};
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+MedicalRecords::Answer ok(int status, const QJsonObject &body)
+{
+    return {status, compact(body)};
+}
+
+MedicalRecords::Answer problem(int status, const QString &code, const QString &message)
+{
+    return {status, compact({{QStringLiteral("code"), code}, {QStringLiteral("message"), message}})};
+}
+
+QJsonObject id(const QString &root, const QString &extension)
+{
+    return {{QStringLiteral("root"), root}, {QStringLiteral("extension"), extension}};
+}
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+QJsonObject object(const QJsonObject &parent, const char *key)
+{
+    return parent.value(QLatin1String(key)).toObject();
+}
+
+bool samePatient(const QJsonObject &a, const QJsonObject &b)
+{
+    return text(a, "country").toUpper() == text(b, "country").toUpper() && text(a, "idCode") == text(b, "idCode");
+}
+
+// The patient of a submission or an answer; an empty text when it is acceptable.
+QString patientProblem(const QJsonObject &patient)
+{
+    const QJsonObject document = object(patient, "idDocument");
+    if (text(document, "idCode").isEmpty())
+        return QStringLiteral("Patient id code is missing");
+    if (text(document, "country") == QLatin1String("EST") && !Data::isValidPersonalCode(text(document, "idCode")))
+        return QStringLiteral("Patient id code is not a valid Estonian personal code");
+    return QString();
+}
+
+bool inPeriod(const QDate &date, const QJsonObject &period)
+{
+    const QDate start = QDate::fromString(text(period, "startDate"), QStringLiteral("yyyy-MM-dd"));
+    const QDate end = QDate::fromString(text(period, "endDate"), QStringLiteral("yyyy-MM-dd"));
+    return (!start.isValid() || date >= start) && (!end.isValid() || date <= end);
+}
+
+bool offersService(const QJsonObject &offered, const QJsonObject &wanted)
+{
+    if (text(offered, "codeSystem") != text(wanted, "codeSystem") || text(offered, "code") != text(wanted, "code"))
+        return false;
+    const QJsonArray have = offered.value(QLatin1String("qualifiers")).toArray();
+    for (const QJsonValue &qualifier : wanted.value(QLatin1String("qualifiers")).toArray()) {
+        bool found = false;
+        for (const QJsonValue &mine : have)
+            found = found || text(mine.toObject(), "code") == text(qualifier.toObject(), "code");
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// A valid personal code made from its first ten digits.
+QString personalCode(const QString &firstTen)
+{
+    return firstTen + QString::number(Data::personalCodeCheckDigit(firstTen));
+}
+
+} // namespace
+
+MedicalRecords::MedicalRecords(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("medicalRecords"));
+    seedDemoRecords();
+}
+
+MedicalRecords *MedicalRecords::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<MedicalRecords *>(QStringLiteral("medicalRecords"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new MedicalRecords(server);
+}
+
+void MedicalRecords::seedDemoRecords()
+{
+    const QJsonObject clinic{{QStringLiteral("registrationCode"), QStringLiteral("10000001")},
+                             {QStringLiteral("name"), QStringLiteral("Demo kliinik")}};
+    const QJsonObject orthodontics{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
+                                   {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
+    const auto patient = [](const QString &code, const QString &given, const QString &family, const QString &gender,
+                            const QString &birthdate, const QString &phone) {
+        return QJsonObject{{QStringLiteral("idDocument"), QJsonObject{{QStringLiteral("country"), QStringLiteral("EST")},
+                                                                       {QStringLiteral("idCode"), code}}},
+                           {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), given}, {QStringLiteral("family"), family}}},
+                           {QStringLiteral("gender"), gender},
+                           {QStringLiteral("birthdate"), birthdate},
+                           {QStringLiteral("contactInfo"), QJsonObject{{QStringLiteral("phoneNumber"), phone},
+                                                                       {QStringLiteral("emailAddress"), QString()}}}};
+    };
+    const QJsonObject doctor{{QStringLiteral("healthWorkerCode"), QStringLiteral("D12345")},
+                             {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
+                                                                  {QStringLiteral("family"), QStringLiteral("Maasikas")}}}};
+    const QJsonObject eConsultService{
+        {QStringLiteral("codeSystem"), QStringLiteral("1.3.6.1.4.1.28284.6.2.1.6.51")},
+        {QStringLiteral("codeSystemName"), QStringLiteral("Haigekassa hinnakirjakoodid")},
+        {QStringLiteral("code"), QStringLiteral("3039")},
+        {QStringLiteral("name"), QStringLiteral("Erialadevaheline e-konsultatsioon tervise infosüsteemi vahendusel")},
+        {QStringLiteral("qualifiers"),
+         QJsonArray{QJsonObject{{QStringLiteral("codeSystem"), QStringLiteral("1.3.6.1.4.1.28284.6.2.1.292.5")},
+                                {QStringLiteral("codeSystemName"), QStringLiteral("E-konsultatsiooni teenused")},
+                                {QStringLiteral("code"), QStringLiteral("E300")},
+                                {QStringLiteral("name"), QStringLiteral("Ortodontia e-konsultatsioon")}}}}};
+
+    const QJsonObject first = patient(personalCode(QStringLiteral("4850615012")), QStringLiteral("Kati"),
+                                      QStringLiteral("Karu"), QStringLiteral("female"), QStringLiteral("1985-06-15"),
+                                      QStringLiteral("+3725551234"));
+    const QJsonObject second = patient(personalCode(QStringLiteral("3791120021")), QStringLiteral("Jaan"),
+                                       QStringLiteral("Tamm"), QStringLiteral("male"), QStringLiteral("1979-11-20"),
+                                       QStringLiteral("+3725559876"));
+    const QList<QPair<QJsonObject, QString>> demo{{first, QStringLiteral("open")}, {second, QStringLiteral("noShow")}};
+    for (const auto &entry : demo) {
+        Referral referral;
+        referral.extension = QString::number(m_next++);
+        referral.kind = 1;
+        referral.status = entry.second;
+        referral.submitted = QDate::currentDate().addDays(-7);
+        referral.author = doctor;
+        referral.body = {{QStringLiteral("priority"),
+                          QJsonObject{{QStringLiteral("urgent"), false}, {QStringLiteral("explanation"), QJsonValue()}}},
+                         {QStringLiteral("purpose"), QStringLiteral("Hammaste asendi hindamine")},
+                         {QStringLiteral("anamnesis"), QStringLiteral("Kaebused puuduvad")},
+                         {QStringLiteral("requestedService"), eConsultService},
+                         {QStringLiteral("patient"), entry.first},
+                         {QStringLiteral("authorOrganization"), clinic},
+                         {QStringLiteral("performerOrganization"), orthodontics},
+                         {QStringLiteral("expiryDate"), QDate::currentDate().addMonths(6).toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("notes"), QString()}};
+        referrals.append(referral);
+    }
+    Resource resource;
+    resource.extension = QString::number(m_next++);
+    resource.name = QStringLiteral("Ortodontia e-konsultatsioon");
+    resource.service = eConsultService;
+    resource.organization = orthodontics;
+    resource.doctors = QJsonArray{doctor};
+    resources.append(resource);
+}
+
+MedicalRecords::Answer MedicalRecords::call(const QString &method, const QString &endpoint, const QByteArray &body,
+                                            const QJsonObject &author)
+{
+    switch (failure) {
+    case NotFoundWithBody:
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Kirjet ei leitud"));
+    case ServerErrorEmpty:
+        return {500, QByteArray()};
+    default:
+        break;
+    }
+    QJsonParseError error;
+    const QJsonDocument parsed = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !parsed.isObject())
+        return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The body is not a JSON object"));
+    Answer answer = route(method, endpoint, parsed.object(), author);
+    if (failure == WrongSuccessStatus && (answer.status == 200 || answer.status == 201))
+        answer.status = answer.status == 200 ? 201 : 200;
+    return answer;
+}
+
+MedicalRecords::Answer MedicalRecords::uploadImage(const QString &sessionId, const QByteArray &file)
+{
+    if (failure == NotFoundWithBody || !sessions.contains(sessionId))
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown image session"));
+    if (failure == ServerErrorEmpty)
+        return {500, QByteArray()};
+    sessions[sessionId].images.append(file);
+    return ok(failure == WrongSuccessStatus ? 201 : 200, {});
+}
+
+QJsonObject MedicalRecords::listed(const Referral &referral) const
+{
+    const Kind &kind = Kinds[referral.kind];
+    const QJsonObject patient = object(referral.body, "patient");
+    const QJsonObject contact = object(patient, "contactInfo");
+    QJsonArray contacts;
+    if (!text(contact, "phoneNumber").isEmpty())
+        contacts.append(QStringLiteral("tel:") + text(contact, "phoneNumber"));
+    if (!text(contact, "emailAddress").isEmpty())
+        contacts.append(QStringLiteral("mailto:") + text(contact, "emailAddress"));
+    const QDate expiry = QDate::fromString(text(referral.body, "expiryDate"), QStringLiteral("yyyy-MM-dd"));
+    const QJsonObject priority = object(referral.body, "priority");
+    const QJsonObject performer = object(referral.body, "performer");
+    return {{QStringLiteral("referralId"), id(ReferralRoot, referral.extension)},
+            {QStringLiteral("version"), QStringLiteral("1")},
+            {QStringLiteral("type"), QString::fromUtf8(kind.caption)},
+            {QStringLiteral("typeReference"), QJsonObject{{QStringLiteral("codeSystem"), RecordTypeSystem},
+                                                          {QStringLiteral("code"), QLatin1String(kind.typeCode)}}},
+            {QStringLiteral("status"), referral.status},
+            {QStringLiteral("validityPeriod"),
+             QJsonObject{{QStringLiteral("startDate"), referral.submitted.toString(QStringLiteral("yyyy-MM-dd"))},
+                         {QStringLiteral("endDate"), (expiry.isValid() ? expiry : referral.submitted.addMonths(6))
+                                                         .toString(QStringLiteral("yyyy-MM-dd"))}}},
+            {QStringLiteral("priority"), QJsonObject{{QStringLiteral("urgent"), priority.value(QLatin1String("urgent")).toBool()},
+                                                     {QStringLiteral("explanation"), text(priority, "explanation")}}},
+            {QStringLiteral("referralPurpose"), text(referral.body, "purpose")},
+            {QStringLiteral("requestedService"), object(referral.body, "requestedService")},
+            {QStringLiteral("patient"), QJsonObject{{QStringLiteral("idDocument"), object(patient, "idDocument")},
+                                                    {QStringLiteral("name"), object(patient, "name")},
+                                                    {QStringLiteral("contactInfo"), contacts}}},
+            {QStringLiteral("author"), referral.author},
+            {QStringLiteral("authorOrganization"), object(referral.body, "authorOrganization")},
+            {QStringLiteral("performer"), QJsonObject{{QStringLiteral("healthWorkerCode"), text(performer, "healthWorkerCode")},
+                                                      {QStringLiteral("name"), object(performer, "name")}}},
+            {QStringLiteral("performerOrganization"), object(referral.body, "performerOrganization")}};
+}
+
+QByteArray MedicalRecords::document(const QString &root, const QString &extension, const QJsonObject &patient,
+                                    const QString &title, const QString &text) const
+{
+    const QJsonObject document = object(patient, "idDocument");
+    const QJsonObject name = object(patient, "name");
+    const QJsonObject contact = object(patient, "contactInfo");
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeProcessingInstruction(QStringLiteral("xml-stylesheet"),
+                                      QStringLiteral("type=\"text/xsl\" href=\"%1\"").arg(styleSheetUrl));
+    writer.writeDefaultNamespace(QStringLiteral("urn:hl7-org:v3"));
+    writer.writeStartElement(QStringLiteral("ClinicalDocument"));
+    writer.writeEmptyElement(QStringLiteral("id"));
+    writer.writeAttribute(QStringLiteral("root"), root);
+    writer.writeAttribute(QStringLiteral("extension"), extension);
+    writer.writeTextElement(QStringLiteral("title"), title);
+    writer.writeStartElement(QStringLiteral("recordTarget"));
+    writer.writeStartElement(QStringLiteral("patientRole"));
+    writer.writeEmptyElement(QStringLiteral("id"));
+    const QString country = ::text(document, "country").toUpper();
+    writer.writeAttribute(QStringLiteral("root"), country == QLatin1String("EST") ? EstonianCodes
+                                                                                  : QStringLiteral("1.3.6.1.4.1.28284.6.2.2.16.1"));
+    writer.writeAttribute(QStringLiteral("extension"), ::text(document, "idCode"));
+    if (!::text(contact, "phoneNumber").isEmpty()) {
+        writer.writeEmptyElement(QStringLiteral("telecom"));
+        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("tel:") + ::text(contact, "phoneNumber"));
+    }
+    if (!::text(contact, "emailAddress").isEmpty()) {
+        writer.writeEmptyElement(QStringLiteral("telecom"));
+        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("mailto:") + ::text(contact, "emailAddress"));
+    }
+    writer.writeStartElement(QStringLiteral("patient"));
+    writer.writeStartElement(QStringLiteral("name"));
+    writer.writeTextElement(QStringLiteral("given"), ::text(name, "given"));
+    writer.writeTextElement(QStringLiteral("family"), ::text(name, "family"));
+    writer.writeEndElement();
+    writer.writeEmptyElement(QStringLiteral("administrativeGenderCode"));
+    writer.writeAttribute(QStringLiteral("code"), ::text(patient, "gender") == QLatin1String("male") ? QStringLiteral("M")
+                                                                                                    : QStringLiteral("F"));
+    const QDate birth = QDate::fromString(::text(patient, "birthdate"), QStringLiteral("yyyy-MM-dd"));
+    if (birth.isValid()) {
+        writer.writeEmptyElement(QStringLiteral("birthTime"));
+        writer.writeAttribute(QStringLiteral("value"), birth.toString(QStringLiteral("yyyyMMdd")));
+    }
+    writer.writeEndElement(); // patient
+    writer.writeEndElement(); // patientRole
+    writer.writeEndElement(); // recordTarget
+    writer.writeStartElement(QStringLiteral("component"));
+    writer.writeTextElement(QStringLiteral("text"), text);
+    writer.writeEndElement();
+    writer.writeEndElement(); // ClinicalDocument
+    writer.writeEndDocument();
+    return xml;
+}
+
+MedicalRecords::Answer MedicalRecords::route(const QString &method, const QString &endpoint, const QJsonObject &body,
+                                             const QJsonObject &author)
+{
+    const bool post = method == QLatin1String("POST");
+    const bool remove = method == QLatin1String("DELETE");
+    const QString referralPrefix = QStringLiteral("/v1/referral/submission/");
+    const QString sessionPrefix = QStringLiteral("/v1/e-consult-images/session/");
+
+    if (post && endpoint == QLatin1String("/v1/record/query")) {
+        const QJsonObject recordId = object(body, "recordId");
+        const QString extension = text(recordId, "extension");
+        const QJsonObject patient = object(body, "patientId");
+        if (text(recordId, "root") == ReferralRoot) {
+            for (const Referral &referral : qAsConst(referrals))
+                if (referral.extension == extension
+                    && samePatient(patient, object(object(referral.body, "patient"), "idDocument")))
+                    return ok(200, {{QStringLiteral("record"),
+                                     QString::fromUtf8(document(ReferralRoot, extension, object(referral.body, "patient"),
+                                                                QString::fromUtf8(Kinds[referral.kind].caption),
+                                                                text(referral.body, "purpose")))}});
+        } else if (text(recordId, "root") == AnswerRoot) {
+            for (const ReferralAnswer &answer : qAsConst(answers))
+                if (answer.extension == extension && samePatient(patient, object(object(answer.body, "patient"), "idDocument")))
+                    return ok(200, {{QStringLiteral("record"),
+                                     QString::fromUtf8(document(AnswerRoot, extension, object(answer.body, "patient"),
+                                                                QStringLiteral("E-konsultatsiooni vastus"),
+                                                                text(object(answer.body, "decision"), "explanation")))}});
+        }
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
+    }
+
+    if (post && endpoint == QLatin1String("/v1/medical-resource/query")) {
+        const QString organisation = text(body, "resourceOrganizationCode");
+        const QJsonArray wanted = body.value(QLatin1String("services")).toArray();
+        QJsonArray list;
+        for (const Resource &resource : qAsConst(resources)) {
+            if (!organisation.isEmpty() && text(resource.organization, "registrationCode") != organisation)
+                continue;
+            bool offers = wanted.isEmpty();
+            for (const QJsonValue &service : wanted)
+                offers = offers || offersService(resource.service, service.toObject());
+            if (offers)
+                list.append(QJsonObject{{QStringLiteral("resourceId"), id(ResourceRoot, resource.extension)},
+                                        {QStringLiteral("resourceName"), resource.name},
+                                        {QStringLiteral("organization"), resource.organization},
+                                        {QStringLiteral("services"), QJsonArray{resource.service}}});
+        }
+        return ok(200, {{QStringLiteral("resources"), list}});
+    }
+
+    if (post && endpoint == QLatin1String("/v1/medical-resource/query/doctors")) {
+        const QJsonObject resourceId = object(body, "resourceId");
+        for (const Resource &resource : qAsConst(resources))
+            if (text(resourceId, "root") == ResourceRoot && text(resourceId, "extension") == resource.extension)
+                return ok(200, {{QStringLiteral("doctors"), resource.doctors}});
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Resource not found"));
+    }
+
+    if (endpoint == QLatin1String("/v1/medical-resource/submission")) {
+        if (post) {
+            const QJsonObject organisation = object(body, "organization");
+            if (text(body, "resourceName").isEmpty() || text(organisation, "registrationCode").isEmpty()
+                || text(object(body, "service"), "code").isEmpty())
+                return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Resource name, service and organisation are required"));
+            Resource resource;
+            resource.extension = QString::number(m_next++);
+            resource.name = text(body, "resourceName");
+            resource.service = object(body, "service");
+            resource.organization = organisation;
+            resource.doctors = QJsonArray{author};
+            resources.append(resource);
+            return ok(201, {{QStringLiteral("resourceId"), id(ResourceRoot, resource.extension)}});
+        }
+        if (remove) {
+            const QJsonObject resourceId = object(body, "resourceId");
+            for (int i = 0; i < resources.size(); ++i)
+                if (text(resourceId, "root") == ResourceRoot && text(resourceId, "extension") == resources.at(i).extension
+                    && text(resources.at(i).organization, "registrationCode") == text(body, "resourceOrganizationCode")) {
+                    resources.removeAt(i);
+                    return ok(200, {});
+                }
+            return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Resource not found"));
+        }
+    }
+
+    if (post && endpoint.startsWith(QLatin1String("/v1/referral/list-query/"))) {
+        const bool byPatient = endpoint.endsWith(QLatin1String("/patient"));
+        if (!byPatient && !endpoint.endsWith(QLatin1String("/organization")))
+            return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown endpoint"));
+        const QJsonArray types = body.value(QLatin1String("referralTypes")).toArray();
+        const QJsonArray statuses = body.value(QLatin1String("referralStatuses")).toArray();
+        const QJsonArray services = body.value(QLatin1String("services")).toArray();
+        const QString inquirer = text(body, "inquirerOrganizationCode");
+        QJsonArray list;
+        for (const Referral &referral : qAsConst(referrals)) {
+            const QJsonObject patient = object(referral.body, "patient");
+            if (byPatient) {
+                if (!samePatient(object(body, "patientId"), object(patient, "idDocument")))
+                    continue;
+                const QString referrer = text(body, "referrerHealthWorkerCode");
+                if (!referrer.isEmpty() && text(referral.author, "healthWorkerCode") != referrer)
+                    continue;
+            } else if (text(object(referral.body, "performerOrganization"), "registrationCode") != inquirer) {
+                continue;
+            }
+            static const char *const typeNames[] = {"",
+                                                    "eConsultationReferral",
+                                                    "ambulatoryReferral",
+                                                    "hospitalReferral",
+                                                    "analysisReferral",
+                                                    "examinationReferral",
+                                                    "procedureReferral"};
+            if (!types.isEmpty() && !types.contains(QLatin1String(typeNames[referral.kind])))
+                continue;
+            if (!statuses.isEmpty() && !statuses.contains(referral.status))
+                continue;
+            if (!inPeriod(referral.submitted, object(body, "referralSubmissionPeriod")))
+                continue;
+            bool service = services.isEmpty();
+            for (const QJsonValue &wanted : services)
+                service = service || offersService(object(referral.body, "requestedService"), wanted.toObject());
+            if (service)
+                list.append(listed(referral));
+        }
+        return ok(200, {{QStringLiteral("referrals"), list}});
+    }
+
+    if (post && endpoint.startsWith(referralPrefix)) {
+        const QString kindName = endpoint.mid(referralPrefix.size());
+        int kind = 0;
+        for (int k = 1; k <= 6; ++k)
+            if (kindName == QLatin1String(Kinds[k].endpoint))
+                kind = k;
+        if (kind == 0)
+            return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown endpoint"));
+        const QString patientError = patientProblem(object(body, "patient"));
+        if (!patientError.isEmpty())
+            return problem(400, QStringLiteral("BAD_REQUEST"), patientError);
+        if (text(object(body, "authorOrganization"), "registrationCode").isEmpty()
+            || !body.value(QLatin1String("requestedService")).isObject() || !body.value(QLatin1String("priority")).isObject()
+            || Kinds[kind].expiry != body.contains(QLatin1String("expiryDate"))
+            || Kinds[kind].performer != body.contains(QLatin1String("performer")))
+            return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The referral does not fit its kind"));
+        Referral referral;
+        referral.extension = QString::number(m_next++);
+        referral.kind = kind;
+        referral.body = body;
+        referral.status = StatusNames[0];
+        referral.submitted = QDate::currentDate();
+        referral.author = author;
+        referrals.append(referral);
+        return ok(201, {{QStringLiteral("referralId"), id(ReferralRoot, referral.extension)}});
+    }
+
+    if (remove && (endpoint == QLatin1String("/v1/referral/submission")
+                   || endpoint == QLatin1String("/v1/referral-answer/submission"))) {
+        const bool answer = endpoint.contains(QLatin1String("answer"));
+        const QJsonObject recordId = object(body, "recordId");
+        const QJsonObject recordType = object(body, "recordType");
+        if (text(recordId, "root") != (answer ? AnswerRoot : ReferralRoot) || text(recordType, "codeSystem") != RecordTypeSystem)
+            return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
+        if (answer) {
+            for (int i = 0; i < answers.size(); ++i) {
+                const ReferralAnswer &stored = answers.at(i);
+                if (stored.extension != text(recordId, "extension"))
+                    continue;
+                if (text(recordType, "code") != QLatin1String("64")
+                    || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
+                    || text(object(stored.body, "authorOrganization"), "registrationCode") != text(body, "authorOrganizationCode"))
+                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The answer is not the organisation's"));
+                answers.removeAt(i);
+                return ok(200, {});
+            }
+        } else {
+            for (int i = 0; i < referrals.size(); ++i) {
+                const Referral &stored = referrals.at(i);
+                if (stored.extension != text(recordId, "extension"))
+                    continue;
+                if (text(recordType, "code") != QLatin1String(Kinds[stored.kind].typeCode)
+                    || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
+                    || text(object(stored.body, "authorOrganization"), "registrationCode") != text(body, "authorOrganizationCode"))
+                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The referral is not the organisation's"));
+                for (int a = answers.size() - 1; a >= 0; --a)
+                    if (answers.at(a).referral == stored.extension)
+                        answers.removeAt(a);
+                referrals.removeAt(i);
+                return ok(200, {});
+            }
+        }
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
+    }
+
+    if (post && endpoint == QLatin1String("/v1/referral-answer/list-query")) {
+        const QJsonObject referralId = object(body, "referralId");
+        QJsonArray list;
+        for (const ReferralAnswer &answer : qAsConst(answers)) {
+            if (text(referralId, "root") != ReferralRoot || answer.referral != text(referralId, "extension"))
+                continue;
+            if (!inPeriod(answer.submitted.date(), object(body, "answerSubmissionPeriod")))
+                continue;
+            list.append(QJsonObject{{QStringLiteral("answerId"), id(AnswerRoot, answer.extension)},
+                                    {QStringLiteral("submissionDateTime"), answer.submitted.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                                    {QStringLiteral("author"), answer.author},
+                                    {QStringLiteral("authorOrganization"), object(answer.body, "authorOrganization")}});
+        }
+        return ok(200, {{QStringLiteral("referralAnswers"), list}});
+    }
+
+    if (post && endpoint == QLatin1String("/v1/referral-answer/submission/e-consultation")) {
+        const QJsonObject referralId = object(body, "referralId");
+        for (Referral &referral : referrals) {
+            if (text(referralId, "root") != ReferralRoot || referral.extension != text(referralId, "extension"))
+                continue;
+            if (referral.kind != 1)
+                return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Only e-consultations are answered here"));
+            const QString patientError = patientProblem(object(body, "patient"));
+            if (!patientError.isEmpty())
+                return problem(400, QStringLiteral("BAD_REQUEST"), patientError);
+            if (text(object(body, "decision"), "type").isEmpty())
+                return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The decision is missing"));
+            ReferralAnswer answer;
+            answer.extension = QString::number(m_next++);
+            answer.referral = referral.extension;
+            answer.body = body;
+            answer.submitted = QDateTime::currentDateTime();
+            answer.author = author;
+            answers.append(answer);
+            referral.status = StatusNames[4];
+            return ok(201, {{QStringLiteral("answerId"), id(AnswerRoot, answer.extension)}});
+        }
+        return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Referral not found"));
+    }
+
+    if (post && endpoint == QLatin1String("/v1/e-consult-images/session")) {
+        const QString prefix = text(body, "accessionNumberPrefix");
+        if (prefix.size() != 4)
+            return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The accession number prefix has four characters"));
+        const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ImageSession session;
+        session.studyName = prefix + QString::number(m_next++);
+        sessions.insert(sessionId, session);
+        return ok(200, {{QStringLiteral("studyName"), session.studyName}, {QStringLiteral("sessionId"), sessionId}});
+    }
+
+    if (remove && endpoint.startsWith(sessionPrefix)) {
+        if (sessions.remove(endpoint.mid(sessionPrefix.size())) == 0)
+            return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown image session"));
+        return ok(200, {});
+    }
+
+    return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown endpoint"));
+}
+
+namespace {
+
+QByteArray catalogue(const QList<QPair<QString, QString>> &entries)
+{
+    QJsonArray list;
+    for (const auto &entry : entries)
+        list.append(QJsonObject{{QStringLiteral("code"), entry.first}, {QStringLiteral("name"), entry.second}});
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+void installMedicalRecords(DevServer &server)
+{
+    DevServer *self = &server;
+    MedicalRecords *records = MedicalRecords::of(server);
+    server.setHandler(Data::MedicalRecordManagerRequest, [self, records](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Not signed in")));
+            return;
+        }
+        const Data::User user = session->user();
+        const QJsonObject author{{QStringLiteral("healthWorkerCode"), QString::fromUtf8(user.license())},
+                                 {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), user.firstName()},
+                                                                      {QStringLiteral("family"), user.lastName()}}}};
+        MedicalRecords::Answer result;
+        if (request.parameter(QStringLiteral("eConsultImage")).toBool())
+            result = records->uploadImage(request.parameter(QStringLiteral("sessionId")).toString(),
+                                          request.parameter(QStringLiteral("file")).toByteArray());
+        else
+            result = records->call(request.parameter(QStringLiteral("httpMethod")).toString(),
+                                   request.parameter(QStringLiteral("endpoint")).toString(),
+                                   request.parameter(QStringLiteral("requestBody")).toByteArray(), author);
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("statusCode"), result.status);
+        response.setParameter(QStringLiteral("responseBody"), result.body);
+        self->answer(session, response);
+    });
+
+    const QList<QPair<int, QByteArray>> catalogues{
+        {Data::StationarytServicesQuery,
+         catalogue({{QStringLiteral("3001"), QStringLiteral("Päevaravi")}, {QStringLiteral("3002"), QStringLiteral("Haiglaravi")}})},
+        {Data::AnalysisServicesQuery,
+         catalogue({{QStringLiteral("66100"), QStringLiteral("Vereanalüüs")}, {QStringLiteral("66200"), QStringLiteral("Uriinianalüüs")}})},
+        {Data::ProcedureServicesQuery,
+         catalogue({{QStringLiteral("7905"), QStringLiteral("Panoraamröntgen")}, {QStringLiteral("7910"), QStringLiteral("Koonuskiir-KT")}})},
+        {Data::EConsultServicesQuery,
+         catalogue({{QStringLiteral("E300"), QStringLiteral("Ortodontia e-konsultatsioon")},
+                    {QStringLiteral("E310"), QStringLiteral("Suu- ja näokirurgia e-konsultatsioon")}})},
+    };
+    for (const auto &entry : catalogues) {
+        const QByteArray data = entry.second;
+        server.setHandler(entry.first, [self, data](ServerSession *session, const Data::Request &request) {
+            Data::Response response = answerTo(request, session->user().id() == 0 ? Data::StatusFailed : Data::StatusSuccess);
+            if (session->user().id() != 0)
+                response.setData(data);
+            self->answer(session, response);
+        });
+    }
+
+    server.setHandler(Data::DicomImageExtraction, [self](ServerSession *session, const Data::Request &request) {
+        const QImage image = session->user().id() == 0 ? QImage() : renderDicom(request.parameter(QStringLiteral("file")).toByteArray());
+        if (image.isNull()) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("img"), image);
+        self->answer(session, response);
+    });
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// The stand-in's national medical-record service, behind request 215: referrals of six kinds
+// with their statuses and list filters, answers, the register of medical resources with their
+// doctors, clinical documents made from the stored records, e-consultation image sessions.
+// Also the referral service catalogues (216-218, 234, JSON arrays) and the DICOM preview (223).
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class DevServer;
+
+class MedicalRecords : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How every call of the service is answered while set (tests switch it).
+    enum Failure {
+        NoFailure,
+        NotFoundWithBody,   // 404 with a JSON error object
+        ServerErrorEmpty,   // 500 with an empty body
+        WrongSuccessStatus, // 200 where 201 is due, 201 where 200 is
+    };
+
+    // The server's own, made on first use with its demo records.
+    static MedicalRecords *of(DevServer &server);
+
+    Failure failure = NoFailure;
+    // Named by the documents' xml-stylesheet instruction.
+    QString styleSheetUrl = QStringLiteral("https://localhost/xsl/cda.xsl");
+
+    struct Answer
+    {
+        int status = 200;
+        QByteArray body;
+    };
+    // One call of the service: method, endpoint, body; the user's health-worker code and name.
+    Answer call(const QString &method, const QString &endpoint, const QByteArray &body, const QJsonObject &author);
+    Answer uploadImage(const QString &sessionId, const QByteArray &file);
+
+    struct Referral
+    {
+        QString extension;
+        int kind = 0; // 1 e-consultation ... 6 procedure
+        QJsonObject body;
+        QString status;
+        QDate submitted;
+        QJsonObject author;
+    };
+    struct ReferralAnswer
+    {
+        QString extension;
+        QString referral;
+        QJsonObject body;
+        QDateTime submitted;
+        QJsonObject author;
+    };
+    struct Resource
+    {
+        QString extension;
+        QString name;
+        QJsonObject service;
+        QJsonObject organization;
+        QJsonArray doctors;
+    };
+    struct ImageSession
+    {
+        QString studyName;
+        QList<QByteArray> images;
+    };
+
+    QList<Referral> referrals;
+    QList<ReferralAnswer> answers;
+    QList<Resource> resources;
+    QHash<QString, ImageSession> sessions;
+
+    static const QString ReferralRoot;
+    static const QString AnswerRoot;
+    static const QString ResourceRoot;
+
+private:
+    explicit MedicalRecords(DevServer &server);
+    void seedDemoRecords();
+    Answer route(const QString &method, const QString &endpoint, const QJsonObject &body, const QJsonObject &author);
+    QJsonObject listed(const Referral &referral) const;
+    QByteArray document(const QString &root, const QString &extension, const QJsonObject &patient,
+                        const QString &title, const QString &text) const;
+    int m_next = 1000;
+};
+
+void installMedicalRecords(DevServer &server);
+// The preview of a DICOM file's first frame (the file's window, else its min-max); a null
+// image when the file cannot be read.
+QImage renderDicom(const QByteArray &file);
