@@ -31,12 +31,11 @@ QString catalogueColourText(quint8 group, quint8 id)
     return shared ? colourText(shared->action(group, id)) : QString();
 }
 
+// A left-right mirror image within the width: the translation by the width after a half turn
+// about the Y axis.
 QTransform mirror(qreal width)
 {
-    QTransform t;
-    t.translate(width, 0);
-    t.rotate(180, Qt::YAxis);
-    return t;
+    return QTransform(-1, 0, 0, 1, width, 0);
 }
 
 QPen blackPen(qreal width, Qt::PenCapStyle cap = Qt::SquareCap)
@@ -223,7 +222,8 @@ void GraphicsToothItem::rebuild()
                            : QRectF(B.x(), B.y() + 10, B.width(), B.height() - 10));
         m_crownBandPath = m_crownPath.intersected(band);
         m_crownBandColor = catalogueColour(13, action(13));
-    } else {
+    } else if (action(4) != 0) {
+        // A tooth without a crown action keeps its own colour (deciduous pink).
         m_crownColor = catalogueColour(4, action(4));
     }
 

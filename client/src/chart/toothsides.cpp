@@ -14,12 +14,11 @@
 
 namespace {
 
+// A left-right mirror image within the width: the translation by the width after a half turn
+// about the Y axis.
 QTransform mirror(qreal width)
 {
-    QTransform t;
-    t.translate(width, 0);
-    t.rotate(180, Qt::YAxis);
-    return t;
+    return QTransform(-1, 0, 0, 1, width, 0);
 }
 
 } // namespace
