@@ -118,7 +118,7 @@ struct ChartDatabase
             {9, 2, "", "Juur", "#ffffff", "root", 0, 2, 3},         {9, 3, "", "Juureta", "#ffffff", nullptr, 0, 3, 3},
             {9, 4, "R", "Resorptsioon", "#ffffff", nullptr, 0, 4, 3}, {9, 5, "", "Resektsioon", "#ffffff", nullptr, 0, 5, 3},
             {9, 6, "", "Lühike", "#ffffff", nullptr, 0, 6, 3},
-            {10, 0, "", "Ühenduseta", "#ffffff", nullptr, 0, 0, 2}, {10, 1, "", "Lahas", "#3060c0", "connect", 0, 1, 2},
+            {10, 1, "", "Lahas", "#3060c0", "connect", 0, 1, 2},
             {11, 0, "", "Vaatlus", "#ffffff", nullptr, 0, 0, 3},
             {13, 0, "", "Vööta", "#ffffff", nullptr, 0, 0, 2},      {13, 1, "", "Vöö", "#aaaaff", nullptr, 0, 1, 2},
             {14, 0, "", "Lukuta", "#ffffff", nullptr, 0, 0, 2},     {14, 1, "", "Lukk", "#999999", "lock", 0, 1, 2},
