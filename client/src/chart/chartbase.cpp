@@ -9,6 +9,7 @@
 AbstractToothScene::AbstractToothScene(const ToothDataList &teeth, QObject *parent)
     : QGraphicsScene(parent), m_teeth(teeth)
 {
+    qRegisterMetaType<Data::Tooth *>();
     connect(this, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this, &AbstractToothScene::sendEvents);
 }
 

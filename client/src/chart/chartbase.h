@@ -115,3 +115,6 @@ public:
     // Subclasses call it first: a removed tooth is drawn faint, a removed or missing one disabled.
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };
+
+// Scenes announce records by pointer: the owners keep them, the chart shares them.
+Q_DECLARE_METATYPE(Data::Tooth *)
