@@ -196,6 +196,7 @@ ToothRenderer::ToothRenderer(QObject *parent)
       m_elementRenderer(new QSvgRenderer(this))
 {
     m_file.open(QIODevice::ReadOnly);
+    m_document = m_file.readAll();
 }
 
 ToothRenderer::~ToothRenderer() = default;
@@ -207,13 +208,28 @@ void ToothRenderer::rewind(QXmlStreamReader &reader)
     reader.setDevice(&m_file);
 }
 
-bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId) const
+// Only a group or a path is matched, however another element's id reads. The id's attribute
+// text is looked up first so that the stream reader starts at the element's own tag instead of
+// tokenising everything before it.
+bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
 {
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement
-            && (reader.name() == m_groupTag || reader.name() == m_pathTag)
-            && reader.attributes().value(QLatin1String("id")) == elementId)
-            return true;
+    const QByteArray needle = QByteArray(" id=\"") + elementId.toUtf8() + '"';
+    int at = from;
+    while ((at = m_document.indexOf(needle, at)) >= 0) {
+        const int tag = m_document.lastIndexOf('<', at);
+        at += needle.size();
+        if (tag < 0)
+            return false;
+        const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
+        if (name != "g" && name != "path")
+            continue;
+        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, m_document.size() - tag);
+        reader.clear();
+        reader.addData(m_fragment);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                return reader.attributes().value(QLatin1String("id")) == elementId;
+        return false;
     }
     return false;
 }
@@ -225,7 +241,7 @@ QPainterPath ToothRenderer::path(const QString &elementId)
     auto *path = new QPainterPath;
     m_pathCache.insert(elementId, path, 1);
     QXmlStreamReader reader;
-    rewind(reader);
+    ++m_scans;
     if (!findElement(reader, elementId))
         return *path;
     if (reader.name() == m_pathTag) {
@@ -278,45 +294,50 @@ void ToothRenderer::render(QPainter *painter, const QString &elementId, const QR
 
     QXmlStreamReader reader;
     rewind(reader);
+    int firstGroup = -1;
     // The header: everything before the first group.
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::Invalid)
             break;
-        if (token == QXmlStreamReader::StartElement && reader.name() == m_groupTag)
+        if (token == QXmlStreamReader::StartElement && reader.name() == m_groupTag) {
+            firstGroup = int(reader.characterOffset());
             break;
+        }
         if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::EndDocument)
             continue;
         writer.writeCurrentToken(reader);
     }
-    if (!findElement(reader, elementId)) {
+    // The first group ends the header and is never found itself.
+    QXmlStreamReader element;
+    if (firstGroup < 0 || !findElement(element, elementId, firstGroup)) {
         writer.writeEndDocument();
         return;
     }
-    writer.writeCurrentToken(reader);
+    writer.writeCurrentToken(element);
     int depth = 1;
-    while (depth > 0 && !reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    while (depth > 0 && !element.atEnd()) {
+        const QXmlStreamReader::TokenType token = element.readNext();
         if (token == QXmlStreamReader::Invalid)
             break;
         if (token == QXmlStreamReader::StartElement) {
             ++depth;
-            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
+            for (const QXmlStreamNamespaceDeclaration &ns : element.namespaceDeclarations())
                 writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
-            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
-            if (reader.name() == m_pathTag) {
-                for (const QXmlStreamAttribute &attribute : reader.attributes())
+            writer.writeStartElement(element.namespaceUri().toString(), element.name().toString());
+            if (element.name() == m_pathTag) {
+                for (const QXmlStreamAttribute &attribute : element.attributes())
                     if (attribute.qualifiedName() != QLatin1String("fill"))
                         writer.writeAttribute(attribute);
                 writer.writeAttribute(QStringLiteral("fill"), fill);
             } else {
-                writer.writeAttributes(reader.attributes());
+                writer.writeAttributes(element.attributes());
             }
             continue;
         }
         if (token == QXmlStreamReader::EndElement)
             --depth;
-        writer.writeCurrentToken(reader);
+        writer.writeCurrentToken(element);
     }
     writer.writeEndDocument();
 

@@ -32,10 +32,13 @@ public:
     int documentScans() const { return m_scans; }
 
 private:
-    bool findElement(QXmlStreamReader &reader, const QString &elementId) const;
+    // Positions the reader on the start tag of the group or path with that id.
+    bool findElement(QXmlStreamReader &reader, const QString &elementId, int from = 0);
     void rewind(QXmlStreamReader &reader);
 
     QFile m_file;
+    QByteArray m_document;
+    QByteArray m_fragment;
     const QString m_groupTag = QStringLiteral("g");
     const QString m_pathTag = QStringLiteral("path");
     QCache<QString, QPainterPath> m_pathCache;
