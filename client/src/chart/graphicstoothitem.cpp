@@ -274,40 +274,33 @@ void GraphicsToothItem::rebuild()
         m_bridgeColor = catalogueColourText(14, 1);
     }
 
-    m_link1Value = action(90);
-    if (m_link1Value != 0) {
-        m_link1Id = QStringLiteral("%1_bridge_right").arg(n);
-        if (m_link1Value >= 5) {
-            m_link1Color = QStringLiteral("#fff68f");
-        } else {
-            m_link1Color = QStringLiteral("#b0b0b0");
-            m_ponticId = QStringLiteral("%1_m").arg(n);
+    // The links to the neighbours: link 1 (groups 90, 94) on the right part, link 2 (91, 95) on the left.
+    const struct Link {
+        quint8 group, lockGroup, lockColourGroup;
+        QString ownSide, otherSide;
+        quint8 *value;
+        QString *id, *colour;
+    } links[] = {{90, 94, 15, QStringLiteral("right"), QStringLiteral("left"), &m_link1Value, &m_link1Id, &m_link1Color},
+                 {91, 95, 14, QStringLiteral("left"), QStringLiteral("right"), &m_link2Value, &m_link2Id, &m_link2Color}};
+    for (const Link &link : links) {
+        *link.value = action(link.group);
+        const quint8 lock = action(link.lockGroup);
+        if (*link.value != 0) {
+            *link.id = QStringLiteral("%1_bridge_%2").arg(n).arg(link.ownSide);
+            if (*link.value >= 5) {
+                *link.colour = QStringLiteral("#fff68f");
+            } else {
+                *link.colour = QStringLiteral("#b0b0b0");
+                m_ponticId = QStringLiteral("%1_m").arg(n);
+            }
+            m_bridgeColor = *link.colour;
+        } else if (lock == 1) {
+            *link.colour = catalogueColourText(link.lockColourGroup, 1);
+            *link.id = QStringLiteral("lock_%1_%2_%3").arg(m_jaw, m_width).arg(link.lockGroup);
+        } else if (lock == 2) {
+            *link.colour = catalogueColourText(link.lockColourGroup, 2);
+            *link.id = QStringLiteral("%1_bridge_%2").arg(n).arg(link.otherSide);
         }
-        m_bridgeColor = m_link1Color;
-    } else if (action(94) == 1) {
-        m_link1Color = catalogueColourText(15, 1);
-        m_link1Id = QStringLiteral("lock_%1_%2_94").arg(m_jaw, m_width);
-    } else if (action(94) == 2) {
-        m_link1Color = catalogueColourText(15, 2);
-        m_link1Id = QStringLiteral("%1_bridge_left").arg(n);
-    }
-
-    m_link2Value = action(91);
-    if (m_link2Value != 0) {
-        m_link2Id = QStringLiteral("%1_bridge_left").arg(n);
-        if (m_link2Value >= 5) {
-            m_link2Color = QStringLiteral("#fff68f");
-        } else {
-            m_link2Color = QStringLiteral("#b0b0b0");
-            m_ponticId = QStringLiteral("%1_m").arg(n);
-        }
-        m_bridgeColor = m_link2Color;
-    } else if (action(95) == 1) {
-        m_link2Color = catalogueColourText(14, 1);
-        m_link2Id = QStringLiteral("lock_%1_%2_95").arg(m_jaw, m_width);
-    } else if (action(95) == 2) {
-        m_link2Color = catalogueColourText(14, 2);
-        m_link2Id = QStringLiteral("%1_bridge_right").arg(n);
     }
 }
 

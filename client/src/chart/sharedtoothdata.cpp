@@ -27,6 +27,25 @@ QColor toothActionColor(const Data::ToothActions &action)
 namespace {
 
 SharedToothData *s_instance = nullptr;
+
+// A row of toothActions in its column order; the chart items' list keeps only the first five.
+Data::ToothActions actionFromRow(const QSqlQuery &query, bool full)
+{
+    Data::ToothActions action;
+    action.setActionGroup(quint8(query.value(0).toUInt()));
+    action.setActionId(quint8(query.value(1).toUInt()));
+    action.setName(query.value(2).toString());
+    action.setDesc(query.value(3).toString());
+    action.setColor(query.value(4).toByteArray());
+    if (!full)
+        return action;
+    action.setImage(query.value(5).toByteArray());
+    action.setRhk(qint16(query.value(6).toInt()));
+    action.setHidden(query.value(7).toInt() != 0);
+    action.setOrder(quint8(query.value(8).toUInt()));
+    action.setMenuId(quint8(query.value(9).toUInt()));
+    return action;
+}
 bool s_destroyed = false;
 
 } // namespace
@@ -35,32 +54,13 @@ SharedToothData::SharedToothData(QObject *parent) : QObject(parent)
 {
     QSqlQuery query;
     if (query.exec(QStringLiteral("SELECT * from toothActions WHERE actionGroupID IN(20,21,22,23,24,25,26,27,32,71,76)"))) {
-        while (query.next()) {
-            Data::ToothActions action;
-            action.setActionGroup(quint8(query.value(0).toUInt()));
-            action.setActionId(quint8(query.value(1).toUInt()));
-            action.setName(query.value(2).toString());
-            action.setDesc(query.value(3).toString());
-            action.setColor(query.value(4).toByteArray());
-            m_chartItemActions << action;
-        }
+        while (query.next())
+            m_chartItemActions << actionFromRow(query, false);
     }
     if (query.exec(QStringLiteral("SELECT a.* from toothActions a JOIN toothActionGroups g ON ( a.actionGroupID = g.code ) "
                                   "ORDER by g.desc3 ASC, a.`order` ASC"))) {
-        while (query.next()) {
-            Data::ToothActions action;
-            action.setActionGroup(quint8(query.value(0).toUInt()));
-            action.setActionId(quint8(query.value(1).toUInt()));
-            action.setName(query.value(2).toString());
-            action.setDesc(query.value(3).toString());
-            action.setColor(query.value(4).toByteArray());
-            action.setImage(query.value(5).toByteArray());
-            action.setRhk(qint16(query.value(6).toInt()));
-            action.setHidden(query.value(7).toInt() != 0);
-            action.setOrder(quint8(query.value(8).toUInt()));
-            action.setMenuId(quint8(query.value(9).toUInt()));
-            m_actions << action;
-        }
+        while (query.next())
+            m_actions << actionFromRow(query, true);
     }
     if (query.exec(QStringLiteral("SELECT * from toothActionGroups"))) {
         while (query.next())

@@ -1,5 +1,7 @@
 #include "client/src/chart/toothcontextmenu.h"
 
+#include "client/src/kit/kitresources.h"
+
 #include <QActionGroup>
 #include <QCursor>
 #include <QPainter>
@@ -83,7 +85,7 @@ void ToothContextMenu::build()
     bold.setWeight(75);
     m_title->setFont(bold);
     if (!m_isSubmenu) {
-        initChartResources();
+        initKitResources();
         m_title->setIcon(QIcon(QStringLiteral(":/images/images/close.png")));
     }
 
@@ -507,10 +509,10 @@ void ToothContextMenu::paintEvent(QPaintEvent *)
             }
             continue;
         }
-        if (a->isCheckable()) {
+        if (a->isCheckable() && a->isChecked()) {
             QStyleOption check = option;
             check.rect = QRect(r.left() + 6, r.center().y() - 6, 13, 13);
-            check.state = (a->isChecked() ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Enabled;
+            check.state = QStyle::State_On | QStyle::State_Enabled;
             style()->drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &check, &p, this);
         }
         const bool title = a == m_title;
