@@ -19,6 +19,7 @@
 #include "data/records/xrayrooms.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/toothcatalogue.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -78,7 +79,7 @@ Data::TablesList package()
            << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}})
            << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
            << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
-           << codeTable("toothActionGroups", {{"1", "Leid"}, {"2", "Protseduur"}})
+           << codeTable("toothActionGroups", demoToothActionGroups())
            << codeTable("tvlEndType", {{"1", "Tervenenud"}})
            << codeTable("tvlTreatmentType", {{"1", "Ambulatoorne"}})
            << codeTable("cephList", {{"1", "Steiner"}})
@@ -300,21 +301,7 @@ Data::NomescoList nomescoCodes()
 
 Data::ToothActionsList toothActions()
 {
-    Data::ToothActionsList list;
-    auto add = [&list](quint8 group, quint8 id, const char *name, const char *color, quint8 order) {
-        Data::ToothActions action;
-        action.setActionGroup(group);
-        action.setActionId(id);
-        action.setName(QString::fromUtf8(name));
-        action.setColor(color);
-        action.setOrder(order);
-        list << action;
-    };
-    add(1, 1, "Kaaries", "red", 1);
-    add(1, 2, "Puuduv hammas", "#808080", 2);
-    add(2, 1, "Täidis", "blue", 1);
-    add(2, 2, "Kroon", "#ffd700", 2);
-    return list;
+    return demoToothActions();
 }
 
 Data::ToothParametersList toothParameters()

@@ -1,0 +1,221 @@
+// The status chart with a status on every tooth painted into an image: warm (the renderer's
+// caches filled) and cold (a new renderer and new items), beside a bare QSvgRenderer drawing the
+// same elements into the same rectangles (its document load counted in the cold figure). Then two
+// heavy menu actions (a prosthesis on a whole row, clearing a fully charted tooth) measured in
+// warm repaints, with their emissions.
+
+#include "client/src/chart/graphicstoothitem.h"
+#include "client/src/chart/teethgroup.h"
+#include "client/src/chart/toothcontextmenu.h"
+#include "client/src/chart/toothgroup.h"
+#include "client/src/chart/toothrenderer.h"
+#include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothsides.h"
+#include "data/core/registry.h"
+#include "devserver/toothcatalogue.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSvgRenderer>
+#include <QTextStream>
+
+namespace {
+
+void fillCatalogue()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE toothActions (`actionGroupID` UTINYINT(2), `actionID` UTINYINT(2), `name` VARCHAR(50), "
+                              "`desc` VARCHAR(50), `color` CHAR(7), `image` CHAR(20), `rhk` UINT(6), `hidden` UTINYINT(1), "
+                              "`order` UTINYINT(2), `menuId` UTINYINT(1))"));
+    query.exec(QStringLiteral("CREATE TABLE toothActionGroups (`code` VARCHAR(5), `desc1` TEXT, `desc2` TEXT, `desc3` TEXT)"));
+    query.prepare(QStringLiteral("INSERT INTO toothActions VALUES(?,?,?,?,?,?,?,?,?,?)"));
+    for (const Data::ToothActions &a : demoToothActions()) {
+        for (const QVariant &v : {QVariant(a.actionGroup()), QVariant(a.actionId()), QVariant(a.name()), QVariant(a.desc()),
+                                  QVariant(QString::fromLatin1(a.color())), QVariant(a.image()), QVariant(a.rhk()),
+                                  QVariant(0), QVariant(a.order()), QVariant(a.menuId())})
+            query.addBindValue(v);
+        query.exec();
+    }
+    query.prepare(QStringLiteral("INSERT INTO toothActionGroups VALUES(?,?,?,?)"));
+    for (const QStringList &row : demoToothActionGroups()) {
+        for (const QString &cell : row)
+            query.addBindValue(cell);
+        query.exec();
+    }
+}
+
+// A status on every tooth: crowns, fillings, canals, implants, bridges, wear and marks.
+void chartEveryTooth(const ToothDataList &teeth)
+{
+    for (auto it = teeth.constBegin(); it != teeth.constEnd(); ++it) {
+        Data::Tooth *t = it.value();
+        const int p = it.key();
+        if (p == 0)
+            continue;
+        t->setSideAction(1, 1 + p % 5, 1);
+        t->setSideAction(2, 1 + (p + 2) % 5, 1);
+        switch (p % 6) {
+        case 0: t->setGroupAction(4, 1); t->setGroupAction(19, 1); break;
+        case 1: t->setGroupAction(9, 1); t->setGroupAction(4, 2); break;
+        case 2: t->setGroupAction(5, 3); t->setGroupAction(4, 1); break;
+        case 3: t->setGroupAction(6, 2); t->setGroupAction(18, 1); t->setGroupAction(16, 1); break;
+        case 4: t->setGroupAction(60, 1); t->setGroupAction(13, 1); break;
+        default: t->setGroupAction(90, 2); t->setGroupAction(10, 1); break;
+        }
+    }
+}
+
+struct Chart
+{
+    ToothDataList teeth = SharedToothData::createToothMap();
+    ToothRenderer *renderer = new ToothRenderer;
+    ToothScene *scene = nullptr;
+    Chart()
+    {
+        chartEveryTooth(teeth);
+        scene = new ToothScene(0, teeth, renderer);
+    }
+    ~Chart()
+    {
+        delete scene;
+        delete renderer;
+        qDeleteAll(teeth);
+    }
+};
+
+void paintScene(QGraphicsScene *scene, QImage &image)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene->render(&painter, QRectF(QPointF(0, 0), scene->sceneRect().size()), scene->sceneRect());
+}
+
+// The same elements the chart draws, each by id into its item's rectangle.
+struct Element
+{
+    QString id;
+    QRectF rect;
+};
+
+QList<Element> drawnElements(Chart &chart)
+{
+    QList<Element> list;
+    for (quint8 p = 1; p <= 32; ++p) {
+        auto *group = static_cast<ToothGroup *>(chart.scene->teethGroup()->group(p));
+        GraphicsToothItem *item = group->toothItem();
+        const QRectF picture = item->mapRectToScene(item->pictureRect());
+        const int n = chart.teeth.value(p)->rightSideToothId();
+        for (const char *part : {"root", "crown", "canal"})
+            list << Element{QStringLiteral("%1_%2").arg(n).arg(QLatin1String(part)), picture};
+        const GraphicsToothItem::Composition c = item->composition();
+        for (const QString &id : {c.tipId, c.bridgeLeftId, c.bridgeRightId, c.link1Id, c.link2Id, c.ponticId, c.prosthesisId})
+            if (!id.isEmpty())
+                list << Element{id, picture};
+        GraphicsToothSides *sides = group->sidesItem();
+        const QRectF sideRect = sides->sceneBoundingRect();
+        for (auto it = sides->sides().constBegin(); it != sides->sides().constEnd(); ++it) {
+            const QString id = it.key() < 10 ? QStringLiteral("side_%1_%2").arg(n).arg(it.key())
+                                             : QStringLiteral("side_%1_%2_%3").arg(n).arg(it.key() / 10).arg(it.key() % 10);
+            list << Element{id, it.value().boundingRect().translated(sideRect.topLeft())};
+        }
+    }
+    return list;
+}
+
+void paintBare(QSvgRenderer &svg, const QList<Element> &elements, QImage &image)
+{
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const Element &e : elements)
+        svg.render(&painter, e.id, e.rect);
+}
+
+template <class F>
+double median(int runs, F f)
+{
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+    fillCatalogue();
+    SharedToothData::instance();
+    QTextStream out(stdout);
+
+    Chart warmChart;
+    QImage image(warmChart.scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    paintScene(warmChart.scene, image);
+    const QList<Element> elements = drawnElements(warmChart);
+    QFile file(QStringLiteral(":/svg/images/teeth_optimized.svg"));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray document = file.readAll();
+    QSvgRenderer bare(document);
+    paintBare(bare, elements, image);
+
+    const int runs = 15;
+    const double chartWarm = median(runs, [&] { paintScene(warmChart.scene, image); });
+    const double bareWarm = median(runs, [&] { paintBare(bare, elements, image); });
+    const double chartCold = median(5, [&] {
+        Chart chart;
+        paintScene(chart.scene, image);
+    });
+    const double bareCold = median(5, [&] {
+        QSvgRenderer svg(document);
+        paintBare(svg, elements, image);
+    });
+    out << "elements drawn per chart: " << elements.size() << "\n";
+    out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (limit 2)\n")
+               .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
+    out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (limit 10)\n")
+               .arg(chartCold, 0, 'f', 2).arg(bareCold, 0, 'f', 2).arg(chartCold / bareCold, 0, 'f', 2);
+
+    auto heavyAction = [&](const char *title, quint8 position, quint8 group, quint8 id) {
+        double total = 0;
+        int emissions = 0;
+        for (int run = 0; run < 5; ++run) {
+            Chart chart;
+            paintScene(chart.scene, image);
+            chart.teeth.value(position)->setGroupAction(3, 0);
+            for (quint8 g : {1, 2, 4, 6, 9, 10, 13, 16, 18, 19, 60, 81})
+                chart.teeth.value(position)->setSideAction(g, g < 3 ? 2 : 0, 1);
+            paintScene(chart.scene, image);
+            ToothContextMenu menu(2, chart.teeth, chart.teeth.value(position), 0, false);
+            QObject::connect(&menu, &ToothContextMenu::dataChanged, chart.scene,
+                             qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+            int count = 0;
+            QObject::connect(&menu, &ToothContextMenu::dataChanged, [&count] { ++count; });
+            QElapsedTimer timer;
+            timer.start();
+            menu.applyAction(SharedToothData::instance()->action(group, id), chart.teeth.value(position), false);
+            paintScene(chart.scene, image);
+            total += timer.nsecsElapsed() / 1e6;
+            emissions = count;
+        }
+        const double ms = total / 5;
+        out << QStringLiteral("%1: %2 ms with its repaint, %3 emissions, %4 warm repaints (limit 2)\n")
+                   .arg(QLatin1String(title)).arg(ms, 0, 'f', 2).arg(emissions).arg(ms / chartWarm, 0, 'f', 2);
+    };
+    heavyAction("prosthesis on the whole lower row", 6, 7, 4);
+    heavyAction("clearing a fully charted tooth (missing)", 9, 3, 4);
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The chart's own artwork, drawn by program so that it can be regenerated and checked: the tooth
+// document of the renderer and the small pictures of the menus and cursors.
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+
+namespace ToothArtwork {
+
+// The whole SVG document, byte for byte as committed under svg/teeth_optimized.svg.
+QByteArray svgDocument();
+
+// The names of the pictures (without ".png") written under images/.
+QStringList pictureNames();
+// One picture by its name; a null image for a name not in the list.
+QImage picture(const QString &name);
+
+// The image names of the demo catalogue's actions; each has a menu icon "toothmenu_<name>_16x16".
+QStringList menuImageNames();
+
+} // namespace ToothArtwork

@@ -1,0 +1,131 @@
+#include "client/src/chart/chartbase.h"
+
+#include "client/src/chart/teethgroup.h"
+#include "client/src/chart/toothgroup.h"
+
+#include <QGraphicsSceneWheelEvent>
+#include <QPainter>
+
+AbstractToothScene::AbstractToothScene(const ToothDataList &teeth, QObject *parent)
+    : QGraphicsScene(parent), m_teeth(teeth)
+{
+    qRegisterMetaType<Data::Tooth *>();
+    connect(this, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this, &AbstractToothScene::sendEvents);
+}
+
+AbstractToothScene::~AbstractToothScene() = default;
+
+void AbstractToothScene::setTeethGroup(AbstractTeethGroup *group)
+{
+    m_teethGroup = group;
+    addItem(group);
+}
+
+void AbstractToothScene::recordAction(QGraphicsItem *item, Data::Tooth *tooth, quint8 actionGroup, quint8 sideId,
+                                      quint8 action)
+{
+    if (!tooth)
+        return;
+    tooth->setSideAction(actionGroup, sideId, action);
+    if (auto *scene = item ? qobject_cast<AbstractToothScene *>(item->scene()) : nullptr)
+        emit scene->dataChanged(tooth->objectId(), actionGroup, sideId);
+}
+
+void AbstractToothScene::setEnabled(bool enabled)
+{
+    if (!m_teethGroup)
+        return;
+    m_teethGroup->setActive(enabled);
+    m_teethGroup->update();
+}
+
+void AbstractToothScene::sendEvents(uchar objectId, uchar actionGroupId, uchar sideId)
+{
+    ToothEvent event(objectId, actionGroupId, sideId);
+    const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : all)
+        sendEvent(item, &event);
+}
+
+void AbstractToothScene::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    if (event->orientation() != Qt::Vertical || !m_teethGroup)
+        return;
+    AbstractToothGroup *focused = m_teethGroup->focusedGroup();
+    if (!focused || !focused->tooth())
+        return;
+    const int p = focused->tooth()->objectId();
+    int next;
+    if (event->delta() >= 0)
+        next = p == 1 ? 32 : p == 2 ? 31 : p - 2;
+    else
+        next = p == 31 ? 2 : p == 32 ? 1 : p + 2;
+    AbstractToothGroup *group = m_teethGroup->group(quint8(next));
+    if (!group)
+        return;
+    group->setFocus(Qt::OtherFocusReason);
+    emit activateObject(group->tooth());
+    event->accept();
+}
+
+AbstractShapeItem::AbstractShapeItem(Data::Tooth *tooth, QGraphicsItem *parent) : QGraphicsItem(parent), m_tooth(tooth)
+{
+}
+
+void AbstractShapeItem::setRect(const QRectF &rect)
+{
+    prepareGeometryChange();
+    m_rect = rect;
+}
+
+quint8 AbstractShapeItem::action(quint8 sideId) const
+{
+    return action(m_actionGroup, sideId);
+}
+
+quint8 AbstractShapeItem::action(quint8 actionGroup, quint8 sideId) const
+{
+    return m_tooth ? m_tooth->sideAction(actionGroup, sideId) : Data::Tooth::defaultAction(actionGroup);
+}
+
+void AbstractShapeItem::setAction(quint8 sideId, quint8 action)
+{
+    setAction(m_actionGroup, sideId, action);
+}
+
+void AbstractShapeItem::setAction(quint8 actionGroup, quint8 sideId, quint8 action)
+{
+    AbstractToothScene::recordAction(this, m_tooth, actionGroup, sideId, action);
+}
+
+QPainterPath AbstractShapeItem::shape() const
+{
+    if (m_path.isEmpty())
+        return QGraphicsItem::shape();
+    return isEnabled() ? m_path : QPainterPath();
+}
+
+AbstractToothShapeItem::AbstractToothShapeItem(QGraphicsItem *parent) : AbstractShapeItem(nullptr, parent) {}
+
+void AbstractToothShapeItem::setTooth(Data::Tooth *tooth)
+{
+    AbstractShapeItem::setTooth(tooth);
+    if (tooth) {
+        QRectF rect = m_rect;
+        rect.setWidth(tooth->isMolarPosition() ? 52 : 44);
+        setRect(rect);
+    }
+}
+
+void AbstractToothShapeItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const quint8 state = action(3, 0);
+    if (state == 3) {
+        painter->setOpacity(0.2);
+        setEnabled(false);
+    } else if (state == 4) {
+        setEnabled(false);
+    } else {
+        painter->setOpacity(1.0);
+    }
+}

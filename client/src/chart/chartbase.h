@@ -1,0 +1,120 @@
+#pragma once
+
+// What the chart items share: the chart event, the two small-item bases and the scene base that
+// announces every recorded change and relays it to its items.
+
+#include "client/src/chart/sharedtoothdata.h"
+
+#include <QEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainterPath>
+
+class AbstractTeethGroup;
+
+// Item types of the chart items: QGraphicsItem::UserType plus a small number.
+enum ChartItemType {
+    OcclusionTeethRowType = QGraphicsItem::UserType + 3,
+    OcclusionToothGroupType = QGraphicsItem::UserType + 4,
+    TeethRowType = QGraphicsItem::UserType + 5,
+    PeriodontalToothItemType = QGraphicsItem::UserType + 6,
+    ToothGroupType = QGraphicsItem::UserType + 7,
+    ToothNumberType = QGraphicsItem::UserType + 8
+};
+
+// A recorded change, relayed by the scene to every item.
+class ToothEvent : public QEvent
+{
+public:
+    static const QEvent::Type EventType = QEvent::User;
+
+    ToothEvent(quint8 objectId, quint8 actionGroupId, quint8 sideId)
+        : QEvent(EventType), m_objectId(objectId), m_actionGroupId(actionGroupId), m_sideId(sideId)
+    {
+    }
+    quint8 objectId() const { return m_objectId; }
+    quint8 actionGroupId() const { return m_actionGroupId; }
+    quint8 sideId() const { return m_sideId; }
+
+private:
+    quint8 m_objectId;
+    quint8 m_actionGroupId;
+    quint8 m_sideId;
+};
+
+class AbstractToothScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    explicit AbstractToothScene(const ToothDataList &teeth, QObject *parent = nullptr);
+    ~AbstractToothScene() override;
+
+    void setTeeth(const ToothDataList &teeth) { m_teeth = teeth; }
+    ToothDataList teeth() const { return m_teeth; }
+    AbstractTeethGroup *teethGroup() const { return m_teethGroup; }
+
+    // Records the change on the tooth and announces it through the scene of item (if any).
+    static void recordAction(QGraphicsItem *item, Data::Tooth *tooth, quint8 actionGroup, quint8 sideId, quint8 action);
+
+signals:
+    void activateObject(Data::Tooth *data);
+    void dataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    void dataChanged(Data::Tooth *data);
+    void triggerDiagnoses(int diagnose);
+
+public slots:
+    void setEnabled(bool enabled);
+    void sendEvents(uchar objectId, uchar actionGroupId, uchar sideId);
+
+protected:
+    void wheelEvent(QGraphicsSceneWheelEvent *event) override;
+    void setTeethGroup(AbstractTeethGroup *group);
+
+private:
+    ToothDataList m_teeth;
+    AbstractTeethGroup *m_teethGroup = nullptr;
+};
+
+class AbstractShapeItem : public QGraphicsItem
+{
+public:
+    explicit AbstractShapeItem(Data::Tooth *tooth = nullptr, QGraphicsItem *parent = nullptr);
+
+    quint8 actionGroup() const { return m_actionGroup; }
+    void setActionGroup(quint8 actionGroup) { m_actionGroup = actionGroup; }
+    void setRect(const QRectF &rect);
+    void setRect(qreal x, qreal y, qreal width, qreal height) { setRect(QRectF(x, y, width, height)); }
+    void setPath(const QPainterPath &path) { m_path = path; }
+    Data::Tooth *tooth() const { return m_tooth; }
+    virtual void setTooth(Data::Tooth *tooth) { m_tooth = tooth; }
+
+    quint8 action(quint8 sideId) const;
+    quint8 action(quint8 actionGroup, quint8 sideId) const;
+    void setAction(quint8 sideId, quint8 action);
+    void setAction(quint8 actionGroup, quint8 sideId, quint8 action);
+
+    QRectF boundingRect() const override { return m_rect; }
+    QPainterPath shape() const override;
+
+protected:
+    QRectF m_rect;
+
+private:
+    quint8 m_actionGroup = 0;
+    QPainterPath m_path;
+    Data::Tooth *m_tooth;
+};
+
+class AbstractToothShapeItem : public AbstractShapeItem
+{
+public:
+    explicit AbstractToothShapeItem(QGraphicsItem *parent = nullptr);
+
+    void setTooth(Data::Tooth *tooth) override;
+    // Subclasses call it first: a removed tooth is drawn faint, a removed or missing one disabled.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+};
+
+// Scenes announce records by pointer: the owners keep them, the chart shares them.
+Q_DECLARE_METATYPE(Data::Tooth *)

@@ -1,0 +1,355 @@
+#include "client/src/chart/toothrenderer.h"
+
+#include "client/src/chart/sharedtoothdata.h"
+
+#include <QPainter>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+namespace {
+
+const char *const DocumentName = ":/svg/images/teeth_optimized.svg";
+
+bool isSeparator(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0x09 || u == 0x0a || u == 0x0b || u == 0x0c || u == 0x0d || u == 0x20 || u == 0x85 || u == 0xa0
+           || u == ',';
+}
+
+class PathReader
+{
+public:
+    explicit PathReader(const QString &data) : m_data(data) {}
+
+    void skipSeparators()
+    {
+        while (m_pos < m_data.size() && isSeparator(m_data.at(m_pos)))
+            ++m_pos;
+    }
+    bool atEnd()
+    {
+        skipSeparators();
+        return m_pos >= m_data.size();
+    }
+    // True when a number starts here.
+    bool atNumber()
+    {
+        skipSeparators();
+        if (m_pos >= m_data.size())
+            return false;
+        const QChar c = m_data.at(m_pos);
+        return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.');
+    }
+    QChar command()
+    {
+        skipSeparators();
+        return m_data.at(m_pos++);
+    }
+    // A sign, digits with at most one decimal point, an optional exponent; a sign or a second
+    // point starts the next number.
+    bool number(qreal &value)
+    {
+        if (!atNumber())
+            return false;
+        const int start = m_pos;
+        if (m_data.at(m_pos) == QLatin1Char('-') || m_data.at(m_pos) == QLatin1Char('+'))
+            ++m_pos;
+        bool point = false, digits = false;
+        while (m_pos < m_data.size()) {
+            const QChar c = m_data.at(m_pos);
+            if (c.isDigit()) {
+                digits = true;
+            } else if (c == QLatin1Char('.') && !point) {
+                point = true;
+            } else {
+                break;
+            }
+            ++m_pos;
+        }
+        if (digits && m_pos < m_data.size() && (m_data.at(m_pos) == QLatin1Char('e') || m_data.at(m_pos) == QLatin1Char('E'))) {
+            int p = m_pos + 1;
+            if (p < m_data.size() && (m_data.at(p) == QLatin1Char('-') || m_data.at(p) == QLatin1Char('+')))
+                ++p;
+            if (p < m_data.size() && m_data.at(p).isDigit()) {
+                while (p < m_data.size() && m_data.at(p).isDigit())
+                    ++p;
+                m_pos = p;
+            }
+        }
+        if (!digits)
+            return false;
+        bool ok = false;
+        value = m_data.mid(start, m_pos - start).toDouble(&ok);
+        return ok;
+    }
+    bool numbers(qreal *values, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!number(values[i]))
+                return false;
+        return true;
+    }
+
+private:
+    const QString &m_data;
+    int m_pos = 0;
+};
+
+} // namespace
+
+void parsePathData(const QString &data, QPainterPath &path)
+{
+    PathReader reader(data);
+    QPointF current, start, lastControl;
+    QChar previous;
+    while (!reader.atEnd()) {
+        QChar cmd;
+        if (reader.atNumber()) {
+            // Extra coordinate sets repeat the last command; after a move they are lines.
+            if (previous.isNull() || previous == QLatin1Char('z') || previous == QLatin1Char('Z'))
+                return;
+            cmd = previous == QLatin1Char('M') ? QChar(QLatin1Char('L'))
+                  : previous == QLatin1Char('m') ? QChar(QLatin1Char('l')) : previous;
+        } else {
+            cmd = reader.command();
+        }
+        const bool relative = cmd.isLower();
+        const QPointF origin = relative ? current : QPointF();
+        qreal v[6];
+        switch (cmd.toUpper().toLatin1()) {
+        case 'M':
+            if (!reader.numbers(v, 2))
+                return;
+            current = start = origin + QPointF(v[0], v[1]);
+            path.moveTo(current);
+            break;
+        case 'L':
+            if (!reader.numbers(v, 2))
+                return;
+            current = origin + QPointF(v[0], v[1]);
+            path.lineTo(current);
+            break;
+        case 'H':
+            if (!reader.numbers(v, 1))
+                return;
+            current.setX(relative ? current.x() + v[0] : v[0]);
+            path.lineTo(current);
+            break;
+        case 'V':
+            if (!reader.numbers(v, 1))
+                return;
+            current.setY(relative ? current.y() + v[0] : v[0]);
+            path.lineTo(current);
+            break;
+        case 'C':
+            if (!reader.numbers(v, 6))
+                return;
+            lastControl = origin + QPointF(v[2], v[3]);
+            path.cubicTo(origin + QPointF(v[0], v[1]), lastControl, origin + QPointF(v[4], v[5]));
+            current = origin + QPointF(v[4], v[5]);
+            break;
+        case 'S': {
+            if (!reader.numbers(v, 4))
+                return;
+            const bool follows = QStringLiteral("CcSs").contains(previous);
+            const QPointF c1 = follows ? 2 * current - lastControl : current;
+            lastControl = origin + QPointF(v[0], v[1]);
+            current = origin + QPointF(v[2], v[3]);
+            path.cubicTo(c1, lastControl, current);
+            break;
+        }
+        case 'Q':
+            if (!reader.numbers(v, 4))
+                return;
+            lastControl = origin + QPointF(v[0], v[1]);
+            current = origin + QPointF(v[2], v[3]);
+            path.quadTo(lastControl, current);
+            break;
+        case 'T': {
+            if (!reader.numbers(v, 2))
+                return;
+            const bool follows = QStringLiteral("QqTt").contains(previous);
+            lastControl = follows ? 2 * current - lastControl : current;
+            current = origin + QPointF(v[0], v[1]);
+            path.quadTo(lastControl, current);
+            break;
+        }
+        case 'Z':
+            path.closeSubpath();
+            current = start;
+            break;
+        default:
+            return;
+        }
+        previous = cmd;
+    }
+}
+
+ToothRenderer::ToothRenderer(QObject *parent)
+    : QSvgRenderer((initChartResources(), QString::fromLatin1(DocumentName)), parent),
+      m_file(QString::fromLatin1(DocumentName)),
+      m_pathCache(200),
+      m_pixmapCache(100),
+      m_elementRenderer(new QSvgRenderer(this))
+{
+    m_file.open(QIODevice::ReadOnly);
+    m_document = m_file.readAll();
+}
+
+ToothRenderer::~ToothRenderer() = default;
+
+void ToothRenderer::rewind(QXmlStreamReader &reader)
+{
+    ++m_scans;
+    m_file.seek(0);
+    reader.setDevice(&m_file);
+}
+
+// Only a group or a path is matched, however another element's id reads. The id's attribute
+// text is looked up first so that the stream reader starts at the element's own tag instead of
+// tokenising everything before it.
+bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
+{
+    const QByteArray needle = QByteArray(" id=\"") + elementId.toUtf8() + '"';
+    int at = from;
+    while ((at = m_document.indexOf(needle, at)) >= 0) {
+        const int tag = m_document.lastIndexOf('<', at);
+        at += needle.size();
+        if (tag < 0)
+            return false;
+        const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
+        if (name != "g" && name != "path")
+            continue;
+        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, m_document.size() - tag);
+        reader.clear();
+        reader.addData(m_fragment);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                return reader.attributes().value(QLatin1String("id")) == elementId;
+        return false;
+    }
+    return false;
+}
+
+QPainterPath ToothRenderer::path(const QString &elementId)
+{
+    if (QPainterPath *cached = m_pathCache.object(elementId))
+        return *cached;
+    auto *path = new QPainterPath;
+    m_pathCache.insert(elementId, path, 1);
+    QXmlStreamReader reader;
+    ++m_scans;
+    if (!findElement(reader, elementId))
+        return *path;
+    if (reader.name() == m_pathTag) {
+        parsePathData(reader.attributes().value(QLatin1String("d")).toString(), *path);
+        return *path;
+    }
+    int depth = 1;
+    while (depth > 0 && !reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (reader.name() == m_pathTag) {
+                QPainterPath part;
+                parsePathData(reader.attributes().value(QLatin1String("d")).toString(), part);
+                path->addPath(part);
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (token == QXmlStreamReader::Invalid) {
+            break;
+        }
+    }
+    return *path;
+}
+
+namespace {
+
+QRect snapped(const QRectF &bounds)
+{
+    const int left = qRound(bounds.left()), top = qRound(bounds.top());
+    return QRect(left, top, qRound(bounds.right()) - left, qRound(bounds.bottom()) - top);
+}
+
+} // namespace
+
+void ToothRenderer::render(QPainter *painter, const QString &elementId, const QRectF &bounds, const QString &fill)
+{
+    const QString key = QStringLiteral("%1_%2").arg(elementId, fill);
+    const QRect target = snapped(bounds);
+    if (QPixmap *cached = m_pixmapCache.object(key)) {
+        painter->drawPixmap(target, *cached);
+        return;
+    }
+
+    QByteArray document;
+    QXmlStreamWriter writer(&document);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+
+    QXmlStreamReader reader;
+    rewind(reader);
+    int firstGroup = -1;
+    // The header: everything before the first group.
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::StartElement && reader.name() == m_groupTag) {
+            firstGroup = int(reader.characterOffset());
+            break;
+        }
+        if (token == QXmlStreamReader::StartDocument || token == QXmlStreamReader::EndDocument)
+            continue;
+        writer.writeCurrentToken(reader);
+    }
+    // The first group ends the header and is never found itself.
+    QXmlStreamReader element;
+    if (firstGroup < 0 || !findElement(element, elementId, firstGroup)) {
+        writer.writeEndDocument();
+        return;
+    }
+    writer.writeCurrentToken(element);
+    int depth = 1;
+    while (depth > 0 && !element.atEnd()) {
+        const QXmlStreamReader::TokenType token = element.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            for (const QXmlStreamNamespaceDeclaration &ns : element.namespaceDeclarations())
+                writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+            writer.writeStartElement(element.namespaceUri().toString(), element.name().toString());
+            if (element.name() == m_pathTag) {
+                for (const QXmlStreamAttribute &attribute : element.attributes())
+                    if (attribute.qualifiedName() != QLatin1String("fill"))
+                        writer.writeAttribute(attribute);
+                writer.writeAttribute(QStringLiteral("fill"), fill);
+            } else {
+                writer.writeAttributes(element.attributes());
+            }
+            continue;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        writer.writeCurrentToken(element);
+    }
+    writer.writeEndDocument();
+
+    if (!m_elementRenderer->load(document))
+        return;
+    auto *pixmap = new QPixmap(target.size());
+    pixmap->fill(Qt::transparent);
+    {
+        QPainter pixmapPainter(pixmap);
+        m_elementRenderer->render(&pixmapPainter, elementId, QRectF(QPointF(0, 0), QSizeF(target.size())));
+    }
+    const QPixmap drawn = *pixmap;
+    m_pixmapCache.insert(key, pixmap, 1);
+    painter->drawPixmap(target, drawn);
+}

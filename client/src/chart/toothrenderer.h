@@ -1,0 +1,48 @@
+#pragma once
+
+// Draws the tooth pictures of every chart from the one tooth document: elements unchanged,
+// elements with their paths recoloured, and element outlines as painter paths.
+
+#include <QCache>
+#include <QFile>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+class QXmlStreamReader;
+
+// Fills path from SVG path data (M L H V C S Q T Z, either case); stops at any other command,
+// the arcs included, keeping what was built.
+void parsePathData(const QString &data, QPainterPath &path);
+
+class ToothRenderer : public QSvgRenderer
+{
+    Q_OBJECT
+
+public:
+    explicit ToothRenderer(QObject *parent = nullptr);
+    ~ToothRenderer() override;
+
+    using QSvgRenderer::render;
+    // Draws the element into bounds with every path inside it filled in fill.
+    void render(QPainter *painter, const QString &elementId, const QRectF &bounds, const QString &fill);
+    QPainterPath path(const QString &elementId);
+
+    // How often the document was read from its start (each cache miss reads it once).
+    int documentScans() const { return m_scans; }
+
+private:
+    // Positions the reader on the start tag of the group or path with that id.
+    bool findElement(QXmlStreamReader &reader, const QString &elementId, int from = 0);
+    void rewind(QXmlStreamReader &reader);
+
+    QFile m_file;
+    QByteArray m_document;
+    QByteArray m_fragment;
+    const QString m_groupTag = QStringLiteral("g");
+    const QString m_pathTag = QStringLiteral("path");
+    QCache<QString, QPainterPath> m_pathCache;
+    QCache<QString, QPixmap> m_pixmapCache;
+    QSvgRenderer *m_elementRenderer;
+    int m_scans = 0;
+};

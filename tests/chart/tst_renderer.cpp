@@ -1,0 +1,186 @@
+// The tooth renderer: path data, outlines, coloured drawing and its caches.
+
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothrenderer.h"
+
+#include <QPainter>
+#include <QtTest>
+
+typedef QList<QList<qreal>> Elements; // type, x, y
+
+Q_DECLARE_METATYPE(Elements)
+
+namespace {
+
+Elements elements(const QPainterPath &path)
+{
+    Elements list;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        list << QList<qreal>{qreal(e.type), qRound(e.x * 1000) / 1000.0, qRound(e.y * 1000) / 1000.0};
+    }
+    return list;
+}
+
+const qreal M = QPainterPath::MoveToElement, L = QPainterPath::LineToElement, C = QPainterPath::CurveToElement,
+            D = QPainterPath::CurveToDataElement;
+
+QImage canvas(int w = 60, int h = 130)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+class TestRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pathData_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<Elements>("expected");
+        QTest::newRow("bare pairs after M are lines")
+            << "M0,0 10,0 10,10z" << Elements{{M, 0, 0}, {L, 10, 0}, {L, 10, 10}, {L, 0, 0}};
+        QTest::newRow("relative forms") << "m1,1 l2,0 h3 v4 m1 1 2 2"
+                                        << Elements{{M, 1, 1}, {L, 3, 1}, {L, 6, 1}, {L, 6, 5}, {M, 7, 6}, {L, 9, 8}};
+        QTest::newRow("z returns to the start") << "M1,1 L5,1 Z l0,3" << Elements{{M, 1, 1}, {L, 5, 1}, {L, 1, 1}, {M, 1, 1}, {L, 1, 4}};
+        QTest::newRow("S reflects after C") << "M0,0 C0,10 10,10 10,0 S20,-10 20,0"
+                                            << Elements{{M, 0, 0}, {C, 0, 10}, {D, 10, 10}, {D, 10, 0},
+                                                        {C, 10, -10}, {D, 20, -10}, {D, 20, 0}};
+        QTest::newRow("S after L takes the point") << "M0,0 L10,0 S20,-10 20,0"
+                                                   << Elements{{M, 0, 0}, {L, 10, 0}, {C, 10, 0}, {D, 20, -10}, {D, 20, 0}};
+        QTest::newRow("T reflects after Q") << "M0,0 Q5,10 10,0 T20,0"
+                                            << Elements{{M, 0, 0}, {C, 3.333, 6.667}, {D, 6.667, 6.667}, {D, 10, 0},
+                                                        {C, 13.333, -6.667}, {D, 16.667, -6.667}, {D, 20, 0}};
+        QTest::newRow("T after C takes the point") << "M0,0 C0,1 1,1 1,0 T3,0"
+                                                   << Elements{{M, 0, 0}, {C, 0, 1}, {D, 1, 1}, {D, 1, 0},
+                                                               {C, 1, 0}, {D, 1.667, 0}, {D, 3, 0}};
+        QTest::newRow("a second point starts a number") << "M1.5.5 L-1-2" << Elements{{M, 1.5, 0.5}, {L, -1, -2}};
+        QTest::newRow("exponents") << "M1e1,2E-1 L+3.5e+1,0" << Elements{{M, 10, 0.2}, {L, 35, 0}};
+        QTest::newRow("separators") << "M\t1\n,\r2 \u00a0L3\u00853" << Elements{{M, 1, 2}, {L, 3, 3}};
+        QTest::newRow("A stops") << "M0,0 L5,5 A1,1 0 0 1 9,9 L20,20" << Elements{{M, 0, 0}, {L, 5, 5}};
+        QTest::newRow("unknown letter stops") << "M0,0 L5,5 X L20,20" << Elements{{M, 0, 0}, {L, 5, 5}};
+    }
+    void pathData()
+    {
+        QFETCH(QString, data);
+        QFETCH(Elements, expected);
+        QPainterPath path;
+        parsePathData(data, path);
+        QCOMPARE(elements(path), expected);
+    }
+
+    void outlinesAreCachedAlsoWhenMissing()
+    {
+        ToothRenderer renderer;
+        QVERIFY(renderer.isValid());
+        const int scans = renderer.documentScans();
+        QVERIFY(renderer.path(QStringLiteral("no_such_id")).isEmpty());
+        QVERIFY(renderer.path(QStringLiteral("no_such_id")).isEmpty());
+        QCOMPARE(renderer.documentScans(), scans + 1);
+        const QPainterPath crown = renderer.path(QStringLiteral("16_crown"));
+        QVERIFY(!crown.isEmpty());
+        QCOMPARE(renderer.path(QStringLiteral("16_crown")), crown);
+        QCOMPARE(renderer.documentScans(), scans + 2);
+        // A group's outline joins the paths inside it.
+        const QPainterPath group = renderer.path(QStringLiteral("16_group"));
+        QCOMPARE(group.boundingRect().united(QRectF()),
+                 renderer.path(QStringLiteral("16_group_crown")).boundingRect()
+                     .united(renderer.path(QStringLiteral("16_group_root")).boundingRect())
+                     .united(renderer.path(QStringLiteral("16_group_line")).boundingRect()));
+    }
+
+    void colouredGroupIsRecolouredAndCachedOnce()
+    {
+        ToothRenderer renderer;
+        QImage image = canvas();
+        const int scans = renderer.documentScans();
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QStringLiteral("16_bridge_left"), QRectF(0, 0, 52, 117), QStringLiteral("#00ff00"));
+            renderer.render(&painter, QStringLiteral("16_bridge_left"), QRectF(0, 0, 52, 117), QStringLiteral("#00ff00"));
+        }
+        QCOMPARE(renderer.documentScans(), scans + 1);
+        // The bar runs along the crown from the left edge; its own grey is replaced.
+        QCOMPARE(image.pixelColor(2, 99), QColor(Qt::green));
+        QCOMPARE(image.pixelColor(40, 99).alpha(), 0);
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QStringLiteral("16_bridge_left"), QRectF(0, 0, 52, 117), QStringLiteral("#0000ff"));
+        }
+        QCOMPARE(renderer.documentScans(), scans + 2);
+        QCOMPARE(image.pixelColor(2, 99), QColor(Qt::blue));
+    }
+
+    void pathIdKeepsItsOwnFill()
+    {
+        ToothRenderer renderer;
+        QImage image = canvas();
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QStringLiteral("16_crown"), QRectF(0, 0, 52, 34), QStringLiteral("#ff0000"));
+        }
+        QCOMPARE(image.pixelColor(26, 17), QColor(Qt::white));
+    }
+
+    void firstGroupNeverDrawsColoured()
+    {
+        ToothRenderer renderer;
+        QImage image = canvas();
+        const int scans = renderer.documentScans();
+        {
+            QPainter painter(&image);
+            renderer.render(&painter, QStringLiteral("doc"), QRectF(0, 0, 52, 117), QStringLiteral("#ff0000"));
+            renderer.render(&painter, QStringLiteral("doc"), QRectF(0, 0, 52, 117), QStringLiteral("#ff0000"));
+        }
+        // Nothing drawn and nothing cached: each call reads the document again.
+        QCOMPARE(renderer.documentScans(), scans + 2);
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+        QVERIFY(!renderer.path(QStringLiteral("doc")).isEmpty());
+    }
+
+    void hundredAndFirstPairEvictsLeastRecentlyDrawn()
+    {
+        ToothRenderer renderer;
+        QImage image = canvas();
+        QPainter painter(&image);
+        auto draw = [&](int i) {
+            renderer.render(&painter, QStringLiteral("11_tip"), QRectF(0, 0, 44, 117),
+                            QStringLiteral("#%1").arg(i, 6, 16, QLatin1Char('0')));
+        };
+        for (int i = 0; i < 100; ++i)
+            draw(i);
+        draw(0); // now the most recently drawn
+        int scans = renderer.documentScans();
+        draw(100);
+        QCOMPARE(renderer.documentScans(), scans + 1);
+        scans = renderer.documentScans();
+        draw(0);
+        QCOMPARE(renderer.documentScans(), scans);
+        draw(1);
+        QCOMPARE(renderer.documentScans(), scans + 1);
+    }
+
+    void cachedPixmapKeepsItsFirstSize()
+    {
+        ToothRenderer renderer;
+        QImage image = canvas(120, 240);
+        QPainter painter(&image);
+        renderer.render(&painter, QStringLiteral("11_m"), QRectF(0.4, 0.4, 44, 117), QStringLiteral("#0000ff"));
+        const int scans = renderer.documentScans();
+        renderer.render(&painter, QStringLiteral("11_m"), QRectF(0, 120, 88, 117), QStringLiteral("#0000ff"));
+        QCOMPARE(renderer.documentScans(), scans);
+        painter.end();
+        QCOMPARE(image.pixelColor(22, 105), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(44, 120 + 105), QColor(Qt::blue));
+    }
+};
+
+QTEST_MAIN(TestRenderer)
+#include "tst_renderer.moc"

@@ -1,0 +1,91 @@
+// The stand-in's demo catalogue, brought into the cache by a login's refresh over TLS, as the
+// charts read it.
+
+#include "client/src/chart/artwork/toothartwork.h"
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothcontextmenu.h"
+#include "client/src/cache/createtables.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/signallog.h"
+
+namespace {
+
+class LinkCacheHost : public FakeCacheHost
+{
+public:
+    explicit LinkCacheHost(Socket *socket) : m_socket(socket) {}
+    Data::User user() const override { return Socket::user(); }
+    QByteArray database() const override { return m_socket->database(); }
+    QObject *link() override { return m_socket; }
+    bool write(const QVariant &message) override { return m_socket->write(message); }
+
+private:
+    Socket *m_socket;
+};
+
+} // namespace
+
+class TestStandIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void demoCatalogueAfterRefresh()
+    {
+        CacheDatabase cache;
+        CreateTables::checkSchemaVersion();
+        LinkFixture link;
+        link.server->installCodeTables();
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        LinkCacheHost host(link.socket.get());
+        {
+            CreateTables tables(&host);
+            SignalLog stops(&tables, &CreateTables::stop);
+            tables.refresh();
+            QVERIFY(stops.wait(10000));
+        }
+
+        SharedToothData data;
+        QSet<int> groups, menus, rhks;
+        QStringList order;
+        for (const Data::ToothActions &action : data.actions()) {
+            groups << action.actionGroup();
+            menus << action.menuId();
+            if (action.rhk())
+                rhks << action.rhk();
+            if (!order.contains(QString::number(action.actionGroup())))
+                order << QString::number(action.actionGroup());
+            if (!action.image().isNull()) {
+                QVERIFY2(ToothArtwork::menuImageNames().contains(QString::fromLatin1(action.image())), action.image().constData());
+                QVERIFY(!toothActionIcon(action).pixmap(16, 16).isNull());
+            }
+        }
+        QList<int> drawn = {1, 2, 3, 4, 5, 6, 7, 9, 10, 13, 14, 15, 16, 81};
+        for (int g = 18; g <= 35; ++g)
+            drawn << g;
+        for (int g = 60; g <= 79; ++g)
+            drawn << g;
+        for (int g = 90; g <= 95; ++g)
+            drawn << g;
+        for (int g : drawn)
+            QVERIFY2(groups.contains(g), qPrintable(QString::number(g)));
+        QVERIFY(menus.contains(1) && menus.contains(2) && menus.contains(3));
+        // Groups in the text order of their keys.
+        QVERIFY(order.indexOf(QStringLiteral("10")) < order.indexOf(QStringLiteral("9")));
+        QCOMPARE(toothActionColor(data.action(1, 1)), QColor(QStringLiteral("#ff0000")));
+        QCOMPARE(data.groupName(4), QStringLiteral("Kroon"));
+        for (int rhk : rhks)
+            QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM RhkList WHERE rhkID = %1").arg(rhk)).toInt(), 1);
+        QVERIFY(!rhks.isEmpty());
+        QVERIFY(!data.chartItemActions().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStandIn)
+#include "tst_standin.moc"
