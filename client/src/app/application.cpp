@@ -13,6 +13,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
@@ -297,6 +298,7 @@ bool Application::initialize()
     Data::registerCitoTypes();
     registerBadgeTypes();
     initKitResources();
+    installPatientInsurance();
 
     if (!d->models)
         d->models = new CacheModels(this);
