@@ -79,6 +79,9 @@ private slots:
         const QDateTime serverNow(QDate(2026, 5, 4), QTime(10, 0));
         f.link->server->run([&](DevServer &server, Store &) { server.setClock([serverNow] { return serverNow; }); });
         f.link->host.serverTime = serverNow;
+        // The session of these tests was opened with a password: no personal code.
+        QCOMPARE(Socket::authType(), 1);
+        QVERIFY(Socket::loginSsid().isEmpty());
         const QByteArray code = f.demoCode(1);
         QObject owner;
         auto *query = new Xtee::Injured(QString::fromLatin1(code), &owner);
