@@ -381,22 +381,24 @@ void installXtee(DevServer &server)
     relay->addService(QStringLiteral("rta_koondarve"), listed("koondarved"));
     relay->addService(QStringLiteral("HKorder"), listed("tellimus"));
 
-    server.setHandler(Data::XteeType, [self, d](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
-        self->answer(session, d->unsigned94(session, request));
+    // The national services are the practice's users' only.
+    const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() != 0)
+            return true;
+        self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+        return false;
+    };
+    server.setHandler(Data::XteeType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (signedIn(session, request))
+            self->answer(session, d->unsigned94(session, request));
     });
-    server.setHandler(Data::MISPType, [self, d](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
-        self->answer(session, d->signed90(session, request));
+    server.setHandler(Data::MISPType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (signedIn(session, request))
+            self->answer(session, d->signed90(session, request));
     });
     const DevServer::Handler login = server.handler(Data::MobileType);
-    server.setHandler(Data::MobileType, [self, d, relay, login](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::MobileType, [self, d, relay, login, signedIn](ServerSession *session,
+                                                                         const Data::Request &request) {
         const QString action = request.parameter(QStringLiteral("action")).toString();
         if (action != QLatin1String("MobileSignHash") && action != QLatin1String("GetMobileSignHashStatus")) {
             if (login)
@@ -405,11 +407,8 @@ void installXtee(DevServer &server)
                 self->answer(session, failure(request, QStringLiteral("Tundmatu toiming")));
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
-        self->answer(session, d->mobileSign(session, request, *relay));
+        if (signedIn(session, request))
+            self->answer(session, d->mobileSign(session, request, *relay));
     });
 
     // The visit-fee cap: a figure, none, a negative one, none given, a text.

@@ -16,6 +16,24 @@ List listOf(const QVariant &data)
         return data.value<List>();
     return List();
 }
+
+// The records by identifier, in answer order; a later record with the same identifier replaces
+// the earlier one in its place.
+template <class Record, class IdOf>
+Data::OidIdList keep(const QList<Record> &records, QHash<Data::OidId, Record> &kept, IdOf idOf, bool skipEmpty)
+{
+    kept.clear();
+    Data::OidIdList ids;
+    for (const Record &record : records) {
+        const Data::OidId id = idOf(record);
+        if (skipEmpty && id.isEmpty())
+            continue;
+        if (!kept.contains(id))
+            ids << id;
+        kept.insert(id, record);
+    }
+    return ids;
+}
 } // namespace
 
 EtervisComboModel::EtervisComboModel(QObject *parent) : QAbstractItemModel(parent), m_context(new QObject(this)) {}
@@ -112,18 +130,9 @@ void EtervisResourcesComboBoxModel::load(const QString &serviceCode, const QStri
 void EtervisResourcesComboBoxModel::receiveResources(const Data::Response &response)
 {
     beginResetModel();
-    m_ids.clear();
-    m_resources.clear();
-    Data::OidIdList ids;
-    for (const Data::EtervisResource &resource : listOf<Data::EtervisResourceList>(response.data())) {
-        const Data::OidId id = resource.resourceId();
-        if (id.isEmpty())
-            continue;
-        if (!m_resources.contains(id))
-            ids << id;
-        m_resources.insert(id, resource);
-    }
-    setRows(ids);
+    // A resource without an identifier cannot be chosen again later: it is not listed.
+    setRows(keep<Data::EtervisResource>(listOf<Data::EtervisResourceList>(response.data()), m_resources,
+                                        [](const Data::EtervisResource &r) { return r.resourceId(); }, true));
     endResetModel();
 }
 
@@ -156,16 +165,8 @@ void EtervisResourceDoctorsComboBoxModel::load(const Data::EtervisResource &reso
 void EtervisResourceDoctorsComboBoxModel::receiveDoctors(const Data::Response &response)
 {
     beginResetModel();
-    m_ids.clear();
-    m_doctors.clear();
-    Data::OidIdList ids;
-    for (const Data::EtervisResourceDoctor &doctor : listOf<Data::EtervisResourceDoctorList>(response.data())) {
-        const Data::OidId id = doctor.doctorId();
-        if (!m_doctors.contains(id))
-            ids << id;
-        m_doctors.insert(id, doctor);
-    }
-    setRows(ids);
+    setRows(keep<Data::EtervisResourceDoctor>(listOf<Data::EtervisResourceDoctorList>(response.data()), m_doctors,
+                                              [](const Data::EtervisResourceDoctor &d) { return d.doctorId(); }, false));
     endResetModel();
 }
 
