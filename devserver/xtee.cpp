@@ -412,7 +412,9 @@ void installXtee(DevServer &server)
     });
 
     // The visit-fee cap: a figure, none, a negative one, none given, a text.
-    server.setHandler(Data::VisitFeeQuery, [self](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::VisitFeeQuery, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
         const QByteArray code = request.parameter(QStringLiteral("patientCode")).toString().toLatin1();
         const Data::Patient patient = storedPatientByCode(*self->store(), code);
         Data::Response response = answerTo(request);
@@ -441,29 +443,15 @@ void installXtee(DevServer &server)
         self->answer(session, response);
     });
     // The benefit answers the Fund gave for a person.
-    server.setHandler(Data::HKProteesListType, [self, d](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::HKProteesListType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
         const QMap<QString, QString> kept = d->benefits.value(request.parameter(QStringLiteral("ssid")).toByteArray());
         QUrlQuery query;
         for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
             query.addQueryItem(it.key(), it.value());
         Data::Response response = answerTo(request);
         response.setData(query.toString(QUrl::FullyEncoded).toUtf8());
-        self->answer(session, response);
-    });
-    // The clinic's Fund limits by quarter.
-    server.setHandler(Data::HKLimitsType, [self](ServerSession *session, const Data::Request &request) {
-        Data::HKLimitList limits;
-        const int year = QDate::currentDate().year();
-        for (int quarter = 1; quarter <= 4; ++quarter) {
-            Data::HKLimit limit;
-            limit.setId(quint32(quarter));
-            limit.setDate(quint16(year * 10 + quarter));
-            limit.setCount(quint32(120 + quarter * 5));
-            limit.setAmount(15000.0 + quarter * 250.5);
-            limits << limit;
-        }
-        Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(limits));
         self->answer(session, response);
     });
 }

@@ -5,7 +5,7 @@
 // first, the answer only for a signature that verifies against "cert", by "list") and the
 // signing actions of request 88 (Mobile-ID signs the challenge with the demo person's key).
 // Later features add their services here. Also the visit-fee cap (232), the terminology value
-// sets (238), the Fund limits (98) and the benefit answers kept per person (106).
+// sets (238) and the benefit answers kept per person (106).
 
 #include "data/stream/request.h"
 #include "data/stream/response.h"

@@ -8,6 +8,7 @@
 #include "tests/support/signallog.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 
 namespace {
 
@@ -148,6 +149,25 @@ private slots:
         QCOMPARE(answers.count(), heard);
     }
 
+    void standInKeepsBenefitAnswers()
+    {
+        EHealthFixture f;
+        const QByteArray code = f.demoCode(1);
+        Xtee::HKHyvitis rates;
+        QSignalSpy answers(&rates, &Xtee::HKHyvitis::receivedResponse);
+        rates.query(QString::fromLatin1(code));
+        QVERIFY(answers.wait());
+        // The benefit answers the Fund gave for the person: "checkTime|serviceCode" = "limit|rate|start|end".
+        Data::Request kept(Data::HKProteesListType, QString());
+        kept.setParameter(QStringLiteral("ssid"), QVariant(code));
+        const Data::Response list = f.link->socket->call(f.link->socket.get(), kept, 10000);
+        QCOMPARE(list.status(), int(Data::StatusSuccess));
+        const QUrlQuery entries(QString::fromUtf8(list.data().toByteArray()));
+        QCOMPARE(entries.queryItems().size(), 1);
+        QVERIFY(entries.queryItems()[0].first.endsWith(QStringLiteral("|HKj22kRavi")));
+        QVERIFY(entries.queryItems()[0].second.startsWith(QStringLiteral("40.00|50|")));
+    }
+
     void benefitAnswers_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -207,7 +227,8 @@ private slots:
         timer.start();
         QVERIFY(!termx.valueSet(values, QString(), QString()));
         QVERIFY(values.isEmpty());
-        QVERIFY(timer.elapsed() >= Termx::TimeoutMs - 100);
+        // Qt's coarse timers may end up to 5 % early.
+        QVERIFY(timer.elapsed() >= Termx::TimeoutMs * 95 / 100 - 50);
     }
 };
 
