@@ -13,11 +13,13 @@
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
+#include "devserver/xtee.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
     installSigning(server);
     installPatients(server);
     installMobileId(server);
+    installXtee(server);
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
@@ -91,6 +94,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot read the person's certificate %s\n", qPrintable(person));
             return 1;
         }
+        // The person's key beside the certificate lets the stand-in's Mobile-ID sign Fund queries.
+        QFile key(QFileInfo(person).path() + QLatin1Char('/') + QFileInfo(person).completeBaseName() + QStringLiteral(".key"));
+        if (key.open(QIODevice::ReadOnly))
+            XteeRelay::of(server)->setPersonKey(key.readAll());
     }
     const QString certificate = parser.isSet(QStringLiteral("cert")) ? parser.value(QStringLiteral("cert"))
                                                                      : data.filePath(QStringLiteral("certs/server.crt"));

@@ -182,6 +182,11 @@ Data::Patient storePatient(Store &store, const Data::Patient &given)
     return patient;
 }
 
+Data::Patient storedPatientByCode(Store &store, const QByteArray &code)
+{
+    return code.isEmpty() ? Data::Patient() : patientWhere(store, QStringLiteral("patientCode"), QString::fromUtf8(code));
+}
+
 void installPatients(DevServer &server)
 {
     ensureTable(*server.store());

@@ -94,6 +94,8 @@ public:
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
     void setHandler(int type, const Handler &handler) { m_handlers.insert(type, handler); }
+    // The handler of a type, so that a later one can take over some of its requests.
+    Handler handler(int type) const { return m_handlers.value(type); }
     void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
     void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).

@@ -22,8 +22,10 @@
 #include "devserver/patients.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
+#include "devserver/xtee.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -233,6 +235,7 @@ void TestMainWindowSession::patientFromTheSearch()
             seedDemoData(store, QStringLiteral("zuvelo"));
             installPatients(server);
             installSupport(server, std::make_shared<SupportDesk>());
+            installXtee(server);
         });
     });
     AppRun run({}, seams, false);
@@ -270,6 +273,13 @@ void TestMainWindowSession::patientFromTheSearch()
     bool opened = false;
     onNextModal<PatientDialog>([](PatientDialog *card) {
         QCOMPARE(card->findChild<QLineEdit *>(QStringLiteral("cell"))->text(), QStringLiteral("51234567"));
+        // What the Fund says of her, and her visit-fee cap.
+        QTRY_COMPARE_WITH_TIMEOUT(card->insuredText(), QStringLiteral("Kindlustatus: Kehtib"), 15000);
+        QLabel *fee = card->findChild<QWidget *>(QStringLiteral("visitFeeLabel"))->findChild<QLabel *>();
+        QTRY_COMPARE_WITH_TIMEOUT(fee->text(), QStringLiteral("5 EUR"), 15000);
+        const QString cardShot = qEnvironmentVariable("ZUVELO_CARD_SHOT");
+        if (!cardShot.isEmpty())
+            card->grab().save(cardShot);
         card->findChild<QPushButton *>(QStringLiteral("editButton"))->click();
         QVERIFY(card->isEditing());
         auto *cell = card->findChild<QLineEdit *>(QStringLiteral("cell"));

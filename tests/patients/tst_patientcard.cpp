@@ -6,6 +6,7 @@
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/patients/patientactions.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistview.h"
 #include "data/records/region.h"
 #include "data/stream/requesttype.h"
@@ -344,20 +345,34 @@ private slots:
         QCOMPARE(card.result(), offered ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }
 
-    void insuredStatusIsNotAvailableYet()
+    void insuredQueryGoesThroughTheInstalledService()
     {
         PatientsFixture f(true);
+        QStringList asked;
+        PatientInsurance services;
+        services.injuredQuery = [&asked](const QString &code, QObject *parent) {
+            asked << code;
+            return new QObject(parent);
+        };
+        PatientInsurance::install(services);
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
         field(card, "patientCode")->setText(QStringLiteral("38001085718"));
         card.queryInsuredStatus(true);
         QCOMPARE(field<QDateEdit>(card, "birthDate")->date(), QDate(1980, 1, 8));
         QVERIFY(field<QAbstractButton>(card, "genderMan")->isChecked());
-        QVERIFY(card.statusText().contains(QStringLiteral("ei ole praegu saadaval")));
-        // Not for a foreigner's code.
+        QCOMPARE(asked, QStringList{QStringLiteral("38001085718")});
+        // Not for a foreigner's code, a company or an invalid code.
         field<QCheckBox>(card, "est")->setChecked(false);
         card.queryInsuredStatus(true);
-        QVERIFY(card.statusText().isEmpty());
+        field<QCheckBox>(card, "est")->setChecked(true);
+        field<QCheckBox>(card, "isComp")->setChecked(true);
+        card.queryInsuredStatus(true);
+        field<QCheckBox>(card, "isComp")->setChecked(false);
+        field(card, "patientCode")->setText(QStringLiteral("38001085717"));
+        card.queryInsuredStatus(true);
+        QCOMPARE(asked.size(), 1);
+        PatientInsurance::install(PatientInsurance());
     }
 
     void looksLikeACard()

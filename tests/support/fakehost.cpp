@@ -20,9 +20,10 @@ QDateTime FakeHost::currentDateTime() const
     return serverTime.isValid() ? serverTime : QDateTime::currentDateTime();
 }
 
-QVariant FakeHost::value(const QByteArray &, int, const QVariant &defaultValue) const
+QVariant FakeHost::value(const QByteArray &key, int, const QVariant &defaultValue) const
 {
-    return defaultValue;
+    QMutexLocker lock(&mutex);
+    return serverValues.value(key, defaultValue);
 }
 
 void FakeHost::setValue(const QByteArray &, int, const QVariant &) {}

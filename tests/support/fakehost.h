@@ -58,6 +58,8 @@ public:
     // What the link handed over, guarded: the link calls some of these from its thread.
     mutable QMutex mutex;
     QVariantMap settings;
+    // Server-side settings, whatever the level.
+    QHash<QByteArray, QVariant> serverValues;
     QList<QPair<QString, QString>> warnings;
     QList<Data::CalendarRoom> rooms;
     QList<Data::Material> materials;

@@ -13,6 +13,8 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
@@ -297,6 +299,12 @@ bool Application::initialize()
     Data::registerCitoTypes();
     registerBadgeTypes();
     initKitResources();
+    installPatientInsurance();
+    XteeSession fundSigning;
+    fundSigning.signerCertificate = [this] { return signerCertificate(); };
+    fundSigning.mobileNumber = [this] { return mobileNumber; };
+    fundSigning.signer = [this] { return idCard(); };
+    XteeSession::install(fundSigning);
 
     if (!d->models)
         d->models = new CacheModels(this);
@@ -641,6 +649,12 @@ QByteArray Application::signingCertificate() const
     if (d->sessionMethod == Data::IdCardAuthMethod && d->card && d->card->openContext() && d->card->hasCard())
         return d->card->signingCertificate();
     return derOf(d->socket->signingCertificate(), QSsl::Der);
+}
+
+QByteArray Application::signerCertificate() const
+{
+    const bool signs = d->sessionMethod == Data::IdCardAuthMethod || d->sessionMethod == Data::MobileIdAuthMethod;
+    return signs ? loginCertificate() : QByteArray();
 }
 
 QByteArray Application::sessionCertificate() const

@@ -92,6 +92,9 @@ public:
     QByteArray loginCertificate() const;
     QByteArray signingCertificate() const;
     QByteArray sessionCertificate() const;
+    // The certificate (DER) the session's Fund queries are signed with: the ID card's
+    // authentication certificate or the Mobile-ID certificate of the login; empty otherwise.
+    QByteArray signerCertificate() const;
 
     Socket *socket() const;
     // The print service, made once with the application.

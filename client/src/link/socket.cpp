@@ -130,6 +130,19 @@ Data::User Socket::user()
     return s_instance ? s_instance->m_host->user() : Data::User();
 }
 
+int Socket::authType()
+{
+    if (!s_instance)
+        return 0;
+    QMutexLocker lock(&s_instance->m_sessionMutex);
+    return s_instance->m_authType;
+}
+
+QByteArray Socket::loginSsid()
+{
+    return s_instance ? s_instance->ssid() : QByteArray();
+}
+
 Data::Clinic Socket::clinic()
 {
     return s_instance ? s_instance->m_host->clinic() : Data::Clinic();

@@ -50,6 +50,11 @@ public:
     static QDateTime dateTime();
     static QVariant value(const QByteArray &key, Data::SettingLevels level, const QVariant &defaultValue = QVariant());
     static QVariantMap values(Data::SettingLevels level, const QString &key);
+    // How the session was opened: the "authType" of the login (1 password, 2 ID card,
+    // 3 Mobile-ID, ...); 0 before a login.
+    static int authType();
+    // The personal code the session was opened with; empty for a password login.
+    static QByteArray loginSsid();
     void setValue(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
 
     int linkState() const;

@@ -33,6 +33,7 @@ Data::Patient openPatient(QWidget *parent, uint patientId)
     patient.setCommonId(patientId);
     PatientDialog card(parent);
     card.setPatient(patient, false, false);
+    card.queryInsuredStatus(true);
     card.exec();
     return card.patient();
 }

@@ -11,10 +11,14 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/lockobject.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/euinsurancegroup.h"
+#include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/personalcode.h"
+#include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
 
+#include <QHBoxLayout>
 #include <QMessageBox>
 
 namespace {
@@ -43,7 +47,24 @@ PatientDialog::PatientDialog(QWidget *parent)
     ui->documentsPlace->hide();
     ui->statusLabel->hide();
 
-    const QList<QWidget *> groups{ui->personGroup, ui->contactGroup, ui->addressGroup, ui->jobGroup, ui->paymentGroup};
+    // What the Fund says of the patient, under the title.
+    m_injuredLabel = new QLabel(this);
+    m_injuredLabel->setObjectName(QStringLiteral("labelInjured"));
+    m_injuredLabel->hide();
+    auto *insuranceRow = new QHBoxLayout;
+    insuranceRow->addWidget(m_injuredLabel, 1);
+    const PatientInsurance &insurance = PatientInsurance::installed();
+    if (insurance.visitFeeLabel) {
+        m_visitFee = insurance.visitFeeLabel(this);
+        m_visitFee->setObjectName(QStringLiteral("visitFeeLabel"));
+        insuranceRow->addWidget(m_visitFee);
+    }
+    ui->mainLayout->insertLayout(1, insuranceRow);
+    m_euGroup = new EuInsuranceGroup(this);
+    ui->rightColumn->insertWidget(ui->rightColumn->count() - 1, m_euGroup);
+
+    const QList<QWidget *> groups{ui->personGroup, ui->contactGroup, ui->addressGroup, ui->jobGroup, ui->paymentGroup,
+                                  m_euGroup};
     for (QWidget *group : groups) {
         for (QWidget *child : group->findChildren<QWidget *>()) {
             if (!qobject_cast<QLabel *>(child) && !child->objectName().startsWith(QLatin1String("qt_")))
@@ -160,6 +181,11 @@ void PatientDialog::load(const Data::Patient &patient)
     ui->discount->setValue(patient.discount());
     ui->selfPayer->setChecked(patient.selfPayer());
     ui->chernobyl->setChecked(patient.company() == ChernobylVeteran);
+    m_euGroup->load(patient);
+    delete m_injuredQuery;
+    m_injuredLabel->hide();
+    if (m_visitFee && PatientInsurance::installed().loadVisitFee)
+        PatientInsurance::installed().loadVisitFee(m_visitFee, patient);
 
     for (QWidget *widget : qAsConst(m_invalid))
         markError(widget, false);
@@ -209,6 +235,7 @@ Data::Patient PatientDialog::gathered() const
         patient.setCompany(ChernobylVeteran);
     else if (patient.company() == ChernobylVeteran)
         patient.setCompany(0);
+    m_euGroup->apply(patient);
     return patient;
 }
 
@@ -315,7 +342,7 @@ void PatientDialog::setReadOnly(bool readOnly)
 
 void PatientDialog::setStatus(const QString &text)
 {
-    const QString shown = text.isEmpty() ? m_insuredNotice : text;
+    const QString &shown = text;
     ui->statusLabel->setText(shown);
     ui->statusLabel->setVisible(!shown.isEmpty());
 }
@@ -367,10 +394,36 @@ void PatientDialog::queryInsuredStatus(bool run)
         ui->genderMan->setChecked(gender == 2);
     }
     const bool hk = Socket::value("Company/HK", Data::FirmLevel, true).toBool();
-    m_insuredNotice = valid && hk && ui->est->isChecked() && !ui->isComp->isChecked()
-        ? tr("Ravikindlustuse kontroll Tervisekassast ei ole praegu saadaval.")
-        : QString();
-    setStatus(QString());
+    const PatientInsurance &insurance = PatientInsurance::installed();
+    if (!valid || !hk || !ui->est->isChecked() || ui->isComp->isChecked() || !insurance.injuredQuery)
+        return;
+    // A later code's answer replaces an earlier one's, which is dropped with its query.
+    delete m_injuredQuery;
+    m_injuredQuery = insurance.injuredQuery(code, this);
+    connect(m_injuredQuery, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
+}
+
+void PatientDialog::setInjuredStatus(Data::Response resp)
+{
+    const Data::Injured injured = resp.data().value<Data::Injured>();
+    QString text = tr("Kindlustatus: %1").arg(injured.status());
+    const bool valid = !injured.ssid().isEmpty() && injured.status() == QLatin1String("Kehtib");
+    if (!injured.firstName().isEmpty() && !injured.lastName().isEmpty()) {
+        if (injured.pensioner() == "Jah")
+            text = tr("%1   Vanaduspensionär: %2").arg(text, QString::fromUtf8(injured.pensioner()));
+        else if (injured.tvlPensioner() == "Jah")
+            text = tr("%1   Töövõimetuspensionär: %2").arg(text, QString::fromUtf8(injured.tvlPensioner()));
+    }
+    if (resp.status() != Data::StatusSuccess && injured.status().isEmpty())
+        text = tr("Kindlustatus: päring ebaõnnestus");
+    m_injuredLabel->setText(text);
+    m_injuredLabel->setStyleSheet(valid ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
+    m_injuredLabel->show();
+}
+
+QString PatientDialog::insuredText() const
+{
+    return m_injuredLabel->isHidden() ? QString() : m_injuredLabel->text();
 }
 
 void PatientDialog::assignDoctor(uint userId)

@@ -7,12 +7,15 @@
 #include "data/stream/response.h"
 
 #include <QDialog>
+#include <QPointer>
 
 namespace Ui {
 class PatientDialog;
 }
+class EuInsuranceGroup;
 class InputGroup;
 class LockObject;
+class QLabel;
 class QWidget;
 
 class PatientDialog : public QDialog
@@ -61,8 +64,14 @@ public:
     // Where the patient's documents panel goes.
     QWidget *documentsPlace() const;
 
+    // The insured line: hidden until an answer came; what the answer said.
+    QString insuredText() const;
+
 public slots:
     void reject() override;
+    // The Fund's answer to the insured-status query: "Kehtib" in black, anything else in red,
+    // and whether the person is a pensioner.
+    void setInjuredStatus(Data::Response resp);
 
 signals:
     // The card's choice of reminders, told when it is saved.
@@ -94,5 +103,8 @@ private:
     bool m_addVisit = false;
     bool m_addVisitOffered = true;
     QList<QWidget *> m_invalid;
-    QString m_insuredNotice;
+    QLabel *m_injuredLabel;
+    QWidget *m_visitFee = nullptr;
+    EuInsuranceGroup *m_euGroup;
+    QPointer<QObject> m_injuredQuery;
 };

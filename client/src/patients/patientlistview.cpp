@@ -51,6 +51,7 @@ void PatientListView::action_triggered(int command)
     if (command == OpenCard) {
         PatientDialog card(window());
         card.setPatient(patient, false, false);
+        card.queryInsuredStatus(true);
         card.exec();
     } else if (command == Select) {
         hide();

@@ -1,0 +1,19 @@
+#include "client/src/ehealth/patientinsurancehooks.h"
+
+#include "client/src/ehealth/visitfeelabel.h"
+#include "client/src/ehealth/xtee.h"
+#include "client/src/patients/patientinsurance.h"
+
+void installPatientInsurance()
+{
+    PatientInsurance services;
+    services.injuredQuery = [](const QString &code, QObject *parent) -> QObject * {
+        return new Xtee::Injured(code, parent);
+    };
+    services.visitFeeLabel = [](QWidget *parent) -> QWidget * { return new VisitFeeLabel(parent); };
+    services.loadVisitFee = [](QWidget *label, const Data::Patient &patient) {
+        if (auto *fee = qobject_cast<VisitFeeLabel *>(label))
+            fee->load(patient);
+    };
+    PatientInsurance::install(services);
+}

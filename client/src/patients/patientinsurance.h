@@ -1,0 +1,29 @@
+#pragma once
+
+// What the patient windows show of the Health Insurance Fund (the insured status and the
+// visit-fee cap) comes from the e-health area, which depends on patients; the application
+// installs it here, so that this area does not depend on that one.
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+class QWidget;
+namespace Data {
+class Patient;
+}
+
+struct PatientInsurance
+{
+    // Sends the insured-status query of a personal code; the returned object, a child of
+    // `parent`, announces the answer with the signal receivedResponse(Data::Response).
+    std::function<QObject *(const QString &code, QObject *parent)> injuredQuery;
+    // The visit-fee box (object name "visitFeeLabel"), and how a patient is loaded into it.
+    std::function<QWidget *(QWidget *parent)> visitFeeLabel;
+    std::function<void(QWidget *label, const Data::Patient &patient)> loadVisitFee;
+
+    // Nothing installed: no query is made and no box is shown.
+    static const PatientInsurance &installed();
+    static void install(const PatientInsurance &services);
+};

@@ -1,0 +1,514 @@
+#include "devserver/xtee.h"
+
+#include "data/core/personalcode.h"
+#include "data/records/etervis.h"
+#include "data/records/healthfund.h"
+#include "data/records/patient.h"
+#include "data/stream/requesttype.h"
+#include "devserver/patients.h"
+#include "devserver/server.h"
+
+#include <QDate>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+#include <openssl/bio.h>
+#include <openssl/ecdsa.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace {
+
+const EVP_MD *digestKind(int size)
+{
+    switch (size) {
+    case 20: return EVP_sha1();
+    case 32: return EVP_sha256();
+    case 48: return EVP_sha384();
+    case 64: return EVP_sha512();
+    default: return nullptr;
+    }
+}
+
+// ID cards give EC signatures as r and s side by side; OpenSSL reads DER.
+QByteArray ecdsaDer(const QByteArray &raw)
+{
+    if (raw.isEmpty() || raw.size() % 2 != 0)
+        return raw;
+    const int half = raw.size() / 2;
+    ECDSA_SIG *sig = ECDSA_SIG_new();
+    BIGNUM *r = BN_bin2bn(reinterpret_cast<const unsigned char *>(raw.constData()), half, nullptr);
+    BIGNUM *s = BN_bin2bn(reinterpret_cast<const unsigned char *>(raw.constData()) + half, half, nullptr);
+    ECDSA_SIG_set0(sig, r, s);
+    unsigned char *der = nullptr;
+    const int length = i2d_ECDSA_SIG(sig, &der);
+    QByteArray result = length > 0 ? QByteArray(reinterpret_cast<const char *>(der), length) : QByteArray();
+    OPENSSL_free(der);
+    ECDSA_SIG_free(sig);
+    return result;
+}
+
+// A person's answer of the demo Fund: who the stand-in knows, and how each one answers.
+struct Person
+{
+    Data::Patient patient;
+    int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 3 not XML; 4 no right to the benefit
+};
+
+QByteArray benefitContent(const Person &person, const QString &list)
+{
+    const bool prosthetics = list == QLatin1String("HKj22kProt");
+    const bool pensioner = person.patient.birthDate().isValid() && person.patient.birthDate().year() < 1962;
+    const QString rate = pensioner ? QStringLiteral("85") : QStringLiteral("50");
+    const QString remainder = prosthetics ? QStringLiteral("260.00") : QStringLiteral("40.00");
+    const int year = QDate::currentDate().year();
+    const QString period = QStringLiteral("<alg_limit_periood>%1-01-01</alg_limit_periood>"
+                                          "<lopp_limit_periood>%1-12-31</lopp_limit_periood>")
+                               .arg(year);
+    switch (person.variant) {
+    case 1:
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha><faultCode>998</faultCode>"
+               "<faultString>Isikul puudub ravikindlustus</faultString></keha></Body></Envelope>";
+    case 2:
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><response>"
+                              "<oigus_hyvitisele>true</oigus_hyvitisele><hyv_maar_kood>%1</hyv_maar_kood>"
+                              "<jaak_summa>%2</jaak_summa>%3</response></Body></Envelope>")
+            .arg(rate, remainder, period)
+            .toUtf8();
+    case 3:
+        return "Teenus ei ole hetkel kättesaadav";
+    case 4:
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
+               "<oigus_hyvitisele>false</oigus_hyvitisele><jaak_summa>0.00</jaak_summa></keha></Body></Envelope>";
+    default:
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
+                              "<oigus_hyvitisele>true</oigus_hyvitisele><hyv_maar_kood>%1</hyv_maar_kood>"
+                              "<jaak_summa>%2</jaak_summa>%3</keha></Body></Envelope>")
+            .arg(rate, remainder, period)
+            .toUtf8();
+    }
+}
+
+Data::EtervisResource resource(const QString &ext, const QString &name, const QString &company,
+                               const QString &location, const QString &city, const QString &line)
+{
+    Data::EtervisResource r;
+    r.fromJson(QJsonObject{
+        {QStringLiteral("id"), QJsonObject{{QStringLiteral("oid"), QStringLiteral("1.3.6.1.4.1.28284.6.2.3.9")},
+                                           {QStringLiteral("ext"), ext}}},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("companyName"), company},
+        {QStringLiteral("locationName"), location},
+        {QStringLiteral("locationAddress"),
+         QJsonObject{{QStringLiteral("county"), QStringLiteral("Harju maakond")}, {QStringLiteral("city"), city},
+                     {QStringLiteral("line"), line}}},
+    });
+    return r;
+}
+
+Data::EtervisResourceDoctor practitioner(const QString &ext, const QString &first, const QString &last)
+{
+    Data::EtervisResourceDoctor doctor;
+    doctor.fromJson(QJsonObject{
+        {QStringLiteral("id"), QJsonObject{{QStringLiteral("oid"), QStringLiteral("1.3.6.1.4.1.28284.6.2.4.9")},
+                                           {QStringLiteral("ext"), ext}}},
+        {QStringLiteral("firstName"), first},
+        {QStringLiteral("lastName"), last},
+    });
+    return doctor;
+}
+
+Data::Response failure(const Data::Request &request, const QString &text)
+{
+    Data::Response response = answerTo(request, Data::StatusFailed);
+    response.setData(text);
+    return response;
+}
+
+} // namespace
+
+struct XteeRelay::Private
+{
+    DevServer &server;
+    QHash<int, Answer> actions;
+    QHash<QString, Content> services;
+    QByteArray personKey;
+    QHash<int, QByteArray> challenges; // by session: the challenge of its last first pass
+    struct MobileSigning
+    {
+        QByteArray hash;
+        int pollsLeft = 0;
+    };
+    QHash<int, MobileSigning> mobile; // by session
+    // The benefit answers the Fund gave, by personal code: "checkTime|serviceCode" to
+    // "limit|amountType|start|end".
+    QHash<QByteArray, QMap<QString, QString>> benefits;
+
+    explicit Private(DevServer &s) : server(s) {}
+
+    Person person(const QByteArray &code) const
+    {
+        Person found;
+        found.patient = storedPatientByCode(*server.store(), code);
+        const quint32 id = found.patient.id();
+        found.variant = id == 0 ? 0 : id % 9 == 3 ? 1 : id % 9 == 4 ? 2 : id % 9 == 5 ? 3 : id % 9 == 6 ? 4 : 0;
+        return found;
+    }
+
+    // The person a query is about: "ssid", or the "ssid" of its "map".
+    static QByteArray ssidOf(const Data::Request &request)
+    {
+        QByteArray code = request.parameter(QStringLiteral("ssid")).toByteArray();
+        if (code.isEmpty())
+            code = request.parameter(QStringLiteral("map")).toMap().value(QStringLiteral("ssid")).toByteArray();
+        return code;
+    }
+
+    QByteArray benefit(const Data::Request &request, const QString &list)
+    {
+        const QByteArray code = ssidOf(request);
+        const Person who = person(code);
+        const QByteArray content = benefitContent(who, list);
+        if (who.variant == 0 || who.variant == 2) {
+            const QString serviceCode = list == QLatin1String("HKj22kProt") ? QStringLiteral("HKj22kProt")
+                                                                             : QStringLiteral("HKj22kRavi");
+            const int year = QDate::currentDate().year();
+            const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
+            benefits[code].insert(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                      + QLatin1Char('|') + serviceCode,
+                                  QStringLiteral("%1|%2|%3-01-01|%3-12-31")
+                                      .arg(serviceCode == QLatin1String("HKj22kProt") ? QStringLiteral("260.00")
+                                                                                       : QStringLiteral("40.00"),
+                                           pensioner ? QStringLiteral("85") : QStringLiteral("50"))
+                                      .arg(year));
+        }
+        return content;
+    }
+
+    Data::Response fundAnswer(const Data::Request &request, const QString &list)
+    {
+        const Content content = services.value(list);
+        if (!content)
+            return failure(request, QStringLiteral("Tundmatu teenus: %1").arg(list));
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("content"), content(request));
+        response.setParameter(QStringLiteral("list"), list);
+        return response;
+    }
+
+    Data::Response unsigned94(ServerSession *session, const Data::Request &request)
+    {
+        const int action = request.parameter(QStringLiteral("action")).toInt();
+        if (const Answer answer = actions.value(action))
+            return answer(session, request);
+        return fundAnswer(request, request.parameter(QStringLiteral("list")).toString());
+    }
+
+    Data::Response signed90(ServerSession *session, const Data::Request &request)
+    {
+        const int action = request.parameter(QStringLiteral("action")).toInt();
+        const QString list = request.parameter(QStringLiteral("list")).toString();
+        const QByteArray certificate = request.parameter(QStringLiteral("cert")).toByteArray();
+        if (certificate.isEmpty())
+            return failure(request, QStringLiteral("Allkirjastaja sertifikaat puudub"));
+        if (action != 2) {
+            QByteArray challenge(20, '\0');
+            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(challenge.data()), 5);
+            challenges.insert(session->id(), challenge);
+            Data::Response response = answerTo(request);
+            response.setData(challenge.toBase64());
+            return response;
+        }
+        const QByteArray challenge = challenges.take(session->id());
+        const QByteArray signature = QByteArray::fromBase64(request.parameter(QStringLiteral("value")).toByteArray());
+        if (challenge.isEmpty() || !verifyDigestSignature(certificate, challenge, signature))
+            return failure(request, QStringLiteral("Allkiri ei ole kehtiv"));
+        return fundAnswer(request, list);
+    }
+
+    // Mobile-ID signing of a Fund challenge; anything else goes to the login's handler.
+    Data::Response mobileSign(ServerSession *session, const Data::Request &request, const XteeRelay &relay)
+    {
+        const QString action = request.parameter(QStringLiteral("action")).toString();
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("action"), action);
+        if (action == QLatin1String("MobileSignHash")) {
+            const QByteArray hash = request.parameter(QStringLiteral("hash")).toByteArray();
+            if (!digestKind(hash.size()) || personKey.isEmpty())
+                return failure(request, QStringLiteral("Mobiil-ID allkirjastamine ei ole võimalik"));
+            mobile.insert(session->id(), {hash, relay.runningPolls});
+            response.setData(QVariantMap{{QStringLiteral("code"), relay.controlCode}});
+            return response;
+        }
+        auto it = mobile.find(session->id());
+        if (it == mobile.end())
+            return failure(request, QStringLiteral("Mobiil-ID allkirjastamist ei ole alustatud"));
+        if (it->pollsLeft-- > 0) {
+            response.setData(QVariantMap{{QStringLiteral("data"), QVariantMap{{QStringLiteral("state"), QStringLiteral("RUNNING")}}}});
+            return response;
+        }
+        const QByteArray hash = it->hash;
+        mobile.erase(it);
+        QVariantMap data{{QStringLiteral("state"), QStringLiteral("COMPLETE")},
+                         {QStringLiteral("result"), relay.mobileSignResult}};
+        if (relay.mobileSignResult == QLatin1String("OK"))
+            data.insert(QStringLiteral("signature"),
+                        QVariantMap{{QStringLiteral("value"), signDigest(personKey, hash).toBase64()}});
+        response.setData(QVariantMap{{QStringLiteral("data"), data}});
+        return response;
+    }
+};
+
+XteeRelay::XteeRelay(DevServer &server) : QObject(&server), d(new Private(server))
+{
+    setObjectName(QStringLiteral("xtee"));
+    connect(this, &QObject::destroyed, [p = d] { delete p; });
+}
+
+XteeRelay *XteeRelay::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<XteeRelay *>(QStringLiteral("xtee"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new XteeRelay(server);
+}
+
+void XteeRelay::addAction(int action, const Answer &answer)
+{
+    d->actions.insert(action, answer);
+}
+
+void XteeRelay::addService(const QString &list, const Content &content)
+{
+    d->services.insert(list, content);
+}
+
+bool XteeRelay::setPersonKey(const QByteArray &pem)
+{
+    if (signDigest(pem, QByteArray(32, '\x01')).isEmpty())
+        return false;
+    d->personKey = pem;
+    return true;
+}
+
+void installXtee(DevServer &server)
+{
+    XteeRelay *relay = XteeRelay::of(server);
+    XteeRelay::Private *d = relay->d;
+    DevServer *self = &server;
+
+    // Insured status, per demo person.
+    relay->addAction(37, [d](ServerSession *, const Data::Request &request) {
+        const QByteArray code = XteeRelay::Private::ssidOf(request);
+        if (!Data::isValidPersonalCode(QString::fromLatin1(code)))
+            return failure(request, QStringLiteral("Vigane isikukood"));
+        const Person who = d->person(code);
+        Data::Injured injured;
+        injured.setSsid(code);
+        if (who.patient.id() == 0) {
+            injured.setStatus(QStringLiteral("Ei kehti"));
+        } else {
+            injured.setFirstName(who.patient.firstName().toUpper());
+            injured.setLastName(who.patient.lastName().toUpper());
+            injured.setStatus(who.variant == 1 ? QStringLiteral("Ei kehti") : QStringLiteral("Kehtib"));
+            const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
+            injured.setPensioner(pensioner ? "Jah" : "Ei");
+            injured.setTvlPensioner("Ei");
+            injured.setTvl(pensioner ? "Ei" : "Jah");
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(injured));
+        return response;
+    });
+    // The dental benefit rate, unsigned.
+    relay->addAction(33, [d](ServerSession *, const Data::Request &request) {
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("content"), d->benefit(request, QStringLiteral("HKj22kRavi")));
+        response.setParameter(QStringLiteral("list"), QStringLiteral("HKj22kRavi"));
+        return response;
+    });
+    // The e-booking resources of a service, and the doctors of a resource.
+    relay->addAction(26, [](ServerSession *, const Data::Request &request) {
+        const QVariantList services = request.parameter(QStringLiteral("services")).toList();
+        const QString code = services.value(0).toHash().value(QStringLiteral("code")).toString();
+        if (code.isEmpty())
+            return failure(request, QStringLiteral("Teenus on valimata"));
+        Data::EtervisResourceList resources{
+            resource(QStringLiteral("R1-") + code, QStringLiteral("Hambaravi vastuvõtt"), QStringLiteral("Demo Hambakliinik OÜ"),
+                     QStringLiteral("Kesklinna kabinet"), QStringLiteral("Tallinn"), QStringLiteral("Pärnu mnt 22")),
+            resource(QStringLiteral("R2-") + code, QStringLiteral("Suuhügieen"), QStringLiteral("Demo Hambakliinik OÜ"),
+                     QString(), QStringLiteral("Tartu"), QStringLiteral("Riia 15")),
+            resource(QStringLiteral("R3-") + code, QStringLiteral("Ortodontia"), QStringLiteral("Ülemiste Hambaravi"),
+                     QStringLiteral("Ülemiste kabinet"), QStringLiteral("Tallinn"), QStringLiteral("Suur-Sõjamäe 4")),
+        };
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(resources));
+        return response;
+    });
+    relay->addAction(29, [](ServerSession *, const Data::Request &request) {
+        const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
+        if (id.isEmpty())
+            return failure(request, QStringLiteral("Ressurss on valimata"));
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(Data::EtervisResourceDoctorList{
+            practitioner(QStringLiteral("D100"), QStringLiteral("Mari"), QStringLiteral("Maasikas")),
+            practitioner(QStringLiteral("D101"), QStringLiteral("Jaan"), QStringLiteral("Tamm")),
+            practitioner(QStringLiteral("D102"), QString(), QStringLiteral("Õunapuu")),
+        }));
+        return response;
+    });
+
+    const XteeRelay::Content benefitRavi = [d](const Data::Request &r) { return d->benefit(r, QStringLiteral("HKj22kRavi")); };
+    const XteeRelay::Content benefitProt = [d](const Data::Request &r) { return d->benefit(r, QStringLiteral("HKj22kProt")); };
+    relay->addService(QStringLiteral("HKj22kRavi"), benefitRavi);
+    relay->addService(QStringLiteral("HKj22kProt"), benefitProt);
+    const auto listed = [](const char *element) {
+        return [element](const Data::Request &request) {
+            const QJsonObject asked = QJsonObject::fromVariantMap(request.parameter(QStringLiteral("data")).toMap());
+            return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha><%1>%2</%1></keha>"
+                                  "</Body></Envelope>")
+                .arg(QLatin1String(element),
+                     QString::fromUtf8(QJsonDocument(asked).toJson(QJsonDocument::Compact)).toHtmlEscaped())
+                .toUtf8();
+        };
+    };
+    relay->addService(QStringLiteral("rta_leping"), listed("leping"));
+    relay->addService(QStringLiteral("rta_koondarve"), listed("koondarved"));
+    relay->addService(QStringLiteral("HKorder"), listed("tellimus"));
+
+    // The national services are the practice's users' only.
+    const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() != 0)
+            return true;
+        self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+        return false;
+    };
+    server.setHandler(Data::XteeType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (signedIn(session, request))
+            self->answer(session, d->unsigned94(session, request));
+    });
+    server.setHandler(Data::MISPType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (signedIn(session, request))
+            self->answer(session, d->signed90(session, request));
+    });
+    const DevServer::Handler login = server.handler(Data::MobileType);
+    server.setHandler(Data::MobileType, [self, d, relay, login, signedIn](ServerSession *session,
+                                                                         const Data::Request &request) {
+        const QString action = request.parameter(QStringLiteral("action")).toString();
+        if (action != QLatin1String("MobileSignHash") && action != QLatin1String("GetMobileSignHashStatus")) {
+            if (login)
+                login(session, request);
+            else
+                self->answer(session, failure(request, QStringLiteral("Tundmatu toiming")));
+            return;
+        }
+        if (signedIn(session, request))
+            self->answer(session, d->mobileSign(session, request, *relay));
+    });
+
+    // The visit-fee cap: a figure, none, a negative one, none given, a text.
+    server.setHandler(Data::VisitFeeQuery, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        const QByteArray code = request.parameter(QStringLiteral("patientCode")).toString().toLatin1();
+        const Data::Patient patient = storedPatientByCode(*self->store(), code);
+        Data::Response response = answerTo(request);
+        switch (patient.id() % 5) {
+        case 1: response.setParameter(QStringLiteral("maxFee"), 5); break;
+        case 2: response.setParameter(QStringLiteral("maxFee"), 0); break;
+        case 3: response.setParameter(QStringLiteral("maxFee"), -5); break;
+        case 4: break;
+        default:
+            if (patient.id() != 0)
+                response.setParameter(QStringLiteral("maxFee"), QStringLiteral("puudub"));
+        }
+        self->answer(session, response);
+    });
+    // Terminology value sets.
+    server.setHandler(Data::TermxValueSetType, [self](ServerSession *session, const Data::Request &request) {
+        const QString system = request.parameter(QStringLiteral("system")).toString();
+        Data::Response response = answerTo(request);
+        QVariantList values;
+        const QStringList codes = system.isEmpty()
+            ? QStringList{QStringLiteral("kukkumine"), QStringLiteral("ravimiviga"), QStringLiteral("muu")}
+            : QStringList{system + QStringLiteral("-1"), system + QStringLiteral("-2")};
+        for (const QString &code : codes)
+            values << QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("display"), code}};
+        response.setData(values);
+        self->answer(session, response);
+    });
+    // The benefit answers the Fund gave for a person.
+    server.setHandler(Data::HKProteesListType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        const QMap<QString, QString> kept = d->benefits.value(request.parameter(QStringLiteral("ssid")).toByteArray());
+        QUrlQuery query;
+        for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+            query.addQueryItem(it.key(), it.value());
+        Data::Response response = answerTo(request);
+        response.setData(query.toString(QUrl::FullyEncoded).toUtf8());
+        self->answer(session, response);
+    });
+}
+
+QByteArray signDigest(const QByteArray &keyPem, const QByteArray &digest)
+{
+    const EVP_MD *md = digestKind(digest.size());
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(keyPem.constData(), int(keyPem.size())), BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr),
+                                                           EVP_PKEY_free);
+    if (!key || !md)
+        return QByteArray();
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                    EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) <= 0)
+        return QByteArray();
+    if (EVP_PKEY_base_id(key.get()) == EVP_PKEY_RSA
+        && (EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0
+            || EVP_PKEY_CTX_set_signature_md(ctx.get(), md) <= 0))
+        return QByteArray();
+    size_t length = 0;
+    const auto *in = reinterpret_cast<const unsigned char *>(digest.constData());
+    if (EVP_PKEY_sign(ctx.get(), nullptr, &length, in, size_t(digest.size())) <= 0)
+        return QByteArray();
+    QByteArray signature(int(length), '\0');
+    if (EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &length, in,
+                      size_t(digest.size()))
+        <= 0)
+        return QByteArray();
+    signature.resize(int(length));
+    return signature;
+}
+
+bool verifyDigestSignature(const QByteArray &certificateDer, const QByteArray &digest, const QByteArray &signature)
+{
+    const EVP_MD *md = digestKind(digest.size());
+    const auto *der = reinterpret_cast<const unsigned char *>(certificateDer.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &der, long(certificateDer.size())),
+                                                           X509_free);
+    if (!certificate || !md || signature.isEmpty())
+        return false;
+    EVP_PKEY *key = X509_get0_pubkey(certificate.get());
+    if (!key)
+        return false;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key, nullptr), EVP_PKEY_CTX_free);
+    if (!ctx || EVP_PKEY_verify_init(ctx.get()) <= 0)
+        return false;
+    QByteArray checked = signature;
+    if (EVP_PKEY_base_id(key) == EVP_PKEY_RSA) {
+        if (EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0
+            || EVP_PKEY_CTX_set_signature_md(ctx.get(), md) <= 0)
+            return false;
+    } else if (EVP_PKEY_base_id(key) == EVP_PKEY_EC) {
+        checked = ecdsaDer(signature);
+    }
+    return EVP_PKEY_verify(ctx.get(), reinterpret_cast<const unsigned char *>(checked.constData()),
+                           size_t(checked.size()), reinterpret_cast<const unsigned char *>(digest.constData()),
+                           size_t(digest.size()))
+        == 1;
+}

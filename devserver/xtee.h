@@ -1,0 +1,60 @@
+#pragma once
+
+// The stand-in's relay of the national services over X-tee: one dispatcher of request 94
+// (unsigned national queries, by "action"), request 90 (the Fund's signed queries: a challenge
+// first, the answer only for a signature that verifies against "cert", by "list") and the
+// signing actions of request 88 (Mobile-ID signs the challenge with the demo person's key).
+// Later features add their services here. Also the visit-fee cap (232), the terminology value
+// sets (238) and the benefit answers kept per person (106).
+
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <functional>
+
+class DevServer;
+class ServerSession;
+
+class XteeRelay : public QObject
+{
+    Q_OBJECT
+
+public:
+    // An answer of request 94 for one action.
+    using Answer = std::function<Data::Response(ServerSession *session, const Data::Request &request)>;
+    // The Fund's reply document of one service ("list"), for the signed and the direct X-tee form.
+    using Content = std::function<QByteArray(const Data::Request &request)>;
+
+    // The server's own, made on first use.
+    static XteeRelay *of(DevServer &server);
+
+    void addAction(int action, const Answer &answer);
+    void addService(const QString &list, const Content &content);
+    // The key (PEM) with which the stand-in's Mobile-ID signs for the demo person.
+    bool setPersonKey(const QByteArray &pem);
+
+    // How Mobile-ID signing goes (tests change them): status answers "RUNNING" before the end,
+    // and the end result ("OK", "USER_CANCELLED", ...).
+    int runningPolls = 1;
+    QString mobileSignResult = QStringLiteral("OK");
+    int controlCode = 7;
+
+private:
+    explicit XteeRelay(DevServer &server);
+    friend void installXtee(DevServer &server);
+
+    struct Private;
+    Private *d;
+};
+
+// After installMobileId: its login actions stay with it.
+void installXtee(DevServer &server);
+
+// A signature over a digest with the key; empty on failure. RSA signs the digest in its
+// DigestInfo (the digest's size names its kind); EC signs it as it is.
+QByteArray signDigest(const QByteArray &keyPem, const QByteArray &digest);
+// Whether the signature over the digest verifies against the certificate's public key (DER).
+bool verifyDigestSignature(const QByteArray &certificateDer, const QByteArray &digest, const QByteArray &signature);
