@@ -15,5 +15,7 @@ void installPatients(DevServer &server);
 void seedDemoPatients(Store &store);
 // Stores a patient as it is (id 0: a new id); the stored record.
 Data::Patient storePatient(Store &store, const Data::Patient &patient);
+// The stored patient of an id; an empty patient when there is none.
+Data::Patient storedPatient(Store &store, quint32 id);
 // The server's own check of an Estonian personal code.
 bool serverValidPersonalCode(const QByteArray &code);
