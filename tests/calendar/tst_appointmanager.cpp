@@ -135,9 +135,9 @@ private slots:
         SignalLog linkAnswers(f.link.socket.get(), &Socket::received);
         const Future<Data::AppointList> loaded = relay.loadAppointList(
             {{"fromDate", QDate(2026, 3, 2)}, {"toDate", QDate(2026, 3, 9)}, {"doctorId", 2}, {"patientFetchType", 3}});
-        QVERIFY(LinkFixture::waitFor([&] { return loaded.isFinished(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return loaded.isFinished() && log.count() == 1; }));
         QVERIFY(LinkFixture::waitFor([&] { return linkAnswers.countOf<Data::Response>(Data::AppointListType) == 1; }));
-        QTest::qWait(20);
+        QTest::qWait(50);
         QCOMPARE(log.count(), 1);
         const Data::AppointList list = loaded.result();
         QCOMPARE(list.size(), 1);

@@ -53,10 +53,10 @@ QString wrapped(const QString &comment)
 
 } // namespace
 
-CalendarModel::CalendarModel(QObject *parent) : QAbstractTableModel(parent)
+CalendarModel::CalendarModel(QObject *parent, AppointManager *relay) : QAbstractTableModel(parent)
 {
     readGeometry();
-    connect(AppointManager::instance(), &AppointManager::appointListChanged, this, &CalendarModel::appointListChanged);
+    connect(relay ? relay : AppointManager::instance(), &AppointManager::appointListChanged, this, &CalendarModel::appointListChanged);
     if (PatientListModel *patients = PatientListModel::shared())
         connect(patients, &PatientListModel::patientChanged, this, &CalendarModel::updatePatient);
 }

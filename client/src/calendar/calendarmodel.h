@@ -17,12 +17,15 @@
 #include <QTime>
 #include <QVector>
 
+class AppointManager;
+
 class CalendarModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit CalendarModel(QObject *parent = nullptr);
+    // Visits come from the relay given, else from the program's (AppointManager::instance).
+    explicit CalendarModel(QObject *parent = nullptr, AppointManager *relay = nullptr);
 
     // The process-wide hide-appointments switch (the connected-clients view flips it): while it
     // is on the grid stores no visits and no slot notes.
