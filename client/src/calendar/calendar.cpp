@@ -16,18 +16,6 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-namespace {
-
-QString slotHeading(const Data::WorkScheduleTimeSlot &slot)
-{
-    if (slot.slotRoom().isEmpty())
-        return slot.slotDesc();
-    return QStringLiteral("%1%2%3").arg(slot.slotRoom(), slot.slotDesc().isEmpty() ? QString() : QStringLiteral(" - "),
-                                        slot.slotDesc());
-}
-
-} // namespace
-
 Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarModel(this))
 {
     m_delegate = new CalendarDelegate(false, this, m_model);
@@ -471,7 +459,7 @@ void Calendar::paintSlotHeadings(QPainter &painter)
         const QPixmap *picture = Pixmaps::instance().getSlotTypeImg_v3(slot.slotType());
         if (picture)
             painter.drawPixmap(rect.x() + 5, rect.y() + 3, *picture);
-        const QString text = slotHeading(slot);
+        const QString text = calendarSlotText(slot);
         if (!text.isEmpty())
             painter.drawText(QPoint(rect.x() + (picture ? 25 : 5), rect.y() + 14), text);
     }

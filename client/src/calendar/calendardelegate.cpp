@@ -23,20 +23,20 @@ QPen framePen(bool selected)
     return QPen(QBrush(FrameColour), selected ? 4 : 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
-QString slotText(const Data::WorkScheduleTimeSlot &slot)
-{
-    if (slot.slotRoom().isEmpty())
-        return slot.slotDesc();
-    return QStringLiteral("%1%2%3").arg(slot.slotRoom(), slot.slotDesc().isEmpty() ? QString() : QStringLiteral(" - "),
-                                        slot.slotDesc());
-}
-
 QString firmText(const QByteArray &key)
 {
     return Socket::value(key, Data::FirmLevel).toString();
 }
 
 } // namespace
+
+QString calendarSlotText(const Data::WorkScheduleTimeSlot &slot)
+{
+    if (slot.slotRoom().isEmpty())
+        return slot.slotDesc();
+    return QStringLiteral("%1%2%3").arg(slot.slotRoom(), slot.slotDesc().isEmpty() ? QString() : QStringLiteral(" - "),
+                                        slot.slotDesc());
+}
 
 QString calendarStatusColor(int statusCode, const QString &defaultColour)
 {
@@ -159,7 +159,7 @@ void CalendarDelegate::paintSlot(QPainter *painter, const QStyleOptionViewItem &
     if (drawn)
         painter->drawPixmap(r.left() + 5, r.top() + 3, *picture);
     painter->drawLine(r.left(), r.top(), r.right(), r.top());
-    painter->drawText(QPoint(r.left() + (drawn ? 25 : 5), r.top() + 14), slotText(slot));
+    painter->drawText(QPoint(r.left() + (drawn ? 25 : 5), r.top() + 14), calendarSlotText(slot));
 }
 
 void CalendarDelegate::paintNote(QPainter *painter, const QStyleOptionViewItem &option, const QVariant &value) const

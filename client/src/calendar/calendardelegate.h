@@ -16,7 +16,11 @@ class CalendarModel;
 
 namespace Data {
 class Appoint;
+class WorkScheduleTimeSlot;
 }
+
+// A slot's heading: its room, " - " and its description, or the description alone.
+QString calendarSlotText(const Data::WorkScheduleTimeSlot &slot);
 
 // The colour name of a visit status: the firm's "Cal/calColor<code>" when it names a colour,
 // else the default.

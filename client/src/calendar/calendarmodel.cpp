@@ -357,30 +357,27 @@ Data::Appoint CalendarModel::appointAt(const QModelIndex &index, bool fill, cons
     return fresh;
 }
 
-QModelIndex CalendarModel::indexOf(const Data::Appoint &appoint) const
+QModelIndex CalendarModel::cellAt(const QTime &time, int doctorId, const QDate &date) const
 {
-    const int row = rowOf(appoint.appStart());
+    const int row = rowOf(time);
     int column = -1;
     if (m_weekView) {
-        if (!m_doctors.isEmpty() && m_doctors.first().id() == int(appoint.appDoc()))
-            column = columnOfDate(appoint.appDate());
+        if (!m_doctors.isEmpty() && m_doctors.first().id() == doctorId)
+            column = columnOfDate(date);
     } else {
-        column = columnOfDoctor(appoint.appDoc());
+        column = columnOfDoctor(doctorId);
     }
     return row >= 0 && column >= 0 ? index(row, column) : QModelIndex();
 }
 
+QModelIndex CalendarModel::indexOf(const Data::Appoint &appoint) const
+{
+    return cellAt(appoint.appStart(), appoint.appDoc(), appoint.appDate());
+}
+
 QModelIndex CalendarModel::indexOf(const Data::WorkScheduleTimeSlotNote &note) const
 {
-    const int row = rowOf(note.slotStartTime());
-    int column = -1;
-    if (m_weekView) {
-        if (!m_doctors.isEmpty() && m_doctors.first().id() == int(note.userId()))
-            column = columnOfDate(note.slotDate());
-    } else {
-        column = columnOfDoctor(note.userId());
-    }
-    return row >= 0 && column >= 0 ? index(row, column) : QModelIndex();
+    return cellAt(note.slotStartTime(), note.userId(), note.slotDate());
 }
 
 Data::WorkScheduleTimeSlot CalendarModel::timeSlotAt(const QModelIndex &index) const

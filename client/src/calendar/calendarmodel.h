@@ -108,6 +108,8 @@ private:
     void takeOut(Cell key);
     void setSlotNote(const Data::WorkScheduleTimeSlotNote &note, Cell key);
     int noteRows(const Data::WorkScheduleTimeSlotNote &note) const;
+    // The cell of a start time, a doctor and (in the week) a date.
+    QModelIndex cellAt(const QTime &time, int doctorId, const QDate &date) const;
     int columnOfDoctor(int doctorId) const;
     int columnOfDate(const QDate &date) const;
     QStringList doctorIds() const;
