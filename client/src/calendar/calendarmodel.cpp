@@ -153,22 +153,27 @@ int CalendarModel::rowsOf(const Data::Appoint &appoint) const
     return calendarRowsForUnits(appoint.appLength(), m_ratio);
 }
 
+QVariant CalendarModel::scheduleAt(Cell key) const
+{
+    const auto note = m_notes.constFind(key);
+    if (note != m_notes.constEnd())
+        return QVariant::fromValue(*note);
+    const auto slot = m_slots.constFind(key);
+    if (slot != m_slots.constEnd())
+        return int(slot->slotType()) != 0 ? QVariant::fromValue(*slot) : QVariant();
+    const auto work = m_work.constFind(key);
+    return work != m_work.constEnd() && work->type() != Data::WorkScheduleItem::NoType ? QVariant::fromValue(*work)
+                                                                                       : QVariant();
+}
+
 QVariant CalendarModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this)
         return QVariant();
     const Cell key = cellOf(index);
     switch (role) {
-    case Qt::EditRole: {
-        const auto note = m_notes.constFind(key);
-        if (note != m_notes.constEnd())
-            return QVariant::fromValue(*note);
-        const auto slot = m_slots.constFind(key);
-        if (slot != m_slots.constEnd())
-            return int(slot->slotType()) != 0 ? QVariant::fromValue(*slot) : QVariant();
-        const Data::WorkScheduleItem work = m_work.value(key);
-        return work.type() != Data::WorkScheduleItem::NoType ? QVariant::fromValue(work) : QVariant();
-    }
+    case Qt::EditRole:
+        return scheduleAt(key);
     case Qt::ToolTipRole: {
         const auto app = m_apps.constFind(key);
         return app != m_apps.constEnd() && app->appId() != 0 ? QVariant(toolTip(*app, key)) : QVariant();
@@ -177,17 +182,7 @@ QVariant CalendarModel::data(const QModelIndex &index, int role) const
         return rowTime(index.row()).hour() % 2 == 1 ? QVariant(QColor(QStringLiteral("#EAF1E4"))) : QVariant();
     case Qt::UserRole: {
         const auto app = m_apps.constFind(key);
-        if (app != m_apps.constEnd())
-            return QVariant::fromValue(*app);
-        const auto note = m_notes.constFind(key);
-        if (note != m_notes.constEnd())
-            return QVariant::fromValue(*note);
-        const auto slot = m_slots.constFind(key);
-        if (slot != m_slots.constEnd())
-            return int(slot->slotType()) != 0 ? QVariant::fromValue(*slot) : QVariant();
-        const auto work = m_work.constFind(key);
-        return work != m_work.constEnd() && work->type() != Data::WorkScheduleItem::NoType ? QVariant::fromValue(*work)
-                                                                                           : QVariant();
+        return app != m_apps.constEnd() ? QVariant::fromValue(*app) : scheduleAt(key);
     }
     default:
         return QVariant();

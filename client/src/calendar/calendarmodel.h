@@ -103,6 +103,8 @@ private:
     Cell cellOf(const QModelIndex &index) const { return cell(index.row(), index.column()); }
     QModelIndex indexOfCell(Cell key) const { return index(rowOfCell(key), columnOfCell(key)); }
 
+    // The note, else the slot, else the work entry of a cell (never the visit).
+    QVariant scheduleAt(Cell key) const;
     void setApp(const Data::Appoint &appoint, Cell key);
     void clearAppRows(const Data::Appoint &appoint, Cell key);
     void takeOut(Cell key);
