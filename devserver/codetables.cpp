@@ -60,11 +60,17 @@ Data::TablesList package()
     Data::TablesList tables;
     tables << codeTable("appTypes", {{"1", "Esmane visiit", "30"}, {"2", "Korduv visiit", "20"}, {"3", "Konsultatsioon", "15"}})
            << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}})
-           << codeTable("appProfiles", {{"1", "Hambaravi"}, {"2", "Ortodontia"}, {"3", "Suukirurgia"}})
+           << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
+                                        {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
            << codeTable("appGroupTags", {{"1", "Lapsed"}, {"2", "Täiskasvanud"}})
            << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"}})
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
-           << codeTable("appStatus", {{"0", "Broneeritud"}, {"1", "Kohal"}, {"2", "Lõpetatud"}})
+           // code, reachable from the neighbouring group, name, colour, group
+           << codeTable("appStatus", {{"0", "1", "Ootel", "#D3D3D3", "1"}, {"1", "1", "Broneeritud", "#F9F9C1", "1"},
+                                      {"2", "1", "Aktiivne", "#A8E4A0", "2"}, {"3", "0", "Arve koostamisel", "#FFD59E", "3"},
+                                      {"4", "0", "Arve tasutud", "#9FC5F8", "3"}, {"5", "0", "Osaliselt tasutud", "#C9B3F5", "3"},
+                                      {"6", "0", "Tühistatud", "#BDBDBD", "4"}, {"7", "1", "Ei ilmunud", "#F4A6A6", "2"},
+                                      {"8", "0", "Haigekassa arve", "#B6E3E9", "3"}, {"10", "1", "Ootenimekirjas", "#E0E0E0", "1"}})
            << codeTable("visitTypes", {{"1", "Ravi"}, {"2", "Kontroll"}})
            << codeTable("billStatus", {{"0", "Koostamisel"}, {"1", "Kinnitatud"}, {"2", "Tasutud"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
@@ -74,7 +80,7 @@ Data::TablesList package()
            << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}})
            << codeTable("priceList_additional", {{"1", "Materjalid"}})
            << codeTable("appSlotTypes", {{"2", "Töö"}, {"3", "Lõuna"}, {"7", "Veebiaeg"}})
-           << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}})
+           << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}, {"61", "Ravi"}})
            << codeTable("appInsRegions", {{"1", "Harju"}, {"2", "Tartu"}})
            << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}})
            << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
@@ -530,7 +536,17 @@ Data::UserList orderingRights()
 
 Data::SettingList settings()
 {
-    return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false)};
+    return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false),
+            // The patient tags the calendar marks visits with.
+            Data::Setting(Data::FirmLevel, "Tags/name0", QStringLiteral("VIP")),
+            Data::Setting(Data::FirmLevel, "Tags/color0", QStringLiteral("#E57373")),
+            Data::Setting(Data::FirmLevel, "Tags/letter0", QStringLiteral("V")),
+            Data::Setting(Data::FirmLevel, "Tags/name1", QStringLiteral("Allergia")),
+            Data::Setting(Data::FirmLevel, "Tags/color1", QStringLiteral("#FFB74D")),
+            Data::Setting(Data::FirmLevel, "Tags/icon1", QStringLiteral("check_16x16.png")),
+            Data::Setting(Data::FirmLevel, "Tags/name2", QStringLiteral("Lapsevanem")),
+            Data::Setting(Data::FirmLevel, "Tags/color2", QStringLiteral("#64B5F6")),
+            Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L"))};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.

@@ -2,6 +2,7 @@
 
 #include "data/core/personalcode.h"
 
+#include "devserver/appointments.h"
 #include "devserver/patients.h"
 #include "devserver/store.h"
 
@@ -24,6 +25,8 @@ Data::User staff(quint32 id, const char *login, const QString &firstName, const 
 void seedDemoData(Store &store, const QString &password)
 {
     seedDemoPatients(store);
+    const QDate today = QDate::currentDate();
+    seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
     if (!store.isEmpty())
         return;
     store.addUser(staff(1, "admin", QStringLiteral("Anne"), QStringLiteral("Administraator"), 0x40 | 0x04 | 0x08), password);
@@ -32,6 +35,15 @@ void seedDemoData(Store &store, const QString &password)
     store.addUser(mari, password);
     store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), 0x01), password);
     store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), 0x04 | 0x08), password);
+    // Two more doctors, with the profiles and specialities that choose a new visit's profile.
+    Data::User tiina = staff(5, "tiina", QStringLiteral("Tiina"), QStringLiteral("Lõhmus"), 0x02);
+    tiina.setParam(QStringLiteral("speciality"), QStringLiteral("E450"));
+    tiina.setParam(QStringLiteral("profile"), QStringLiteral("A66,A68"));
+    store.addUser(tiina, password);
+    Data::User rein = staff(6, "rein", QStringLiteral("Rein"), QStringLiteral("Kuusk"), 0x02);
+    rein.setParam(QStringLiteral("speciality"), QStringLiteral("E440"));
+    rein.setParam(QStringLiteral("profile"), QStringLiteral("A36,A66"));
+    store.addUser(rein, password);
 }
 
 namespace {

@@ -160,6 +160,12 @@ bool serverValidPersonalCode(const QByteArray &code)
     return Data::isValidPersonalCode(QString::fromLatin1(code));
 }
 
+Data::Patient storedPatient(Store &store, quint32 id)
+{
+    ensureTable(store);
+    return patientWhere(store, QStringLiteral("id"), id);
+}
+
 Data::Patient storePatient(Store &store, const Data::Patient &given)
 {
     ensureTable(store);

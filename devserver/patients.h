@@ -17,5 +17,7 @@ void seedDemoPatients(Store &store);
 Data::Patient storePatient(Store &store, const Data::Patient &patient);
 // The stored patient with this personal code; id 0 when none.
 Data::Patient storedPatientByCode(Store &store, const QByteArray &code);
+// The stored patient of an id; an empty patient when there is none.
+Data::Patient storedPatient(Store &store, quint32 id);
 // The server's own check of an Estonian personal code.
 bool serverValidPersonalCode(const QByteArray &code);

@@ -1,8 +1,6 @@
 #include "devserver/session.h"
 
 #include "devserver/server.h"
-#include "data/records/appoint.h"
-#include "data/records/patient.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -13,45 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The demo practice's visits: two a working day for the demo doctor, in the first clinic.
-Data::AppointList demoAppointments(const QDate &from, const QDate &to, const QList<int> &doctors)
-{
-    struct Visit
-    {
-        QTime start;
-        quint8 minutes;
-        const char *first;
-        const char *last;
-        const char *comment;
-    };
-    static const Visit visits[] = {{QTime(9, 0), 30, "Peeter", "Saar", "Kontroll"},
-                                   {QTime(10, 30), 60, "Liis", "Kask", "Täidis 36"}};
-    const int doctor = 2;
-    Data::AppointList list;
-    if (!from.isValid() || !to.isValid() || from.daysTo(to) > 31 || (!doctors.isEmpty() && !doctors.contains(doctor)))
-        return list;
-    quint32 id = 0;
-    for (QDate day = from; day <= to; day = day.addDays(1)) {
-        for (const Visit &visit : visits) {
-            ++id;
-            if (day.dayOfWeek() > 5)
-                continue;
-            Data::Patient patient;
-            patient.setFirstName(QString::fromUtf8(visit.first));
-            patient.setLastName(QString::fromUtf8(visit.last));
-            Data::Appoint appoint(quint32(day.toJulianDay() % 100000) * 10 + id, patient);
-            appoint.setAppDate(day);
-            appoint.setAppStart(visit.start);
-            appoint.setAppLength(visit.minutes);
-            appoint.setAppDoc(quint16(doctor));
-            appoint.setAppClinicId(2);
-            appoint.setAppComment(QString::fromUtf8(visit.comment));
-            list << appoint;
-        }
-    }
-    return list;
-}
 
 bool signedOut(DevServer *server, ServerSession *session, const Data::Request &request)
 {
@@ -89,22 +48,6 @@ void installSession(DevServer &server)
         }
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
-        self->answer(session, response);
-    });
-
-    server.setHandler(Data::AppointListType, [self](ServerSession *session, const Data::Request &request) {
-        if (signedOut(self, session, request))
-            return;
-        QList<int> doctors;
-        if (request.parameter(QStringLiteral("doctorId")).isValid())
-            doctors << request.parameter(QStringLiteral("doctorId")).toInt();
-        const QStringList listed = request.parameter(QStringLiteral("doctors")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString &id : listed)
-            doctors << id.toInt();
-        Data::Response response(request);
-        response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(demoAppointments(request.parameter(QStringLiteral("fromDate")).toDate(),
-                                                              request.parameter(QStringLiteral("toDate")).toDate(), doctors)));
         self->answer(session, response);
     });
 

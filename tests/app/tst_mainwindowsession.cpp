@@ -9,6 +9,7 @@
 #include "client/src/app/remotesupport.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
@@ -110,9 +111,12 @@ void TestMainWindowSession::demoDoctorLogsIn()
     QCOMPARE(calendar->doctorIds(), QStringList{QStringLiteral("2")});
     QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
     const Data::Appoint first = calendar->appointments().first();
-    const int column = int(calendar->date().daysTo(first.appDate()));
-    QCOMPARE(calendar->cellText(calendar->rowOf(first.appStart()), column),
-             first.appPat().lastName() + QLatin1Char(' ') + first.appPat().firstName() + QStringLiteral(" - ") + first.appComment());
+    const QModelIndex cell = calendar->calendarModel()->index(calendar->rowOf(first.appStart()),
+                                                              int(calendar->date().daysTo(first.appDate())));
+    QCOMPARE(cell.data(Qt::UserRole).value<Data::Appoint>().appId(), first.appId());
+    // The stand-in sends the patients with the visits: the grid asks for none.
+    QVERIFY(!first.appPat().lastName().isEmpty());
+    QVERIFY(server->requests(Data::PatientDataType).isEmpty());
 
     // The doctor sees her commands; the support action waits for the server's "true".
     QVERIFY(form->actionBillQuick->isVisible());

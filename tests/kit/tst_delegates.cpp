@@ -134,6 +134,26 @@ private slots:
     void initTestCase() { registerBadgeTypes(); }
     void cleanup() { Notifier::setInstance(nullptr); }
 
+    void badgeRecord()
+    {
+        QVERIFY(Badge().isNull());
+        Badge linked;
+        linked.setUrl(QUrl(QStringLiteral("https://example.ee/")));
+        QVERIFY(!linked.isNull());
+        Badge broken;
+        broken.setUrl(QUrl(QStringLiteral("http://[::1")));
+        QVERIFY(broken.isNull());
+        Badge waiting(QIcon(), QStringLiteral("Ootel"));
+        const Badge copy = waiting;
+        waiting.setText(QStringLiteral("Muudetud"));
+        QCOMPARE(copy.text(), QStringLiteral("Ootel"));
+        QCOMPARE(waiting.toolTip(), QStringLiteral("Muudetud"));
+        const QVariant carried = QVariant::fromValue(BadgeList{copy, waiting});
+        QCOMPARE(carried.value<BadgeList>().size(), 2);
+        QCOMPARE(carried.value<BadgeList>().at(1).text(), QStringLiteral("Muudetud"));
+        QVERIFY(QVariant(42).value<BadgeList>().isEmpty());
+    }
+
     void badgesSitRightToLeftAndTheTextBeforeThem()
     {
         QStandardItemModel model(1, 1);

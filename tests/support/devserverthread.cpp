@@ -1,6 +1,7 @@
 #include "tests/support/devserverthread.h"
 
 #include "devserver/codetables.h"
+#include "devserver/appointments.h"
 #include "devserver/session.h"
 
 #include <QDir>
@@ -48,7 +49,10 @@ void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)
 
 void DevServerThread::installSession()
 {
-    run([](DevServer &server, Store &) { ::installSession(server); });
+    run([](DevServer &server, Store &) {
+        ::installSession(server);
+        ::installAppointments(server);
+    });
 }
 
 void DevServerThread::installCodeTables()

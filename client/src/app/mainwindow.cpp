@@ -166,7 +166,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(ui.toolBar, &QToolBar::actionTriggered, this, &MainWindow::statusBarAction);
     if (Model *model = Model::instance())
         connect(model->doctorListModel(), &DoctorListModel::dataUpdated, this, &MainWindow::updateUsers);
-    connect(AppointManager::instance(), &AppointManager::appointListChanged, ui.calendar, &Calendar::setAppointments);
     setWindowState(Qt::WindowMaximized);
     connect(ui.schedulerCalendar, &QCalendarWidget::selectionChanged, this, &MainWindow::setSchedulerDate);
 

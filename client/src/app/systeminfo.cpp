@@ -1,4 +1,5 @@
 #include "client/src/app/systeminfo.h"
+#include "client/src/calendar/calendarmodel.h"
 
 #include "client/src/app/application.h"
 #include "client/src/app/modalbox.h"
@@ -305,5 +306,5 @@ void SystemInfoWidget::tvClient()
 void SystemInfoWidget::hideApps()
 {
     if (Application *application = Application::instance())
-        application->toggleHideApps();
+        CalendarModel::setHideAppointments(application->toggleHideApps());
 }

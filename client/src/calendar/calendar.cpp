@@ -1,43 +1,75 @@
 #include "client/src/calendar/calendar.h"
 
+#include "client/src/calendar/appointmanager.h"
+#include "client/src/calendar/calendardelegate.h"
+#include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/pixmaps.h"
+#include "client/src/calendar/timegrid.h"
 #include "client/src/link/socket.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSqlQuery>
-#include <QStandardItemModel>
+#include <QTimer>
 
-namespace {
-
-// The first row brought into view when a day is shown.
-const QTime MorningStart(8, 0);
-
-QString doctorTitle(const Data::User &user)
+Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarModel(this))
 {
-    return user.lastName() + QLatin1Char(' ') + user.firstName();
-}
-
-} // namespace
-
-Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new QStandardItemModel(this))
-{
+    m_delegate = new CalendarDelegate(false, this, m_model);
     setModel(m_model);
+    setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_infoLabel = new QLabel(viewport());
-    m_infoLabel->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray; padding: 2px;"));
-    m_infoLabel->hide();
+    setWordWrap(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The 19-pixel floor is the calendar's own (resizeRows), not the style's.
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(1);
+    m_hintLabel = new QLabel(viewport());
+    m_hintLabel->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray; padding: 2px;"));
+    m_hintLabel->hide();
     m_date = QDate::currentDate();
-    rebuild();
+    m_useRooms = Socket::value("Calendar/useRooms", Data::FirmLevel, false).toBool();
+    m_model->setShowRooms(m_useRooms);
+    m_model->setScope(m_date, false, {});
+
+    connect(m_model, &CalendarModel::indexChanged, this, &Calendar::update);
+    connect(m_model, &CalendarModel::columnVisibilityWanted, this, &Calendar::applyColumnVisibility);
+    connect(AppointManager::instance(), &AppointManager::appointListChanged, this, &Calendar::updateSatSunVisibility);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, qOverload<int, int, int>(&Calendar::resizeRows));
+    const int rowHeight = Socket::value("Calendar/rowHeight", Data::UserLevel, 0).toInt();
+    if (rowHeight != 0)
+        resizeRows(0, 0, rowHeight);
+    if (Socket::value("Settings/timeLine", Data::UserLevel, false).toBool()) {
+        m_timeLine = new QTimer(this);
+        m_timeLine->setInterval(60000);
+        connect(m_timeLine, &QTimer::timeout, this, &Calendar::timerSlot);
+        m_timeLine->start();
+    }
 }
 
 int Calendar::defaultInterval()
 {
-    return Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt();
+    return calendarInterval();
+}
+
+QString Calendar::statusColor(int statusCode, const QString &defaultColour)
+{
+    return calendarStatusColor(statusCode, defaultColour);
+}
+
+QColor Calendar::appStatusColor(int statusCode)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT `desc3` FROM appStatus WHERE `code`=? LIMIT 1"));
+    query.addBindValue(statusCode);
+    if (!query.exec() || !query.next())
+        return QColor();
+    return QColor(statusColor(statusCode, query.value(0).toString()));
 }
 
 QDate Calendar::toDate() const
@@ -45,13 +77,14 @@ QDate Calendar::toDate() const
     return m_weekView ? m_date.addDays(7) : m_date;
 }
 
-Data::User Calendar::doctor(int column) const
+Data::User Calendar::doctorAt(int column) const
 {
-    if (m_weekView)
-        return m_doctors.isEmpty() ? Data::User() : m_doctors.first();
-    if (column < 0 || column >= m_doctors.size())
-        return Data::User();
-    return m_doctors.at(column);
+    return m_model->doctorAt(column);
+}
+
+QDate Calendar::dateAt(int column) const
+{
+    return m_model->dateAt(column);
 }
 
 int Calendar::columnCount() const
@@ -59,104 +92,223 @@ int Calendar::columnCount() const
     return m_model->columnCount();
 }
 
-void Calendar::fitColumns(int count)
+Data::AppointList Calendar::appointments() const
 {
-    int visible = 0;
-    for (int column = 0; column < count; ++column) {
-        if (!isColumnHidden(column))
-            ++visible;
-    }
-    if (visible > 0)
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-}
-
-void Calendar::setConcealPatients(bool conceal)
-{
-    m_concealPatients = conceal;
-    fillAppointments();
-}
-
-void Calendar::showSlot(const QDate &date, const QTime &start, int doctorId)
-{
-    int column = 0;
-    if (m_weekView) {
-        column = int(m_date.daysTo(date));
-    } else {
-        for (int i = 0; i < m_doctors.size(); ++i) {
-            if (m_doctors.at(i).id() == doctorId)
-                column = i;
-        }
-    }
-    const QModelIndex index = m_model->index(rowOf(start), column);
-    if (index.isValid()) {
-        scrollTo(index, QAbstractItemView::PositionAtTop);
-        setCurrentIndex(index);
-    }
-}
-
-void Calendar::resizeRows()
-{
-    const int height = Socket::value("Calendar/rowHeight", Data::UserLevel, 22).toInt();
-    verticalHeader()->setDefaultSectionSize(qMax(12, height));
-}
-
-void Calendar::cancelPending()
-{
-    // The main window sets the add-visit cursor itself: that mode ends with the plain cursor too.
-    if (m_customCursor || addVisitMode) {
-        viewport()->unsetCursor();
-        m_customCursor = false;
-        emit setVisitCursor(QString());
-    }
-    pendingPatient = Data::Patient();
-    addVisitMode = false;
-    m_infoLabel->hide();
-    clearSelection();
-}
-
-void Calendar::updateInfoLabel(const QString &text)
-{
-    m_infoLabel->setText(text);
-    m_infoLabel->adjustSize();
-    m_infoLabel->setVisible(!text.isEmpty());
-}
-
-QString Calendar::cellText(int row, int column) const
-{
-    return m_model->data(m_model->index(row, column)).toString();
+    const QHash<QModelIndex, Data::Appoint> cells = m_model->appoints();
+    Data::AppointList list = cells.values();
+    std::sort(list.begin(), list.end(), [](const Data::Appoint &a, const Data::Appoint &b) {
+        return qMakePair(a.appDate(), a.appStart()) < qMakePair(b.appDate(), b.appStart());
+    });
+    return list;
 }
 
 int Calendar::rowOf(const QTime &time) const
 {
-    if (!time.isValid() || m_interval <= 0)
-        return 0;
-    return (time.hour() * 60 + time.minute()) / m_interval;
+    return m_model->rowOf(time);
 }
 
-void Calendar::doctorsChanged(const Data::UserList &list, bool weekView, const QStringList &ids)
+bool Calendar::concealPatients() const
+{
+    return m_delegate->concealsPatients();
+}
+
+// ---- geometry ----
+
+void Calendar::fitColumns(int count)
+{
+    int available = width() - verticalHeader()->width();
+    if (verticalScrollBar()->isVisible())
+        available -= verticalScrollBar()->width();
+    int shown = count;
+    if (!m_weekView || Socket::value("workFav/SatSun", Data::UserLevel, false).toBool()) {
+        shown = 0;
+        for (int column = 0; column < count; ++column)
+            shown += !isColumnHidden(column);
+    }
+    if (shown == 0 || count <= 0)
+        return;
+    const int columnWidth = qMax(available / shown, 100);
+    for (int column = 0; column < count; ++column)
+        setColumnWidth(column, columnWidth);
+}
+
+void Calendar::resizeRows(int, int, int newSize)
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    int height = newSize;
+    if (rows * height < this->height())
+        height = this->height() / rows;
+    height = qMax(height, 19);
+    {
+        QSignalBlocker blocker(verticalHeader());
+        verticalHeader()->setDefaultSectionSize(height);
+        for (int row = 0; row < rows; ++row)
+            setRowHeight(row, height);
+    }
+    if (Socket *link = Socket::instance()) {
+        if (Socket::value("Calendar/rowHeight", Data::UserLevel, 0).toInt() != height)
+            link->setValue("Calendar/rowHeight", Data::UserLevel, height);
+    }
+}
+
+void Calendar::resetRowHeight()
+{
+    resizeRows(0, 0, 19);
+}
+
+void Calendar::resizeEvent(QResizeEvent *event)
+{
+    fitColumns(m_model->columnCount());
+    resizeRows(0, 0, Socket::value("Calendar/rowHeight", Data::UserLevel, 0).toInt());
+    QTableView::resizeEvent(event);
+}
+
+void Calendar::setSpanIfChanged(int row, int column, int rowSpan, int columnSpan)
+{
+    rowSpan = qMin(rowSpan, m_model->rowCount() - row);
+    if (rowSpan < 1 || (rowSpan == 1 && columnSpan == 1 && this->rowSpan(row, column) == 1 && this->columnSpan(row, column) == 1))
+        return;
+    if (this->rowSpan(row, column) != rowSpan || this->columnSpan(row, column) != columnSpan)
+        setSpan(row, column, rowSpan, columnSpan);
+}
+
+void Calendar::restoreSpans()
+{
+    clearSpans();
+    fitColumns(m_model->columnCount());
+    const QHash<QModelIndex, Data::Appoint> apps = m_model->appoints();
+    for (auto it = apps.constBegin(); it != apps.constEnd(); ++it) {
+        const int rows = m_model->rowsOf(it.value());
+        if (rows > 1 && it.key().isValid())
+            setSpanIfChanged(it.key().row(), it.key().column(), rows, 1);
+    }
+    const int interval = calendarInterval();
+    const QHash<QModelIndex, Data::WorkScheduleTimeSlotNote> notes = m_model->slotNotes();
+    for (auto it = notes.constBegin(); it != notes.constEnd(); ++it) {
+        const Data::WorkScheduleTimeSlotNote &note = it.value();
+        const int units = note.slotStartTime().secsTo(note.slotEndTime()) / 60 / interval;
+        const int rows = calendarRowsForUnits(units, m_model->slotRatio());
+        // A note a reload stored in its start cell only; the rows below repeat it after an edit.
+        if (rows > 1 && it.key().isValid() && m_model->slotNoteAt(m_model->index(it.key().row() - 1, it.key().column())).id() != note.id())
+            setSpanIfChanged(it.key().row(), it.key().column(), rows, 1);
+    }
+}
+
+void Calendar::update(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    viewport()->update(visualRect(index));
+    const QVariant value = m_model->data(index, Qt::UserRole);
+    if (!value.isNull()) {
+        const Data::Appoint appoint = value.value<Data::Appoint>();
+        setSpanIfChanged(index.row(), index.column(), m_model->rowsOf(appoint), 1);
+        viewport()->update(visualRect(index));
+    } else {
+        if (rowSpan(index.row(), index.column()) != 1 || columnSpan(index.row(), index.column()) != 1)
+            setSpan(index.row(), index.column(), 1, 1);
+        clearSelection();
+    }
+}
+
+void Calendar::updateSatSunVisibility()
+{
+    if (!Socket::value("workFav/SatSun", Data::UserLevel, false).toBool())
+        return;
+    bool saturday = false;
+    bool sunday = false;
+    const QHash<QModelIndex, Data::Appoint> apps = m_model->appoints();
+    for (const Data::Appoint &appoint : apps) {
+        saturday = saturday || appoint.appDate().dayOfWeek() == 6;
+        sunday = sunday || appoint.appDate().dayOfWeek() == 7;
+        if (saturday && sunday)
+            break;
+    }
+    const int dayOfWeek = m_date.dayOfWeek();
+    const int saturdayColumn = 6 - dayOfWeek;
+    const int sundayColumn = 7 - dayOfWeek;
+    if (saturdayColumn >= 0)
+        setColumnHidden(saturdayColumn, m_weekView && !saturday);
+    if (sundayColumn >= 0)
+        setColumnHidden(sundayColumn, m_weekView && !sunday);
+    fitColumns(m_model->columnCount());
+}
+
+void Calendar::applyColumnVisibility(const QVector<bool> &visible)
+{
+    bool changed = false;
+    for (int column = 0; column < visible.size(); ++column) {
+        if (isColumnHidden(column) == !visible.at(column))
+            continue;
+        setColumnHidden(column, !visible.at(column));
+        changed = true;
+    }
+    if (changed)
+        fitColumns(m_model->columnCount());
+}
+
+// ---- what is shown ----
+
+void Calendar::doctorsChanged(const Data::UserList &list, bool weekView, const QStringList &texts)
 {
     m_doctors = list;
+    m_doctorTexts = texts;
     m_weekView = weekView;
-    m_ids = ids;
-    m_appointments.clear();
-    rebuild();
+    clearSpans();
+    m_model->setScope(m_date, weekView, list);
+    if (!weekView) {
+        for (int column = 0; column < m_model->columnCount(); ++column)
+            showColumn(column);
+    }
 }
 
 void Calendar::doctorsChanged(const Data::UserList &list, bool weekView)
 {
-    QStringList ids;
-    for (const Data::User &user : list)
-        ids << QString::number(user.id());
-    doctorsChanged(list, weekView, ids);
+    doctorsChanged(list, weekView, m_doctorTexts);
 }
 
 void Calendar::setDateCalendar(const QDate &date)
 {
-    if (date == m_date)
-        return;
     m_date = date;
-    m_appointments.clear();
-    rebuild();
+    clearSpans();
+    m_model->setScope(date, m_weekView, m_doctors);
+    clearSelection();
+    m_model->loadWorkList();
+    m_model->loadTimeSlots(0);
+    restoreSpans();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        showColumn(column);
+    updateSatSunVisibility();
+}
+
+void Calendar::setHideDoctors(bool hide)
+{
+    m_hideDoctors = hide;
+    m_model->setHideDoctors(hide);
+}
+
+void Calendar::setConcealPatients(bool conceal)
+{
+    m_delegate->setConcealPatients(conceal);
+    restoreSpans();
+    viewport()->update();
+}
+
+void Calendar::showCell(const QDate &date, const QTime &time, int doctorId)
+{
+    Data::Appoint appoint;
+    appoint.setAppDoc(quint16(doctorId));
+    appoint.setAppDate(date);
+    appoint.setAppStart(time);
+    const QModelIndex cell = m_model->indexOf(appoint);
+    if (!cell.isValid())
+        return;
+    scrollTo(cell, QAbstractItemView::PositionAtCenter);
+    m_model->updateApp(appoint, cell);
+    m_pressIndex = cell;
+    m_endIndex = QModelIndex();
 }
 
 void Calendar::getDeleteReasons()
@@ -169,14 +321,27 @@ void Calendar::getDeleteReasons()
         m_deleteReasons.insert(query.value(0).toInt(), query.value(1).toString());
 }
 
-void Calendar::setAppointments(const Data::AppointList &list)
+// ---- pending actions and the mouse ----
+
+void Calendar::cancelPendingAction()
 {
-    m_appointments.clear();
-    for (const Data::Appoint &appoint : list) {
-        if (appoint.appDate() >= m_date && appoint.appDate() <= toDate() && columnOf(appoint) >= 0)
-            m_appointments << appoint;
+    // The main window sets the add-visit pointer itself: that mode ends with the plain pointer too.
+    if (m_pendingAction != 0 || addVisitMode) {
+        viewport()->unsetCursor();
+        emit setVisitCursor(QString());
     }
-    fillAppointments();
+    m_pendingAction = 0;
+    pendingPatient = Data::Patient();
+    addVisitMode = false;
+    m_hintLabel->hide();
+    clearSelection();
+}
+
+void Calendar::showActionHint(const QString &text)
+{
+    m_hintLabel->setText(text);
+    m_hintLabel->adjustSize();
+    m_hintLabel->setVisible(!text.isEmpty());
 }
 
 void Calendar::on_this_clicked(const QModelIndex &index)
@@ -186,76 +351,123 @@ void Calendar::on_this_clicked(const QModelIndex &index)
         emit singleDocFound(m_doctors.first());
 }
 
-void Calendar::rebuild()
+bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
 {
-    const int interval = Socket::value("Calendar/visibleinterval", Data::UserLevel, defaultInterval()).toInt();
-    m_interval = interval > 0 && interval <= 120 ? interval : 15;
-    m_model->clear();
-    const int rows = (24 * 60 + m_interval - 1) / m_interval;
-    const int columns = m_weekView ? 7 : m_doctors.size();
-    m_model->setRowCount(rows);
-    m_model->setColumnCount(columns);
-    for (int row = 0; row < rows; ++row)
-        m_model->setVerticalHeaderItem(row, new QStandardItem(QTime(0, 0).addSecs(row * m_interval * 60).toString(QStringLiteral("HH:mm"))));
-    const QLocale locale = this->locale();
-    for (int column = 0; column < columns; ++column) {
-        QString title;
-        if (m_weekView) {
-            const QDate day = m_date.addDays(column);
-            title = locale.toString(day, QStringLiteral("ddd d.MM"));
-        } else {
-            title = doctorTitle(m_doctors.at(column));
+    return m_model->appointAt(index, false, QDate(), 0).appId() != 0 || m_model->slotNoteAt(index).id() != 0;
+}
+
+void Calendar::mousePressEvent(QMouseEvent *event)
+{
+    m_pressIndex = QModelIndex();
+    m_endIndex = QModelIndex();
+    m_pressButton = event->button();
+    if (Socket::user().level() == 0)
+        return;
+    const QModelIndex cell = indexAt(event->pos());
+    if (event->button() == Qt::RightButton && m_model->dateAt(cell.column()) < Socket::dateTime().date()
+        && !Socket::value("Calendar/pastSchedule", Data::FirmLevel, false).toBool()) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    const Data::Appoint appoint = m_model->appointAt(cell, false, QDate(), 0);
+    if (appoint.appId() == 0 || (event->button() == Qt::LeftButton && appoint.appStatusId() != 0 && appoint.appStatusId() != 1))
+        m_pressIndex = cell;
+    QTableView::mousePressEvent(event);
+}
+
+void Calendar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::NoButton && m_pressIndex.isValid()) {
+        const QModelIndex cell = indexAt(event->pos());
+        if (cell.isValid() && cell.column() == m_pressIndex.column())
+            m_endIndex = cell;
+        showActionHint(QString());
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void Calendar::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (!m_pressIndex.isValid() || cellHoldsVisitOrNote(m_pressIndex))
+        return;
+    if (!m_endIndex.isValid())
+        m_endIndex = m_pressIndex;
+    if (m_pressButton == Qt::LeftButton && m_endIndex.column() == m_pressIndex.column()) {
+        on_this_clicked(m_pressIndex);
+        if (m_pendingAction != 6 && !addVisitMode)
+            cancelPendingAction();
+    }
+}
+
+void Calendar::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The commands on a visit come with their own windows; the cell they act on is kept.
+    m_contextIndex = indexAt(event->pos());
+    event->accept();
+}
+
+// ---- painting over the cells ----
+
+void Calendar::paintEvent(QPaintEvent *event)
+{
+    m_delegate->beginPaintPass();
+    QTableView::paintEvent(event);
+    QPainter painter(viewport());
+    if (m_model->columnCount() == 0) {
+        QFont font = painter.font();
+        font.setPointSize(20);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignCenter, tr("Ühtegi raviarsti ei ole valitud"));
+        return;
+    }
+    if (m_timeLine) {
+        const QTime now = Socket::dateTime().time();
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            if (m_model->rowTime(row) < now)
+                continue;
+            const int y = rowViewportPosition(row);
+            if (y != 0) {
+                painter.save();
+                painter.setPen(QPen(QBrush(Qt::magenta), 2, Qt::DashDotLine, Qt::FlatCap, Qt::BevelJoin));
+                painter.drawLine(0, y, width() - 1, y);
+                painter.restore();
+            }
+            break;
         }
-        m_model->setHorizontalHeaderItem(column, new QStandardItem(title));
     }
-    for (int column = 0; column < columns; ++column)
-        setColumnHidden(column, false);
-    resizeRows();
-    fillAppointments();
-    if (rows > 0)
-        scrollTo(m_model->index(rowOf(MorningStart), 0), QAbstractItemView::PositionAtTop);
+    // The heading is painted whether or not the time line found a row (after workFav/End too).
+    paintSlotHeadings(painter);
 }
 
-int Calendar::columnOf(const Data::Appoint &appoint) const
+void Calendar::paintSlotHeadings(QPainter &painter)
 {
-    if (m_weekView) {
-        if (m_doctors.isEmpty() || int(appoint.appDoc()) != m_doctors.first().id())
-            return -1;
-        const qint64 day = m_date.daysTo(appoint.appDate());
-        return day >= 0 && day < 7 ? int(day) : -1;
-    }
-    for (int i = 0; i < m_doctors.size(); ++i) {
-        if (m_doctors.at(i).id() == int(appoint.appDoc()))
-            return i;
-    }
-    return -1;
-}
-
-void Calendar::fillAppointments()
-{
-    clearSpans();
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        for (int column = 0; column < m_model->columnCount(); ++column)
-            m_model->setItem(row, column, nullptr);
-    }
-    for (const Data::Appoint &appoint : m_appointments) {
-        const int column = columnOf(appoint);
-        const int row = rowOf(appoint.appStart());
-        if (column < 0 || row >= m_model->rowCount())
+    if (!Socket::value("WorkSchedule/v3enabled", Data::FirmLevel, false).toBool())
+        return;
+    const int top = rowAt(0);
+    if (top < 0)
+        return;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (isColumnHidden(column))
             continue;
-        const Data::Patient patient = appoint.appPat();
-        QString text = m_concealPatients ? QStringLiteral("***")
-                                         : (patient.lastName() + QLatin1Char(' ') + patient.firstName()).trimmed();
-        if (!appoint.appComment().isEmpty())
-            text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + appoint.appComment();
-        auto *item = new QStandardItem(text);
-        item->setBackground(QColor(198, 224, 250));
-        item->setToolTip(appoint.appStart().toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + text);
-        m_model->setItem(row, column, item);
-        const int span = appoint.appLength() > 0 ? (appoint.appLength() + m_interval - 1) / m_interval : 1;
-        if (span > 1)
-            setSpan(row, column, qMin(span, m_model->rowCount() - row), 1);
+        const QModelIndex cell = m_model->index(top, column);
+        const Data::WorkScheduleTimeSlot slot = m_model->timeSlotAt(cell);
+        const int type = int(slot.slotType());
+        if (slot.slotStartTime() == m_model->rowTime(top) || type == 0 || type == 1)
+            continue;
+        const QRect rect = visualRect(cell);
+        const QPixmap *picture = Pixmaps::instance().getSlotTypeImg_v3(slot.slotType());
+        if (picture)
+            painter.drawPixmap(rect.x() + 5, rect.y() + 3, *picture);
+        const QString text = calendarSlotText(slot);
+        if (!text.isEmpty())
+            painter.drawText(QPoint(rect.x() + (picture ? 25 : 5), rect.y() + 14), text);
     }
+}
+
+void Calendar::timerSlot()
+{
+    viewport()->update();
 }
 
 MainCalendarWidget::MainCalendarWidget(QWidget *parent) : QCalendarWidget(parent)

@@ -1,21 +1,26 @@
 #pragma once
 
-// The appointment calendar of the main window: one column per doctor of the day, or the seven
-// days of one doctor's week, rows by the visible interval, the appointments of the shown days in
-// their cells. Booking and editing are not part of it yet.
+// The appointment calendar of the main window: a table view over CalendarModel, painted by
+// CalendarDelegate; one column per shown doctor of a day, or the seven days of one doctor's week.
+// It keeps the grid's geometry (column widths, row height, the spans of visits and notes, the
+// weekend columns) and paints over the cells the text for no doctors, the time line and the
+// heading of a slot that began above the view.
 
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/records/user.h"
 
 #include <QCalendarWidget>
+#include <QColor>
 #include <QDate>
 #include <QMap>
 #include <QStringList>
 #include <QTableView>
 
 class QLabel;
-class QStandardItemModel;
+class QTimer;
+class CalendarDelegate;
+class CalendarModel;
 
 class Calendar : public QTableView
 {
@@ -24,75 +29,108 @@ class Calendar : public QTableView
 public:
     explicit Calendar(QWidget *parent = nullptr);
 
-    // The firm-wide "Calendar/interval" in minutes, 15 when unset.
+    CalendarModel *calendarModel() const { return m_model; }
+    CalendarDelegate *delegate() const { return m_delegate; }
+
+    // The firm-wide "Calendar/interval" in minutes (calendarInterval).
     static int defaultInterval();
+    // The colour name of a status: "Cal/calColor<code>" when valid, else the default.
+    static QString statusColor(int statusCode, const QString &defaultColour);
+    // The colour of a status from the local table appStatus and the firm's settings; invalid for
+    // a code the table does not know.
+    static QColor appStatusColor(int statusCode);
 
     QDate date() const { return m_date; }
     // The shown date, plus 7 days in the week view.
     QDate toDate() const;
-    QStringList doctorIds() const { return m_ids; }
+    // The text list of the last doctorsChanged (the ids the appointment query names).
+    QStringList doctorIds() const { return m_doctorTexts; }
+    QStringList doctorTexts() const { return m_doctorTexts; }
     bool isWeekView() const { return m_weekView; }
     // The doctor of a column; in the week view always the first doctor; empty when out of range.
-    Data::User doctor(int column) const;
+    Data::User doctorAt(int column) const;
+    Data::User doctor(int column) const { return doctorAt(column); }
+    QDate dateAt(int column) const;
     Data::UserList doctors() const { return m_doctors; }
     int columnCount() const;
-    // Minutes per row.
-    int rowInterval() const { return m_interval; }
-    // Spreads the visible columns over the width after columns were hidden.
+    // The visits shown, as the grid holds them.
+    Data::AppointList appointments() const;
+    int rowOf(const QTime &time) const;
+
+    // Equal widths for the columns, at least 100 pixels each.
     void fitColumns(int count);
-    void setHideDoctors(bool hide) { m_hideDoctors = hide; }
+    void setHideDoctors(bool hide);
     bool hideDoctors() const { return m_hideDoctors; }
     void setConcealPatients(bool conceal);
-    bool concealPatients() const { return m_concealPatients; }
-    // Brings the row of a time into view, in the column of the doctor (or of the day).
-    void showSlot(const QDate &date, const QTime &start, int doctorId);
-    void resizeRows();
-    // Ends a pending operation: plain cursor, no pending patient, no add-visit mode.
-    void cancelPending();
-    void updateInfoLabel(const QString &text);
+    bool concealPatients() const;
+    // Scrolls a doctor's date and time into the centre; that cell becomes the press cell.
+    void showCell(const QDate &date, const QTime &time, int doctorId);
+    void showSlot(const QDate &date, const QTime &start, int doctorId) { showCell(date, start, doctorId); }
+    // Row height back to 19 pixels (the rows still fill the calendar).
+    void resetRowHeight();
+    void resizeRows() { resetRowHeight(); }
+    // Every span again, from the model's visits and notes.
+    void restoreSpans();
+    void setSpanIfChanged(int row, int column, int rowSpan, int columnSpan);
+    // Ends a pending action: plain pointer, no patient being booked, no add-visit mode.
+    void cancelPendingAction();
+    void cancelPending() { cancelPendingAction(); }
+    // The hint beside the pointer while an action is pending (empty hides it).
+    void showActionHint(const QString &text);
+    void updateInfoLabel(const QString &text) { showActionHint(text); }
     // The reasons for deleting a visit, from the local table appDReasons.
     QMap<int, QString> deleteReasons() const { return m_deleteReasons; }
-    // The appointments shown, as last given.
-    Data::AppointList appointments() const { return m_appointments; }
-    // The text of a cell (tests and the tool tip read it).
-    QString cellText(int row, int column) const;
-    int rowOf(const QTime &time) const;
+    QModelIndex pressIndex() const { return m_pressIndex; }
 
     // The patient the next click books, and the add-visit mode.
     Data::Patient pendingPatient;
     bool addVisitMode = false;
 
 public slots:
-    void doctorsChanged(const Data::UserList &list, bool weekView, const QStringList &ids);
+    void doctorsChanged(const Data::UserList &list, bool weekView, const QStringList &texts);
     void doctorsChanged(const Data::UserList &list, bool weekView);
     void setDateCalendar(const QDate &date);
     void getDeleteReasons();
-    // Takes the appointments of request 2; those outside the shown days and doctors are ignored.
-    void setAppointments(const Data::AppointList &list);
     void on_this_clicked(const QModelIndex &index);
+    void update(const QModelIndex &index);
+    void resizeRows(int, int, int newSize);
+    void updateSatSunVisibility();
+    void timerSlot();
 
 signals:
     void showMessage(const QString &text, const Data::Appoint &appoint);
     void setVisitCursor(const QString &text);
     void singleDocFound(const Data::User &user);
 
-private:
-    void rebuild();
-    void fillAppointments();
-    int columnOf(const Data::Appoint &appoint) const;
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
-    QStandardItemModel *m_model;
-    QLabel *m_infoLabel;
+private:
+    void applyColumnVisibility(const QVector<bool> &visible);
+    void paintSlotHeadings(QPainter &painter);
+    bool cellHoldsVisitOrNote(const QModelIndex &index) const;
+
+    CalendarModel *m_model;
+    CalendarDelegate *m_delegate;
+    QLabel *m_hintLabel;
+    QTimer *m_timeLine = nullptr;
     QDate m_date;
     Data::UserList m_doctors;
-    QStringList m_ids;
+    QStringList m_doctorTexts;
     bool m_weekView = false;
     bool m_hideDoctors = false;
-    bool m_concealPatients = false;
-    bool m_customCursor = false;
-    int m_interval = 15;
+    bool m_useRooms = false;
+    int m_pendingAction = 0;
+    Qt::MouseButton m_pressButton = Qt::NoButton;
+    QModelIndex m_pressIndex;
+    QModelIndex m_endIndex;
+    QModelIndex m_contextIndex;
     QMap<int, QString> m_deleteReasons;
-    Data::AppointList m_appointments;
 };
 
 // The month picker of the main window's dock; weeks start on Monday.

@@ -30,7 +30,7 @@ void Badge::setUrl(const QUrl &url) { d->url = url; }
 
 bool Badge::isNull() const
 {
-    return d->icon.isNull() && d->toolTip.isEmpty() && d->url.isEmpty();
+    return d->icon.isNull() && d->toolTip.isEmpty() && !d->url.isValid();
 }
 
 void registerBadgeTypes()

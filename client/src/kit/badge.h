@@ -25,9 +25,13 @@ public:
     void setIcon(const QIcon &icon);
     QString toolTip() const;
     void setToolTip(const QString &toolTip);
+    // The badge's short text: what the delegates show as its tool tip.
+    QString text() const { return toolTip(); }
+    void setText(const QString &text) { setToolTip(text); }
     QUrl url() const;
     void setUrl(const QUrl &url);
 
+    // No icon, no text and no valid link.
     bool isNull() const;
 
 private:

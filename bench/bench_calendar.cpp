@@ -1,0 +1,221 @@
+// The calendar grid of 20 doctors, 7 days of 40 visits each with three tags (5,600 visits), beside
+// a bare QTableView over a QStandardItemModel holding the same texts and spans, measured in the
+// same run: a full repaint, scrolling one day row by row, and a day change from the relay's list
+// to the grid painted. It also counts the patient look-ups the grid made (the visits come with
+// their patients, so there must be none).
+
+#include "client/src/cache/model.h"
+#include "client/src/calendar/appointmanager.h"
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
+#include "client/src/link/socket.h"
+#include "data/core/registry.h"
+#include "data/stream/requesttype.h"
+#include "tests/support/devserverthread.h"
+#include "tests/support/fakehost.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int Doctors = 20;
+const int Days = 7;
+const int VisitsPerDay = 40;
+const QDate Monday(2026, 3, 2);
+
+class BenchHost : public FakeHost
+{
+public:
+    QVariant value(const QByteArray &key, int, const QVariant &defaultValue) const override
+    {
+        return values.value(key, defaultValue);
+    }
+    QHash<QByteArray, QVariant> values;
+};
+
+// Lengths of one doctor's day: 30 single and 10 double units, 50 of the 55 rows.
+int lengthOf(int visit)
+{
+    return visit % 4 == 3 ? 2 : 1;
+}
+
+Data::AppointList dayOfVisits(int day)
+{
+    Data::AppointList list;
+    quint32 id = quint32(day * Doctors * VisitsPerDay);
+    for (int doctor = 0; doctor < Doctors; ++doctor) {
+        QTime start(7, 0);
+        for (int visit = 0; visit < VisitsPerDay; ++visit) {
+            Data::Patient patient;
+            patient.setCommonId(1 + (id % 3000));
+            patient.setFirstName(QStringLiteral("Eesnimi%1").arg(id % 97));
+            patient.setLastName(QStringLiteral("Perenimi%1").arg(id % 89));
+            patient.setFetchType(Data::Patient::CalendarFetch);
+            Data::Appoint appoint(++id, Monday.addDays(day), patient, quint16(doctor + 1));
+            appoint.setAppStart(start);
+            appoint.setAppLength(quint8(lengthOf(visit)));
+            appoint.setAppStatusId(1);
+            appoint.setAppComment(visit % 2 ? QStringLiteral("Kontroll") : QString());
+            appoint.setParameter(QStringLiteral("ill0"), QStringLiteral("1"));
+            appoint.setParameter(QStringLiteral("ili1"), QStringLiteral("1"));
+            appoint.setParameter(QStringLiteral("ill2"), QStringLiteral("1"));
+            list << appoint;
+            start = start.addSecs(15 * 60 * lengthOf(visit));
+        }
+    }
+    return list;
+}
+
+// The bare table's day: the same texts, spans and row shading.
+void fillBaseline(QStandardItemModel &model, QTableView &view, const Data::AppointList &list)
+{
+    view.clearSpans();
+    model.clear();
+    model.setRowCount(55);
+    model.setColumnCount(Doctors);
+    for (const Data::Appoint &appoint : list) {
+        const int row = QTime(7, 0).secsTo(appoint.appStart()) / 900;
+        const int column = appoint.appDoc() - 1;
+        auto *item = new QStandardItem(QStringLiteral(" %1\n%2").arg(appoint.appPat().fullName(false), appoint.appComment()));
+        item->setBackground(QColor(QStringLiteral("#F9F9C1")));
+        model.setItem(row, column, item);
+        if (appoint.appLength() > 1)
+            view.setSpan(row, column, appoint.appLength(), 1);
+    }
+}
+
+double timeIt(int steps, const std::function<void(int)> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < steps; ++i)
+        step(i);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void report(const char *what, double ms, double baseMs, int steps, double limit)
+{
+    std::printf("%-40s %9.2f ms per step   bare QTableView %9.2f ms   ratio %.2f (goal <= %.0f)\n", what, ms / steps,
+                baseMs / steps, ms / baseMs, limit);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE appStatus (code, desc1, desc2, desc3, desc4)"));
+    query.exec(QStringLiteral("INSERT INTO appStatus VALUES (1, '1', 'Broneeritud', '#F9F9C1', '1')"));
+
+    DevServerThread server;
+    BenchHost host;
+    host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+    host.settings.insert(QStringLiteral("Server/port"), server.port());
+    host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+    Data::User user;
+    user.setId(1);
+    user.setLevel(0x02);
+    host.currentUser = user;
+    const char *tags[][3] = {{"#E57373", "", "V"}, {"#FFB74D", "check_16x16.png", ""}, {"#64B5F6", "", "L"}};
+    for (int i = 0; i < 3; ++i) {
+        host.values.insert("Tags/name" + QByteArray::number(i), QStringLiteral("Silt %1").arg(i));
+        host.values.insert("Tags/color" + QByteArray::number(i), QString::fromLatin1(tags[i][0]));
+        host.values.insert("Tags/icon" + QByteArray::number(i), QString::fromLatin1(tags[i][1]));
+        host.values.insert("Tags/letter" + QByteArray::number(i), QString::fromLatin1(tags[i][2]));
+    }
+    Socket socket(&host);
+    socket.start();
+    Model cache;
+
+    QList<Data::AppointList> week;
+    for (int day = 0; day < Days; ++day)
+        week << dayOfVisits(day);
+    Data::UserList doctors;
+    for (int doctor = 1; doctor <= Doctors; ++doctor) {
+        Data::User u;
+        u.setId(doctor);
+        u.setFirstName(QStringLiteral("Arst"));
+        u.setLastName(QStringLiteral("Number %1").arg(doctor));
+        doctors << u;
+    }
+
+    const QSize size(1600, 600);
+    Calendar calendar;
+    calendar.resize(size);
+    calendar.doctorsChanged(doctors, false, {});
+    calendar.setDateCalendar(Monday);
+    AppointManager::instance()->receiveAppointList(week.first());
+    calendar.show();
+    calendar.resizeRows(0, 0, 19);
+
+    QStandardItemModel bareModel;
+    QTableView bare;
+    bare.setModel(&bareModel);
+    bare.resize(size);
+    bare.setWordWrap(true);
+    bare.verticalHeader()->setMinimumSectionSize(1);
+    bare.verticalHeader()->setDefaultSectionSize(19);
+    bare.horizontalHeader()->setDefaultSectionSize(100);
+    fillBaseline(bareModel, bare, week.first());
+    bare.show();
+    QApplication::processEvents();
+
+    const int frames = 30;
+    const double repaint = timeIt(frames, [&](int) { calendar.viewport()->repaint(); });
+    const double bareRepaint = timeIt(frames, [&](int) { bare.viewport()->repaint(); });
+
+    const auto scrollDay = [](QTableView &view) {
+        QScrollBar *bar = view.verticalScrollBar();
+        const int steps = bar->maximum() + 1;
+        for (int value = 0; value < steps; ++value) {
+            bar->setValue(value);
+            view.viewport()->repaint();
+        }
+        bar->setValue(0);
+        return steps;
+    };
+    int scrollSteps = 0;
+    const double scroll = timeIt(3, [&](int) { scrollSteps += scrollDay(calendar); });
+    int bareSteps = 0;
+    const double bareScroll = timeIt(3, [&](int) { bareSteps += scrollDay(bare); });
+
+    const int changes = 14;
+    const double dayChange = timeIt(changes, [&](int i) {
+        const int day = (i + 1) % Days;
+        calendar.setDateCalendar(Monday.addDays(day));
+        AppointManager::instance()->receiveAppointList(week.at(day));
+        calendar.viewport()->repaint();
+    });
+    const double bareDayChange = timeIt(changes, [&](int i) {
+        fillBaseline(bareModel, bare, week.at((i + 1) % Days));
+        bare.viewport()->repaint();
+    });
+
+    std::printf("calendar: %d doctors x %d days x %d visits, three tags each (%d on the shown day); %d rows scrolled per pass\n",
+                Doctors, Days, VisitsPerDay, int(calendar.appointments().size()), scrollSteps / 3);
+    report("full repaint", repaint, bareRepaint, frames, 3);
+    report("scrolling a day row by row", scroll, bareScroll * scrollSteps / qMax(1, bareSteps), scrollSteps, 3);
+    report("day change, relay to painted", dayChange, bareDayChange, changes, 2);
+    QApplication::processEvents();
+    const int fetches = server.requests(Data::PatientDataType).size() + server.requests(Data::PatientListType).size();
+    std::printf("patient look-ups made by the grid: %d\n", fetches);
+    return fetches == 0 ? 0 : 1;
+}

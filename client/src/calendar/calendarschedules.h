@@ -1,0 +1,33 @@
+#pragma once
+
+// What the calendar grid takes from the work schedules: the loaders of a day's work entries,
+// time slots and slot notes from the local cache, and the colours of their types. The work
+// schedules area installs them once at start; until it does the lists are empty and the colours
+// are the firm's settings over the default table.
+
+#include "data/records/workschedule.h"
+
+#include <QColor>
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+
+struct CalendarSchedules
+{
+    // The doctors' ids as decimal texts, and one date.
+    std::function<Data::WorkScheduleItemList(const QStringList &doctorIds, const QDate &date)> workList;
+    std::function<Data::WorkScheduleTimeSlotList(const QStringList &doctorIds, const QDate &date)> timeSlots;
+    std::function<Data::WorkScheduleTimeSlotNoteList(const QStringList &doctorIds, const QDate &date)> slotNotes;
+    std::function<QColor(int type)> slotTypeColor;
+    std::function<QColor(int type)> workTypeColor;
+
+    // The one registration point; parts left empty keep their defaults.
+    static void install(const CalendarSchedules &schedules);
+    static const CalendarSchedules &installed();
+};
+
+// The colour of a time-slot type (2 to 8); invalid for any other type.
+QColor slotTypeColor(int type);
+// The colour of a work-entry type (2 to 7); invalid for any other type.
+QColor workTypeColor(int type);

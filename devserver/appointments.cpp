@@ -1,0 +1,258 @@
+#include "devserver/appointments.h"
+
+#include "data/records/servermessage.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/patients.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+void ensureTable(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appointments (id INTEGER PRIMARY KEY, day TEXT, doctor INTEGER, "
+                              "deleted INTEGER, record BLOB)"));
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS appointments_day ON appointments (day, doctor)"));
+}
+
+Data::Appoint readRecord(const QByteArray &json)
+{
+    Data::Appoint appoint;
+    appoint.fromJson(QJsonDocument::fromJson(json).object());
+    return appoint;
+}
+
+bool isDeleted(const Data::Appoint &appoint)
+{
+    return appoint.action() == 1 || appoint.appStatusId() == 6;
+}
+
+// The visit as the calendar reads it: the patient at the calendar's depth, so that the client
+// needs no look-up of its own.
+Data::Appoint withPatient(Store &store, Data::Appoint appoint)
+{
+    if (appoint.patientId() == 0)
+        return appoint;
+    Data::Patient patient = storedPatient(store, quint32(appoint.patientId()));
+    if (patient.id() == 0)
+        return appoint;
+    patient.setFetchType(Data::Patient::CalendarFetch);
+    appoint.setAppPat(patient);
+    return appoint;
+}
+
+// "doctorId" (one id) or "doctors" ("12,40,0"; 0 stands for visits without a doctor); none: all.
+QList<int> requestedDoctors(const Data::Request &request, bool *all)
+{
+    QList<int> doctors;
+    const QVariant one = request.parameter(QStringLiteral("doctorId"));
+    if (one.isValid())
+        doctors << one.toInt();
+    const QVariant listed = request.parameter(QStringLiteral("doctors"));
+    if (listed.isValid()) {
+        const QStringList ids = listed.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            bool ok = false;
+            const int doctor = id.trimmed().toInt(&ok);
+            if (ok)
+                doctors << doctor;
+        }
+    }
+    *all = !one.isValid() && !listed.isValid();
+    return doctors;
+}
+
+Data::AppointList listAppointments(Store &store, const Data::Request &request)
+{
+    bool all = false;
+    const QList<int> doctors = requestedDoctors(request, &all);
+    const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+    const QDate to = request.parameter(QStringLiteral("toDate")).toDate();
+    Data::AppointList list;
+    if (!from.isValid() || !to.isValid() || from > to)
+        return list;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT doctor, record FROM appointments WHERE deleted = 0 AND day BETWEEN ? AND ? ORDER BY day, id"));
+    query.bindValue(0, from.toString(Qt::ISODate));
+    query.bindValue(1, to.toString(Qt::ISODate));
+    if (!query.exec())
+        return list;
+    while (query.next()) {
+        if (!all && !doctors.contains(query.value(0).toInt()))
+            continue;
+        list << withPatient(store, readRecord(query.value(1).toByteArray()));
+    }
+    return list;
+}
+
+void refuse(DevServer *server, ServerSession *session, const Data::Appoint &pushed, const QString &reason)
+{
+    const Data::Appoint stored = storedAppointment(*server->store(), pushed.appId());
+    if (stored.appId() != 0)
+        session->send(QVariant::fromValue(withPatient(*server->store(), stored)));
+    Data::ServerMessage message;
+    message.setType(14);
+    message.setParameters({{QStringLiteral("from"), QStringLiteral("Zuvelo server")},
+                           {QStringLiteral("message"), reason}});
+    session->send(QVariant::fromValue(message));
+}
+
+} // namespace
+
+Data::Appoint storedAppointment(Store &store, quint32 id)
+{
+    ensureTable(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM appointments WHERE id = ?"));
+    query.bindValue(0, id);
+    if (query.exec() && query.next())
+        return readRecord(query.value(0).toByteArray());
+    return Data::Appoint();
+}
+
+Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
+{
+    ensureTable(store);
+    Data::Appoint appoint = given;
+    QSqlQuery query(store.database());
+    if (appoint.appId() == 0) {
+        query.exec(QStringLiteral("SELECT coalesce(max(id), 0) + 1 FROM appointments"));
+        query.next();
+        appoint.setAppId(query.value(0).toUInt());
+    }
+    // The stored patient is the server's; a visit keeps only its id.
+    Data::Patient patient;
+    patient.setCommonId(quint32(appoint.patientId()));
+    appoint.setAppPat(patient);
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointments VALUES(?,?,?,?,?)"));
+    query.bindValue(0, appoint.appId());
+    query.bindValue(1, appoint.appDate().toString(Qt::ISODate));
+    query.bindValue(2, int(appoint.appDoc()));
+    query.bindValue(3, isDeleted(appoint) ? 1 : 0);
+    query.bindValue(4, QJsonDocument(appoint.toJson().toObject()).toJson(QJsonDocument::Compact));
+    query.exec();
+    return appoint;
+}
+
+void installAppointments(DevServer &server)
+{
+    ensureTable(*server.store());
+    DevServer *self = &server;
+    server.setHandler(Data::AppointListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response(request);
+        response.setStatus(Data::StatusSuccess);
+        response.setData(QVariant::fromValue(listAppointments(*self->store(), request)));
+        self->answer(session, response);
+    });
+
+    self->setPushHandler(Data::AppointType, [self](ServerSession *session, const Data::Response &record) {
+        const Data::Appoint pushed = record.data().value<Data::Appoint>();
+        const Data::User user = session->user();
+        if (user.level() == 0) {
+            refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));
+            return;
+        }
+        if (pushed.appId() != 0 && self->isLockedByOther(Data::AppointType, pushed.appId(), session)) {
+            refuse(self, session, pushed, QStringLiteral("Visiit on avatud teise kasutaja poolt, muudatust ei salvestatud."));
+            return;
+        }
+        Data::Appoint appoint = pushed;
+        const QDateTime now = QDateTime::currentDateTime();
+        const Data::Appoint before = storedAppointment(*self->store(), pushed.appId());
+        if (before.appId() == 0) {
+            appoint.setCreatedBy(quint16(user.id()));
+            appoint.setCreatedDate(now);
+        } else {
+            appoint.setCreatedBy(before.createdBy());
+            appoint.setCreatedDate(before.createdDate());
+        }
+        appoint.setChangedBy(quint16(user.id()));
+        appoint.setChangedDate(now);
+        if (appoint.action() == 1)
+            appoint.setAppStatusId(6);
+        const Data::Appoint stored = withPatient(*self->store(), storeAppointment(*self->store(), appoint));
+        const QVariant value = QVariant::fromValue(stored);
+        for (ServerSession *client : self->sessions()) {
+            if (client->user().id() != 0)
+                client->send(value);
+        }
+    });
+}
+
+void seedDemoAppointments(Store &store, const QDate &monday)
+{
+    ensureTable(store);
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT count(*) FROM appointments"));
+    if (query.next() && query.value(0).toInt() > 0)
+        return;
+    struct Slot
+    {
+        QTime start;
+        quint8 units;
+        const char *comment;
+    };
+    static const Slot day[] = {{QTime(8, 0), 2, "Kontroll"},          {QTime(8, 30), 1, ""},
+                               {QTime(9, 0), 4, "Juureravi 46, II etapp"}, {QTime(10, 0), 2, "Täidis 36"},
+                               {QTime(11, 0), 1, "Valu all vasakul"}, {QTime(11, 30), 3, ""},
+                               {QTime(13, 0), 2, "Hambakivi eemaldamine"}, {QTime(14, 0), 2, ""},
+                               {QTime(15, 0), 1, "Konsultatsioon"},   {QTime(15, 30), 3, "Proteesi proov"}};
+    const int doctors[] = {2, 5, 6};
+    const QByteArray profiles[] = {"A66", "A68", "A36"};
+    const QDate today = QDate::currentDate();
+    int serial = 0;
+    store.database().transaction();
+    for (int d = 0; d < 14; ++d) {
+        const QDate date = monday.addDays(d);
+        if (date.dayOfWeek() > 5)
+            continue;
+        for (int doctor = 0; doctor < 3; ++doctor) {
+            for (const Slot &slot : day) {
+                ++serial;
+                // Some free time in every day, different for each doctor.
+                if ((serial + doctor) % 4 == 0)
+                    continue;
+                Data::Patient patient;
+                patient.setCommonId(quint32(1 + serial % 36));
+                Data::Appoint appoint(0, date, patient, quint16(doctors[doctor]));
+                appoint.setAppStart(slot.start);
+                appoint.setAppLength(slot.units);
+                appoint.setAppClinicId(2);
+                appoint.setAppComment(QString::fromUtf8(slot.comment));
+                appoint.setAppReasonId(61);
+                appoint.setAppProfile(serial % 5 == 0 ? QByteArray("A67") : profiles[doctor]);
+                appoint.setAppStatusId(date < today ? (serial % 9 == 0 ? 7 : 2) : 1);
+                appoint.setCreatedBy(1);
+                appoint.setCreatedDate(QDateTime(monday.addDays(-7), QTime(9, 0)));
+                if (serial % 3 == 0)
+                    appoint.setParameter(QStringLiteral("ill0"), QStringLiteral("1"));
+                if (serial % 4 == 1)
+                    appoint.setParameter(QStringLiteral("ili1"), QStringLiteral("1"));
+                if (serial % 5 == 2)
+                    appoint.setParameter(QStringLiteral("ill2"), QStringLiteral("1"));
+                if (serial % 7 == 0)
+                    appoint.setParameter(QStringLiteral("first"), QStringLiteral("1"));
+                if (serial % 11 == 0)
+                    appoint.setParameter(QStringLiteral("hp"), QStringLiteral("1"));
+                if (serial % 6 == 0)
+                    appoint.setSmsResult(404);
+                else if (date >= today && serial % 2 == 0)
+                    appoint.setRemind(true);
+                storeAppointment(store, appoint);
+            }
+        }
+    }
+    store.database().commit();
+}
