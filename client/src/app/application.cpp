@@ -13,6 +13,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
@@ -306,6 +307,10 @@ bool Application::initialize()
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
+    DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    DiagnosesSession::instance().specialtiesEnabled = [] {
+        return Application::instance() && Application::instance()->specialtiesEnabled();
+    };
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);
