@@ -25,7 +25,6 @@ public:
     // Called each time the page becomes current; builds the form the first time only.
     void setupPage();
     bool isBuilt() const { return m_ui != nullptr; }
-    Ui::RhkSettings *form() const { return m_ui.get(); }
     RhkModel *catalogue() const { return m_catalogue; }
     UserRhkModel *favourites() const { return m_favourites; }
 
