@@ -36,12 +36,14 @@ struct Catalogue
         QSqlQuery query;
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RhkList (`rhkID` INT UNSIGNED PRIMARY KEY, "
                                           "`rhkItem` CHAR(6) DEFAULT NULL, `rhkEst` VARCHAR(255), `rhkLat` VARCHAR(255))")));
+        QSqlDatabase::database().transaction();
         QVERIFY(query.prepare(QStringLiteral("INSERT INTO RhkList VALUES(?,?,?,?)")));
         for (const QVariantList &row : rows) {
             for (int i = 0; i < row.size(); ++i)
                 query.bindValue(i, row.at(i));
             QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
         }
+        QSqlDatabase::database().commit();
         QVERIFY(query.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS RhkFavorites (`rhkID` INT UNSIGNED "
                                           "PRIMARY KEY, `favorite` INT DEFAULT '0')")));
         for (int id : favourites)

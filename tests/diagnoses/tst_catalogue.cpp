@@ -173,7 +173,8 @@ private slots:
         Catalogue::fill(many, {});
         RhkModel *catalogue = f.model->rhkModel();
         UserRhkModel *favourites = f.model->userRhkModel();
-        QVERIFY(catalogue->canFetchMore());
+        QCOMPARE(catalogue->rowCount(), 607);
+        QVERIFY(!catalogue->canFetchMore());
         QVERIFY(CacheDatabase::exec(QStringLiteral("DELETE FROM RhkList WHERE rhkID = 1")));
         QVERIFY(CacheDatabase::exec(QStringLiteral("DELETE FROM RhkFavorites WHERE rhkID = 2")));
         DiagnosesSession::instance().isEstonian = [] { return false; };
@@ -186,6 +187,7 @@ private slots:
         QCOMPARE(catalogue->index(0, 2).data().toString(), QStringLiteral("Caries dentini"));
         QCOMPARE(DiagnosesFixture::codes(favourites), (QStringList{"X59"}));
         QCOMPARE(RhkModel::codeDescription(QStringLiteral("Y007")), QStringLiteral("Latina 7"));
+        QCOMPARE(catalogue->rowCount(), 605);
     }
 
     void catalogueListAddsOnDoubleClick()

@@ -39,6 +39,9 @@ RhkCompleter::RhkCompleter(QWidget *parent) : QCompleter(parent)
 
     setCompletionColumn(1);
     setCaseSensitivity(Qt::CaseInsensitive);
+    // rhkView keeps its codes in code order, so a typed code is found by halving the list
+    // instead of reading every row at each keystroke.
+    setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_popup->setFixedSize(400, 250);
 }

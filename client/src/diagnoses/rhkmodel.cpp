@@ -11,6 +11,9 @@
 
 namespace {
 
+// rhkID, rhkItem, rhkDesc, favourite.
+const int RhkColumns = 4;
+
 // Every catalogue model alive on the connection: a rebuilt rhkView must reach them all.
 QSet<RhkViewModel *> &liveModels()
 {
@@ -93,11 +96,34 @@ RhkViewModel::~RhkViewModel()
     liveModels().remove(this);
 }
 
+bool RhkViewModel::select()
+{
+    const bool selected = QSqlTableModel::select();
+    fetchAll();
+    return selected;
+}
+
+void RhkViewModel::fetchAll()
+{
+    while (canFetchMore())
+        fetchMore();
+}
+
 QVariant RhkViewModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::UserRole)
         return QSqlTableModel::data(index.sibling(index.row(), 0), Qt::DisplayRole);
     return QSqlTableModel::data(index, role);
+}
+
+Qt::ItemFlags RhkViewModel::flags(const QModelIndex &index) const
+{
+    // The table model's own answer builds a field record per call, and views and completers
+    // ask it for every one of thousands of rows at each keystroke. No column of rhkView is
+    // read-only and no row is removed, so its answer is always this one; the rows have no children.
+    if (!index.isValid() || index.model() != this || index.column() >= RhkColumns)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
 }
 
 RhkModel::RhkModel(QObject *parent) : RhkViewModel(QString(), parent) {}
@@ -142,7 +168,7 @@ void RhkModel::setSearchFilter(const QString &code, const QString &description)
 bool RhkModel::select()
 {
     if (!m_searching)
-        return QSqlTableModel::select();
+        return RhkViewModel::select();
     revertAll();
     QSqlQuery query(database());
     if (query.prepare(selectStatement())) {
@@ -151,6 +177,7 @@ bool RhkModel::select()
         query.exec();
     }
     setQuery(query);
+    fetchAll();
     return query.isActive();
 }
 

@@ -34,8 +34,16 @@ public:
     ~RhkViewModel() override;
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+public slots:
+    // Reads every row at once: the completer finds a code by halving the list, which needs all
+    // of it, and a list fetched in pieces would grow under the popup at each keystroke.
+    bool select() override;
 
 protected:
+    void fetchAll();
+
     // Prepares rhkView and selects its rows under `filter`.
     RhkViewModel(const QString &filter, QObject *parent);
 };
