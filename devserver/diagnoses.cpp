@@ -4,6 +4,7 @@
 #include "devserver/codetables.h"
 #include "devserver/server.h"
 
+#include <QMap>
 #include <QSqlQuery>
 
 namespace {
@@ -212,6 +213,16 @@ Data::NomescoList demoNomescoCodes()
     return list;
 }
 
+QList<int> demoFavouriteDiagnoses()
+{
+    QList<int> ids;
+    for (const Data::Rhk10 &rhk : demoDiagnoses()) {
+        if (rhk.rhkItem() == "K02.1" || rhk.rhkItem() == "K04.0" || rhk.rhkItem() == "K05.1")
+            ids << int(rhk.rhkId());
+    }
+    return ids;
+}
+
 QList<QStringList> demoVisitTypes()
 {
     return {{"1", "Ravi", "#e0f0ff", "1", "0", "0"},
@@ -226,18 +237,19 @@ void installDiagnoses(DevServer &server)
 {
     DevServer *self = &server;
     QSqlQuery create = storeQuery(self);
+    // Both marks are kept: a cleared mark must also hide a favourite the user started with.
     create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS rhkFavourites (userId INTEGER NOT NULL, rhkId INTEGER NOT NULL, "
-                               "PRIMARY KEY (userId, rhkId))"));
+                               "value INTEGER NOT NULL, PRIMARY KEY (userId, rhkId))"));
 
     server.setPushHandler(Data::RhkFavoriteType, [self](ServerSession *session, const Data::Response &record) {
         const Data::RhkFavorite favourite = record.data().value<Data::RhkFavorite>();
         if (favourite.rhkId() <= 0)
             return;
         QSqlQuery query = storeQuery(self);
-        query.prepare(favourite.value() > 0 ? QStringLiteral("INSERT OR IGNORE INTO rhkFavourites VALUES (?, ?)")
-                                            : QStringLiteral("DELETE FROM rhkFavourites WHERE userId = ? AND rhkId = ?"));
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO rhkFavourites VALUES (?, ?, ?)"));
         query.addBindValue(session->user().id());
         query.addBindValue(favourite.rhkId());
+        query.addBindValue(favourite.value() > 0 ? 1 : 0);
         query.exec();
     });
 
@@ -249,13 +261,20 @@ void installDiagnoses(DevServer &server)
             self->answer(session, response);
             return;
         }
-        Data::RhkFavoritesList favourites;
+        QMap<int, bool> marks;
+        for (int id : demoFavouriteDiagnoses())
+            marks.insert(id, true);
         QSqlQuery query = storeQuery(self);
-        query.prepare(QStringLiteral("SELECT rhkId FROM rhkFavourites WHERE userId = ? ORDER BY rhkId"));
+        query.prepare(QStringLiteral("SELECT rhkId, value FROM rhkFavourites WHERE userId = ?"));
         query.addBindValue(session->user().id());
         query.exec();
         while (query.next())
-            favourites << Data::RhkFavorite(query.value(0).toInt(), 1);
+            marks.insert(query.value(0).toInt(), query.value(1).toInt() > 0);
+        Data::RhkFavoritesList favourites;
+        for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+            if (it.value())
+                favourites << Data::RhkFavorite(it.key(), 1);
+        }
         response.setStatus(Data::StatusSuccess);
         response.setTimestamp(codeTablesStamp());
         response.setData(QVariant::fromValue(favourites));

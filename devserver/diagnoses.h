@@ -16,6 +16,9 @@ Data::NomescoList demoNomescoCodes();
 // Rows of the visitTypes code table: code, name, colour, order, clinics, parent.
 QList<QStringList> demoVisitTypes();
 
+// The favourites every user starts with, until the user's own marks change them.
+QList<int> demoFavouriteDiagnoses();
+
 // Stores each user's favourite marks (push 66) and answers the favourites refresh (67) with
 // the signed-in user's favourites.
 void installDiagnoses(DevServer &server);

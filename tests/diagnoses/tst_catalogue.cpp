@@ -156,9 +156,19 @@ private slots:
         QCOMPARE(later.index(DiagnosesFixture::rowOf(&later, QStringLiteral("K02.1")), 3).data().toInt(), 0);
         QCOMPARE(later.index(DiagnosesFixture::rowOf(&later, QStringLiteral("Z01.2")), 3).data().toInt(), 1);
 
+        // The stand-in starts every user with its demo favourites; the user's own marks change them.
+        const QList<int> demo = demoFavouriteDiagnoses();
+        QVERIFY(demo.size() > 1);
+        model.userRhkModel()->setFavorite(demo.first(), false);
         const Data::Response refresh = link.socket->call(this, Data::Request(Data::RhkFavoritesListType), 5000);
         QCOMPARE(refresh.status(), int(Data::StatusSuccess));
-        QCOMPARE(refresh.data().value<Data::RhkFavoritesList>(), (Data::RhkFavoritesList{Data::RhkFavorite(9, 1)}));
+        QList<int> expected = demo.mid(1);
+        expected << 9;
+        std::sort(expected.begin(), expected.end());
+        QList<int> ids;
+        for (const Data::RhkFavorite &favourite : refresh.data().value<Data::RhkFavoritesList>())
+            ids << favourite.rhkId();
+        QCOMPARE(ids, expected);
     }
 
     // At the next login rhkView is made again from the new tables, in the language of the new
