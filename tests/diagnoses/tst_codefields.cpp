@@ -85,6 +85,11 @@ private slots:
         QCOMPARE(descriptions.last().first().toString(), QStringLiteral("Dentiinikaaries"));
         QCOMPARE(field.rhkId(), 2);
         QCOMPARE(field.completer()->popup()->size(), QSize(400, 250));
+        // The tick box sits in the strip above the rows, not over the first of them.
+        auto *rhk = static_cast<RhkCompleter *>(field.completer());
+        QVERIFY(rhk->checkBox()->isVisible());
+        QVERIFY(rhk->checkBox()->geometry().bottom() < rhk->popupView()->viewport()->geometry().top());
+        QVERIFY(rhk->checkBox()->geometry().top() >= 0);
     }
 
     void leavingAnUnknownCodeClearsTheField_data()

@@ -32,7 +32,10 @@ RhkCompleter::RhkCompleter(QWidget *parent) : QCompleter(parent)
     m_checkBox = new QCheckBox(tr("Näita ainult lemmikdiagnoose"), m_popup);
     m_checkBox->setChecked(false);
     connect(m_checkBox, &QCheckBox::stateChanged, this, &RhkCompleter::changeModel);
-    // The popup keeps a strip of 23 pixels at its top for the box.
+    // The popup keeps a strip of 23 pixels at its top for the box; the box itself must not
+    // take over the popup's padding, or its text would fall into the first row.
+    m_checkBox->setStyleSheet(QStringLiteral("padding-top: 0px;"));
+    m_checkBox->adjustSize();
     m_checkBox->move(6, 2);
     m_checkBox->show();
     m_checkBox->setFocusPolicy(Qt::NoFocus);
