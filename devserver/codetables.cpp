@@ -18,6 +18,7 @@
 #include "data/records/workschedule.h"
 #include "data/records/xrayrooms.h"
 #include "data/stream/requesttype.h"
+#include "devserver/diagnoses.h"
 #include "devserver/server.h"
 #include "devserver/toothcatalogue.h"
 
@@ -71,7 +72,7 @@ Data::TablesList package()
                                       {"4", "0", "Arve tasutud", "#9FC5F8", "3"}, {"5", "0", "Osaliselt tasutud", "#C9B3F5", "3"},
                                       {"6", "0", "Tühistatud", "#BDBDBD", "4"}, {"7", "1", "Ei ilmunud", "#F4A6A6", "2"},
                                       {"8", "0", "Haigekassa arve", "#B6E3E9", "3"}, {"10", "1", "Ootenimekirjas", "#E0E0E0", "1"}})
-           << codeTable("visitTypes", {{"1", "Ravi"}, {"2", "Kontroll"}})
+           << codeTable("visitTypes", demoVisitTypes())
            << codeTable("billStatus", {{"0", "Koostamisel"}, {"1", "Kinnitatud"}, {"2", "Tasutud"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
@@ -171,30 +172,6 @@ Data::RegionOtherList otherRegions()
     return list;
 }
 
-Data::Rhk10List diagnoses()
-{
-    struct Code { const char *number, *code, *section, *subSection, *item, *est, *lat; };
-    const Code codes[] = {
-        {"K02", "K02.1", "K00-K14", "K02", "K021", "Dentiinikaaries", "Caries dentini"},
-        {"K04", "K04.0", "K00-K14", "K04", "K040", "Pulpiit", "Pulpitis"},
-        {"K05", "K05.1", "K00-K14", "K05", "K051", "Krooniline gingiviit", "Gingivitis chronica"}};
-    Data::Rhk10List list;
-    quint32 id = 1;
-    for (const Code &code : codes) {
-        Data::Rhk10 rhk;
-        rhk.setRhkId(id++);
-        rhk.setRhkNumber(code.number);
-        rhk.setRhkCode(code.code);
-        rhk.setRhkSectionCode(code.section);
-        rhk.setRhkSubSectionCode(code.subSection);
-        rhk.setRhkItem(code.item);
-        rhk.setRhkEst(QString::fromUtf8(code.est));
-        rhk.setRhkLat(QString::fromUtf8(code.lat));
-        list << rhk;
-    }
-    return list;
-}
-
 Data::CompanyList companies()
 {
     Data::Company company;
@@ -288,20 +265,6 @@ Data::DrugList drugs()
     rinse.setATCcode("A01AB03");
     rinse.setATCname(QStringLiteral("kloorheksidiin"));
     list << rinse;
-    return list;
-}
-
-Data::NomescoList nomescoCodes()
-{
-    Data::NomescoList list;
-    const char *const codes[][3] = {{"EBA00", "Hamba täidis", "Ühe pinna täidis"}, {"EDA10", "Juureravi", "Ühe kanaliga hammas"}};
-    for (const auto &code : codes) {
-        Data::Nomesco nomesco;
-        nomesco.fromJson(QJsonObject{{QStringLiteral("m_code"), QString::fromLatin1(code[0])},
-                                     {QStringLiteral("m_name"), QString::fromUtf8(code[1])},
-                                     {QStringLiteral("m_desc"), QString::fromUtf8(code[2])}});
-        list << nomesco;
-    }
     return list;
 }
 
@@ -568,14 +531,14 @@ QVariant tableData(int type, DevServer &server)
     case Data::CountryListType: return QVariant::fromValue(countries());
     case Data::RegionListType: return QVariant::fromValue(regions());
     case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());
-    case Data::RhkListType: return QVariant::fromValue(diagnoses());
+    case Data::RhkListType: return QVariant::fromValue(demoDiagnoses());
     case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
     case Data::CompanyListType: return QVariant::fromValue(companies());
     case Data::AssistantListType: return QVariant::fromValue(assistants());
     case Data::PriceListType: return QVariant::fromValue(prices());
     case Data::PriceListMasterType: return QVariant::fromValue(priceListHeaders());
     case Data::DrugsListType: return QVariant::fromValue(drugs());
-    case Data::NomescoListType: return QVariant::fromValue(nomescoCodes());
+    case Data::NomescoListType: return QVariant::fromValue(demoNomescoCodes());
     case Data::ToothActionsType: return QVariant::fromValue(toothActions());
     case Data::ToothParametersListType: return QVariant::fromValue(toothParameters());
     case Data::MaterialListType: return QVariant::fromValue(materials());
@@ -590,7 +553,6 @@ QVariant tableData(int type, DevServer &server)
     case Data::CalendarRoomType: return QVariant::fromValue(calendarRooms());
     case Data::MessageTemplateListType: return QVariant::fromValue(messageTemplates());
     case Data::ReminderListType: return QVariant::fromValue(reminders());
-    case Data::RhkFavoritesListType: return QVariant::fromValue(Data::RhkFavoritesList{Data::RhkFavorite(2, 1)});
     case Data::FavoritesListType: return QVariant::fromValue(favourites());
     case Data::CashDeskListType: return QVariant::fromValue(cashDesks());
     case Data::DocumentListType: return QVariant::fromValue(Data::DocumentList());
@@ -672,4 +634,6 @@ void installCodeTables(DevServer &server)
             self->answer(session, response);
         });
     }
+    // Favourite diagnoses are each user's own (67), and change by push (66).
+    installDiagnoses(server);
 }

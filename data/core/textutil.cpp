@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMultiMap>
 #include <QSet>
+#include <QVersionNumber>
 
 #include <cmath>
 
@@ -95,6 +96,11 @@ const QHash<QString, QString> &diagnosisTypeTexts()
 }
 
 } // namespace
+
+bool versionBelow(const QString &version, const QString &minimum)
+{
+    return QVersionNumber::fromString(version) < QVersionNumber::fromString(minimum);
+}
 
 bool isDiagnosisType(const QString &code)
 {

@@ -35,6 +35,10 @@ QString toGsmText(const QString &text);
 // extension characters count twice), else UCS-2.
 int smsPartCount(const QString &text);
 
+// Whether a dotted version ("3.27.2") is older than another ("3.28"), compared part by part as
+// numbers, so that "3.100.0" is newer than "3.28".
+bool versionBelow(const QString &version, const QString &minimum);
+
 // The digits of the text, in order (a phone number's search key).
 QString digitsOf(const QByteArray &text);
 // A LIKE pattern (escape character "\\") that matches texts beginning with the text taken literally.

@@ -167,8 +167,11 @@ public:
     QJsonValue toJson(int flags = PlainJson) const override;
 
     QByteArray code() const { return m_code; }
+    void setCode(const QByteArray &code) { m_code = code; }
     QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     QString desc() const { return m_desc; }
+    void setDesc(const QString &desc) { m_desc = desc; }
 
     bool operator==(const Nomesco &other) const;
     bool operator!=(const Nomesco &other) const { return !(*this == other); }

@@ -417,12 +417,61 @@ private slots:
         QAbstractItemModelTester tester(model);
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(f.model->documentsModel({}), model);
-        QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("Raviplaan"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Raviplaan"));
         Data::Document other;
         other.setTitle(QStringLiteral("Juhend"));
         QVERIFY(f.model->applyAnswer(answer(109, QVariant::fromValue(Data::DocumentList{other, plan}))));
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(model->index(0, 0).data(Qt::UserRole).value<Data::Document>().titleText(), QStringLiteral("Juhend"));
+    }
+
+    void documentTemplatesByKind()
+    {
+        ModelFixture f;
+        auto make = [](quint8 kind, const char *title) {
+            Data::Document document;
+            document.setType(kind);
+            document.setTitle(QString::fromUtf8(title));
+            document.setText(QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(title)));
+            return document;
+        };
+        DocumentsModel model({make(0, "Leping A"), make(7, "Vana"), make(3, "Ravidokument"), make(0, "Leping B")});
+        QAbstractItemModelTester tester(&model);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Tüüp"));
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("Teadmata"));
+        QCOMPARE(model.index(1, 1).data(Qt::EditRole).toInt(), 7);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Leping"));
+        QCOMPARE(model.index(2, 3).data().toString(), QStringLiteral("<p>Ravidokument</p>"));
+        QCOMPARE(model.index(2, 0).data(Qt::UserRole).value<Data::Document>().titleText(), QStringLiteral("Ravidokument"));
+
+        QStringList contracts;
+        for (const Data::Document &document : model.documents(0))
+            contracts << document.titleText();
+        QCOMPARE(contracts, (QStringList{QStringLiteral("Leping A"), QStringLiteral("Leping B")}));
+        QCOMPARE(model.documents().size(), 4);
+        QVERIFY(model.documents(4).isEmpty());
+        QVERIFY(!model.hasType(4));
+        QVERIFY(model.hasType(3));
+
+        QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("Muu"), Qt::DisplayRole));
+        QVERIFY(!model.setData(model.index(0, 2), QStringLiteral("Muu"), Qt::EditRole));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Leping A"));
+        QVERIFY(model.setData(model.index(0, 0), QVariant::fromValue(make(4, "Teatis")), Qt::UserRole));
+        QVERIFY(model.hasType(4));
+
+        DocumentsModel empty({});
+        QAbstractItemModelTester emptyTester(&empty);
+        QVERIFY(empty.insertRows(0, 2));
+        QCOMPARE(empty.rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(empty.index(row, 2).data().toString(), QStringLiteral("Pealkiri"));
+            QCOMPARE(empty.index(row, 0).data().toInt(), 0);
+            QCOMPARE(empty.index(row, 1).data(Qt::EditRole).toInt(), 0);
+        }
+        QVERIFY(!empty.insertRows(0, 1, empty.index(0, 0)));
+        QVERIFY(empty.removeRows(0, 1));
+        QCOMPARE(empty.rowCount(), 1);
     }
 
     void answersOfTheSharedModels()

@@ -15,6 +15,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/kitresources.h"
@@ -314,6 +315,10 @@ bool Application::initialize()
     if (!d->seams.clinicLookup)
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
+    DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    DiagnosesSession::instance().specialtiesEnabled = [] {
+        return Application::instance() && Application::instance()->specialtiesEnabled();
+    };
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);

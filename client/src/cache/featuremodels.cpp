@@ -1,5 +1,7 @@
 #include "client/src/cache/featuremodels.h"
 
+#include "data/core/enumtexts.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -32,6 +34,27 @@ void DocumentsModel::setDocuments(const Data::DocumentList &documents)
     endResetModel();
 }
 
+Data::DocumentList DocumentsModel::documents(int kind) const
+{
+    if (kind == -1)
+        return m_documents;
+    Data::DocumentList chosen;
+    for (const Data::Document &document : m_documents) {
+        if (document.type() == kind)
+            chosen << document;
+    }
+    return chosen;
+}
+
+bool DocumentsModel::hasType(int kind) const
+{
+    for (const Data::Document &document : m_documents) {
+        if (document.type() == kind)
+            return true;
+    }
+    return false;
+}
+
 int DocumentsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_documents.size();
@@ -39,19 +62,71 @@ int DocumentsModel::rowCount(const QModelIndex &parent) const
 
 int DocumentsModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 1;
+    return parent.isValid() ? 0 : 4;
 }
 
 QVariant DocumentsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_documents.size())
+    if (!index.isValid() || index.row() >= m_documents.size() || index.column() > 3)
         return QVariant();
     const Data::Document &document = m_documents.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return document.titleText();
     if (role == Qt::UserRole)
         return QVariant::fromValue(document);
-    return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    switch (index.column()) {
+    case 0: return document.id();
+    case 1: return role == Qt::DisplayRole ? QVariant(Data::documentTypeText(document.type())) : QVariant(int(document.type()));
+    case 2: return document.titleText();
+    default: return document.text();
+    }
+}
+
+QVariant DocumentsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 0: return tr("ID");
+    case 1: return tr("Tüüp");
+    case 2: return tr("Nimi");
+    case 3: return tr("Tekst");
+    default: return QVariant();
+    }
+}
+
+bool DocumentsModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::UserRole || !index.isValid() || index.row() >= m_documents.size())
+        return false;
+    m_documents[index.row()] = value.canConvert<Data::Document>() ? value.value<Data::Document>() : Data::Document();
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), 3));
+    return true;
+}
+
+bool DocumentsModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || row > m_documents.size() || count < 1)
+        return false;
+    beginInsertRows(QModelIndex(), row, row + count - 1);
+    for (int i = 0; i < count; ++i) {
+        Data::Document document;
+        document.setTitle(tr("Pealkiri"));
+        m_documents.insert(row, document);
+    }
+    endInsertRows();
+    return true;
+}
+
+bool DocumentsModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count < 1 || row + count > m_documents.size())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    for (int i = 0; i < count; ++i)
+        m_documents.removeAt(row);
+    endRemoveRows();
+    return true;
 }
 
 PriceListVisitModel::PriceListVisitModel(QObject *parent) : QObject(parent) {}

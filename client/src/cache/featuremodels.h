@@ -9,7 +9,8 @@
 #include <QAbstractTableModel>
 #include <QSqlTableModel>
 
-// A table model over a copy of a list of documents: the title, the whole record as user data.
+// A table model over a copy of the clinic's document templates: id, kind, title and text; the
+// user role of any cell holds the whole template.
 class DocumentsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,11 +19,19 @@ public:
     explicit DocumentsModel(const Data::DocumentList &documents, QObject *parent = nullptr);
 
     void setDocuments(const Data::DocumentList &documents);
-    Data::DocumentList documents() const { return m_documents; }
+    // The templates of one kind (Data::documentTypeText names them), in list order; -1: all.
+    Data::DocumentList documents(int kind = -1) const;
+    bool hasType(int kind) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Only the user role: the value replaces the row's template.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // New templates: id 0, kind 0, titled "Pealkiri".
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 private:
     Data::DocumentList m_documents;

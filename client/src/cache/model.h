@@ -30,11 +30,14 @@ class CountryModel;
 class DoctorListModel;
 class DoctorsTreeModel;
 class DocumentsModel;
+class NomescoModel;
 class HPAppReasonModel;
 class PatientListModel;
 class PriceListVisitModel;
 class RegionModel;
 class RegionOtherModel;
+class RhkModel;
+class UserRhkModel;
 
 class Model : public QObject
 {
@@ -106,6 +109,11 @@ public:
     // The patients seen in this run (searches, look-ups, pushes). Defined with the patients
     // area, which every caller links.
     PatientListModel *patientListModel();
+    // The diagnosis catalogue, the user's favourite diagnoses and the NOMESCO codes; rhkView
+    // is made again at each login. Defined with the diagnoses area, which every caller links.
+    RhkModel *rhkModel();
+    UserRhkModel *userRhkModel();
+    NomescoModel *nomescoModel();
 
     // Re-queried on every call.
     QSqlQueryModel *appTypesModel(const QStringList &excludedCodes = QStringList());
@@ -173,6 +181,9 @@ private:
     HPAppReasonModel *m_hpAppReasonModel = nullptr;
     HPAppReasonModel *m_hpAppReasonEditModel = nullptr;
     PatientListModel *m_patientListModel = nullptr;
+    RhkModel *m_rhkModel = nullptr;
+    UserRhkModel *m_userRhkModel = nullptr;
+    NomescoModel *m_nomescoModel = nullptr;
     // Models by name, and how each is filled again at the next login.
     QHash<QString, QObject *> m_models;
     QHash<QObject *, std::function<void()>> m_refills;

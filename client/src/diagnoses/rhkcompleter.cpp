@@ -1,0 +1,122 @@
+#include "client/src/diagnoses/rhkcompleter.h"
+
+#include "client/src/cache/model.h"
+#include "client/src/diagnoses/rhkmodel.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTreeView>
+
+namespace {
+
+void fetchAll(QAbstractItemModel *model)
+{
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+}
+
+} // namespace
+
+RhkCompleter::RhkCompleter(QWidget *parent) : QCompleter(parent)
+{
+    m_popup = new QTreeView(parent);
+    m_popup->setStyleSheet(QStringLiteral("padding-top: 23px;"));
+    m_popup->setRootIsDecorated(false);
+    m_popup->setAlternatingRowColors(true);
+    m_popup->header()->hide();
+    // The catalogue holds thousands of rows: a popup that measures each one would lag behind the typing.
+    m_popup->setUniformRowHeights(true);
+    setPopup(m_popup);
+
+    m_checkBox = new QCheckBox(tr("Näita ainult lemmikdiagnoose"), m_popup);
+    m_checkBox->setChecked(false);
+    connect(m_checkBox, &QCheckBox::stateChanged, this, &RhkCompleter::changeModel);
+    // The popup keeps a strip of 23 pixels at its top for the box; the box itself must not
+    // take over the popup's padding, or its text would fall into the first row.
+    m_checkBox->setStyleSheet(QStringLiteral("padding-top: 0px;"));
+    m_checkBox->adjustSize();
+    m_checkBox->move(6, 2);
+    m_checkBox->show();
+    m_checkBox->setFocusPolicy(Qt::NoFocus);
+
+    setCompletionColumn(1);
+    setCaseSensitivity(Qt::CaseInsensitive);
+    // rhkView keeps its codes in code order, so a typed code is found by halving the list
+    // instead of reading every row at each keystroke.
+    setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_popup->setFixedSize(400, 250);
+}
+
+RhkCompleter::~RhkCompleter()
+{
+    delete m_checkBox;
+}
+
+void RhkCompleter::changeModel(int change)
+{
+    setModelType(change == 0, true);
+}
+
+void RhkCompleter::showModel(QAbstractItemModel *model, bool showCompleter)
+{
+    setModel(model);
+    m_popup->setColumnHidden(0, true);
+    m_popup->setColumnHidden(3, true);
+    m_popup->setColumnWidth(1, 60);
+    if (showCompleter)
+        complete();
+}
+
+void RhkCompleter::setModelType(bool allItems, bool showCompleter)
+{
+    Model *registry = Model::instance();
+    if (!registry)
+        return;
+    UserRhkModel *favourites = registry->userRhkModel();
+    if (!allItems && favourites->rowCount() > 0) {
+        if (!m_favoritesActive)
+            showModel(favourites, showCompleter);
+        m_favoritesActive = true;
+        // Comes back through changeModel with the favourites already active: no change.
+        m_checkBox->setChecked(true);
+        return;
+    }
+    if (!model() || model()->rowCount() == 0)
+        m_favoritesActive = true;
+    if (m_favoritesActive)
+        showModel(registry->rhkModel(), showCompleter);
+    m_favoritesActive = false;
+}
+
+OtherRhkCompleter::OtherRhkCompleter(QWidget *parent) : RhkCompleter(parent)
+{
+    auto *all = new RhkModel(this);
+    auto *favourites = new UserRhkModel(this);
+    fetchAll(all);
+    fetchAll(favourites);
+    m_allProxy.setSourceModel(all);
+    m_favoritesProxy.setSourceModel(favourites);
+    const QRegularExpression externalCause(QStringLiteral("^[XWVZY]"));
+    for (QSortFilterProxyModel *proxy : {&m_allProxy, &m_favoritesProxy}) {
+        proxy->setFilterKeyColumn(1);
+        proxy->setFilterRegularExpression(externalCause);
+    }
+}
+
+void OtherRhkCompleter::changeModel(int change)
+{
+    RhkCompleter::changeModel(change);
+}
+
+void OtherRhkCompleter::setModelType(bool allItems, bool showCompleter)
+{
+    const bool favourites = !allItems && m_favoritesProxy.rowCount() > 0;
+    m_favoritesActive = favourites;
+    showModel(favourites ? static_cast<QAbstractItemModel *>(&m_favoritesProxy) : &m_allProxy, showCompleter);
+    if (m_checkBox->isChecked() != favourites) {
+        const QSignalBlocker blocker(m_checkBox);
+        m_checkBox->setChecked(favourites);
+    }
+}
