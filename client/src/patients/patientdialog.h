@@ -7,11 +7,13 @@
 #include "data/stream/response.h"
 
 #include <QDialog>
+#include <QSet>
 
 namespace Ui {
 class PatientDialog;
 }
 class InputGroup;
+class QComboBox;
 class LockObject;
 class QWidget;
 
@@ -65,6 +67,9 @@ signals:
 protected:
     // Asked when a save for assignDoctor failed; true abandons the card.
     virtual bool confirmAbandon();
+    // Asked when a changed card is closed: QMessageBox::Save, Discard, or anything else to
+    // keep editing.
+    virtual int askAboutChanges();
 
 private:
     void load(const Data::Patient &patient);
@@ -76,7 +81,11 @@ private:
     void personalCodeEdited();
     void capitalizeNames();
     void selectData(class QComboBox *box, const QVariant &value);
+    quint16 choice(const QComboBox *box, bool chosen, quint16 stored) const;
     void finishEditing();
+    void revalidate();
+    // The input differs from what the card showed when editing began.
+    bool hasChanges() const;
 
     Ui::PatientDialog *ui;
     LockObject *m_lock;
@@ -87,5 +96,9 @@ private:
     bool m_loaded = false;
     bool m_addVisit = false;
     QList<QWidget *> m_invalid;
+    bool m_validated = false;
+    // The boxes the user picked a row in since the patient was loaded.
+    QSet<const QComboBox *> m_chosen;
+    Data::Patient m_unchanged;
     QString m_insuredNotice;
 };
