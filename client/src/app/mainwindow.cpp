@@ -16,6 +16,7 @@
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/toastwidget.h"
+#include "client/src/kit/toolbaroverflow.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
@@ -142,6 +143,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     if (Application *app = application())
         setTrayIcon(app->trayIcon());
 
+    // What does not fit goes into the extension button's menu instead of unfolding over the panels.
+    ToolBarOverflow::install(ui.toolBar, [this](QAction *action) { statusBarAction(action); });
     ui.toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.toolBar, &QToolBar::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
