@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlError>

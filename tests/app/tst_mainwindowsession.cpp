@@ -84,18 +84,10 @@ void TestMainWindowSession::demoDoctorLogsIn()
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
-        server->installCodeTables();
-        server->installSession();
-        server->run([](DevServer &, Store &store) { seedDemoData(store, QStringLiteral("zuvelo")); });
-    });
+    seams.beforeLinkStart = demoPracticeStart(server);
     AppRun run({}, seams, false);
     QVERIFY(run->isInitialized());
-    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
-    run->login()->setAuthMethod(Data::PasswordAuthMethod);
-    run->socket()->loginWithPassword(QStringLiteral("demo-mari"), "zuvelo");
-
-    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     QCOMPARE(window->windowTitle(), QStringLiteral("Mari Maasikas - Demo Hambaravi OÜ - Zuvelo [2.10.38.260810 ]"));
@@ -380,16 +372,9 @@ void TestMainWindowSession::adminToolBarAt1600()
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
-        server->installCodeTables();
-        server->installSession();
-        server->run([](DevServer &, Store &store) { seedDemoData(store, QStringLiteral("zuvelo")); });
-    });
+    seams.beforeLinkStart = demoPracticeStart(server);
     AppRun run({}, seams, false);
-    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
-    run->login()->setAuthMethod(Data::PasswordAuthMethod);
-    run->socket()->loginWithPassword(QStringLiteral("demo-admin"), "zuvelo");
-    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QVERIFY(logInToSession(run, QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     window->showNormal();

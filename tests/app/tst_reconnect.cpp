@@ -74,28 +74,20 @@ void TestReconnect::sessionSurvivesAReconnect()
     Settings().setValue(QStringLiteral("Server/timeout"), 1);
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
-        server->installCodeTables();
-        server->installSession();
-        server->run([](DevServer &server, Store &store) {
-            seedDemoData(store, QStringLiteral("zuvelo"));
-            Data::User second;
-            second.setId(5);
-            second.setUserName(QStringLiteral("liis"));
-            second.setFirstName(QStringLiteral("Liis"));
-            second.setLastName(QStringLiteral("Lepp"));
-            second.setLevel(0x02);
-            store.addUser(second, QStringLiteral("zuvelo"));
-            installPatients(server);
-        });
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
+        Data::User second;
+        second.setId(5);
+        second.setUserName(QStringLiteral("liis"));
+        second.setFirstName(QStringLiteral("Liis"));
+        second.setLastName(QStringLiteral("Lepp"));
+        second.setLevel(0x02);
+        store.addUser(second, QStringLiteral("zuvelo"));
+        installPatients(server);
     });
     AppRun run({}, seams, false);
     // Like most Linux desktops: no tray to show notices in.
     QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
-    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
-    run->login()->setAuthMethod(Data::PasswordAuthMethod);
-    run->socket()->loginWithPassword(QStringLiteral("demo-mari"), "zuvelo");
-    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     QCOMPARE(window->sessionLoads(), 1);
