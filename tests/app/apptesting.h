@@ -12,6 +12,9 @@
 #include "tests/support/recordingnotifier.h"
 #include "client/src/settings/settings.h"
 #include "tests/support/devserverthread.h"
+#include "client/src/app/login.h"
+#include "client/src/link/socket.h"
+#include "devserver/demodata.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -130,6 +133,33 @@ inline std::function<void(Socket *)> servedLinkStart(std::unique_ptr<DevServerTh
         Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("localhost"));
         Settings().setValue(QStringLiteral("Server/port"), server->port());
     };
+}
+
+// The stand-in with the demo practice: code tables, the session's answers and the demo staff
+// (password "zuvelo"); `more` adds to it on the server's thread.
+inline std::function<void(Socket *)> demoPracticeStart(std::unique_ptr<DevServerThread> &server,
+                                                      const std::function<void(DevServer &, Store &)> &more = {})
+{
+    return servedLinkStart(server, [more](DevServerThread *server) {
+        server->installCodeTables();
+        server->installSession();
+        server->run([more](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            if (more)
+                more(server, store);
+        });
+    });
+}
+
+// Logs a demo user in with the password once the link is up; true when the session window shows.
+inline bool logInToSession(AppRun &run, const QString &user)
+{
+    if (!QTest::qWaitFor([&run] { return run->socket()->linkState() == Socket::Connected; }, 15000))
+        return false;
+    run->login()->setAuthMethod(Data::PasswordAuthMethod);
+    run->socket()->loginWithPassword(QStringLiteral("demo-") + user, "zuvelo");
+    return QTest::qWaitFor(
+        [&run] { return run->mainWindow() != run->login() && run->mainWindow()->isVisible(); }, 30000);
 }
 
 // The doctor of the tests that need one signed-in user.

@@ -374,10 +374,11 @@ void TestLogin::refusals()
                  QStringLiteral("Sellele andmebaasile on seadistatud interneti aadressi põhine ligipääs.\nTeie arvuti ei "
                                 "kuulu lubatud aadresside nimekirja"));
     }
-    // The button waits for a change of the fields.
-    QVERIFY(!loginButton(login)->isEnabled());
-    field<QLineEdit>(login, "userPasswordInput")->setText(QStringLiteral("q"));
+    // With every field still filled, the user may try again at once.
     QVERIFY(loginButton(login)->isEnabled());
+    QCOMPARE(login->statusText(), text);
+    field<QLineEdit>(login, "userPasswordInput")->clear();
+    QVERIFY(!loginButton(login)->isEnabled());
 }
 
 void TestLogin::cardStates_data()

@@ -17,8 +17,10 @@
 #include "client/src/patients/searchpatient.h"
 #include "data/core/registry.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +209,8 @@ private slots:
     void treeClicks();
     void pushedUsersKeepSelection();
     void dispatcher();
+    void menuActionsFollowTheirEntries();
+    void userGuideWithoutBrowser();
     void panelToggles();
     void billFlow_data();
     void billFlow();
@@ -908,6 +912,36 @@ void TestMainWindow::pushedUsersKeepSelection()
 }
 
 // ---- dispatcher ----
+
+// "Kasutusjuhend" tells where the guide is when no browser opens it.
+void TestMainWindow::userGuideWithoutBrowser()
+{
+    RecordingNotifier notifier;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent"));
+    MainWindow window;
+    window.statusBarAction(window.form()->actionHelp);
+    qputenv("PATH", path);
+    QCOMPARE(notifier.boxes.size(), 1);
+    QCOMPARE(notifier.boxes.at(0).title, QStringLiteral("Kasutusjuhend"));
+    QVERIFY(notifier.boxes.at(0).text.contains(QStringLiteral("https://www.quorvalent.ee/abi/")));
+}
+
+// "Otsing" and "E-konsultatsioon" only open menus: usable once an entry of the menu is.
+void TestMainWindow::menuActionsFollowTheirEntries()
+{
+    MainWindow window;
+    Ui::MainWindow *form = window.form();
+    QVERIFY(!form->actionMore->isEnabled());
+    QVERIFY(!form->actionEConsultMenu->isEnabled());
+    window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
+    QVERIFY(form->actionMore->isEnabled());
+    QVERIFY(!form->actionEConsultMenu->isEnabled());
+    window.setOpener(25, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
+    QVERIFY(form->actionEConsultMenu->isEnabled());
+    window.setOpener(23, MainWindow::Opener());
+    QVERIFY(!form->actionMore->isEnabled());
+}
 
 void TestMainWindow::dispatcher()
 {

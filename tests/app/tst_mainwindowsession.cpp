@@ -31,6 +31,10 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 #include <QSqlQuery>
 
 namespace {
@@ -74,6 +78,7 @@ private slots:
     void demoDoctorLogsIn();
     void eHealthQuestionAtClosing();
     void patientFromTheSearch();
+    void adminToolBarAt1600();
 };
 
 
@@ -82,18 +87,10 @@ void TestMainWindowSession::demoDoctorLogsIn()
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
-        server->installCodeTables();
-        server->installSession();
-        server->run([](DevServer &, Store &store) { seedDemoData(store, QStringLiteral("zuvelo")); });
-    });
+    seams.beforeLinkStart = demoPracticeStart(server);
     AppRun run({}, seams, false);
     QVERIFY(run->isInitialized());
-    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
-    run->login()->setAuthMethod(Data::PasswordAuthMethod);
-    run->socket()->loginWithPassword(QStringLiteral("demo-mari"), "zuvelo");
-
-    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
     MainWindow *window = run->sessionWindow();
     Ui::MainWindow *form = window->form();
     QCOMPARE(window->windowTitle(), QStringLiteral("Mari Maasikas - Demo Hambaravi OÜ - Zuvelo [2.10.38.260810 ]"));
@@ -379,6 +376,60 @@ void TestMainWindowSession::patientFromTheSearch()
     QCOMPARE(urls.opened, QList<QUrl>{RemoteSupportTool::vendorPage()});
     QVERIFY(window->findChildren<TeamViewerDialog *>().isEmpty());
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    server.reset();
+}
+
+// The administrator's tool bar holds the most commands: at 1600 pixels it stays one row, what
+// does not fit goes into the extension menu, and the dock beside the calendar keeps its width.
+void TestMainWindowSession::adminToolBarAt1600()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server);
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    window->showNormal();
+    window->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    const QString shot = qEnvironmentVariable("ZUVELO_TOOLBAR_SHOT");
+    if (!shot.isEmpty())
+        window->grab().save(shot);
+    QToolBar *bar = form->toolBar;
+    const QRect barBefore = bar->geometry();
+    const QRect dockBefore = form->dockWidget->geometry();
+    // One row at the bottom, below the dock.
+    QCOMPARE(barBefore.width(), window->width());
+    QVERIFY(barBefore.height() <= bar->sizeHint().height());
+    QVERIFY(dockBefore.bottom() < barBefore.top());
+    QVERIFY(dockBefore.width() >= form->dockWidget->minimumSizeHint().width());
+    auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(more && more->isVisible());
+    QVERIFY(!form->actionTeamViewer->associatedWidgets().isEmpty());
+    QVERIFY(!bar->widgetForAction(form->actionHelp)->isVisible());
+
+    // The extension button lists what has no room; the bar stays as it was.
+    QStringList listed;
+    QRect barMeanwhile;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            listed << action->text();
+        barMeanwhile = bar->geometry();
+        if (!shot.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shot + QStringLiteral(".menu.png"));
+        menu->close();
+    });
+    QTest::mouseClick(more, Qt::LeftButton);
+    QVERIFY(listed.contains(QStringLiteral("Kasutusjuhend")));
+    QVERIFY(!listed.contains(QStringLiteral("Süsteemiinfo")));
+    QCOMPARE(barMeanwhile, barBefore);
+    QCOMPARE(bar->geometry(), barBefore);
+    QCOMPARE(form->dockWidget->geometry(), dockBefore);
     server.reset();
 }
 

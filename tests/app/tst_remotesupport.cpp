@@ -156,6 +156,20 @@ private slots:
         QCOMPARE(m_urls.opened, QList<QUrl>{RemoteSupportTool::vendorPage()});
     }
 
+    void noToolAndNoBrowserTellsWhatIsMissing()
+    {
+        SupportLink link;
+        QVERIFY(link.signIn());
+        // No handler for web pages and no desktop opener on the PATH.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        TeamViewerDialog dialog;
+        dialog.show();
+        QTRY_VERIFY(dialog.status()->text().contains(QStringLiteral("veebilehitsejat")));
+        QVERIFY(dialog.status()->text().contains(RemoteSupportTool::vendorPage().toString()));
+        QVERIFY(dialog.isVisible());
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_urls, "open");
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_path;

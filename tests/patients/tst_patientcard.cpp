@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -55,6 +56,63 @@ Data::Patient withId(quint32 id)
     patient.setCommonId(id);
     return patient;
 }
+
+// Countries, the counties and the parish of demo patient 1 (Harju maakond, Tallinn) and its
+// doctor (Maasikas Mari) in the cache.
+void addAddressesAndDoctor(PatientsFixture &f)
+{
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE CountryList (name TEXT, id INT, code TEXT, el INT, code2 TEXT)")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO CountryList VALUES ('Eesti', 49, 'EST', 1, 'EE'), "
+                                      "('Läti', 50, 'LVA', 1, 'LV'), ('Soome', 51, 'FIN', 1, 'FI')")));
+    Data::RegionList regions;
+    auto add = [&regions](quint16 id, quint16 code, quint16 parent, quint8 level, const QString &name) {
+        Data::Region region;
+        region.setId(id);
+        region.setCode(code);
+        region.setParent(parent);
+        region.setLevel(level);
+        region.setName(name);
+        regions << region;
+    };
+    add(1, 37, 0, 1, QStringLiteral("Harju maakond"));
+    add(2, 78, 0, 1, QStringLiteral("Tartu maakond"));
+    add(4, 784, 1, 3, QStringLiteral("Tallinn"));
+    add(5, 793, 2, 3, QStringLiteral("Tartu linn"));
+    f.model->regionModel()->setRegions(regions);
+    Data::User other;
+    other.setId(3);
+    other.setFirstName(QStringLiteral("Kati"));
+    other.setLastName(QStringLiteral("Kask"));
+    other.setLevel(2);
+    Data::User doctor;
+    doctor.setId(2);
+    doctor.setFirstName(QStringLiteral("Mari"));
+    doctor.setLastName(QStringLiteral("Maasikas"));
+    doctor.setLevel(2);
+    // Sorted by name, the patient's doctor is not the first row.
+    f.model->doctorListModel()->setUsers({other, doctor});
+}
+
+QString shown(PatientDialog &card, const char *box)
+{
+    return card.findChild<QComboBox *>(QLatin1String(box))->currentText();
+}
+
+// Answers the question about unsaved changes.
+class AnsweringCard : public PatientDialog
+{
+public:
+    int answer = QMessageBox::Cancel;
+    int asked = 0;
+
+protected:
+    int askAboutChanges() override
+    {
+        ++asked;
+        return answer;
+    }
+};
 
 class AbandoningCard : public PatientDialog
 {
@@ -375,33 +433,161 @@ private slots:
         PatientInsurance::install(PatientInsurance());
     }
 
+    // The shared lists are filled again under an open card (a new login after a reconnect):
+    // the card shows the patient's county, parish and doctor again, and a save keeps them.
+    void refilledListsKeepTheCardsChoices_data()
+    {
+        QTest::addColumn<bool>("emptied");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("refilled, phone changed") << false << "58000002";
+        QTest::newRow("refilled, nothing changed") << false << "";
+        QTest::newRow("regions gone, phone changed") << true << "58000003";
+    }
+
+    void refilledListsKeepTheCardsChoices()
+    {
+        QFETCH(bool, emptied);
+        QFETCH(QString, cell);
+        PatientsFixture f(true);
+        addAddressesAndDoctor(f);
+        PatientDialog card;
+        card.setPatient(withId(1), false, false);
+        card.show();
+        QCOMPARE(shown(card, "state"), QStringLiteral("Harju maakond"));
+        QCOMPARE(shown(card, "city"), QStringLiteral("Tallinn"));
+        QCOMPARE(shown(card, "doctor"), QStringLiteral("Maasikas Mari"));
+
+        if (emptied) {
+            // A refill that lost the rows: the boxes cannot show the values any more.
+            QSqlQuery query;
+            QVERIFY(query.exec(QStringLiteral("DELETE FROM RegionList")));
+        }
+        f.model->refreshForLogin();
+        if (emptied) {
+            QTRY_COMPARE(shown(card, "city"), QString());
+        } else {
+            QTRY_COMPARE(shown(card, "state"), QStringLiteral("Harju maakond"));
+            QTRY_COMPARE(shown(card, "city"), QStringLiteral("Tallinn"));
+        }
+        QTRY_COMPARE(shown(card, "doctor"), QStringLiteral("Maasikas Mari"));
+        QCOMPARE(shown(card, "country"), QStringLiteral("Eesti"));
+
+        QVERIFY(card.startEditing());
+        if (!cell.isEmpty())
+            type(card, "cell", cell);
+        QVERIFY(card.save());
+        const Data::Patient stored = f.serverPatient(1);
+        QCOMPARE(stored.country(), quint16(49));
+        QCOMPARE(stored.state(), quint16(1));
+        QCOMPARE(stored.city(), quint16(4));
+        QCOMPARE(stored.doctorId(), quint16(2));
+        QCOMPARE(QString::fromUtf8(stored.cell()), cell.isEmpty() ? QStringLiteral("51234567") : cell);
+    }
+
+    // What the user picks is saved, the boxes below a new county included.
+    void pickedAddressIsSaved()
+    {
+        PatientsFixture f(true);
+        addAddressesAndDoctor(f);
+        PatientDialog card;
+        card.setPatient(withId(1), true, false);
+        card.show();
+        auto *state = card.findChild<QComboBox *>(QStringLiteral("state"));
+        const int tartu = state->findText(QStringLiteral("Tartu maakond"));
+        QVERIFY(tartu >= 0);
+        state->setCurrentIndex(tartu);
+        emit state->activated(tartu);
+        // The new county's parishes, none chosen yet.
+        QCOMPARE(shown(card, "city"), QString());
+        auto *city = card.findChild<QComboBox *>(QStringLiteral("city"));
+        const int town = city->findText(QStringLiteral("Tartu linn"));
+        QVERIFY(town >= 0);
+        city->setCurrentIndex(town);
+        emit city->activated(town);
+        QVERIFY(card.save());
+        QCOMPARE(f.serverPatient(1).state(), quint16(2));
+        QCOMPARE(f.serverPatient(1).city(), quint16(5));
+        QCOMPARE(f.serverPatient(1).doctorId(), quint16(2));
+    }
+
+    // Closing a card (Esc, "Sulge", the window's button) asks only when typed input would be lost.
+    void closingAChangedCardAsks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("unchanged") << "" << int(QMessageBox::Cancel) << 0 << true << "51234567";
+        QTest::newRow("changed, keep editing") << "58000004" << int(QMessageBox::Cancel) << 1 << false << "51234567";
+        QTest::newRow("changed, discard") << "58000004" << int(QMessageBox::Discard) << 1 << true << "51234567";
+        QTest::newRow("changed, save") << "58000004" << int(QMessageBox::Save) << 1 << true << "58000004";
+    }
+
+    void closingAChangedCardAsks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(int, asked);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        PatientsFixture f(true);
+        AnsweringCard card;
+        card.answer = answer;
+        card.setPatient(withId(1), true, false);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        if (!typed.isEmpty())
+            type(card, "cell", typed);
+        QTest::keyClick(&card, Qt::Key_Escape);
+        QCOMPARE(card.asked, asked);
+        QCOMPARE(card.isVisible(), !closed);
+        QCOMPARE(QString::fromUtf8(f.serverPatient(1).cell()), stored);
+        if (!closed) {
+            // "Sulge" asks the same.
+            field<QPushButton>(card, "closeButton")->click();
+            QCOMPARE(card.asked, asked + 1);
+            QVERIFY(card.isVisible());
+            QCOMPARE(field(card, "cell")->text(), typed);
+        }
+    }
+
+    // Without the server nobody holds the lock: "Muuda" says that the connection is missing.
+    void editingOfflineSaysThereIsNoConnection()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(withId(1), false, false);
+        f.link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return f.link->socket->linkState() != Socket::Connected; }));
+        QVERIFY(!card.startEditing());
+        QCOMPARE(card.statusText(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QVERIFY(!card.isEditing());
+    }
+
+    // The red mark of a field follows its input once the form was checked.
+    void errorMarkFollowsTheInput()
+    {
+        PatientsFixture f(true);
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        type(card, "lastName", QStringLiteral("Tamm"));
+        type(card, "firstName", QStringLiteral("Mari"));
+        type(card, "patientCode", QStringLiteral("49403136527"));
+        QVERIFY(!card.save());
+        QLineEdit *code = field(card, "patientCode");
+        QVERIFY(code->property("hasError").toBool());
+        code->setText(QStringLiteral("49403136526"));
+        QVERIFY(!code->property("hasError").toBool());
+        code->setText(QStringLiteral("4940313652"));
+        QVERIFY(code->property("hasError").toBool());
+        QVERIFY(!field(card, "lastName")->property("hasError").toBool());
+    }
+
     void looksLikeACard()
     {
         PatientsFixture f(true);
-        QSqlQuery query;
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE CountryList (name TEXT, id INT, code TEXT, el INT, code2 TEXT)")));
-        QVERIFY(query.exec(QStringLiteral("INSERT INTO CountryList VALUES ('Eesti', 49, 'EST', 1, 'EE'), "
-                                          "('Läti', 50, 'LVA', 1, 'LV'), ('Soome', 51, 'FIN', 1, 'FI')")));
-        Data::RegionList regions;
-        auto add = [&regions](quint16 id, quint16 code, quint16 parent, quint8 level, const QString &name) {
-            Data::Region region;
-            region.setId(id);
-            region.setCode(code);
-            region.setParent(parent);
-            region.setLevel(level);
-            region.setName(name);
-            regions << region;
-        };
-        add(1, 37, 0, 1, QStringLiteral("Harju maakond"));
-        add(2, 78, 0, 1, QStringLiteral("Tartu maakond"));
-        add(4, 784, 1, 3, QStringLiteral("Tallinn"));
-        f.model->regionModel()->setRegions(regions);
-        Data::User doctor;
-        doctor.setId(2);
-        doctor.setFirstName(QStringLiteral("Mari"));
-        doctor.setLastName(QStringLiteral("Maasikas"));
-        doctor.setLevel(2);
-        f.model->doctorListModel()->setUsers({doctor});
+        addAddressesAndDoctor(f);
 
         PatientDialog card;
         card.setPatient(withId(1), true, false);

@@ -44,6 +44,13 @@ void Application::installSupportServices()
             d->login->updateDownloadProgress(received, total);
     };
     environment.mainWindow = [this] { return static_cast<QWidget *>(d->mainWindow); };
+    // Most desktops have no tray: the session window shows the notice instead.
+    environment.showTrayMessage = [this](const QString &title, const QString &text, int msecs) {
+        if (d->mainWindow)
+            d->mainWindow->notify(title, text, msecs);
+        else if (d->trayIcon)
+            d->trayIcon->showMessage(title, text, QSystemTrayIcon::Information, msecs);
+    };
     environment.stopCardMonitor = [this] {
         if (d->card && d->cardMonitorRunning) {
             d->card->stop();

@@ -755,6 +755,8 @@ void Login::accessDenied(const QString &cause)
         Notifier::warning(this, tr("Puudub ligipääs"),
                           tr("Sellele andmebaasile on seadistatud interneti aadressi põhine ligipääs.\nTeie arvuti ei "
                              "kuulu lubatud aadresside nimekirja"));
+    // The user may try again at once with what is filled in.
+    enableLogin();
 }
 
 void Login::enableLogin()

@@ -52,7 +52,7 @@ QUrl ZuveloMaintainerDialog::webPage()
 ZuveloMaintainerDialog::ZuveloMaintainerDialog(QWidget *parent) : PersistentDialog(parent)
 {
     setObjectName(QStringLiteral("ZuveloMaintainerDialog"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(tr("Versiooni info"));
     setMinimumSize(386, 356);
     setWindowFlags(Qt::Popup);
     setAttribute(Qt::WA_DeleteOnClose);

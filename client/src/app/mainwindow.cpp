@@ -1,6 +1,7 @@
 #include "client/src/app/mainwindow.h"
 
 #include "client/src/app/application.h"
+#include "client/src/app/linkstatebar.h"
 #include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindowrules.h"
 #include "client/src/app/questions.h"
@@ -11,8 +12,12 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/keptchoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/defaultstyle.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/toastwidget.h"
+#include "client/src/kit/toolbaroverflow.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
@@ -68,7 +73,7 @@ bool byName(const Data::User &a, const Data::User &b)
 bool handledHere(int code)
 {
     switch (code) {
-    case 4: case 19: case 21: case 22: case 24: case 28:
+    case 4: case 19: case 28:
         return true;
     default:
         return false;
@@ -139,6 +144,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     if (Application *app = application())
         setTrayIcon(app->trayIcon());
 
+    // What does not fit goes into the extension button's menu instead of unfolding over the panels.
+    ToolBarOverflow::install(ui.toolBar, [this](QAction *action) { statusBarAction(action); });
     ui.toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.toolBar, &QToolBar::customContextMenuRequested, this, &MainWindow::showContextMenu);
 
@@ -205,6 +212,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     for (QAction *action : {ui.actionAbi, ui.actionManageReserv})
         action->setIconVisibleInMenu(false);
     ui.actionJIRA->setIconVisibleInMenu(false);
+    // A menu action is usable while an entry of its menu is.
+    for (QAction *holder : {ui.actionAbi, ui.actionMore, ui.actionEConsultMenu}) {
+        if (QMenu *menu = holder->menu()) {
+            for (QAction *entry : menu->actions())
+                connect(entry, &QAction::changed, this, &MainWindow::enableMenuHolders);
+        }
+    }
+    enableMenuHolders();
+
+    // The link's state over the calendar.
+    m_linkState = new LinkStateBar(ui.centralwidget);
+    ui.gridLayout->removeWidget(ui.calendar);
+    ui.gridLayout->removeWidget(ui.xrayPollerPlaceholderWidget);
+    ui.gridLayout->addWidget(m_linkState, 0, 0);
+    ui.gridLayout->addWidget(ui.calendar, 1, 0);
+    ui.gridLayout->addWidget(ui.xrayPollerPlaceholderWidget, 2, 0);
+    KeptChoice::keep(ui.comboClinicId);
 
     // The support windows of this program; the other subsystems register theirs.
     setOpener(9, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
@@ -219,6 +243,26 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::enableMenuHolders()
+{
+    for (QAction *holder : {ui.actionAbi, ui.actionMore, ui.actionEConsultMenu}) {
+        QMenu *menu = holder->menu();
+        bool usable = false;
+        for (QAction *entry : menu ? menu->actions() : QList<QAction *>())
+            usable = usable || (entry->isEnabled() && !entry->isSeparator());
+        holder->setEnabled(usable);
+    }
+}
+
+void MainWindow::notify(const QString &title, const QString &text, int msecs)
+{
+    if (m_trayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_trayIcon->showMessage(title, text, QSystemTrayIcon::Information, msecs);
+        return;
+    }
+    ToastWidget::showMessage(ui.centralwidget, text, msecs)->setObjectName(QStringLiteral("trayNotice"));
+}
 
 void MainWindow::setTrayIcon(QSystemTrayIcon *icon)
 {
@@ -311,9 +355,13 @@ bool MainWindow::loadSession()
     Application *app = application();
     if (app)
         setLocale(QLocale(app->language()));
-    const QDateTime now = app ? app->currentDateTime() : Socket::dateTime();
-    ui.schedulerCalendar->setSelectedDate(now.date());
     const Data::User user = sessionUser();
+    // A reconnect logs in again under the open window: the user goes on where he was.
+    const bool resumed = m_sessionLoads > 1 && isVisible() && user.id() == m_sessionUserId && m_clinicId != 0;
+    m_sessionUserId = user.id();
+    const QDateTime now = app ? app->currentDateTime() : Socket::dateTime();
+    if (!resumed)
+        ui.schedulerCalendar->setSelectedDate(now.date());
     const qint32 level = user.level();
     if (!checkUserAgreement(user)) {
         QCoreApplication::quit();
@@ -354,7 +402,9 @@ bool MainWindow::loadSession()
 
     int preferred = Settings().value(QStringLiteral("Autologin/clinic"), 0).toInt();
     int index = -1;
-    if (preferred > 0)
+    if (resumed)
+        index = ui.comboClinicId->findData(m_clinicId, Qt::UserRole, Qt::MatchExactly);
+    else if (preferred > 0)
         index = ui.comboClinicId->findData(preferred, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     else
         index = ui.comboClinicId->findData(setting("Clinic/ID", 2, QVariant()), Qt::UserRole,
@@ -375,7 +425,7 @@ bool MainWindow::loadSession()
     m_selectedGroup = quint16(setting("Calendar/selectedGroup", 2, 0).toInt());
     m_collapsedGroups = setting("Calendar/collapsedGroups", 2, QString()).toString().split(QLatin1Char(','));
 
-    setClinicId();
+    applyClinic(resumed);
 
     // Without the reminders list the search page is the one to open.
     ui.clientSearch->setCurrentIndex(0);
@@ -529,9 +579,14 @@ void MainWindow::statusBarAction(QAction *action)
     case 20:
         showReservations();
         return;
-    case 4:
-        QDesktopServices::openUrl(QUrl(setting("Help/url", 0, QStringLiteral("https://www.quorvalent.ee/abi/")).toString()));
+    case 4: {
+        const QUrl guide(setting("Help/url", 0, QStringLiteral("https://www.quorvalent.ee/abi/")).toString());
+        if (!QDesktopServices::openUrl(guide))
+            Notifier::warning(this, tr("Kasutusjuhend"),
+                              tr("Kasutusjuhendi avamiseks ei leitud veebilehitsejat.\nKasutusjuhend asub aadressil %1")
+                                  .arg(guide.toString()));
         return;
+    }
     case 12:
         setPanelShown(m_slotSearch, false);
         setPanelShown(m_supportPanel, false);
@@ -1012,6 +1067,11 @@ void MainWindow::setDate_calendarTodayPushButton()
 
 void MainWindow::setClinicId()
 {
+    applyClinic(false);
+}
+
+void MainWindow::applyClinic(bool keepDoctors)
+{
     const quint16 id = quint16(ui.comboClinicId->currentData(Qt::UserRole).toUInt());
     if (id == 0 && !(sessionUser().level() & 0x80)) {
         const auto answer = Questions::ask(
@@ -1037,6 +1097,13 @@ void MainWindow::setClinicId()
     QPalette palette = ui.comboClinicId->palette();
     palette.setBrush(QPalette::All, QPalette::Button, QBrush(colour));
     ui.comboClinicId->setPalette(palette);
+    m_clinicId = id;
+    if (keepDoctors) {
+        Data::UserList doctors;
+        clinicDoctors(doctors, id, true);
+        setDoctorList(doctors, true);
+        return;
+    }
     clinicDoctors(m_doctors, id, true);
     setDoctors();
 }
@@ -1232,16 +1299,17 @@ void MainWindow::hideDoctorsWithoutSchedule()
 
 void MainWindow::showSocketState(int state)
 {
-    if (!m_trayIcon)
-        return;
+    const bool wasLost = m_linkState->lostAt().isValid();
+    m_linkState->showLinkState(state);
+    const bool tray = m_trayIcon && QSystemTrayIcon::isSystemTrayAvailable();
     QString text;
-    if (state == 1)
+    if (state == 1 && (tray || wasLost))
         text = tr("Ühendus Zuvelo serveriga taastunud!");
-    else if (state == 2)
+    else if (state == 2 && tray)
         text = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
-    else
-        return;
-    m_trayIcon->showMessage(QStringLiteral("Zuvelo"), text, QSystemTrayIcon::Information, 10000);
+    // Without a tray the bar over the calendar tells of the loss itself.
+    if (!text.isEmpty())
+        notify(QStringLiteral("Zuvelo"), text, 10000);
 }
 
 void MainWindow::showTrayMessage(const QString &msg, const Data::Appoint &app)
@@ -1250,7 +1318,7 @@ void MainWindow::showTrayMessage(const QString &msg, const Data::Appoint &app)
         return;
     m_trayIcon->setProperty("propertyType", msg.contains(tr("arve")) ? QStringLiteral("bill") : QStringLiteral("appoint"));
     m_trayIcon->setProperty("property", QVariant::fromValue(app));
-    m_trayIcon->showMessage(QStringLiteral("Zuvelo"), msg, QSystemTrayIcon::Information, 120000);
+    notify(QStringLiteral("Zuvelo"), msg, 120000);
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

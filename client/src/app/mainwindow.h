@@ -16,6 +16,7 @@
 #include <functional>
 
 class DoctorsTreeModel;
+class LinkStateBar;
 class PatientListView;
 class QStandardItemDoctors;
 class SearchPatient;
@@ -103,6 +104,10 @@ public:
     // The pop-up result list of the patient search box.
     PatientListView *patientList() const { return m_patientList; }
 
+    // A notice for the tray; shown in the window itself when the desktop has no tray.
+    void notify(const QString &title, const QString &text, int msecs);
+    LinkStateBar *linkStateBar() const { return m_linkState; }
+
 signals:
     void doctorsChanged(const Data::UserList &list, bool weekView);
 
@@ -167,6 +172,9 @@ private:
     QStandardItemDoctors *treeItem(const QModelIndex &index) const;
     void storeValue(const QByteArray &key, const QVariant &value, int level);
     void makeCurrent(const QModelIndex &index);
+    // Takes over the clinic of the combo box; keepDoctors chooses the same doctors again.
+    void applyClinic(bool keepDoctors);
+    void enableMenuHolders();
 
     Ui::MainWindow ui;
     Data::UserList m_doctors;
@@ -189,6 +197,10 @@ private:
     ReservationsFactory m_reservations;
     QList<QAction *> m_codedActions;
     int m_sessionLoads = 0;
+    LinkStateBar *m_linkState = nullptr;
+    // The clinic shown, and the user of the last session load.
+    quint16 m_clinicId = 0;
+    qint32 m_sessionUserId = 0;
 };
 
 // Asks the signed-in user to accept the firm's terms when they are set and changed since the

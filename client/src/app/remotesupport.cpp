@@ -163,10 +163,18 @@ void TeamViewerDialog::showEvent(QShowEvent *event)
 void TeamViewerDialog::launch(const QString &location)
 {
     if (location.isEmpty()) {
-        QDesktopServices::openUrl(RemoteSupportTool::vendorPage());
-        close();
+        if (QDesktopServices::openUrl(RemoteSupportTool::vendorPage())) {
+            close();
+            return;
+        }
+        // Nothing to start and no browser to fetch it with: the user is told what is missing.
+        m_status->setText(tr("Kaugabi programmi ei leitud ja veebilehitsejat ei saanud avada.\n"
+                             "Laadige TeamViewer aadressilt %1")
+                              .arg(RemoteSupportTool::vendorPage().toString()));
+        m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return;
     }
     m_status->setText(tr("Käivitamine..."));
-    RemoteSupportTool::start(location);
+    if (!RemoteSupportTool::start(location))
+        m_status->setText(tr("Kaugabi programmi %1 ei õnnestunud käivitada.").arg(location));
 }

@@ -371,6 +371,52 @@ RegionView::RegionView(QComboBox *country, QComboBox *state, QComboBox *city, QC
     } else {
         m_empty = new QStandardItemModel(this);
     }
+    QList<QAbstractItemModel *> refilled{m_regions};
+    if (Model *shared = Model::instance())
+        refilled << shared->countryModel();
+    for (QAbstractItemModel *model : refilled) {
+        if (!model)
+            continue;
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &RegionView::rememberChoice);
+        // After every box has reacted to the reset itself.
+        connect(model, &QAbstractItemModel::modelReset, this, &RegionView::restoreChoice, Qt::QueuedConnection);
+    }
+}
+
+void RegionView::rememberChoice()
+{
+    if (m_restoring || !m_kept.isEmpty() || !m_country)
+        return;
+    for (QComboBox *box : {m_country.data(), m_state.data(), m_city.data(), m_village.data()})
+        m_kept << (box && box->currentIndex() >= 0 ? box->currentData(Qt::UserRole) : QVariant());
+}
+
+void RegionView::restoreChoice()
+{
+    if (m_kept.isEmpty())
+        return;
+    const QVariantList kept = m_kept;
+    m_kept.clear();
+    m_restoring = true;
+    // Top down: each choice lists the children the next box is chosen from.
+    const QList<QComboBox *> boxes{m_country.data(), m_state.data(), m_city.data(), m_village.data()};
+    for (int level = 0; level < boxes.size(); ++level) {
+        QComboBox *box = boxes.at(level);
+        if (!box || !kept.at(level).isValid())
+            break;
+        const int row = box->findData(kept.at(level), Qt::UserRole, Qt::MatchExactly);
+        if (row < 0)
+            break;
+        if (box->currentIndex() == row && level == 0)
+            countryChanged(box->currentText());
+        else if (box->currentIndex() == row && level == 1)
+            stateChanged(row);
+        else if (box->currentIndex() == row && level == 2)
+            cityChanged(row);
+        else
+            box->setCurrentIndex(row);
+    }
+    m_restoring = false;
 }
 
 bool RegionView::isHomeCountry() const

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModel>
 #include <QPointer>
+#include <QVariant>
 
 class QComboBox;
 
@@ -102,6 +103,7 @@ private:
 };
 
 // Country, county, parish and village combo boxes, each listing the children of the choice above.
+// A refill of the countries or the home country's regions keeps the four choices.
 class RegionView : public QObject
 {
     Q_OBJECT
@@ -118,9 +120,14 @@ public slots:
 private:
     void showChildren(QComboBox *from, int index, QComboBox *to);
     bool isHomeCountry() const;
+    void rememberChoice();
+    void restoreChoice();
 
     QPointer<QComboBox> m_country, m_state, m_city, m_village;
     RegionModel *m_regions;
     RegionOtherModel *m_otherRegions;
     QAbstractItemModel *m_empty = nullptr;
+    // The keys of the four boxes while a refill runs; empty when none does.
+    QVariantList m_kept;
+    bool m_restoring = false;
 };

@@ -3,6 +3,7 @@
 #include "ui_patientdialog.h"
 
 #include "client/src/cache/assistantmodel.h"
+#include "client/src/cache/keptchoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
@@ -80,7 +81,19 @@ PatientDialog::PatientDialog(QWidget *parent)
         new RegionView(ui->country, ui->state, ui->city, ui->village, model->regionModel(), model->regionOtherModel(),
                        this);
         ui->country->setModel(model->countryModel());
+        KeptChoice::keep(ui->doctor);
     }
+    // What the user picks in these boxes is saved; a box nobody touched keeps the stored value,
+    // whatever a refill of its list shows meanwhile.
+    for (QComboBox *box : {ui->doctor, ui->country, ui->state, ui->city, ui->village})
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box] { m_chosen.insert(box); });
+    // Once the form was checked, the marks follow the input.
+    for (QLineEdit *edit : {ui->lastName, ui->firstName, ui->patientCode})
+        connect(edit, &QLineEdit::textChanged, this, &PatientDialog::revalidate);
+    for (QComboBox *box : {ui->country, ui->state})
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PatientDialog::revalidate);
+    for (QAbstractButton *box : {static_cast<QAbstractButton *>(ui->est), static_cast<QAbstractButton *>(ui->isComp)})
+        connect(box, &QAbstractButton::toggled, this, &PatientDialog::revalidate);
 
     connect(ui->patientCode, &QLineEdit::editingFinished, this, &PatientDialog::personalCodeEdited);
     connect(ui->firstName, &QLineEdit::editingFinished, this, &PatientDialog::capitalizeNames);
@@ -135,6 +148,7 @@ void PatientDialog::setPatient(const Data::Patient &patient, bool edit, bool kee
     } else {
         m_editing = true;
         setReadOnly(false);
+        m_unchanged = gathered();
     }
     m_loaded = true;
 }
@@ -190,12 +204,23 @@ void PatientDialog::load(const Data::Patient &patient)
     for (QWidget *widget : qAsConst(m_invalid))
         markError(widget, false);
     m_invalid.clear();
+    m_validated = false;
+    m_chosen.clear();
 }
 
 void PatientDialog::selectData(QComboBox *box, const QVariant &value)
 {
     const int row = box->findData(value, Qt::UserRole);
     box->setCurrentIndex(row >= 0 ? row : (box->count() > 0 ? 0 : -1));
+}
+
+quint16 PatientDialog::choice(const QComboBox *box, bool chosen, quint16 stored) const
+{
+    // A stored patient's value stays unless the user picked another; a box without a current
+    // row (its list refilled, or the value no longer listed) never blanks it either.
+    if ((m_patient.id() != 0 && !chosen) || box->currentIndex() < 0)
+        return stored;
+    return quint16(box->currentData(Qt::UserRole).toUInt());
 }
 
 Data::Patient PatientDialog::gathered() const
@@ -218,17 +243,21 @@ Data::Patient PatientDialog::gathered() const
     patient.setRemindSMS(ui->remindSMS->isChecked());
     patient.setRemindEmail(ui->remindEmail->isChecked());
 
-    patient.setCountry(quint16(ui->country->currentData(Qt::UserRole).toUInt()));
-    patient.setState(quint16(ui->state->currentData(Qt::UserRole).toUInt()));
-    patient.setCity(quint16(ui->city->currentData(Qt::UserRole).toUInt()));
-    patient.setVillage(quint16(ui->village->currentData(Qt::UserRole).toUInt()));
+    // A lower address box follows the boxes above it: picking a county chooses its parishes.
+    const bool countryChosen = m_chosen.contains(ui->country);
+    const bool stateChosen = countryChosen || m_chosen.contains(ui->state);
+    const bool cityChosen = stateChosen || m_chosen.contains(ui->city);
+    patient.setCountry(choice(ui->country, countryChosen, m_patient.country()));
+    patient.setState(choice(ui->state, stateChosen, m_patient.state()));
+    patient.setCity(choice(ui->city, cityChosen, m_patient.city()));
+    patient.setVillage(choice(ui->village, cityChosen || m_chosen.contains(ui->village), m_patient.village()));
     patient.setAddress(ui->address->text().trimmed());
     patient.setZip(ui->zip->text().trimmed());
 
     patient.setJobName(ui->jobName->text().trimmed());
     patient.setJobTitle(ui->jobTitle->text().trimmed());
 
-    patient.setDoctorId(quint16(ui->doctor->currentData(Qt::UserRole).toUInt()));
+    patient.setDoctorId(choice(ui->doctor, m_chosen.contains(ui->doctor), m_patient.doctorId()));
     patient.setDiscount(ui->discount->value());
     patient.setSelfPayer(ui->selfPayer->isChecked());
     if (ui->chernobyl->isChecked())
@@ -263,7 +292,19 @@ bool PatientDialog::validate()
     for (QWidget *widget : qAsConst(invalid))
         markError(widget, true);
     m_invalid = invalid;
+    m_validated = true;
     return invalid.isEmpty();
+}
+
+void PatientDialog::revalidate()
+{
+    if (m_validated && m_editing && m_loaded)
+        validate();
+}
+
+bool PatientDialog::hasChanges() const
+{
+    return m_editing && !(gathered() == m_unchanged);
 }
 
 bool PatientDialog::save()
@@ -311,7 +352,11 @@ bool PatientDialog::startEditing()
         return true;
     if (m_patient.id() != 0) {
         if (!m_lock->tryLock()) {
-            setStatus(tr("Kliendiinfo on lukustatud"));
+            // Nobody holds the lock when the server cannot be asked.
+            Socket *link = Socket::instance();
+            const bool offline = !link || link->linkState() != Socket::Connected || !link->isAuthorized();
+            setStatus(offline ? tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.")
+                              : tr("Kliendiinfo on lukustatud"));
             setReadOnly(true);
             return false;
         }
@@ -320,6 +365,7 @@ bool PatientDialog::startEditing()
     m_editing = true;
     setStatus(QString());
     setReadOnly(false);
+    m_unchanged = gathered();
     ui->lastName->setFocus();
     return true;
 }
@@ -385,6 +431,8 @@ void PatientDialog::queryInsuredStatus(bool run)
 {
     if (!run)
         return;
+    // What the code fills in is not the user's change.
+    const bool untouched = !hasChanges();
     const QString code = ui->patientCode->text().trimmed();
     const bool valid = isValidPersonalCode(code);
     if (valid && m_editing && !ui->isComp->isChecked()) {
@@ -394,6 +442,8 @@ void PatientDialog::queryInsuredStatus(bool run)
         ui->genderMan->setChecked(gender == 2);
     }
     const bool hk = Socket::value("Company/HK", Data::FirmLevel, true).toBool();
+    if (untouched && m_editing)
+        m_unchanged = gathered();
     const PatientInsurance &insurance = PatientInsurance::installed();
     if (!valid || !hk || !ui->est->isChecked() || ui->isComp->isChecked() || !insurance.injuredQuery)
         return;
@@ -431,12 +481,17 @@ void PatientDialog::assignDoctor(uint userId)
     if (!m_loaded)
         return;
     const bool editable = m_editing || startEditing();
-    if (editable)
+    if (editable) {
         selectData(ui->doctor, userId);
+        m_chosen.insert(ui->doctor);
+    }
     if (editable && save())
         return;
-    if (confirmAbandon())
-        reject();
+    // The user chose to abandon the new patient: nothing more to ask.
+    if (confirmAbandon()) {
+        finishEditing();
+        QDialog::reject();
+    }
 }
 
 bool PatientDialog::confirmAbandon()
@@ -459,8 +514,27 @@ void PatientDialog::applyInsuredNames(const QString &first, const QString &last)
     save();
 }
 
+int PatientDialog::askAboutChanges()
+{
+    return QMessageBox::question(this, windowTitle(), tr("Kliendi andmeid on muudetud. Kas salvestada muudatused?"),
+                                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+}
+
 void PatientDialog::reject()
 {
+    // Typed input is never thrown away without a word.
+    if (m_loaded && hasChanges()) {
+        switch (askAboutChanges()) {
+        case QMessageBox::Save:
+            if (save())
+                accept();
+            return;
+        case QMessageBox::Discard:
+            break;
+        default:
+            return;
+        }
+    }
     finishEditing();
     QDialog::reject();
 }

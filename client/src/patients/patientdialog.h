@@ -8,12 +8,14 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
 
 namespace Ui {
 class PatientDialog;
 }
 class EuInsuranceGroup;
 class InputGroup;
+class QComboBox;
 class LockObject;
 class QLabel;
 class QWidget;
@@ -80,6 +82,9 @@ signals:
 protected:
     // Asked when a save for assignDoctor failed; true abandons the card.
     virtual bool confirmAbandon();
+    // Asked when a changed card is closed: QMessageBox::Save, Discard, or anything else to
+    // keep editing.
+    virtual int askAboutChanges();
 
 private:
     void load(const Data::Patient &patient);
@@ -91,7 +96,11 @@ private:
     void personalCodeEdited();
     void capitalizeNames();
     void selectData(class QComboBox *box, const QVariant &value);
+    quint16 choice(const QComboBox *box, bool chosen, quint16 stored) const;
     void finishEditing();
+    void revalidate();
+    // The input differs from what the card showed when editing began.
+    bool hasChanges() const;
 
     Ui::PatientDialog *ui;
     LockObject *m_lock;
@@ -107,4 +116,8 @@ private:
     QWidget *m_visitFee = nullptr;
     EuInsuranceGroup *m_euGroup;
     QPointer<QObject> m_injuredQuery;
+    bool m_validated = false;
+    // The boxes the user picked a row in since the patient was loaded.
+    QSet<const QComboBox *> m_chosen;
+    Data::Patient m_unchanged;
 };
