@@ -104,26 +104,35 @@ void StylesheetServer::incomingConnection(qintptr descriptor)
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     auto request = std::make_shared<QByteArray>();
+    // Keeps the connection for the next request, as a web server does: one TLS handshake per run.
     connect(socket, &QSslSocket::readyRead, socket, [this, socket, request] {
         request->append(socket->readAll());
-        if (!request->contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> line = request->left(request->indexOf("\r\n")).split(' ');
+        while (request->contains("\r\n\r\n"))
+            answer(socket, *request);
+    });
+    socket->startServerEncryption();
+}
+
+void StylesheetServer::answer(QSslSocket *socket, QByteArray &request)
+{
+    const int end = request.indexOf("\r\n\r\n") + 4;
+    const QByteArray head = request.left(end);
+    request.remove(0, end);
+    {
+        const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
         const QString path = line.size() >= 2 ? QUrl(QString::fromLatin1(line.at(1))).path() : QString();
         QByteArray answer;
         if (line.value(0) == "GET" && m_files.contains(path)) {
             ++m_hits[path];
             const QByteArray body = m_files.value(path);
             answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xsl\r\nContent-Length: " + QByteArray::number(body.size())
-                     + "\r\nConnection: close\r\n\r\n" + body;
+                     + "\r\n\r\n" + body;
         } else {
-            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            answer = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
         }
-        request->clear();
         socket->write(answer);
-        socket->disconnectFromHost();
-    });
-    socket->startServerEncryption();
+    }
 }

@@ -11,6 +11,8 @@
 #include <QSslKey>
 #include <QTcpServer>
 
+class QSslSocket;
+
 class StylesheetServer : public QTcpServer
 {
 public:
@@ -19,6 +21,7 @@ public:
     bool loadCertificate(const QString &certificateFile, const QString &keyFile);
     // Serves `bytes` at `path` ("/xsl/cda.xsl"); replaces what was there.
     void setFile(const QString &path, const QByteArray &bytes);
+    QByteArray file(const QString &path) const { return m_files.value(path); }
     // How often each path was asked for.
     QHash<QString, int> hits() const { return m_hits; }
 
@@ -26,6 +29,8 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    void answer(QSslSocket *socket, QByteArray &request);
+
     QHash<QString, QByteArray> m_files;
     QHash<QString, int> m_hits;
     QSslCertificate m_certificate;

@@ -4,7 +4,6 @@
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
 #include "client/src/medicalrecord/xmltransformer.h"
-#include "client/src/medicalrecord/xsldownloader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,8 +16,7 @@
 namespace Zuvelo {
 
 XmlPresenter::XmlPresenter(QObject *parent)
-    : QObject(parent), m_loadingDialog(new LoadingDialog), m_downloader(new XslDownloader(this)),
-      m_transformer(new XmlTransformer(m_downloader, this))
+    : QObject(parent), m_loadingDialog(new LoadingDialog), m_transformer(new XmlTransformer(this))
 {
 }
 

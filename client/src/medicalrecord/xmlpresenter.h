@@ -15,7 +15,6 @@ namespace Zuvelo {
 
 class LoadingDialog;
 class XmlTransformer;
-class XslDownloader;
 
 class XmlPresenter : public QObject
 {
@@ -36,7 +35,6 @@ private:
     QWidget *parentWidget() const;
 
     QPointer<LoadingDialog> m_loadingDialog;
-    XslDownloader *m_downloader;
     XmlTransformer *m_transformer;
 };
 

@@ -102,9 +102,7 @@ xsltSecurityPrefsPtr securityPrefs()
 
 } // namespace
 
-XmlTransformer::XmlTransformer(XslDownloader *downloader, QObject *parent) : QObject(parent), m_downloader(downloader)
-{
-}
+XmlTransformer::XmlTransformer(QObject *parent) : QObject(parent) {}
 
 Future<XmlTransformer::Result> XmlTransformer::createHtml(const QByteArray &xml, const QString &workRoot)
 {
@@ -120,17 +118,18 @@ Future<XmlTransformer::Result> XmlTransformer::createHtml(const QByteArray &xml,
     }
     const QUrl url(urlText, QUrl::TolerantMode);
     const QString fileName = QFileInfo(url.path()).fileName();
-    return m_downloader->download(url, fileName, workFolder).then([xml, workFolder](const XslDownloader::Result &sheet) {
-        return QtConcurrent::run([xml, workFolder, sheet] {
-            Result result;
-            if (sheet.error.isEmpty())
-                result.html = getHtmlData(xml, sheet.path, workFolder, &result.error);
-            else
-                result.error = sheet.error;
-            if (!QDir(workFolder).removeRecursively())
-                qWarning().noquote() << "Couldn't remove temporary directory: " + workFolder;
-            return result;
-        });
+    // Download and transformation share one pool task: a presentation crosses threads only twice.
+    const QStringList hosts = XslDownloader::allowedHosts();
+    return QtConcurrent::run([xml, url, fileName, workFolder, hosts] {
+        const XslDownloader::Result sheet = XslDownloader::fetch(url, fileName, workFolder, hosts);
+        Result result;
+        if (sheet.error.isEmpty())
+            result.html = getHtmlData(xml, sheet.path, workFolder, &result.error);
+        else
+            result.error = sheet.error;
+        if (!QDir(workFolder).removeRecursively())
+            qWarning().noquote() << "Couldn't remove temporary directory: " + workFolder;
+        return result;
     });
 }
 

@@ -11,8 +11,6 @@
 
 namespace Zuvelo {
 
-class XslDownloader;
-
 class XmlTransformer : public QObject
 {
     Q_OBJECT
@@ -24,7 +22,7 @@ public:
         QString error; // why there is no HTML
     };
 
-    XmlTransformer(XslDownloader *downloader, QObject *parent = nullptr);
+    explicit XmlTransformer(QObject *parent = nullptr);
 
     // `workRoot`: the owner-only folder the work folders are made in.
     Future<Result> createHtml(const QByteArray &xml, const QString &workRoot);
@@ -33,9 +31,6 @@ public:
     // Reads only files below `workFolder`; `error` (optional) receives the reason of an empty result.
     static QByteArray getHtmlData(const QByteArray &xml, const QString &stylesheetPath, const QString &workFolder,
                                   QString *error = nullptr);
-
-private:
-    XslDownloader *m_downloader;
 };
 
 } // namespace Zuvelo

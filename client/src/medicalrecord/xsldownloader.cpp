@@ -12,7 +12,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QXmlStreamReader>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace Zuvelo {
 
@@ -28,8 +29,6 @@ struct XslDownloader::Run
 
     qint64 remaining() const { return MaxMilliseconds - clock.elapsed(); }
 };
-
-XslDownloader::XslDownloader(QObject *parent) : QObject(parent) {}
 
 QStringList XslDownloader::allowedHosts()
 {
@@ -53,30 +52,30 @@ QString XslDownloader::refusal(const QUrl &url, const QStringList &hosts)
     return QString();
 }
 
-Future<XslDownloader::Result> XslDownloader::download(const QUrl &url, const QString &fileName,
-                                                      const QString &workFolder)
+XslDownloader::Result XslDownloader::fetch(const QUrl &url, const QString &fileName, const QString &workFolder,
+                                           const QStringList &hosts)
 {
-    const QStringList hosts = allowedHosts();
-    return QtConcurrent::run([url, fileName, workFolder, hosts] {
-        QNetworkAccessManager manager;
-        Run run;
-        run.workFolder = QDir::cleanPath(workFolder);
-        run.hosts = hosts;
-        run.manager = &manager;
-        run.clock.start();
-        Result result;
-        result.path = QDir(workFolder).filePath(fileName);
-        result.error = refusal(url, hosts);
-        if (result.error.isEmpty() && (fileName.isEmpty() || fileName == QLatin1String("..")))
-            result.error = tr("Stiililehe aadressis pole failinime: %1").arg(url.toString());
-        if (result.error.isEmpty()) {
-            downloadFile(url, result.path, run);
-            result.error = run.error;
-            if (result.error.isEmpty() && !run.fetched.contains(QDir::cleanPath(result.path)))
-                result.error = tr("Stiililehe allalaadimine ebaõnnestus: %1").arg(url.toString());
-        }
-        return result;
-    });
+    // One manager per pool thread: a later presentation reuses its TLS connection.
+    thread_local std::unique_ptr<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = std::make_unique<QNetworkAccessManager>();
+    Run run;
+    run.workFolder = QDir::cleanPath(workFolder);
+    run.hosts = hosts;
+    run.manager = manager.get();
+    run.clock.start();
+    Result result;
+    result.path = QDir(workFolder).filePath(fileName);
+    result.error = refusal(url, hosts);
+    if (result.error.isEmpty() && (fileName.isEmpty() || fileName == QLatin1String("..")))
+        result.error = tr("Stiililehe aadressis pole failinime: %1").arg(url.toString());
+    if (result.error.isEmpty()) {
+        downloadFile(url, result.path, run);
+        result.error = run.error;
+        if (result.error.isEmpty() && !run.fetched.contains(QDir::cleanPath(result.path)))
+            result.error = tr("Stiililehe allalaadimine ebaõnnestus: %1").arg(url.toString());
+    }
+    return result;
 }
 
 void XslDownloader::downloadFile(const QUrl &url, const QString &localPath, Run &run)

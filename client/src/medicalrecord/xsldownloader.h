@@ -4,9 +4,7 @@
 // a work folder, on a worker thread of the global pool. Only https addresses of the hosts named
 // by the installation are fetched, over verified TLS, within fixed bounds per presentation.
 
-#include "client/lib/future/future.h"
-
-#include <QObject>
+#include <QCoreApplication>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
@@ -16,8 +14,10 @@ class QNetworkAccessManager;
 
 namespace Zuvelo {
 
-class XslDownloader : public QObject
+class XslDownloader
 {
+    Q_DECLARE_TR_FUNCTIONS(XslDownloader)
+
 public:
     // The bounds of one presentation.
     static constexpr qint64 MaxFileBytes = 5 * 1024 * 1024;
@@ -30,19 +30,18 @@ public:
         QString error; // empty when the main style sheet was fetched and no bound was passed
     };
 
-    explicit XslDownloader(QObject *parent = nullptr);
-
     // The hosts style sheets may come from: the machine setting "MedicalRecord/stylesheetHosts"
     // (a list, or one text separated by commas or blanks), lower-cased.
     static QStringList allowedHosts();
     // Why `url` may not be fetched; empty when it may.
     static QString refusal(const QUrl &url, const QStringList &hosts);
 
-    Future<Result> download(const QUrl &url, const QString &fileName, const QString &workFolder);
+    // Fetches into `workFolder` on the calling thread, a worker thread: it waits for the replies in
+    // a local loop.
+    static Result fetch(const QUrl &url, const QString &fileName, const QString &workFolder, const QStringList &hosts);
 
 private:
     struct Run;
-    // The task outlives no state of the downloader object.
     static void downloadFile(const QUrl &url, const QString &localPath, Run &run);
 };
 
