@@ -52,6 +52,36 @@ private slots:
         QVERIFY(!timer->isActive());
     }
 
+    void copiedButtonIsGreenInThePicture()
+    {
+        ErrorDialog dialog;
+        dialog.setTexts(QStringLiteral("Saatekirjade pärimine ebaõnnestus"),
+                        QStringLiteral("{\"code\":\"404\",\"message\":\"Saatekirja ei leitud\"}"));
+        dialog.adjustSize();
+        dialog.show();
+        auto *button = dialog.findChild<QPushButton *>(QStringLiteral("button_copyDetails"));
+        const QColor before = dialog.grab().toImage().pixelColor(button->geometry().center() + QPoint(0, 4));
+        button->click();
+        QApplication::processEvents();
+        const QImage picture = dialog.grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
+            picture.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/errordialog.png"));
+        // A point of the button beside its text shows the copied green (the style shades it); before
+        // the click it was grey.
+        const QPoint inside = button->mapTo(&dialog, QPoint(4, button->height() / 2));
+        const QColor copied = picture.pixelColor(inside);
+        QVERIFY2(qAbs(copied.hue() - 120) <= 10 && copied.saturation() > 30, qPrintable(copied.name()));
+        QVERIFY2(before.saturation() < 30, qPrintable(before.name()));
+        // The error icon is drawn: red in the middle of the top-left picture.
+        auto *icon = dialog.findChild<QLabel *>(QStringLiteral("label_2"));
+        const QRect iconRect(icon->mapTo(&dialog, QPoint(0, 0)), icon->size());
+        bool red = false;
+        for (int x = iconRect.left(); x < iconRect.right() && !red; ++x)
+            for (int y = iconRect.top(); y < iconRect.bottom() && !red; ++y)
+                red = picture.pixelColor(x, y) == QColor(200, 30, 30);
+        QVERIFY(red);
+    }
+
     void formTexts()
     {
         ErrorDialog dialog;
