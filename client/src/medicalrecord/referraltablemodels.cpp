@@ -42,14 +42,41 @@ QString referralKindText(const QString &type)
     return type.toLower().remove(QStringLiteral("saatekiri")).trimmed();
 }
 
-// ---- organisation ----
+// ---- both tables ----
 
-OrganizationEConsultsTableModel::OrganizationEConsultsTableModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-int OrganizationEConsultsTableModel::rowCount(const QModelIndex &parent) const
+int ReferralTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_referrals.size();
 }
+
+bool ReferralTableModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_referrals.size())
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    m_referrals.erase(m_referrals.begin() + row, m_referrals.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+void ReferralTableModel::setReferrals(const QList<ReferralListItem> &referrals)
+{
+    beginResetModel();
+    m_referrals = referrals;
+    endResetModel();
+}
+
+const ReferralListItem *ReferralTableModel::shown(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.model() != this || index.row() < 0
+        || index.column() < 0 || index.row() >= m_referrals.size())
+        return nullptr;
+    return &m_referrals.at(index.row());
+}
+
+// ---- organisation ----
+
+OrganizationEConsultsTableModel::OrganizationEConsultsTableModel(QObject *parent) : ReferralTableModel(parent) {}
 
 int OrganizationEConsultsTableModel::columnCount(const QModelIndex &parent) const
 {
@@ -58,10 +85,10 @@ int OrganizationEConsultsTableModel::columnCount(const QModelIndex &parent) cons
 
 QVariant OrganizationEConsultsTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 || index.column() < 0
-        || index.row() >= m_referrals.size())
+    const ReferralListItem *shownReferral = shown(index, role);
+    if (!shownReferral)
         return QVariant();
-    const ReferralListItem &referral = m_referrals.at(index.row());
+    const ReferralListItem &referral = *shownReferral;
     switch (index.column()) {
     case 0:
         return referralStatusText(referral.status).value;
@@ -89,23 +116,6 @@ QVariant OrganizationEConsultsTableModel::headerData(int section, Qt::Orientatio
     return header(OrganizationHeaders, 8, section, orientation, role);
 }
 
-bool OrganizationEConsultsTableModel::removeRows(int row, int count, const QModelIndex &parent)
-{
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_referrals.size())
-        return false;
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
-    m_referrals.erase(m_referrals.begin() + row, m_referrals.begin() + row + count);
-    endRemoveRows();
-    return true;
-}
-
-void OrganizationEConsultsTableModel::setReferrals(const QList<ReferralListItem> &referrals)
-{
-    beginResetModel();
-    m_referrals = referrals;
-    endResetModel();
-}
-
 ReferralListItem OrganizationEConsultsTableModel::referralAt(int row) const
 {
     return m_referrals.at(row);
@@ -113,12 +123,7 @@ ReferralListItem OrganizationEConsultsTableModel::referralAt(int row) const
 
 // ---- patient ----
 
-PatientReferralsTableModel::PatientReferralsTableModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-int PatientReferralsTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_referrals.size();
-}
+PatientReferralsTableModel::PatientReferralsTableModel(QObject *parent) : ReferralTableModel(parent) {}
 
 int PatientReferralsTableModel::columnCount(const QModelIndex &parent) const
 {
@@ -127,10 +132,10 @@ int PatientReferralsTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant PatientReferralsTableModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() < 0 || index.column() < 0
-        || index.row() >= m_referrals.size())
+    const ReferralListItem *shownReferral = shown(index, role);
+    if (!shownReferral)
         return QVariant();
-    const ReferralListItem &referral = m_referrals.at(index.row());
+    const ReferralListItem &referral = *shownReferral;
     switch (index.column()) {
     case 0:
         return referral.validityPeriod.startDate;
@@ -158,23 +163,6 @@ QVariant PatientReferralsTableModel::data(const QModelIndex &index, int role) co
 QVariant PatientReferralsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     return header(PatientHeaders, 7, section, orientation, role);
-}
-
-bool PatientReferralsTableModel::removeRows(int row, int count, const QModelIndex &parent)
-{
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > m_referrals.size())
-        return false;
-    beginRemoveRows(QModelIndex(), row, row + count - 1);
-    m_referrals.erase(m_referrals.begin() + row, m_referrals.begin() + row + count);
-    endRemoveRows();
-    return true;
-}
-
-void PatientReferralsTableModel::setReferrals(const QList<ReferralListItem> &referrals)
-{
-    beginResetModel();
-    m_referrals = referrals;
-    endResetModel();
 }
 
 std::optional<ReferralListItem> PatientReferralsTableModel::referralAt(int row) const

@@ -13,45 +13,50 @@
 
 namespace Zuvelo {
 
-class OrganizationEConsultsTableModel : public QAbstractTableModel
+// The list both tables show, in the order last set.
+class ReferralTableModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    void setReferrals(const QList<ReferralListItem> &referrals);
+
+protected:
+    // The referral of a display-role index that exists, else null.
+    const ReferralListItem *shown(const QModelIndex &index, int role) const;
+
+    QList<ReferralListItem> m_referrals;
+};
+
+class OrganizationEConsultsTableModel : public ReferralTableModel
 {
     Q_OBJECT
 
 public:
     explicit OrganizationEConsultsTableModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    void setReferrals(const QList<ReferralListItem> &referrals);
     // `row` must exist.
     ReferralListItem referralAt(int row) const;
-
-private:
-    QList<ReferralListItem> m_referrals;
 };
 
-class PatientReferralsTableModel : public QAbstractTableModel
+class PatientReferralsTableModel : public ReferralTableModel
 {
     Q_OBJECT
 
 public:
     explicit PatientReferralsTableModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    void setReferrals(const QList<ReferralListItem> &referrals);
     std::optional<ReferralListItem> referralAt(int row) const;
-
-private:
-    QList<ReferralListItem> m_referrals;
 };
 
 // Marks the end dates (column 2) that run out within the threshold, or have, or are missing.
