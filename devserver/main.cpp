@@ -13,6 +13,7 @@
 #include "devserver/session.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
+#include "devserver/stylesheets.h"
 #include "devserver/support.h"
 #include "devserver/xtee.h"
 
@@ -53,6 +54,9 @@ int main(int argc, char **argv)
                       QStringLiteral("A person's certificate for the Mobile-ID and Smart-ID logins; default "
                                      "DIR/certs/person.crt when present."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("https-port"),
+                      QStringLiteral("Port of the published style sheets over https (0: none)."), QStringLiteral("N"),
+                      QStringLiteral("0")});
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
@@ -115,6 +119,15 @@ int main(int argc, char **argv)
     if (!server.listen(QHostAddress::Any, port)) {
         std::fprintf(stderr, "cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
+    }
+    StylesheetServer stylesheets;
+    const quint16 httpsPort = quint16(parser.value(QStringLiteral("https-port")).toUInt());
+    if (httpsPort) {
+        if (!stylesheets.loadCertificate(certificate, key) || !stylesheets.listen(QHostAddress::Any, httpsPort)) {
+            std::fprintf(stderr, "cannot serve style sheets on port %u\n", unsigned(httpsPort));
+            return 1;
+        }
+        MedicalRecords::of(server)->styleSheetUrl = QStringLiteral("https://localhost:%1/xsl/cda.xsl").arg(httpsPort);
     }
     std::printf("zuvelo-devserver listening on port %u\n", unsigned(server.serverPort()));
     std::fflush(stdout);

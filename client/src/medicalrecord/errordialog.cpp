@@ -1,0 +1,77 @@
+#include "client/src/medicalrecord/errordialog.h"
+
+#include "ui_errordialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTimer>
+
+void initMedicalRecordResources()
+{
+    Q_INIT_RESOURCE(medicalrecord);
+}
+
+namespace Zuvelo {
+
+namespace {
+std::function<void(ErrorDialog *)> &showHook()
+{
+    static std::function<void(ErrorDialog *)> hook;
+    return hook;
+}
+} // namespace
+
+ErrorDialog::ErrorDialog(QWidget *parent) : QDialog(parent), ui(new Ui::ErrorDialog), m_timer(new QTimer(this))
+{
+    initMedicalRecordResources();
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_timer->setObjectName(QStringLiteral("copyTimer"));
+    m_timer->setSingleShot(true);
+    connect(ui->button_copyDetails, &QPushButton::clicked, this, &ErrorDialog::copyDetails);
+    connect(m_timer, &QTimer::timeout, this, &ErrorDialog::restoreCopyButton);
+}
+
+ErrorDialog::~ErrorDialog()
+{
+    delete ui;
+}
+
+void ErrorDialog::setTexts(const QString &message, const QString &details)
+{
+    ui->label_text->setText(message);
+    ui->label_details->setText(details);
+}
+
+void ErrorDialog::setShowHook(std::function<void(ErrorDialog *)> hook)
+{
+    showHook() = std::move(hook);
+}
+
+void ErrorDialog::copyDetails()
+{
+    QApplication::clipboard()->setText(ui->label_details->text());
+    ui->button_copyDetails->setText(tr("Kopeeritud!"));
+    ui->button_copyDetails->setStyleSheet(QStringLiteral("background-color: #8fbc8f"));
+    m_timer->start(1000);
+}
+
+void ErrorDialog::restoreCopyButton()
+{
+    ui->button_copyDetails->setText(tr("Kopeeri veateade"));
+    ui->button_copyDetails->setStyleSheet(QString());
+    m_timer->stop();
+}
+
+void showErrorDialog(const QString &message, const QString &details, QWidget *parent)
+{
+    ErrorDialog dialog(parent);
+    dialog.setTexts(message, details);
+    dialog.adjustSize();
+    if (showHook())
+        showHook()(&dialog);
+    dialog.exec();
+}
+
+} // namespace Zuvelo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class LoadingDialog;
+}
+
+namespace Zuvelo {
+
+// A window-modal box with a spinner, shown while a service call is under way; closing it only
+// hides it, the call goes on.
+class LoadingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LoadingDialog(QWidget *parent = nullptr);
+    ~LoadingDialog() override;
+
+    void showMessage(const QString &message);
+    QString message() const;
+
+private:
+    Ui::LoadingDialog *ui;
+};
+
+} // namespace Zuvelo

@@ -1,0 +1,19 @@
+#include "client/src/medicalrecord/resourcemodels.h"
+
+namespace Zuvelo {
+
+ServiceProvidersModel::ServiceProvidersModel(QObject *parent) : ComboBoxModel(parent) {}
+
+QString ServiceProvidersModel::displayText(const MedicalResourcesListItem &record) const
+{
+    return QStringLiteral("%1 (%2)").arg(record.organization.name, record.organization.registrationCode);
+}
+
+ResourceDoctorsModel::ResourceDoctorsModel(QObject *parent) : ComboBoxModel(parent) {}
+
+QString ResourceDoctorsModel::displayText(const Practitioner &record) const
+{
+    return QStringLiteral("%1 %2 (%3)").arg(record.name.given, record.name.family, record.healthWorkerCode);
+}
+
+} // namespace Zuvelo

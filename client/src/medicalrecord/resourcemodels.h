@@ -1,0 +1,27 @@
+#pragma once
+
+#include "client/src/medicalrecord/comboboxmodel.h"
+#include "client/src/medicalrecord/medicalresources.h"
+
+namespace Zuvelo {
+
+// Service providers are shown by their organisation: two resources of one organisation read alike.
+class ServiceProvidersModel : public ComboBoxModel<MedicalResourcesListItem>
+{
+    Q_OBJECT
+
+public:
+    explicit ServiceProvidersModel(QObject *parent = nullptr);
+    QString displayText(const MedicalResourcesListItem &record) const override;
+};
+
+class ResourceDoctorsModel : public ComboBoxModel<Practitioner>
+{
+    Q_OBJECT
+
+public:
+    explicit ResourceDoctorsModel(QObject *parent = nullptr);
+    QString displayText(const Practitioner &record) const override;
+};
+
+} // namespace Zuvelo
