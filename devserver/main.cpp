@@ -1,6 +1,7 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/bills.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
@@ -68,6 +69,7 @@ int main(int argc, char **argv)
     installMobileId(server);
     installFavourites(server);
     installSession(server);
+    installBills(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));
