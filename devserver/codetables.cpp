@@ -65,7 +65,9 @@ Data::TablesList package()
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
            << codeTable("appStatus", {{"0", "Broneeritud"}, {"1", "Kohal"}, {"2", "Lõpetatud"}})
            << codeTable("visitTypes", {{"1", "Ravi"}, {"2", "Kontroll"}})
-           << codeTable("billStatus", {{"0", "Koostamisel"}, {"1", "Kinnitatud"}, {"2", "Tasutud"}})
+           << codeTable("billStatus", {{"1", "Kinnitamata"}, {"2", "Edastamata"}, {"3", "Prinditud"}, {"4", "Mahakantud"},
+                                      {"5", "Makstud"}, {"6", "Tähtajaks maksmata"}, {"7", "Edastatud"}, {"8", "Vigane"},
+                                      {"9", "Kustutatud püsivalt"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
            << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}})
