@@ -365,3 +365,13 @@ void BillsRowModel::removeRowAt(int row)
     m_rows.removeAt(row);
     endResetModel();
 }
+
+Data::BillRow BillsRowModel::newRow() const
+{
+    Data::BillRow row;
+    row.setVisitDate(m_appoint.appDate());
+    row.setVisitID(QByteArray::number(m_appoint.appId()));
+    if (m_kind == FundBill)
+        row.setMultiplier2(fundCoefficient(row, row.visitDate()).toUtf8());
+    return row;
+}

@@ -39,6 +39,10 @@ public:
     void appendRow(const Data::BillRow &row);
     void removeRowAt(int row);
 
+    // A row to append: the appointment's date and visit id, on a Fund bill its coefficient.
+    Data::BillRow newRow() const;
+    QByteArray appointProfile() const { return m_appoint.appProfile(); }
+
     void recalcTotal();
     void setProfile(const QByteArray &profile, const QString &appType);
 
