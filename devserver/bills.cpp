@@ -42,14 +42,6 @@ Data::BillRow row(int order, const char *code, const char *text, double amount, 
     return r;
 }
 
-double paidSum(const Data::BillPaymentList &payments)
-{
-    qint64 cents = 0;
-    for (const Data::BillPayment &payment : payments)
-        cents += Money::toCents(payment.amount());
-    return double(cents) / 100;
-}
-
 void log(const ServerSession *session, const QString &what)
 {
     qInfo().noquote() << QStringLiteral("bills: refused from user %1: %2").arg(session->user().id()).arg(what);
@@ -141,7 +133,8 @@ void BillBook::seed(const QDate &today)
                 payments << payment;
             }
             bill.setPayments(payments);
-            bill.setBillPatientPaid(paidSum(payments));
+            // What the patient is to pay: the whole sum of a patient bill.
+            bill.setBillPatientPaid(payor == 1 ? 100.00 : 0);
             m_bills.insert(id, bill);
         }
     }
@@ -158,7 +151,7 @@ void BillBook::seed(const QDate &today)
     eek.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
     kroons.setParameters(eek);
     kroons.setPayments({});
-    kroons.setBillPatientPaid(0);
+    kroons.setBillPatientPaid(156.47);
     m_bills.insert(id, kroons);
     // A credit note of 20.00 on the paid patient bill 13.
     Data::Bill credit = m_bills.value(13);
@@ -169,7 +162,7 @@ void BillBook::seed(const QDate &today)
     credit.setBillSum(-20.00);
     credit.setRows({row(1, "A100", "Kontroll", -1, 20.00, credit.billStarted())});
     credit.setPayments({});
-    credit.setBillPatientPaid(0);
+    credit.setBillPatientPaid(-20.00);
     Data::StringMap link = credit.parameters();
     link.insert(QStringLiteral("credit"), QStringLiteral("1"));
     link.insert(QStringLiteral("parentId"), QString::number(parentId));
@@ -235,7 +228,7 @@ struct BillPushes
         if (locked(session, stored.billClosed()))
             return log(session, QStringLiteral("bill %1 in a closed period").arg(status.billId()));
         // Paid without a payment is the managers'.
-        const bool covered = Money::toCents(stored.billSum()) <= Money::toCents(paidSum(stored.payments()));
+        const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
         if (status.status() == 5 && !covered && !(session->user().level() & (ManagerBit | NoLimitsBit)))
             return log(session, QStringLiteral("bill %1 marked paid without payment").arg(status.billId()));
         Data::BillStatus applied = status;
@@ -285,7 +278,6 @@ struct BillPushes
                 }
             }
             stored.setPayments(payments);
-            stored.setBillPatientPaid(paidSum(payments));
             book->put(stored);
         }
     }

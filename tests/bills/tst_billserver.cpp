@@ -122,7 +122,7 @@ private slots:
         SignedIn s(0x02);
         const Data::Bill open = s.demo(1, 2);
         QCOMPARE(open.billSum(), 100.0);
-        QCOMPARE(open.billPatientPaid(), 30.0);
+        QCOMPARE(open.amountDue(false), 70.0);
         s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{transfer(open, 70.00, QDate(2024, 3, 9))}));
         s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(open.billId(), 5)));
         const Data::Bill paid = s.bill(open.billId());
@@ -190,7 +190,7 @@ private slots:
         payment.setAction(2);
         s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}));
         QVERIFY(s.bill(paid.billId()).payments().isEmpty());
-        QCOMPARE(s.bill(paid.billId()).billPatientPaid(), 0.0);
+        QCOMPARE(s.bill(paid.billId()).amountDue(false), 100.0);
     }
 
     void changedBillReplacesStored()
