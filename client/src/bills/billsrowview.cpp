@@ -67,12 +67,6 @@ QWidget *BillsRowDotEdit::createEditor(QWidget *parent, const QStyleOptionViewIt
     return new LineEditDot(parent);
 }
 
-void BillsRowDotEdit::setEditorData(QWidget *editor, const QModelIndex &index) const
-{
-    if (auto *edit = qobject_cast<QLineEdit *>(editor))
-        edit->setText(index.data(Qt::EditRole).toString());
-}
-
 void BillsRowView::setCodeEditorFactory(const CodeEditorFactory &factory)
 {
     codeEditorFactory() = factory;

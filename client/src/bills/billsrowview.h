@@ -37,16 +37,16 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 };
 
-// The cash discount's editor: a number, a comma read as a point, an optional percent sign.
-class BillsRowDotEdit : public QItemDelegate
+// The cash discount's editor: a number, a comma read as a point, an optional percent sign; it
+// shows the cell's value as the plain editor does.
+class BillsRowDotEdit : public BillsRowEdit
 {
     Q_OBJECT
 
 public:
-    using QItemDelegate::QItemDelegate;
+    using BillsRowEdit::BillsRowEdit;
     ~BillsRowDotEdit() override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
 };
 
 class BillsRowView : public QTreeView
