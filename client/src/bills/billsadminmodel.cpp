@@ -78,6 +78,7 @@ BillsAdminModel::BillsAdminModel(Data::Bill::Payors payor, int statusFilter, QOb
         const QDate from = Socket::value("Bills/regLockDate", Data::SettingLevels(0), QDate(2000, 1, 1)).toDate();
         filter += QStringLiteral(" AND billClosed >= '%1'").arg(from.toString(QStringLiteral("yyyy-MM-dd")));
     }
+    m_today = Socket::dateTime().date();
     setFilter(filter);
     select();
 
@@ -124,7 +125,7 @@ QVariant BillsAdminModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole) {
         const QDate payDate = QDate::fromString(stored(row, PayDate).toString().left(10), Qt::ISODate);
         const int status = stored(row, Status).toInt();
-        if (payDate.isValid() && payDate < Socket::dateTime().date() && status >= 2 && status <= 4
+        if (payDate.isValid() && payDate < m_today && status >= 2 && status <= 4
             && stored(row, Payor).toInt() == 1)
             return QColor(252, 42, 67, 150);
         return QSqlTableModel::data(index, role);

@@ -41,6 +41,8 @@ private:
     Data::Bill::Payors m_payor;
     int m_statusFilter;
     QMap<quint8, QString> m_appTypeNames;
+    // The server's date when the rows were read: every cell's background asks for it.
+    QDate m_today;
     // Users by id, looked up once per model: a list repaints often.
     mutable QHash<int, Data::User> m_users;
 };

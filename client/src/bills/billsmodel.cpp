@@ -55,6 +55,7 @@ BillsModel::BillsModel(QObject *parent, const Data::Appoint &appoint, const Data
     setHeaderData(Payor, Qt::Horizontal, QStringLiteral("TK arve"));
     setHeaderData(Status, Qt::Horizontal, QStringLiteral("Staatus"));
     setHeaderData(RaviType, Qt::Horizontal, QStringLiteral("Hüvitise määr"));
+    m_today = Socket::dateTime().date();
     select();
 }
 
@@ -83,7 +84,7 @@ QVariant BillsModel::data(const QModelIndex &index, int role) const
     if (role == Qt::BackgroundRole) {
         const int status = value(row, Status).toInt();
         const QDate payDate = value(row, PayDate).toDate();
-        if (!fund && status >= 2 && status <= 4 && payDate.isValid() && payDate < Socket::dateTime().date())
+        if (!fund && status >= 2 && status <= 4 && payDate.isValid() && payDate < m_today)
             return overdueColor();
         return QSqlTableModel::data(index, role);
     }

@@ -37,6 +37,8 @@ private:
     Data::Appoint m_appoint;
     Data::User m_user;
     QHash<QString, QString> m_statusNames;
+    // The server's date when the rows were read: every cell's background asks for it.
+    QDate m_today;
 };
 
 class BillsView : public QTreeView
