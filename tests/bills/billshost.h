@@ -1,20 +1,15 @@
 #pragma once
 
 // The link's statics answer from a stand-in application whose firm-wide settings, user and
-// server time a bills test sets.
+// server time a bills test sets; and the look-up of a bill's row in a list.
 
-#include "client/src/link/socket.h"
-#include "tests/support/fakehost.h"
+#include "tests/cache/modelfixture.h"
 
-class BillsHost : public FakeHost
+#include <QAbstractItemModel>
+
+class BillsHost : public SettingsHost
 {
 public:
-    QVariant value(const QByteArray &key, int level, const QVariant &defaultValue) const override
-    {
-        QMutexLocker lock(&mutex);
-        return level == 0 && firmSettings.contains(key) ? firmSettings.value(key) : defaultValue;
-    }
-
     void setUserLevel(qint32 level, quint32 id = 7)
     {
         QMutexLocker lock(&mutex);
@@ -27,6 +22,14 @@ public:
         QMutexLocker lock(&mutex);
         firmSettings.insert(key, value);
     }
-
-    QHash<QByteArray, QVariant> firmSettings;
 };
+
+// The row of the bill with this id (column 0); -1 when the list does not hold it.
+inline int rowOfBill(const QAbstractItemModel &model, int id)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, 0).data().toInt() == id)
+            return row;
+    }
+    return -1;
+}

@@ -1,6 +1,6 @@
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/workingtables.h"
-#include "tests/cache/modelfixture.h"
+#include "tests/bills/billshost.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -70,14 +70,6 @@ class TestBillsAdminModel : public QObject
         fixture->host.currentUser.setId(id);
     }
 
-    static int rowOf(const BillsAdminModel &m, int id)
-    {
-        for (int row = 0; row < m.rowCount(); ++row) {
-            if (m.index(row, BillsAdminModel::Id).data().toInt() == id)
-                return row;
-        }
-        return -1;
-    }
 
 private slots:
     void init()
@@ -175,7 +167,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(int, column);
         auto m = model(payor, status);
-        const int row = rowOf(*m, id);
+        const int row = rowOfBill(*m, id);
         QVERIFY(row >= 0);
         QTEST(m->index(row, column).data().toString(), "text");
     }
@@ -198,7 +190,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(bool, red);
         auto m = model(payor, payor == 0 ? 0 : 10);
-        const int row = rowOf(*m, id);
+        const int row = rowOfBill(*m, id);
         QVERIFY(row >= 0);
         for (int column : {0, 7, 12}) {
             const QColor background = m->index(row, column).data(Qt::BackgroundRole).value<QColor>();

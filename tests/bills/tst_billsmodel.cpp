@@ -1,6 +1,6 @@
 #include "client/src/bills/billsmodel.h"
 #include "client/src/cache/workingtables.h"
-#include "tests/cache/modelfixture.h"
+#include "tests/bills/billshost.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -54,14 +54,6 @@ class TestBillsModel : public QObject
         return m;
     }
 
-    static int rowOf(const BillsModel &m, int id)
-    {
-        for (int row = 0; row < m.rowCount(); ++row) {
-            if (m.index(row, BillsModel::Id).data().toInt() == id)
-                return row;
-        }
-        return -1;
-    }
 
 private slots:
     void init()
@@ -97,7 +89,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(QStringList, texts);
         auto m = model();
-        const int row = rowOf(*m, id);
+        const int row = rowOfBill(*m, id);
         QVERIFY(row >= 0);
         const QStringList shown{m->index(row, BillsModel::BillSum).data().toString(),
                                 m->index(row, BillsModel::PatientSum).data().toString(),
@@ -125,7 +117,7 @@ private slots:
         QFETCH(int, id);
         QFETCH(bool, red);
         auto m = model();
-        const int row = rowOf(*m, id);
+        const int row = rowOfBill(*m, id);
         for (int column : {2, 10, 16}) {
             const QVariant background = m->index(row, column).data(Qt::BackgroundRole);
             QCOMPARE(background.value<QColor>() == QColor(252, 42, 67, 150), red);
@@ -137,7 +129,7 @@ private slots:
         fixture->host.firmSettings.insert("Bills/hideBills", true);
         auto doctor = model(2, 2);
         QCOMPARE(doctor->rowCount(), 5);
-        QCOMPARE(rowOf(*doctor, 6), -1);
+        QCOMPARE(rowOfBill(*doctor, 6), -1);
         // A later login of a manager who is also a doctor sees every bill of the patient.
         auto manager = model(2 | 4, 2);
         QCOMPARE(manager->rowCount(), 6);
