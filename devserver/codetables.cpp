@@ -73,7 +73,9 @@ Data::TablesList package()
                                       {"6", "0", "Tühistatud", "#BDBDBD", "4"}, {"7", "1", "Ei ilmunud", "#F4A6A6", "2"},
                                       {"8", "0", "Haigekassa arve", "#B6E3E9", "3"}, {"10", "1", "Ootenimekirjas", "#E0E0E0", "1"}})
            << codeTable("visitTypes", demoVisitTypes())
-           << codeTable("billStatus", {{"0", "Koostamisel"}, {"1", "Kinnitatud"}, {"2", "Tasutud"}})
+           << codeTable("billStatus", {{"1", "Kinnitamata"}, {"2", "Edastamata"}, {"3", "Prinditud"}, {"4", "Mahakantud"},
+                                      {"5", "Makstud"}, {"6", "Tähtajaks maksmata"}, {"7", "Edastatud"}, {"8", "Vigane"},
+                                      {"9", "Kustutatud püsivalt"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
            << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}})

@@ -2,6 +2,7 @@
 
 #include "data/core/registry.h"
 #include "devserver/appointments.h"
+#include "devserver/bills.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     installSession(server);
     installMedicalRecords(server);
     installAppointments(server);
+    installBills(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

@@ -132,6 +132,8 @@ public:
     void setCannedAnswer(int type, const QVariant &data) { m_canned.insert(type, data); }
     // The time a ping answer carries.
     void setClock(const std::function<QDateTime()> &clock) { m_clock = clock; }
+    // The server's own time (its clock).
+    QDateTime now() const { return m_clock(); }
 
     // ---- used by sessions ----
     void handle(ServerSession *session, const QVariant &value);

@@ -1,6 +1,7 @@
 #include "data/records/bill.h"
 
 #include "data/core/fields.h"
+#include "data/core/money.h"
 
 #include <QJsonObject>
 
@@ -9,13 +10,11 @@
 namespace Data {
 
 namespace {
-const double BillEekRate = 15.6466;
+const double BillEekRate = Money::KroonsPerEuro;
 
-// Amounts arrive as doubles that stand for decimal texts (1.005 is held as 1.00499...), so
-// they are first rounded to a millionth and only then, half away from zero, to the cent.
 qint64 billCents(double amount)
 {
-    return qint64(std::round(std::round(amount * 1e6) / 1e4));
+    return Money::toCents(amount);
 }
 
 StringMap billEuroParameters()

@@ -1,6 +1,7 @@
 #include "data/records/proof.h"
 
 #include "data/core/fields.h"
+#include "data/core/money.h"
 
 #include <cmath>
 
@@ -187,7 +188,7 @@ double PatientPrePayList::sumForPayor(quint16 payorId) const
     qint64 cents = 0;
     for (const PatientPrePay &prePay : *this) {
         if (prePay.m_payorId == payorId)
-            cents += std::llround(prePay.m_amt * 100.0);
+            cents += Money::toCents(prePay.m_amt);
     }
     return double(cents) / 100.0;
 }

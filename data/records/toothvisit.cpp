@@ -2,6 +2,7 @@
 
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
+#include "data/core/money.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -395,7 +396,7 @@ double ToothVisit::hkTotal() const
         }
         if (value < 0 && row.amount() > 0)
             value = 0;
-        cents += std::llround(value * row.amount() * 100);
+        cents += Money::toCents(value * row.amount());
     }
     return double(cents) / 100;
 }

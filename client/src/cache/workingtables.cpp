@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr double KroonsPerEuro = 15.6466;
 
 void logFailure(const char *function, const QSqlQuery &query)
 {
@@ -73,32 +72,6 @@ int deletedFlag(const QDateTime &time)
 }
 
 } // namespace
-
-namespace Money {
-
-qint64 toCents(double amount)
-{
-    // The nudge keeps amounts such as 1.005 that binary floating point holds a hair below the
-    // half from rounding down.
-    const double scaled = amount * 100.0;
-    return qint64(scaled >= 0 ? std::floor(scaled + 0.5 + 1e-7) : std::ceil(scaled - 0.5 - 1e-7));
-}
-
-QString text(qint64 cents)
-{
-    const qint64 whole = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(whole / 100)
-        .arg(whole % 100, 2, 10, QLatin1Char('0'));
-}
-
-qint64 fromKroons(double amount)
-{
-    return toCents(amount / KroonsPerEuro);
-}
-
-} // namespace Money
 
 // ---- bills ----
 
@@ -349,7 +322,7 @@ void WorkingTables::createBillsPaymentList(const Data::Response &response, Data:
         const double signedAmount = moneyOut ? -payment.amount() : payment.amount();
         double billSum = number(param("billSum"));
         if (param("billCur") == QLatin1String("EEK"))
-            billSum /= KroonsPerEuro;
+            billSum /= Money::KroonsPerEuro;
 
         QVariant billNo = payment.billNo();
         if (cashOrder) {

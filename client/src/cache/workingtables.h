@@ -4,6 +4,7 @@
 // rows, payments, bank-statement lines, contracts, the fund's limits and packages, cash desks and
 // the documents of a patient. CreateTables hands these builders out under its own name.
 
+#include "data/core/money.h"
 #include "data/core/stringmap.h"
 #include "data/records/appoint.h"
 #include "data/stream/response.h"
@@ -37,12 +38,3 @@ struct WorkingTables
     static void createRecipeList(const Data::Appoint &appoint, const Data::Response &response);
     static void createTVLList(const Data::Appoint &appoint, const Data::Response &response);
 };
-
-namespace Money {
-// Amounts in whole cents, rounded half away from zero.
-qint64 toCents(double amount);
-// Two decimals and a point.
-QString text(qint64 cents);
-// Old bills in kroons become euros, rounded to the cent.
-qint64 fromKroons(double amount);
-} // namespace Money

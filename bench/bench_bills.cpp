@@ -1,0 +1,118 @@
+// The bills administration list over 10,000 cached bills: a switch of the status filter until
+// the view has been repainted, then page scrolls, beside a bare QSqlQueryModel in a QTableView
+// over the same rows and filters, measured in the same run.
+
+#include "client/src/bills/billsadminmodel.h"
+#include "client/src/cache/workingtables.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTreeView>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const int Bills = 10000;
+const int Rounds = 10;
+const QList<int> StatusFilters{1, 2, 6, 5, 10};
+
+void fill()
+{
+    WorkingTables::createBillsStructure();
+    QSqlDatabase::database().transaction();
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO bills (id, billSerialNo, billNo, billStarted, billClosed, patientId, "
+                                  "patientFirstName, patientLastName, billSum, paydByPatientSum, doctorName, payor, status, "
+                                  "doctorId, payDate, paid, defPaymentType, appType, createdBy, createdTime) "
+                                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    const QDate first(2023, 1, 1);
+    for (int i = 1; i <= Bills; ++i) {
+        const QDate started = first.addDays(i % 700);
+        const QVariantList values{i, QStringLiteral("AR"), QString::number(10000 + i), started.toString(Qt::ISODate),
+                                  started.addDays(1).toString(Qt::ISODate), i % 3000, QStringLiteral("Mari"),
+                                  QStringLiteral("Tamm%1").arg(i % 977), 100.0 + i % 50, 80.0 + i % 40,
+                                  QStringLiteral("Maasikas Mari"), i % 4 == 0 ? 0 : 1, 1 + i % 9, 2 + i % 5,
+                                  started.addDays(14).toString(Qt::ISODate), double(i % 60), i % 3, 1 + i % 40, 1 + i % 6,
+                                  QDateTime(started, QTime(10, 0)).toString(Qt::ISODate)};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values.at(v));
+        insert.exec();
+    }
+    QSqlDatabase::database().commit();
+}
+
+// The same filters as the list's, for the bare model.
+QString bareFilter(int status)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    switch (status) {
+    case 6: return QStringLiteral("status='2' AND payor='1' AND ifnull(payDate,'') <> '' AND payDate < '%1'").arg(today);
+    case 10: return QStringLiteral("status NOT IN ('1', '0') AND payor='1'");
+    default: return QStringLiteral("status='%1' AND payor='1'").arg(status);
+    }
+}
+
+// Switches through the filters and scrolls three pages after each; milliseconds in all.
+double run(QAbstractItemView &view, const std::function<QAbstractItemModel *(int status)> &make)
+{
+    view.resize(1200, 700);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    for (int round = 0; round < Rounds; ++round) {
+        for (int status : StatusFilters) {
+            QAbstractItemModel *model = make(status);
+            QAbstractItemModel *old = view.model();
+            view.setModel(model);
+            delete old;
+            QApplication::processEvents();
+            view.viewport()->repaint();
+            for (int page = 0; page < 3; ++page) {
+                QScrollBar *bar = view.verticalScrollBar();
+                bar->setValue(bar->value() + bar->pageStep());
+                QApplication::processEvents();
+                view.viewport()->repaint();
+            }
+        }
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    fill();
+    // The list's model makes the view; warm up both paths once.
+    delete new BillsAdminModel(Data::Bill::PatientPayor, 2);
+
+    QTableView bareView;
+    const double bare = run(bareView, [](int status) {
+        auto *model = new QSqlQueryModel;
+        model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
+        return model;
+    });
+    QTreeView listView;
+    // Bill rows are one line each; the list view measures them once.
+    listView.setUniformRowHeights(true);
+    const double list = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
+
+    std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", list);
+    std::printf("%-56s %9.1f ms\n", "bare QSqlQueryModel + QTableView, same rows", bare);
+    std::printf("ratio %.2f\n", list / bare);
+    return 0;
+}

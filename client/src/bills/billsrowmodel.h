@@ -1,0 +1,69 @@
+#pragma once
+
+// The rows of one bill while it is composed or changed: prices a row as soon as its code is
+// entered, applies the Fund coefficient or the cash discount, keeps each row's VAT and currency
+// marks and reports the total. Every change is announced as a model reset.
+
+#include "data/records/appoint.h"
+#include "data/records/billparts.h"
+
+#include <QAbstractItemModel>
+#include <QStringList>
+
+class BillsRowModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Kind { FundBill = 0, CashBill = 1 };
+    enum Column { Tooth = 0, Dmf, Code, Description, Performer, Multiplier2, Price, Quantity, Sum, Date, Multiplier1 };
+
+    BillsRowModel(const Data::Appoint &appoint, int clinicId, int kind, const Data::BillRowList &rows, bool sales,
+                  QObject *parent = nullptr);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int kind() const { return m_kind; }
+    bool isSales() const { return m_sales; }
+    int precision() const { return m_precision; }
+    const Data::BillRowList &rows() const { return m_rows; }
+    // Rows added or removed by other windows; each is announced as a reset (no total is sent:
+    // the caller runs recalcTotal once it is done).
+    void appendRow(const Data::BillRow &row);
+    void removeRowAt(int row);
+
+    // A row to append: the appointment's date and visit id, on a Fund bill its coefficient.
+    Data::BillRow newRow() const;
+    QByteArray appointProfile() const { return m_appoint.appProfile(); }
+
+    void recalcTotal();
+    void setProfile(const QByteArray &profile, const QString &appType);
+
+signals:
+    void totalChanged(const QString &total, bool eur);
+
+private:
+    Data::BillRow rowAt(int row) const;
+    QVariant display(const Data::BillRow &row, int column) const;
+    double unitPrice(const Data::BillRow &row) const;
+    double rowSum(const Data::BillRow &row, bool display) const;
+    QString fundCoefficient(const Data::BillRow &row, const QDate &date) const;
+    QString price(const QByteArray &code, int kind, int clinicId, const QDate &date) const;
+    void setCode(Data::BillRow &row, const QByteArray &code) const;
+    QString figure(double amount, int decimals) const;
+
+    Data::Appoint m_appoint;
+    int m_clinicId;
+    int m_kind;
+    Data::BillRowList m_rows;
+    bool m_sales;
+    int m_precision;
+    QStringList m_discountCodes;
+};

@@ -1,0 +1,49 @@
+#include "data/core/money.h"
+
+#include <cmath>
+
+namespace Money {
+
+namespace {
+// A decimal amount as a whole number of millionths.
+double millionths(double amount)
+{
+    return std::round(amount * 1e6);
+}
+} // namespace
+
+qint64 toCents(double amount)
+{
+    return qint64(std::round(millionths(amount) / 1e4));
+}
+
+QString text(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+qint64 fromKroons(double amount)
+{
+    return toCents(amount / KroonsPerEuro);
+}
+
+double round(double amount, int decimals)
+{
+    decimals = qBound(0, decimals, 6);
+    const double step = std::pow(10.0, 6 - decimals);
+    const double scale = std::pow(10.0, decimals);
+    return std::round(millionths(amount) / step) / scale;
+}
+
+qint64 roundToFiveCents(qint64 cents)
+{
+    const qint64 whole = cents < 0 ? -cents : cents;
+    const qint64 rounded = (whole + 2) / 5 * 5;
+    return cents < 0 ? -rounded : rounded;
+}
+
+} // namespace Money

@@ -1,0 +1,26 @@
+#pragma once
+
+// The one money helper of the client and the stand-in: amounts in whole cents, rounded half away
+// from zero. Amounts arrive as doubles that stand for decimal texts (1.005 is held as 1.00499...),
+// so every rounding first snaps to the nearest millionth and only then rounds.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace Money {
+
+// Kroons per euro, the fixed rate of old bills.
+constexpr double KroonsPerEuro = 15.6466;
+
+// Amounts in whole cents, rounded half away from zero.
+qint64 toCents(double amount);
+// Two decimals and a point.
+QString text(qint64 cents);
+// Old bills in kroons become euros, rounded to the cent.
+qint64 fromKroons(double amount);
+// The amount rounded to `decimals` places (0 to 6), half away from zero.
+double round(double amount, int decimals);
+// Cash rounding to the nearest 5 cents, half away from zero (the sign is kept).
+qint64 roundToFiveCents(qint64 cents);
+
+} // namespace Money

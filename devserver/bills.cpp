@@ -1,0 +1,336 @@
+#include "devserver/bills.h"
+
+#include "data/core/money.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Level bits the checks read: the manager, the billing clerk and the lifted limits.
+constexpr qint32 ManagerBit = 0x04;
+constexpr qint32 ClerkBit = 0x08;
+constexpr qint32 NoLimitsBit = 0x40;
+
+struct DemoPatientName
+{
+    quint32 id;
+    const char *first;
+    const char *last;
+    const char *code;
+};
+
+const DemoPatientName demoPatients[] = {{1, "Mari", "Tamm", "48503140000"},
+                                        {2, "Jüri", "Saar", "37211020000"},
+                                        {3, "Kadri", "Sepp", "49006210000"},
+                                        {4, "Andres", "Mägi", "36801300000"}};
+
+Data::BillRow row(int order, const char *code, const char *text, double amount, double price, const QDate &day)
+{
+    Data::BillRow r;
+    r.setRowOrder(quint8(order));
+    r.setServiceCode(code);
+    r.setServiceDesc(QString::fromUtf8(text));
+    r.setAmount(amount);
+    r.setMultiplier1(1);
+    r.setPrice(price);
+    r.setVisitDate(day);
+    return r;
+}
+
+void log(const ServerSession *session, const QString &what)
+{
+    qInfo().noquote() << QStringLiteral("bills: refused from user %1: %2").arg(session->user().id()).arg(what);
+}
+
+} // namespace
+
+BillBook::BillBook(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("bills"));
+    seed(server.now().date());
+}
+
+BillBook *BillBook::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<BillBook *>(QStringLiteral("bills"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new BillBook(server);
+}
+
+Data::Bill BillBook::bill(quint32 billId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bills.value(billId);
+}
+
+Data::BillList BillBook::bills() const
+{
+    QMutexLocker lock(&m_mutex);
+    Data::BillList list;
+    QList<quint32> ids = m_bills.keys();
+    std::sort(ids.begin(), ids.end());
+    for (quint32 id : ids)
+        list << m_bills.value(id);
+    return list;
+}
+
+void BillBook::put(const Data::Bill &bill)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bills.insert(bill.billId(), bill);
+}
+
+// Both payors in every status a bill can hold, dated around the server's start: two rows each,
+// payments that cover the paid ones and part of one unpaid, an old bill in kroons and a credit note.
+void BillBook::seed(const QDate &today)
+{
+    const int statuses[] = {1, 2, 3, 4, 5, 7, 8, 9};
+    quint32 id = 0;
+    for (int payor = 0; payor <= 1; ++payor) {
+        for (int status : statuses) {
+            ++id;
+            const DemoPatientName &person = demoPatients[id % 4];
+            Data::Patient patient;
+            patient.setCommonId(person.id);
+            patient.setFirstName(QString::fromUtf8(person.first));
+            patient.setLastName(QString::fromUtf8(person.last));
+            patient.setPatientCode(person.code);
+            Data::User doctor;
+            doctor.setId(2);
+            doctor.setFirstName(QStringLiteral("Mari"));
+            doctor.setLastName(QStringLiteral("Maasikas"));
+            const QDate started = today.addDays(-int(id) * 3);
+            Data::Bill bill(id);
+            bill.setPayor(Data::Bill::Payors(payor));
+            bill.setStatus(Data::BillStatus(id, status));
+            bill.setSerialNo(payor == 0 ? "TK" : "AR");
+            bill.setBillNo(QByteArray::number(1000 + id));
+            bill.setPatient(patient);
+            bill.setDoctor(doctor);
+            bill.setBillStarted(started);
+            if (status != 1)
+                bill.setBillClosed(started.addDays(1));
+            // One unpaid patient bill is overdue, one falls due today.
+            bill.setPayDate(payor == 1 && status == 2 ? today.addDays(-5) : payor == 1 && status == 3 ? today : started.addDays(14));
+            const Data::BillRowList rows{row(1, payor == 0 ? "7001" : "A100", "Kontroll", 1, 30.00, started),
+                                         row(2, payor == 0 ? "7005" : "B200", "Täidis", 2, 35.00, started)};
+            bill.setRows(rows);
+            bill.setBillSum(100.00);
+            Data::BillPaymentList payments;
+            if (status == 5 || (payor == 1 && status == 2)) {
+                Data::BillPayment payment;
+                payment.setPaymentId(m_nextPaymentId++);
+                payment.setPaymentType(status == 5 ? 1 : 2);
+                payment.setBillId(id);
+                payment.setPatientId(person.id);
+                payment.setDate(started.addDays(2));
+                payment.setAmount(status == 5 ? 100.00 : 30.00);
+                payments << payment;
+            }
+            bill.setPayments(payments);
+            // What the patient is to pay: the whole sum of a patient bill.
+            bill.setBillPatientPaid(payor == 1 ? 100.00 : 0);
+            m_bills.insert(id, bill);
+        }
+    }
+    // An old patient bill in kroons.
+    Data::Bill kroons = m_bills.value(10);
+    kroons.setBillId(++id);
+    kroons.setStatus(Data::BillStatus(id, 5));
+    kroons.setBillNo("0900");
+    kroons.setBillStarted(QDate(2010, 12, 30));
+    kroons.setBillClosed(QDate(2010, 12, 31));
+    kroons.setPayDate(QDate(2011, 1, 14));
+    kroons.setBillSum(156.47);
+    Data::StringMap eek = kroons.parameters();
+    eek.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
+    kroons.setParameters(eek);
+    kroons.setPayments({});
+    kroons.setBillPatientPaid(156.47);
+    m_bills.insert(id, kroons);
+    // A credit note of 20.00 on the paid patient bill 13.
+    Data::Bill credit = m_bills.value(13);
+    const quint32 parentId = credit.billId();
+    credit.setBillId(++id);
+    credit.setStatus(Data::BillStatus(id, 5));
+    credit.setBillNo(QByteArray::number(1000 + id));
+    credit.setBillSum(-20.00);
+    credit.setRows({row(1, "A100", "Kontroll", -1, 20.00, credit.billStarted())});
+    credit.setPayments({});
+    credit.setBillPatientPaid(-20.00);
+    Data::StringMap link = credit.parameters();
+    link.insert(QStringLiteral("credit"), QStringLiteral("1"));
+    link.insert(QStringLiteral("parentId"), QString::number(parentId));
+    credit.setParameters(link);
+    m_bills.insert(id, credit);
+    Data::Bill parent = m_bills.value(parentId);
+    Data::StringMap parentLink = parent.parameters();
+    parentLink.insert(QStringLiteral("creditId"), QString::number(id));
+    parentLink.insert(QStringLiteral("creditAmnt"), QStringLiteral("20.00"));
+    parent.setParameters(parentLink);
+    m_bills.insert(parentId, parent);
+}
+
+// The checks of a pushed change, made again here: a client may be old, or not ours.
+struct BillPushes
+{
+    DevServer *server;
+    BillBook *book;
+
+    // The closed billing period: every date before the first day of the month that is still
+    // open (last month until the lock day, this month from it), and every date of an earlier year.
+    bool locked(const ServerSession *session, const QDate &date) const
+    {
+        if (session->user().level() & (ManagerBit | ClerkBit) || date.isNull() || book->lockBillingAt == 0)
+            return false;
+        const QDate today = server->now().date();
+        const int openMonth = today.month() - (today.day() >= book->lockBillingAt ? 0 : 1);
+        return date < QDate(today.year(), qMax(1, openMonth), 1);
+    }
+
+    void bill(ServerSession *session, const Data::Response &record)
+    {
+        Data::Bill pushed = record.data().value<Data::Bill>();
+        if (pushed.action() == 1) {
+            QMutexLocker lock(&book->m_mutex);
+            quint32 id = 1;
+            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
+                id = qMax(id, it.key() + 1);
+            pushed.setBillId(id);
+            pushed.setAction(0);
+            book->m_bills.insert(id, pushed);
+            return;
+        }
+        const Data::Bill stored = book->bill(pushed.billId());
+        if (stored.billId() == 0)
+            return log(session, QStringLiteral("bill %1 unknown").arg(pushed.billId()));
+        if (locked(session, stored.billClosed()))
+            return log(session, QStringLiteral("bill %1 in a closed period").arg(pushed.billId()));
+        pushed.setAction(0);
+        // The pushed bill's own lists stand unless it came without them.
+        if (pushed.rows().isEmpty())
+            pushed.setRows(stored.rows());
+        pushed.setPayments(stored.payments());
+        book->put(pushed);
+    }
+
+    void status(ServerSession *session, const Data::Response &record)
+    {
+        const Data::BillStatus status = record.data().value<Data::BillStatus>();
+        Data::Bill stored = book->bill(status.billId());
+        if (stored.billId() == 0)
+            return log(session, QStringLiteral("status of unknown bill %1").arg(status.billId()));
+        if (locked(session, stored.billClosed()))
+            return log(session, QStringLiteral("bill %1 in a closed period").arg(status.billId()));
+        // Paid without a payment is the managers'.
+        const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
+        if (status.status() == 5 && !covered && !(session->user().level() & (ManagerBit | NoLimitsBit)))
+            return log(session, QStringLiteral("bill %1 marked paid without payment").arg(status.billId()));
+        Data::BillStatus applied = status;
+        applied.setCBy(session->user().id());
+        applied.setCDateTime(server->now());
+        stored.setStatus(applied);
+        book->put(stored);
+    }
+
+    void payments(ServerSession *session, const Data::Response &record)
+    {
+        const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
+        if (book->denyPaymentChg && !(session->user().level() & ManagerBit))
+            return log(session, QStringLiteral("payments are the managers'"));
+        for (Data::BillPayment payment : list) {
+            Data::Bill stored = book->bill(payment.billId());
+            if (stored.billId() == 0) {
+                log(session, QStringLiteral("payment of unknown bill %1").arg(payment.billId()));
+                continue;
+            }
+            Data::BillPaymentList payments = stored.payments();
+            int index = -1;
+            for (int i = 0; i < payments.size(); ++i) {
+                if (payment.paymentId() != 0 && payments.at(i).paymentId() == payment.paymentId())
+                    index = i;
+            }
+            const bool fresh = payment.paymentId() == 0 && payment.action() == 0;
+            if (!fresh && index < 0) {
+                log(session, QStringLiteral("unknown payment %1").arg(payment.paymentId()));
+                continue;
+            }
+            if (locked(session, payment.date()) || (index >= 0 && locked(session, payments.at(index).date()))) {
+                log(session, QStringLiteral("payment of bill %1 in a closed period").arg(payment.billId()));
+                continue;
+            }
+            if (payment.action() == 2) {
+                payments.removeAt(index);
+            } else {
+                payment.setAction(0);
+                payment.setCBy(quint16(session->user().id()));
+                if (fresh) {
+                    QMutexLocker lock(&book->m_mutex);
+                    payment.setPaymentId(book->m_nextPaymentId++);
+                    payments << payment;
+                } else {
+                    payments[index] = payment;
+                }
+            }
+            stored.setPayments(payments);
+            book->put(stored);
+        }
+    }
+
+    Data::Response list(const Data::Request &request) const
+    {
+        Data::BillList found;
+        const QVariant billId = request.parameter(QStringLiteral("billId"));
+        if (billId.isValid()) {
+            const Data::Bill one = book->bill(billId.toUInt());
+            if (one.billId() != 0)
+                found << one;
+        } else {
+            const QVariant patient = request.parameter(QStringLiteral("id"));
+            const QVariant payor = request.parameter(QStringLiteral("payor"));
+            const QVariant status = request.parameter(QStringLiteral("status"));
+            const bool noRows = request.parameter(QStringLiteral("noRows")).toBool();
+            for (Data::Bill bill : book->bills()) {
+                if (!patient.isValid() || quint32(bill.patientId()) != patient.toUInt())
+                    continue;
+                if (payor.isValid() && int(bill.payor()) != payor.toInt())
+                    continue;
+                if (status.isValid() && bill.status().status() != status.toInt())
+                    continue;
+                if (noRows)
+                    bill.setRows({});
+                found << bill;
+            }
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(found));
+        return response;
+    }
+};
+
+void installBills(DevServer &server)
+{
+    auto pushes = std::make_shared<BillPushes>(BillPushes{&server, BillBook::of(server)});
+    DevServer *self = &server;
+    server.setHandler(Data::BillListType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        self->answer(session, pushes->list(request));
+    });
+    server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
+        pushes->bill(session, record);
+    });
+    server.setPushHandler(Data::BillStatusType, [pushes](ServerSession *session, const Data::Response &record) {
+        pushes->status(session, record);
+    });
+    server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
+        pushes->payments(session, record);
+    });
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The stand-in server's bills: demo bills of both payors in every status with their rows and
+// payments; the bill list (request 42) by "billId" or by patient "id"; and the pushed bills (41),
+// bill statuses (45) and payments (50), applied in arrival order after the same level and
+// billing-lock checks the client makes, by the server's clock. A refused push is only logged.
+
+#include "data/records/bill.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+
+class DevServer;
+class ServerSession;
+
+class BillBook : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The server's own, made on first use with the demo bills (it lives as long as the server).
+    static BillBook *of(DevServer &server);
+
+    // Firm-wide rules the checks read (tests change them).
+    int lockBillingAt = 0;
+    bool denyPaymentChg = false;
+
+    Data::Bill bill(quint32 billId) const;
+    Data::BillList bills() const;
+    void put(const Data::Bill &bill);
+
+private:
+    explicit BillBook(DevServer &server);
+    void seed(const QDate &today);
+
+    mutable QMutex m_mutex;
+    QHash<quint32, Data::Bill> m_bills;
+    quint32 m_nextPaymentId = 1;
+    friend void installBills(DevServer &server);
+    friend struct BillPushes;
+};
+
+void installBills(DevServer &server);

@@ -1,0 +1,215 @@
+// The stand-in server's bills: the demo bills, the list by bill id and by patient, and the pushed
+// statuses, payments and bills applied after the level and billing-lock checks, by its clock.
+
+#include "data/records/bill.h"
+#include "data/stream/requesttype.h"
+#include "devserver/bills.h"
+#include "tests/support/linkfixture.h"
+
+namespace {
+
+struct SignedIn
+{
+    LinkFixture link;
+
+    explicit SignedIn(qint32 level, const QDateTime &now = QDateTime(QDate(2024, 3, 9), QTime(12, 0)))
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setClock([now] { return now; });
+            installBills(server);
+        });
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized(); }));
+    }
+
+    Data::BillList list(const QVariantMap &parameters)
+    {
+        Data::Request request(Data::BillListType);
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            request.setParameter(it.key(), it.value());
+        return link.socket->send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillList>();
+    }
+
+    Data::Bill bill(quint32 id)
+    {
+        const Data::BillList found = list({{QStringLiteral("billId"), id}});
+        return found.size() == 1 ? found.first() : Data::Bill();
+    }
+
+    // Pushes, then waits until the server has taken the push (applied or refused).
+    void push(int type, const QVariant &record)
+    {
+        const int before = link.server->pushedRecords(type).size();
+        QVERIFY(link.socket->write(Data::Response(type, record).toVariant()));
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->pushedRecords(type).size() > before; }));
+    }
+
+    void setRules(int lockDay, bool denyPayments = false)
+    {
+        link.server->run([=](DevServer &server, Store &) {
+            BillBook::of(server)->lockBillingAt = lockDay;
+            BillBook::of(server)->denyPaymentChg = denyPayments;
+        });
+    }
+
+    // A bill of the demo set, by payor and status.
+    Data::Bill demo(int payor, int status)
+    {
+        for (quint32 id = 1; id < 40; ++id) {
+            const Data::Bill b = bill(id);
+            if (b.billId() != 0 && int(b.payor()) == payor && b.status().status() == status)
+                return b;
+        }
+        return Data::Bill();
+    }
+};
+
+Data::BillPayment transfer(const Data::Bill &bill, double amount, const QDate &date)
+{
+    Data::BillPayment payment;
+    payment.setPaymentType(1);
+    payment.setBillId(bill.billId());
+    payment.setPatientId(quint32(bill.patientId()));
+    payment.setDate(date);
+    payment.setAmount(amount);
+    return payment;
+}
+
+} // namespace
+
+class TestBillServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void demoBillsOfBothPayorsInEveryStatus()
+    {
+        SignedIn s(0x04);
+        for (int payor = 0; payor <= 1; ++payor) {
+            for (int status : {1, 2, 3, 4, 5, 7, 8, 9}) {
+                const Data::Bill b = s.demo(payor, status);
+                QVERIFY2(b.billId() != 0, qPrintable(QStringLiteral("payor %1 status %2").arg(payor).arg(status)));
+                QCOMPARE(b.rows().size(), 2);
+            }
+        }
+        QVERIFY(!s.demo(1, 5).payments().isEmpty());
+    }
+
+    void listByBillIdAndPatient()
+    {
+        SignedIn s(0x02);
+        QCOMPARE(s.list({{QStringLiteral("billId"), 3u}}).size(), 1);
+        QCOMPARE(s.list({{QStringLiteral("billId"), 9999u}}).size(), 0);
+        const Data::Bill one = s.bill(3);
+        const Data::BillList patients = s.list({{QStringLiteral("id"), quint32(one.patientId())},
+                                                {QStringLiteral("payor"), 1},
+                                                {QStringLiteral("noRows"), true}});
+        QVERIFY(!patients.isEmpty());
+        for (const Data::Bill &b : patients) {
+            QCOMPARE(b.patientId(), one.patientId());
+            QCOMPARE(int(b.payor()), 1);
+            QVERIFY(b.rows().isEmpty());
+        }
+    }
+
+    // The client marks a bill paid by pushing the payment first and then the status.
+    void paidByTransferThenStatus()
+    {
+        SignedIn s(0x02);
+        const Data::Bill open = s.demo(1, 2);
+        QCOMPARE(open.billSum(), 100.0);
+        QCOMPARE(open.amountDue(false), 70.0);
+        s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{transfer(open, 70.00, QDate(2024, 3, 9))}));
+        s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(open.billId(), 5)));
+        const Data::Bill paid = s.bill(open.billId());
+        QCOMPARE(paid.status().status(), 5);
+        QCOMPARE(paid.payments().size(), 2);
+        QCOMPARE(paid.payments().last().amount(), 70.0);
+        QVERIFY(paid.payments().last().paymentId() != 0);
+        QCOMPARE(paid.status().cDateTime(), QDateTime(QDate(2024, 3, 9), QTime(12, 0)));
+    }
+
+    void paidWithoutPayment_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("status");
+        QTest::newRow("doctor refused") << 0x02 << 2;
+        QTest::newRow("receptionist refused") << 0x01 << 2;
+        QTest::newRow("manager") << 0x04 << 5;
+        QTest::newRow("lifted limits") << 0x40 << 5;
+    }
+    void paidWithoutPayment()
+    {
+        QFETCH(int, level);
+        SignedIn s(level);
+        const Data::Bill open = s.demo(1, 2);
+        s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(open.billId(), 5)));
+        QTEST(s.bill(open.billId()).status().status(), "status");
+        QCOMPARE(s.bill(open.billId()).payments().size(), 1);
+    }
+
+    void closedPeriodRefusedByServerClock_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QDate>("paymentDate");
+        QTest::addColumn<int>("payments");
+        QTest::newRow("February open on 9 March") << 0x02 << QDate(2024, 2, 20) << 2;
+        QTest::newRow("January closed") << 0x02 << QDate(2024, 1, 31) << 1;
+        QTest::newRow("last year closed") << 0x02 << QDate(2023, 12, 31) << 1;
+        QTest::newRow("clerk never locked") << 0x08 << QDate(2023, 12, 31) << 2;
+    }
+    void closedPeriodRefusedByServerClock()
+    {
+        QFETCH(int, level);
+        QFETCH(QDate, paymentDate);
+        SignedIn s(level);
+        s.setRules(10);
+        Data::Bill open = s.demo(1, 2);
+        s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{transfer(open, 5.00, paymentDate)}));
+        QTEST(s.bill(open.billId()).payments().size(), "payments");
+    }
+
+    void paymentsOnlyForManagersWhenDenied()
+    {
+        SignedIn s(0x02);
+        s.setRules(0, true);
+        const Data::Bill open = s.demo(1, 2);
+        s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{transfer(open, 5.00, QDate(2024, 3, 9))}));
+        QCOMPARE(s.bill(open.billId()).payments().size(), 1);
+    }
+
+    void paymentDeleted()
+    {
+        SignedIn s(0x04);
+        const Data::Bill paid = s.demo(1, 5);
+        Data::BillPayment payment = paid.payments().first();
+        payment.setAction(2);
+        s.push(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}));
+        QVERIFY(s.bill(paid.billId()).payments().isEmpty());
+        QCOMPARE(s.bill(paid.billId()).amountDue(false), 100.0);
+    }
+
+    void changedBillReplacesStored()
+    {
+        SignedIn s(0x02);
+        Data::Bill b = s.demo(1, 3);
+        Data::StringMap parameters = b.parameters();
+        parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
+        b.setParameters(parameters);
+        b.setAction(2);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QCOMPARE(s.bill(b.billId()).parameter(QStringLiteral("bComm")), QStringLiteral("Helistada"));
+        parameters.remove(QStringLiteral("bComm"));
+        b.setParameters(parameters);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QVERIFY(!s.bill(b.billId()).parameters().contains(QStringLiteral("bComm")));
+        QCOMPARE(s.bill(b.billId()).rows().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBillServer)
+#include "tst_billserver.moc"
