@@ -11,8 +11,7 @@
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothsides.h"
-#include "data/core/registry.h"
-#include "devserver/toothcatalogue.h"
+#include "bench/benchchart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,32 +23,6 @@
 #include <QTextStream>
 
 namespace {
-
-void fillCatalogue()
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    db.open();
-    QSqlQuery query;
-    query.exec(QStringLiteral("CREATE TABLE toothActions (`actionGroupID` UTINYINT(2), `actionID` UTINYINT(2), `name` VARCHAR(50), "
-                              "`desc` VARCHAR(50), `color` CHAR(7), `image` CHAR(20), `rhk` UINT(6), `hidden` UTINYINT(1), "
-                              "`order` UTINYINT(2), `menuId` UTINYINT(1))"));
-    query.exec(QStringLiteral("CREATE TABLE toothActionGroups (`code` VARCHAR(5), `desc1` TEXT, `desc2` TEXT, `desc3` TEXT)"));
-    query.prepare(QStringLiteral("INSERT INTO toothActions VALUES(?,?,?,?,?,?,?,?,?,?)"));
-    for (const Data::ToothActions &a : demoToothActions()) {
-        for (const QVariant &v : {QVariant(a.actionGroup()), QVariant(a.actionId()), QVariant(a.name()), QVariant(a.desc()),
-                                  QVariant(QString::fromLatin1(a.color())), QVariant(a.image()), QVariant(a.rhk()),
-                                  QVariant(0), QVariant(a.order()), QVariant(a.menuId())})
-            query.addBindValue(v);
-        query.exec();
-    }
-    query.prepare(QStringLiteral("INSERT INTO toothActionGroups VALUES(?,?,?,?)"));
-    for (const QStringList &row : demoToothActionGroups()) {
-        for (const QString &cell : row)
-            query.addBindValue(cell);
-        query.exec();
-    }
-}
 
 // A status on every tooth: crowns, fillings, canals, implants, bridges, wear and marks.
 void chartEveryTooth(const ToothDataList &teeth)
@@ -97,13 +70,6 @@ void paintScene(QGraphicsScene *scene, QImage &image)
     scene->render(&painter, QRectF(QPointF(0, 0), scene->sceneRect().size()), scene->sceneRect());
 }
 
-// The same elements the chart draws, each by id into its item's rectangle.
-struct Element
-{
-    QString id;
-    QRectF rect;
-};
-
 QList<Element> drawnElements(Chart &chart)
 {
     QList<Element> list;
@@ -137,29 +103,13 @@ void paintBare(QSvgRenderer &svg, const QList<Element> &elements, QImage &image)
         svg.render(&painter, e.id, e.rect);
 }
 
-template <class F>
-double median(int runs, F f)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        f();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Data::registerTypes();
-    fillCatalogue();
-    SharedToothData::instance();
+    prepareChartBench();
     QTextStream out(stdout);
 
     Chart warmChart;

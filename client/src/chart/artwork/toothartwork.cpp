@@ -505,6 +505,24 @@ QImage toothCursor(bool adult)
     return image;
 }
 
+// A magnifying glass with a plus (zoom in) or a minus (zoom out) in its lens.
+QImage zoomIcon(bool in)
+{
+    QImage image = blank(16);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+    p.setPen(QPen(QColor(0x20, 0x30, 0x60), 1.5));
+    p.setBrush(QColor(0xe0, 0xf0, 0xff));
+    p.drawEllipse(QPointF(6.5, 6.5), 5, 5);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.drawLine(QPointF(4, 6.5), QPointF(9, 6.5));
+    if (in)
+        p.drawLine(QPointF(6.5, 4), QPointF(6.5, 9));
+    return image;
+}
+
 struct MenuIcon { const char *name; QRgb colour; int mark; };
 
 // The pictures of the demo catalogue's actions. mark: 0 plain tooth in the colour, 1 crossed,
@@ -606,7 +624,8 @@ QStringList menuImageNames()
 QStringList pictureNames()
 {
     QStringList names = {QStringLiteral("pen_red_32x32"), QStringLiteral("adult_tooth_32x32"),
-                         QStringLiteral("child_tooth_32x32")};
+                         QStringLiteral("child_tooth_32x32"), QStringLiteral("zoom_in_16x16"),
+                         QStringLiteral("zoom_out_16x16")};
     for (const QString &name : menuImageNames())
         names << QStringLiteral("toothmenu_%1_16x16").arg(name);
     return names;
@@ -620,6 +639,8 @@ QImage picture(const QString &name)
         return toothCursor(true);
     if (name == QLatin1String("child_tooth_32x32"))
         return toothCursor(false);
+    if (name == QLatin1String("zoom_in_16x16") || name == QLatin1String("zoom_out_16x16"))
+        return zoomIcon(name == QLatin1String("zoom_in_16x16"));
     for (const MenuIcon &icon : menuIcons)
         if (name == QStringLiteral("toothmenu_%1_16x16").arg(QString::fromLatin1(icon.name)))
             return menuIcon(icon);
