@@ -10,6 +10,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
+#include "tests/support/hostileimages.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -66,50 +67,9 @@ void *calloc(size_t count, size_t size)
 
 using namespace Data;
 using namespace Data::Stream;
+using namespace HostileImages;
 
 namespace {
-
-constexpr quint32 Huge = 0x7FFFFFFF;
-
-// Writes an image by hand, as QDataStream of version Qt_4_3 lays it out.
-struct Image
-{
-    QByteArray bytes;
-    QDataStream out{&bytes, QIODevice::WriteOnly};
-    Image() { out.setVersion(QDataStream::Qt_4_3); }
-    Image &variant(quint32 type)
-    {
-        out << type << qint8(0);
-        return *this;
-    }
-    Image &user(const char *name)
-    {
-        out << quint32(127) << qint8(0) << name;
-        return *this;
-    }
-    Image &count(quint32 n)
-    {
-        out << n;
-        return *this;
-    }
-    Image &text(const QString &s)
-    {
-        out << s;
-        return *this;
-    }
-};
-
-QByteArray nestedLists(int depth, quint32 listType)
-{
-    Image image;
-    for (int i = 0; i < depth; ++i) {
-        image.variant(listType).count(1);
-        if (listType != QMetaType::QVariantList)
-            image.text(QStringLiteral("k"));
-    }
-    image.variant(QMetaType::Int).count(1);
-    return image.bytes;
-}
 
 QByteArray realImage()
 {
@@ -181,14 +141,14 @@ private slots:
             inner.variant(QMetaType::QStringList).count(Huge);
             QTest::newRow("string list of 2^31 inside a list") << inner.bytes;
         }
-        QTest::newRow("lists nested 30000 deep") << nestedLists(30000, QMetaType::QVariantList);
-        QTest::newRow("maps nested 30000 deep") << nestedLists(30000, QMetaType::QVariantMap);
-        QTest::newRow("hashes nested 30000 deep") << nestedLists(30000, QMetaType::QVariantHash);
+        QTest::newRow("lists nested 30000 deep") << nested(30000, QMetaType::QVariantList);
+        QTest::newRow("maps nested 30000 deep") << nested(30000, QMetaType::QVariantMap);
+        QTest::newRow("hashes nested 30000 deep") << nested(30000, QMetaType::QVariantHash);
         {
             Image response;
             response.user("Data::Response");
             response.out << quint8(5) << QByteArray("hash");
-            response.bytes += nestedLists(30000, QMetaType::QVariantList);
+            response.bytes += nested(30000, QMetaType::QVariantList);
             QTest::newRow("response data nested 30000 deep") << response.bytes;
         }
     }
@@ -209,10 +169,10 @@ private slots:
     // Depth is bounded, not forbidden: records nest a few levels and still arrive.
     void moderateNestingArrives()
     {
-        const Decoded decoded = decode(qCompress(nestedLists(MaxVariantDepth - 2, QMetaType::QVariantList)));
+        const Decoded decoded = decode(qCompress(nested(MaxVariantDepth - 2, QMetaType::QVariantList)));
         QVERIFY(decoded.value.isValid());
         QVERIFY(!decoded.refused);
-        const Decoded deeper = decode(qCompress(nestedLists(MaxVariantDepth + 1, QMetaType::QVariantList)));
+        const Decoded deeper = decode(qCompress(nested(MaxVariantDepth + 1, QMetaType::QVariantList)));
         QVERIFY(!deeper.value.isValid());
         QVERIFY(deeper.refused);
     }
