@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
+
 ServerClock::ServerClock(Monotonic monotonic) : m_monotonic(std::move(monotonic))
 {
     if (!m_monotonic) {

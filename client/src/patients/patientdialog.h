@@ -88,4 +88,8 @@ private:
     bool m_addVisit = false;
     QList<QWidget *> m_invalid;
     QString m_insuredNotice;
+    // A save that got no answer (the server may have stored it): sent again unchanged, it goes
+    // under the same request id, and the server answers it as the first time.
+    QByteArray m_unansweredId;
+    QByteArray m_unansweredPatient;
 };
