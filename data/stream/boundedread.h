@@ -6,6 +6,8 @@
 // the data library goes through these instead: a count above the bytes left, or variants
 // nested deeper than MaxVariantDepth, mark the stream corrupt and the value is dropped.
 
+#include "data/core/tojson.h"
+
 #include <QDataStream>
 #include <QHash>
 #include <QList>
@@ -107,17 +109,20 @@ template <class T, class = void>
 struct DerivedList : std::false_type {};
 template <class T>
 struct DerivedList<T, std::void_t<typename T::value_type>>
-    : std::bool_constant<std::is_base_of<QList<typename T::value_type>, T>::value> {};
+    : std::bool_constant<std::is_base_of<QList<typename T::value_type>, T>::value
+                         && !std::is_base_of<ToJson, T>::value> {};
 template <class T, class = void>
 struct DerivedMap : std::false_type {};
 template <class T>
 struct DerivedMap<T, std::void_t<typename T::key_type, typename T::mapped_type>>
-    : std::bool_constant<std::is_base_of<QMap<typename T::key_type, typename T::mapped_type>, T>::value
-                         || std::is_base_of<QHash<typename T::key_type, typename T::mapped_type>, T>::value> {};
+    : std::bool_constant<(std::is_base_of<QMap<typename T::key_type, typename T::mapped_type>, T>::value
+                          || std::is_base_of<QHash<typename T::key_type, typename T::mapped_type>, T>::value)
+                         && !std::is_base_of<ToJson, T>::value> {};
 } // namespace Detail
 
-// Record lists and maps derived from Qt's containers keep the containers' stream form; everything
-// else is read by its own operator.
+// Lists and maps derived from Qt's containers keep the containers' stream form; records (derived
+// from ToJson, some of them lists with a form of their own) and everything else are read by their
+// own operators, which read their containers here.
 template <class T>
 void read(QDataStream &stream, T &value)
 {

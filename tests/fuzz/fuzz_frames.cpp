@@ -29,7 +29,7 @@ QVariantList realValues()
 {
     Data::Request login(Data::UserLoginType);
     login.setParameter(QStringLiteral("user"), QStringLiteral("demo-mari"));
-    login.setParameter(QStringLiteral("pass"), QByteArray("0123456789abcdef0123456789abcdef"));
+    login.setParameter(QStringLiteral("pass"), QVariant(QByteArray("0123456789abcdef0123456789abcdef")));
     login.setParameter(QStringLiteral("authType"), 1);
 
     Data::Patient patient;

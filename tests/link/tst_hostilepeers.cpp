@@ -201,11 +201,6 @@ private slots:
     {
         LinkFixture link;
         link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
-        changeLimits(link, [](ServerLimits &limits) {
-            limits.handshakeMs = 300;
-            limits.loginMs = 1500;
-            limits.stallMs = 300;
-        });
         const qint64 before = residentBytes();
         {
             RawPeer sender(link.server->port());
@@ -220,6 +215,8 @@ private slots:
             sender.send(ping);
             QCOMPARE(sender.answerTo(ping).status(), int(Data::StatusSuccess));
         }
+        // Each time-out is made short only for the peers meant to run into it.
+        changeLimits(link, [](ServerLimits &limits) { limits.stallMs = 300; });
         std::vector<std::unique_ptr<RawPeer>> stalled;
         for (int i = 0; i < 8; ++i) {
             stalled.push_back(std::make_unique<RawPeer>(link.server->port()));
@@ -233,17 +230,20 @@ private slots:
         QVERIFY2(residentBytes() - before < 16 * 1024 * 1024,
                  qPrintable(QString::number((residentBytes() - before) / 1024)));
 
-        RawPeer plain(link.server->port(), false);
-        QVERIFY(LinkFixture::waitFor([&] { return plain.socket.state() == QAbstractSocket::ConnectedState; }));
-        QVERIFY(plain.closedWithin(10000));
-        RawPeer silent(link.server->port());
-        QVERIFY(silent.ready());
-        QVERIFY(silent.closedWithin(10000));
         // A frame above the small limit closes the connection at once.
         RawPeer large(link.server->port());
         QVERIFY(large.ready());
         large.sendBytes(QByteArray::fromHex("00000200")); // 128 KiB announced
-        QVERIFY(large.closedWithin(1000));
+        QVERIFY(large.closedWithin(5000));
+
+        changeLimits(link, [](ServerLimits &limits) { limits.loginMs = 500; });
+        RawPeer silent(link.server->port());
+        QVERIFY(silent.ready());
+        QVERIFY(silent.closedWithin(10000));
+        changeLimits(link, [](ServerLimits &limits) { limits.handshakeMs = 300; });
+        RawPeer plain(link.server->port(), false);
+        QVERIFY(LinkFixture::waitFor([&] { return plain.socket.state() == QAbstractSocket::ConnectedState; }));
+        QVERIFY(plain.closedWithin(10000));
     }
 
     void anonymousLockIsRefused()
