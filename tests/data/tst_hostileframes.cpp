@@ -2,6 +2,8 @@
 // nesting thousands deep, every truncation of a real frame and compression bombs. The reader must
 // refuse each one without crashing and without allocating more than the image could hold.
 
+#include "tests/support/hostileimages.h"
+
 #include "data/core/registry.h"
 #include "data/records/patient.h"
 #include "data/stream/boundedread.h"
@@ -10,7 +12,6 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
-#include "tests/support/hostileimages.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -20,13 +21,6 @@
 
 // The largest single allocation while a watch is on: the allocator of the whole process is
 // wrapped here (not under a sanitizer, whose own allocator reports huge requests by itself).
-#if defined(__SANITIZE_ADDRESS__)
-#define ZUVELO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZUVELO_SANITIZED 1
-#endif
-#endif
 
 namespace {
 std::atomic<bool> s_watching{false};

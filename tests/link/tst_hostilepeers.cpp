@@ -227,8 +227,12 @@ private slots:
         }
         for (auto &peer : stalled)
             QVERIFY(peer->closedWithin(10000));
+#ifndef ZUVELO_SANITIZED
         QVERIFY2(residentBytes() - before < 16 * 1024 * 1024,
                  qPrintable(QString::number((residentBytes() - before) / 1024)));
+#else
+        Q_UNUSED(before)
+#endif
 
         // A frame above the small limit closes the connection at once.
         RawPeer large(link.server->port());

@@ -8,6 +8,16 @@
 #include <QMetaType>
 #include <QString>
 
+// A sanitizer's allocator keeps freed memory in quarantine and reports huge requests itself:
+// measures of allocations and resident memory hold only without one.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZUVELO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUVELO_SANITIZED 1
+#endif
+#endif
+
 namespace HostileImages {
 
 constexpr quint32 Huge = 0x7FFFFFFF;
