@@ -51,6 +51,20 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("program"),
                       QStringLiteral("The released client program that the update service hands out; none: no service."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("listen"),
+                      QStringLiteral("Address to listen on; default this machine only (127.0.0.1)."),
+                      QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1")});
+    const ServerLimits defaults;
+    parser.addOption({QStringLiteral("pre-login-frame"), QStringLiteral("Largest frame before a login, in bytes."),
+                      QStringLiteral("N"), QString::number(defaults.preLoginFrame)});
+    parser.addOption({QStringLiteral("frame"), QStringLiteral("Largest frame (and its uncompressed size) after a login, in bytes."),
+                      QStringLiteral("N"), QString::number(defaults.frame)});
+    parser.addOption({QStringLiteral("login-timeout"),
+                      QStringLiteral("Seconds a connection may stay without a login."), QStringLiteral("S"),
+                      QString::number(defaults.loginMs / 1000)});
+    parser.addOption({QStringLiteral("stall-timeout"),
+                      QStringLiteral("Seconds a frame begun may wait for its next byte."), QStringLiteral("S"),
+                      QString::number(defaults.stallMs / 1000)});
     parser.addOption({QStringLiteral("person"),
                       QStringLiteral("A person's certificate for the Mobile-ID and Smart-ID logins; default "
                                      "DIR/certs/person.crt when present."),
@@ -71,6 +85,12 @@ int main(int argc, char **argv)
     seedDemoData(store, parser.value(QStringLiteral("demo-password")));
 
     DevServer server(&store);
+    ServerLimits limits;
+    limits.preLoginFrame = parser.value(QStringLiteral("pre-login-frame")).toUInt();
+    limits.frame = limits.image = parser.value(QStringLiteral("frame")).toUInt();
+    limits.loginMs = parser.value(QStringLiteral("login-timeout")).toInt() * 1000;
+    limits.stallMs = parser.value(QStringLiteral("stall-timeout")).toInt() * 1000;
+    server.setLimits(limits);
     installCodeTables(server);
     installSigning(server);
     installPatients(server);
@@ -118,7 +138,12 @@ int main(int argc, char **argv)
     }
     server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});
     const quint16 port = quint16(parser.value(QStringLiteral("port")).toUInt());
-    if (!server.listen(QHostAddress::Any, port)) {
+    const QHostAddress address(parser.value(QStringLiteral("listen")));
+    if (address.isNull()) {
+        std::fprintf(stderr, "not an address: %s\n", qPrintable(parser.value(QStringLiteral("listen"))));
+        return 1;
+    }
+    if (!server.listen(address, port)) {
         std::fprintf(stderr, "cannot listen on port %u: %s\n", port, qPrintable(server.errorString()));
         return 1;
     }

@@ -9,6 +9,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDebug>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -184,7 +186,10 @@ Data::Patient storePatient(Store &store, const Data::Patient &given)
     query.bindValue(3, patient.patientCode().isEmpty() ? QVariant() : QVariant(QString::fromUtf8(patient.patientCode())));
     query.bindValue(4, Data::patientPhoneKey(patient));
     query.bindValue(5, QJsonDocument(patient.toJson().toObject()).toJson(QJsonDocument::Compact));
-    query.exec();
+    if (patient.id() == 0 || !query.exec()) {
+        qWarning() << "Cannot store patient" << patient.id() << query.lastError().text();
+        return Data::Patient();
+    }
     return patient;
 }
 
@@ -248,6 +253,10 @@ void installPatients(DevServer &server)
         patient.setChangedBy(user);
         patient.setChangedDateTime(now);
         const Data::Patient stored = storePatient(*self->store(), patient);
+        if (stored.id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Andmete salvestamine ebaõnnestus")));
+            return;
+        }
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("id"), uint(stored.id()));
         response.setData(QVariant::fromValue(stored));

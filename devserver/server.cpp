@@ -1,11 +1,13 @@
 #include "devserver/server.h"
 
 #include "data/records/setting.h"
+#include "data/stream/boundedread.h"
 #include "data/stream/requesttype.h"
 
 #include <QFile>
-#include <QTimer>
+#include <QFutureWatcher>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 // ---- session ----
 
@@ -15,21 +17,70 @@ ServerSession::ServerSession(DevServer *server, QSslSocket *socket)
     socket->setParent(this);
     connect(socket, &QIODevice::readyRead, this, &ServerSession::read);
     connect(socket, &QAbstractSocket::disconnected, this, [this] { m_server->sessionClosed(this); });
+    const ServerLimits &limits = server->limits();
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        closeSilent(m_socket->isEncrypted() ? "no login" : "no TLS handshake");
+    });
+    m_deadline.start(limits.handshakeMs);
+    connect(socket, &QSslSocket::encrypted, this, [this] {
+        if (m_user.id() == 0)
+            m_deadline.start(m_server->limits().loginMs);
+    });
+    m_stall.setSingleShot(true);
+    connect(&m_stall, &QTimer::timeout, this, [this] { closeSilent("stalled within a frame"); });
+    applyLimits();
 }
 
 ServerSession::~ServerSession() = default;
+
+void ServerSession::setUser(const Data::User &user)
+{
+    m_user = user;
+    if (user.id() != 0)
+        m_deadline.stop();
+    applyLimits();
+}
+
+void ServerSession::applyLimits()
+{
+    const ServerLimits &limits = m_server->limits();
+    const bool signedIn = m_user.id() != 0;
+    m_decoder.setLimits(signedIn ? limits.frame : limits.preLoginFrame, signedIn ? limits.image : limits.preLoginImage);
+    m_serializer.setImageLimit(m_decoder.imageLimit());
+}
+
+void ServerSession::closeSilent(const char *why)
+{
+    qInfo().noquote() << QStringLiteral("closing connection %1: %2").arg(m_id).arg(QLatin1String(why));
+    m_socket->abort();
+}
 
 void ServerSession::read()
 {
     m_decoder.feed(m_socket->readAll());
     QByteArray payload;
-    while (m_decoder.next(payload)) {
+    // A session may sign in (and lift its limits) in the middle of what was read.
+    while (!m_decoder.failed() && m_decoder.next(payload)) {
+        Data::Stream::resetRefusal();
         const QVariant value = m_serializer.deserialize(payload);
+        if (Data::Stream::refused()) {
+            closeSilent("a frame broke the reader's bounds");
+            return;
+        }
         if (value.type() == QVariant::UserType)
             m_server->handle(this, value);
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
     }
-    if (m_decoder.failed())
-        m_socket->abort();
+    if (m_decoder.failed()) {
+        closeSilent("a frame above the limits");
+        return;
+    }
+    if (m_decoder.frameLength() != 0 || m_decoder.buffered() != 0)
+        m_stall.start(m_server->limits().stallMs);
+    else
+        m_stall.stop();
 }
 
 void ServerSession::send(const QVariant &value)
@@ -185,7 +236,7 @@ void DevServer::writeFrame(ServerSession *session, const QByteArray &frame)
 
 void DevServer::handle(ServerSession *session, const QVariant &value)
 {
-    {
+    if (m_recording) {
         QMutexLocker lock(&m_receivedMutex);
         m_received.append(value);
     }
@@ -221,11 +272,24 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
 
 void DevServer::answer(ServerSession *session, const Data::Response &response)
 {
+    if (isSave(response.action()) && response.status() == Data::StatusSuccess && session->user().id() != 0
+        && !response.hash().isEmpty()) {
+        Data::Stream::QtSerializer serializer;
+        m_store->rememberAnswer(session->user().id(), response.hash(), serializer.serialize(response.toVariant()));
+    }
     session->send(response.toVariant());
 }
 
 void DevServer::handleRequest(ServerSession *session, const Data::Request &request)
 {
+    if (isSave(request.action()) && session->user().id() != 0) {
+        const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash());
+        if (!remembered.isEmpty()) {
+            Data::Stream::QtSerializer serializer;
+            session->send(serializer.deserialize(remembered));
+            return;
+        }
+    }
     Data::Response response(request);
     response.setStatus(Data::StatusSuccess);
     if (m_canned.contains(request.type())) {
@@ -236,6 +300,10 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     // The locks of appointments and patients are the server's own, whoever saves the records.
     if ((request.type() == Data::AppointType || request.type() == Data::PatientType)
         && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
+        if (session->user().id() == 0) {
+            answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
         handleLock(session, request);
         return;
     }
@@ -245,7 +313,7 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     }
     switch (request.type()) {
     case Data::UserLoginType:
-        answer(session, login(session, request));
+        login(session, request);
         return;
     case Data::PingType:
         response.setTimestamp(m_clock());
@@ -289,7 +357,7 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     answer(session, response);
 }
 
-Data::Response DevServer::login(ServerSession *session, const Data::Request &request)
+void DevServer::login(ServerSession *session, const Data::Request &request)
 {
     if (m_loginScript) {
         Data::Response response = m_loginScript(request);
@@ -298,36 +366,104 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
         const Data::User user = response.data().value<Data::User>();
         if (user.id() != 0)
             session->setUser(user);
-        return response;
+        answer(session, response);
+        return;
     }
+    const int authType = request.parameter(QStringLiteral("authType")).toInt();
+    if (authType != 1) {
+        Data::User user;
+        QString cause = QStringLiteral("Sisselogimise viis ei ole lubatud");
+        if (const LoginMethod method = m_loginMethods.value(authType))
+            user = method(session, request, &cause);
+        finishLogin(session, request, user, cause);
+        return;
+    }
+    // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code
+    // is DemoClinicCode, and a user may leave the code empty. One name is checked, with one slow
+    // hash whether it exists or not, on a worker thread so that other clients are served meanwhile.
+    const QString name = request.parameter(QStringLiteral("user")).toString();
+    Store::Credentials credentials = m_store->credentials(name);
+    const int dash = name.indexOf(QLatin1Char('-'));
+    if (!credentials.found && dash >= 0) {
+        const QString code = name.left(dash);
+        if (code.isEmpty() || code.compare(DemoClinicCode, Qt::CaseInsensitive) == 0)
+            credentials = m_store->credentials(name.mid(dash + 1));
+    }
+    const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
+    auto *watcher = new QFutureWatcher<Data::User>(session);
+    connect(watcher, &QFutureWatcher<Data::User>::finished, session, [this, watcher, session, request] {
+        watcher->deleteLater();
+        answerPasswordLogin(session, request, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&Store::verify, credentials, password));
+}
+
+void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user)
+{
+    const QString cause = QStringLiteral("Vale kasutajanimi või parool");
+    if (user.id() != 0) {
+        finishLogin(session, request, user, cause);
+        return;
+    }
+    // Guessing is slowed per user name and per address, whichever has failed more.
+    const QString name = request.parameter(QStringLiteral("user")).toString().toLower();
+    const QHostAddress address = session->peerAddress();
+    countFailure(name, address);
+    const int delayMs = failureDelay(name, address);
+    if (delayMs <= 0) {
+        finishLogin(session, request, user, cause);
+        return;
+    }
+    QPointer<ServerSession> guard(session);
+    QTimer::singleShot(delayMs, this, [this, guard, request, user, cause] {
+        if (guard)
+            finishLogin(guard, request, user, cause);
+    });
+}
+
+static QString addressKey(const QHostAddress &address)
+{
+    return QStringLiteral("@") + address.toString();
+}
+
+void DevServer::countFailure(const QString &name, const QHostAddress &address)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const QString &key : {name, addressKey(address)}) {
+        QList<qint64> &times = m_failures[key];
+        times.append(now);
+        while (!times.isEmpty() && times.first() < now - 60000)
+            times.removeFirst();
+    }
+    // Keys whose failures have aged out are dropped, so guessed names do not pile up.
+    for (auto it = m_failures.begin(); it != m_failures.end();) {
+        if (it->isEmpty() || it->last() < now - 60000)
+            it = m_failures.erase(it);
+        else
+            ++it;
+    }
+}
+
+int DevServer::failureDelay(const QString &name, const QHostAddress &address)
+{
+    const int failures = qMax(m_failures.value(name).size(), m_failures.value(addressKey(address)).size());
+    const int over = failures - m_limits.failuresBeforeDelay;
+    if (over <= 0)
+        return 0;
+    const qint64 delay = qint64(m_limits.failureDelayMs) << qMin(over - 1, 20);
+    return int(qMin<qint64>(delay, m_limits.maxFailureDelayMs));
+}
+
+void DevServer::finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user,
+                            const QString &cause)
+{
     Data::Response response(request);
     response.setParameters({});
-    const int authType = request.parameter(QStringLiteral("authType")).toInt();
-    Data::User user;
-    QString cause;
-    if (authType != 1) {
-        cause = QStringLiteral("Sisselogimise viis ei ole lubatud");
-        const LoginMethod method = m_loginMethods.value(authType);
-        if (method)
-            user = method(session, request, &cause);
-    } else {
-        // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code
-        // is DemoClinicCode, and a user may leave the code empty.
-        const QString name = request.parameter(QStringLiteral("user")).toString();
-        const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
-        user = m_store->authenticate(name, password);
-        const int dash = name.indexOf(QLatin1Char('-'));
-        if (user.id() == 0 && dash >= 0) {
-            const QString code = name.left(dash);
-            if (code.isEmpty() || code.compare(DemoClinicCode, Qt::CaseInsensitive) == 0)
-                user = m_store->authenticate(name.mid(dash + 1), password);
-        }
-        cause = QStringLiteral("Vale kasutajanimi või parool");
-    }
     if (user.id() == 0) {
         response.setStatus(Data::StatusFailed);
         response.setParameter(QStringLiteral("cause"), cause);
-        return response;
+        answer(session, response);
+        return;
     }
     session->setUser(user);
     QVariantMap described = request.parameters();
@@ -338,7 +474,7 @@ Data::Response DevServer::login(ServerSession *session, const Data::Request &req
     response.setData(QVariant::fromValue(user));
     if (!m_databases.isEmpty())
         response.setParameter(QStringLiteral("db"), m_databases);
-    return response;
+    answer(session, response);
 }
 
 void DevServer::handleLock(ServerSession *session, const Data::Request &request)
@@ -400,6 +536,11 @@ void DevServer::announceLock(int kind, quint32 id, int action, ServerSession *ex
         push.setStatus(lock.heldByOther(watcher) ? Data::StatusLocked : Data::StatusSuccess);
         answer(watcher, push);
     }
+}
+
+bool isSave(int action)
+{
+    return action == Data::ChangeAction || action == Data::DeleteAction || action == Data::AddAction;
 }
 
 Data::Response answerTo(const Data::Request &request, int status)

@@ -20,6 +20,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     void cut();
 
     Data::User user() const { return m_user; }
-    void setUser(const Data::User &user) { m_user = user; }
+    // A signed-in user lifts the limits of an anonymous connection.
+    void setUser(const Data::User &user);
     // What the client told of itself at its last login (version, resolution, login method).
     QVariantMap loginParameters() const { return m_loginParameters; }
     void setLoginParameters(const QVariantMap &parameters) { m_loginParameters = parameters; }
@@ -55,6 +57,8 @@ private slots:
 
 private:
     void sendNextPart();
+    void applyLimits();
+    void closeSilent(const char *why);
 
     DevServer *m_server;
     QSslSocket *m_socket;
@@ -65,6 +69,26 @@ private:
     int m_id;
     QList<QByteArray> m_parts; // pieces still to go, and what waits behind them
     bool m_trickling = false;
+    // The TLS handshake, then the login, must be done by this; stopped at login.
+    QTimer m_deadline;
+    // A frame begun must keep arriving.
+    QTimer m_stall;
+};
+
+// What an anonymous peer may cost the stand-in. Before a login only small frames are read, and a
+// connection that finishes no handshake, sends no login or stalls within a frame is closed.
+struct ServerLimits
+{
+    quint32 preLoginFrame = 64 * 1024;    // bytes of one frame before login
+    quint32 preLoginImage = 1024 * 1024;  // its uncompressed size
+    quint32 frame = 64 * 1024 * 1024;     // after login
+    quint32 image = 64 * 1024 * 1024;
+    int handshakeMs = 10000;              // connection to finished TLS handshake
+    int loginMs = 300000;                 // connection to a successful login
+    int stallMs = 30000;                  // no byte of a frame begun
+    int failuresBeforeDelay = 5;          // failed logins per user or address in a minute ...
+    int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure
+    int maxFailureDelayMs = 30000;
 };
 
 class DevServer : public QTcpServer
@@ -90,6 +114,8 @@ public:
     ~DevServer() override;
 
     bool loadCertificate(const QString &certificateFile, const QString &keyFile);
+    void setLimits(const ServerLimits &limits) { m_limits = limits; }
+    const ServerLimits &limits() const { return m_limits; }
     // The databases offered at login: one key not starting with "global" logs in at once.
     void setDatabases(const QVariantMap &databases) { m_databases = databases; }
 
@@ -103,7 +129,8 @@ public:
     Store *store() const { return m_store; }
 
     // ---- test hooks (call them on the server's thread, or through DevServerThread) ----
-    // Everything received, in order.
+    // Everything received, in order, from when a test turns recording on.
+    void setRecording(bool on) { m_recording = on; }
     QList<QVariant> received() const;
     void clearReceived();
     // Requests of this type get no answer.
@@ -148,7 +175,11 @@ protected:
 
 private:
     void handleRequest(ServerSession *session, const Data::Request &request);
-    Data::Response login(ServerSession *session, const Data::Request &request);
+    void login(ServerSession *session, const Data::Request &request);
+    void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
+    void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user);
+    int failureDelay(const QString &name, const QHostAddress &address);
+    void countFailure(const QString &name, const QHostAddress &address);
     void handleLock(ServerSession *session, const Data::Request &request);
     void writeFrame(ServerSession *session, const QByteArray &frame);
     void announceLock(int kind, quint32 id, int action, ServerSession *except);
@@ -160,6 +191,11 @@ private:
     QVariantMap m_databases;
     mutable QMutex m_receivedMutex;
     QList<QVariant> m_received;
+    bool m_recording = false;
+    ServerLimits m_limits;
+    // Failed password logins of the last minute, by user name and by address.
+    QHash<QString, QList<qint64>> m_failures;
+
     QSet<int> m_held;
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
@@ -188,6 +224,8 @@ private:
     friend class ServerSession;
 };
 
+// Whether an action stores something (change, delete, add).
+bool isSave(int action);
 // An answer to the request with no parameters of its own.
 Data::Response answerTo(const Data::Request &request, int status = Data::StatusSuccess);
 // A failed answer that names its reason in "error".

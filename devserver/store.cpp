@@ -80,20 +80,67 @@ Data::User Store::readUser(const QByteArray &json)
 
 Data::User Store::authenticate(const QString &userName, const QByteArray &passwordText) const
 {
+    return verify(credentials(userName), passwordText);
+}
+
+Store::Credentials Store::credentials(const QString &userName) const
+{
+    Credentials found;
     QSqlQuery query(database());
     query.prepare(QStringLiteral("SELECT salt, hash, record FROM users WHERE name = ?"));
     query.addBindValue(userName);
-    if (!query.exec() || !query.next())
-        return Data::User();
-    const QByteArray expected = query.value(1).toByteArray();
-    const QByteArray actual = slowHash(passwordText, query.value(0).toByteArray());
+    if (query.exec() && query.next()) {
+        found.found = true;
+        found.salt = query.value(0).toByteArray();
+        found.hash = query.value(1).toByteArray();
+        found.record = query.value(2).toByteArray();
+    }
+    return found;
+}
+
+Data::User Store::verify(const Credentials &credentials, const QByteArray &passwordText)
+{
+    // An unknown name is checked against a made-up user, so that the time of the answer does
+    // not tell which names exist.
+    static const Credentials nobody = [] {
+        Credentials made;
+        made.salt = QByteArray(16, 'x');
+        made.hash = slowHash(QByteArray::number(QRandomGenerator::system()->generate64()), made.salt);
+        return made;
+    }();
+    const Credentials &checked = credentials.found ? credentials : nobody;
+    const QByteArray actual = slowHash(passwordText, checked.salt);
     // Compare every byte so the time does not tell how much matched.
-    if (expected.size() != actual.size())
+    if (checked.hash.size() != actual.size())
         return Data::User();
     int difference = 0;
-    for (int i = 0; i < expected.size(); ++i)
-        difference |= expected.at(i) ^ actual.at(i);
-    return difference == 0 ? readUser(query.value(2).toByteArray()) : Data::User();
+    for (int i = 0; i < actual.size(); ++i)
+        difference |= checked.hash.at(i) ^ actual.at(i);
+    return difference == 0 && credentials.found ? readUser(credentials.record) : Data::User();
+}
+
+void Store::rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer)
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answered (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "user INTEGER, request BLOB, answer BLOB)"));
+    query.prepare(QStringLiteral("INSERT INTO answered (user, request, answer) VALUES (?, ?, ?)"));
+    query.addBindValue(user);
+    query.addBindValue(requestId);
+    query.addBindValue(answer);
+    query.exec();
+    query.exec(QStringLiteral("DELETE FROM answered WHERE seq <= (SELECT max(seq) FROM answered) - 5000"));
+}
+
+QByteArray Store::rememberedAnswer(quint32 user, const QByteArray &requestId) const
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT answer FROM answered WHERE user = ? AND request = ? ORDER BY seq LIMIT 1"));
+    query.addBindValue(user);
+    query.addBindValue(requestId);
+    if (!query.exec() || !query.next())
+        return QByteArray();
+    return query.value(0).toByteArray();
 }
 
 Data::User Store::user(quint32 id) const

@@ -1,5 +1,6 @@
 #include "idcard/idmanager.h"
 
+#include "client/lib/threadstack/signalstack.h"
 #include "idcard/eidcard.h"
 #include "idcard/idemiacard.h"
 #include "idcard/thalescard.h"
@@ -19,6 +20,7 @@ IDManager::IDManager(Pcsc::Api *api, int periodMs) : m_api(api), m_period(period
 {
     qRegisterMetaType<IDManager::ReaderEvent>("ReaderEvent");
     qRegisterMetaType<IDManager::ReaderEvent>("IDManager::ReaderEvent");
+    connect(&m_thread, &QThread::started, &giveThreadSignalStack);
     connect(&m_thread, &QThread::started, this, &IDManager::monitor);
     moveToThread(&m_thread);
 }

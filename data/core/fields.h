@@ -9,6 +9,7 @@
 #include "data/core/listjson.h"
 #include "data/core/tojson.h"
 #include "data/core/variantjson.h"
+#include "data/stream/boundedread.h"
 
 #include <QDataStream>
 #include <QJsonObject>
@@ -155,7 +156,7 @@ struct StreamField
     // The member in its own width and form.
     template <class M>
     StreamField(M D::*m)
-        : save([m](QDataStream &s, const D &d) { s << d.*m; }), load([m](QDataStream &s, D &d) { s >> d.*m; })
+        : save([m](QDataStream &s, const D &d) { s << d.*m; }), load([m](QDataStream &s, D &d) { Stream::read(s, d.*m); })
     {}
 };
 

@@ -210,8 +210,7 @@ Entry bytes()
     e.name = "QList<quint8>";
     e.typeId = &typeIdOf<QList<quint8>>;
     e.registerType = +[] {
-        qRegisterMetaType<QList<quint8>>("QList<quint8>");
-        qRegisterMetaTypeStreamOperators<QList<quint8>>("QList<quint8>");
+        registerStreamOperators<QList<quint8>>(qRegisterMetaType<QList<quint8>>("QList<quint8>"));
     };
     e.write = +[](const QVariant &v, int) -> QJsonValue {
         return toJson<quint8>(v.value<QList<quint8>>(), [](const quint8 &b) { return QJsonValue(int(b)); });

@@ -1,5 +1,7 @@
 #include "data/core/stringmap.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/jsonfields.h"
 
 #include <QJsonObject>
@@ -67,7 +69,8 @@ QDataStream &operator<<(QDataStream &stream, const StringMap &map)
 
 QDataStream &operator>>(QDataStream &stream, StringMap &map)
 {
-    return stream >> static_cast<QMap<QString, QString> &>(map);
+    Stream::read(stream, static_cast<QMap<QString, QString> &>(map));
+    return stream;
 }
 
 } // namespace Data

@@ -4,25 +4,36 @@
 
 #include "data/core/listjson.h"
 #include "data/core/registry.h"
+#include "data/stream/boundedread.h"
 
 #include <QDataStream>
 #include <QMetaType>
 
 namespace Data::Registry {
 
+// The stream operators a variant of the type is written and read with; reading goes through the
+// bounded reader, never through Qt's container readers that believe every count.
+template <class T>
+void registerStreamOperators(int typeId)
+{
+    QMetaType::registerStreamOperators(
+        typeId, [](QDataStream &stream, const void *value) { stream << *static_cast<const T *>(value); },
+        [](QDataStream &stream, void *value) { Stream::read(stream, *static_cast<T *>(value)); });
+}
+
 template <class T>
 void registerWithStream()
 {
-    qRegisterMetaType<T>();
-    qRegisterMetaTypeStreamOperators<T>();
+    registerStreamOperators<T>(qRegisterMetaType<T>());
 }
 
 // Registration done while static data is initialised, before main; returns the id.
 template <class T>
 int registerBeforeMain()
 {
-    qRegisterMetaTypeStreamOperators<T>();
-    return qMetaTypeId<T>();
+    const int id = qMetaTypeId<T>();
+    registerStreamOperators<T>(id);
+    return id;
 }
 
 template <class T>

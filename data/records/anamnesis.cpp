@@ -1,5 +1,7 @@
 #include "data/records/anamnesis.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
@@ -114,7 +116,8 @@ QDataStream &operator>>(QDataStream &stream, QuestionList &list)
     quint32 patientId = 0;
     quint32 appointId = 0;
     QList<Question> questions;
-    stream >> patientId >> appointId >> questions;
+    stream >> patientId >> appointId;
+    Stream::read(stream, questions);
     list.m_patientId = patientId;
     list.m_appointId = appointId;
     list.setList(questions);

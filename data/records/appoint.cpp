@@ -1,5 +1,7 @@
 #include "data/records/appoint.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/variantjson.h"
 
@@ -273,7 +275,8 @@ QDataStream &operator<<(QDataStream &stream, const AppointList &list)
 
 QDataStream &operator>>(QDataStream &stream, AppointList &list)
 {
-    return stream >> static_cast<QList<Appoint> &>(list);
+    Stream::read(stream, static_cast<QList<Appoint> &>(list));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/bill.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/money.h"
 
@@ -296,7 +298,8 @@ QDataStream &operator<<(QDataStream &stream, const BillList &list)
 
 QDataStream &operator>>(QDataStream &stream, BillList &list)
 {
-    return stream >> static_cast<QList<Bill> &>(list);
+    Stream::read(stream, static_cast<QList<Bill> &>(list));
+    return stream;
 }
 
 } // namespace Data

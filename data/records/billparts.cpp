@@ -1,5 +1,7 @@
 #include "data/records/billparts.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 
@@ -284,7 +286,8 @@ QDataStream &operator<<(QDataStream &stream, const DiagnoseHash &hash)
 
 QDataStream &operator>>(QDataStream &stream, DiagnoseHash &hash)
 {
-    return stream >> static_cast<QHash<QByteArray, QByteArray> &>(hash);
+    Stream::read(stream, static_cast<QHash<QByteArray, QByteArray> &>(hash));
+    return stream;
 }
 
 // ---- lists ----
@@ -299,7 +302,8 @@ QDataStream &operator<<(QDataStream &stream, const BillRowList &rows)
 
 QDataStream &operator>>(QDataStream &stream, BillRowList &rows)
 {
-    return stream >> static_cast<QList<BillRow> &>(rows);
+    Stream::read(stream, static_cast<QList<BillRow> &>(rows));
+    return stream;
 }
 
 QDataStream &operator<<(QDataStream &stream, const BillPaymentList &payments)
@@ -309,7 +313,8 @@ QDataStream &operator<<(QDataStream &stream, const BillPaymentList &payments)
 
 QDataStream &operator>>(QDataStream &stream, BillPaymentList &payments)
 {
-    return stream >> static_cast<QList<BillPayment> &>(payments);
+    Stream::read(stream, static_cast<QList<BillPayment> &>(payments));
+    return stream;
 }
 
 QDataStream &operator<<(QDataStream &stream, const BillStatusList &statuses)
@@ -319,7 +324,8 @@ QDataStream &operator<<(QDataStream &stream, const BillStatusList &statuses)
 
 QDataStream &operator>>(QDataStream &stream, BillStatusList &statuses)
 {
-    return stream >> static_cast<QList<BillStatus> &>(statuses);
+    Stream::read(stream, static_cast<QList<BillStatus> &>(statuses));
+    return stream;
 }
 
 QDataStream &operator<<(QDataStream &stream, const BillPartList &parts)
@@ -329,7 +335,8 @@ QDataStream &operator<<(QDataStream &stream, const BillPartList &parts)
 
 QDataStream &operator>>(QDataStream &stream, BillPartList &parts)
 {
-    return stream >> static_cast<QList<BillPart> &>(parts);
+    Stream::read(stream, static_cast<QList<BillPart> &>(parts));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/calendarroom.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -117,7 +119,8 @@ QDataStream &operator<<(QDataStream &stream, const CalendarRoomList &list)
 
 QDataStream &operator>>(QDataStream &stream, CalendarRoomList &list)
 {
-    return stream >> static_cast<QList<CalendarRoom> &>(list);
+    Stream::read(stream, static_cast<QList<CalendarRoom> &>(list));
+    return stream;
 }
 
 } // namespace Data

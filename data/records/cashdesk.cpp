@@ -1,5 +1,7 @@
 #include "data/records/cashdesk.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -75,7 +77,8 @@ QDataStream &operator<<(QDataStream &stream, const CashDeskList &list)
 
 QDataStream &operator>>(QDataStream &stream, CashDeskList &list)
 {
-    return stream >> static_cast<QList<CashDesk> &>(list);
+    Stream::read(stream, static_cast<QList<CashDesk> &>(list));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/clinic.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/core/typeentry.h"
@@ -64,7 +66,8 @@ QDataStream &operator<<(QDataStream &stream, const ClinicBankAccountList &accoun
 
 QDataStream &operator>>(QDataStream &stream, ClinicBankAccountList &accounts)
 {
-    return stream >> static_cast<QList<ClinicBankAccount> &>(accounts);
+    Stream::read(stream, static_cast<QList<ClinicBankAccount> &>(accounts));
+    return stream;
 }
 
 // ---- clinic ----

@@ -1,5 +1,7 @@
 #include "data/records/country.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -66,7 +68,8 @@ QDataStream &operator<<(QDataStream &stream, const CountryList &list)
 
 QDataStream &operator>>(QDataStream &stream, CountryList &list)
 {
-    return stream >> static_cast<QList<Country> &>(list);
+    Stream::read(stream, static_cast<QList<Country> &>(list));
+    return stream;
 }
 
 } // namespace Data

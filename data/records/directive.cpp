@@ -1,5 +1,7 @@
 #include "data/records/directive.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonDocument>
@@ -240,7 +242,8 @@ QDataStream &operator<<(QDataStream &stream, const DirectiveList &list)
 
 QDataStream &operator>>(QDataStream &stream, DirectiveList &list)
 {
-    return stream >> static_cast<QList<Directive> &>(list);
+    Stream::read(stream, static_cast<QList<Directive> &>(list));
+    return stream;
 }
 
 } // namespace Data

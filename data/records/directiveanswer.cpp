@@ -1,5 +1,7 @@
 #include "data/records/directiveanswer.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonDocument>
@@ -115,7 +117,8 @@ QDataStream &operator<<(QDataStream &stream, const DirectiveAnswerList &list)
 
 QDataStream &operator>>(QDataStream &stream, DirectiveAnswerList &list)
 {
-    return stream >> static_cast<QList<DirectiveAnswer> &>(list);
+    Stream::read(stream, static_cast<QList<DirectiveAnswer> &>(list));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/drug.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -85,7 +87,8 @@ QDataStream &operator<<(QDataStream &stream, const DrugAgentList &list)
 
 QDataStream &operator>>(QDataStream &stream, DrugAgentList &list)
 {
-    return stream >> static_cast<QList<DrugAgent> &>(list);
+    Stream::read(stream, static_cast<QList<DrugAgent> &>(list));
+    return stream;
 }
 
 class DrugData : public QSharedData
@@ -256,7 +259,8 @@ QDataStream &operator<<(QDataStream &stream, const DrugList &list)
 
 QDataStream &operator>>(QDataStream &stream, DrugList &list)
 {
-    return stream >> static_cast<QList<Drug> &>(list);
+    Stream::read(stream, static_cast<QList<Drug> &>(list));
+    return stream;
 }
 
 } // namespace Data

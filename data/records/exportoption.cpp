@@ -1,5 +1,7 @@
 #include "data/records/exportoption.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -50,7 +52,8 @@ QDataStream &operator<<(QDataStream &stream, const ExportOptionList &list)
 
 QDataStream &operator>>(QDataStream &stream, ExportOptionList &list)
 {
-    return stream >> static_cast<QList<ExportOption> &>(list);
+    Stream::read(stream, static_cast<QList<ExportOption> &>(list));
+    return stream;
 }
 
 } // namespace Data

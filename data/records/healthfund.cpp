@@ -1,5 +1,7 @@
 #include "data/records/healthfund.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/core/bytemaps.h"
@@ -251,7 +253,7 @@ QDataStream &operator<<(QDataStream &stream, const QuickList &list)
 QDataStream &operator>>(QDataStream &stream, QuickList &list)
 {
     QMap<QByteArray, QVariant> read;
-    stream >> read;
+    Stream::read(stream, read);
     list.m_list = read;
     return stream;
 }

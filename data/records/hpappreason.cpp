@@ -1,5 +1,7 @@
 #include "data/records/hpappreason.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/records/bytekeytext.h"
@@ -196,7 +198,8 @@ QDataStream &operator<<(QDataStream &stream, const HPAppReasonAssignmentList &li
 
 QDataStream &operator>>(QDataStream &stream, HPAppReasonAssignmentList &list)
 {
-    return stream >> static_cast<QList<HPAppReasonAssignment> &>(list);
+    Stream::read(stream, static_cast<QList<HPAppReasonAssignment> &>(list));
+    return stream;
 }
 
 } // namespace Data

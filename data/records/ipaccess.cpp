@@ -1,5 +1,7 @@
 #include "data/records/ipaccess.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/records/clinic.h"
@@ -124,7 +126,7 @@ public:
     }
     static void loadParameters(QDataStream &stream, MassMessageData &d)
     {
-        stream >> static_cast<QVariantMap &>(d.parameters);
+        Stream::read(stream, static_cast<QVariantMap &>(d.parameters));
     }
 
     static const Fields::JsonFields<MassMessageData> &json()

@@ -1,5 +1,7 @@
 #include "data/records/material.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonArray>
@@ -125,7 +127,8 @@ QDataStream &operator<<(QDataStream &stream, const MaterialList &list)
 
 QDataStream &operator>>(QDataStream &stream, MaterialList &list)
 {
-    return stream >> static_cast<QList<Material> &>(list);
+    Stream::read(stream, static_cast<QList<Material> &>(list));
+    return stream;
 }
 
 class BroadcastMessageData : public QSharedData

@@ -1,5 +1,7 @@
 #include "data/records/message.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/typeentry.h"
 
@@ -92,7 +94,7 @@ public:
             &D::topicId,
             &D::tags,
             {[](QDataStream &s, const D &d) { s << static_cast<const QList<Message::MessageData> &>(d.data); },
-             [](QDataStream &s, D &d) { s >> static_cast<QList<Message::MessageData> &>(d.data); }},
+             [](QDataStream &s, D &d) { Stream::read(s, static_cast<QList<Message::MessageData> &>(d.data)); }},
             &D::flag,
             &D::receivers,
         };
@@ -164,7 +166,8 @@ QDataStream &operator<<(QDataStream &stream, const MessageList &list)
 
 QDataStream &operator>>(QDataStream &stream, MessageList &list)
 {
-    return stream >> static_cast<QList<Message> &>(list);
+    Stream::read(stream, static_cast<QList<Message> &>(list));
+    return stream;
 }
 
 } // namespace Data

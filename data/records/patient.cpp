@@ -1,5 +1,7 @@
 #include "data/records/patient.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 #include "data/core/textutil.h"
@@ -365,7 +367,7 @@ QDataStream &operator>>(QDataStream &stream, Patient &patient)
     patient.loadCommonEx(stream);
     stream >> d.firstName >> d.lastName >> d.patientCode >> d.birthDate;
     stream >> d.gender >> d.doctorId >> d.est >> d.showNotes >> d.hasNotes;
-    stream >> static_cast<QMap<QString, QString> &>(d.parameters);
+    Stream::read(stream, static_cast<QMap<QString, QString> &>(d.parameters));
     quint8 fetchType = 0;
     stream >> fetchType;
     d.fetchType = Patient::FetchType(fetchType);
@@ -454,7 +456,8 @@ QDataStream &operator<<(QDataStream &stream, const PatientFilters &filters)
 
 QDataStream &operator>>(QDataStream &stream, PatientFilters &filters)
 {
-    return stream >> static_cast<QMap<QString, QString> &>(filters);
+    Stream::read(stream, static_cast<QMap<QString, QString> &>(filters));
+    return stream;
 }
 
 Registry::Entry Registry::patientFilters()

@@ -1,5 +1,7 @@
 #include "data/records/price.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonArray>
@@ -94,7 +96,8 @@ QDataStream &operator<<(QDataStream &stream, const PriceVatMap &rates)
 
 QDataStream &operator>>(QDataStream &stream, PriceVatMap &rates)
 {
-    return stream >> static_cast<QHash<quint8, double> &>(rates);
+    Stream::read(stream, static_cast<QHash<quint8, double> &>(rates));
+    return stream;
 }
 
 // ---- Price ----
@@ -293,7 +296,8 @@ QDataStream &operator<<(QDataStream &stream, const PriceList &list)
 
 QDataStream &operator>>(QDataStream &stream, PriceList &list)
 {
-    return stream >> static_cast<QList<Price> &>(list);
+    Stream::read(stream, static_cast<QList<Price> &>(list));
+    return stream;
 }
 
 // ---- PriceListMaster ----

@@ -1,5 +1,7 @@
 #include "data/records/proof.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/money.h"
 
@@ -200,7 +202,8 @@ QDataStream &operator<<(QDataStream &stream, const PatientPrePayList &list)
 
 QDataStream &operator>>(QDataStream &stream, PatientPrePayList &list)
 {
-    return stream >> static_cast<QList<PatientPrePay> &>(list);
+    Stream::read(stream, static_cast<QList<PatientPrePay> &>(list));
+    return stream;
 }
 
 } // namespace Data

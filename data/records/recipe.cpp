@@ -1,5 +1,7 @@
 #include "data/records/recipe.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/xmlpath.h"
 
@@ -318,7 +320,8 @@ QDataStream &operator<<(QDataStream &stream, const RecipeList &list)
 
 QDataStream &operator>>(QDataStream &stream, RecipeList &list)
 {
-    return stream >> static_cast<QList<Recipe> &>(list);
+    Stream::read(stream, static_cast<QList<Recipe> &>(list));
+    return stream;
 }
 
 } // namespace Data

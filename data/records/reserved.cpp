@@ -1,5 +1,7 @@
 #include "data/records/reserved.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QObject>
@@ -217,7 +219,8 @@ QDataStream &operator<<(QDataStream &stream, const ReservedList &list)
 
 QDataStream &operator>>(QDataStream &stream, ReservedList &list)
 {
-    return stream >> static_cast<QList<Reserved> &>(list);
+    Stream::read(stream, static_cast<QList<Reserved> &>(list));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/servermessage.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/stream/streamconfig.h"
 
@@ -49,7 +51,8 @@ QDataStream &operator>>(QDataStream &stream, ServerMessage &message)
 {
     quint8 type = 0;
     QVariantMap parameters;
-    stream >> type >> parameters;
+    stream >> type;
+    Stream::read(stream, parameters);
     message.setType(type);
     message.setParameters(parameters);
     return stream;

@@ -1,5 +1,7 @@
 #include "data/records/tables.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/jsonfields.h"
 #include "data/core/variantjson.h"
 
@@ -39,7 +41,8 @@ QDataStream &operator<<(QDataStream &stream, const Tables::Row &row)
 
 QDataStream &operator>>(QDataStream &stream, Tables::Row &row)
 {
-    return stream >> static_cast<QMap<qint32, QString> &>(row);
+    Stream::read(stream, static_cast<QMap<qint32, QString> &>(row));
+    return stream;
 }
 
 // ---- Tables ----
@@ -115,8 +118,10 @@ QDataStream &operator<<(QDataStream &stream, const Tables &tables)
 
 QDataStream &operator>>(QDataStream &stream, Tables &tables)
 {
-    return stream >> tables.m_table >> tables.m_timeStamp >> static_cast<QList<Tables::Row> &>(tables.m_list)
-        >> tables.m_list2;
+    stream >> tables.m_table >> tables.m_timeStamp;
+    Stream::read(stream, static_cast<QList<Tables::Row> &>(tables.m_list));
+    Stream::read(stream, tables.m_list2);
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/tooth.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
@@ -347,7 +349,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothList &teeth)
 
 QDataStream &operator>>(QDataStream &stream, ToothList &teeth)
 {
-    return stream >> static_cast<QList<Tooth> &>(teeth);
+    Stream::read(stream, static_cast<QList<Tooth> &>(teeth));
+    return stream;
 }
 
 // ---- ToothMaterial ----
@@ -453,7 +456,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothMaterialList &materials)
 
 QDataStream &operator>>(QDataStream &stream, ToothMaterialList &materials)
 {
-    return stream >> static_cast<QList<ToothMaterial> &>(materials);
+    Stream::read(stream, static_cast<QList<ToothMaterial> &>(materials));
+    return stream;
 }
 
 } // namespace Data

@@ -1,5 +1,7 @@
 #include "data/records/toothactions.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonObject>
@@ -118,7 +120,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothActionsList &list)
 
 QDataStream &operator>>(QDataStream &stream, ToothActionsList &list)
 {
-    return stream >> static_cast<QList<ToothActions> &>(list);
+    Stream::read(stream, static_cast<QList<ToothActions> &>(list));
+    return stream;
 }
 
 // ---- favourites, canals, tooth parameters ----
@@ -239,7 +242,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothActionsFavoritesList &li
 
 QDataStream &operator>>(QDataStream &stream, ToothActionsFavoritesList &list)
 {
-    return stream >> static_cast<QList<ToothActionsFavorite> &>(list);
+    Stream::read(stream, static_cast<QList<ToothActionsFavorite> &>(list));
+    return stream;
 }
 
 bool ToothCanalParameters::fromJson(const QJsonValue &value)
@@ -309,7 +313,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothParametersList &list)
 
 QDataStream &operator>>(QDataStream &stream, ToothParametersList &list)
 {
-    return stream >> static_cast<QList<ToothParameters> &>(list);
+    Stream::read(stream, static_cast<QList<ToothParameters> &>(list));
+    return stream;
 }
 
 } // namespace Data

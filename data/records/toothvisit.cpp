@@ -1,5 +1,7 @@
 #include "data/records/toothvisit.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
 #include "data/core/money.h"
@@ -464,7 +466,8 @@ QDataStream &operator<<(QDataStream &stream, const ToothVisitList &visits)
 
 QDataStream &operator>>(QDataStream &stream, ToothVisitList &visits)
 {
-    return stream >> static_cast<QList<ToothVisit> &>(visits);
+    Stream::read(stream, static_cast<QList<ToothVisit> &>(visits));
+    return stream;
 }
 
 } // namespace Data

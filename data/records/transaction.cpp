@@ -1,5 +1,7 @@
 #include "data/records/transaction.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 namespace Data {
@@ -122,7 +124,8 @@ QDataStream &operator<<(QDataStream &stream, const TransactionList &transactions
 
 QDataStream &operator>>(QDataStream &stream, TransactionList &transactions)
 {
-    return stream >> static_cast<QList<Transaction> &>(transactions);
+    Stream::read(stream, static_cast<QList<Transaction> &>(transactions));
+    return stream;
 }
 
 } // namespace Data

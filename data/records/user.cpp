@@ -1,5 +1,7 @@
 #include "data/records/user.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 
@@ -285,7 +287,9 @@ QDataStream &operator>>(QDataStream &stream, User &user)
     UserData &d = *user.d;
     quint8 level = 0;
     stream >> d.id >> d.userName >> d.userPwd >> d.firstName >> d.lastName >> d.license >> d.ssid >> d.cert;
-    stream >> d.clinics >> d.phone >> d.locked >> level >> d.params;
+    Stream::read(stream, d.clinics);
+    stream >> d.phone >> d.locked >> level;
+    Stream::read(stream, d.params);
     d.level = level;
     return stream;
 }
@@ -302,7 +306,8 @@ QDataStream &operator<<(QDataStream &stream, const UserList &users)
 
 QDataStream &operator>>(QDataStream &stream, UserList &users)
 {
-    return stream >> static_cast<QList<User> &>(users);
+    Stream::read(stream, static_cast<QList<User> &>(users));
+    return stream;
 }
 
 } // namespace Data

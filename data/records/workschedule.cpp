@@ -1,5 +1,7 @@
 #include "data/records/workschedule.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 
 #include <QJsonArray>
@@ -79,7 +81,8 @@ QDataStream &operator<<(QDataStream &stream, const WorkScheduleItemList &list)
 
 QDataStream &operator>>(QDataStream &stream, WorkScheduleItemList &list)
 {
-    return stream >> static_cast<QList<WorkScheduleItem> &>(list);
+    Stream::read(stream, static_cast<QList<WorkScheduleItem> &>(list));
+    return stream;
 }
 
 // ---- WorkScheduleProfile ----
@@ -243,7 +246,8 @@ QDataStream &operator<<(QDataStream &stream, const WorkScheduleProfileList &list
 
 QDataStream &operator>>(QDataStream &stream, WorkScheduleProfileList &list)
 {
-    return stream >> static_cast<QList<WorkScheduleProfile> &>(list);
+    Stream::read(stream, static_cast<QList<WorkScheduleProfile> &>(list));
+    return stream;
 }
 
 // ---- WorkScheduleTimeSlot ----
@@ -345,7 +349,8 @@ QDataStream &operator<<(QDataStream &stream, const WorkScheduleTimeSlotList &lis
 
 QDataStream &operator>>(QDataStream &stream, WorkScheduleTimeSlotList &list)
 {
-    return stream >> static_cast<QList<WorkScheduleTimeSlot> &>(list);
+    Stream::read(stream, static_cast<QList<WorkScheduleTimeSlot> &>(list));
+    return stream;
 }
 
 // ---- WorkScheduleTimeSlotNote ----
@@ -430,7 +435,8 @@ QDataStream &operator<<(QDataStream &stream, const WorkScheduleTimeSlotNoteList 
 
 QDataStream &operator>>(QDataStream &stream, WorkScheduleTimeSlotNoteList &list)
 {
-    return stream >> static_cast<QList<WorkScheduleTimeSlotNote> &>(list);
+    Stream::read(stream, static_cast<QList<WorkScheduleTimeSlotNote> &>(list));
+    return stream;
 }
 
 } // namespace Data

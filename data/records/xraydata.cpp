@@ -1,5 +1,7 @@
 #include "data/records/xraydata.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/fields.h"
 #include "data/core/listjson.h"
 
@@ -175,7 +177,8 @@ QDataStream &operator<<(QDataStream &stream, const RadiologyDeviceList &list)
 
 QDataStream &operator>>(QDataStream &stream, RadiologyDeviceList &list)
 {
-    return stream >> static_cast<QList<RadiologyDevice> &>(list);
+    Stream::read(stream, static_cast<QList<RadiologyDevice> &>(list));
+    return stream;
 }
 
 } // namespace Data

@@ -32,7 +32,7 @@ bool FrameDecoder::next(QByteArray &payload)
                 break;
             m_frameLength = qFromLittleEndian<quint32>(m_buffer.constData() + m_offset);
             m_offset += 4;
-            if (m_frameLength > MaxFrameSize) {
+            if (m_frameLength > m_frameLimit) {
                 m_failed = true;
                 break;
             }
@@ -40,7 +40,7 @@ bool FrameDecoder::next(QByteArray &payload)
                 continue;
         }
         if (m_frameLength >= 4 && buffered() >= 4
-            && statedUncompressedSize(m_buffer.constData() + m_offset) > MaxFrameSize) {
+            && statedUncompressedSize(m_buffer.constData() + m_offset) > m_imageLimit) {
             m_failed = true;
             break;
         }
@@ -54,6 +54,12 @@ bool FrameDecoder::next(QByteArray &payload)
     }
     compact();
     return false;
+}
+
+void FrameDecoder::setLimits(quint32 frameLimit, quint32 imageLimit)
+{
+    m_frameLimit = qMin(frameLimit, MaxFrameSize);
+    m_imageLimit = qMin(imageLimit, MaxFrameSize);
 }
 
 void FrameDecoder::compact()

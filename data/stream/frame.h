@@ -26,7 +26,13 @@ public:
     // Frames of length 0 carry nothing and are skipped.
     bool next(QByteArray &payload);
 
-    // The stream stated a frame or payload size above MaxFrameSize: the connection must close.
+    // Lower limits for a peer trusted less (the stand-in before a login): the largest frame and
+    // the largest uncompressed size its payload may state. Never above MaxFrameSize.
+    void setLimits(quint32 frameLimit, quint32 imageLimit);
+    quint32 frameLimit() const { return m_frameLimit; }
+    quint32 imageLimit() const { return m_imageLimit; }
+
+    // The stream stated a frame or payload size above the limits: the connection must close.
     bool failed() const { return m_failed; }
     // The length of the frame being received, 0 before its length field is read.
     quint32 frameLength() const { return m_frameLength; }
@@ -42,6 +48,8 @@ private:
     QByteArray m_buffer;
     int m_offset = 0;
     quint32 m_frameLength = 0;
+    quint32 m_frameLimit = MaxFrameSize;
+    quint32 m_imageLimit = MaxFrameSize;
     bool m_failed = false;
 };
 

@@ -1,5 +1,7 @@
 #include "data/stream/request.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/jsonfields.h"
 #include "data/core/typeentry.h"
 #include "data/core/variantjson.h"
@@ -132,7 +134,9 @@ QDataStream &operator>>(QDataStream &stream, Request &request)
     quint8 type = 0;
     quint8 action = 0;
     d.parameters.clear();
-    stream >> type >> d.hash >> d.parameters >> d.timestamp >> action;
+    stream >> type >> d.hash;
+    Stream::read(stream, d.parameters);
+    stream >> d.timestamp >> action;
     d.type = type;
     d.action = action;
     return stream;

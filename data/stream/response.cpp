@@ -1,5 +1,7 @@
 #include "data/stream/response.h"
 
+#include "data/stream/boundedread.h"
+
 #include "data/core/jsonfields.h"
 #include "data/core/typeentry.h"
 #include "data/core/variantjson.h"
@@ -159,13 +161,17 @@ QDataStream &operator>>(QDataStream &stream, Response &response)
     quint32 count = 0;
     d.parameters.clear();
     d.additionalObjects.clear();
-    stream >> type >> d.hash >> d.data >> d.parameters >> d.timestamp >> action >> status >> count;
+    stream >> type >> d.hash;
+    Stream::read(stream, d.data);
+    Stream::read(stream, d.parameters);
+    stream >> d.timestamp >> action >> status;
+    count = Stream::readCount(stream);
     d.type = type;
     d.action = action;
     d.status = status;
     for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
         QVariant object;
-        stream >> object;
+        Stream::read(stream, object);
         if (stream.status() == QDataStream::Ok)
             d.additionalObjects.append(object);
     }

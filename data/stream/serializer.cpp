@@ -1,14 +1,17 @@
 #include "data/stream/serializer.h"
 
+#include "data/stream/boundedread.h"
 #include "data/stream/frame.h"
 
-#include <QBuffer>
+#include <zlib.h>
+
+#include <limits>
 
 namespace Data::Stream {
 
 StreamSerializerInterface::~StreamSerializerInterface() = default;
 
-QtSerializer::QtSerializer(int version) : m_version(version) {}
+QtSerializer::QtSerializer(int version) : m_version(version), m_imageLimit(MaxFrameSize) {}
 
 QByteArray QtSerializer::image(const QVariant &value) const
 {
@@ -26,18 +29,66 @@ QByteArray QtSerializer::serialize(const QVariant &value)
 
 QVariant QtSerializer::deserialize(const QByteArray &payload)
 {
-    if (payload.size() < 4 || statedUncompressedSize(payload.constData()) > MaxFrameSize)
-        return QVariant();
-    const QByteArray bytes = qUncompress(payload);
+    const QByteArray bytes = expand(payload, m_imageLimit);
     if (bytes.isEmpty())
         return QVariant();
     QDataStream stream(bytes);
     stream.setVersion(m_version);
     QVariant value;
-    stream >> value;
+    readVariant(stream, value);
     if (stream.status() != QDataStream::Ok)
         return QVariant();
     return value;
+}
+
+QByteArray expand(const QByteArray &payload, quint32 limit)
+{
+    if (payload.size() <= 4)
+        return QByteArray();
+    const quint32 stated = statedUncompressedSize(payload.constData());
+    if (stated == 0 || stated > limit || stated > quint32(std::numeric_limits<int>::max()))
+        return QByteArray();
+    z_stream zs{};
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData() + 4));
+    zs.avail_in = uInt(payload.size() - 4);
+    if (inflateInit(&zs) != Z_OK)
+        return QByteArray();
+    // zlib expands at most about 1032 times, so a short payload that states a large image
+    // never gets that much memory unless it really yields it.
+    // One byte of room beyond the stated size tells a stream that yields more than it stated.
+    const qint64 room = qint64(stated) + 1;
+    const qint64 likely = qMax<qint64>(qint64(payload.size()) * 8, 64 * 1024);
+    QByteArray out(int(qMin(room, likely)), Qt::Uninitialized);
+    int result = Z_OK;
+    qint64 produced = 0;
+    while (true) {
+        if (produced == out.size()) {
+            // Exactly as much as asked for (resize() would reserve more).
+            QByteArray larger(int(qMin(room, qint64(out.size()) * 2)), Qt::Uninitialized);
+            memcpy(larger.data(), out.constData(), size_t(produced));
+            out = larger;
+        }
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
+        zs.avail_out = uInt(out.size() - produced);
+        result = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (produced > qint64(stated)) {
+            refuse();
+            result = Z_BUF_ERROR;
+            break;
+        }
+        if (result != Z_OK)
+            break;
+        if (zs.avail_in == 0 && zs.avail_out != 0) {
+            result = Z_DATA_ERROR; // the stream ended without its end mark
+            break;
+        }
+    }
+    inflateEnd(&zs);
+    if (result != Z_STREAM_END)
+        return QByteArray();
+    out.resize(int(produced));
+    return out;
 }
 
 } // namespace Data::Stream

@@ -24,14 +24,26 @@ public:
 
     QByteArray serialize(const QVariant &value) override;
     // An invalid variant when the payload does not expand or holds no readable variant, or
-    // when it claims an uncompressed size above the frame limit.
+    // when it states an uncompressed size above the image limit (refused before inflating) or
+    // expands past the size it states.
     QVariant deserialize(const QByteArray &payload) override;
+
+    // The largest uncompressed image accepted; MaxFrameSize unless a peer is trusted less.
+    void setImageLimit(quint32 bytes) { m_imageLimit = bytes; }
+    quint32 imageLimit() const { return m_imageLimit; }
 
     // The uncompressed image of a variant (what serialize() compresses).
     QByteArray image(const QVariant &value) const;
 
 private:
     int m_version;
+    quint32 m_imageLimit;
 };
+
+// Expands a qCompress payload (4-byte big-endian stated size, then a zlib stream) without
+// believing it: a stated size above `limit` is refused before anything is inflated, the output
+// grows only as the stream yields bytes, and a stream that yields more than it stated is
+// refused. An empty array on any failure.
+QByteArray expand(const QByteArray &payload, quint32 limit);
 
 } // namespace Data::Stream

@@ -3,11 +3,13 @@
 
 #include "client/src/app/crashhandler.h"
 #include "client/src/app/diagnostics.h"
+#include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
 #include "data/core/registry.h"
 #include "data/records/servermessage.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "tests/support/fakehost.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,6 +37,32 @@ int runChild(const char *mode)
     volatile int *nowhere = nullptr;
     *nowhere = 1;
     return 0;
+}
+
+volatile bool s_stop = false;
+
+int overflow(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = char(depth);
+    if (s_stop)
+        return 0;
+    return overflow(depth + 1) + frame[0];
+}
+
+// The child: installs the handler, starts the link's thread and overflows the stack there.
+int runLinkOverflowChild()
+{
+    setNames();
+    Data::registerTypes();
+    installCrashHandler();
+    FakeHost host;
+    host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+    host.settings.insert(QStringLiteral("Server/port"), 1);
+    Socket link(&host);
+    link.start();
+    QMetaObject::invokeMethod(&link, [] { overflow(0); });
+    return QCoreApplication::exec();
 }
 
 } // namespace
@@ -94,6 +122,17 @@ private slots:
         const QVariantMap refused = crashReportParameters(crash->first, crash->second, false);
         QCOMPARE(refused.value(QStringLiteral("dumpfileAttached")).toBool(), false);
         QVERIFY(!refused.contains(QStringLiteral("dumpfileContent")));
+    }
+
+    // The link's thread has a stack of its own for the handler, so its overflow leaves a dump.
+    void stackOverflowOnTheLinkThreadLeavesADump()
+    {
+        QCOMPARE(crashChild("overflow-link"), QProcess::CrashExit);
+        QFile flag(crashFlagFile());
+        QVERIFY(flag.open(QIODevice::ReadOnly));
+        QFile dump(QString::fromLatin1(flag.readAll()));
+        QVERIFY(dump.open(QIODevice::ReadOnly));
+        QVERIFY(dump.readAll().startsWith("Zuvelo crash dump\nsignal=11\n"));
     }
 
     void noDumpWhileQuitting()
@@ -218,6 +257,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "overflow-link") == 0) {
+        QCoreApplication application(argc, argv);
+        return runLinkOverflowChild();
+    }
     if (argc == 2 && (std::strcmp(argv[1], "crash") == 0 || std::strcmp(argv[1], "crash-quitting") == 0)) {
         QCoreApplication application(argc, argv);
         return runChild(argv[1]);

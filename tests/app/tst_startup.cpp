@@ -71,6 +71,7 @@ private slots:
     void databaseFileName();
     void databaseThatDoesNotOpenEndsTheProgram();
     void iniArgumentRenamesUserSettings();
+    void trustComesFromTheMachineOnly();
     void linkSignalsConnectedBeforeStart();
     void monitorStartsOnlyWithContext();
     void refusedLoginStartsNoRefresh();
@@ -234,6 +235,22 @@ void TestStartup::iniArgumentRenamesUserSettings()
     QCOMPARE(run->language(), QStringLiteral("en"));
     QVERIFY(Settings().fileName().endsWith(QStringLiteral("/Quorvalent/second.ini")));
     QVERIFY(SettingsSystem().fileName().endsWith(QStringLiteral("/Quorvalent/Zuvelo_ZUVELO.ini")));
+}
+
+// A user's own file may name the server but never add an authority or a host to trust.
+void TestStartup::trustComesFromTheMachineOnly()
+{
+    Settings().setValue(QStringLiteral("Server/caFile"), QStringLiteral("/home/someone/own-ca.pem"));
+    Settings().setValue(QStringLiteral("Server/trustedHosts"), QStringLiteral("evil.example"));
+    Settings().setValue(QStringLiteral("Server/host"), QStringLiteral("server.clinic"));
+    AppRun run({});
+    QVERIFY(!run->hasSetting(QStringLiteral("Server/caFile")));
+    QVERIFY(!run->setting(QStringLiteral("Server/caFile")).isValid());
+    QVERIFY(!run->setting(QStringLiteral("Server/trustedHosts")).isValid());
+    QCOMPARE(run->setting(QStringLiteral("Server/host")).toString(), QStringLiteral("server.clinic"));
+    SettingsSystem().setValue(QStringLiteral("Server/caFile"), QStringLiteral("/etc/clinic-ca.pem"));
+    QVERIFY(run->hasSetting(QStringLiteral("Server/caFile")));
+    QCOMPARE(run->setting(QStringLiteral("Server/caFile")).toString(), QStringLiteral("/etc/clinic-ca.pem"));
 }
 
 void TestStartup::linkSignalsConnectedBeforeStart()

@@ -16,6 +16,16 @@ QList<Data::Request> lockRequests(LinkFixture &link, int kind)
     }
     return requests;
 }
+
+// The stand-in serves locks to signed-in users only.
+bool connectSignedIn(LinkFixture &link)
+{
+    link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+    if (!link.connect())
+        return false;
+    link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+    return LinkFixture::waitFor([&] { return link.socket->isAuthorized(); });
+}
 } // namespace
 
 class TestLock : public QObject
@@ -28,7 +38,7 @@ private slots:
     void watchesOneRecordForLife()
     {
         LinkFixture link;
-        QVERIFY(link.connect());
+        QVERIFY(connectSignedIn(link));
         {
             LockObject lock(Data::PatientType);
             lock.setId(0);
@@ -46,7 +56,7 @@ private slots:
     void tryLockAndPushes()
     {
         LinkFixture link;
-        QVERIFY(link.connect());
+        QVERIFY(connectSignedIn(link));
         LockObject lock(Data::AppointType);
         SignalLog changes(&lock, &LockObject::lockStatusChanged);
         lock.setId(7);
@@ -80,7 +90,7 @@ private slots:
     void pushForAnotherKindIsIgnored()
     {
         LinkFixture link;
-        QVERIFY(link.connect());
+        QVERIFY(connectSignedIn(link));
         LockObject appointment(Data::AppointType);
         LockObject patient(Data::PatientType);
         SignalLog appointmentChanges(&appointment, &LockObject::lockStatusChanged);

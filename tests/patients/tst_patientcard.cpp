@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace {
 
@@ -274,6 +275,35 @@ private slots:
         QVERIFY(card.save());
         for (const QString &name : invalid)
             QVERIFY(!card.findChild<QWidget *>(name)->property("hasError").toBool());
+    }
+
+    // A store that cannot be written is a failed save: the card stays open with what was typed.
+    void unwritableStoreKeepsTheInput()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &, Store &store) {
+            QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA query_only = 1"));
+        });
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        type(card, "lastName", QStringLiteral("Tamm"));
+        type(card, "firstName", QStringLiteral("Mari"));
+        type(card, "patientCode", QStringLiteral("49403136526"));
+        QVERIFY(!card.save());
+        QCOMPARE(saves(f).size(), 1);
+        QVERIFY(card.isEditing());
+        QCOMPARE(field(card, "lastName")->text(), QStringLiteral("Tamm"));
+        QCOMPARE(field(card, "patientCode")->text(), QStringLiteral("49403136526"));
+        QVERIFY(card.statusText().contains(QStringLiteral("Andmete salvestamine ebaõnnestus")));
+        QCOMPARE(f.notifier.boxes.size(), 1);
+
+        // Writable again, the same input is stored once.
+        f.link->server->run([](DevServer &, Store &store) {
+            QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA query_only = 0"));
+        });
+        QVERIFY(card.save());
+        QVERIFY(card.patient().id() != 0);
+        QCOMPARE(f.serverPatient(card.patient().id()).lastName(), QStringLiteral("Tamm"));
     }
 
     void lockedByAnotherUser()

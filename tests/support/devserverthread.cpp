@@ -18,6 +18,8 @@ DevServerThread::DevServerThread(const QString &certificate)
         [this, certificate, anchor] {
             m_store = std::make_unique<Store>();
             m_server = new DevServer(m_store.get());
+            // Tests look at what the client sent; the stand-in itself keeps nothing of it.
+            m_server->setRecording(true);
             const QDir folder(certificateFolder());
             if (!m_server->loadCertificate(folder.filePath(certificate + QStringLiteral(".crt")),
                                            folder.filePath(certificate + QStringLiteral(".key"))))

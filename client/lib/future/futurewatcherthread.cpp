@@ -1,5 +1,7 @@
 #include "client/lib/future/futurewatcherthread.h"
 
+#include "client/lib/threadstack/signalstack.h"
+
 FutureWatcherThread *FutureWatcherThread::instance()
 {
     static FutureWatcherThread *thread = [] {
@@ -13,5 +15,6 @@ FutureWatcherThread *FutureWatcherThread::instance()
 
 void FutureWatcherThread::run()
 {
+    giveThreadSignalStack();
     exec();
 }

@@ -541,9 +541,16 @@ void Application::updateSettings(const Data::Response &list)
     d->specialties = value("Specialtys/enabled", Data::FirmLevel, false).toBool();
 }
 
+// What the link trusts is the machine's to say: a user's own file must not add an authority or
+// a host to follow a redirect to.
+static bool machineOnly(const QString &key)
+{
+    return key == QLatin1String("Server/caFile") || key == QLatin1String("Server/trustedHosts");
+}
+
 bool Application::hasSetting(const QString &key) const
 {
-    return Settings().contains(key) || SettingsSystem().contains(key);
+    return (!machineOnly(key) && Settings().contains(key)) || SettingsSystem().contains(key);
 }
 
 QVariant Application::setting(const QString &key, const QVariant &defaultValue) const
@@ -551,7 +558,7 @@ QVariant Application::setting(const QString &key, const QVariant &defaultValue) 
     // The user's file first, then the machine's (where an administrator names the server and
     // its certificate authority).
     const Settings user;
-    if (user.contains(key))
+    if (!machineOnly(key) && user.contains(key))
         return user.value(key, defaultValue);
     return SettingsSystem().value(key, defaultValue);
 }

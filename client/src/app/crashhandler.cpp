@@ -1,5 +1,7 @@
 #include "client/src/app/crashhandler.h"
 
+#include "client/lib/threadstack/signalstack.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,12 +144,9 @@ bool installCrashHandler()
         QDir().mkpath(crashDumpDir());
         copyPath(s_dumpDir, sizeof s_dumpDir, crashDumpDir());
         copyPath(s_flagPath, sizeof s_flagPath, crashFlagFile());
-        // A stack overflow leaves no stack for the handler: it runs on its own.
-        static char alternate[64 * 1024];
-        stack_t stack{};
-        stack.ss_sp = alternate;
-        stack.ss_size = sizeof alternate;
-        ::sigaltstack(&stack, nullptr);
+        // A stack overflow leaves no stack for the handler: it runs on its own, one per thread
+        // (the threads the program starts give themselves theirs).
+        giveThreadSignalStack();
         struct sigaction action {};
         action.sa_sigaction = onFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;

@@ -5,6 +5,8 @@
 #include "data/records/calendarroom.h"
 #include "data/records/material.h"
 #include "data/records/message.h"
+#include "client/lib/threadstack/signalstack.h"
+#include "data/stream/boundedread.h"
 #include "data/stream/frame.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/serializer.h"
@@ -77,6 +79,7 @@ Socket::Socket(LinkHost *host, QObject *parent)
     connect(this, &QIODevice::readyRead, this, &Socket::read);
     connect(this, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, &Socket::onSslErrors);
     connect(this, &QAbstractSocket::connected, this, &Socket::handleConnection);
+    connect(&m_thread, &QThread::started, &giveThreadSignalStack);
     connect(&m_thread, &QThread::started, this, &Socket::connectToZuvelo);
     // The link's own clean-up runs on its thread, after its event loop has ended, however the
     // thread was asked to stop (maintenance or shutdown).
@@ -392,7 +395,15 @@ void Socket::read()
             return;
         }
         emit downloadProgress(qulonglong(payload.size() + m_decoder->buffered()), uint(payload.size()));
+        Data::Stream::resetRefusal();
         const QVariant value = m_serializer->deserialize(payload);
+        if (Data::Stream::refused()) {
+            // Counts beyond the bytes, nesting too deep or a payload expanding past its stated
+            // size: no server of ours writes that; the keep-alive connects afresh.
+            qWarning() << "Frame refused by the reader's bounds; closing the connection";
+            abort();
+            return;
+        }
         if (value.type() == QVariant::UserType)
             dispatch(value);
     }

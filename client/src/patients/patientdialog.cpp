@@ -20,6 +20,8 @@
 #include "data/stream/requesttype.h"
 
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
 
 namespace {
@@ -319,9 +321,15 @@ bool PatientDialog::save()
     const Data::Patient patient = gathered();
     Data::Response response;
     if (Socket *link = Socket::instance()) {
-        const Data::Request request(Data::PatientType, patient.id() == 0 ? Data::AddAction : Data::ChangeAction,
-                                    QVariant::fromValue(patient));
+        Data::Request request(Data::PatientType, patient.id() == 0 ? Data::AddAction : Data::ChangeAction,
+                              QVariant::fromValue(patient));
+        const QByteArray sent = QJsonDocument(patient.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact);
+        if (!m_unansweredId.isEmpty() && sent == m_unansweredPatient)
+            request.setHash(m_unansweredId);
         response = link->call(this, request, SaveTimeoutMs);
+        const bool answered = response.status() == Data::StatusSuccess || response.parameters().contains(QStringLiteral("error"));
+        m_unansweredId = answered ? QByteArray() : request.hash();
+        m_unansweredPatient = answered ? QByteArray() : sent;
     }
     const Data::Patient stored = response.data().value<Data::Patient>();
     if (response.status() != Data::StatusSuccess || stored.id() == 0) {

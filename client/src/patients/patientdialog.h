@@ -120,4 +120,8 @@ private:
     // The boxes the user picked a row in since the patient was loaded.
     QSet<const QComboBox *> m_chosen;
     Data::Patient m_unchanged;
+    // A save that got no answer (the server may have stored it): sent again unchanged, it goes
+    // under the same request id, and the server answers it as the first time.
+    QByteArray m_unansweredId;
+    QByteArray m_unansweredPatient;
 };

@@ -1,0 +1,196 @@
+#include "data/stream/boundedread.h"
+
+#include <QByteArrayList>
+#include <QIODevice>
+
+namespace Data::Stream {
+
+namespace {
+
+thread_local int t_depth = 0;
+thread_local bool t_refused = false;
+
+struct DepthGuard
+{
+    DepthGuard() { ++t_depth; }
+    ~DepthGuard() { --t_depth; }
+};
+
+void corrupt(QDataStream &stream)
+{
+    if (stream.status() == QDataStream::Ok)
+        stream.setStatus(QDataStream::ReadCorruptData);
+}
+
+// Built-in types that Qt reads without nesting and with bounded allocations (strings and byte
+// arrays are read in blocks as the bytes arrive).
+bool plainBuiltIn(int type)
+{
+    switch (type) {
+    case QMetaType::UnknownType: // an empty variant (a Qt 4 stream adds an empty string)
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QBitArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::Nullptr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Type ids of streams older than Qt 5, as QVariant maps them.
+quint32 currentTypeId(quint32 typeId, int version)
+{
+    if (version >= QDataStream::Qt_5_0)
+        return typeId;
+    if (typeId == 127)
+        return QMetaType::User;
+    if (typeId >= 128)
+        return typeId - 97;
+    if (typeId == 75)
+        return QMetaType::QSizePolicy;
+    if (typeId > 75 && typeId <= 86)
+        return typeId - 1;
+    return typeId;
+}
+
+template <class C>
+void readContainer(QDataStream &stream, QVariant &value, int type, bool null)
+{
+    C container;
+    read(stream, container);
+    if (stream.status() != QDataStream::Ok)
+        return;
+    if (null && container.isEmpty())
+        value = QVariant(QVariant::Type(type));
+    else
+        value = QVariant::fromValue(container);
+}
+
+} // namespace
+
+void resetRefusal()
+{
+    t_refused = false;
+}
+
+bool refused()
+{
+    return t_refused;
+}
+
+void refuse(QDataStream *stream)
+{
+    t_refused = true;
+    if (stream)
+        corrupt(*stream);
+}
+
+quint32 readCount(QDataStream &stream)
+{
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok)
+        return 0;
+    const QIODevice *device = stream.device();
+    if (!device || qint64(count) > device->bytesAvailable()) {
+        refuse(&stream);
+        return 0;
+    }
+    return count;
+}
+
+void readVariant(QDataStream &stream, QVariant &value)
+{
+    value = QVariant();
+    QIODevice *device = stream.device();
+    // Plain types are handed back to Qt from the start of the variant, so the device must seek.
+    if (t_depth >= MaxVariantDepth || !device || device->isSequential()) {
+        refuse(&stream);
+        return;
+    }
+    const DepthGuard guard;
+    const qint64 start = device->pos();
+    quint32 storedType = 0;
+    stream >> storedType;
+    const quint32 type = currentTypeId(storedType, stream.version());
+    qint8 null = 0;
+    if (stream.version() >= QDataStream::Qt_4_2)
+        stream >> null;
+    int typeId = int(type);
+    if (type == QMetaType::User) {
+        QByteArray name;
+        stream >> name;
+        typeId = QMetaType::type(name.constData());
+        if (typeId == QMetaType::UnknownType)
+            corrupt(stream);
+    }
+    if (stream.status() != QDataStream::Ok)
+        return;
+    switch (typeId) {
+    case QMetaType::QVariantList:
+        readContainer<QVariantList>(stream, value, typeId, null);
+        return;
+    case QMetaType::QVariantMap:
+        readContainer<QVariantMap>(stream, value, typeId, null);
+        return;
+    case QMetaType::QVariantHash:
+        readContainer<QVariantHash>(stream, value, typeId, null);
+        return;
+    case QMetaType::QStringList:
+        readContainer<QStringList>(stream, value, typeId, null);
+        return;
+    case QMetaType::QByteArrayList:
+        readContainer<QByteArrayList>(stream, value, typeId, null);
+        return;
+    default:
+        break;
+    }
+    // Data types read through the readers they were registered with (which read bounded, too).
+    if (typeId >= QMetaType::User || plainBuiltIn(typeId)) {
+        if (!device->seek(start)) {
+            corrupt(stream);
+            return;
+        }
+        stream >> value;
+        if (stream.status() != QDataStream::Ok)
+            value = QVariant();
+        return;
+    }
+    corrupt(stream);
+}
+
+void read(QDataStream &stream, QStringList &list)
+{
+    readList(stream, list);
+}
+
+} // namespace Data::Stream

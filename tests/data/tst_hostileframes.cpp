@@ -1,0 +1,230 @@
+// Images that no writer of ours makes, as a hostile peer sends them: counts far beyond the bytes,
+// nesting thousands deep, every truncation of a real frame and compression bombs. The reader must
+// refuse each one without crashing and without allocating more than the image could hold.
+
+#include "tests/support/hostileimages.h"
+
+#include "data/core/registry.h"
+#include "data/records/patient.h"
+#include "data/stream/boundedread.h"
+#include "data/stream/frame.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdlib>
+
+// The largest single allocation while a watch is on: the allocator of the whole process is
+// wrapped here (not under a sanitizer, whose own allocator reports huge requests by itself).
+
+namespace {
+std::atomic<bool> s_watching{false};
+std::atomic<size_t> s_largest{0};
+
+void noteAllocation(size_t bytes)
+{
+    if (!s_watching.load(std::memory_order_relaxed))
+        return;
+    size_t largest = s_largest.load(std::memory_order_relaxed);
+    while (bytes > largest && !s_largest.compare_exchange_weak(largest, bytes)) {
+    }
+}
+} // namespace
+
+#ifndef ZUVELO_SANITIZED
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_calloc(size_t, size_t);
+void *malloc(size_t bytes)
+{
+    noteAllocation(bytes);
+    return __libc_malloc(bytes);
+}
+void *realloc(void *memory, size_t bytes)
+{
+    noteAllocation(bytes);
+    return __libc_realloc(memory, bytes);
+}
+void *calloc(size_t count, size_t size)
+{
+    noteAllocation(count * size);
+    return __libc_calloc(count, size);
+}
+}
+#endif
+
+using namespace Data;
+using namespace Data::Stream;
+using namespace HostileImages;
+
+namespace {
+
+QByteArray realImage()
+{
+    Patient patient;
+    patient.setCommonId(17);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setPatientCode("48001010005");
+    Response response(PatientType);
+    response.setHash("0123456789abcdef");
+    response.setStatus(StatusSuccess);
+    response.setParameter(QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), QStringList{QStringLiteral("x")}});
+    response.setData(QVariant::fromValue(patient));
+    response.setAdditionalObjects({QVariant::fromValue(patient), QVariantMap{{QStringLiteral("a"), 1}}});
+    return QtSerializer().image(response.toVariant());
+}
+
+struct Decoded
+{
+    QVariant value;
+    bool refused = false;
+    size_t largest = 0;
+};
+
+Decoded decode(const QByteArray &payload, quint32 imageLimit = MaxFrameSize)
+{
+    QtSerializer serializer;
+    serializer.setImageLimit(imageLimit);
+    resetRefusal();
+    s_largest = 0;
+    s_watching = true;
+    Decoded decoded;
+    decoded.value = serializer.deserialize(payload);
+    s_watching = false;
+    decoded.refused = refused();
+    decoded.largest = s_largest;
+    return decoded;
+}
+
+} // namespace
+
+class TestHostileFrames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerTypes(); }
+
+    void hostileImages_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        QTest::newRow("variant list of 2^31") << Image().variant(QMetaType::QVariantList).count(Huge).bytes;
+        QTest::newRow("string list of 2^31") << Image().variant(QMetaType::QStringList).count(Huge).bytes;
+        QTest::newRow("byte array list of 2^31") << Image().variant(QMetaType::QByteArrayList).count(Huge).bytes;
+        QTest::newRow("variant map of 2^31") << Image().variant(QMetaType::QVariantMap).count(Huge).bytes;
+        QTest::newRow("variant hash of 2^31") << Image().variant(QMetaType::QVariantHash).count(Huge).bytes;
+        QTest::newRow("derived record list of 2^31") << Image().user("Data::AppointList").count(Huge).bytes;
+        QTest::newRow("plain record list of 2^31") << Image().user("Data::PatientList").count(Huge).bytes;
+        QTest::newRow("list of bytes of 2^31") << Image().user("QList<quint8>").count(Huge).bytes;
+        {
+            Image request;
+            request.user("Data::Request");
+            request.out << quint8(5) << QByteArray("hash") << Huge;
+            QTest::newRow("request parameters of 2^31") << request.bytes;
+        }
+        {
+            Image inner;
+            inner.variant(QMetaType::QVariantList).count(2).variant(QMetaType::Int).count(1);
+            inner.variant(QMetaType::QStringList).count(Huge);
+            QTest::newRow("string list of 2^31 inside a list") << inner.bytes;
+        }
+        QTest::newRow("lists nested 30000 deep") << nested(30000, QMetaType::QVariantList);
+        QTest::newRow("maps nested 30000 deep") << nested(30000, QMetaType::QVariantMap);
+        QTest::newRow("hashes nested 30000 deep") << nested(30000, QMetaType::QVariantHash);
+        {
+            Image response;
+            response.user("Data::Response");
+            response.out << quint8(5) << QByteArray("hash");
+            response.bytes += nested(30000, QMetaType::QVariantList);
+            QTest::newRow("response data nested 30000 deep") << response.bytes;
+        }
+    }
+
+    // Each is refused as a breach of the bounds, with no allocation beyond a few times its size.
+    void hostileImages()
+    {
+        QFETCH(QByteArray, image);
+        const Decoded decoded = decode(qCompress(image));
+        QVERIFY(!decoded.value.isValid());
+        QVERIFY(decoded.refused);
+#ifndef ZUVELO_SANITIZED
+        // The image itself, expanded, is the largest piece.
+        QVERIFY2(decoded.largest <= size_t(qMax(256 * 1024, 2 * image.size())), qPrintable(QString::number(decoded.largest)));
+#endif
+    }
+
+    // Depth is bounded, not forbidden: records nest a few levels and still arrive.
+    void moderateNestingArrives()
+    {
+        const Decoded decoded = decode(qCompress(nested(MaxVariantDepth - 2, QMetaType::QVariantList)));
+        QVERIFY(decoded.value.isValid());
+        QVERIFY(!decoded.refused);
+        const Decoded deeper = decode(qCompress(nested(MaxVariantDepth + 1, QMetaType::QVariantList)));
+        QVERIFY(!deeper.value.isValid());
+        QVERIFY(deeper.refused);
+    }
+
+    // A real frame decodes whole; cut at any byte, of the image or of the compressed payload, it
+    // never crashes and never gives a value.
+    void truncatedAtEveryByte()
+    {
+        const QByteArray image = realImage();
+        QVERIFY(decode(qCompress(image)).value.isValid());
+        const Response back = qvariant_cast<Response>(decode(qCompress(image)).value);
+        QCOMPARE(back.data().value<Patient>().lastName(), QStringLiteral("Maasikas"));
+        QCOMPARE(back.additionalObjects().size(), 2);
+        for (int cut = 0; cut < image.size(); ++cut) {
+            const Decoded decoded = decode(qCompress(image.left(cut)));
+            QVERIFY2(!decoded.value.isValid(), qPrintable(QStringLiteral("image cut at %1").arg(cut)));
+#ifndef ZUVELO_SANITIZED
+            QVERIFY(decoded.largest < 256 * 1024);
+#endif
+        }
+        const QByteArray payload = qCompress(image);
+        for (int cut = 0; cut < payload.size(); ++cut)
+            QVERIFY2(!decode(payload.left(cut)).value.isValid(), qPrintable(QStringLiteral("payload cut at %1").arg(cut)));
+    }
+
+    // A bomb that states its size above the limit is refused before anything is inflated; one
+    // that states less than it yields is refused at the stated size.
+    void compressionBombs()
+    {
+        const QByteArray zeros(64 * 1024 * 1024, '\0');
+        const QByteArray bomb = qCompress(zeros, 9);
+        QVERIFY(bomb.size() < 128 * 1024);
+
+        QElapsedTimer timer;
+        timer.start();
+        const Decoded stated = decode(bomb, 1024 * 1024);
+        QVERIFY(!stated.value.isValid());
+        QVERIFY(timer.elapsed() < 50);
+#ifndef ZUVELO_SANITIZED
+        QVERIFY(stated.largest < 256 * 1024);
+#endif
+
+        QByteArray lying = bomb;
+        lying[0] = 0;
+        lying[1] = 0x10; // states 1 MiB
+        lying[2] = 0;
+        lying[3] = 0;
+        const Decoded lied = decode(lying);
+        QVERIFY(!lied.value.isValid());
+        QVERIFY(lied.refused);
+#ifndef ZUVELO_SANITIZED
+        QVERIFY2(lied.largest <= 1024 * 1024 + 64, qPrintable(QString::number(lied.largest)));
+#endif
+        // Inflated within the limit, a true statement expands as before.
+        QCOMPARE(expand(qCompress(QByteArray(1000, 'x')), 1000), QByteArray(1000, 'x'));
+        QCOMPARE(expand(qCompress(QByteArray(1000, 'x')), 999), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileFrames)
+#include "tst_hostileframes.moc"

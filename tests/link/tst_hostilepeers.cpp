@@ -1,0 +1,405 @@
+// The stand-in and the client against a hostile peer: broken images before any login, frames
+// that are never finished, connections that never log in, anonymous lock requests, a store that
+// cannot be written, repeated saves and guessed passwords.
+
+#include "tests/support/hostileimages.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/signallog.h"
+
+#include "data/records/patient.h"
+#include "data/stream/frame.h"
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+#include "data/stream/serializer.h"
+#include "devserver/patients.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <algorithm>
+
+using namespace HostileImages;
+
+namespace {
+
+// A peer that speaks frames by hand.
+struct RawPeer
+{
+    QSslSocket socket;
+    Data::Stream::FrameDecoder decoder;
+    Data::Stream::QtSerializer serializer;
+    QList<Data::Response> answers;
+
+    explicit RawPeer(quint16 port, bool tls = true)
+    {
+        if (tls) {
+            QSslConfiguration configuration = socket.sslConfiguration();
+            configuration.setCaCertificates(QSslCertificate::fromPath(DevServerThread::caFile()));
+            socket.setSslConfiguration(configuration);
+            socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+        } else {
+            socket.connectToHost(QHostAddress::LocalHost, port);
+        }
+    }
+    bool ready() { return LinkFixture::waitFor([this] { return socket.isEncrypted(); }); }
+    void sendBytes(const QByteArray &bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+    }
+    void sendImage(const QByteArray &image) { sendBytes(Data::Stream::encodeFrame(qCompress(image))); }
+    void send(const Data::Request &request) { sendBytes(Data::Stream::encodeFrame(serializer.serialize(request.toVariant()))); }
+    bool closedWithin(int ms)
+    {
+        return LinkFixture::waitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+    // The answer to a request, once it has come.
+    Data::Response answerTo(const Data::Request &request, int ms = 15000)
+    {
+        Data::Response found;
+        LinkFixture::waitFor(
+            [&] {
+                decoder.feed(socket.readAll());
+                QByteArray payload;
+                while (decoder.next(payload))
+                    answers.append(Data::Response(serializer.deserialize(payload)));
+                for (const Data::Response &answer : qAsConst(answers)) {
+                    if (answer.hash() == request.hash()) {
+                        found = answer;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            ms);
+        return found;
+    }
+};
+
+Data::Request loginRequest(const QString &user, const QString &password)
+{
+    Data::Request login(Data::UserLoginType);
+    login.setParameter(QStringLiteral("user"), user);
+    login.setParameter(QStringLiteral("pass"), QVariant(Store::clientPasswordText(password)));
+    login.setParameter(QStringLiteral("authType"), 1);
+    return login;
+}
+
+void changeLimits(LinkFixture &link, const std::function<void(ServerLimits &)> &change)
+{
+    link.server->run([&](DevServer &server, Store &) {
+        ServerLimits limits = server.limits();
+        change(limits);
+        server.setLimits(limits);
+    });
+}
+
+// A password login's answer status and how long it took, in microseconds.
+QPair<int, qint64> timedLogin(RawPeer &peer, const QString &user, const QString &password)
+{
+    const Data::Request login = loginRequest(user, password);
+    QElapsedTimer timer;
+    timer.start();
+    peer.send(login);
+    const int status = peer.answerTo(login).status();
+    return {status, timer.nsecsElapsed() / 1000};
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+}
+
+Data::Patient newPatient(const QByteArray &code = "49403136526")
+{
+    Data::Patient patient;
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Tamm"));
+    patient.setPatientCode(code);
+    return patient;
+}
+
+int patientCount(DevServerThread &server)
+{
+    int count = 0;
+    server.run([&](DevServer &, Store &store) {
+        QSqlQuery query(store.database());
+        query.exec(QStringLiteral("SELECT count(*) FROM patients"));
+        query.next();
+        count = query.value(0).toInt();
+    });
+    return count;
+}
+
+} // namespace
+
+class TestHostilePeers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void standInSurvivesBrokenImagesBeforeLogin_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("list of 2^31")
+            << Data::Stream::encodeFrame(qCompress(Image().variant(QMetaType::QVariantList).count(Huge).bytes));
+        QTest::newRow("string list of 2^31")
+            << Data::Stream::encodeFrame(qCompress(Image().variant(QMetaType::QStringList).count(Huge).bytes));
+        QTest::newRow("record list of 2^31")
+            << Data::Stream::encodeFrame(qCompress(Image().user("Data::AppointList").count(Huge).bytes));
+        QTest::newRow("lists 30000 deep")
+            << Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList)));
+        QTest::newRow("a bomb") << Data::Stream::encodeFrame(qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9));
+        QTest::newRow("a 200 MB frame") << QByteArray::fromHex("0000000c");
+    }
+
+    // The broken peer is cut off; everyone else is served on.
+    void standInSurvivesBrokenImagesBeforeLogin()
+    {
+        QFETCH(QByteArray, frame);
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        RawPeer hostile(link.server->port());
+        QVERIFY(hostile.ready());
+        hostile.sendBytes(frame);
+        QVERIFY(hostile.closedWithin(10000));
+
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(authorized.wait());
+        QCOMPARE(authorized.at(0).at(0).toBool(), true);
+    }
+
+    // A server that sends such a frame is left, and the client connects afresh.
+    void clientSurvivesBrokenImagesFromTheServer()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect(1));
+        const int logsBefore = link.server->requests(Data::LogMessageType).size();
+        link.server->run([](DevServer &server, Store &) {
+            server.pushRaw(Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList))));
+            server.pushRaw(Data::Stream::encodeFrame(qCompress(Image().variant(QMetaType::QStringList).count(Huge).bytes)));
+        });
+        // The new connection tells itself by its log line.
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::LogMessageType).size() > logsBefore; }));
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->linkState() == Socket::Connected; }));
+        const Data::Response pong = link.socket->send(Data::Request(Data::PingType), 10000).waitForResult(15000, Data::Response());
+        QCOMPARE(pong.status(), int(Data::StatusSuccess));
+    }
+
+    // Before login frames are small and kept by nobody; a frame begun and not finished, a
+    // connection without a handshake and one without a login are closed after their time-outs.
+    void anonymousPeersCostLittleAndAreClosed()
+    {
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        const qint64 before = residentBytes();
+        {
+            RawPeer sender(link.server->port());
+            QVERIFY(sender.ready());
+            // 120 frames of 900 KB images, a few KB each on the wire.
+            const QByteArray frame = Data::Stream::encodeFrame(
+                Data::Stream::QtSerializer().serialize(QVariant(QByteArray(900 * 1024, 'z'))));
+            QVERIFY(frame.size() < 8 * 1024);
+            for (int i = 0; i < 120; ++i)
+                sender.sendBytes(frame);
+            const Data::Request ping(Data::PingType);
+            sender.send(ping);
+            QCOMPARE(sender.answerTo(ping).status(), int(Data::StatusSuccess));
+        }
+        // Each time-out is made short only for the peers meant to run into it.
+        changeLimits(link, [](ServerLimits &limits) { limits.stallMs = 300; });
+        std::vector<std::unique_ptr<RawPeer>> stalled;
+        for (int i = 0; i < 8; ++i) {
+            stalled.push_back(std::make_unique<RawPeer>(link.server->port()));
+            QVERIFY(stalled.back()->ready());
+            QByteArray half = QByteArray::fromHex("00f00000"); // 61440 bytes announced
+            half += QByteArray(30000, 'h');
+            stalled.back()->sendBytes(half);
+        }
+        for (auto &peer : stalled)
+            QVERIFY(peer->closedWithin(10000));
+#ifndef ZUVELO_SANITIZED
+        QVERIFY2(residentBytes() - before < 16 * 1024 * 1024,
+                 qPrintable(QString::number((residentBytes() - before) / 1024)));
+#else
+        Q_UNUSED(before)
+#endif
+
+        // A frame above the small limit closes the connection at once.
+        RawPeer large(link.server->port());
+        QVERIFY(large.ready());
+        large.sendBytes(QByteArray::fromHex("00000200")); // 128 KiB announced
+        QVERIFY(large.closedWithin(5000));
+
+        changeLimits(link, [](ServerLimits &limits) { limits.loginMs = 500; });
+        RawPeer silent(link.server->port());
+        QVERIFY(silent.ready());
+        QVERIFY(silent.closedWithin(10000));
+        changeLimits(link, [](ServerLimits &limits) { limits.handshakeMs = 300; });
+        RawPeer plain(link.server->port(), false);
+        QVERIFY(LinkFixture::waitFor([&] { return plain.socket.state() == QAbstractSocket::ConnectedState; }));
+        QVERIFY(plain.closedWithin(10000));
+    }
+
+    void anonymousLockIsRefused()
+    {
+        LinkFixture link;
+        RawPeer anonymous(link.server->port());
+        QVERIFY(anonymous.ready());
+        Data::Request lock(Data::PatientType, Data::LockAction, QVariant());
+        lock.setParameter(QStringLiteral("id"), 1u);
+        anonymous.send(lock);
+        QCOMPARE(anonymous.answerTo(lock).status(), int(Data::StatusFailed));
+        bool lockedByOther = true;
+        link.server->run([&](DevServer &server, Store &) {
+            lockedByOther = server.isLockedByOther(Data::PatientType, 1, nullptr);
+        });
+        QVERIFY(!lockedByOther);
+    }
+
+    // A store that cannot be written answers a failure, never "stored as 0".
+    void unwritableStoreAnswersFailure()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.server->run([](DevServer &server, Store &store) {
+            installPatients(server);
+            QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA query_only = 1"));
+        });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peer.send(login);
+        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+        peer.send(add);
+        const Data::Response answer = peer.answerTo(add);
+        QCOMPARE(answer.status(), int(Data::StatusFailed));
+        QCOMPARE(answer.parameter(QStringLiteral("error")).toString(), QStringLiteral("Andmete salvestamine ebaõnnestus"));
+        QCOMPARE(answer.data().value<Data::Patient>().id(), 0u);
+    }
+
+    // A save whose answer was lost, sent again with its id, is answered as the first time.
+    void repeatedSaveIsAnsweredOnce()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.server->run([](DevServer &server, Store &) { installPatients(server); });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peer.send(login);
+        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        const int before = patientCount(*link.server);
+        const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+        peer.send(add);
+        const Data::Response first = peer.answerTo(add);
+        QCOMPARE(first.status(), int(Data::StatusSuccess));
+        const uint id = first.parameter(QStringLiteral("id")).toUInt();
+        QVERIFY(id != 0);
+        peer.answers.clear();
+        peer.send(add);
+        const Data::Response again = peer.answerTo(add);
+        QCOMPARE(again.status(), int(Data::StatusSuccess));
+        QCOMPARE(again.parameter(QStringLiteral("id")).toUInt(), id);
+        QCOMPARE(patientCount(*link.server), before + 1);
+        // A new request is a new save.
+        peer.send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient(QByteArray()))));
+        QVERIFY(LinkFixture::waitFor([&] { return patientCount(*link.server) == before + 2; }));
+    }
+
+    // Whether the name exists does not show in the time of a refusal.
+    void knownAndUnknownNamesFailAlike()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        changeLimits(link, [](ServerLimits &limits) { limits.failuresBeforeDelay = 1000; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        auto refusalMs = [&](const QString &user) {
+            const QPair<int, qint64> refused = timedLogin(peer, user, QStringLiteral("vale"));
+            return refused.first == Data::StatusFailed ? refused.second : -1;
+        };
+        refusalMs(QStringLiteral("nobody")); // the made-up user is made on first use
+        QList<qint64> known;
+        QList<qint64> unknown;
+        for (int i = 0; i < 9; ++i) {
+            known << refusalMs(QStringLiteral("mari"));
+            unknown << refusalMs(QStringLiteral("nobody%1").arg(i));
+        }
+        QVERIFY(!known.contains(-1) && !unknown.contains(-1));
+        std::sort(known.begin(), known.end());
+        std::sort(unknown.begin(), unknown.end());
+        const double ratio = double(unknown.at(4)) / double(known.at(4));
+        QVERIFY2(ratio > 0.5 && ratio < 2.0, qPrintable(QStringLiteral("known %1 us, unknown %2 us")
+                                                            .arg(known.at(4))
+                                                            .arg(unknown.at(4))));
+    }
+
+    // The sixth failure in a minute waits.
+    void sixthFailureIsSlowed()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 1500; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        QList<qint64> elapsed;
+        for (int i = 0; i < 6; ++i) {
+            const QPair<int, qint64> refused = timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale"));
+            QCOMPARE(refused.first, int(Data::StatusFailed));
+            elapsed << refused.second / 1000;
+        }
+        QVERIFY2(elapsed.at(5) >= 1500, qPrintable(QString::number(elapsed.at(5))));
+        QVERIFY2(*std::max_element(elapsed.begin(), elapsed.begin() + 5) < 1500, qPrintable(QString::number(elapsed.at(4))));
+        // The right password of another user is not held up by it.
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        RawPeer other(link.server->port());
+        QVERIFY(other.ready());
+        QCOMPARE(timedLogin(other, QStringLiteral("kati"), QStringLiteral("parool")).first, int(Data::StatusSuccess));
+    }
+
+    // Logins verified at once leave the server free to answer others.
+    void parallelLoginsLeaveTheServerFree()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        std::vector<std::unique_ptr<RawPeer>> peers;
+        for (int i = 0; i < 200; ++i)
+            peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+        for (auto &peer : peers)
+            QVERIFY(peer->ready());
+        RawPeer bystander(link.server->port());
+        QVERIFY(bystander.ready());
+        QList<Data::Request> logins;
+        QElapsedTimer all;
+        all.start();
+        for (auto &peer : peers) {
+            logins << loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+            peer->send(logins.last());
+        }
+        const Data::Request ping(Data::PingType);
+        QElapsedTimer pinged;
+        pinged.start();
+        bystander.send(ping);
+        QCOMPARE(bystander.answerTo(ping).status(), int(Data::StatusSuccess));
+        const qint64 pingMs = pinged.elapsed();
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(peers[size_t(i)]->answerTo(logins.at(i), 60000).status(), int(Data::StatusSuccess));
+        const qint64 allMs = all.elapsed();
+        qInfo("200 logins in %lld ms; a ping meanwhile in %lld ms", allMs, pingMs);
+        QVERIFY2(pingMs < qMax<qint64>(1000, allMs / 4), qPrintable(QString::number(pingMs)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostilePeers)
+#include "tst_hostilepeers.moc"
