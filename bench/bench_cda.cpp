@@ -1,6 +1,7 @@
 // Reading the patient and the document id out of a 1 MB clinical document, beside one bare
 // QDomDocument parse of the same bytes in the same run.
 
+#include "bench/benchtiming.h"
 #include "client/src/medicalrecord/recordquery.h"
 
 #include <QCoreApplication>
@@ -12,17 +13,9 @@
 
 namespace {
 
-// Best of a few runs, in milliseconds.
 double timeIt(const std::function<void()> &work, int runs = 5)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return Bench::bestOf(work, runs);
 }
 
 // A referral document grown to about a megabyte by the sections a long treatment history has.

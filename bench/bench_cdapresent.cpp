@@ -2,6 +2,7 @@
 // over https from the stand-in, checked, applied and written to the HTML file that opens, beside
 // a bare libxslt transform of the same document with the same sheets read from disk, same run.
 
+#include "bench/benchtiming.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/medicalrecord/xmlpresenter.h"
 #include "devserver/stylesheets.h"
@@ -32,14 +33,7 @@ QEventLoop *s_waiting = nullptr;
 
 double timeIt(const std::function<void()> &work, int runs = 15)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return Bench::bestOf(work, runs);
 }
 
 QByteArray largeDocument(const QString &href)

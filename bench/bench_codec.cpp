@@ -1,6 +1,7 @@
 // Frame codec and typed JSON on a realistic payload, each beside a baseline of plain Qt doing
 // the same amount of work in the same run.
 
+#include "bench/benchtiming.h"
 #include "data/core/blob.h"
 #include "data/core/registry.h"
 #include "data/core/variantjson.h"
@@ -20,17 +21,9 @@ using namespace Data;
 
 namespace {
 
-// Best of a few runs, in milliseconds.
 double timeIt(const std::function<void()> &work, int runs = 3)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return Bench::bestOf(work, runs);
 }
 
 void report(const char *what, double ms, const char *baseline, double baselineMs, qint64 bytes)

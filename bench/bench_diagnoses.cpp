@@ -2,6 +2,7 @@
 // the completer's popup shown and painted with the matching row current, beside a bare
 // prepared LIKE query of the same rows in the same run.
 
+#include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/diagnoses/rhkmodel.h"
@@ -49,11 +50,7 @@ void fillCatalogue()
     db.commit();
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
+using Bench::median;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // SQLite query of the same rows in the same run. The 500 ms pause before a search is the
 // design's and is left out: the timer is fired at once.
 
+#include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
@@ -56,11 +57,7 @@ Data::PatientList patients()
     return list;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
+using Bench::median;
 
 } // namespace
 

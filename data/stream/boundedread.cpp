@@ -66,6 +66,28 @@ bool plainBuiltIn(int type)
     }
 }
 
+// A picture travels as a PNG that Qt decodes at the size its header states: the stated size is
+// checked first, so that a few hostile bytes cannot make the reader allocate gigabytes.
+bool pictureWithinLimit(QIODevice *device)
+{
+    const QByteArray head = device->peek(4 + 8 + 8 + 8);
+    if (head.size() >= 4 && head.left(4) == QByteArray(4, '\0'))
+        return true; // a null picture
+    if (head.size() < 28)
+        return false;
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (head.mid(4, 8) != signature || head.mid(16, 4) != "IHDR")
+        return false;
+    auto bigEndian = [&head](int at) {
+        return (quint32(quint8(head.at(at))) << 24) | (quint32(quint8(head.at(at + 1))) << 16)
+            | (quint32(quint8(head.at(at + 2))) << 8) | quint32(quint8(head.at(at + 3)));
+    };
+    const quint64 width = bigEndian(20);
+    const quint64 height = bigEndian(24);
+    constexpr quint64 MaxPictureBytes = 256ull * 1024 * 1024;
+    return width > 0 && height > 0 && width * height * 4 <= MaxPictureBytes;
+}
+
 // Type ids of streams older than Qt 5, as QVariant maps them.
 quint32 currentTypeId(quint32 typeId, int version)
 {
@@ -174,8 +196,12 @@ void readVariant(QDataStream &stream, QVariant &value)
     default:
         break;
     }
+    if (typeId == QMetaType::QImage && !pictureWithinLimit(device)) {
+        refuse(&stream);
+        return;
+    }
     // Data types read through the readers they were registered with (which read bounded, too).
-    if (typeId >= QMetaType::User || plainBuiltIn(typeId)) {
+    if (typeId >= QMetaType::User || plainBuiltIn(typeId) || typeId == QMetaType::QImage) {
         if (!device->seek(start)) {
             corrupt(stream);
             return;

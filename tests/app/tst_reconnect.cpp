@@ -103,7 +103,8 @@ void TestReconnect::sessionSurvivesAReconnect()
     DoctorsTreeModel *tree = window->doctorsTreeModel();
     QCOMPARE(tree->index(0, 0).data().toString(), QStringLiteral("Kõik arstid"));
     form->groupDoctorsTreeView->selectionModel()->select(tree->index(0, 0), QItemSelectionModel::ClearAndSelect);
-    const QStringList doctors{QStringLiteral("5"), QStringLiteral("2")}; // by name: Lepp, Maasikas
+    // By name: the demo's Kuusk, the test's Lepp, Maasikas.
+    const QStringList doctors{QStringLiteral("6"), QStringLiteral("5"), QStringLiteral("2")};
     QCOMPARE(form->calendar->doctorIds(), doctors);
     QCOMPARE(form->calendar->date(), day);
 

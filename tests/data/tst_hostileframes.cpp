@@ -139,6 +139,18 @@ private slots:
         QTest::newRow("maps nested 30000 deep") << nested(30000, QMetaType::QVariantMap);
         QTest::newRow("hashes nested 30000 deep") << nested(30000, QMetaType::QVariantHash);
         {
+            // A picture is decoded at the size its header states.
+            Image picture;
+            picture.variant(QMetaType::QImage);
+            picture.out << qint32(1);
+            picture.out.writeRawData("\x89PNG\r\n\x1a\n", 8);
+            picture.out << quint32(13);
+            picture.out.writeRawData("IHDR", 4);
+            picture.out << quint32(60000) << quint32(60000) << quint8(8) << quint8(6) << quint8(0) << quint8(0)
+                        << quint8(0) << quint32(0);
+            QTest::newRow("picture stating 60000 x 60000") << picture.bytes;
+        }
+        {
             Image response;
             response.user("Data::Response");
             response.out << quint8(5) << QByteArray("hash");

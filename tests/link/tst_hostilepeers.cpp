@@ -2,6 +2,7 @@
 // that are never finished, connections that never log in, anonymous lock requests, a store that
 // cannot be written, repeated saves and guessed passwords.
 
+#include "data/core/password.h"
 #include "tests/support/hostileimages.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -82,7 +83,7 @@ Data::Request loginRequest(const QString &user, const QString &password)
 {
     Data::Request login(Data::UserLoginType);
     login.setParameter(QStringLiteral("user"), user);
-    login.setParameter(QStringLiteral("pass"), QVariant(Store::clientPasswordText(password)));
+    login.setParameter(QStringLiteral("pass"), QVariant(Data::passwordDigest(password)));
     login.setParameter(QStringLiteral("authType"), 1);
     return login;
 }

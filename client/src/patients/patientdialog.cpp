@@ -118,6 +118,10 @@ PatientDialog::PatientDialog(QWidget *parent)
 
 PatientDialog::~PatientDialog()
 {
+    // A shown card gives up the focus only in QDialog's destructor, when a field would announce
+    // the end of editing to a card whose form is gone.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->disconnect(this);
     delete ui;
 }
 
