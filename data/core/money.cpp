@@ -26,6 +26,11 @@ QString text(qint64 cents)
         .arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString amountText(double amount)
+{
+    return text(toCents(amount));
+}
+
 qint64 fromKroons(double amount)
 {
     return toCents(amount / KroonsPerEuro);

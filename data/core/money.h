@@ -16,6 +16,8 @@ constexpr double KroonsPerEuro = 15.6466;
 qint64 toCents(double amount);
 // Two decimals and a point.
 QString text(qint64 cents);
+// An amount as it is stored (a double) in two decimals, rounded as above.
+QString amountText(double amount);
 // Old bills in kroons become euros, rounded to the cent.
 qint64 fromKroons(double amount);
 // The amount rounded to `decimals` places (0 to 6), half away from zero.

@@ -5,26 +5,9 @@
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothcontextmenu.h"
 #include "client/src/cache/createtables.h"
-#include "tests/cache/cachetesthost.h"
+#include "tests/cache/linkcachehost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
-
-namespace {
-
-class LinkCacheHost : public FakeCacheHost
-{
-public:
-    explicit LinkCacheHost(Socket *socket) : m_socket(socket) {}
-    Data::User user() const override { return Socket::user(); }
-    QByteArray database() const override { return m_socket->database(); }
-    QObject *link() override { return m_socket; }
-    bool write(const QVariant &message) override { return m_socket->write(message); }
-
-private:
-    Socket *m_socket;
-};
-
-} // namespace
 
 class TestStandIn : public QObject
 {

@@ -68,6 +68,9 @@ private slots:
         QCOMPARE(Money::text(-2000), QStringLiteral("-20.00"));
         QCOMPARE(Money::text(5), QStringLiteral("0.05"));
         QCOMPARE(Money::text(-5), QStringLiteral("-0.05"));
+        // A stored amount is rounded as money, not as the binary double it is held in.
+        QCOMPARE(Money::amountText(1.005), QStringLiteral("1.01"));
+        QCOMPARE(Money::amountText(-12.345), QStringLiteral("-12.35"));
         QCOMPARE(Money::fromKroons(156.47), qint64(1000));
         QCOMPARE(Money::fromKroons(-15.6466), qint64(-100));
     }

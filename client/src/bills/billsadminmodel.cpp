@@ -2,6 +2,7 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 
 #include <QColor>
 #include <QSqlQuery>
@@ -19,10 +20,6 @@ QString shortDate(const QVariant &value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate).toString(QStringLiteral("dd.MM.yy"));
 }
 
-QString twoDecimals(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
 } // namespace
 
 QString BillsAdminModel::statusName(int status, int payor)
@@ -140,13 +137,13 @@ QVariant BillsAdminModel::data(const QModelIndex &index, int role) const
     case PayDate:
         return stored(row, Status).toInt() == 1 ? QString() : shortDate(stored(row, index.column()));
     case Sum:
-        return twoDecimals(stored(row, stored(row, Payor).toInt() == 0 ? Sum : PatientSum).toDouble());
+        return Money::amountText(stored(row, stored(row, Payor).toInt() == 0 ? Sum : PatientSum).toDouble());
     case Status:
         return statusName(stored(row, Status).toInt(), m_payor);
     case Paid:
-        return twoDecimals(shownPaid(row));
+        return Money::amountText(shownPaid(row));
     case Debt:
-        return twoDecimals(stored(row, PatientSum).toDouble() - shownPaid(row));
+        return Money::text(Money::toCents(stored(row, PatientSum).toDouble()) - Money::toCents(shownPaid(row)));
     case PaymentTerm: {
         const int term = stored(row, PaymentTerm).toInt();
         return term == 0 || term == 99 ? QStringLiteral("sularahas")

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -21,10 +22,6 @@ QHash<QString, QString> statusNames()
     return names;
 }
 
-QString twoDecimals(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
 } // namespace
 
 // The area's icons live in its own resource, which a static library must load itself.
@@ -99,11 +96,11 @@ QVariant BillsModel::data(const QModelIndex &index, int role) const
     case Closed:
         return value(row, index.column()).toDate().toString(QStringLiteral("dd.MM.yy"));
     case BillSum:
-        return twoDecimals(value(row, fund ? BillSum : PatientSum).toDouble());
+        return Money::amountText(value(row, fund ? BillSum : PatientSum).toDouble());
     case PatientSum:
-        return fund ? QStringLiteral("0.0") : twoDecimals(shownPaid(row));
+        return fund ? QStringLiteral("0.0") : Money::amountText(shownPaid(row));
     case Debt:
-        return fund ? QStringLiteral("0.0") : twoDecimals(value(row, PatientSum).toDouble() - shownPaid(row));
+        return fund ? QStringLiteral("0.0") : Money::text(Money::toCents(value(row, PatientSum).toDouble()) - Money::toCents(shownPaid(row)));
     case Payor:
         return QString();
     case Status:

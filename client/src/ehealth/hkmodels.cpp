@@ -2,12 +2,13 @@
 
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 
 namespace {
 
 QString amountText(const QVariant &value)
 {
-    return QString::number(value.toDouble(), 'f', 2);
+    return Money::amountText(value.toDouble());
 }
 
 QString shortDate(const QVariant &value)
