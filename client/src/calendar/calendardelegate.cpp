@@ -429,8 +429,9 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
     }
     QString dateText;
     if (appoint.appDate().isValid()) {
-        dateText = appoint.appDate().toString(appoint.appDate().year() == QDate::currentDate().year() ? QStringLiteral("dd.MM")
-                                                                                                        : QStringLiteral("dd.MM.yyyy"));
+        // The year is left out for the server's current year, not the workstation's.
+        const bool thisYear = appoint.appDate().year() == Socket::dateTime().date().year();
+        dateText = appoint.appDate().toString(thisYear ? QStringLiteral("dd.MM") : QStringLiteral("dd.MM.yyyy"));
         if (appoint.appStart().isValid())
             dateText += QStringLiteral(", ") + appoint.appStart().toString(QStringLiteral("HH:mm"));
     }
