@@ -324,7 +324,14 @@ private slots:
     // another feature's is disabled until that feature registers it, and then gets the bill.
     void entriesOfOtherFeatures()
     {
-        AdminSetup s(0x04);
+        // A second unpaid bill, listed first.
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill other = book.bill(PatientOpen);
+            other.setBillId(40);
+            other.setBillNo("1040");
+            other.setBillStarted(other.billStarted().addDays(-60));
+            book.put(other);
+        });
         BillsAdminView &view = s.list(1, 2, PatientOpen);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -503,13 +510,14 @@ private slots:
         AdminSetup s(0x04);
         BillsAdminView &view = s.list(1, 5, PatientPaid);
         QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
-        InputAnswers cancel({QString()});
+        InputAnswers answers({QString(), QStringLiteral("")});
         view.payZeroBillBack();
-        QCOMPARE(cancel.asked.size(), 1);
+        QCOMPARE(answers.asked.size(), 1);
         QCOMPARE(s.stored(PatientPaid).status().status(), 5);
-        InputAnswers empty({QStringLiteral("")});
         view.payZeroBillBack();
-        QCOMPARE(empty.asked.at(0).title, QStringLiteral("Arve mittemakstuks märkimine"));
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(1).title, QStringLiteral("Arve mittemakstuks märkimine"));
+        QCOMPARE(answers.asked.at(1).label, QStringLiteral("Soovi korral sisestage mittemakstuks märkimise põhjus."));
         QCOMPARE(s.stored(PatientPaid).status().status(), 2);
         QCOMPARE(s.stored(PatientPaid).payments().size(), 1);
         QCOMPARE(refreshed.count(), 1);

@@ -173,7 +173,10 @@ Qt::ItemFlags AbstractVatPricesModel::flags(const QModelIndex &index) const
 {
     int position = 0;
     bool vat = false;
-    if (!index.isValid() || !clinicColumn(index.column(), &position, &vat))
+    // The root is no cell: Qt's views and proxies take flags there as what may be dropped on it.
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (!clinicColumn(index.column(), &position, &vat))
         return Qt::ItemIsEnabled;
     const Qt::ItemFlags open = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (!vat)

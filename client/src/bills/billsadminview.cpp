@@ -85,6 +85,8 @@ bool BillsAdminView::hasBillAction(Entry entry)
 BillsAdminView::BillsAdminView(QWidget *parent) : QTreeView(parent)
 {
     setRootIsDecorated(false);
+    // Bill rows are one line each: measured once, not per row of a long list.
+    setUniformRowHeights(true);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(this, &QTreeView::clicked, this, &BillsAdminView::rowClicked);
 }
