@@ -88,6 +88,8 @@ BillsAdminView::BillsAdminView(QWidget *parent) : QTreeView(parent)
     // Bill rows are one line each: measured once, not per row of a long list.
     setUniformRowHeights(true);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Contents are measured over the rows in sight, not the first thousand of a long list.
+    header()->setResizeContentsPrecision(0);
     connect(this, &QTreeView::clicked, this, &BillsAdminView::rowClicked);
 }
 
@@ -103,19 +105,27 @@ void BillsAdminView::setModel(QAbstractItemModel *model)
     QTreeView::setModel(model);
     if (!model)
         return;
-    // The widths give way to the sizes of the contents until a user drags a section.
+    // Each laid-out column is as wide as its width, or as its header and the rows in sight need
+    // where the font is larger: a date or a sum is never cut short. A user may drag them after.
     header()->setSectionResizeMode(QHeaderView::Interactive);
     const QList<QPair<int, int>> widths{{1, 40},  {2, 70},  {4, 45},  {5, 120}, {6, 120}, {7, 120},
                                         {8, 65},  {9, 65},  {10, 85}, {11, 60}, {12, 30}, {14, 60},
                                         {17, 50}, {18, 70}, {25, 80}, {26, 80}, {27, 80}, {29, 120}};
-    for (const auto &width : widths)
-        setColumnWidth(width.first, width.second);
     setColumnHidden(0, !(level() & ShowsIds));
     for (int column : {3, 12, 13, 15, 16, 20, 24})
         setColumnHidden(column, true);
     ClinicListModel *clinics = Model::instance() ? Model::instance()->clinicListModel() : nullptr;
     setColumnHidden(6, !clinics || clinics->rowCount() <= 1);
     setColumnHidden(19, firmValue("Bills/hideTerm", false).toBool());
+    QHash<int, int> laidOut;
+    for (const auto &width : widths)
+        laidOut.insert(width.first, width.second);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (isColumnHidden(column))
+            continue;
+        const int needed = qMax(header()->sectionSizeHint(column), sizeHintForColumn(column));
+        setColumnWidth(column, qMax(laidOut.value(column, header()->defaultSectionSize()), needed));
+    }
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }
