@@ -3,6 +3,7 @@
 // over the same rows and filters, measured in the same run.
 
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billsadminview.h"
 #include "client/src/cache/workingtables.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTreeView>
 
 #include <cstdio>
 #include <functional>
@@ -106,9 +106,7 @@ int main(int argc, char **argv)
         model->setQuery(QStringLiteral("SELECT * FROM billsAdminView WHERE ") + bareFilter(status));
         return model;
     });
-    QTreeView listView;
-    // Bill rows are one line each; the list view measures them once.
-    listView.setUniformRowHeights(true);
+    BillsAdminView listView;
     const double list = run(listView, [](int status) { return new BillsAdminModel(Data::Bill::PatientPayor, status); });
 
     std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", list);

@@ -62,10 +62,28 @@ BillBook *BillBook::of(DevServer &server)
     return new BillBook(server);
 }
 
+namespace {
+
+// What the lists show as paid: the server's sum of the bill's payments, in its parameter "paid".
+Data::Bill withPaid(Data::Bill bill)
+{
+    if (bill.billId() == 0)
+        return bill;
+    qint64 cents = 0;
+    for (const Data::BillPayment &payment : bill.payments())
+        cents += Money::toCents(payment.amount());
+    Data::StringMap parameters = bill.parameters();
+    parameters.insert(QStringLiteral("paid"), Money::text(cents));
+    bill.setParameters(parameters);
+    return bill;
+}
+
+} // namespace
+
 Data::Bill BillBook::bill(quint32 billId) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_bills.value(billId);
+    return withPaid(m_bills.value(billId));
 }
 
 Data::BillList BillBook::bills() const
@@ -75,7 +93,7 @@ Data::BillList BillBook::bills() const
     QList<quint32> ids = m_bills.keys();
     std::sort(ids.begin(), ids.end());
     for (quint32 id : ids)
-        list << m_bills.value(id);
+        list << withPaid(m_bills.value(id));
     return list;
 }
 

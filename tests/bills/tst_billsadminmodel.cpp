@@ -1,8 +1,17 @@
+// The models of the bills area over the local cache: the bills administration list, the VAT
+// price base of the price lists and the data widget mapper.
+
+#include "client/src/bills/abstractvatpricesmodel.h"
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/datawidgetmapper.h"
+#include "client/src/bills/priceitem.h"
 #include "client/src/cache/workingtables.h"
 #include "tests/bills/billshost.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -45,6 +54,48 @@ QList<int> ids(const BillsAdminModel &model)
         found << model.index(row, BillsAdminModel::Id).data().toInt();
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// A price list of three own columns: two items, the first with a child.
+class ThreeColumnPrices : public AbstractVatPricesModel
+{
+public:
+    PriceItem tree;
+    QList<PriceItem *> saved;
+
+    ThreeColumnPrices() : AbstractVatPricesModel(0, 10, 1)
+    {
+        auto *first = new PriceItem(item("7001"), &tree);
+        new PriceItem(item("7001a"), first);
+        new PriceItem(item("7005"), &tree);
+        setRoot(&tree);
+    }
+    static Data::Price item(const QByteArray &code)
+    {
+        Data::Price price;
+        price.setCode(code);
+        return price;
+    }
+    int fixedColumnCount() const override { return 3; }
+    bool saveItemData(PriceItem *item) override
+    {
+        saved << item;
+        return true;
+    }
+    PriceItem *at(const QModelIndex &index) const { return itemAt(index); }
+};
+
+void clinics(const QList<QPair<int, QString>> &list)
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ClinicList (id INTEGER PRIMARY KEY, name CHAR)"));
+    query.exec(QStringLiteral("DELETE FROM ClinicList"));
+    for (const auto &clinic : list) {
+        query.prepare(QStringLiteral("INSERT INTO ClinicList (id, name) VALUES (?, ?)"));
+        query.addBindValue(clinic.first);
+        query.addBindValue(clinic.second);
+        QVERIFY(query.exec());
+    }
 }
 
 } // namespace
@@ -196,6 +247,110 @@ private slots:
             const QColor background = m->index(row, column).data(Qt::BackgroundRole).value<QColor>();
             QCOMPARE(background == QColor(252, 42, 67, 150), red);
         }
+    }
+
+    // Three clinics beside three own columns: the firm first, then the others by name.
+    void vatPricesColumns()
+    {
+        clinics({{3, QStringLiteral("Tartu")}, {1, QStringLiteral("Firma")}, {2, QStringLiteral("Narva")}});
+        ThreeColumnPrices prices;
+        QAbstractItemModelTester tester(&prices, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(prices.columnCount(), 9);
+        QStringList headers;
+        for (int column = 0; column < 9; ++column)
+            headers << prices.headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"", "", "", "Firma", "KM%", "Narva", "KM%", "Tartu", "KM%"}));
+        QCOMPARE(prices.clinic(2).id(), 3);
+        QCOMPARE(prices.clinic(3).id(), 0);
+        QCOMPARE(prices.rowCount(), 2);
+        const QModelIndex first = prices.index(0, 0);
+        QCOMPARE(prices.rowCount(first), 1);
+        QCOMPARE(prices.rowCount(prices.index(0, 4)), 0);
+        QCOMPARE(prices.parent(prices.index(0, 5, first)), first);
+        QVERIFY(!prices.index(2, 0).isValid());
+        QVERIFY(!prices.index(0, 9).isValid());
+        for (int column = 3; column < 9; ++column) {
+            const int alignment = prices.index(1, column).data(Qt::TextAlignmentRole).toInt();
+            QCOMPARE(bool(alignment & Qt::AlignLeft), column == 8);
+            QCOMPARE(bool(alignment & Qt::AlignRight), column != 8);
+        }
+        QCOMPARE(prices.flags(prices.index(0, 1)), Qt::ItemIsEnabled);
+        QVERIFY(!prices.setData(prices.index(0, 1), 5));
+    }
+
+    void vatPricesEditing()
+    {
+        clinics({{1, QStringLiteral("Firma")}, {2, QStringLiteral("Narva")}});
+        ThreeColumnPrices prices;
+        QAbstractItemModelTester tester(&prices, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(&prices, &QAbstractItemModel::dataChanged);
+        const QModelIndex price = prices.index(1, 5);
+        const QModelIndex vat = prices.index(1, 6);
+        QVERIFY(!(prices.flags(vat) & Qt::ItemIsEditable));
+        QVERIFY(prices.setData(price, QStringLiteral("12,5")));
+        QCOMPARE(price.data().toString(), QStringLiteral("12,50"));
+        QCOMPARE(prices.at(price)->price().price(0, 2), 12.5);
+        QVERIFY(prices.flags(vat) & Qt::ItemIsEditable);
+        QVERIFY(prices.setData(vat, 0.2));
+        QCOMPARE(vat.data().toString(), QStringLiteral("20"));
+        QVERIFY(prices.setData(vat, 0.004));
+        QVERIFY(vat.data().toString().isEmpty());
+        QCOMPARE(vat.data(Qt::EditRole).toDouble(), 0.004);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(changed.last().at(1).value<QModelIndex>(), vat);
+
+        // Below a cent is nothing: the VAT goes with it and both cells are announced.
+        QVERIFY(prices.setData(price, QStringLiteral("0,005")));
+        QCOMPARE(prices.at(price)->price().price(0, 2), 0.0);
+        QCOMPARE(prices.at(price)->price().vat(0, 2), 0.0);
+        QVERIFY(price.data().toString().isEmpty());
+        QCOMPARE(changed.last().at(0).value<QModelIndex>(), price);
+        QCOMPARE(changed.last().at(1).value<QModelIndex>(), vat);
+        QVERIFY(!(prices.flags(vat) & Qt::ItemIsEditable));
+        QVERIFY(prices.setData(price, -4));
+        QCOMPARE(prices.at(price)->price().price(0, 2), 0.0);
+        QCOMPARE(prices.saved.size(), 5);
+        QVERIFY(prices.saved.at(0) == prices.at(price));
+        QVERIFY(!prices.setData(price, 3, Qt::DisplayRole));
+        // The firm's own price is apart from the clinic's.
+        QVERIFY(prices.index(1, 3).data().toString().isEmpty());
+    }
+
+    void vatPricesPrecision()
+    {
+        clinics({{1, QStringLiteral("Firma")}});
+        fixture->host.firmSettings.insert("Bills/serviceComma", 0);
+        ThreeColumnPrices prices;
+        QVERIFY(prices.setData(prices.index(0, 3), QStringLiteral("12.5")));
+        QCOMPARE(prices.index(0, 3).data().toString(), QStringLiteral("13"));
+    }
+
+    void vatPricesWithoutClinics()
+    {
+        QSqlQuery().exec(QStringLiteral("DROP TABLE IF EXISTS ClinicList"));
+        ThreeColumnPrices prices;
+        QCOMPARE(prices.columnCount(), 3);
+        QVERIFY(!prices.headerData(3, Qt::Horizontal).isValid());
+    }
+
+    // The mapper reads the model's record, not what a mapped field shows.
+    void mapperReadsTheModel()
+    {
+        QStandardItemModel records(2, 3);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column)
+                records.setItem(row, column, new QStandardItem(QStringLiteral("%1/%2").arg(row).arg(column)));
+        }
+        DataWidgetMapper mapper(&records);
+        QCOMPARE(mapper.model(), &records);
+        QLineEdit field;
+        mapper.addMapping(&field, 1);
+        QVERIFY(!mapper.data(1).isValid());
+        mapper.setCurrentIndex(1);
+        QCOMPARE(mapper.data(0).toString(), QStringLiteral("1/0"));
+        field.setText(QStringLiteral("typed"));
+        QCOMPARE(mapper.data(1).toString(), QStringLiteral("1/1"));
+        QVERIFY(!mapper.data(7).isValid());
     }
 
     void captions()

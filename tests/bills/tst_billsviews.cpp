@@ -2,6 +2,7 @@
 // overdue patient bill painted red, the others not.
 
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billsadminview.h"
 #include "client/src/bills/billsmodel.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
@@ -98,7 +99,7 @@ private slots:
     void adminList()
     {
         BillsAdminModel model(Data::Bill::PatientPayor, 10);
-        QTreeView view;
+        BillsAdminView view;
         view.setModel(&model);
         view.resize(1200, 400);
         view.show();
@@ -115,8 +116,10 @@ private slots:
         QCOMPARE(overdue.size(), 2);
         for (int row = 0; row < model.rowCount(); ++row) {
             const uint id = model.index(row, 0).data().toUInt();
-            QCOMPARE(reddish(cellColour(shot, view, model.index(row, 0))), overdue.contains(id));
+            QCOMPARE(reddish(cellColour(shot, view, model.index(row, BillsAdminModel::BillNo))), overdue.contains(id));
         }
+        // The id, the Fund code and the status number are not shown: the bill number comes first.
+        QCOMPARE(view.visualRect(model.index(0, BillsAdminModel::SerialNo)).left(), 0);
     }
 
     void rowsOfADemoBill()

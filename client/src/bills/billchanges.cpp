@@ -1,0 +1,68 @@
+#include "client/src/bills/billchanges.h"
+
+#include "client/src/kit/notifier.h"
+#include "client/src/link/socket.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+
+#include <QCoreApplication>
+
+namespace BillChanges {
+
+namespace {
+QString title()
+{
+    return QCoreApplication::translate("BillChanges", "Arve muutmine");
+}
+} // namespace
+
+QString notSentText()
+{
+    return QCoreApplication::translate("BillChanges",
+                                       "Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+}
+
+QString notConfirmedText()
+{
+    return QCoreApplication::translate("BillChanges", "Muudatus ei jõudnud serverisse.");
+}
+
+Data::Bill fetch(const QVariant &billId, int timeoutMs)
+{
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return Data::Bill();
+    Data::Request request(Data::BillListType, QString());
+    request.setParameter(QStringLiteral("billId"), billId);
+    const Data::BillList bills = socket->wait(request, timeoutMs).data().value<Data::BillList>();
+    return bills.size() == 1 ? bills.first() : Data::Bill();
+}
+
+bool push(QWidget *parent, int type, const QVariant &record)
+{
+    Socket *socket = Socket::instance();
+    if (socket && socket->write(Data::Response(type, record).toVariant()))
+        return true;
+    Notifier::warning(parent, title(), notSentText());
+    return false;
+}
+
+bool confirm(QWidget *parent, quint32 billId, const std::function<bool(const Data::Bill &)> &shows)
+{
+    // The server applies a connection's pushes before it answers that connection's next request,
+    // so one re-read sees every change that was taken.
+    const Data::Bill now = fetch(billId, ConfirmTimeoutMs);
+    if (now.billId() != 0 && shows(now))
+        return true;
+    Notifier::warning(parent, title(), notConfirmedText());
+    return false;
+}
+
+bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 billId,
+                    const std::function<bool(const Data::Bill &)> &shows)
+{
+    return push(parent, type, record) && confirm(parent, billId, shows);
+}
+
+} // namespace BillChanges

@@ -1,0 +1,610 @@
+// The bills administration list against the stand-in: its columns, the click that opens a bill,
+// the menu of each list and user, the actions other features register, and the changes that
+// only count once a re-read of the bill shows them.
+
+#include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billsadminview.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/workingtables.h"
+#include "client/src/kit/notifier.h"
+#include "data/stream/requesttype.h"
+#include "data/core/money.h"
+#include "devserver/bills.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTimer>
+
+
+namespace {
+
+const QDateTime serverNow(QDate(2024, 3, 9), QTime(12, 0));
+
+// Demo bills of the stand-in, by payor and status (see devserver/bills.cpp).
+enum DemoBill : quint32 {
+    FundUnconfirmed = 1, FundOpen = 2, FundWrittenOff = 4, FundSent = 6,
+    PatientUnconfirmed = 9, PatientOpen = 10, PatientPrinted = 11, PatientPaid = 13
+};
+
+// Answers the next one-line input dialogs: each answer is a text, or a null text to cancel.
+class InputAnswers : public QObject
+{
+public:
+    struct Asked
+    {
+        QString title;
+        QString label;
+        QString prefilled;
+    };
+    QList<Asked> asked;
+
+    explicit InputAnswers(QStringList answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            asked.append({dialog->windowTitle(), dialog->labelText(), dialog->textValue()});
+            const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+            if (answer.isNull()) {
+                dialog->reject();
+            } else {
+                dialog->setTextValue(answer);
+                dialog->accept();
+            }
+        });
+        m_timer.start();
+    }
+
+private:
+    QStringList m_answers;
+    QTimer m_timer;
+};
+
+struct AdminSetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+    RecordingNotifier notifier;
+    std::unique_ptr<BillsAdminModel> bills;
+    std::unique_ptr<BillsAdminView> view;
+
+    explicit AdminSetup(qint32 level, const std::function<void(BillBook &)> &change = {})
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([change](DevServer &server, Store &) {
+            server.setClock([] { return serverNow; });
+            installBills(server);
+            if (change)
+                change(*BillBook::of(server));
+        });
+        link.host.serverTime = serverNow;
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
+        model = std::make_unique<Model>();
+        refill();
+    }
+
+    // The local bills as the server holds them now.
+    void refill()
+    {
+        Data::BillList all;
+        link.server->run([&all](DevServer &server, Store &) { all = BillBook::of(server)->bills(); });
+        Data::StringMap counters;
+        WorkingTables::createBillsList(Data::Response(Data::BillListType, QVariant::fromValue(all)), counters, true);
+    }
+
+    Data::Bill stored(quint32 id)
+    {
+        Data::Bill bill;
+        link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+        return bill;
+    }
+
+    // The client's own idea of the user's level; the server keeps the one it signed in with.
+    void setLevel(qint32 level)
+    {
+        QMutexLocker lock(&link.host.mutex);
+        link.host.currentUser.setLevel(level);
+    }
+
+    void setFirm(const QByteArray &key, const QVariant &value)
+    {
+        QMutexLocker lock(&link.host.mutex);
+        link.host.serverValues.insert(key, value);
+    }
+
+    // A view over one list with the bill `current` as its current row.
+    BillsAdminView &list(int payor, int filter, quint32 current = 0)
+    {
+        view.reset();
+        bills = std::make_unique<BillsAdminModel>(Data::Bill::Payors(payor), filter);
+        view = std::make_unique<BillsAdminView>();
+        view->setModel(bills.get());
+        view->resize(1100, 320);
+        if (current != 0) {
+            const int row = rowOf(current);
+            if (row >= 0)
+                view->setCurrentIndex(bills->index(row, 1));
+        }
+        return *view;
+    }
+
+    int rowOf(quint32 id) const
+    {
+        for (int row = 0; row < bills->rowCount(); ++row) {
+            if (bills->index(row, 0).data().toUInt() == id)
+                return row;
+        }
+        return -1;
+    }
+
+    QStringList menuTexts(bool *shown = nullptr)
+    {
+        QMenu menu;
+        const bool filled = view->fillMenu(menu);
+        if (shown)
+            *shown = filled;
+        QStringList texts;
+        for (QAction *action : menu.actions())
+            texts << action->text();
+        return texts;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : notifier.boxes)
+            texts << box.text;
+        return texts;
+    }
+};
+
+const QString Delete = QStringLiteral("Kustuta arve");
+const QString Comment = QStringLiteral("Muuda arve kommentaari");
+const QString Transfer = QStringLiteral("Märgi kogu arve makstuks ülekandena");
+const QString WithOptions = QStringLiteral("Märgi makstuks valikutega");
+const QString Credit = QStringLiteral("Koosta kreeditarve");
+const QString PaidNoPayments = QStringLiteral("Arve makstuks märkimine laekumisi sisestamata");
+const QString UnpaidKeep = QStringLiteral("Arve mittemakstuks märkimine laekumisi mõjutamata");
+const QString Payments = QStringLiteral("Näita selle arvega seotud laekumisi");
+const QString WriteOff = QStringLiteral("Tervisekassa arve mahakandmine");
+const QString StartMerge = QStringLiteral("Alustan arve liitmist");
+const QString Notice = QStringLiteral("Saada arve krediteerimise teatis Tervisekassa e-mailile");
+const QString Sent = QStringLiteral("Liiguta arve edastatute alla ja märgi TK'sse edastatuks");
+const QString NotSent = QStringLiteral("Liiguta arve edastamata alla ja märgi TK'sse mitteedastatuks");
+const QString BackToNotSent = QStringLiteral("Liiguta arve edastamata alla");
+
+} // namespace
+
+class TestBillsAdminView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        qRegisterMetaType<Data::Bill>();
+        qRegisterMetaType<Data::Bill::Payors>();
+    }
+
+    void columns()
+    {
+        AdminSetup s(0x04);
+        BillsAdminView &view = s.list(1, 10);
+        QVERIFY(view.isColumnHidden(0));
+        for (int column : {3, 12, 13, 15, 16, 20, 24})
+            QVERIFY2(view.isColumnHidden(column), qPrintable(QString::number(column)));
+        QVERIFY(view.isColumnHidden(6)); // one clinic at most
+        QVERIFY(!view.isColumnHidden(19));
+        QCOMPARE(view.columnWidth(2), 70);
+        QCOMPARE(view.columnWidth(29), 120);
+        QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+        s.setLevel(0x04 | 0x80);
+        s.setFirm("Bills/hideTerm", true);
+        BillsAdminView &ids = s.list(1, 10);
+        QVERIFY(!ids.isColumnHidden(0));
+        QVERIFY(ids.isColumnHidden(19));
+    }
+
+    void menu_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<uint>("bill");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("clerk, all patient bills") << 0x08 << 1 << 10 << uint(PatientPrinted) << QStringList{Delete, Comment};
+        QTest::newRow("receptionist, unpaid with a payment")
+            << 0x01 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, Payments};
+        QTest::newRow("manager, unpaid with a payment")
+            << 0x04 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Payments, Comment};
+        QTest::newRow("lifted limits, unpaid")
+            << 0x40 << 1 << 2 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit, PaidNoPayments, Delete, Payments};
+        QTest::newRow("manager, paid") << 0x04 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, UnpaidKeep, Payments, Comment};
+        QTest::newRow("doctor, paid") << 0x02 << 1 << 5 << uint(PatientPaid) << QStringList{Credit, Payments};
+        QTest::newRow("doctor, overdue with a payment") << 0x02 << 1 << 6 << uint(PatientOpen) << QStringList{Transfer, WithOptions, Credit};
+        QTest::newRow("doctor, unconfirmed") << 0x02 << 1 << 1 << uint(PatientUnconfirmed) << QStringList{Delete};
+        QTest::newRow("receptionist, Fund") << 0x01 << 0 << 2 << uint(FundOpen) << QStringList{};
+        QTest::newRow("doctor, Fund not sent") << 0x02 << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge};
+        QTest::newRow("manager, Fund not sent")
+            << 0x04 << 0 << 2 << uint(FundOpen) << QStringList{WriteOff, StartMerge, Sent, Comment};
+        QTest::newRow("manager, Fund sent") << 0x04 << 0 << 7 << uint(FundSent) << QStringList{Notice, NotSent, Comment};
+        QTest::newRow("doctor, Fund sent") << 0x02 << 0 << 7 << uint(FundSent) << QStringList{Notice};
+        QTest::newRow("clerk, Fund written off") << 0x08 << 0 << 4 << uint(FundWrittenOff) << QStringList{Comment, BackToNotSent};
+        QTest::newRow("manager, all Fund bills") << 0x04 << 0 << 10 << uint(FundSent) << QStringList{Comment};
+    }
+    void menu()
+    {
+        QFETCH(int, level);
+        QFETCH(int, payor);
+        QFETCH(int, filter);
+        QFETCH(uint, bill);
+        AdminSetup s(level);
+        s.list(payor, filter, bill);
+        QCOMPARE(s.view->currentBillId(), bill);
+        bool shown = false;
+        QTEST(s.menuTexts(&shown), "texts");
+        QVERIFY(shown);
+    }
+
+    void mergeEntryNamesTheSource()
+    {
+        AdminSetup s(0x02);
+        BillsAdminView &view = s.list(0, 1, FundUnconfirmed);
+        view.setMergeSource(FundOpen, QStringLiteral("1002"));
+        QCOMPARE(s.menuTexts(), (QStringList{WriteOff, StartMerge, QStringLiteral("Liida arvega nr 1002")}));
+    }
+
+    void deletionOffer_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("billDelete");
+        QTest::addColumn<int>("closedDaysAgo");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<bool>("contract");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("doctor, grace 2, closed yesterday") << 0x02 << true << 1 << 0.0 << false << true;
+        QTest::newRow("doctor, grace 2, closed two days ago") << 0x02 << true << 2 << 0.0 << false << false;
+        QTest::newRow("doctor, no deletion rule") << 0x02 << false << 30 << 0.0 << false << true;
+        QTest::newRow("doctor, with a payment") << 0x02 << false << 1 << 0.01 << false << false;
+        QTest::newRow("manager, a cent paid") << 0x04 << false << 1 << 0.01 << false << false;
+        QTest::newRow("clerk, a cent paid") << 0x08 << false << 1 << 0.01 << false << true;
+        QTest::newRow("lifted limits, a cent paid") << 0x40 << false << 1 << 0.01 << false << true;
+        QTest::newRow("receptionist") << 0x01 << false << 1 << 0.0 << false << false;
+        QTest::newRow("manager, contract bill") << 0x04 << false << 1 << 0.0 << true << false;
+        QTest::newRow("clerk, contract bill") << 0x08 << false << 1 << 0.0 << true << false;
+        QTest::newRow("lifted limits, contract bill") << 0x40 << false << 1 << 0.0 << true << true;
+    }
+    void deletionOffer()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, billDelete);
+        QFETCH(int, closedDaysAgo);
+        QFETCH(double, paid);
+        QFETCH(bool, contract);
+        QFETCH(bool, offered);
+        AdminSetup s(level, [=](BillBook &book) {
+            Data::Bill bill = book.bill(PatientPrinted);
+            bill.setBillClosed(serverNow.date().addDays(-closedDaysAgo));
+            if (paid > 0) {
+                Data::BillPayment payment;
+                payment.setPaymentId(900);
+                payment.setBillId(bill.billId());
+                payment.setAmount(paid);
+                bill.setPayments({payment});
+            }
+            if (contract) {
+                Data::StringMap parameters = bill.parameters();
+                parameters.insert(QStringLiteral("manualAdd"), QStringLiteral("true"));
+                parameters.insert(QStringLiteral("contractId"), QStringLiteral("4"));
+                bill.setParameters(parameters);
+            }
+            book.put(bill);
+        });
+        s.setFirm("Bills/billDelete", billDelete);
+        s.setFirm("Bills/billDeleteGracePeriod", 2);
+        s.list(1, 10, PatientPrinted);
+        QCOMPARE(s.menuTexts().contains(Delete), offered);
+    }
+
+    // The menu acts on the current row, whatever row the pointer is over; an entry whose work is
+    // another feature's is disabled until that feature registers it, and then gets the bill.
+    void entriesOfOtherFeatures()
+    {
+        // A second unpaid bill, listed first.
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill other = book.bill(PatientOpen);
+            other.setBillId(40);
+            other.setBillNo("1040");
+            other.setBillStarted(other.billStarted().addDays(-60));
+            book.put(other);
+        });
+        BillsAdminView &view = s.list(1, 2, PatientOpen);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto open = [&view](const QString &text) {
+            bool enabled = false;
+            bool found = false;
+            QTimer poll;
+            poll.setInterval(5);
+            connect(&poll, &QTimer::timeout, &view, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                poll.stop();
+                for (QAction *action : menu->actions()) {
+                    if (action->text() == text) {
+                        found = true;
+                        enabled = action->isEnabled();
+                        if (enabled)
+                            action->trigger();
+                    }
+                }
+                menu->close();
+            });
+            poll.start();
+            // The pointer over the first row, which is not the current one.
+            const QPoint at = view.visualRect(view.model()->index(0, 1)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view.viewport(), &event);
+            return found ? (enabled ? 1 : 0) : -1;
+        };
+        QVERIFY(s.rowOf(PatientOpen) != 0);
+
+        QCOMPARE(open(Credit), 0);
+        QList<quint32> credited;
+        BillsAdminView::setBillAction(BillsAdminView::CreditNote,
+                                      [&](BillsAdminView *on, quint32 billId) {
+                                          QCOMPARE(on, &view);
+                                          credited << billId;
+                                      });
+        QCOMPARE(open(Credit), 1);
+        BillsAdminView::setBillAction(BillsAdminView::CreditNote, {});
+        QCOMPARE(credited, QList<quint32>{PatientOpen});
+
+        // The host's own entries: enabled once the host listens.
+        QCOMPARE(open(WithOptions), 0);
+        QSignalSpy withOptions(&view, &BillsAdminView::changeToPaid2);
+        QCOMPARE(open(WithOptions), 1);
+        QCOMPARE(withOptions.count(), 1);
+        QSignalSpy payments(&view, &BillsAdminView::showBillPayments);
+        QCOMPARE(open(Payments), 1);
+        QCOMPARE(payments.count(), 1);
+        QCOMPARE(payments.at(0).at(0).toString(), QString::fromLatin1(s.stored(PatientOpen).billNo()));
+    }
+
+    void fundActionsGetTheirBill()
+    {
+        AdminSetup s(0x04);
+        BillsAdminView &view = s.list(0, 7, FundSent);
+        QList<QPair<int, quint32>> calls;
+        for (auto entry : {BillsAdminView::CreditNotice, BillsAdminView::MarkNotSent}) {
+            BillsAdminView::setBillAction(entry, [&calls, entry](BillsAdminView *, quint32 billId) {
+                calls.append({entry, billId});
+            });
+        }
+        view.creditHKBill();
+        view.forceHKBill2();
+        view.forceHKBill2(FundOpen);
+        BillsAdminView::setBillAction(BillsAdminView::CreditNotice, {});
+        BillsAdminView::setBillAction(BillsAdminView::MarkNotSent, {});
+        QCOMPARE(calls, (QList<QPair<int, quint32>>{{BillsAdminView::CreditNotice, FundSent},
+                                                   {BillsAdminView::MarkNotSent, FundSent},
+                                                   {BillsAdminView::MarkNotSent, FundOpen}}));
+    }
+
+    void noPatientMenuWhileTheBillIsHeld()
+    {
+        AdminSetup s(0x04);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillListType); });
+        s.list(1, 2, PatientOpen);
+        bool shown = true;
+        s.menuTexts(&shown);
+        QVERIFY(!shown);
+        s.list(0, 2, FundOpen);
+        QCOMPARE(s.menuTexts(&shown), (QStringList{WriteOff, StartMerge, Sent, Comment}));
+        QVERIFY(shown);
+    }
+
+    void clickOpensTheBill()
+    {
+        AdminSetup s(0x02);
+        BillsAdminView &view = s.list(1, 10);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy opened(&view, &BillsAdminView::showBill);
+        const int row = s.rowOf(PatientPrinted);
+        const QPoint at = view.visualRect(s.bills->index(row, 2)).center();
+        QTest::mouseClick(view.viewport(), Qt::MiddleButton, {}, at);
+        QCOMPARE(opened.count(), 0);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened.count(), 1);
+        const Data::Bill bill = opened.at(0).at(0).value<Data::Bill>();
+        QCOMPARE(bill.billId(), quint32(PatientPrinted));
+        QCOMPARE(bill.rows().size(), 2);
+    }
+
+    // 100.00 with 30.00 paid: a transfer of 70.00 of the server's date, seen by the server before
+    // the status is sent.
+    void paidByTransfer()
+    {
+        AdminSetup s(0x02);
+        s.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+        BillsAdminView &view = s.list(1, 2, PatientOpen);
+        QCOMPARE(s.bills->index(s.rowOf(PatientOpen), BillsAdminModel::Sum).data().toString(), QStringLiteral("100.00"));
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        view.changeToPaid();
+        QCOMPARE(s.boxTexts(), QStringList());
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(refreshed.at(0).at(0).value<Data::Bill::Payors>(), Data::Bill::PatientPayor);
+        const Data::Bill paid = s.stored(PatientOpen);
+        QCOMPARE(paid.status().status(), 5);
+        const Data::BillPayment transfer = paid.payments().last();
+        QCOMPARE(paid.payments().size(), 2);
+        QCOMPARE(Money::toCents(transfer.amount()), 7000);
+        QCOMPARE(transfer.paymentType(), 1);
+        QCOMPARE(transfer.date(), serverNow.date());
+        QCOMPARE(transfer.patientId(), paid.patientId());
+        QVERIFY(transfer.parameters().contains(QStringLiteral("cur")));
+        // The payment, a re-read, then the status.
+        QList<int> order;
+        for (const QVariant &message : s.link.server->received()) {
+            const int type = message.userType() == Data::ResponseMetaTypeId ? message.value<Data::Response>().type()
+                : message.userType() == Data::RequestMetaTypeId             ? message.value<Data::Request>().type()
+                                                                            : -1;
+            if (type == Data::BillPaymentListType || type == Data::BillStatusType || type == Data::BillListType)
+                order << type;
+        }
+        QCOMPARE(order, (QList<int>{Data::BillPaymentListType, Data::BillListType, Data::BillStatusType,
+                                     Data::BillListType}));
+    }
+
+    // Paid without payments is the managers': the stand-in refuses it from others, and the
+    // client says so instead of refreshing.
+    void paidWithoutPayments_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("doctor refused") << 0x02 << 2 << QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")} << 0;
+        QTest::newRow("manager") << 0x04 << 5 << QStringList{} << 1;
+        QTest::newRow("lifted limits") << 0x40 << 5 << QStringList{} << 1;
+    }
+    void paidWithoutPayments()
+    {
+        QFETCH(int, level);
+        AdminSetup s(level);
+        BillsAdminView &view = s.list(1, 2, PatientOpen);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers answers({QStringLiteral("Tasutud sularahas")});
+        view.payZeroBill();
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(answers.asked.at(0).title, QStringLiteral("Arve makstuks märkimine"));
+        QCOMPARE(answers.asked.at(0).label, QStringLiteral("Soovi korral sisestage makstuks märkimise põhjus."));
+        QCOMPARE(answers.asked.at(0).prefilled, QString());
+        QTEST(s.boxTexts(), "boxes");
+        QTEST(int(refreshed.count()), "refreshes");
+        const Data::Bill now = s.stored(PatientOpen);
+        QTEST(now.status().status(), "status");
+        QCOMPARE(now.payments().size(), 1);
+        if (now.status().status() == 5)
+            QCOMPARE(now.status().reason(), QStringLiteral("Tasutud sularahas"));
+    }
+
+    void unpaidAgainKeepsPayments()
+    {
+        AdminSetup s(0x04);
+        BillsAdminView &view = s.list(1, 5, PatientPaid);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers answers({QString(), QStringLiteral("")});
+        view.payZeroBillBack();
+        QCOMPARE(answers.asked.size(), 1);
+        QCOMPARE(s.stored(PatientPaid).status().status(), 5);
+        view.payZeroBillBack();
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(1).title, QStringLiteral("Arve mittemakstuks märkimine"));
+        QCOMPARE(answers.asked.at(1).label, QStringLiteral("Soovi korral sisestage mittemakstuks märkimise põhjus."));
+        QCOMPARE(s.stored(PatientPaid).status().status(), 2);
+        QCOMPARE(s.stored(PatientPaid).payments().size(), 1);
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    // A second workstation reads what the first one changed; an empty comment removes the key.
+    void commentSeenByAnotherClient()
+    {
+        AdminSetup s(0x04);
+        FakeHost otherHost;
+        otherHost.settings = s.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), 0x02);
+        other.loginWithPassword(QStringLiteral("teine"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        auto seenByOther = [&other] {
+            Data::Request request(Data::BillListType);
+            request.setParameter(QStringLiteral("billId"), uint(PatientPrinted));
+            const Data::BillList found =
+                other.send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillList>();
+            return found.size() == 1 ? found.first() : Data::Bill();
+        };
+
+        // The view's socket was made after the other one: it is the program's link.
+        s.link.socket.reset();
+        QVERIFY(s.link.connect());
+        s.link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->isAuthorized(); }));
+
+        BillsAdminView &view = s.list(1, 10, PatientPrinted);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers answers({QStringLiteral("Helistada enne"), QStringLiteral("")});
+        view.changeComment();
+        QCOMPARE(seenByOther().parameter(QStringLiteral("bComm")), QStringLiteral("Helistada enne"));
+        view.changeComment();
+        QCOMPARE(answers.asked.size(), 2);
+        QCOMPARE(answers.asked.at(0).title, QStringLiteral("Arve kommentaari muutmine"));
+        QCOMPARE(answers.asked.at(0).label, QStringLiteral("Sisestage kommentaar"));
+        QCOMPARE(answers.asked.at(1).prefilled, QStringLiteral("Helistada enne"));
+        const Data::Bill cleared = seenByOther();
+        QVERIFY(cleared.billId() != 0);
+        QVERIFY(!cleared.parameters().contains(QStringLiteral("bComm")));
+        QCOMPARE(cleared.rows().size(), 2);
+        QCOMPARE(refreshed.count(), 2);
+    }
+
+    void movedBackAmongNotSent()
+    {
+        AdminSetup s(0x04);
+        BillsAdminView &view = s.list(0, 4, FundWrittenOff);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        view.moveToApproved();
+        const Data::Bill moved = s.stored(FundWrittenOff);
+        QCOMPARE(moved.status().status(), 2);
+        QCOMPARE(moved.parameter(QStringLiteral("xtee")), QStringLiteral("0"));
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(refreshed.at(0).at(0).value<Data::Bill::Payors>(), Data::Bill::HealthInsuranceFundPayor);
+    }
+
+    // A change in a closed billing period is refused by the server: the user is told.
+    void refusedInAClosedPeriod()
+    {
+        AdminSetup s(0x02, [](BillBook &book) { book.lockBillingAt = 5; });
+        BillsAdminView &view = s.list(1, 2, PatientOpen);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        QVERIFY(s.stored(PatientOpen).billClosed() < QDate(2024, 3, 1));
+        view.changeToPaid();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(refreshed.count(), 0);
+        QCOMPARE(s.stored(PatientOpen).status().status(), 2);
+    }
+
+    void offline()
+    {
+        AdminSetup s(0x04);
+        BillsAdminView &view = s.list(1, 2, PatientOpen);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        s.link.server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+        view.changeToPaid();
+        QCOMPARE(s.boxTexts(),
+                 QStringList{QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.")});
+        QCOMPARE(refreshed.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestBillsAdminView)
+#include "tst_billsadminview.moc"
