@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 
@@ -448,6 +449,20 @@ private slots:
         qobject_cast<PToothScene *>(other.scene(2))->setZoom(false);
         QVERIFY(!qobject_cast<PToothScene *>(other.scene(1))->isZoomed());
         QCOMPARE(spy.count(), 1);
+
+        // A resize of a periodontal view unzooms both charts and fits the chart to its tab.
+        lower->setZoom(true);
+        QVERIFY(upper->isZoomed());
+        view.view(2)->viewport()->resize(600, 300);
+        QResizeEvent resize(QSize(600, 300), QSize(100, 100));
+        QCoreApplication::sendEvent(view.view(2)->viewport(), &resize);
+        QVERIFY(!lower->isZoomed());
+        QVERIFY(!upper->isZoomed());
+        const QRectF chart = lower->sceneRect();
+        const qreal fit = qMin(600 / chart.width(), 300 / chart.height());
+        const qreal scale = view.view(2)->transform().m11();
+        QVERIFY2(scale > fit * 0.95 && scale <= fit * 1.01, qPrintable(QStringLiteral("%1 %2").arg(scale).arg(fit)));
+        QCOMPARE(view.view(2)->transform().m22(), scale);
 
         view.tabChanged(3);
         QVERIFY(view.hasOcclusionChart());
