@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QMenu>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -474,6 +475,42 @@ private slots:
         QVERIFY(view.findChild<QSpinBox *>(QStringLiteral("spinH2"))->isEnabled());
         view.findChild<QCheckBox *>(QStringLiteral("checkH1"))->setChecked(false);
         QVERIFY(!static_cast<HTeethGroup *>(view.scene(3)->teethGroup())->lipLines()->isLineVisible(0));
+    }
+
+    // Through the view of the tab: a click on a crown cycles the bite, a drag shifts the tooth,
+    // a click on a spin-box arrow counts.
+    void pointerThroughTheView()
+    {
+        ToothMap map;
+        ToothStatusView view;
+        view.setTeeth(map.teeth, m_renderer);
+        view.setReadOnly(false);
+        view.resize(1400, 700);
+        view.setCurrentIndex(3);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QGraphicsView *graphics = view.view(3);
+        HToothScene *scene = qobject_cast<HToothScene *>(view.scene(3));
+        QVERIFY(scene);
+        HToothGroup *g = group(*scene, 9);
+        auto at = [&](const QPointF &scenePoint) { return graphics->mapFromScene(scenePoint); };
+        const QPoint crown = at(g->mapToScene(crownPoint(g)));
+        QTest::mouseClick(graphics->viewport(), Qt::LeftButton, Qt::NoModifier, crown);
+        QCOMPARE(int(map[9]->sideAction(76, 0)), 1);
+        QVERIFY(view.changedTeeth().contains(9));
+
+        const qreal scale = graphics->transform().m22();
+        QTest::mousePress(graphics->viewport(), Qt::LeftButton, Qt::NoModifier, crown);
+        QMouseEvent moved(QEvent::MouseMove, crown + QPoint(0, qRound(24 * scale)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(graphics->viewport(), &moved);
+        QTest::mouseRelease(graphics->viewport(), Qt::LeftButton, Qt::NoModifier, crown + QPoint(0, qRound(24 * scale)));
+        QVERIFY2(qAbs(int(map[9]->sideAction(72, 0)) - 24) <= 1, qPrintable(QString::number(map[9]->sideAction(72, 0))));
+        QCOMPARE(int(map[9]->sideAction(76, 0)), 1);
+
+        HSpinBox *spin = group(*scene, 11)->spinBox();
+        QTest::mouseClick(graphics->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          at(spin->mapToScene(spin->increaseArrow().boundingRect().center())));
+        QCOMPARE(int(map[11]->sideAction(71, 0)), 1);
     }
 
     void statusViewCollectsChanges()
