@@ -3,6 +3,7 @@
 #include "client/src/chart/teethgroup.h"
 #include "client/src/chart/toothgroup.h"
 
+#include <QCoreApplication>
 #include <QGraphicsSceneWheelEvent>
 #include <QHash>
 #include <QPainter>
@@ -144,6 +145,12 @@ void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
         QHash<QString, QStaticText> texts;
     };
     static QVector<FontTexts> cache;
+    static bool cleared = [] {
+        // Fonts and laid-out texts go before the application does.
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared)
     const QFont &font = painter->font();
     FontTexts *entry = nullptr;
     for (FontTexts &f : cache) {
