@@ -1,9 +1,11 @@
 // Both periodontal charts with every value set, repainted at zoom 1 and 2 while scrolled and
 // after a value change, beside a bare QSvgRenderer drawing the same tooth pictures and
-// furcations into the same rectangles. Then the renderer's path-cache misses with the status
-// chart and both periodontal charts open on one renderer.
+// furcations into the same rectangles. Then the renderer's path-cache misses with the four
+// chart tabs (status, both periodontal jaws, occlusion) open on one renderer.
 
 #include "bench/benchchart.h"
+#include "bench/benchtiming.h"
+#include "client/src/chart/occlusionchart.h"
 #include "client/src/chart/periochart.h"
 #include "client/src/chart/periomarkers.h"
 #include "client/src/chart/toothrenderer.h"
@@ -111,15 +113,16 @@ int main(int argc, char **argv)
     ToothScene status(0, teeth, &renderer);
     PToothScene upper(true, teeth, &renderer);
     PToothScene lower(false, teeth, &renderer);
+    HToothScene occlusion(teeth, &renderer);
     const QRectF upperRect = upper.sceneRect();
     const QRectF lowerRect = lower.sceneRect();
     QImage image(int(upperRect.width() / 2), int(qMax(upperRect.height(), lowerRect.height())),
                  QImage::Format_ARGB32_Premultiplied);
-    QImage statusImage(status.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    statusImage.fill(Qt::white);
-    {
-        QPainter painter(&statusImage);
-        status.render(&painter);
+    for (QGraphicsScene *scene : {static_cast<QGraphicsScene *>(&status), static_cast<QGraphicsScene *>(&occlusion)}) {
+        QImage picture(scene->sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        scene->render(&painter);
     }
     const QList<Element> upperElements = drawnElements(&upper);
     const QList<Element> lowerElements = drawnElements(&lower);
@@ -143,23 +146,26 @@ int main(int argc, char **argv)
     bareCharts(1);
     const int scansBefore = renderer.documentScans();
 
-    const int runs = 16;
+    // The chart and the bare renderer take turns, so that other work on the machine weighs on
+    // both alike.
+    const int runs = 24;
     out << "elements drawn per pair of charts: " << upperElements.size() + lowerElements.size() << "\n";
     for (qreal zoom : {1.0, 2.0}) {
-        const double chart = median(runs, [&] { charts(zoom); });
-        const double base = median(runs, [&] { bareCharts(zoom); });
+        const QPair<double, double> t = Bench::medianInTurns(runs, [&] { charts(zoom); }, [&] { bareCharts(zoom); });
         out << QStringLiteral("zoom %1, scrolled: both charts %2 ms, bare QSvgRenderer %3 ms, ratio %4 (limit 3)\n")
-                   .arg(zoom).arg(chart, 0, 'f', 2).arg(base, 0, 'f', 2).arg(chart / base, 0, 'f', 2);
+                   .arg(zoom).arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
     }
     int value = 0;
-    const double changed = median(runs, [&] {
-        teeth.value(9)->setSideAction(29, 1, quint8(6 + value++ % 8));
-        charts(1);
-    });
-    const double base = median(runs, [&] { bareCharts(1); });
+    const QPair<double, double> t = Bench::medianInTurns(
+        runs,
+        [&] {
+            teeth.value(9)->setSideAction(29, 1, quint8(6 + value++ % 8));
+            charts(1);
+        },
+        [&] { bareCharts(1); });
     out << QStringLiteral("after a value change: both charts %1 ms, bare QSvgRenderer %2 ms, ratio %3 (limit 3)\n")
-               .arg(changed, 0, 'f', 2).arg(base, 0, 'f', 2).arg(changed / base, 0, 'f', 2);
-    out << "path-cache misses with the status and both periodontal charts open: " << scansBefore
+               .arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
+    out << "path-cache misses with all four chart tabs open: " << scansBefore
         << " (none more while repainting: " << renderer.documentScans() - scansBefore << ")\n";
     qDeleteAll(teeth);
     return 0;

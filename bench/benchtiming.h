@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 
 #include <algorithm>
 #include <functional>
@@ -27,6 +28,23 @@ inline double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// The medians of two pieces of work timed in turns, so that a machine busy with something else
+// slows both alike: (median of work, median of baseline), in milliseconds.
+inline QPair<double, double> medianInTurns(int runs, const std::function<void()> &work, const std::function<void()> &baseline)
+{
+    QList<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        a << timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        baseline();
+        b << timer.nsecsElapsed() / 1e6;
+    }
+    return qMakePair(median(a), median(b));
 }
 
 } // namespace Bench

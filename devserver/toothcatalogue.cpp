@@ -110,9 +110,19 @@ Data::ToothActionsList demoToothActions()
             add(g.code, id, QString(), QStringLiteral("%1 %2").arg(QString::fromUtf8(g.name)).arg(id), levels[id], QByteArray(),
                 0, id, 0);
     }
-    for (int group = 61; group <= 79; ++group)
+    for (int group = 61; group <= 79; ++group) {
+        if (group == 71 || group == 76)
+            continue;
         for (int id = 0; id <= 2; ++id)
             add(group, id, QString(), QStringLiteral("Väärtus %1").arg(id), levels[id], QByteArray(), 0, id, 0);
+    }
+    // The molar relation shown in the occlusion chart's spin boxes, and the bite of a tooth.
+    const char *const classes[] = {"", "I", "II", "III", "IV"};
+    for (int id = 0; id <= 4; ++id)
+        add(71, id, QString::fromLatin1(classes[id]), QStringLiteral("Klass %1").arg(id), "#ffffff", QByteArray(), 0, id, 0);
+    add(76, 0, QString(), QStringLiteral("Normaalne hambumus"), "#ffffff", QByteArray(), 0, 0, 0);
+    add(76, 1, QString(), QStringLiteral("Käärhambumus"), "#f5c542", QByteArray(), 0, 1, 0);
+    add(76, 2, QString(), QStringLiteral("Risthambumus"), "#4f9be8", QByteArray(), 0, 2, 0);
     for (int group = 90; group <= 95; ++group)
         add(group, 1, QString(), QStringLiteral("Ühendus"), "#b0b0b0", QByteArray(), 0, 1, 0);
     return list;

@@ -195,6 +195,12 @@ private slots:
             QCOMPARE(committed.convertToFormat(QImage::Format_ARGB32), ToothArtwork::picture(name));
         }
         QVERIFY(ToothArtwork::picture(QStringLiteral("nothing")).isNull());
+        for (const QString &name : ToothArtwork::photoNames()) {
+            QFile file(QStringLiteral(":/images/images/%1.jpg").arg(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(file.readAll(), ToothArtwork::photoBytes(name));
+        }
+        QVERIFY(ToothArtwork::photoBytes(QStringLiteral("nothing")).isEmpty());
     }
 };
 

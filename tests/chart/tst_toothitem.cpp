@@ -256,6 +256,46 @@ private slots:
         QCOMPARE(at(image, scene, plain->mapToScene(plain->pictureRect().left() + 2, plain->pictureRect().top() + 99)),
                  QColor(Qt::white));
     }
+
+    // Repaints copy a picture of each tooth; a record changed without any signal, or another
+    // scale, still shows at once.
+    void repaintsFollowTheRecordAndTheScale()
+    {
+        ToothMap map;
+        ToothScene scene(0, map.teeth, m_renderer);
+        GraphicsToothItem *item = static_cast<ToothGroup *>(scene.teethGroup()->group(7))->toothItem();
+        const QPointF crown = item->mapToScene(item->composition().crownPath.boundingRect().center() + QPointF(0, 4));
+        QImage image = renderScene(scene);
+        const QColor white = at(image, scene, crown);
+        QVERIFY2(white.red() > 200 && white.blue() > 200, qPrintable(white.name()));
+        record(map[7], QStringLiteral("4=1"));
+        image = renderScene(scene);
+        QColor gold = at(image, scene, crown);
+        QVERIFY2(gold.red() > 200 && gold.green() > 150 && gold.blue() < 100, qPrintable(gold.name()));
+
+        const QRectF source = scene.sceneRect();
+        QImage twice((source.size() * 2).toSize(), QImage::Format_ARGB32);
+        twice.fill(Qt::white);
+        {
+            QPainter painter(&twice);
+            scene.render(&painter, QRectF(twice.rect()), source);
+        }
+        gold = twice.pixelColor(((crown - source.topLeft()) * 2).toPoint());
+        QVERIFY2(gold.red() > 200 && gold.green() > 150 && gold.blue() < 100, qPrintable(gold.name()));
+        // The crown's outline stays a line two pixels wide per unit, drawn at the larger scale.
+        const QRectF b = item->mapRectToScene(item->composition().crownPath.boundingRect());
+        int dark = 0;
+        for (int x = int((b.left() - source.left()) * 2) - 4; x < int((b.left() - source.left()) * 2) + 8; ++x)
+            if (twice.pixelColor(x, int((b.center().y() - source.top()) * 2)).lightness() < 100)
+                ++dark;
+        QVERIFY2(dark >= 3, qPrintable(QString::number(dark)));
+
+        // Missing: the grid alone, grey or white where the gold crown was.
+        record(map[7], QStringLiteral("3=4"));
+        image = renderScene(scene);
+        const QColor gone = at(image, scene, crown);
+        QVERIFY2(gone.red() == gone.green() && gone.green() == gone.blue(), qPrintable(gone.name()));
+    }
 };
 
 QTEST_MAIN(TestToothItem)

@@ -3,8 +3,12 @@
 #include "client/src/chart/teethgroup.h"
 #include "client/src/chart/toothgroup.h"
 
+#include <QCoreApplication>
 #include <QGraphicsSceneWheelEvent>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
+#include <QVector>
 
 AbstractToothScene::AbstractToothScene(const ToothDataList &teeth, QObject *parent)
     : QGraphicsScene(parent), m_teeth(teeth)
@@ -128,4 +132,49 @@ void AbstractToothShapeItem::paint(QPainter *painter, const QStyleOptionGraphics
     } else {
         painter->setOpacity(1.0);
     }
+}
+
+void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // Laid-out texts by font: the charts use a handful of fonts, compared field by field.
+    struct FontTexts
+    {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    static QVector<FontTexts> cache;
+    static bool cleared = [] {
+        // Fonts and laid-out texts go before the application does.
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared)
+    const QFont &font = painter->font();
+    FontTexts *entry = nullptr;
+    for (FontTexts &f : cache) {
+        if (f.font == font) {
+            entry = &f;
+            break;
+        }
+    }
+    if (!entry) {
+        if (cache.size() >= 16)
+            cache.clear();
+        cache.append(FontTexts{font, {}});
+        entry = &cache.last();
+    }
+    auto it = entry->texts.find(text);
+    if (it == entry->texts.end()) {
+        if (entry->texts.size() >= 500)
+            entry->texts.clear();
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font);
+        it = entry->texts.insert(text, laidOut);
+    }
+    const QSizeF size = it->size();
+    painter->drawStaticText(QPointF(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2),
+                            *it);
 }

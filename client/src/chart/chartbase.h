@@ -116,5 +116,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };
 
+// Draws a one-line text centred in rect from a cache of laid-out texts: the charts repaint the
+// same few numbers and letters in thousands of cells, and laying each out anew cost more than
+// drawing it.
+void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text);
+
 // Scenes announce records by pointer: the owners keep them, the chart shares them.
 Q_DECLARE_METATYPE(Data::Tooth *)

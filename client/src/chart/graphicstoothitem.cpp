@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
+#include <QtMath>
 #include <QSet>
 
 namespace {
@@ -107,6 +109,7 @@ bool GraphicsToothItem::isUnshifted() const
 
 void GraphicsToothItem::rebuild()
 {
+    m_picture.valid = false;
     Data::Tooth *t = m_tooth;
     if (!t)
         return;
@@ -367,40 +370,8 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     if (t->toothId() != m_lastToothId || t->sideActions() != m_lastSideActions)
         rebuild();
 
-    painter->save();
-    if (m_mirrored)
-        painter->setTransform(mirror(boundingRect().width()), true);
-    if (data(0).toBool())
-        drawGrid(painter);
+    drawPicture(painter);
     const quint8 s3 = t->groupAction(3);
-    if (s3 == 4) {
-        painter->restore();
-        return;
-    }
-    painter->setOpacity(s3 == 3 ? 0.2 : 1.0);
-    if (!m_tipId.isEmpty())
-        m_renderer->render(painter, m_tipId, m_pictureRect);
-    if (!m_rootPath.isEmpty()) {
-        painter->save();
-        painter->setPen(blackPen(2));
-        const QRectF b = m_rootPath.boundingRect();
-        QLinearGradient gradient(b.topLeft(), b.topRight());
-        gradient.setColorAt(0, QColor(Qt::white).lighter(130));
-        gradient.setColorAt(1, QColor(Qt::white).darker(130));
-        painter->setBrush(gradient);
-        painter->drawPath(m_rootPath);
-        painter->restore();
-    }
-    drawCrownLayer(painter);
-    if (m_canalPath.elementCount() > 0) {
-        painter->save();
-        painter->fillPath(m_canalPath, m_canalBrush);
-        painter->drawPath(m_canalPath);
-        painter->restore();
-    }
-    if (t->groupAction(10) != 0)
-        m_renderer->render(painter, QStringLiteral("connect_%1_10_%2").arg(m_jaw).arg(t->groupAction(10)), m_pictureRect);
-    painter->restore();
 
     auto letter = [&](const QString &text) {
         painter->save();
@@ -455,6 +426,80 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
             painter->restore();
         }
     }
+}
+
+void GraphicsToothItem::paintPicture(QPainter *painter)
+{
+    painter->save();
+    if (m_mirrored)
+        painter->setTransform(mirror(boundingRect().width()), true);
+    if (data(0).toBool())
+        drawGrid(painter);
+    const quint8 s3 = m_tooth->groupAction(3);
+    if (s3 == 4) {
+        painter->restore();
+        return;
+    }
+    painter->setOpacity(s3 == 3 ? 0.2 : 1.0);
+    if (!m_tipId.isEmpty())
+        m_renderer->render(painter, m_tipId, m_pictureRect);
+    if (!m_rootPath.isEmpty()) {
+        painter->save();
+        painter->setPen(blackPen(2));
+        const QRectF b = m_rootPath.boundingRect();
+        QLinearGradient gradient(b.topLeft(), b.topRight());
+        gradient.setColorAt(0, QColor(Qt::white).lighter(130));
+        gradient.setColorAt(1, QColor(Qt::white).darker(130));
+        painter->setBrush(gradient);
+        painter->drawPath(m_rootPath);
+        painter->restore();
+    }
+    drawCrownLayer(painter);
+    if (m_canalPath.elementCount() > 0) {
+        painter->save();
+        painter->fillPath(m_canalPath, m_canalBrush);
+        painter->drawPath(m_canalPath);
+        painter->restore();
+    }
+    if (m_tooth->groupAction(10) != 0)
+        m_renderer->render(painter, QStringLiteral("connect_%1_10_%2").arg(m_jaw).arg(m_tooth->groupAction(10)), m_pictureRect);
+    painter->restore();
+
+}
+
+void GraphicsToothItem::drawPicture(QPainter *painter)
+{
+    // The grid and the composed tooth change only with the record, which paint() compares
+    // first: they are drawn once per record and scale into a picture at the device's
+    // resolution, and repaints copy it. Printers and other engines get the drawing itself.
+    const QTransform world = painter->worldTransform();
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 ||
+        painter->paintEngine()->type() != QPaintEngine::Raster) {
+        paintPicture(painter);
+        return;
+    }
+    const QRectF r = boundingRect();
+    const QSize size(qCeil(r.width() * world.m11()), qCeil(r.height() * world.m22()));
+    if (size.isEmpty())
+        return;
+    const QPen pen = painter->pen();
+    const bool grid = data(0).toBool();
+    if (!m_picture.valid || m_picture.image.size() != size || m_picture.grid != grid || m_picture.pen != pen ||
+        m_picture.hints != painter->renderHints()) {
+        m_picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_picture.image.fill(Qt::transparent);
+        QPainter p(&m_picture.image);
+        p.setRenderHints(painter->renderHints());
+        p.setPen(pen);
+        p.scale(size.width() / r.width(), size.height() / r.height());
+        p.translate(-r.topLeft());
+        paintPicture(&p);
+        m_picture.valid = true;
+        m_picture.grid = grid;
+        m_picture.pen = pen;
+        m_picture.hints = painter->renderHints();
+    }
+    painter->drawImage(r, m_picture.image);
 }
 
 void GraphicsToothItem::drawCrownLayer(QPainter *painter)

@@ -7,6 +7,9 @@
 
 #include <QBrush>
 #include <QGraphicsItem>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointer>
 
@@ -71,6 +74,8 @@ protected:
     bool sceneEvent(QEvent *event) override;
 
 private:
+    void drawPicture(QPainter *painter);
+    void paintPicture(QPainter *painter);
     void drawGrid(QPainter *painter);
     void drawCrownLayer(QPainter *painter);
     int menuAt(const QPointF &pos) const;
@@ -93,4 +98,13 @@ private:
     QPainterPath m_crownPath, m_crownBandPath, m_rootPath, m_canalPath;
     QBrush m_canalBrush;
     QColor m_crownColor, m_crownBandColor;
+    // The grid and tooth as last drawn, at the device's resolution.
+    struct Picture
+    {
+        QImage image;
+        bool valid = false;
+        bool grid = false;
+        QPen pen;
+        QPainter::RenderHints hints;
+    } m_picture;
 };

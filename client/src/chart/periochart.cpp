@@ -23,6 +23,8 @@ void PGraphicsToothItem::rebuild()
 {
     GraphicsToothItem::rebuild();
     m_anchors.clear();
+    for (QVector<QPointF> &centres : m_anchorCentres)
+        centres.clear();
     const QRectF r = toothRect();
     const qreal d = r.height() * 0.03125;
     const bool lower = tooth() && tooth()->isLower();
@@ -37,6 +39,11 @@ void PGraphicsToothItem::rebuild()
         m_anchors.insert(1, QRectF(r.x() + r.width() / 2, y, 4, 4));
         m_anchors.insert(2, QRectF(r.x() + r.width() - 8, y, 4, 4));
     }
+    // The centres by site, newest first as the hash lists them: the curves ask for them on
+    // every repaint.
+    for (int site = 0; site < 3; ++site)
+        for (const QRectF &anchor : m_anchors.values(site))
+            m_anchorCentres[site] << anchor.center();
     m_shape = QPainterPath();
 }
 
@@ -46,10 +53,12 @@ QPointF PGraphicsToothItem::anchorPoint(int site, bool primary) const
         return m_referenceStart;
     if (site == 3)
         return m_referenceEnd;
-    const QList<QRectF> anchors = m_anchors.values(site);
+    if (site < 0 || site > 2)
+        return QPointF();
+    const QVector<QPointF> &centres = m_anchorCentres[site];
     const quint8 group = quint8(m_baseGroup + (primary ? 0 : 1));
     const int index = tooth() ? tooth()->sideAction(group, quint8(site)) : Data::Tooth::defaultAction(group);
-    return index < anchors.size() ? anchors.at(index).center() : QPointF();
+    return index < centres.size() ? centres.at(index) : QPointF();
 }
 
 PToothGroup::PToothGroup(Data::Tooth *tooth, QObject *renderer, QGraphicsItem *parent) : AbstractToothGroup(parent)

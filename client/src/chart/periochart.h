@@ -8,6 +8,7 @@
 #include "client/src/chart/toothgroup.h"
 
 #include <QMultiHash>
+#include <QVector>
 
 class GraphicsToothNumber;
 class PToothArc;
@@ -34,6 +35,7 @@ public:
 
 private:
     QMultiHash<int, QRectF> m_anchors;
+    QVector<QPointF> m_anchorCentres[3];
     quint8 m_baseGroup;
     QPointF m_referenceEnd;
     QPointF m_referenceStart;

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 
 QHash<quint8, Data::ToothActions> periodontalActions(quint8 actionGroup)
 {
@@ -29,7 +30,22 @@ QList<Data::ToothActions> sortedPeriodontalActions(quint8 actionGroup)
 
 Data::ToothActions periodontalAction(quint8 actionGroup, quint8 actionId)
 {
-    return periodontalActions(actionGroup).value(actionId);
+    // The cells look their actions up on every repaint: an index by group and id, made once for
+    // the catalogue instance it was read from.
+    static QPointer<SharedToothData> indexed;
+    static QHash<quint16, Data::ToothActions> index;
+    SharedToothData *shared = SharedToothData::instance();
+    if (!shared)
+        return Data::ToothActions();
+    if (indexed != shared) {
+        index.clear();
+        const QList<Data::ToothActions> actions = shared->chartItemActions();
+        // The last of equal keys wins, as in the group's hash of the menus.
+        for (const Data::ToothActions &action : actions)
+            index.insert(Data::sideKey(action.actionGroup(), action.actionId()), action);
+        indexed = shared;
+    }
+    return index.value(Data::sideKey(actionGroup, actionId));
 }
 
 namespace {
@@ -334,7 +350,7 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         }
         const QString label = sideText(side);
         if (!label.isEmpty())
-            painter->drawText(text, Qt::AlignCenter, label);
+            drawCentredText(painter, text, label);
     }
 }
 

@@ -89,7 +89,7 @@ void PToothSpinBox::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
         const int n = shownValue(c);
         if (m_depth && n > 5)
             painter->fillRect(QRect(int(xc + 1), 6, int(cw - 1), 13), QColor(QStringLiteral("#ffa54f")));
-        painter->drawText(QRect(int(xc), 5, int(cw), 15), Qt::AlignCenter, QString::number(n));
+        drawCentredText(painter, QRect(int(xc), 5, int(cw), 15), QString::number(n));
     }
 }
 
@@ -232,7 +232,7 @@ void PToothSpinBoxSmall::paint(QPainter *painter, const QStyleOptionGraphicsItem
         font.setWeight(75);
         painter->setFont(font);
     }
-    painter->drawText(QRectF(frame.x(), frame.y(), 20, frame.height()), Qt::AlignCenter, QString::number(shownValue()));
+    drawCentredText(painter, QRectF(frame.x(), frame.y(), 20, frame.height()), QString::number(shownValue()));
     if (isEnabled()) {
         m_up = upArrow();
         m_down = downArrow();

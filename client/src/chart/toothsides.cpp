@@ -83,7 +83,7 @@ void GraphicsToothNumber::paint(QPainter *painter, const QStyleOptionGraphicsIte
     font.setWeight(75);
     font.setPointSize(10);
     painter->setFont(font);
-    painter->drawText(r, Qt::AlignCenter, QString::number(t->toothId()));
+    drawCentredText(painter, r, QString::number(t->toothId()));
 }
 
 bool GraphicsToothNumber::sceneEvent(QEvent *event)

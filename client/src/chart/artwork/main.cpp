@@ -29,6 +29,12 @@ int main(int argc, char **argv)
             return 1;
         qrc += QStringLiteral("    <file>images/%1.png</file>\n").arg(name);
     }
+    for (const QString &name : ToothArtwork::photoNames()) {
+        QFile file(dir.filePath(QStringLiteral("images/%1.jpg").arg(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(ToothArtwork::photoBytes(name)) <= 0)
+            return 1;
+        qrc += QStringLiteral("    <file>images/%1.jpg</file>\n").arg(name);
+    }
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");
     QFile resources(dir.filePath(QStringLiteral("chart.qrc")));
     if (!resources.open(QIODevice::WriteOnly) || resources.write(qrc.toUtf8()) < 0)

@@ -1,8 +1,11 @@
 #include "client/src/chart/artwork/toothartwork.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+
+#include <cmath>
 
 namespace {
 
@@ -586,6 +589,115 @@ QImage menuIcon(const MenuIcon &icon)
     return image;
 }
 
+// Pictures of the occlusion chart ----------------------------------------------------------------
+
+// The face in profile, looking right: forehead, nose, lips and chin on a white ground. Its three
+// parts are bands of this one drawing, cut where the boundaries of the face item meet.
+const int FaceWidth = 110;
+const int FaceBands[3][2] = {{0, 40}, {39, 40}, {78, 40}};
+
+QImage wholeFace()
+{
+    QImage image(FaceWidth, 118, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath face;
+    face.moveTo(0, 0);
+    face.lineTo(60, 0);
+    face.cubicTo(72, 4, 78, 14, 79, 26);   // forehead
+    face.cubicTo(80, 32, 76, 36, 78, 40);  // brow and the root of the nose
+    face.cubicTo(84, 50, 92, 60, 96, 68);  // the bridge down to the tip
+    face.cubicTo(97, 72, 92, 76, 84, 77);  // under the nose
+    face.cubicTo(86, 82, 88, 86, 86, 89);  // upper lip
+    face.cubicTo(84, 91, 83, 92, 85, 95);  // between the lips
+    face.cubicTo(86, 99, 83, 102, 78, 103); // lower lip
+    face.cubicTo(76, 106, 80, 110, 80, 113); // chin
+    face.cubicTo(78, 117, 70, 118, 60, 118);
+    face.lineTo(0, 118);
+    face.closeSubpath();
+    p.setPen(QPen(QColor(0x60, 0x40, 0x30), 1.5));
+    p.setBrush(QColor(0xf3, 0xd6, 0xbf));
+    p.drawPath(face);
+    // Eye, eyebrow, nostril and the corner of the mouth.
+    p.setPen(QPen(QColor(0x50, 0x38, 0x28), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(58, 42), QPointF(71, 41));
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0x50, 0x38, 0x28), 1.2));
+    p.drawEllipse(QPointF(65, 48), 5, 2.5);
+    p.setBrush(QColor(0x40, 0x60, 0x90));
+    p.drawEllipse(QPointF(67, 48), 1.8, 1.8);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(80, 68, 8, 6), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(80, 95), QPointF(84, 94));
+    // The ear and the hair line.
+    p.drawEllipse(QRectF(22, 44, 12, 20));
+    p.setPen(QPen(QColor(0x70, 0x50, 0x30), 3));
+    p.drawArc(QRectF(10, -20, 70, 40), 200 * 16, 120 * 16);
+    return image;
+}
+
+QImage facePart(int part)
+{
+    return wholeFace().copy(0, FaceBands[part][0], FaceWidth, FaceBands[part][1]);
+}
+
+// Both arches from the biting side, the upper arch above with its front at the top, the lower
+// below with its front at the bottom; the label points of the eight segments stay free.
+QImage arches()
+{
+    QImage image(150, 190, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (bool upper : {true, false}) {
+        const QPointF centre(75, upper ? 93 : 97);
+        const double rx = 38, ry = 58;
+        // The gum under the teeth.
+        QPainterPath gum;
+        for (int i = 0; i <= 40; ++i) {
+            const double a = (10 + i * 4) * M_PI / 180;
+            const QPointF point(centre.x() - rx * std::cos(a), centre.y() + (upper ? -1 : 1) * ry * std::sin(a));
+            if (i == 0)
+                gum.moveTo(point);
+            else
+                gum.lineTo(point);
+        }
+        p.setPen(QPen(QColor(0xf0, 0xb0, 0xb8), 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(gum);
+        // Sixteen teeth, the molars wide and the incisors narrow.
+        p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
+        p.setBrush(QColor(0xfb, 0xf8, 0xee));
+        const double widths[8] = {3.2, 3.0, 3.4, 3.6, 3.8, 5.2, 5.0, 4.6};
+        for (int side = 0; side < 2; ++side) {
+            for (int k = 0; k < 8; ++k) {
+                const double deg = 85 - k * 10.5;
+                const double a = (side == 0 ? 180 - deg : deg) * M_PI / 180;
+                const QPointF point(centre.x() - rx * std::cos(a), centre.y() + (upper ? -1 : 1) * ry * std::sin(a));
+                p.save();
+                p.translate(point);
+                p.rotate((side == 0 ? -1 : 1) * (upper ? 1 : -1) * (90 - deg) * 0.8);
+                p.drawEllipse(QRectF(-widths[k], -4.5, 2 * widths[k], 9));
+                p.restore();
+            }
+        }
+    }
+    return image;
+}
+
+QByteArray jpeg(QImage image)
+{
+    // The resolution goes into the file: fixed, so that no screen changes the bytes.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 92);
+    return bytes;
+}
+
 } // namespace
 
 namespace ToothArtwork {
@@ -645,6 +757,27 @@ QImage picture(const QString &name)
         if (name == QStringLiteral("toothmenu_%1_16x16").arg(QString::fromLatin1(icon.name)))
             return menuIcon(icon);
     return QImage();
+}
+
+QStringList photoNames()
+{
+    return {QStringLiteral("head_1"), QStringLiteral("head_2"), QStringLiteral("head_3"), QStringLiteral("orto_teeth")};
+}
+
+QImage photo(const QString &name)
+{
+    if (name == QLatin1String("orto_teeth"))
+        return arches();
+    for (int part = 0; part < 3; ++part)
+        if (name == QStringLiteral("head_%1").arg(part + 1))
+            return facePart(part);
+    return QImage();
+}
+
+QByteArray photoBytes(const QString &name)
+{
+    const QImage image = photo(name);
+    return image.isNull() ? QByteArray() : jpeg(image);
 }
 
 } // namespace ToothArtwork

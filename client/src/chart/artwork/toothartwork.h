@@ -20,4 +20,11 @@ QImage picture(const QString &name);
 // The image names of the demo catalogue's actions; each has a menu icon "toothmenu_<name>_16x16".
 QStringList menuImageNames();
 
+// The pictures of the occlusion chart written as JPEG under images/: the three parts of the face
+// in profile ("head_1" to "head_3", 40 pixels high each) and both arches ("orto_teeth").
+QStringList photoNames();
+QImage photo(const QString &name);
+// The JPEG file of a picture, byte for byte as committed; empty for a name not in the list.
+QByteArray photoBytes(const QString &name);
+
 } // namespace ToothArtwork
