@@ -1,0 +1,554 @@
+// The picture viewer and editor over the stand-in's patient pictures: the strip's model filled
+// by real round trips, a stored picture opened fitted, the form, the tools and the orto mode.
+
+#include "client/src/pictures/imagemodel.h"
+#include "client/src/pictures/picturedecode.h"
+#include "client/src/pictures/picturescene.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/picturesdialog_p.h"
+#include "devserver/images.h"
+#include "tests/patients/patientsfixture.h"
+
+#include <QBuffer>
+#include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void sceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &pos)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(pos);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    QCoreApplication::sendEvent(scene, &event);
+}
+
+void drag(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
+{
+    sceneMouse(scene, QEvent::GraphicsSceneMousePress, from);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseMove, to);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to);
+}
+
+void click(QGraphicsScene *scene, const QPointF &pos)
+{
+    sceneMouse(scene, QEvent::GraphicsSceneMousePress, pos);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, pos);
+}
+
+QString writePicture(const QString &folder, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    for (int y = 25; y < size.height(); y += 50)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(230, 230, 230));
+    const QString path = folder + QStringLiteral("/picture.png");
+    picture.save(path);
+    return path;
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+// The strip's model fed through real round trips, as the strip feeds it.
+struct Strip
+{
+    ImageModel model;
+    int thumbnailAnswers = 0;
+
+    Strip()
+    {
+        QObject::connect(&model, &ImageModel::requestThumbnail, &model, [this](const Data::Image &image) {
+            Data::Request request(Data::ImageType, QString());
+            request.setParameter(QStringLiteral("id"), uint(image.id()));
+            request.setParameter(QStringLiteral("uuid"), image.param("uuid"));
+            request.setParameter(QStringLiteral("thumbnail"), true);
+            Socket::instance()->send(request, 30000).then(&model, [this](const Data::Response &answer) {
+                ++thumbnailAnswers;
+                model.setThumbnail(answer);
+            });
+        });
+    }
+
+    bool load(quint32 patientId)
+    {
+        QSignalSpy received(&model, &ImageModel::imagesReceived);
+        Data::Request request(Data::ImageListType, QString());
+        request.setParameter(QStringLiteral("patientId"), patientId);
+        Socket::instance()->sendTo(request, &model, "1setList(Data::Response)");
+        return received.wait(20000);
+    }
+
+    int rowOf(quint32 id) const
+    {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (quint32(model.index(row).data(Qt::UserRole).value<Data::Image>().id()) == id)
+                return row;
+        }
+        return -1;
+    }
+};
+
+struct PicturesFixture : PatientsFixture
+{
+    PicturesFixture()
+        : PatientsFixture(true)
+    {
+        link->server->run([](DevServer &server, Store &) { installImages(server); });
+    }
+};
+
+void saveShot(const QImage &shot, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class TestPicturesDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_temp.isValid());
+        ImageModel::setTemporaryFolder(m_temp.path());
+    }
+
+    void cleanup()
+    {
+        PicturesSession::install(PicturesSession());
+    }
+
+    void stripOverTheStandIn()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QAbstractItemModelTester tester(&strip.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(strip.load(3));
+        // Newest first: the document of two days ago, the photo, the intra-oral, the panoramic,
+        // the cephalometric of two months ago.
+        QList<quint32> ids;
+        for (int row = 0; row < strip.model.rowCount(); ++row)
+            ids << quint32(strip.model.index(row).data(Qt::UserRole).value<Data::Image>().id());
+        QCOMPARE(ids, (QList<quint32>{305, 303, 302, 301, 304}));
+        // Filters while the thumbnails are on their way ask nothing again.
+        strip.model.setFilter(0, 2);
+        strip.model.setFilter(0, 7);
+        QVERIFY(LinkFixture::waitFor([&] { return strip.thumbnailAnswers == 5; }));
+        QCOMPARE(f.link->server->requests(Data::ImageType).size(), 5);
+        // The panoramic's tile shows its scaled 100x75 thumbnail on black.
+        const QImage tile = strip.model.index(3).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(QColor(tile.pixel(50, 5)), QColor(Qt::black));
+        const QColor middle(tile.pixel(50, 50));
+        QVERIFY(middle != QColor(Qt::black) && middle != QColor(Qt::white));
+        // The stored document has no thumbnail: its tile names it.
+        const QImage document = strip.model.index(0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(QColor(document.pixel(2, 2)), QColor(Qt::white));
+        // By uuid alone the stand-in finds the same picture and echoes both keys.
+        Data::Request byUuid(Data::ImageType, QString());
+        byUuid.setParameter(QStringLiteral("id"), 0u);
+        byUuid.setParameter(QStringLiteral("uuid"), strip.model.index(1).data(Qt::UserRole).value<Data::Image>().param("uuid"));
+        byUuid.setParameter(QStringLiteral("thumbnail"), false);
+        const Data::Response file = f.link->socket->call(this, byUuid, 20000);
+        QCOMPARE(file.status(), int(Data::StatusSuccess));
+        QCOMPARE(file.parameter(QStringLiteral("uuid")).toByteArray(), byUuid.parameter(QStringLiteral("uuid")).toByteArray());
+        QCOMPARE(decodePicture(file.data().toByteArray()).size(), QSize(1600, 1200));
+    }
+
+    void viewerOpensAStoredPictureFitted()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        const int row = strip.rowOf(301);
+        auto *dialog = new PicturesDialog(strip.model.index(row), &strip.model, {});
+        QPointer<PicturesDialog> guard(dialog);
+        PicturesDialogPrivate *d = dialog->d();
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(d->m_image.size(), QSize(4000, 3000));
+        const double fit = PicturesDialog::fitScale(QSize(4000, 3000), d->ui.pictureView->maximumViewportSize());
+        QVERIFY(fit < 0.25);
+        QCOMPARE(PicturesDialog::transformOf(d->m_record).m11(), fit);
+        QVERIFY(qAbs(dialog->scene()->sceneRect().width() - 4000 * fit) <= 1);
+        QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Pilt - ")));
+        QVERIFY(dialog->windowTitle().contains(QStringLiteral("Sepp")));
+        // A stored picture is looked at, not edited.
+        QCOMPARE(d->ui.activeTypeTextLabel->text(), QStringLiteral("Panoraam"));
+        QVERIFY(!d->ui.crop->isVisible());
+        QVERIFY(!d->ui.buttonSave->isVisible());
+        QVERIFY(!d->ui.ppDocInput->isVisible());
+        QVERIFY(!d->ui.inputShortDesc->isEnabled());
+        QVERIFY(!d->ui.teethGroupBox->isEnabled());
+
+        // A measured line and an angle on it.
+        PictureScene *scene = dialog->scene();
+        d->ui.measureLine->click();
+        QCOMPARE(scene->mode(), 2);
+        drag(scene, QPointF(200, 300), QPointF(600, 300));
+        d->ui.measureAngle->click();
+        QVERIFY(!d->ui.measureLine->isChecked());
+        click(scene, QPointF(300, 150));
+        click(scene, QPointF(200, 150));
+        click(scene, QPointF(200, 250));
+        QCOMPARE(scene->measures().size(), 2);
+        QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
+        QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(), QStringLiteral("10.0 mm"));
+        QTest::qWait(50);
+        const QImage shot = dialog->grab().toImage();
+        saveShot(shot, QStringLiteral("pictures-viewer.png"));
+        QGraphicsView *view = d->ui.pictureView;
+        const QImage viewShot = view->viewport()->grab().toImage();
+        const QPoint onLine = view->mapFromScene(QPointF(280, 300));
+        QVERIFY2(isRed(viewShot.pixel(onLine)), "the length line is drawn in red");
+        const QPoint picture = view->mapFromScene(QPointF(scene->sceneRect().width() * 0.1, scene->sceneRect().height() * 0.5));
+        QVERIFY(QColor(viewShot.pixel(picture)).value() > 0);
+        const QPoint outside = view->mapFromScene(QPointF(-5, -5));
+        if (view->viewport()->rect().contains(outside))
+            QCOMPARE(QColor(viewShot.pixel(outside)), QColor(Qt::black));
+        dialog->close();
+        QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
+    }
+
+    void navigationWraps()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        auto *dialog = new PicturesDialog(strip.model.index(0), &strip.model, {});
+        dialog->show();
+        QTest::qWait(0);
+        PictureScene *scene = dialog->scene();
+        QListView *list = dialog->d()->ui.images;
+        QCOMPARE(list->currentIndex().row(), 0);
+        emit scene->getLastPicture();
+        QCOMPARE(list->currentIndex().row(), 4);
+        QCOMPARE(dialog->record().id(), 304);
+        emit scene->getNextPicture();
+        QCOMPARE(list->currentIndex().row(), 0);
+        emit scene->getNextPicture();
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(dialog->record().id(), 303);
+        // Answers of pictures paged past do not replace the one shown.
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        QVERIFY(shown.wait(30000));
+        QVERIFY(!shown.wait(500));
+        QCOMPARE(dialog->image().size(), QSize(1600, 1200));
+        dialog->close();
+    }
+
+    void ortoQuadrants()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        auto *dialog = new PicturesDialog(strip.model.index(1), &strip.model, {});
+        PicturesDialogPrivate *d = dialog->d();
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto filled = [](QLabel *label) { return label->pixmap() && label->pixmap()->size() != QSize(200, 30); };
+        // A picture dropped on "Pilt 4" fills the bottom-left quadrant.
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-data_image"), "303");
+        QLabel *four = d->ui.ortoPicture_4;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(four, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(d->ui.stackedWidget->currentIndex(), 1);
+        QVERIFY(d->ui.modeSingle->isVisible());
+        QVERIFY(LinkFixture::waitFor([&] { return filled(four); }, 30000));
+        const QRect area = four->parentWidget()->geometry();
+        QVERIFY(area.left() < d->ui.ortoPicture_3->parentWidget()->geometry().left());
+        QVERIFY(area.top() > d->ui.ortoPicture_1->parentWidget()->geometry().top());
+        // The others fill in order; with all four filled the first is replaced.
+        for (QLabel *label : {d->ui.ortoPicture_1, d->ui.ortoPicture_2, d->ui.ortoPicture_3}) {
+            dialog->setImage(d->ui.images->currentIndex());
+            QVERIFY(LinkFixture::waitFor([&] { return filled(label); }, 30000));
+        }
+        dialog->setImage(d->ui.images->currentIndex());
+        QCOMPARE(d->m_ortoSector, 1);
+        QVERIFY(LinkFixture::waitFor([&] { return d->m_ortoSector == 0; }, 30000));
+        QVERIFY(filled(d->ui.ortoPicture_1));
+        saveShot(dialog->grab().toImage(), QStringLiteral("pictures-orto.png"));
+        // "Ava" goes back to the single picture.
+        dialog->setImage(uchar(0));
+        QCOMPARE(d->ui.stackedWidget->currentIndex(), 0);
+        QVERIFY(d->ui.modeOrto->isVisible());
+        dialog->close();
+    }
+
+    void recordFillsTheForm()
+    {
+        Data::Tooth deciduous(55);
+        deciduous.setObjectId(7);
+        Data::Tooth offChart(51);
+        offChart.setObjectId(1);
+        PicturesDialog dialog({{7, &deciduous}, {1, &offChart}, {9, nullptr}});
+        PicturesDialogPrivate *d = dialog.d();
+        QCOMPARE(d->ui.toothButton_7->text(), QStringLiteral("55"));
+        QVERIFY(d->ui.toothButton_1->isHidden());
+        QCOMPARE(d->ui.toothButton_9->text(), QStringLiteral("14"));
+        QCOMPARE(d->ui.toothButton_2->text(), QStringLiteral("48"));
+        QCOMPARE(d->ui.toothButton_32->text(), QStringLiteral("38"));
+
+        Data::Image record;
+        record.setTypeId(4);
+        record.setShortDesc(QStringLiteral("vana eesmärk"));
+        record.setLongDesc(QStringLiteral("Vastus"));
+        record.setParam("originalShortDesc", QStringLiteral("Kontroll üle").toUtf8());
+        record.setParam("toothList", "55,21");
+        record.setParam("brightness", "30");
+        record.setParam("contrast", "-20");
+        record.setCreateDate(QDateTime(QDate(2026, 2, 3), QTime(10, 0)));
+        dialog.setImageRecord(record);
+        QVERIFY(d->ui.type4->isChecked());
+        QCOMPARE(d->ui.activeTypeTextLabel->text(), QStringLiteral("Foto"));
+        QVERIFY(d->ui.toothButton_7->isChecked());
+        QVERIFY(d->ui.toothButton_17->isChecked()); // 21
+        QVERIFY(!d->ui.toothButton_9->isChecked());
+        QCOMPARE(d->ui.inputShortDesc->toPlainText(), QStringLiteral("Kontroll üle"));
+        QCOMPARE(d->ui.inputLongDesc->toPlainText(), QStringLiteral("Vastus"));
+        QCOMPARE(d->ui.brightnessSlider->value(), 30);
+        QCOMPARE(d->ui.contrastSlider->value(), -20);
+        QCOMPARE(d->ui.inputCreateDate->date(), QDate(2026, 2, 3));
+        QVERIFY(d->ui.inputSaveDate->text().isEmpty());
+        QVERIFY(!d->ui.ppDocInput->isHidden());
+
+        record.setTypeId(10);
+        record.setParam("brightness", "x");
+        record.setParam("PP", "true");
+        record.setParam("orderingDoctorFirstName", "Mari");
+        record.setParam("orderingDoctorLastName", "Maasikas");
+        record.setParam("orderingDoctorLicenceNumber", "D12345");
+        record.setId(12);
+        dialog.setImageRecord(record);
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(d->ui.type1), static_cast<QAbstractButton *>(d->ui.type2),
+                                        static_cast<QAbstractButton *>(d->ui.type3), static_cast<QAbstractButton *>(d->ui.type4),
+                                        static_cast<QAbstractButton *>(d->ui.type5)})
+            QVERIFY(!button->isChecked());
+        QVERIFY(d->ui.activeTypeTextLabel->text().isEmpty());
+        QCOMPARE(d->ui.brightnessSlider->value(), 0);
+        QVERIFY(!d->ui.ppDocInput->isHidden());
+        QVERIFY(d->ui.inputSavePP->isChecked());
+        const auto orderer = d->ui.ppDocInput->orderer();
+        QVERIFY(orderer.has_value());
+        QCOMPARE(orderer->code, QStringLiteral("D12345"));
+        QVERIFY(!d->ui.ppDocInput->reporter().has_value());
+        QVERIFY(d->ui.ppDocInput->errors().isEmpty());
+    }
+
+    void imageBankStudyInput()
+    {
+        PildipankDocInput input;
+        QVERIFY(input.errors().isEmpty());
+        input.setOrderingDoctor(PildipankDocInput::Doctor{QString(), QStringLiteral("Kask"), QStringLiteral("d12345")});
+        input.setReportingDoctor(PildipankDocInput::Doctor{QStringLiteral("Jaan"), QString(), QString()});
+        QCOMPARE(input.errors(), (QStringList{QStringLiteral("Puudub uuringu tellija eesnimi"),
+                                              QStringLiteral("Vigane uuringu tellija arstikood"),
+                                              QStringLiteral("Puudub uuringu vastaja perekonnanimi"),
+                                              QStringLiteral("Puudub uuringu vastaja arstikood")}));
+        input.setReportingDoctor(std::nullopt);
+        QVERIFY(!input.reporter().has_value());
+        QCOMPARE(input.errors().size(), 2);
+    }
+
+    void transformParam()
+    {
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        QVERIFY(PicturesDialog::transformOf(d->m_record).isIdentity());
+        dialog.setAction(5);
+        // A quarter turn: m11 0, m12 1, m13 0, m21 -1, m22 0, m23 0, m31 0, m32 0, m33 1.
+        const QByteArray golden = QByteArray::fromHex("0000000000000000" "3ff0000000000000" "0000000000000000"
+                                                      "bff0000000000000" "0000000000000000" "0000000000000000"
+                                                      "0000000000000000" "0000000000000000" "3ff0000000000000");
+        QCOMPARE(d->m_record.param("transform").toHex(), golden.toHex());
+        d->m_record.setParam("transform", "\x01\x02");
+        QVERIFY(PicturesDialog::transformOf(d->m_record).isIdentity());
+    }
+
+    void tools()
+    {
+        QCOMPARE(PicturesDialog::fitScale(QSize(4000, 3000), QSize(1000, 600)), 0.2);
+        QCOMPARE(PicturesDialog::fitScale(QSize(0, 3000), QSize(1000, 600)), 1.0);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
+        dialog.setImage(writePicture(m_temp.path(), QSize(400, 300)));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(400, 300)); // smaller than the view: 1:1
+        QCOMPARE(dialog.scene()->calibration(), 0.025);
+
+        d->ui.rotateRight->click();
+        QVERIFY(d->m_userZoom);
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300, 400));
+        d->ui.zoomIn->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(375, 500));
+        d->ui.zoomOut->click();
+        d->ui.zoomOut->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300 * 0.8, 400 * 0.8));
+        d->m_userZoom = false;
+        d->ui.zoomOut->click();
+        QVERIFY(d->m_userZoom);
+        d->ui.zoom11->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300, 400));
+        const QTransform kept = PicturesDialog::transformOf(d->m_record);
+        QVERIFY(qFuzzyIsNull(kept.m11()) && qFuzzyCompare(kept.m12(), 1.0) && qFuzzyCompare(kept.m21(), -1.0));
+        d->ui.zoomFitToView->click();
+        QVERIFY(!d->m_userZoom);
+        const QSize viewport = d->ui.pictureView->maximumViewportSize();
+        const double fit = qMin(double(viewport.width()) / 400, double(viewport.height()) / 300);
+        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 400 * fit) < 1.0);
+
+        d->ui.imageFilter->click();
+        QCOMPARE(d->m_record.param("filter"), QByteArray("1"));
+        d->ui.imageFilter->click();
+        QCOMPARE(d->m_record.param("filter"), QByteArray("0"));
+        d->ui.imageInvertColors->click();
+        QCOMPARE(d->m_record.param("invert"), QByteArray("1"));
+        // The negative shows: the grey 90 of the picture becomes 165.
+        const QImage negative = dialog.scene()->image();
+        QCOMPARE(qRed(negative.pixel(negative.width() / 2, negative.height() / 2)), 165);
+        d->ui.imageInvertColors->click();
+
+        // Sliders render at once with their values.
+        d->ui.brightnessSlider->setValue(10);
+        d->ui.contrastSlider->setValue(-77);
+        const QImage adjusted = dialog.scene()->image();
+        // floor((90 - 127 + 12) x 0.5) + 127
+        QCOMPARE(qRed(adjusted.pixel(adjusted.width() / 2, adjusted.height() / 2)), 114);
+    }
+
+    void calibration_data()
+    {
+        QTest::addColumn<double>("millimetres");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("10 mm over 200") << 10.0 << 200.0 << QByteArray("0.05");
+        QTest::newRow("7 mm over 300") << 7.0 << 300.0 << QByteArray("0.0233333");
+    }
+
+    void calibration()
+    {
+        QFETCH(double, millimetres);
+        QFETCH(double, pixels);
+        QFETCH(QByteArray, stored);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        dialog.setImage(writePicture(m_temp.path(), QSize(400, 350)));
+        QVERIFY(!d->ui.calibrationEdit->isEnabled());
+        d->ui.measureCalibrate->click();
+        QCOMPARE(dialog.scene()->mode(), 0);
+        QVERIFY(d->ui.calibrationEdit->isEnabled());
+        drag(dialog.scene(), QPointF(10, 10), QPointF(10, 10 + pixels));
+        QCOMPARE(d->ui.calibrationEdit->value(), pixels * 0.025);
+        d->ui.calibrationEdit->setValue(millimetres);
+        d->ui.measureCalibrate->click(); // leaving calibration applies the length
+        QCOMPARE(dialog.scene()->mode(), -1);
+        QCOMPARE(d->m_record.param("calibrate"), stored);
+        dialog.showImage();
+        QCOMPARE(dialog.scene()->calibration(), stored.toDouble());
+    }
+
+    void cropCutsTheSelection()
+    {
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setImage(writePicture(m_temp.path(), QSize(1600, 1200)));
+        PictureScene *scene = dialog.scene();
+        d->ui.measureLine->click();
+        drag(scene, QPointF(10, 10), QPointF(100, 10));
+        d->ui.measureLine->click();
+        // Declining the question keeps the measurements and leaves cropping.
+        QStringList asked;
+        PicturesSession declining;
+        declining.ask = [&asked](QWidget *, const QString &, const QString &text) { asked << text; return false; };
+        PicturesSession::install(declining);
+        d->ui.crop->click();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!d->ui.crop->isChecked());
+        QVERIFY(scene->hasMeasures());
+        PicturesSession agreeing;
+        agreeing.ask = [](QWidget *, const QString &, const QString &) { return true; };
+        PicturesSession::install(agreeing);
+        d->ui.crop->click();
+        QVERIFY(d->ui.crop->isChecked());
+        QVERIFY(!scene->hasMeasures());
+        QVERIFY(!d->ui.rotateLeft->isEnabled());
+        QVERIFY(d->ui.cropClear->isEnabled());
+        const QSize viewport = d->ui.pictureView->viewport()->size();
+        const double s = qMin(double(viewport.width()) / 1600, double(viewport.height()) / 1200);
+        QVERIFY(qAbs(scene->sceneRect().width() - 1600 * s) < 1.0);
+
+        // Dragging a selection from scene (40, 30) to (240, 180), as the user does on the view.
+        QWidget *port = d->ui.pictureView->viewport();
+        const QPoint from = d->ui.pictureView->mapFromScene(QPointF(40, 30));
+        const QPoint to = d->ui.pictureView->mapFromScene(QPointF(240, 180));
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+        QVERIFY(d->m_rubberBand->isVisible());
+        QVERIFY(d->m_dimmer->isVisible());
+        d->ui.crop->click();
+        QVERIFY(d->m_cropped);
+        QVERIFY(qAbs(d->m_image.width() - 200 / s) <= 3);
+        QVERIFY(qAbs(d->m_image.height() - 150 / s) <= 3);
+        QVERIFY(!d->ui.crop->isChecked());
+        QVERIFY(!d->m_rubberBand->isVisible());
+        QVERIFY(d->ui.rotateLeft->isEnabled());
+        QVERIFY(!d->ui.cropClear->isEnabled());
+    }
+
+    void hugePicturesAreRefused()
+    {
+        // 8500 x 8000 pixels at four bytes each is beyond the link's picture limit, however
+        // small the file.
+        QImage huge(8500, 8000, QImage::Format_Mono);
+        huge.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&buffer, "PNG"));
+        huge = QImage();
+        QVERIFY(bytes.size() < 1024 * 1024);
+        QVERIFY(decodePicture(bytes).isNull());
+        QImage small(80, 60, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QByteArray fine;
+        QBuffer fineBuffer(&fine);
+        fineBuffer.open(QIODevice::WriteOnly);
+        small.save(&fineBuffer, "JPG");
+        QCOMPARE(decodePicture(fine).size(), QSize(80, 60));
+        QVERIFY(decodePicture("not a picture").isNull());
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+QTEST_MAIN(TestPicturesDialog)
+#include "tst_picturesdialog.moc"
