@@ -6,6 +6,7 @@
 #include "client/src/pictures/pictureeffect.h"
 #include "client/src/pictures/picturescene.h"
 #include "data/core/registry.h"
+#include "data/stream/requesttype.h"
 #include "tests/support/fakehost.h"
 
 #include <QAbstractItemModelTester>
@@ -290,7 +291,7 @@ private slots:
         Data::Response byId0;
         byId0.setStatus(Data::StatusSuccess);
         byId0.setData(png(QSize(10, 10), Qt::blue));
-        byId0.setParameter(QStringLiteral("id"), 0u);
+        byId0.setParameter(QStringLiteral("id"), QVariant(0u));
         byId0.setParameter(QStringLiteral("uuid"), QByteArray());
         model.setThumbnail(byId0);
         QVERIFY(model.images().at(2).thumbnailPath().isEmpty());

@@ -68,7 +68,7 @@ struct Strip
         QObject::connect(&model, &ImageModel::requestThumbnail, &model, [this](const Data::Image &image) {
             Data::Request request(Data::ImageType, QString());
             request.setParameter(QStringLiteral("id"), uint(image.id()));
-            request.setParameter(QStringLiteral("uuid"), image.param("uuid"));
+            request.setParameter(QStringLiteral("uuid"), QVariant(image.param("uuid")));
             request.setParameter(QStringLiteral("thumbnail"), true);
             Socket::instance()->send(request, 30000).then(&model, [this](const Data::Response &answer) {
                 ++thumbnailAnswers;
@@ -157,8 +157,8 @@ private slots:
         QCOMPARE(QColor(document.pixel(2, 2)), QColor(Qt::white));
         // By uuid alone the stand-in finds the same picture and echoes both keys.
         Data::Request byUuid(Data::ImageType, QString());
-        byUuid.setParameter(QStringLiteral("id"), 0u);
-        byUuid.setParameter(QStringLiteral("uuid"), strip.model.index(1).data(Qt::UserRole).value<Data::Image>().param("uuid"));
+        byUuid.setParameter(QStringLiteral("id"), QVariant(0u));
+        byUuid.setParameter(QStringLiteral("uuid"), QVariant(strip.model.index(1).data(Qt::UserRole).value<Data::Image>().param("uuid")));
         byUuid.setParameter(QStringLiteral("thumbnail"), false);
         const Data::Response file = f.link->socket->call(this, byUuid, 20000);
         QCOMPARE(file.status(), int(Data::StatusSuccess));

@@ -258,7 +258,7 @@ Data::ImageList ImageModel::images() const
     return list;
 }
 
-int ImageModel::count(quchar typeId) const
+int ImageModel::count(uchar typeId) const
 {
     if (typeId == 0)
         return m_images.size();
@@ -271,9 +271,9 @@ Data::Request ImageModel::imageRequest(const QModelIndex &index)
     const Data::Image image = index.data(Qt::UserRole).value<Data::Image>();
     Data::Request request(Data::ImageType, QString());
     request.setParameter(QStringLiteral("id"), uint(image.id()));
-    request.setParameter(QStringLiteral("uuid"), image.param("uuid"));
-    request.setParameter(QStringLiteral("format"), image.param("format"));
-    request.setParameter(QStringLiteral("fName"), image.param("fName"));
+    request.setParameter(QStringLiteral("uuid"), QVariant(image.param("uuid")));
+    request.setParameter(QStringLiteral("format"), QVariant(image.param("format")));
+    request.setParameter(QStringLiteral("fName"), QVariant(image.param("fName")));
     request.setParameter(QStringLiteral("thumbnail"), false);
     return request;
 }

@@ -33,7 +33,7 @@ public:
     void clear();
     Data::ImageList images() const;
     // 0: every stored image; otherwise those of that type, whatever the filter shows.
-    int count(quchar typeId) const;
+    int count(uchar typeId) const;
     uchar toothFilter() const { return m_toothFilter; }
     uchar typeFilter() const { return m_typeFilter; }
     QString typeName(int typeId) const { return m_typeNames.value(uchar(typeId)); }

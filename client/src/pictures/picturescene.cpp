@@ -705,7 +705,7 @@ void PictureScene::updateArrows(const QPoint &screenPos)
 
 bool PictureScene::event(QEvent *event)
 {
-    if (event->type() == QEvent::Leave || event->type() == QEvent::GraphicsSceneLeave)
+    if (event->type() == QEvent::Leave)
         hideArrows();
     return QGraphicsScene::event(event);
 }

@@ -205,6 +205,7 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     ui.measureOrtoAngle->hide();
     ui.measureOrtoLine->hide();
     ui.images->setModel(model);
+    ui.images->setWrapping(false);
     applyPictureIcons(ui);
 
     d->m_scene = new PictureScene(this);
@@ -451,8 +452,7 @@ void PicturesDialog::setImage(const QModelIndex &index)
                                     d->ui.ortoPicture_4};
     uchar sector = 1;
     for (int i = 0; i < labels.size(); ++i) {
-        const QPixmap *shown = labels.at(i)->pixmap();
-        if (!shown || shown->isNull()) {
+        if (labels.at(i)->pixmap(Qt::ReturnByValue).isNull()) {
             sector = uchar(i + 1);
             break;
         }
