@@ -1,4 +1,5 @@
 #include "data/stream/boundedread.h"
+#include "data/stream/picturelimit.h"
 
 #include <QByteArrayList>
 #include <QIODevice>

@@ -32,11 +32,6 @@ quint32 readCount(QDataStream &stream);
 // in the link (pictures, fonts, regions of the GUI module) mark the stream corrupt.
 void readVariant(QDataStream &stream, QVariant &value);
 
-// Whether a picture of the size its header states may be decoded: its pixels at four bytes each
-// stay within the limit that the link allows any one picture. Every reader of pictures that came
-// from outside (the link, files) asks this before decoding.
-bool pictureSizeWithinLimit(qint64 width, qint64 height);
-
 // Whether a bound (a count above the bytes left, nesting too deep, a payload expanding past
 // the size it states) refused something on this thread since resetRefusal(): the peer sent
 // what no writer of ours makes, and the connection is closed.

@@ -1,6 +1,6 @@
 #include "client/src/pictures/picturedecode.h"
 
-#include "data/stream/boundedread.h"
+#include "data/stream/picturelimit.h"
 
 #include <QBuffer>
 #include <QFile>
