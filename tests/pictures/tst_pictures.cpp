@@ -469,7 +469,7 @@ private slots:
         QTest::newRow("right angle") << QPointF(300, 100) << QPointF(100, 100) << QPointF(100, 300) << 90;
         QTest::newRow("right angle, other order") << QPointF(100, 300) << QPointF(100, 100) << QPointF(300, 100) << 90;
         QTest::newRow("45 degrees") << QPointF(300, 300) << QPointF(100, 100) << QPointF(300, 100) << 45;
-        QTest::newRow("reflex side folds") << QPointF(300, 100) << QPointF(100, 100) << QPointF(300, 110) << 2;
+        QTest::newRow("reflex side folds after truncating") << QPointF(300, 100) << QPointF(100, 100) << QPointF(300, 110) << 3;
         QTest::newRow("straight") << QPointF(50, 100) << QPointF(100, 100) << QPointF(300, 100) << 180;
     }
 

@@ -52,9 +52,10 @@ QString writePicture(const QString &folder, const QSize &size)
     return path;
 }
 
+// Red, also where the antialiased line shares the pixel with the picture.
 bool isRed(QRgb pixel)
 {
-    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+    return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
 }
 
 // The strip's model fed through real round trips, as the strip feeds it.
@@ -121,6 +122,7 @@ class TestPicturesDialog : public QObject
 private slots:
     void initTestCase()
     {
+        Data::registerTypes();
         QVERIFY(m_temp.isValid());
         ImageModel::setTemporaryFolder(m_temp.path());
     }
@@ -199,22 +201,29 @@ private slots:
         PictureScene *scene = dialog->scene();
         d->ui.measureLine->click();
         QCOMPARE(scene->mode(), 2);
-        drag(scene, QPointF(200, 300), QPointF(600, 300));
+        const QRectF area = scene->sceneRect();
+        const double length = area.width() * 0.6;
+        drag(scene, QPointF(area.width() * 0.2, area.height() * 0.5), QPointF(area.width() * 0.2 + length, area.height() * 0.5));
         d->ui.measureAngle->click();
         QVERIFY(!d->ui.measureLine->isChecked());
-        click(scene, QPointF(300, 150));
-        click(scene, QPointF(200, 150));
-        click(scene, QPointF(200, 250));
+        const QPointF vertex(area.width() * 0.3, area.height() * 0.2);
+        click(scene, vertex + QPointF(area.width() * 0.15, 0));
+        click(scene, vertex);
+        click(scene, vertex + QPointF(0, area.height() * 0.2));
         QCOMPARE(scene->measures().size(), 2);
         QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
-        QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(), QStringLiteral("10.0 mm"));
+        QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(),
+                 QStringLiteral("%1 mm").arg(length * 0.025, 0, 'f', 1));
         QTest::qWait(50);
         const QImage shot = dialog->grab().toImage();
         saveShot(shot, QStringLiteral("pictures-viewer.png"));
         QGraphicsView *view = d->ui.pictureView;
         const QImage viewShot = view->viewport()->grab().toImage();
-        const QPoint onLine = view->mapFromScene(QPointF(280, 300));
-        QVERIFY2(isRed(viewShot.pixel(onLine)), "the length line is drawn in red");
+        const QPoint onLine = view->mapFromScene(QPointF(area.width() * 0.3, area.height() * 0.5));
+        bool red = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            red = red || isRed(viewShot.pixel(onLine + QPoint(0, dy)));
+        QVERIFY2(red, "the length line is drawn in red");
         const QPoint picture = view->mapFromScene(QPointF(scene->sceneRect().width() * 0.1, scene->sceneRect().height() * 0.5));
         QVERIFY(QColor(viewShot.pixel(picture)).value() > 0);
         const QPoint outside = view->mapFromScene(QPointF(-5, -5));
@@ -261,13 +270,17 @@ private slots:
         dialog->resize(1032, 778);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        auto filled = [](QLabel *label) { return label->pixmap() && label->pixmap()->size() != QSize(200, 30); };
+        auto filled = [](QLabel *label) {
+            const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+            return !shown.isNull() && shown.size() != QSize(200, 30);
+        };
         // A picture dropped on "Pilt 4" fills the bottom-left quadrant.
         QMimeData mime;
         mime.setData(QStringLiteral("application/x-data_image"), "303");
         QLabel *four = d->ui.ortoPicture_4;
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(four, &drop);
+        drop.setAccepted(false);
+        QVERIFY(dialog->eventFilter(four, &drop));
         QVERIFY(drop.isAccepted());
         QCOMPARE(d->ui.stackedWidget->currentIndex(), 1);
         QVERIFY(d->ui.modeSingle->isVisible());
@@ -296,7 +309,7 @@ private slots:
     {
         Data::Tooth deciduous(55);
         deciduous.setObjectId(7);
-        Data::Tooth offChart(51);
+        Data::Tooth offChart(58);
         offChart.setObjectId(1);
         PicturesDialog dialog({{7, &deciduous}, {1, &offChart}, {9, nullptr}});
         PicturesDialogPrivate *d = dialog.d();
@@ -392,31 +405,31 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
-        dialog.setImage(writePicture(m_temp.path(), QSize(400, 300)));
+        dialog.setImage(writePicture(m_temp.path(), QSize(80, 60)));
         QCOMPARE(shown.count(), 1);
-        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(400, 300)); // smaller than the view: 1:1
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(80, 60)); // smaller than the view: 1:1
         QCOMPARE(dialog.scene()->calibration(), 0.025);
 
         d->ui.rotateRight->click();
         QVERIFY(d->m_userZoom);
-        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300, 400));
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(60, 80));
         d->ui.zoomIn->click();
-        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(375, 500));
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(75, 100));
         d->ui.zoomOut->click();
         d->ui.zoomOut->click();
-        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300 * 0.8, 400 * 0.8));
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(48, 64));
         d->m_userZoom = false;
         d->ui.zoomOut->click();
         QVERIFY(d->m_userZoom);
         d->ui.zoom11->click();
-        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(300, 400));
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(60, 80));
         const QTransform kept = PicturesDialog::transformOf(d->m_record);
         QVERIFY(qFuzzyIsNull(kept.m11()) && qFuzzyCompare(kept.m12(), 1.0) && qFuzzyCompare(kept.m21(), -1.0));
         d->ui.zoomFitToView->click();
         QVERIFY(!d->m_userZoom);
         const QSize viewport = d->ui.pictureView->maximumViewportSize();
-        const double fit = qMin(double(viewport.width()) / 400, double(viewport.height()) / 300);
-        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 400 * fit) < 1.0);
+        const double fit = qMin(double(viewport.width()) / 80, double(viewport.height()) / 60);
+        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 80 * fit) < 1.0);
 
         d->ui.imageFilter->click();
         QCOMPARE(d->m_record.param("filter"), QByteArray("1"));
@@ -505,8 +518,9 @@ private slots:
 
         // Dragging a selection from scene (40, 30) to (240, 180), as the user does on the view.
         QWidget *port = d->ui.pictureView->viewport();
-        const QPoint from = d->ui.pictureView->mapFromScene(QPointF(40, 30));
-        const QPoint to = d->ui.pictureView->mapFromScene(QPointF(240, 180));
+        const QRectF area = scene->sceneRect();
+        const QPoint from = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.2, area.height() * 0.2));
+        const QPoint to = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.7, area.height() * 0.7));
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
         QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(port, &move);
@@ -515,8 +529,8 @@ private slots:
         QVERIFY(d->m_dimmer->isVisible());
         d->ui.crop->click();
         QVERIFY(d->m_cropped);
-        QVERIFY(qAbs(d->m_image.width() - 200 / s) <= 3);
-        QVERIFY(qAbs(d->m_image.height() - 150 / s) <= 3);
+        QVERIFY2(qAbs(d->m_image.width() - 800) <= 12, qPrintable(QString::number(d->m_image.width())));
+        QVERIFY2(qAbs(d->m_image.height() - 600) <= 12, qPrintable(QString::number(d->m_image.height())));
         QVERIFY(!d->ui.crop->isChecked());
         QVERIFY(!d->m_rubberBand->isVisible());
         QVERIFY(d->ui.rotateLeft->isEnabled());

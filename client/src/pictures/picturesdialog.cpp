@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -206,11 +207,20 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     ui.measureOrtoLine->hide();
     ui.images->setModel(model);
     ui.images->setWrapping(false);
+    // The picture takes the height the describing fields leave.
+    ui.splitter->setStretchFactor(0, 1);
+    ui.splitter->setStretchFactor(1, 0);
+    ui.inputShortDesc->setMinimumHeight(48);
+    ui.inputLongDesc->setMinimumHeight(48);
+    ui.frameHl7Info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    for (QLCDNumber *lcd : {ui.brightnessLcd, ui.contrastLcd}) {
+        lcd->setDigitCount(4);
+        lcd->setMinimumSize(64, 26);
+    }
     applyPictureIcons(ui);
 
     d->m_scene = new PictureScene(this);
     ui.pictureView->setScene(d->m_scene);
-    ui.pictureView->setBackgroundBrush(Qt::black);
     connect(d->m_scene, &PictureScene::calibrateValue, ui.calibrationEdit, &QDoubleSpinBox::setValue);
     if (model) {
         d->m_scene->setView(ui.pictureView);
@@ -316,6 +326,22 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     d->m_dimmer->hide();
 }
 
+void PicturesDialog::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    fitInfoFrame();
+}
+
+// The describing fields get no more height than they need; the rest is the picture's.
+void PicturesDialog::fitInfoFrame()
+{
+    QSplitter *splitter = m_d->ui.splitter;
+    const QList<int> sizes = splitter->sizes();
+    const int info = m_d->ui.frameHl7Info->sizeHint().height();
+    if (sizes.size() == 2 && sizes.at(1) > info)
+        splitter->setSizes({sizes.at(0) + sizes.at(1) - info, info});
+}
+
 PictureScene *PicturesDialog::scene() const
 {
     return m_d->m_scene;
@@ -419,6 +445,7 @@ void PicturesDialog::setImageRecord(const Data::Image &image)
                                                          : image.saveDate().toString(QStringLiteral("dd.MM.yyyy")));
 
     const bool stored = image.id() != 0 || !image.param("uuid").isEmpty() || image.saveDate().isValid();
+    const bool bankFieldsShown = !ui.ppDocInput->isHidden();
     if (stored && image.param("PP") != "true") {
         ui.ppDocInput->hide();
     } else {
@@ -435,6 +462,8 @@ void PicturesDialog::setImageRecord(const Data::Image &image)
         ui.ppDocInput->setOrderingDoctor(doctor("ordering"));
         ui.ppDocInput->setReportingDoctor(doctor("reporting"));
     }
+    if (bankFieldsShown != !ui.ppDocInput->isHidden() && isVisible())
+        fitInfoFrame();
 }
 
 void PicturesDialog::setImage(const QModelIndex &index)

@@ -116,7 +116,11 @@ public slots:
     void showImage();
     void crop(int id);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitInfoFrame();
     void setUp(bool newImage, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth);
     void step(int delta);
 
