@@ -71,14 +71,22 @@ void PictureEffect::run()
         m_image = m_image.transformed(m_transform, Qt::SmoothTransformation);
     if (m_sharpen)
         m_image = sharpen(m_image);
-    if (m_invert) {
-        m_image = toWorkingFormat(m_image);
-        m_image.invertPixels(QImage::InvertRgb);
+    const bool adjust = m_brightness != 0 || m_contrast != 0.0;
+    if (!m_invert && !adjust)
+        return;
+    // Inversion and brightness with contrast map every channel value alone: one table of the 256
+    // answers, applied in one pass.
+    uchar table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = uchar(m_invert ? 255 - v : v);
+    if (adjust) {
+        uchar adjusted[256];
+        brightnessContrastTable(m_brightness, m_contrast, adjusted);
+        for (uchar &value : table)
+            value = adjusted[value];
     }
-    if (m_brightness != 0 || m_contrast != 0.0) {
-        m_image = toWorkingFormat(m_image);
-        brightnessContrast(m_image, m_brightness, m_contrast);
-    }
+    m_image = toWorkingFormat(m_image);
+    applyTable(m_image, table, adjust);
 }
 
 QImage PictureEffect::toWorkingFormat(const QImage &image)
@@ -97,55 +105,64 @@ QImage PictureEffect::toWorkingFormat(const QImage &image)
 QImage PictureEffect::sharpen(const QImage &input)
 {
     const QImage source = toWorkingFormat(input);
-    QImage result = source.copy();
     const int width = source.width();
     const int height = source.height();
     if (width <= 2 || height <= 2)
-        return result;
+        return source.copy();
+    // Border pixels keep the input's values; every inner pixel is written below.
+    QImage result(source.size(), source.format());
+    std::copy_n(source.constScanLine(0), source.bytesPerLine(), result.scanLine(0));
+    std::copy_n(source.constScanLine(height - 1), source.bytesPerLine(), result.scanLine(height - 1));
+    std::vector<QRgb *> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = reinterpret_cast<QRgb *>(result.scanLine(y));
     forRows(height - 2, [&](int from, int to) {
+        // The kernel is 10 x the centre less the sum of the 3x3 block. Sums of three rows per column
+        // are kept for red and blue in one word (lanes of 16 bits: 9 x 255 fits) and for green.
+        std::vector<quint32> columnRB(static_cast<size_t>(width)), columnG(static_cast<size_t>(width));
         for (int y = from + 1; y < to + 1; ++y) {
             const QRgb *above = reinterpret_cast<const QRgb *>(source.constScanLine(y - 1));
             const QRgb *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
             const QRgb *below = reinterpret_cast<const QRgb *>(source.constScanLine(y + 1));
-            QRgb *out = reinterpret_cast<QRgb *>(result.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                columnRB[size_t(x)] = (above[x] & 0xFF00FFu) + (row[x] & 0xFF00FFu) + (below[x] & 0xFF00FFu);
+                columnG[size_t(x)] = ((above[x] >> 8) & 0xFFu) + ((row[x] >> 8) & 0xFFu) + ((below[x] >> 8) & 0xFFu);
+            }
+            QRgb *out = rows[size_t(y)];
+            out[0] = row[0];
+            out[width - 1] = row[width - 1];
             for (int x = 1; x < width - 1; ++x) {
-                int r = 0, g = 0, b = 0;
-                for (const QRgb *line : {above, row, below}) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const QRgb p = line[x + dx];
-                        r -= qRed(p);
-                        g -= qGreen(p);
-                        b -= qBlue(p);
-                    }
-                }
+                const quint32 rb = columnRB[size_t(x - 1)] + columnRB[size_t(x)] + columnRB[size_t(x + 1)];
+                const int g = int(columnG[size_t(x - 1)] + columnG[size_t(x)] + columnG[size_t(x + 1)]);
                 const QRgb centre = row[x];
-                r += 10 * qRed(centre);
-                g += 10 * qGreen(centre);
-                b += 10 * qBlue(centre);
-                out[x] = qRgb(clamp255(r), clamp255(g), clamp255(b));
+                const int red = 10 * qRed(centre) - int(rb >> 16);
+                const int green = 10 * qGreen(centre) - g;
+                const int blue = 10 * qBlue(centre) - int(rb & 0xFFFFu);
+                out[x] = 0xFF000000u | (uint(clamp255(red)) << 16) | (uint(clamp255(green)) << 8) | uint(clamp255(blue));
             }
         }
     });
     return result;
 }
 
-void PictureEffect::brightnessContrast(QImage &image, int brightness, double contrast)
+void PictureEffect::brightnessContrastTable(int brightness, double contrast, uchar *table)
+{
+    const double factor = (contrast + 127) * 0.01;
+    const int shift = int(std::floor(brightness * 0.01 * 127));
+    for (int v = 0; v < 256; ++v)
+        table[v] = uchar(clamp255(int(std::floor((v - 127 + shift) * factor)) + 127));
+}
+
+void PictureEffect::applyTable(QImage &image, const uchar *table, bool opaque)
 {
     if (image.isNull())
         return;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-        image = toWorkingFormat(image);
-    const double factor = (contrast + 127) * 0.01;
-    const int shift = int(std::floor(brightness * 0.01 * 127));
-    // Every channel value maps the same way: one table of the 256 answers.
-    uchar table[256];
-    for (int v = 0; v < 256; ++v)
-        table[v] = uchar(clamp255(int(std::floor((v - 127 + shift) * factor)) + 127));
     const int width = image.width();
     // Rows are fetched before the threads start: scanLine detaches, which must happen once.
     std::vector<QRgb *> rows(size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
         rows[size_t(y)] = reinterpret_cast<QRgb *>(image.scanLine(y));
+    const QRgb alphaMask = opaque ? 0xFF000000u : 0u;
     forRows(image.height(), [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             QRgb *line = rows[size_t(y)];
@@ -153,8 +170,19 @@ void PictureEffect::brightnessContrast(QImage &image, int brightness, double con
                 return;
             for (int x = 0; x < width; ++x) {
                 const QRgb p = line[x];
-                line[x] = 0xFF000000u | (uint(table[qRed(p)]) << 16) | (uint(table[qGreen(p)]) << 8) | table[qBlue(p)];
+                line[x] = (p & 0xFF000000u) | alphaMask | (uint(table[qRed(p)]) << 16)
+                    | (uint(table[qGreen(p)]) << 8) | table[qBlue(p)];
             }
         }
     });
+}
+
+void PictureEffect::brightnessContrast(QImage &image, int brightness, double contrast)
+{
+    if (image.isNull())
+        return;
+    image = toWorkingFormat(image);
+    uchar table[256];
+    brightnessContrastTable(brightness, contrast, table);
+    applyTable(image, table, true);
 }

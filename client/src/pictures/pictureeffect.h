@@ -36,6 +36,10 @@ public:
     // The 32-bit format the pixel steps work on: grey, indexed and premultiplied pictures are
     // converted, 32-bit ones kept.
     static QImage toWorkingFormat(const QImage &image);
+    // The answers of brightness and contrast for each 8-bit channel value.
+    static void brightnessContrastTable(int brightness, double contrast, uchar *table);
+    // Maps every channel through `table`, rows split over a few threads; opaque: alpha becomes 255.
+    static void applyTable(QImage &image, const uchar *table, bool opaque);
 
 signals:
     void processedImage(QImage &image);
