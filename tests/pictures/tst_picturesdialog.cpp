@@ -450,6 +450,66 @@ private slots:
         QCOMPARE(qRed(adjusted.pixel(adjusted.width() / 2, adjusted.height() / 2)), 114);
     }
 
+    void refitsAfterAResizeAndGoesFullScreen()
+    {
+        auto *dialog = new PicturesDialog({});
+        PicturesDialogPrivate *d = dialog->d();
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setImage(writePicture(m_temp.path(), QSize(3000, 2000)));
+        const double before = dialog->scene()->sceneRect().width();
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1300, 900);
+        QVERIFY(shown.wait(5000)); // one refit, 100 ms after the resize
+        const QSize viewport = d->ui.pictureView->maximumViewportSize();
+        const double fit = qMin(double(viewport.width()) / 3000, double(viewport.height()) / 2000);
+        QVERIFY(dialog->scene()->sceneRect().width() > before);
+        QVERIFY(qAbs(dialog->scene()->sceneRect().width() - 3000 * fit) < 1.5);
+        // A zoom of the user's own stays when the window changes size.
+        d->ui.zoomIn->click();
+        const QSizeF zoomed = dialog->scene()->sceneRect().size();
+        shown.clear();
+        dialog->resize(1100, 800);
+        QVERIFY(!shown.wait(400));
+        QCOMPARE(dialog->scene()->sceneRect().size(), zoomed);
+
+        dialog->fullScreen();
+        QVERIFY(dialog->isMaximized());
+        QVERIFY(d->ui.headerFrame->isHidden() && d->ui.footerFrame->isHidden() && d->ui.commentFrame->isHidden());
+        QCOMPARE(d->ui.fullScreenButton->text(), QStringLiteral("Aknavaade"));
+        dialog->fullScreen();
+        QVERIFY(!dialog->isMaximized());
+        QVERIFY(!d->ui.headerFrame->isHidden() && !d->ui.footerFrame->isHidden());
+        QCOMPARE(d->ui.fullScreenButton->text(), QStringLiteral("Täisekraan"));
+        dialog->close();
+    }
+
+    void imagingProgramPictureFromItsFile()
+    {
+        Data::Image record;
+        record.setTypeId(2);
+        record.setImagePath(writePicture(m_temp.path(), QSize(300, 200)));
+        record.setParam("romexis", "1");
+        auto *dialog = new PicturesDialog(record, {});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->image().size(), QSize(300, 200));
+        QVERIFY(dialog->d()->ui.type2->isChecked());
+        QVERIFY(!dialog->scene()->image().isNull());
+        QVERIFY(dialog->d()->ui.crop->isVisibleTo(dialog));
+        dialog->close();
+
+        // The file-list form takes the last name and leaves the rest to the caller.
+        QStringList files = {QStringLiteral("/nonexistent/a.png"), record.imagePath()};
+        auto *fromFiles = new PicturesDialog(&files, {});
+        QCOMPARE(files, QStringList{QStringLiteral("/nonexistent/a.png")});
+        QSignalSpy shown(fromFiles, &PicturesDialog::imageShown);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(fromFiles->image().size(), QSize(300, 200));
+        QCOMPARE(fromFiles->d()->ui.tabWidget->count(), 1); // no strip for a new picture
+        fromFiles->close();
+    }
+
     void calibration_data()
     {
         QTest::addColumn<double>("millimetres");
@@ -527,6 +587,12 @@ private slots:
         QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
         QVERIFY(d->m_rubberBand->isVisible());
         QVERIFY(d->m_dimmer->isVisible());
+        // Outside the selection the picture is darkened, inside it stays as it is.
+        const QImage dimmed = dialog.grab().toImage();
+        saveShot(dimmed, QStringLiteral("pictures-crop.png"));
+        const QPoint inside = d->ui.pictureView->mapTo(&dialog, (from + to) / 2);
+        const QPoint outside = d->ui.pictureView->mapTo(&dialog, d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.9, area.height() * 0.9)));
+        QVERIFY(qGray(dimmed.pixel(inside)) > qGray(dimmed.pixel(outside)) + 30);
         d->ui.crop->click();
         QVERIFY(d->m_cropped);
         QVERIFY2(qAbs(d->m_image.width() - 800) <= 12, qPrintable(QString::number(d->m_image.width())));

@@ -213,6 +213,16 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     ui.inputShortDesc->setMinimumHeight(48);
     ui.inputLongDesc->setMinimumHeight(48);
     ui.frameHl7Info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Texts of the type buttons and the footer are never cut: the teeth and the spacer give way.
+    for (QWidget *widget : {static_cast<QWidget *>(ui.type1), static_cast<QWidget *>(ui.type2),
+                            static_cast<QWidget *>(ui.type3), static_cast<QWidget *>(ui.type4),
+                            static_cast<QWidget *>(ui.type5), static_cast<QWidget *>(ui.inputSavePP),
+                            static_cast<QWidget *>(ui.buttonSaveOnDisk)})
+        widget->setSizePolicy(QSizePolicy::Minimum, widget->sizePolicy().verticalPolicy());
+    for (QAbstractButton *button : ui.visitToothGroup->buttons()) {
+        button->setMinimumWidth(20);
+        button->setMaximumWidth(24);
+    }
     for (QLCDNumber *lcd : {ui.brightnessLcd, ui.contrastLcd}) {
         lcd->setDigitCount(4);
         lcd->setMinimumSize(64, 26);
