@@ -10,6 +10,7 @@
 #include "tests/patients/patientsfixture.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -601,6 +602,23 @@ private slots:
         QVERIFY(!d->m_rubberBand->isVisible());
         QVERIFY(d->ui.rotateLeft->isEnabled());
         QVERIFY(!d->ui.cropClear->isEnabled());
+    }
+
+    void tiffFilesOpen()
+    {
+        if (!QImageReader::supportedImageFormats().contains("tiff")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("Qt's TIFF plug-in (qt5-image-formats-plugins, scripts/install-deps) is missing");
+            QSKIP("Qt's TIFF plug-in is not installed");
+        }
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 30, 30));
+        const QString path = m_temp.path() + QStringLiteral("/scan.tif");
+        QVERIFY(picture.save(path, "TIFF"));
+        PicturesDialog dialog({});
+        dialog.setImage(path);
+        QCOMPARE(dialog.image().size(), QSize(64, 48));
+        QCOMPARE(QColor(dialog.scene()->image().pixel(10, 10)), QColor(200, 30, 30));
     }
 
     void hugePicturesAreRefused()
