@@ -54,6 +54,12 @@ QString writePicture(const QString &folder, const QSize &size)
 }
 
 // Red, also where the antialiased line shares the pixel with the picture.
+// An answer of Socket::sendTo may be delivered before the caller waits: count what came already.
+bool arrived(QSignalSpy &spy, int timeoutMs)
+{
+    return !spy.isEmpty() || spy.wait(timeoutMs);
+}
+
 bool isRed(QRgb pixel)
 {
     return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
@@ -85,7 +91,7 @@ struct Strip
         Data::Request request(Data::ImageListType, QString());
         request.setParameter(QStringLiteral("patientId"), patientId);
         Socket::instance()->sendTo(request, &model, "1setList(Data::Response)");
-        return received.wait(20000);
+        return arrived(received, 20000);
     }
 
     int rowOf(quint32 id) const
@@ -182,7 +188,7 @@ private slots:
         dialog->resize(1032, 778);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(shown.wait(30000));
+        QVERIFY(arrived(shown, 30000));
         QCOMPARE(d->m_image.size(), QSize(4000, 3000));
         const double fit = PicturesDialog::fitScale(QSize(4000, 3000), d->ui.pictureView->maximumViewportSize());
         QVERIFY(fit < 0.25);
@@ -241,7 +247,8 @@ private slots:
         QVERIFY(strip.load(3));
         auto *dialog = new PicturesDialog(strip.model.index(0), &strip.model, {});
         dialog->show();
-        QTest::qWait(0);
+        QVERIFY(LinkFixture::waitFor([&] { return dialog->record().id() == 305; }));
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
         PictureScene *scene = dialog->scene();
         QListView *list = dialog->d()->ui.images;
         QCOMPARE(list->currentIndex().row(), 0);
@@ -254,9 +261,9 @@ private slots:
         QCOMPARE(list->currentIndex().row(), 1);
         QCOMPARE(dialog->record().id(), 303);
         // Answers of pictures paged past do not replace the one shown.
-        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
-        QVERIFY(shown.wait(30000));
+        QVERIFY(LinkFixture::waitFor([&] { return !shown.isEmpty(); }, 30000));
         QVERIFY(!shown.wait(500));
+        QCOMPARE(shown.count(), 1);
         QCOMPARE(dialog->image().size(), QSize(1600, 1200));
         dialog->close();
     }
@@ -505,7 +512,7 @@ private slots:
         auto *fromFiles = new PicturesDialog(&files, {});
         QCOMPARE(files, QStringList{QStringLiteral("/nonexistent/a.png")});
         QSignalSpy shown(fromFiles, &PicturesDialog::imageShown);
-        QVERIFY(shown.wait(5000));
+        QVERIFY(arrived(shown, 5000));
         QCOMPARE(fromFiles->image().size(), QSize(300, 200));
         QCOMPARE(fromFiles->d()->ui.tabWidget->count(), 1); // no strip for a new picture
         fromFiles->close();
