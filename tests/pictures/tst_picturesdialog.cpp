@@ -301,10 +301,12 @@ private slots:
             dialog->setImage(d->ui.images->currentIndex());
             QVERIFY(LinkFixture::waitFor([&] { return filled(label); }, 30000));
         }
+        const qint64 first = d->ui.ortoPicture_1->pixmap(Qt::ReturnByValue).cacheKey();
         dialog->setImage(d->ui.images->currentIndex());
-        QCOMPARE(d->m_ortoSector, 1);
-        QVERIFY(LinkFixture::waitFor([&] { return d->m_ortoSector == 0; }, 30000));
-        QVERIFY(filled(d->ui.ortoPicture_1));
+        QVERIFY(LinkFixture::waitFor([&] {
+            return d->m_ortoSector == 0 && filled(d->ui.ortoPicture_1)
+                && d->ui.ortoPicture_1->pixmap(Qt::ReturnByValue).cacheKey() != first;
+        }, 30000));
         saveShot(dialog->grab().toImage(), QStringLiteral("pictures-orto.png"));
         // "Ava" goes back to the single picture.
         dialog->setImage(uchar(0));
