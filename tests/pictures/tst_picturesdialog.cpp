@@ -441,6 +441,8 @@ private slots:
         const double fit = qMin(double(viewport.width()) / 80, double(viewport.height()) / 60);
         QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 80 * fit) < 1.0);
 
+        QCOMPARE(d->ui.buttonSave->style()->pixelMetric(QStyle::PM_MenuButtonIndicator), 35);
+
         d->ui.imageFilter->click();
         QCOMPARE(d->m_record.param("filter"), QByteArray("1"));
         d->ui.imageFilter->click();
@@ -551,6 +553,18 @@ private slots:
         QCOMPARE(d->m_record.param("calibrate"), stored);
         dialog.showImage();
         QCOMPARE(dialog.scene()->calibration(), stored.toDouble());
+
+        // Stored measurements are placed once per record, however often the picture renders.
+        d->ui.measureLine->click();
+        drag(dialog.scene(), QPointF(20, 20), QPointF(120, 20));
+        Data::Image record = d->m_record;
+        record.setParam("measure", dialog.scene()->measuresData());
+        dialog.setImageRecord(record);
+        dialog.showImage();
+        d->ui.brightnessSlider->setValue(20);
+        QCOMPARE(dialog.scene()->measures().size(), 1);
+        QCOMPARE(static_cast<LineItem *>(dialog.scene()->measures().at(0))->label(),
+                 QStringLiteral("%1 mm").arg(100 * stored.toDouble(), 0, 'f', 1));
     }
 
     void cropCutsTheSelection()
@@ -603,6 +617,15 @@ private slots:
         const QPoint inside = d->ui.pictureView->mapTo(&dialog, (from + to) / 2);
         const QPoint outside = d->ui.pictureView->mapTo(&dialog, d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.9, area.height() * 0.9)));
         QVERIFY(qGray(dimmed.pixel(inside)) > qGray(dimmed.pixel(outside)) + 30);
+        // A press near a corner takes that corner; the opposite one stays.
+        const QRect band = d->m_rubberBand->geometry();
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, band.topLeft() + QPoint(10, 10));
+        QMouseEvent grow(QEvent::MouseMove, band.topLeft() - QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &grow);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, band.topLeft() - QPoint(5, 5));
+        QCOMPARE(d->m_rubberBand->geometry().bottomRight(), band.bottomRight());
+        QCOMPARE(d->m_rubberBand->geometry().topLeft(), band.topLeft() - QPoint(5, 5));
+        d->m_rubberBand->setGeometry(band);
         d->ui.crop->click();
         QVERIFY(d->m_cropped);
         QVERIFY2(qAbs(d->m_image.width() - 800) <= 12, qPrintable(QString::number(d->m_image.width())));
