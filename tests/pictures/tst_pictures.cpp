@@ -602,6 +602,11 @@ private slots:
         QCOMPARE(horizontal->angle(), 90);
         // Reference lines are not stored.
         QVERIFY(scene.measuresData().isEmpty());
+        // Clearing takes a line begun but not finished, too.
+        scene.setMode(PictureScene::ReferenceLine);
+        click(scene, QPointF(10, 10));
+        scene.clearMeasures();
+        QCOMPARE(scene.items().size(), 2); // the two navigation arrows
     }
 
     void lensKeepsItsScreenSize_data()

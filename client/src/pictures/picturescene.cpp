@@ -503,8 +503,9 @@ void PictureScene::setMeasuresData(const QByteArray &data)
 
 void PictureScene::clearMeasures()
 {
+    if (m_measures.contains(m_pendingItem))
+        m_pendingItem = nullptr; // a picked line goes with the measures
     qDeleteAll(m_measures);
-    m_pendingItem = nullptr; // a picked line is among the measures
     m_measures.clear();
     dropUnfinished();
     m_calibration = 0.025;
