@@ -443,6 +443,15 @@ private slots:
 
         QCOMPARE(d->ui.buttonSave->style()->pixelMetric(QStyle::PM_MenuButtonIndicator), 35);
 
+        // A stored transform whose rendering would be beyond the picture limit is fitted.
+        Data::Image huge = d->m_record;
+        huge.setParam("transform", PicturesDialog::transformBytes(QTransform::fromScale(1e6, 1e6)));
+        huge.setParam("calibrate", "garbage");
+        dialog.setImageRecord(huge);
+        dialog.showImage();
+        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 60 * fit) < 1.0);
+        QCOMPARE(dialog.scene()->calibration(), 0.025);
+
         d->ui.imageFilter->click();
         QCOMPARE(d->m_record.param("filter"), QByteArray("1"));
         d->ui.imageFilter->click();

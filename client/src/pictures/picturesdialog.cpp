@@ -9,6 +9,7 @@
 #include "client/src/pictures/pictureicons.h"
 #include "client/src/pictures/picturescene.h"
 #include "client/src/pictures/picturesdialog_p.h"
+#include "data/stream/picturelimit.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -50,6 +51,14 @@ QPixmap loadingPlaceholder()
     painter.setPen(Qt::black);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, PicturesDialog::tr("Laen pilti serverist..."));
     return pixmap;
+}
+
+// Whether the picture rendered through `transform` stays within the picture limit: a zoom that
+// would need gigabytes is not rendered.
+bool renderable(const QTransform &transform, const QSize &picture)
+{
+    const QRectF mapped = transform.mapRect(QRectF(QPointF(0, 0), QSizeF(picture)));
+    return Data::Stream::pictureSizeWithinLimit(qint64(std::ceil(mapped.width())), qint64(std::ceil(mapped.height())));
 }
 
 int flagOf(const Data::Image &image, const QByteArray &key)
@@ -619,6 +628,13 @@ void PicturesDialog::showImage(bool firstLoad)
         }
         d->m_record.setParam("transform", transformBytes(transform));
     }
+    if (!renderable(transform, d->m_image.size())) {
+        // A stored transform beyond the limit (another workstation's, or a damaged record): fitted.
+        transform = withoutZoom(transform);
+        const double scale = fitScale(d->m_image.size(), view->maximumViewportSize());
+        transform.scale(scale, scale);
+        d->m_record.setParam("transform", transformBytes(transform));
+    }
 
     QPointer<PicturesDialog> guard(this);
     QImage result;
@@ -649,8 +665,9 @@ void PicturesDialog::showImage(bool firstLoad)
         d->m_measuresShown = true;
         d->m_scene->setMeasuresData(d->m_record.param("measure"));
     }
-    const QByteArray calibrate = d->m_record.param("calibrate");
-    d->m_scene->setCalibration(calibrate.isEmpty() ? 0.025 : calibrate.toDouble(), false);
+    bool number = false;
+    const double calibrate = d->m_record.param("calibrate").toDouble(&number);
+    d->m_scene->setCalibration(number && calibrate > 0 ? calibrate : 0.025, false);
     emit imageShown();
 }
 
@@ -733,7 +750,9 @@ void PicturesDialog::setAction(int action)
         transform.rotate(90, Qt::ZAxis);
         break;
     case 6:
-        transform.scale(1.25, 1.25);
+        // No further zoom once the rendered picture would exceed the picture limit.
+        if (renderable(QTransform(transform).scale(1.25, 1.25), d->m_image.size()))
+            transform.scale(1.25, 1.25);
         break;
     case 7:
         transform.scale(0.8, 0.8);
