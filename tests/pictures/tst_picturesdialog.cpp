@@ -262,9 +262,10 @@ private slots:
         QCOMPARE(dialog->record().id(), 303);
         // Answers of pictures paged past do not replace the one shown.
         QVERIFY(LinkFixture::waitFor([&] { return !shown.isEmpty(); }, 30000));
-        QVERIFY(!shown.wait(500));
-        QCOMPARE(shown.count(), 1);
         QCOMPARE(dialog->image().size(), QSize(1600, 1200));
+        shown.wait(500); // a late answer for 304 would come now; a refit after the layout may, too
+        QCOMPARE(dialog->image().size(), QSize(1600, 1200));
+        QCOMPARE(dialog->record().id(), 303);
         dialog->close();
     }
 
