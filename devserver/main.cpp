@@ -7,6 +7,7 @@
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
 #include "devserver/identity.h"
+#include "devserver/images.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     installMedicalRecords(server);
     installAppointments(server);
     installBills(server);
+    installImages(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

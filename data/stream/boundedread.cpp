@@ -1,4 +1,5 @@
 #include "data/stream/boundedread.h"
+#include "data/stream/picturelimit.h"
 
 #include <QByteArrayList>
 #include <QIODevice>
@@ -82,11 +83,18 @@ bool pictureWithinLimit(QIODevice *device)
         return (quint32(quint8(head.at(at))) << 24) | (quint32(quint8(head.at(at + 1))) << 16)
             | (quint32(quint8(head.at(at + 2))) << 8) | quint32(quint8(head.at(at + 3)));
     };
-    const quint64 width = bigEndian(20);
-    const quint64 height = bigEndian(24);
-    constexpr quint64 MaxPictureBytes = 256ull * 1024 * 1024;
-    return width > 0 && height > 0 && width * height * 4 <= MaxPictureBytes;
+    return pictureSizeWithinLimit(bigEndian(20), bigEndian(24));
 }
+
+} // namespace
+
+bool pictureSizeWithinLimit(qint64 width, qint64 height)
+{
+    constexpr quint64 MaxPictureBytes = 256ull * 1024 * 1024;
+    return width > 0 && height > 0 && quint64(width) * quint64(height) * 4 <= MaxPictureBytes;
+}
+
+namespace {
 
 // Type ids of streams older than Qt 5, as QVariant maps them.
 quint32 currentTypeId(quint32 typeId, int version)

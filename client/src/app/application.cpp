@@ -22,6 +22,8 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
+#include "client/src/pictures/imagemodel.h"
+#include "client/src/pictures/picturesdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
@@ -319,6 +321,13 @@ bool Application::initialize()
     DiagnosesSession::instance().specialtiesEnabled = [] {
         return Application::instance() && Application::instance()->specialtiesEnabled();
     };
+    ImageModel::setTemporaryFolder(d->temporaryFolder);
+    PicturesSession pictures;
+    pictures.hasImageBankAccount = [](quint32 clinicId) {
+        return Application::instance() && Application::instance()->hasImageBankAccount(clinicId);
+    };
+    pictures.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
+    PicturesSession::install(pictures);
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);

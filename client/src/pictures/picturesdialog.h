@@ -1,0 +1,128 @@
+#pragma once
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/image.h"
+#include "data/records/tooth.h"
+#include "data/stream/response.h"
+
+#include <QMap>
+#include <QModelIndex>
+#include <QProxyStyle>
+#include <QStringList>
+#include <QTransform>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QAbstractItemModel;
+class QRubberBand;
+class PicturesDialogPrivate;
+
+// What the dialog takes of the session; the application fills it at start. Until then no clinic
+// has an image-bank account and the teeth group shows.
+struct PicturesSession
+{
+    std::function<bool(quint32 clinicId)> hasImageBankAccount;
+    std::function<bool()> specialtiesEnabled;
+    // A yes/no question (No the default); a warning box when none is installed.
+    std::function<bool(QWidget *parent, const QString &title, const QString &text)> ask;
+
+    static void install(const PicturesSession &session);
+    static bool imageBankAccount(quint32 clinicId);
+    static bool specialties();
+    static bool confirm(QWidget *parent, const QString &title, const QString &text);
+};
+
+// The menu button's arrow part 35 pixels wide.
+class WideMenuProxyStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
+                    const QWidget *widget = nullptr) const override;
+};
+
+// Darkens the picture view around the crop selection.
+class CropDimmer : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CropDimmer(QWidget *view, QRubberBand *band, QWidget *parent = nullptr);
+    ~CropDimmer() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QWidget *m_view;
+    QRubberBand *m_band;
+};
+
+// One patient picture in full size: viewed, adjusted, measured and described; four pictures side
+// by side in the orto mode. Edits are held in the image record's params.
+class PicturesDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    // A new picture from a device: the caller sets the record and then the file.
+    PicturesDialog(const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent = nullptr);
+    // A picture of the imaging program, read from its local copy.
+    PicturesDialog(const Data::Image &image, const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent = nullptr);
+    // A stored picture of the strip's model.
+    PicturesDialog(const QModelIndex &index, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth,
+                   QWidget *parent = nullptr);
+    // New pictures from files: the last name of `files` is taken; the list is the caller's.
+    PicturesDialog(QStringList *files, const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent = nullptr);
+    ~PicturesDialog() override;
+
+    void setImageRecord(const Data::Image &image);
+    Data::Image record() const;
+    QImage image() const;
+    class PictureScene *scene() const;
+    PicturesDialogPrivate *d() const { return m_d; }
+
+    // The transform param: nine big-endian doubles; absent or unreadable means identity.
+    static QTransform transformOf(const Data::Image &image);
+    static QByteArray transformBytes(const QTransform &transform);
+    // A transform without its zoom: rotation and mirroring stay.
+    static QTransform withoutZoom(const QTransform &transform);
+    // The uniform scale that fits `picture` into `viewport`; 1 without a picture size.
+    static double fitScale(const QSize &picture, const QSize &viewport);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void changedItem(uint id, const Data::Image &item);
+    void newItem(const Data::Image &item);
+    void nextFile(QStringList *files);
+    // After every render, on the dialog's thread.
+    void imageShown();
+
+public slots:
+    void fullScreen();
+    void setAction(int action);
+    void setImage(const QModelIndex &image);
+    void setImage(const QString &filename);
+    void setImage(const Data::Response &response);
+    void setImage(uchar sector);
+    void setMeasure(int id);
+    void setMode(int mode);
+    void setOrtoImage(const Data::Response &response);
+    void showMenu();
+    void showImage(bool firstLoad);
+    void showImage();
+    void crop(int id);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitInfoFrame();
+    void setUp(bool newImage, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth);
+    void step(int delta);
+
+    PicturesDialogPrivate *m_d;
+};

@@ -1,0 +1,694 @@
+// The picture viewer and editor over the stand-in's patient pictures: the strip's model filled
+// by real round trips, a stored picture opened fitted, the form, the tools and the orto mode.
+
+#include "client/src/pictures/imagemodel.h"
+#include "client/src/pictures/picturedecode.h"
+#include "client/src/pictures/picturescene.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/picturesdialog_p.h"
+#include "devserver/images.h"
+#include "tests/patients/patientsfixture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void sceneMouse(QGraphicsScene *scene, QEvent::Type type, const QPointF &pos)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(pos);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    QCoreApplication::sendEvent(scene, &event);
+}
+
+void drag(QGraphicsScene *scene, const QPointF &from, const QPointF &to)
+{
+    sceneMouse(scene, QEvent::GraphicsSceneMousePress, from);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseMove, to);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, to);
+}
+
+void click(QGraphicsScene *scene, const QPointF &pos)
+{
+    sceneMouse(scene, QEvent::GraphicsSceneMousePress, pos);
+    sceneMouse(scene, QEvent::GraphicsSceneMouseRelease, pos);
+}
+
+QString writePicture(const QString &folder, const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(qRgb(90, 90, 90));
+    for (int y = 25; y < size.height(); y += 50)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(230, 230, 230));
+    const QString path = folder + QStringLiteral("/picture.png");
+    picture.save(path);
+    return path;
+}
+
+// Red, also where the antialiased line shares the pixel with the picture.
+// An answer of Socket::sendTo may be delivered before the caller waits: count what came already.
+bool arrived(QSignalSpy &spy, int timeoutMs)
+{
+    return !spy.isEmpty() || spy.wait(timeoutMs);
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 120 && qRed(pixel) - qGreen(pixel) > 60 && qRed(pixel) - qBlue(pixel) > 60;
+}
+
+// The strip's model fed through real round trips, as the strip feeds it.
+struct Strip
+{
+    ImageModel model;
+    int thumbnailAnswers = 0;
+
+    Strip()
+    {
+        QObject::connect(&model, &ImageModel::requestThumbnail, &model, [this](const Data::Image &image) {
+            Data::Request request(Data::ImageType, QString());
+            request.setParameter(QStringLiteral("id"), uint(image.id()));
+            request.setParameter(QStringLiteral("uuid"), QVariant(image.param("uuid")));
+            request.setParameter(QStringLiteral("thumbnail"), true);
+            Socket::instance()->send(request, 30000).then(&model, [this](const Data::Response &answer) {
+                ++thumbnailAnswers;
+                model.setThumbnail(answer);
+            });
+        });
+    }
+
+    bool load(quint32 patientId)
+    {
+        QSignalSpy received(&model, &ImageModel::imagesReceived);
+        Data::Request request(Data::ImageListType, QString());
+        request.setParameter(QStringLiteral("patientId"), patientId);
+        Socket::instance()->sendTo(request, &model, "1setList(Data::Response)");
+        return arrived(received, 20000);
+    }
+
+    int rowOf(quint32 id) const
+    {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (quint32(model.index(row).data(Qt::UserRole).value<Data::Image>().id()) == id)
+                return row;
+        }
+        return -1;
+    }
+};
+
+struct PicturesFixture : PatientsFixture
+{
+    PicturesFixture()
+        : PatientsFixture(true)
+    {
+        link->server->run([](DevServer &server, Store &) { installImages(server); });
+    }
+};
+
+void saveShot(const QImage &shot, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class TestPicturesDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        QVERIFY(m_temp.isValid());
+        ImageModel::setTemporaryFolder(m_temp.path());
+    }
+
+    void cleanup()
+    {
+        PicturesSession::install(PicturesSession());
+    }
+
+    void stripOverTheStandIn()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QAbstractItemModelTester tester(&strip.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(strip.load(3));
+        // Newest first: the document of two days ago, the photo, the intra-oral, the panoramic,
+        // the cephalometric of two months ago.
+        QList<quint32> ids;
+        for (int row = 0; row < strip.model.rowCount(); ++row)
+            ids << quint32(strip.model.index(row).data(Qt::UserRole).value<Data::Image>().id());
+        QCOMPARE(ids, (QList<quint32>{305, 303, 302, 301, 304}));
+        // Filters while the thumbnails are on their way ask nothing again.
+        strip.model.setFilter(0, 2);
+        strip.model.setFilter(0, 7);
+        QVERIFY(LinkFixture::waitFor([&] { return strip.thumbnailAnswers == 5; }));
+        QCOMPARE(f.link->server->requests(Data::ImageType).size(), 5);
+        // The panoramic's tile shows its scaled 100x75 thumbnail on black.
+        const QImage tile = strip.model.index(3).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(QColor(tile.pixel(50, 5)), QColor(Qt::black));
+        const QColor middle(tile.pixel(50, 50));
+        QVERIFY(middle != QColor(Qt::black) && middle != QColor(Qt::white));
+        // The stored document has no thumbnail: its tile names it.
+        const QImage document = strip.model.index(0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+        QCOMPARE(QColor(document.pixel(2, 2)), QColor(Qt::white));
+        // By uuid alone the stand-in finds the same picture and echoes both keys.
+        Data::Request byUuid(Data::ImageType, QString());
+        byUuid.setParameter(QStringLiteral("id"), QVariant(0u));
+        byUuid.setParameter(QStringLiteral("uuid"), QVariant(strip.model.index(1).data(Qt::UserRole).value<Data::Image>().param("uuid")));
+        byUuid.setParameter(QStringLiteral("thumbnail"), false);
+        const Data::Response file = f.link->socket->call(this, byUuid, 20000);
+        QCOMPARE(file.status(), int(Data::StatusSuccess));
+        QCOMPARE(file.parameter(QStringLiteral("uuid")).toByteArray(), byUuid.parameter(QStringLiteral("uuid")).toByteArray());
+        QCOMPARE(decodePicture(file.data().toByteArray()).size(), QSize(1600, 1200));
+    }
+
+    void viewerOpensAStoredPictureFitted()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        const int row = strip.rowOf(301);
+        auto *dialog = new PicturesDialog(strip.model.index(row), &strip.model, {});
+        QPointer<PicturesDialog> guard(dialog);
+        PicturesDialogPrivate *d = dialog->d();
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(arrived(shown, 30000));
+        QCOMPARE(d->m_image.size(), QSize(4000, 3000));
+        const double fit = PicturesDialog::fitScale(QSize(4000, 3000), d->ui.pictureView->maximumViewportSize());
+        QVERIFY(fit < 0.25);
+        QCOMPARE(PicturesDialog::transformOf(d->m_record).m11(), fit);
+        QVERIFY(qAbs(dialog->scene()->sceneRect().width() - 4000 * fit) <= 1);
+        QVERIFY(dialog->windowTitle().startsWith(QStringLiteral("Pilt - ")));
+        QVERIFY(dialog->windowTitle().contains(QStringLiteral("Sepp")));
+        // A stored picture is looked at, not edited.
+        QCOMPARE(d->ui.activeTypeTextLabel->text(), QStringLiteral("Panoraam"));
+        QVERIFY(!d->ui.crop->isVisible());
+        QVERIFY(!d->ui.buttonSave->isVisible());
+        QVERIFY(!d->ui.ppDocInput->isVisible());
+        QVERIFY(!d->ui.inputShortDesc->isEnabled());
+        QVERIFY(!d->ui.teethGroupBox->isEnabled());
+
+        // A measured line and an angle on it.
+        PictureScene *scene = dialog->scene();
+        d->ui.measureLine->click();
+        QCOMPARE(scene->mode(), 2);
+        const QRectF area = scene->sceneRect();
+        const double length = area.width() * 0.6;
+        drag(scene, QPointF(area.width() * 0.2, area.height() * 0.5), QPointF(area.width() * 0.2 + length, area.height() * 0.5));
+        d->ui.measureAngle->click();
+        QVERIFY(!d->ui.measureLine->isChecked());
+        const QPointF vertex(area.width() * 0.3, area.height() * 0.2);
+        click(scene, vertex + QPointF(area.width() * 0.15, 0));
+        click(scene, vertex);
+        click(scene, vertex + QPointF(0, area.height() * 0.2));
+        QCOMPARE(scene->measures().size(), 2);
+        QCOMPARE(static_cast<AngleItem *>(scene->measures().at(1))->label(), QStringLiteral("90°"));
+        QCOMPARE(static_cast<LineItem *>(scene->measures().at(0))->label(),
+                 QStringLiteral("%1 mm").arg(length * 0.025, 0, 'f', 1));
+        QTest::qWait(50);
+        const QImage shot = dialog->grab().toImage();
+        saveShot(shot, QStringLiteral("pictures-viewer.png"));
+        QGraphicsView *view = d->ui.pictureView;
+        const QImage viewShot = view->viewport()->grab().toImage();
+        const QPoint onLine = view->mapFromScene(QPointF(area.width() * 0.3, area.height() * 0.5));
+        bool red = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            red = red || isRed(viewShot.pixel(onLine + QPoint(0, dy)));
+        QVERIFY2(red, "the length line is drawn in red");
+        const QPoint picture = view->mapFromScene(QPointF(scene->sceneRect().width() * 0.1, scene->sceneRect().height() * 0.5));
+        QVERIFY(QColor(viewShot.pixel(picture)).value() > 0);
+        const QPoint outside = view->mapFromScene(QPointF(-5, -5));
+        if (view->viewport()->rect().contains(outside))
+            QCOMPARE(QColor(viewShot.pixel(outside)), QColor(Qt::black));
+        dialog->close();
+        QVERIFY(LinkFixture::waitFor([&] { return guard.isNull(); }));
+    }
+
+    void navigationWraps()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        auto *dialog = new PicturesDialog(strip.model.index(0), &strip.model, {});
+        dialog->show();
+        QVERIFY(LinkFixture::waitFor([&] { return dialog->record().id() == 305; }));
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        PictureScene *scene = dialog->scene();
+        QListView *list = dialog->d()->ui.images;
+        QCOMPARE(list->currentIndex().row(), 0);
+        emit scene->getLastPicture();
+        QCOMPARE(list->currentIndex().row(), 4);
+        QCOMPARE(dialog->record().id(), 304);
+        emit scene->getNextPicture();
+        QCOMPARE(list->currentIndex().row(), 0);
+        emit scene->getNextPicture();
+        QCOMPARE(list->currentIndex().row(), 1);
+        QCOMPARE(dialog->record().id(), 303);
+        // Answers of pictures paged past do not replace the one shown.
+        QVERIFY(LinkFixture::waitFor([&] { return !shown.isEmpty(); }, 30000));
+        QCOMPARE(dialog->image().size(), QSize(1600, 1200));
+        shown.wait(500); // a late answer for 304 would come now; a refit after the layout may, too
+        QCOMPARE(dialog->image().size(), QSize(1600, 1200));
+        QCOMPARE(dialog->record().id(), 303);
+        dialog->close();
+    }
+
+    void ortoQuadrants()
+    {
+        PicturesFixture f;
+        Strip strip;
+        QVERIFY(strip.load(3));
+        auto *dialog = new PicturesDialog(strip.model.index(1), &strip.model, {});
+        PicturesDialogPrivate *d = dialog->d();
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        auto filled = [](QLabel *label) {
+            const QPixmap shown = label->pixmap(Qt::ReturnByValue);
+            return !shown.isNull() && shown.size() != QSize(200, 30);
+        };
+        // A picture dropped on "Pilt 4" fills the bottom-left quadrant.
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-data_image"), "303");
+        QLabel *four = d->ui.ortoPicture_4;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QVERIFY(dialog->eventFilter(four, &drop));
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(d->ui.stackedWidget->currentIndex(), 1);
+        QVERIFY(d->ui.modeSingle->isVisible());
+        QVERIFY(LinkFixture::waitFor([&] { return filled(four); }, 30000));
+        const QRect area = four->parentWidget()->geometry();
+        QVERIFY(area.left() < d->ui.ortoPicture_3->parentWidget()->geometry().left());
+        QVERIFY(area.top() > d->ui.ortoPicture_1->parentWidget()->geometry().top());
+        // The others fill in order; with all four filled the first is replaced.
+        for (QLabel *label : {d->ui.ortoPicture_1, d->ui.ortoPicture_2, d->ui.ortoPicture_3}) {
+            dialog->setImage(d->ui.images->currentIndex());
+            QVERIFY(LinkFixture::waitFor([&] { return filled(label); }, 30000));
+        }
+        const qint64 first = d->ui.ortoPicture_1->pixmap(Qt::ReturnByValue).cacheKey();
+        dialog->setImage(d->ui.images->currentIndex());
+        QVERIFY(LinkFixture::waitFor([&] {
+            return d->m_ortoSector == 0 && filled(d->ui.ortoPicture_1)
+                && d->ui.ortoPicture_1->pixmap(Qt::ReturnByValue).cacheKey() != first;
+        }, 30000));
+        saveShot(dialog->grab().toImage(), QStringLiteral("pictures-orto.png"));
+        // "Ava" goes back to the single picture.
+        dialog->setImage(uchar(0));
+        QCOMPARE(d->ui.stackedWidget->currentIndex(), 0);
+        QVERIFY(d->ui.modeOrto->isVisible());
+        dialog->close();
+    }
+
+    void recordFillsTheForm()
+    {
+        Data::Tooth deciduous(55);
+        deciduous.setObjectId(7);
+        Data::Tooth offChart(58);
+        offChart.setObjectId(1);
+        PicturesDialog dialog({{7, &deciduous}, {1, &offChart}, {9, nullptr}});
+        PicturesDialogPrivate *d = dialog.d();
+        QCOMPARE(d->ui.toothButton_7->text(), QStringLiteral("55"));
+        QVERIFY(d->ui.toothButton_1->isHidden());
+        QCOMPARE(d->ui.toothButton_9->text(), QStringLiteral("14"));
+        QCOMPARE(d->ui.toothButton_2->text(), QStringLiteral("48"));
+        QCOMPARE(d->ui.toothButton_32->text(), QStringLiteral("38"));
+
+        Data::Image record;
+        record.setTypeId(4);
+        record.setShortDesc(QStringLiteral("vana eesmärk"));
+        record.setLongDesc(QStringLiteral("Vastus"));
+        record.setParam("originalShortDesc", QStringLiteral("Kontroll üle").toUtf8());
+        record.setParam("toothList", "55,21");
+        record.setParam("brightness", "30");
+        record.setParam("contrast", "-20");
+        record.setCreateDate(QDateTime(QDate(2026, 2, 3), QTime(10, 0)));
+        dialog.setImageRecord(record);
+        QVERIFY(d->ui.type4->isChecked());
+        QCOMPARE(d->ui.activeTypeTextLabel->text(), QStringLiteral("Foto"));
+        QVERIFY(d->ui.toothButton_7->isChecked());
+        QVERIFY(d->ui.toothButton_17->isChecked()); // 21
+        QVERIFY(!d->ui.toothButton_9->isChecked());
+        QCOMPARE(d->ui.inputShortDesc->toPlainText(), QStringLiteral("Kontroll üle"));
+        QCOMPARE(d->ui.inputLongDesc->toPlainText(), QStringLiteral("Vastus"));
+        QCOMPARE(d->ui.brightnessSlider->value(), 30);
+        QCOMPARE(d->ui.contrastSlider->value(), -20);
+        QCOMPARE(d->ui.inputCreateDate->date(), QDate(2026, 2, 3));
+        QVERIFY(d->ui.inputSaveDate->text().isEmpty());
+        QVERIFY(!d->ui.ppDocInput->isHidden());
+
+        record.setTypeId(10);
+        record.setParam("brightness", "x");
+        record.setParam("PP", "true");
+        record.setParam("orderingDoctorFirstName", "Mari");
+        record.setParam("orderingDoctorLastName", "Maasikas");
+        record.setParam("orderingDoctorLicenceNumber", "D12345");
+        record.setId(12);
+        dialog.setImageRecord(record);
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(d->ui.type1), static_cast<QAbstractButton *>(d->ui.type2),
+                                        static_cast<QAbstractButton *>(d->ui.type3), static_cast<QAbstractButton *>(d->ui.type4),
+                                        static_cast<QAbstractButton *>(d->ui.type5)})
+            QVERIFY(!button->isChecked());
+        QVERIFY(d->ui.activeTypeTextLabel->text().isEmpty());
+        QCOMPARE(d->ui.brightnessSlider->value(), 0);
+        QVERIFY(!d->ui.ppDocInput->isHidden());
+        QVERIFY(d->ui.inputSavePP->isChecked());
+        const auto orderer = d->ui.ppDocInput->orderer();
+        QVERIFY(orderer.has_value());
+        QCOMPARE(orderer->code, QStringLiteral("D12345"));
+        QVERIFY(!d->ui.ppDocInput->reporter().has_value());
+        QVERIFY(d->ui.ppDocInput->errors().isEmpty());
+    }
+
+    void imageBankStudyInput()
+    {
+        PildipankDocInput input;
+        QVERIFY(input.errors().isEmpty());
+        input.setOrderingDoctor(PildipankDocInput::Doctor{QString(), QStringLiteral("Kask"), QStringLiteral("d12345")});
+        input.setReportingDoctor(PildipankDocInput::Doctor{QStringLiteral("Jaan"), QString(), QString()});
+        QCOMPARE(input.errors(), (QStringList{QStringLiteral("Puudub uuringu tellija eesnimi"),
+                                              QStringLiteral("Vigane uuringu tellija arstikood"),
+                                              QStringLiteral("Puudub uuringu vastaja perekonnanimi"),
+                                              QStringLiteral("Puudub uuringu vastaja arstikood")}));
+        input.setReportingDoctor(std::nullopt);
+        QVERIFY(!input.reporter().has_value());
+        QCOMPARE(input.errors().size(), 2);
+    }
+
+    void transformParam()
+    {
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        QVERIFY(PicturesDialog::transformOf(d->m_record).isIdentity());
+        dialog.setAction(5);
+        // A quarter turn: m11 0, m12 1, m13 0, m21 -1, m22 0, m23 0, m31 0, m32 0, m33 1.
+        const QByteArray golden = QByteArray::fromHex("0000000000000000" "3ff0000000000000" "0000000000000000"
+                                                      "bff0000000000000" "0000000000000000" "0000000000000000"
+                                                      "0000000000000000" "0000000000000000" "3ff0000000000000");
+        QCOMPARE(d->m_record.param("transform").toHex(), golden.toHex());
+        d->m_record.setParam("transform", "\x01\x02");
+        QVERIFY(PicturesDialog::transformOf(d->m_record).isIdentity());
+    }
+
+    void tools()
+    {
+        QCOMPARE(PicturesDialog::fitScale(QSize(4000, 3000), QSize(1000, 600)), 0.2);
+        QCOMPARE(PicturesDialog::fitScale(QSize(0, 3000), QSize(1000, 600)), 1.0);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy shown(&dialog, &PicturesDialog::imageShown);
+        dialog.setImage(writePicture(m_temp.path(), QSize(80, 60)));
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(80, 60)); // smaller than the view: 1:1
+        QCOMPARE(dialog.scene()->calibration(), 0.025);
+
+        d->ui.rotateRight->click();
+        QVERIFY(d->m_userZoom);
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(60, 80));
+        d->ui.zoomIn->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(75, 100));
+        d->ui.zoomOut->click();
+        d->ui.zoomOut->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(48, 64));
+        d->m_userZoom = false;
+        d->ui.zoomOut->click();
+        QVERIFY(d->m_userZoom);
+        d->ui.zoom11->click();
+        QCOMPARE(dialog.scene()->sceneRect().size(), QSizeF(60, 80));
+        const QTransform kept = PicturesDialog::transformOf(d->m_record);
+        QVERIFY(qFuzzyIsNull(kept.m11()) && qFuzzyCompare(kept.m12(), 1.0) && qFuzzyCompare(kept.m21(), -1.0));
+        d->ui.zoomFitToView->click();
+        QVERIFY(!d->m_userZoom);
+        const QSize viewport = d->ui.pictureView->maximumViewportSize();
+        const double fit = qMin(double(viewport.width()) / 80, double(viewport.height()) / 60);
+        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 80 * fit) < 1.0);
+
+        QCOMPARE(d->ui.buttonSave->style()->pixelMetric(QStyle::PM_MenuButtonIndicator), 35);
+
+        // A stored transform whose rendering would be beyond the picture limit is fitted.
+        Data::Image huge = d->m_record;
+        huge.setParam("transform", PicturesDialog::transformBytes(QTransform::fromScale(1e6, 1e6)));
+        huge.setParam("calibrate", "garbage");
+        dialog.setImageRecord(huge);
+        dialog.showImage();
+        QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 60 * fit) < 1.0);
+        QCOMPARE(dialog.scene()->calibration(), 0.025);
+
+        d->ui.imageFilter->click();
+        QCOMPARE(d->m_record.param("filter"), QByteArray("1"));
+        d->ui.imageFilter->click();
+        QCOMPARE(d->m_record.param("filter"), QByteArray("0"));
+        d->ui.imageInvertColors->click();
+        QCOMPARE(d->m_record.param("invert"), QByteArray("1"));
+        // The negative shows: the grey 90 of the picture becomes 165.
+        const QImage negative = dialog.scene()->image();
+        QCOMPARE(qRed(negative.pixel(negative.width() / 2, negative.height() / 2)), 165);
+        d->ui.imageInvertColors->click();
+
+        // Sliders render at once with their values.
+        d->ui.brightnessSlider->setValue(10);
+        d->ui.contrastSlider->setValue(-77);
+        const QImage adjusted = dialog.scene()->image();
+        // floor((90 - 127 + 12) x 0.5) + 127
+        QCOMPARE(qRed(adjusted.pixel(adjusted.width() / 2, adjusted.height() / 2)), 114);
+    }
+
+    void refitsAfterAResizeAndGoesFullScreen()
+    {
+        auto *dialog = new PicturesDialog({});
+        PicturesDialogPrivate *d = dialog->d();
+        dialog->resize(1032, 778);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        dialog->setImage(writePicture(m_temp.path(), QSize(3000, 2000)));
+        const double before = dialog->scene()->sceneRect().width();
+        QSignalSpy shown(dialog, &PicturesDialog::imageShown);
+        dialog->resize(1300, 900);
+        QVERIFY(shown.wait(5000)); // one refit, 100 ms after the resize
+        const QSize viewport = d->ui.pictureView->maximumViewportSize();
+        const double fit = qMin(double(viewport.width()) / 3000, double(viewport.height()) / 2000);
+        QVERIFY(dialog->scene()->sceneRect().width() > before);
+        QVERIFY(qAbs(dialog->scene()->sceneRect().width() - 3000 * fit) < 1.5);
+        // A zoom of the user's own stays when the window changes size.
+        d->ui.zoomIn->click();
+        const QSizeF zoomed = dialog->scene()->sceneRect().size();
+        shown.clear();
+        dialog->resize(1100, 800);
+        QVERIFY(!shown.wait(400));
+        QCOMPARE(dialog->scene()->sceneRect().size(), zoomed);
+
+        dialog->fullScreen();
+        QVERIFY(dialog->isMaximized());
+        QVERIFY(d->ui.headerFrame->isHidden() && d->ui.footerFrame->isHidden() && d->ui.commentFrame->isHidden());
+        QCOMPARE(d->ui.fullScreenButton->text(), QStringLiteral("Aknavaade"));
+        dialog->fullScreen();
+        QVERIFY(!dialog->isMaximized());
+        QVERIFY(!d->ui.headerFrame->isHidden() && !d->ui.footerFrame->isHidden());
+        QCOMPARE(d->ui.fullScreenButton->text(), QStringLiteral("Täisekraan"));
+        dialog->close();
+    }
+
+    void imagingProgramPictureFromItsFile()
+    {
+        Data::Image record;
+        record.setTypeId(2);
+        record.setImagePath(writePicture(m_temp.path(), QSize(300, 200)));
+        record.setParam("romexis", "1");
+        auto *dialog = new PicturesDialog(record, {});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->image().size(), QSize(300, 200));
+        QVERIFY(dialog->d()->ui.type2->isChecked());
+        QVERIFY(!dialog->scene()->image().isNull());
+        QVERIFY(dialog->d()->ui.crop->isVisibleTo(dialog));
+        dialog->close();
+
+        // The file-list form takes the last name and leaves the rest to the caller.
+        QStringList files = {QStringLiteral("/nonexistent/a.png"), record.imagePath()};
+        auto *fromFiles = new PicturesDialog(&files, {});
+        QCOMPARE(files, QStringList{QStringLiteral("/nonexistent/a.png")});
+        QSignalSpy shown(fromFiles, &PicturesDialog::imageShown);
+        QVERIFY(arrived(shown, 5000));
+        QCOMPARE(fromFiles->image().size(), QSize(300, 200));
+        QCOMPARE(fromFiles->d()->ui.tabWidget->count(), 1); // no strip for a new picture
+        fromFiles->close();
+    }
+
+    void calibration_data()
+    {
+        QTest::addColumn<double>("millimetres");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("10 mm over 200") << 10.0 << 200.0 << QByteArray("0.05");
+        QTest::newRow("7 mm over 300") << 7.0 << 300.0 << QByteArray("0.0233333");
+    }
+
+    void calibration()
+    {
+        QFETCH(double, millimetres);
+        QFETCH(double, pixels);
+        QFETCH(QByteArray, stored);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        dialog.setImage(writePicture(m_temp.path(), QSize(400, 350)));
+        QVERIFY(!d->ui.calibrationEdit->isEnabled());
+        d->ui.measureCalibrate->click();
+        QCOMPARE(dialog.scene()->mode(), 0);
+        QVERIFY(d->ui.calibrationEdit->isEnabled());
+        drag(dialog.scene(), QPointF(10, 10), QPointF(10, 10 + pixels));
+        QCOMPARE(d->ui.calibrationEdit->value(), pixels * 0.025);
+        d->ui.calibrationEdit->setValue(millimetres);
+        d->ui.measureCalibrate->click(); // leaving calibration applies the length
+        QCOMPARE(dialog.scene()->mode(), -1);
+        QCOMPARE(d->m_record.param("calibrate"), stored);
+        dialog.showImage();
+        QCOMPARE(dialog.scene()->calibration(), stored.toDouble());
+
+        // Stored measurements are placed once per record, however often the picture renders.
+        d->ui.measureLine->click();
+        drag(dialog.scene(), QPointF(20, 20), QPointF(120, 20));
+        Data::Image record = d->m_record;
+        record.setParam("measure", dialog.scene()->measuresData());
+        dialog.setImageRecord(record);
+        dialog.showImage();
+        d->ui.brightnessSlider->setValue(20);
+        QCOMPARE(dialog.scene()->measures().size(), 1);
+        QCOMPARE(static_cast<LineItem *>(dialog.scene()->measures().at(0))->label(),
+                 QStringLiteral("%1 mm").arg(100 * stored.toDouble(), 0, 'f', 1));
+    }
+
+    void cropCutsTheSelection()
+    {
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setImage(writePicture(m_temp.path(), QSize(1600, 1200)));
+        PictureScene *scene = dialog.scene();
+        d->ui.measureLine->click();
+        drag(scene, QPointF(10, 10), QPointF(100, 10));
+        d->ui.measureLine->click();
+        // Declining the question keeps the measurements and leaves cropping.
+        QStringList asked;
+        PicturesSession declining;
+        declining.ask = [&asked](QWidget *, const QString &, const QString &text) { asked << text; return false; };
+        PicturesSession::install(declining);
+        d->ui.crop->click();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!d->ui.crop->isChecked());
+        QVERIFY(scene->hasMeasures());
+        PicturesSession agreeing;
+        agreeing.ask = [](QWidget *, const QString &, const QString &) { return true; };
+        PicturesSession::install(agreeing);
+        d->ui.crop->click();
+        QVERIFY(d->ui.crop->isChecked());
+        QVERIFY(!scene->hasMeasures());
+        QVERIFY(!d->ui.rotateLeft->isEnabled());
+        QVERIFY(d->ui.cropClear->isEnabled());
+        const QSize viewport = d->ui.pictureView->viewport()->size();
+        const double s = qMin(double(viewport.width()) / 1600, double(viewport.height()) / 1200);
+        QVERIFY(qAbs(scene->sceneRect().width() - 1600 * s) < 1.0);
+
+        // Dragging a selection from scene (40, 30) to (240, 180), as the user does on the view.
+        QWidget *port = d->ui.pictureView->viewport();
+        const QRectF area = scene->sceneRect();
+        const QPoint from = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.2, area.height() * 0.2));
+        const QPoint to = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.7, area.height() * 0.7));
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+        QVERIFY(d->m_rubberBand->isVisible());
+        QVERIFY(d->m_dimmer->isVisible());
+        // Outside the selection the picture is darkened, inside it stays as it is.
+        const QImage dimmed = dialog.grab().toImage();
+        saveShot(dimmed, QStringLiteral("pictures-crop.png"));
+        const QPoint inside = d->ui.pictureView->mapTo(&dialog, (from + to) / 2);
+        const QPoint outside = d->ui.pictureView->mapTo(&dialog, d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.9, area.height() * 0.9)));
+        QVERIFY(qGray(dimmed.pixel(inside)) > qGray(dimmed.pixel(outside)) + 30);
+        // A press near a corner takes that corner; the opposite one stays.
+        const QRect band = d->m_rubberBand->geometry();
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, band.topLeft() + QPoint(10, 10));
+        QMouseEvent grow(QEvent::MouseMove, band.topLeft() - QPoint(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &grow);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, band.topLeft() - QPoint(5, 5));
+        QCOMPARE(d->m_rubberBand->geometry().bottomRight(), band.bottomRight());
+        QCOMPARE(d->m_rubberBand->geometry().topLeft(), band.topLeft() - QPoint(5, 5));
+        d->m_rubberBand->setGeometry(band);
+        d->ui.crop->click();
+        QVERIFY(d->m_cropped);
+        QVERIFY2(qAbs(d->m_image.width() - 800) <= 12, qPrintable(QString::number(d->m_image.width())));
+        QVERIFY2(qAbs(d->m_image.height() - 600) <= 12, qPrintable(QString::number(d->m_image.height())));
+        QVERIFY(!d->ui.crop->isChecked());
+        QVERIFY(!d->m_rubberBand->isVisible());
+        QVERIFY(d->ui.rotateLeft->isEnabled());
+        QVERIFY(!d->ui.cropClear->isEnabled());
+    }
+
+    void tiffFilesOpen()
+    {
+        if (!QImageReader::supportedImageFormats().contains("tiff")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("Qt's TIFF plug-in (qt5-image-formats-plugins, scripts/install-deps) is missing");
+            QSKIP("Qt's TIFF plug-in is not installed");
+        }
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 30, 30));
+        const QString path = m_temp.path() + QStringLiteral("/scan.tif");
+        QVERIFY(picture.save(path, "TIFF"));
+        PicturesDialog dialog({});
+        dialog.setImage(path);
+        QCOMPARE(dialog.image().size(), QSize(64, 48));
+        QCOMPARE(QColor(dialog.scene()->image().pixel(10, 10)), QColor(200, 30, 30));
+    }
+
+    void hugePicturesAreRefused()
+    {
+        // 8500 x 8000 pixels at four bytes each is beyond the link's picture limit, however
+        // small the file.
+        QImage huge(8500, 8000, QImage::Format_Mono);
+        huge.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&buffer, "PNG"));
+        huge = QImage();
+        QVERIFY(bytes.size() < 1024 * 1024);
+        QVERIFY(decodePicture(bytes).isNull());
+        QImage small(80, 60, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QByteArray fine;
+        QBuffer fineBuffer(&fine);
+        fineBuffer.open(QIODevice::WriteOnly);
+        small.save(&fineBuffer, "JPG");
+        QCOMPARE(decodePicture(fine).size(), QSize(80, 60));
+        QVERIFY(decodePicture("not a picture").isNull());
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+QTEST_MAIN(TestPicturesDialog)
+#include "tst_picturesdialog.moc"
