@@ -271,6 +271,13 @@ bool SupplierService::authenticated(const QByteArray &authorization, QString *us
     return true;
 }
 
+void SupplierService::stop()
+{
+    close();
+    for (QSslSocket *socket : findChildren<QSslSocket *>(QString(), Qt::FindDirectChildrenOnly))
+        socket->abort();
+}
+
 void SupplierService::incomingConnection(qintptr descriptor)
 {
     auto *socket = new QSslSocket(this);

@@ -34,6 +34,9 @@ public:
     void addClient(int id, const QString &username, const QString &name, bool backOrdersAllowed);
     void setStock(qint64 productId, int stock);
 
+    // Stops listening and drops every open connection, as a service that went down.
+    void stop();
+
     // While on, every request is answered 503 (the supplier's side is down).
     void setFailing(bool failing) { m_failing = failing; }
     // Requests served (answered with 200), for tests.

@@ -173,9 +173,14 @@ void CitoSignDialog::showEvent(QShowEvent *event)
     }
 }
 
+void CitoSignDialog::submit(const QByteArray &container)
+{
+    d->submit(container);
+}
+
 void CitoSignDialog::accept()
 {
-    d->submit(containerData());
+    submit(containerData());
 }
 
 #include "citosigndialog.moc"

@@ -20,6 +20,8 @@ public:
     // The file the order's number is signed under: "tellimus-<number>.pdf", every character
     // but letters, digits and "+_-" turned into "-".
     static QString fileNameFor(const QString &documentNumber);
+    // Sends the signed container to the supplier; an empty one changes nothing.
+    void submit(const QByteArray &container);
 
 public slots:
     void accept() override;
