@@ -247,8 +247,12 @@ void installSupplier(DevServer &server)
     // The order-confirmation e-mails; other messages stay with whoever handled them before.
     const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
     server.setHandler(Data::SMSSendType, [relay, earlierMail](ServerSession *session, const Data::Request &request) {
-        const Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
+        Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
         if (session->user().id() != 0 && mail.type() == 1 && mail.result() == 100) {
+            QVariantMap parameters = mail.parameters();
+            if (request.parameter(QStringLiteral("replyTo")).isValid())
+                parameters.insert(QStringLiteral("replyTo"), request.parameter(QStringLiteral("replyTo")).toString());
+            mail.setParameters(parameters);
             relay->m_mails.append(mail);
             return;
         }

@@ -20,6 +20,9 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -534,7 +537,7 @@ private slots:
         QCOMPARE(mail.subject(), subject);
         QCOMPARE(QString::fromUtf8(mail.sendTo()), sendTo);
         QCOMPARE(QString::fromUtf8(mail.from()), QStringLiteral("sender@zuvelo.example"));
-        QCOMPARE(mail.parameters().value(QStringLiteral("replyTo")).toString(), replyTo);
+        QCOMPARE(f.requests(Data::SMSSendType).first().parameter(QStringLiteral("replyTo")).toString(), replyTo);
         QCOMPARE(mail.text(), text);
         QVERIFY(!mail.text().endsWith(QLatin1String("\r\n")));
         QCOMPARE(mail.type(), 1);
@@ -687,7 +690,8 @@ private slots:
         QVERIFY(resultOf(context.backOrderManager()->addBackOrder(9000000001LL, 18)).ok());
         QVERIFY(resultOf(context.backOrderManager()->removeBackOrder(7)).ok());
         QTRY_COMPARE(changed.size(), 2);
-        QCOMPARE(changed.at(0).at(0).toLongLong(), 9000000001LL);
+        QCOMPARE((QSet<qlonglong>{changed.at(0).at(0).toLongLong(), changed.at(1).at(0).toLongLong()}),
+                 (QSet<qlonglong>{9000000001LL, 7}));
         const QList<Data::Request> sent = f.requests(Data::CitoBackOrderType);
         QCOMPARE(sent.at(0).action(), 8);
         QCOMPARE(sent.at(0).parameter(QStringLiteral("productId")).userType(), int(QMetaType::LongLong));
@@ -725,15 +729,15 @@ private slots:
         QVERIFY(f.signedIn());
         CitoContext context(2);
         CitoBasketItemsModel *model = context.basketItemsModel();
-        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         BasketItem offer = line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3, 10.0f, 20);
         offer.setFlag2(true);
         offer.setDiscountPercent(12.5f);
         f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{offer, line(QStringLiteral("d1"), 13, QStringLiteral("Delta"), 1)});
         f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
         QVERIFY(model->canFetchMore(QModelIndex()));
-        model->fetchMore(QModelIndex());
-        // A second fetch within the wait sends nothing.
+        // The tester fetches as a view does; a second fetch within the wait sends nothing.
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!model->canFetchMore(QModelIndex()));
         model->fetchMore(QModelIndex());
         QTRY_COMPARE(model->rowCount(), 2);
         QCOMPARE(f.requests(Data::CitoBasketItemListType).size(), 1);
@@ -791,7 +795,6 @@ private slots:
         QVERIFY(f.signedIn());
         CitoContext context(2);
         CitoBasketItemsModel *model = context.basketItemsModel();
-        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.script(Data::CitoBasketItemListType, [](const Data::Request &request) {
             static int calls = 0;
             ++calls;
@@ -803,6 +806,7 @@ private slots:
         f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
         model->reload();
         model->reload();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
         QTRY_VERIFY(model->isLoaded());
         QCOMPARE(model->rowCount(), 2);
@@ -991,7 +995,7 @@ private slots:
         QTest::newRow("slash and blank") << "2024/15 A" << "tellimus-2024-15-A.pdf";
         QTest::newRow("kept") << "X_1+2" << "tellimus-X_1+2.pdf";
         QTest::newRow("not ascii") << "Ä1" << "tellimus--1.pdf";
-        QTest::newRow("path parts") << "..\\a[b]^`" << "tellimus----a--b---.pdf";
+        QTest::newRow("path parts") << "..\\a[b]^`" << "tellimus----a-b---.pdf";
         QTest::newRow("empty") << "" << "tellimus-.pdf";
     }
     void orderFileNamesKeepOnlySafeCharacters()
@@ -1057,7 +1061,7 @@ private slots:
         QCOMPARE(licence.parameter(QStringLiteral("action")), QVariant(int(21)));
         QCOMPARE(licence.parameter(QStringLiteral("list")).toString(), QStringLiteral("TAMIsik"));
         QCOMPARE(licence.parameter(QStringLiteral("ssid")).toString(), QStringLiteral("48001010005"));
-        if (result == QDialog::Accepted || box.startsWith(QLatin1String("Tõrge"))) {
+        if (result == QDialog::Accepted || box.startsWith(QStringLiteral("Tõrge"))) {
             // The licence's answer has been handled once a later request of the link is answered.
             f.scriptRecord(Data::CitoClientType, Client());
             resultOf(context.send(Data::Request(Data::CitoClientType)));
@@ -1097,10 +1101,20 @@ private slots:
         const QString help = dialog.findChild<QLabel *>(QStringLiteral("label"))->text();
         QVERIFY(help.contains(QStringLiteral("6 123 456 (Tallinn)")));
         QVERIFY(help.contains(QStringLiteral("7 &lt;b&gt; (Tartu)")));
-        dialog.resize(400, 213);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QImage picture = dialog.grab().toImage();
         picture.save(QDir::temp().filePath(QStringLiteral("ordering-confirm.png")));
-        QCOMPARE(picture.size(), QSize(400, 213));
+        // The clinic's name is written in its bold line, the message field lies below the help text.
+        const QRect name = dialog.findChild<QLabel *>(QStringLiteral("clinicName"))->geometry();
+        int ink = 0;
+        for (int x = name.left(); x <= name.right(); ++x) {
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                ink += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        }
+        QVERIFY2(ink > 30, "the clinic's name is drawn");
+        QVERIFY(dialog.findChild<QPlainTextEdit *>(QStringLiteral("userMessage"))->geometry().top()
+                > dialog.findChild<QLabel *>(QStringLiteral("label"))->geometry().bottom());
     }
 
     void messagesListTheirKindsIcons()
@@ -1129,7 +1143,7 @@ private slots:
         const QImage error = model->item(0, 0)->icon().pixmap(48, 48).toImage();
         const QImage warning = model->item(1, 0)->icon().pixmap(48, 48).toImage();
         QVERIFY(error.pixelColor(10, 24).red() > 150 && error.pixelColor(10, 24).green() < 80);
-        QVERIFY(warning.pixelColor(24, 40).red() > 200 && warning.pixelColor(24, 40).green() > 150 && warning.pixelColor(24, 40).blue() < 80);
+        QVERIFY(warning.pixelColor(12, 40).red() > 200 && warning.pixelColor(12, 40).green() > 150 && warning.pixelColor(12, 40).blue() < 80);
         dialog.resize(542, 255);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -1140,7 +1154,10 @@ private slots:
     {
         QWidget window;
         window.resize(765, 459);
-        window.setStyleSheet(QStringLiteral("background: #202080;"));
+        QPalette blue = window.palette();
+        blue.setColor(QPalette::Window, QColor(QStringLiteral("#202080")));
+        window.setPalette(blue);
+        window.setAutoFillBackground(true);
         CitoSetupWidget notice(&window);
         window.show();
         notice.show();

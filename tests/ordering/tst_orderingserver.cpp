@@ -132,12 +132,12 @@ struct Ordering
         pdf.setMimeType(QStringLiteral("application/pdf"));
         pdf.setData("%PDF-1.4");
         Data::Request create(Data::SignerContainerType, Data::AddAction, QVariant());
-        create.setParameter(QStringLiteral("signerCert"), QSslCertificate(pem.readAll(), QSsl::Pem).toDer());
+        create.setParameter(QStringLiteral("signerCert"), QVariant(QSslCertificate(pem.readAll(), QSsl::Pem).toDer()));
         create.setParameter(QStringLiteral("files"), QVariant::fromValue(Data::FileDataList{pdf}));
         const Data::Response made = f.link.socket->send(create, 5000).waitForResult(6000, Data::Response());
         Data::Request finish(Data::SignerContainerType, Data::ChangeAction, QVariant());
         finish.setParameter(QStringLiteral("containerId"), made.parameter(QStringLiteral("containerId")));
-        finish.setParameter(QStringLiteral("signedData"), QByteArray("signature"));
+        finish.setParameter(QStringLiteral("signedData"), QVariant(QByteArray("signature")));
         finish.setParameter(QStringLiteral("returnContainerData"), true);
         return f.link.socket->send(finish, 5000).waitForResult(6000, Data::Response()).parameter(QStringLiteral("containerData")).toByteArray();
     }
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(mail.sendTo()), QStringLiteral("testtellimused@cito.example"));
         QCOMPARE(mail.subject(), QStringLiteral("Kliinik ORVI LAB kinnitas tellimuse Zuvelo keskkonnas"));
         QCOMPARE(mail.parameters().value(QStringLiteral("replyTo")).toString(), QStringLiteral("firma@demo.example"));
-        QVERIFY(mail.text().endsWith(QStringLiteral("Komposiit A2 4 g - 3\r\nIbuprofeen 400 mg N20 - 2")));
+        QCOMPARE(mail.text(), QStringLiteral("Kliendi kommentaar:\r\nTuua hommikul\r\n\r\nToode - Kogus\r\nIbuprofeen 400 mg N20 - 2\r\nKomposiit A2 4 g - 3"));
 
         // The filling's product becomes a clinic material; the medicine of an "MM" group does not.
         const Data::MaterialList made = o.materials();
@@ -334,7 +334,7 @@ private slots:
         QVERIFY(!container.isEmpty());
         Data::Request signedOrder(Data::CitoSignedDocumentType);
         signedOrder.setParameter(QStringLiteral("documentId"), orders.first().id());
-        signedOrder.setParameter(QStringLiteral("documentBody"), container);
+        signedOrder.setParameter(QStringLiteral("documentBody"), QVariant(container));
         const Data::Cito::Response answer = resultOf(context.request<Data::Cito::Response>(signedOrder));
         QCOMPARE(answer.message(), message);
         QCOMPARE(answer.ok(), ownContainer && licensed);

@@ -100,12 +100,17 @@ Future<Data::Material> MaterialModel::setMaterial(const Data::Material &material
         return Future<Data::Material>::ready(sent ? material : Data::Material());
     }
     Data::Request request(Data::MaterialType, 8, QVariant::fromValue(material));
-    return socket->send(request, 5000).then([](const Data::Response &answer) {
-        if (answer.status() != 4)
-            return Data::Material();
-        const Data::Material stored = answer.data().value<Data::Material>();
-        if (stored.id() != 0)
-            storeLocally(stored);
-        return stored;
+    // The answer is stored on this thread: the cache's connection belongs to it.
+    auto stored = QSharedPointer<QFutureInterface<Data::Material>>::create();
+    stored->reportStarted();
+    socket->send(request, 5000).then([stored](const Data::Response &answer) {
+        Data::Material saved;
+        if (answer.status() == 4)
+            saved = answer.data().value<Data::Material>();
+        if (saved.id() != 0)
+            storeLocally(saved);
+        stored->reportResult(saved, 0);
+        stored->reportFinished();
     });
+    return Future<Data::Material>(stored->future());
 }

@@ -97,8 +97,12 @@ void CitoBasketManagerPrivate::sendEmail(const Data::Cito::BasketItemList &baske
         lines.append(QStringLiteral("%1 - %2").arg(item.name()).arg(item.quantity()));
     mail.setText(lines.join(QStringLiteral("\r\n")));
 
+    // The message's own parameters stay out of its stream form: the reply-to also travels as a
+    // parameter of the request.
+    Data::Request request(Data::SMSSendType, QVariant::fromValue(mail));
+    request.setParameter(QStringLiteral("replyTo"), replyTo);
     if (Socket *socket = Socket::instance())
-        socket->write(Data::Request(Data::SMSSendType, QVariant::fromValue(mail)).toVariant());
+        socket->write(request.toVariant());
 }
 
 void CitoBasketManagerPrivate::createMaterials(const Data::Cito::BasketItemList &basket)

@@ -121,8 +121,18 @@ Future<Data::Cito::Product> CitoContext::product(qint64 id)
     if (cached != d->products.constEnd())
         return Future<Data::Cito::Product>::ready(cached.value());
     const auto pending = d->pendingProducts.constFind(id);
-    if (pending != d->pendingProducts.constEnd())
-        return pending.value();
+    if (pending != d->pendingProducts.constEnd()) {
+        const Future<Data::Cito::Product> shared = pending.value();
+        if (!shared.isFinished())
+            return shared;
+        // Answered, its continuation not yet run: a product is taken, a failure asked again.
+        const Data::Cito::Product answered = shared.isCanceled() || shared.resultCount() < 1 ? Data::Cito::Product() : shared.result();
+        d->pendingProducts.remove(id);
+        if (answered.id() != 0) {
+            cacheProduct(answered);
+            return Future<Data::Cito::Product>::ready(answered);
+        }
+    }
     Data::Request ask(Data::CitoProductType);
     ask.setParameter(QStringLiteral("id"), QVariant(qint64(id)));
     const Future<Data::Cito::Product> answer = request<Data::Cito::Product>(ask);
@@ -131,12 +141,16 @@ Future<Data::Cito::Product> CitoContext::product(qint64 id)
     answer.then(this, [this, guard, id](const Data::Cito::Product &product) {
         if (!guard)
             return;
-        d->pendingProducts.remove(id);
+        // Only an answered entry goes: a newer request of the id may be pending by now.
+        const auto entry = d->pendingProducts.constFind(id);
+        if (entry != d->pendingProducts.constEnd() && entry.value().isFinished())
+            d->pendingProducts.remove(id);
         if (product.id() != 0)
             cacheProduct(product);
     });
     answer.onCanceled(this, [this, guard, id] {
-        if (guard)
+        const auto entry = guard ? d->pendingProducts.constFind(id) : d->pendingProducts.constEnd();
+        if (guard && entry != d->pendingProducts.constEnd() && entry.value().isFinished())
             d->pendingProducts.remove(id);
     });
     d->pendingProducts.insert(id, answer);
