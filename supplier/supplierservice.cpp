@@ -222,6 +222,7 @@ void SupplierService::setPassword(const QString &username, const QString &passwo
     QByteArray salt(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     QSqlQuery q(m_db);
+    m_verified.clear();
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO accounts VALUES (?, ?, ?)"));
     q.addBindValue(username);
     q.addBindValue(salt);
@@ -249,7 +250,7 @@ void SupplierService::setStock(qint64 productId, int stock)
     q.exec();
 }
 
-bool SupplierService::authenticated(const QByteArray &authorization, QString *username) const
+bool SupplierService::authenticated(const QByteArray &authorization, QString *username)
 {
     if (!authorization.startsWith("Basic "))
         return false;
@@ -258,6 +259,12 @@ bool SupplierService::authenticated(const QByteArray &authorization, QString *us
     if (colon <= 0)
         return false;
     const QString name = QString::fromUtf8(pair.left(colon));
+    // A pair once verified is known by its digest, so that only the first request pays the slow hash.
+    const QByteArray digest = QCryptographicHash::hash(pair, QCryptographicHash::Sha256);
+    if (m_verified.value(digest) == name) {
+        *username = name;
+        return true;
+    }
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT salt, hash FROM accounts WHERE username = ?"));
     q.addBindValue(name);
@@ -267,6 +274,7 @@ bool SupplierService::authenticated(const QByteArray &authorization, QString *us
     const QByteArray given = passwordHash(QString::fromUtf8(pair.mid(colon + 1)), salt);
     if (stored.isEmpty() || given != stored)
         return false;
+    m_verified.insert(digest, name);
     *username = name;
     return true;
 }
@@ -394,6 +402,9 @@ QSqlQuery select(const QSqlDatabase &db, const QString &sql, const QVariantList 
 const QString ProductColumns = QStringLiteral(
     "p.id, p.name, p.price, p.discount, p.vat, p.groupId, g.name, p.producer, p.code, p.stock, p.offer, p.isNew");
 
+// The port the photos are served on, for their addresses.
+quint16 photoPort = 0;
+
 Data::Cito::Product productFrom(const QSqlQuery &q)
 {
     Data::Cito::Product product;
@@ -407,7 +418,7 @@ Data::Cito::Product productFrom(const QSqlQuery &q)
     product.setProducerName(q.value(7).toString());
     product.setCode(q.value(8).toString());
     product.setInStock(q.value(9).toInt() > 0);
-    product.setPhotos({QStringLiteral("/photos/%1.png").arg(product.id())});
+    product.setPhotos({QStringLiteral("https://localhost:%1/photos/%2.png").arg(photoPort).arg(product.id())});
     const QString offer = q.value(10).toString();
     if (!offer.isEmpty()) {
         SpecialOffer special;
@@ -533,6 +544,7 @@ DocumentHeader documentFrom(const QSqlQuery &q)
 QJsonObject SupplierService::answer(const QString &username, int clientId, int type, int action, const QJsonObject &parameters)
 {
     const QSqlDatabase &db = m_db;
+    photoPort = serverPort();
     switch (type) {
     case ClientType: {
         QSqlQuery q = select(db, QStringLiteral("SELECT id, name, backOrders FROM clients WHERE id = ?"), {clientId});

@@ -51,13 +51,14 @@ protected:
 
 private:
     void answerHttp(QSslSocket *socket, QByteArray &buffer);
-    bool authenticated(const QByteArray &authorization, QString *username) const;
+    bool authenticated(const QByteArray &authorization, QString *username);
     QJsonObject answer(const QString &username, int clientId, int type, int action, const QJsonObject &parameters);
 
     QSqlDatabase m_db;
     QString m_connection;
     QSslCertificate m_certificate;
     QSslKey m_key;
+    QHash<QByteArray, QString> m_verified; // digest of a verified "username:password" -> username
     bool m_failing = false;
     int m_served = 0;
 };

@@ -107,15 +107,10 @@ void readSet(QDataStream &stream, QSet<T> &set)
 namespace Detail {
 template <class T, class = void>
 struct DerivedList : std::false_type {};
-// A list that carries more than its elements (a page of a longer result) reads itself.
-template <class T, class = void>
-struct HasPage : std::false_type {};
-template <class T>
-struct HasPage<T, std::void_t<decltype(T::hasPage)>> : std::bool_constant<T::hasPage> {};
 template <class T>
 struct DerivedList<T, std::void_t<typename T::value_type>>
     : std::bool_constant<std::is_base_of<QList<typename T::value_type>, T>::value
-                         && !std::is_base_of<ToJson, T>::value && !HasPage<T>::value> {};
+                         && !std::is_base_of<ToJson, T>::value> {};
 template <class T, class = void>
 struct DerivedMap : std::false_type {};
 template <class T>

@@ -12,25 +12,49 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace Data::Cito {
 // A page of a longer result: the position of its first record and the size of the whole result
-// travel before the records.
+// travel before the records. It holds its records rather than being a list, so that the stream
+// reader takes its own form and not a plain list's.
 template <class T>
-class PagedList : public QList<T>
+class PagedList
 {
 public:
-    using QList<T>::QList;
+    using const_iterator = typename QList<T>::const_iterator;
+    using iterator = typename QList<T>::iterator;
+
     PagedList() = default;
-    PagedList(const QList<T> &list) : QList<T>(list) {}
-    // Read by its own operator, not as a plain list.
-    static constexpr bool hasPage = true;
+    PagedList(std::initializer_list<T> records) : m_items(records) {}
+    PagedList(const QList<T> &records) : m_items(records) {}
 
     int offset() const { return m_offset; }
     void setOffset(int offset) { m_offset = offset; }
     int total() const { return m_total; }
     void setTotal(int total) { m_total = total; }
+    QList<T> items() const { return m_items; }
+
+    int size() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    const T &at(int i) const { return m_items.at(i); }
+    const T &first() const { return m_items.first(); }
+    T value(int i) const { return m_items.value(i); }
+    void append(const T &record) { m_items.append(record); }
+    void clear() { m_items.clear(); }
+    const_iterator begin() const { return m_items.begin(); }
+    const_iterator end() const { return m_items.end(); }
+    iterator begin() { return m_items.begin(); }
+    iterator end() { return m_items.end(); }
+
+    bool operator==(const PagedList &other) const
+    {
+        return m_offset == other.m_offset && m_total == other.m_total && m_items == other.m_items;
+    }
+    bool operator!=(const PagedList &other) const { return !(*this == other); }
 
 private:
+    QList<T> m_items;
     int m_offset = 0;
     int m_total = 0;
 };

@@ -812,6 +812,25 @@ private slots:
         QCOMPARE(model->rowCount(), 2);
     }
 
+    // The supplier may have taken a change whose answer never came: the lines and totals are read again.
+    void unansweredChangeReloadsLinesAndTotals()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 1));
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::CitoBasketType); });
+        const BasketItemChangeResponse answer = context.basketItemsModel()->setProductQuantity(11, 4);
+        QVERIFY(!answer.ok());
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 2));
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+    }
+
     // ---- quantity entry ----
 
     void quantityMenusStepAroundTheCurrentValue_data()
