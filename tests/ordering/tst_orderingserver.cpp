@@ -49,6 +49,7 @@ public:
     }
     void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection); }
     void stop() { run([this] { m_service->stop(); }); }
+    void setFailing(bool failing) { run([this, failing] { m_service->setFailing(failing); }); }
     bool restart()
     {
         bool listening = false;
@@ -259,6 +260,16 @@ private slots:
         context.basketManager()->reloadHeader();
         QTRY_COMPARE(context.status(), CitoContext::Online);
         QCOMPARE(changes.size(), 2);
+
+        // A service that answers but fails.
+        o.supplier.setFailing(true);
+        QCOMPARE(resultOf(context.client()).id(), 1001); // known: not asked again
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.status(), CitoContext::UpstreamError);
+        o.supplier.setFailing(false);
+        context.reset();
+        QCOMPARE(context.status(), CitoContext::Online);
+        QTRY_COMPARE(context.currentClient().id(), 1001);
     }
 
     void serverChecksWhatTheContextClaims()
