@@ -402,10 +402,8 @@ QSqlQuery select(const QSqlDatabase &db, const QString &sql, const QVariantList 
 const QString ProductColumns = QStringLiteral(
     "p.id, p.name, p.price, p.discount, p.vat, p.groupId, g.name, p.producer, p.code, p.stock, p.offer, p.isNew");
 
-// The port the photos are served on, for their addresses.
-quint16 photoPort = 0;
-
-Data::Cito::Product productFrom(const QSqlQuery &q)
+// `port`: the service's own, which serves the photos.
+Data::Cito::Product productFrom(const QSqlQuery &q, quint16 port)
 {
     Data::Cito::Product product;
     product.setId(q.value(0).toLongLong());
@@ -418,7 +416,7 @@ Data::Cito::Product productFrom(const QSqlQuery &q)
     product.setProducerName(q.value(7).toString());
     product.setCode(q.value(8).toString());
     product.setInStock(q.value(9).toInt() > 0);
-    product.setPhotos({QStringLiteral("https://localhost:%1/photos/%2.png").arg(photoPort).arg(product.id())});
+    product.setPhotos({QStringLiteral("https://localhost:%1/photos/%2.png").arg(port).arg(product.id())});
     const QString offer = q.value(10).toString();
     if (!offer.isEmpty()) {
         SpecialOffer special;
@@ -433,11 +431,11 @@ Data::Cito::Product productFrom(const QSqlQuery &q)
     return product;
 }
 
-Data::Cito::Product product(const QSqlDatabase &db, qint64 id)
+Data::Cito::Product product(const QSqlDatabase &db, qint64 id, quint16 port = 0)
 {
     QSqlQuery q = select(db, QStringLiteral("SELECT %1 FROM products p LEFT JOIN groups g ON g.id = p.groupId WHERE p.id = ?")
                                  .arg(ProductColumns), {id});
-    return q.next() ? productFrom(q) : Data::Cito::Product();
+    return q.next() ? productFrom(q, port) : Data::Cito::Product();
 }
 
 int backOrdered(const QSqlDatabase &db, int clientId, qint64 productId)
@@ -544,7 +542,6 @@ DocumentHeader documentFrom(const QSqlQuery &q)
 QJsonObject SupplierService::answer(const QString &username, int clientId, int type, int action, const QJsonObject &parameters)
 {
     const QSqlDatabase &db = m_db;
-    photoPort = serverPort();
     switch (type) {
     case ClientType: {
         QSqlQuery q = select(db, QStringLiteral("SELECT id, name, backOrders FROM clients WHERE id = ?"), {clientId});
@@ -576,7 +573,7 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
         return recordJson(groups);
     }
     case ProductType:
-        return recordJson(product(db, qint64(parameters.value(QStringLiteral("id")).toDouble())));
+        return recordJson(product(db, qint64(parameters.value(QStringLiteral("id")).toDouble()), serverPort()));
     case ProductListType: {
         const int start = parameters.value(QStringLiteral("start")).toInt();
         const int limit = qBound(1, parameters.value(QStringLiteral("limit")).toInt(50), 500);
@@ -587,7 +584,7 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
         QSqlQuery q = select(db, QStringLiteral("SELECT %1 FROM products p LEFT JOIN groups g ON g.id = p.groupId "
                                                 "ORDER BY p.name LIMIT ? OFFSET ?").arg(ProductColumns), {limit, start});
         while (q.next())
-            products.append(productFrom(q));
+            products.append(productFrom(q, serverPort()));
         return recordJson(products);
     }
     case BasketItemListType:

@@ -169,6 +169,11 @@ private slots:
         QVERIFY(client.backOrdersAllowed());
         o.cacheGroups(context);
         QVERIFY(resultOf(context.productGroup(QStringLiteral("DE01"))).serviceGroups().size() == 1);
+        const Product gloves = resultOf(context.product(1007));
+        QCOMPARE(gloves.groupName(), QStringLiteral("Kindad"));
+        QVERIFY(gloves.hasSpecialOffers());
+        QCOMPARE(gloves.specialOffers().value(0).conditions(), QStringLiteral("Kolm pakki ühe hinnaga"));
+        QCOMPARE(gloves.photos(), QStringList{QStringLiteral("https://localhost:%1/photos/1007.png").arg(o.supplier.port())});
 
         CitoBasketItemsModel *basket = context.basketItemsModel();
         QSignalSpy headers(context.basketManager(), &CitoBasketManager::headerChanged);
