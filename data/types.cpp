@@ -51,6 +51,7 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "data/stream/streamconfig.h"
+#include "data/supplier/citorecords.h"
 
 namespace Data::Registry {
 
@@ -264,7 +265,37 @@ const QVector<Entry> &entries()
 
 const QVector<Entry> &citoEntries()
 {
-    static const QVector<Entry> table{};
+    static const QVector<Entry> table{
+        citoType<Cito::AgreementProduct>("AgreementProduct"),
+        citoType<Cito::AgreementProductList>("AgreementProductList"),
+        citoType<Cito::BackOrderItem>("BackOrderItem"),
+        citoType<Cito::BackOrderItemList>("BackOrderItemList"),
+        citoType<Cito::BasketEmptyResponse>("BasketEmptyResponse"),
+        citoType<Cito::BasketHeader>("BasketHeader"),
+        citoType<Cito::BasketItemChangeResponse>("BasketItemChangeResponse"),
+        citoType<Cito::BasketItem>("BasketItem"),
+        citoType<Cito::BasketItemList>("BasketItemList"),
+        citoType<Cito::BasketMessage>("BasketMessage"),
+        citoType<Cito::BasketMessageList>("BasketMessageList"),
+        citoType<Cito::BasketOrderFillResponse>("BasketOrderFillResponse"),
+        citoType<Cito::BasketSubmitResponse>("BasketSubmitResponse"),
+        citoType<Cito::Client>("Client"),
+        citoType<Cito::ClientList>("ClientList"),
+        citoType<Cito::DocumentHeader>("DocumentHeader"),
+        citoType<Cito::DocumentHeaderList>("DocumentHeaderList"),
+        citoType<Cito::DocumentItem>("DocumentItem"),
+        citoType<Cito::DocumentItemList>("DocumentItemList"),
+        citoType<Cito::Product>("Product"),
+        citoType<Cito::ProductList>("ProductList"),
+        citoType<Cito::ProductGroup>("ProductGroup"),
+        citoType<Cito::ProductGroupList>("ProductGroupList"),
+        citoType<Cito::ProductServiceGroup>("ProductServiceGroup"),
+        citoType<Cito::ProductServiceGroupList>("ProductServiceGroupList"),
+        citoType<Cito::Response>("Response"),
+        citoType<Cito::SpecialOffer>("SpecialOffer"),
+        citoType<Cito::SpecialOfferProduct>("SpecialOfferProduct"),
+        citoType<Cito::SpecialOfferProductList>("SpecialOfferProductList"),
+    };
     return table;
 }
 

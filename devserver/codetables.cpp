@@ -125,6 +125,11 @@ Data::ClinicList clinics()
     tartu.setName(QStringLiteral("Tartu kliinik"));
     tartu.setRegNo("12345678");
     tartu.setPhone1("+3727000001");
+    // Both clinics order from the supplier: the centre under its own username, Tartu under
+    // the firm's.
+    centre.setParameter(QStringLiteral("Cito/clientId"), 1001);
+    centre.setParameter(QStringLiteral("Cito/username"), QStringLiteral("kesklinn"));
+    tartu.setParameter(QStringLiteral("Cito/clientId"), 1002);
     list << company << centre << tartu;
     return list;
 }
@@ -511,7 +516,14 @@ Data::SettingList settings()
             Data::Setting(Data::FirmLevel, "Tags/icon1", QStringLiteral("check_16x16.png")),
             Data::Setting(Data::FirmLevel, "Tags/name2", QStringLiteral("Lapsevanem")),
             Data::Setting(Data::FirmLevel, "Tags/color2", QStringLiteral("#64B5F6")),
-            Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L"))};
+            Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
+            // Ordering from the supplier: the firm's username and where order confirmations go.
+            Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
+            Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
+            Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),
+            Data::Setting(Data::FirmLevel, "Cito/senderEmail", QStringLiteral("tellimus@zuvelo.example")),
+            Data::Setting(Data::FirmLevel, "Cito/helpPhoneTallinn", QStringLiteral("6 123 456")),
+            Data::Setting(Data::FirmLevel, "Cito/helpPhoneTartu", QStringLiteral("7 123 456"))};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.
@@ -575,6 +587,16 @@ bool refusedSignedOut(DevServer *server, ServerSession *session, Data::Response 
 }
 
 } // namespace
+
+Data::ClinicList demoClinics()
+{
+    return clinics();
+}
+
+Data::SettingList demoSettings()
+{
+    return settings();
+}
 
 QDateTime codeTablesStamp()
 {

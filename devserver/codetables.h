@@ -3,12 +3,20 @@
 // The stand-in server's code tables: the package of request 24 and the per-table answers of
 // the client's refresh after login, with a small demo practice behind them.
 
+#include "data/records/clinic.h"
+#include "data/records/setting.h"
+
 #include <QDateTime>
 
 class DevServer;
 
 // The time stamp of every demo table: a client that sends it (or a later one) gets "unchanged".
 QDateTime codeTablesStamp();
+
+// The firm's clinics (the company first), as the refresh hands them out.
+Data::ClinicList demoClinics();
+// The settings the refresh hands out.
+Data::SettingList demoSettings();
 
 // Installs the handlers of request 24, of the per-table requests of the refresh and of 28.
 void installCodeTables(DevServer &server);

@@ -16,6 +16,7 @@
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
+#include "devserver/supplier.h"
 #include "devserver/support.h"
 #include "devserver/xtee.h"
 
@@ -73,6 +74,12 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("https-port"),
                       QStringLiteral("Port of the published style sheets over https (0: none)."), QStringLiteral("N"),
                       QStringLiteral("0")});
+    parser.addOption({QStringLiteral("supplier-url"),
+                      QStringLiteral("The supplier's ordering service (zuvelo-supplier), verified against DIR/certs/ca.crt."),
+                      QStringLiteral("URL"), QStringLiteral("https://localhost:4571")});
+    parser.addOption({QStringLiteral("supplier-credentials"),
+                      QStringLiteral("File of the supplier accounts' \"username:password\" lines, readable by its owner only."),
+                      QStringLiteral("FILE")});
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
@@ -103,6 +110,7 @@ int main(int argc, char **argv)
     installAppointments(server);
     installBills(server);
     installImages(server);
+    installSupplier(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));
@@ -136,6 +144,13 @@ int main(int argc, char **argv)
     if (!server.loadCertificate(certificate, key)) {
         std::fprintf(stderr, "cannot read the certificate %s or its key %s (scripts/make-certs makes them)\n",
                      qPrintable(certificate), qPrintable(key));
+        return 1;
+    }
+    SupplierRelay *supplier = SupplierRelay::of(server);
+    supplier->setService(QUrl(parser.value(QStringLiteral("supplier-url"))), data.filePath(QStringLiteral("certs/ca.crt")));
+    if (parser.isSet(QStringLiteral("supplier-credentials"))
+        && !supplier->readCredentials(parser.value(QStringLiteral("supplier-credentials")))) {
+        std::fprintf(stderr, "cannot use the supplier credentials %s\n", qPrintable(parser.value(QStringLiteral("supplier-credentials"))));
         return 1;
     }
     server.setDatabases({{QStringLiteral("demo"), QStringLiteral("Demo kliinik")}});

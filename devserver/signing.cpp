@@ -112,6 +112,21 @@ Data::Response createContainer(Signing &signing, ServerSession *session, const D
     return response;
 }
 
+// Containers finished per session, by the digest of their bytes: only these prove a signature
+// made in that login.
+class FinishedContainers : public QObject
+{
+public:
+    explicit FinishedContainers(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("finishedContainers")); }
+    static FinishedContainers *of(QObject *server)
+    {
+        if (auto *existing = server->findChild<FinishedContainers *>(QStringLiteral("finishedContainers"), Qt::FindDirectChildrenOnly))
+            return existing;
+        return new FinishedContainers(server);
+    }
+    QHash<QPair<int, QByteArray>, QByteArray> signers; // (session, SHA-256) -> personal code
+};
+
 Data::Response finishContainer(Signing &signing, ServerSession *session, const Data::Request &request)
 {
     const QString id = request.parameter(QStringLiteral("containerId")).toString();
@@ -123,8 +138,13 @@ Data::Response finishContainer(Signing &signing, ServerSession *session, const D
         return refusal(request, QStringLiteral("Allkiri puudub"));
     const Container container = signing.containers.take(id);
     Data::Response response = answerTo(request);
-    if (request.parameter(QStringLiteral("returnContainerData")).toBool())
-        response.setParameter(QStringLiteral("containerData"), containerOf(container, signature));
+    if (request.parameter(QStringLiteral("returnContainerData")).toBool()) {
+        const QByteArray data = containerOf(container, signature);
+        response.setParameter(QStringLiteral("containerData"), data);
+        if (QObject *server = session->parent())
+            FinishedContainers::of(server)->signers.insert(
+                {session->id(), QCryptographicHash::hash(data, QCryptographicHash::Sha256)}, session->user().ssid());
+    }
     return response;
 }
 
@@ -286,4 +306,12 @@ void installSigning(DevServer &server)
         }
         self->answer(session, smartId(*signing, session, request));
     });
+}
+
+QByteArray containerSigner(DevServer &server, const ServerSession *session, const QByteArray &containerData)
+{
+    if (!session || containerData.isEmpty())
+        return {};
+    return FinishedContainers::of(&server)->signers.value(
+        {session->id(), QCryptographicHash::hash(containerData, QCryptographicHash::Sha256)});
 }

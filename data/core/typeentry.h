@@ -92,6 +92,30 @@ Entry streamOnly(const char *name)
     return e;
 }
 
+// A supplier record: its own name is the full one ("Data::Cito::Product"); the bare name
+// ("Product"), which the server may send instead, is an alias of the same id.
+template <class T>
+void registerWithAlias()
+{
+    const int id = qRegisterMetaType<T>();
+    const QByteArray full(QMetaType::typeName(id));
+    const QByteArray bare = full.mid(full.lastIndexOf(':') + 1);
+    if (QMetaType::type(bare.constData()) == QMetaType::UnknownType)
+        QMetaType::registerTypedef(bare.constData(), id);
+    registerStreamOperators<T>(id);
+}
+
+// Listed under the bare name, the order of the supplier's registration.
+template <class T>
+Entry citoType(const char *bareName)
+{
+    Entry e;
+    e.name = bareName;
+    e.typeId = &typeIdOf<T>;
+    e.registerType = &registerWithAlias<T>;
+    return e;
+}
+
 // "QList<quint8>": a list of bytes, known to Qt as QList<uchar>; written as numbers.
 Entry bytes();
 // QList<QVariantHash>: made by Qt on first use; written as an array of hashes, never read by name.

@@ -13,6 +13,9 @@ public:
     {
         bool success = false;
         QString message;
+        // What the supplier can sell from stock, and what is ordered already.
+        int availableQuantity = 0;
+        int orderedQuantity = 0;
     };
 
     virtual ~CitoOrderingContext() = default;

@@ -1,0 +1,298 @@
+#include "devserver/supplier.h"
+#include "data/stream/requesttype.h"
+#include "data/supplier/citorecords.h"
+#include "devserver/codetables.h"
+#include "devserver/server.h"
+#include "devserver/signing.h"
+#include "devserver/store.h"
+#include "devserver/xtee.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileDevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSslConfiguration>
+
+namespace {
+
+// What the relay carries to the supplier: the ordering request types.
+const QList<int> &relayedTypes()
+{
+    static const QList<int> types{
+        Data::CitoProductListType, Data::CitoProductGroupListType, Data::CitoBasketItemListType, Data::CitoBasketType,
+        Data::CitoProductType, Data::CitoBasketConfirmType, Data::CitoClientListType, Data::CitoPickOrderHeaderListType,
+        Data::CitoPickOrderItemListType, Data::CitoBackOrderType, Data::CitoBackOrderItemListType, Data::CitoClientType,
+        Data::CitoBasketFromOrderType, Data::CitoBasketFromBackOrderType, Data::CitoSignedDocumentType,
+        Data::CitoBasketHeaderType, Data::CitoSyncCodesType, Data::CitoInvoiceHeaderListType, Data::CitoInvoiceItemsListType,
+        Data::CitoPeriodProductListType,
+    };
+    return types;
+}
+
+constexpr qint32 AdministratorBit = 0x40;
+constexpr qint32 DoctorBit = 0x02;
+// Below the client's own 6500 ms, so that a slow supplier still gets its marker to the client.
+constexpr int SupplierTimeoutMs = 5000;
+
+QJsonValue parameterJson(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QByteArray: return QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(value.toByteArray().toBase64())}};
+    default: return QJsonValue::fromVariant(value);
+    }
+}
+
+QVariant recordFrom(const QJsonObject &record)
+{
+    const QByteArray typeName = record.value(QStringLiteral("type")).toString().toLatin1();
+    const int typeId = QMetaType::type(typeName.constData());
+    if (typeId == QMetaType::UnknownType || !typeName.startsWith("Data::Cito::"))
+        return {};
+    QByteArray bytes = QByteArray::fromBase64(record.value(QStringLiteral("stream")).toString().toLatin1());
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_3);
+    QVariant value(typeId, nullptr);
+    if (!QMetaType::load(stream, typeId, value.data()) || stream.status() != QDataStream::Ok)
+        return {};
+    return value;
+}
+
+Data::Response citoAnswer(const Data::Request &request, const QVariant &data, bool upstreamError)
+{
+    Data::Response response = answerTo(request);
+    response.setData(data);
+    response.setParameter(QStringLiteral("_info[upstream_error]"), upstreamError);
+    return response;
+}
+
+Data::Response citoRefusal(const Data::Request &request, const QString &message)
+{
+    Data::Cito::Response refused;
+    refused.setMessage(message);
+    return citoAnswer(request, QVariant::fromValue(refused), false);
+}
+
+} // namespace
+
+SupplierRelay::SupplierRelay(DevServer &server) : QObject(&server), m_server(server)
+{
+    setObjectName(QStringLiteral("supplier"));
+    m_network = new QNetworkAccessManager(this);
+}
+
+SupplierRelay *SupplierRelay::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<SupplierRelay *>(QStringLiteral("supplier"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new SupplierRelay(server);
+}
+
+void SupplierRelay::setService(const QUrl &url, const QString &caFile)
+{
+    m_url = url;
+    m_caFile = caFile;
+}
+
+void SupplierRelay::setCredential(const QString &username, const QString &password)
+{
+    m_credentials.insert(username, password);
+}
+
+bool SupplierRelay::readCredentials(const QString &fileName)
+{
+    QFile file(fileName);
+    if ((file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0) {
+        qWarning() << "Supplier credentials readable by others, not used:" << fileName;
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            setCredential(QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 1)));
+    }
+    return true;
+}
+
+bool SupplierRelay::isLicensed(const QByteArray &personalCode) const
+{
+    if (personalCode.isEmpty())
+        return false;
+    for (const Data::User &user : m_server.store()->users()) {
+        if (user.ssid() == personalCode)
+            return (user.level() & DoctorBit) != 0;
+    }
+    return false;
+}
+
+void SupplierRelay::relay(ServerSession *session, const Data::Request &request)
+{
+    if (session->user().id() == 0) {
+        m_server.answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+        return;
+    }
+    QString username;
+    int clientId = 0;
+    const QVariant typedUsername = request.parameter(QStringLiteral("ctx[username]"));
+    if (typedUsername.isValid()) {
+        // Looking up any username's accounts is the administrator's set-up work.
+        if (!(session->user().level() & AdministratorBit)) {
+            m_server.answer(session, refusal(request, QStringLiteral("Puudub õigus tarnija kontode vaatamiseks")));
+            return;
+        }
+        username = typedUsername.toString();
+    } else {
+        bool numeric = false;
+        const int clinicId = request.parameter(QStringLiteral("ctx[clinic_id]")).toInt(&numeric);
+        Data::Clinic clinic;
+        for (const Data::Clinic &candidate : demoClinics()) {
+            if (numeric && clinicId > 1 && candidate.id() == clinicId)
+                clinic = candidate;
+        }
+        if (clinic.id() == 0) {
+            m_server.answer(session, refusal(request, QStringLiteral("Kliinik ei kuulu firmale")));
+            return;
+        }
+        clientId = clinic.parameter(QStringLiteral("Cito/clientId")).toInt();
+        username = clinic.parameter(QStringLiteral("Cito/username")).toString();
+        if (username.isEmpty()) {
+            for (const Data::Setting &setting : demoSettings()) {
+                if (setting.level() == Data::FirmLevel && setting.key() == "Cito/username")
+                    username = setting.value().toString();
+            }
+        }
+        if (clientId == 0 || username.isEmpty()) {
+            m_server.answer(session, refusal(request, QStringLiteral("Kliinikul puudub tarnija konto")));
+            return;
+        }
+    }
+    if (request.type() == Data::CitoSignedDocumentType) {
+        const QByteArray signer = containerSigner(m_server, session, request.parameter(QStringLiteral("documentBody")).toByteArray());
+        if (signer.isEmpty()) {
+            m_server.answer(session, citoRefusal(request, QStringLiteral("Konteiner ei ole selles sessioonis allkirjastatud")));
+            return;
+        }
+        if (!isLicensed(signer)) {
+            m_server.answer(session, citoRefusal(request, QStringLiteral("Puudub kehtiv arsti litsents!")));
+            return;
+        }
+    }
+    forward(session, request, username, clientId);
+}
+
+void SupplierRelay::forward(ServerSession *session, const Data::Request &request, const QString &username, int clientId)
+{
+    QJsonObject parameters;
+    const QVariantMap all = request.parameters();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (!it.key().startsWith(QLatin1String("ctx[")))
+            parameters.insert(it.key(), parameterJson(it.value()));
+    }
+    const QJsonObject body{{QStringLiteral("type"), request.type()}, {QStringLiteral("action"), request.action()},
+                           {QStringLiteral("clientId"), clientId}, {QStringLiteral("parameters"), parameters}};
+
+    QUrl url = m_url;
+    url.setPath(QStringLiteral("/relay"));
+    QNetworkRequest http(url);
+    http.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    http.setTransferTimeout(SupplierTimeoutMs);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(m_caFile));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    http.setSslConfiguration(tls);
+    const QString password = m_credentials.value(username);
+    if (!password.isNull())
+        http.setRawHeader("Authorization", "Basic " + (username.toUtf8() + ':' + password.toUtf8()).toBase64());
+
+    QNetworkReply *reply = m_network->post(http, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QPointer<ServerSession> guard(session);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, guard, request] {
+        reply->deleteLater();
+        if (!guard)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 401) {
+            // An account the server holds no password for: nothing to list, the service is up.
+            m_server.answer(guard, citoAnswer(request, QVariant(), false));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            qWarning() << "Supplier service failed for request" << request.type() << reply->errorString();
+            m_server.answer(guard, citoAnswer(request, QVariant(), true));
+            return;
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        Data::Response response = citoAnswer(request, recordFrom(answer.value(QStringLiteral("record")).toObject()), false);
+        if (answer.value(QStringLiteral("status")).toInt() != 4) {
+            response.setStatus(Data::StatusFailed);
+            response.setParameter(QStringLiteral("error"), answer.value(QStringLiteral("message")).toString());
+        }
+        m_server.answer(guard, response);
+    });
+}
+
+void installSupplier(DevServer &server)
+{
+    SupplierRelay *relay = SupplierRelay::of(server);
+    for (int type : relayedTypes())
+        server.setHandler(type, [relay](ServerSession *session, const Data::Request &request) { relay->relay(session, request); });
+
+    // The order-confirmation e-mails; other messages stay with whoever handled them before.
+    const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
+    server.setHandler(Data::SMSSendType, [relay, earlierMail](ServerSession *session, const Data::Request &request) {
+        Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
+        if (session->user().id() != 0 && mail.type() == 1 && mail.result() == 100) {
+            QVariantMap parameters = mail.parameters();
+            if (request.parameter(QStringLiteral("replyTo")).isValid())
+                parameters.insert(QStringLiteral("replyTo"), request.parameter(QStringLiteral("replyTo")).toString());
+            mail.setParameters(parameters);
+            relay->m_mails.append(mail);
+            return;
+        }
+        if (earlierMail)
+            earlierMail(session, request);
+    });
+
+    // A new clinic material (from an order or the materials window) gets its id here.
+    DevServer *self = &server;
+    const DevServer::Handler earlierMaterial = server.handler(Data::MaterialType);
+    server.setHandler(Data::MaterialType, [self, relay, earlierMaterial](ServerSession *session, const Data::Request &request) {
+        if (request.action() != 8) {
+            if (earlierMaterial)
+                earlierMaterial(session, request);
+            else
+                self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
+            return;
+        }
+        Data::Material material = request.parameter(QStringLiteral("data")).value<Data::Material>();
+        if (session->user().id() == 0 || material.description().isEmpty()) {
+            self->answer(session, refusal(request, QStringLiteral("Materjali nimetus puudub")));
+            return;
+        }
+        material.setId(relay->m_nextMaterialId++);
+        relay->m_materials.append(material);
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(material));
+        self->answer(session, response);
+    });
+
+    // The national register of health professionals: the demo doctors hold licences.
+    XteeRelay::of(server)->addAction(21, [relay](ServerSession *, const Data::Request &request) {
+        const QByteArray code = request.parameter(QStringLiteral("ssid")).toString().toLatin1();
+        QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><registriisikud>";
+        if (relay->isLicensed(code))
+            content += "<registriisik><isikukood>" + code + "</isikukood><registrikood>D" + code.right(5)
+                       + "</registrikood></registriisik>";
+        content += "</registriisikud>";
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("content"), content);
+        return response;
+    });
+}

@@ -1,0 +1,1224 @@
+// The ordering area against scripted answers of the practice server: the supplier's record bytes,
+// the ordering context, its managers and models, the quantity entry, medicine-order signing and
+// the small ordering windows.
+
+#include "client/src/cache/materialmodel.h"
+#include "client/src/kit/citoquantitymenu.h"
+#include "client/src/kit/numericviewdelegate.h"
+#include "client/src/ordering/citobackordermanager.h"
+#include "client/src/ordering/citobasketitemsmodel.h"
+#include "client/src/ordering/citobasketmanager.h"
+#include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citodialogs.h"
+#include "client/src/ordering/citosettings.h"
+#include "client/src/ordering/citosigndialog.h"
+#include "client/src/ordering/materialsorderquantitydialog.h"
+#include "data/records/sms.h"
+#include "data/stream/boundedread.h"
+#include "data/stream/requesttype.h"
+#include "tests/ordering/orderingfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace Data::Cito;
+
+namespace {
+
+QByteArray image(const std::function<void(QDataStream &)> &write)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_3);
+    write(stream);
+    return bytes;
+}
+
+template <class T>
+QByteArray imageOf(const T &record)
+{
+    return image([&](QDataStream &s) { s << record; });
+}
+
+template <class T>
+T readBack(const QByteArray &bytes, QDataStream::Status *status = nullptr)
+{
+    QByteArray copy = bytes;
+    QDataStream stream(&copy, QIODevice::ReadOnly);
+    stream.setVersion(QDataStream::Qt_4_3);
+    T record;
+    Data::Stream::read(stream, record);
+    if (status)
+        *status = stream.status();
+    return record;
+}
+
+Product fullProduct(qint64 id)
+{
+    Product p;
+    p.setId(id);
+    p.setName(QStringLiteral("Komposiit"));
+    p.setNumber1(1);
+    p.setPrice(10.5f);
+    p.setNumber2(2);
+    p.setDiscountPercent(12.5f);
+    p.setVatPercent(22);
+    p.setAmount1(3.25f);
+    p.setText1(QStringLiteral("t1"));
+    p.setText2(QStringLiteral("t2"));
+    p.setGroupId(QStringLiteral("DE01"));
+    p.setGroupName(QStringLiteral("Täidised"));
+    p.setProducerName(QStringLiteral("Dentalis"));
+    p.setMinWholesalePack(QStringLiteral("10"));
+    p.setMultiPack(QStringLiteral("5"));
+    p.setPhotos({QStringLiteral("a.png"), QStringLiteral("b.png")});
+    p.setHasSpecialOffers(true);
+    p.setExpirationDate(QDate(2027, 1, 31));
+    p.setNumber3(3);
+    p.setStoringRequirements(QStringLiteral("+4..+8"));
+    p.setCode(QStringLiteral("DE-1"));
+    p.setDate1(QDate(2026, 5, 1));
+    p.setText3(QStringLiteral("t3"));
+    p.setCatalogueCode(QStringLiteral("K1"));
+    p.setScancode(QStringLiteral("4740000000001"));
+    p.setLink(QStringLiteral("https://example/p"));
+    p.setInfoText(QStringLiteral("Info"));
+    p.setText4(QStringLiteral("t4"));
+    SpecialOffer offer;
+    offer.setNumber1(77);
+    offer.setStartDate(QDate(2026, 1, 1));
+    offer.setEndDate(QDate(2026, 2, 1));
+    offer.setConditions(QStringLiteral("3 = 2"));
+    p.setSpecialOffers({offer});
+    p.setFlag1(true);
+    p.setNumber4(4);
+    p.setText5(QStringLiteral("t5"));
+    p.setIsNew(true);
+    p.setInStock(true);
+    p.setText6(QStringLiteral("t6"));
+    return p;
+}
+
+BasketItem line(const QString &id, int productId, const QString &name, int quantity, float price = 10.0f, int vat = 20)
+{
+    BasketItem item;
+    item.setId(id);
+    item.setProductId(productId);
+    item.setName(name);
+    item.setQuantity(quantity);
+    item.setPrice(price);
+    item.setVatPercent(vat);
+    return item;
+}
+
+Data::Response withData(const Data::Request &request, const QVariant &data, int status = 4)
+{
+    Data::Response response(request);
+    response.setStatus(status);
+    response.setData(data);
+    return response;
+}
+
+} // namespace
+
+class TestOrdering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        Data::registerCitoTypes();
+    }
+
+    void cleanup() { MaterialsOrderQuantityDialog::setRunHook(nullptr); }
+
+    // ---- the supplier's records ----
+
+    void textsAndDatesKeepNullAndEmpty()
+    {
+        Data::Cito::Response nullText;
+        QCOMPARE(imageOf(nullText), QByteArray::fromHex("00ffffffff"));
+        Data::Cito::Response emptyText;
+        emptyText.setOk(true);
+        emptyText.setMessage(QStringLiteral(""));
+        QCOMPARE(imageOf(emptyText), QByteArray::fromHex("0100000000"));
+        QVERIFY(readBack<Data::Cito::Response>(imageOf(nullText)).message().isNull());
+        const QString empty = readBack<Data::Cito::Response>(imageOf(emptyText)).message();
+        QVERIFY(empty.isEmpty() && !empty.isNull());
+
+        SpecialOffer noDates;
+        noDates.setNumber1(5);
+        QCOMPARE(imageOf(noDates), QByteArray::fromHex("0000000000000005" "00000000" "00000000" "ffffffff"));
+        QVERIFY(readBack<SpecialOffer>(imageOf(noDates)).startDate().isNull());
+    }
+
+    void basketHeaderStartsWithFourBytesPerFloat()
+    {
+        BasketHeader header;
+        header.setItemCount(3);
+        header.setDiscountSum(1.5f);
+        header.setTotalSum(36.0f);
+        header.setNumber1(7);
+        QCOMPARE(imageOf(header).left(24), QByteArray::fromHex("00000003" "00000000" "00000000" "3fc00000" "42100000" "00000007"));
+        QCOMPARE(readBack<BasketHeader>(imageOf(header)), header);
+    }
+
+    // The product's 35 fields in their documented order and widths, written here field by field.
+    void productKeepsItsThirtyFiveFieldsInOrder()
+    {
+        const Product p = fullProduct(9000000001LL);
+        const QByteArray expected = image([&](QDataStream &s) {
+            s << qint64(9000000001LL) << QStringLiteral("Komposiit") << qint32(1) << 10.5f << qint32(2) << 12.5f << qint32(22)
+              << 3.25f << QStringLiteral("t1") << QStringLiteral("t2") << QStringLiteral("DE01") << QStringLiteral("Täidised")
+              << QStringLiteral("Dentalis") << QStringLiteral("10") << QStringLiteral("5")
+              << QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")} << true << QDate(2027, 1, 31) << qint32(3)
+              << QStringLiteral("+4..+8") << QStringLiteral("DE-1") << QDate(2026, 5, 1) << QStringLiteral("t3")
+              << QStringLiteral("K1") << QStringLiteral("4740000000001") << QStringLiteral("https://example/p")
+              << QStringLiteral("Info") << QStringLiteral("t4");
+            s << quint32(1) << qint64(77) << QDate(2026, 1, 1) << QDate(2026, 2, 1) << QStringLiteral("3 = 2");
+            s << true << qint32(4) << QStringLiteral("t5") << true << true << QStringLiteral("t6");
+        });
+        QCOMPARE(imageOf(p), expected);
+        QCOMPARE(readBack<Product>(expected), p);
+    }
+
+    void submitAnswerAndGenericAnswerShareTheirImage()
+    {
+        BasketSubmitResponse submitted;
+        submitted.setOk(true);
+        submitted.setMessage(QStringLiteral("Tellimus 5"));
+        Data::Cito::Response generic;
+        generic.setOk(true);
+        generic.setMessage(QStringLiteral("Tellimus 5"));
+        QCOMPARE(imageOf(submitted), imageOf(generic));
+    }
+
+    void shortAndFullTypeNamesRead()
+    {
+        Client client;
+        client.setId(1001);
+        client.setName(QStringLiteral("ORVI LAB"));
+        const QByteArray full = image([&](QDataStream &s) { s << QVariant::fromValue(ClientList{client}); });
+        const QByteArray fullName("Data::Cito::ClientList");
+        QVERIFY(full.contains(fullName));
+        QByteArray bare = full;
+        bare.replace(QByteArray::fromHex("00000017") + fullName, QByteArray::fromHex("0000000b") + QByteArray("ClientList"));
+        for (const QByteArray &bytes : {full, bare}) {
+            const QVariant value = readBack<QVariant>(bytes);
+            QCOMPARE(value.userType(), qMetaTypeId<ClientList>());
+            QCOMPARE(value.value<ClientList>().value(0).name(), QStringLiteral("ORVI LAB"));
+        }
+        // The bare "Response" is the supplier's; the link's envelope keeps only its full name.
+        QCOMPARE(QMetaType::type("Response"), qMetaTypeId<Data::Cito::Response>());
+        QCOMPARE(QByteArray(QMetaType::typeName(qMetaTypeId<Data::Response>())), QByteArray("Data::Response"));
+        QCOMPARE(QMetaType::type("Data::Response"), qMetaTypeId<Data::Response>());
+    }
+
+    void cutStreamKeepsEarlierPageRecordsButEmptiesAPlainList()
+    {
+        Data::Cito::ProductList page{fullProduct(1), fullProduct(2), fullProduct(3)};
+        page.setOffset(40);
+        page.setTotal(93);
+        const QByteArray bytes = imageOf(page);
+        const QByteArray cut = bytes.left(bytes.size() - 20);
+        QDataStream::Status status = QDataStream::Ok;
+        const Data::Cito::ProductList read = readBack<Data::Cito::ProductList>(cut, &status);
+        QVERIFY(status != QDataStream::Ok);
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(1).id(), qint64(2));
+        QCOMPARE(read.offset(), 40);
+        QCOMPARE(read.total(), 93);
+        Data::Cito::ProductList empty;
+        QCOMPARE(imageOf(empty), QByteArray::fromHex("00000000" "00000000" "00000000"));
+
+        const BasketItemList lines{line(QStringLiteral("1"), 1, QStringLiteral("A"), 1), line(QStringLiteral("2"), 2, QStringLiteral("B"), 2)};
+        const QByteArray plain = imageOf(lines);
+        QCOMPARE(readBack<BasketItemList>(plain).size(), 2);
+        QVERIFY(readBack<BasketItemList>(plain.left(plain.size() - 3)).isEmpty());
+    }
+
+    void mmPrefixIsCaseSensitive_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("mm");
+        QTest::newRow("MMKK") << QStringLiteral("MMKK") << true;
+        QTest::newRow("mmkk") << QStringLiteral("mmkk") << false;
+        QTest::newRow("M") << QStringLiteral("M") << false;
+        QTest::newRow("DE01") << QStringLiteral("DE01") << false;
+    }
+    void mmPrefixIsCaseSensitive()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, mm);
+        ProductGroup group;
+        group.setId(id);
+        QCOMPARE(group.hasMmPrefix(), mm);
+    }
+
+    // ---- the context ----
+
+    void contextNamesItsClinicOverTheCallersValue()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        f.scriptRecord(Data::CitoClientType, Client());
+        CitoContext context(5);
+        Data::Request request(Data::CitoClientType);
+        request.setParameter(QStringLiteral("ctx[clinic_id]"), 99);
+        resultOf(context.send(request));
+        const Data::Request sent = f.requests(Data::CitoClientType).value(0);
+        QCOMPARE(sent.parameter(QStringLiteral("ctx[clinic_id]")).toInt(), 5);
+        QVERIFY(!sent.parameter(QStringLiteral("ctx[username]")).isValid());
+    }
+
+    void transientContextSendsOnlyWithAUser()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        f.scriptRecord(Data::CitoClientListType, ClientList());
+        CitoTransientContext context;
+        bool canceled = false;
+        bool ran = false;
+        context.send(Data::Request(Data::CitoClientListType))
+            .then([&](const Data::Response &) { ran = true; })
+            .onCanceled([&] { canceled = true; });
+        QTRY_VERIFY(canceled);
+
+        QSignalSpy resets(&context, &CitoContext::resetRequested);
+        context.setUser(QStringLiteral("x"), 5);
+        context.setUser(QStringLiteral("x"), 5);
+        QCOMPARE(resets.size(), 1);
+        resultOf(context.send(Data::Request(Data::CitoClientListType)));
+        QVERIFY(!ran);
+        const QList<Data::Request> sent = f.requests(Data::CitoClientListType);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().parameter(QStringLiteral("ctx[flush]")), QVariant(true));
+        QCOMPARE(sent.first().parameter(QStringLiteral("ctx[username]")).toString(), QStringLiteral("x"));
+        QVERIFY(!sent.first().parameter(QStringLiteral("ctx[clinic_id]")).isValid());
+        context.setUser(QStringLiteral("x"), 6);
+        QCOMPARE(resets.size(), 2);
+    }
+
+    void statusFollowsTheSupplierMarker()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        QSignalSpy changes(&context, &CitoContext::statusChanged);
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader(), true);
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).value<CitoContext::Status>(), CitoContext::UpstreamError);
+        QCOMPARE(context.status(), CitoContext::UpstreamError);
+
+        // A failed answer carries no marker: the service counts as reachable again.
+        f.script(Data::CitoBasketHeaderType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        QTRY_COMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(1).at(0).value<CitoContext::Status>(), CitoContext::Online);
+
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader(), true);
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        QTRY_COMPARE(changes.size(), 3);
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        QTRY_COMPARE(changes.size(), 4);
+        QCOMPARE(context.status(), CitoContext::Online);
+    }
+
+    void resetGoesOnlineAnnouncesAndAsksForTheClientKeepingGroups()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader(), true);
+        resultOf(context.send(Data::Request(Data::CitoBasketHeaderType)));
+        QTRY_COMPARE(context.status(), CitoContext::UpstreamError);
+        ProductGroup group;
+        group.setId(QStringLiteral("DE01"));
+        context.cacheProductGroup(group);
+        DocumentHeader header;
+        header.setId(QStringLiteral("D1"));
+        context.cacheDocumentHeader(header);
+
+        Client client;
+        client.setId(1001);
+        f.scriptRecord(Data::CitoClientType, client);
+        QStringList events;
+        connect(&context, &CitoContext::statusChanged, this, [&](CitoContext::Status s) {
+            events << QStringLiteral("status %1").arg(int(s));
+        });
+        connect(&context, &CitoContext::resetRequested, this, [&] {
+            events << QStringLiteral("reset");
+            events << QStringLiteral("160 sent before: %1").arg(f.requests(Data::CitoClientType).size());
+        });
+        context.reset();
+        QCOMPARE(events, (QStringList{QStringLiteral("status 0"), QStringLiteral("reset"), QStringLiteral("160 sent before: 0")}));
+        QVERIFY(f.waitForRequests(Data::CitoClientType, 1));
+        QTRY_COMPARE(context.currentClient().id(), 1001);
+        QCOMPARE(resultOf(context.productGroup(QStringLiteral("DE01"))).id(), QStringLiteral("DE01"));
+        QVERIFY(resultOf(context.documentHeader(QStringLiteral("D1"))).id().isEmpty());
+
+        // A known client is not asked for again.
+        QCOMPARE(resultOf(context.client()).id(), 1001);
+        QCOMPARE(f.requests(Data::CitoClientType).size(), 1);
+    }
+
+    void oneProductRequestServesBothCallersAndFailuresAreNotCached()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.script(Data::CitoProductType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        QCOMPARE(resultOf(context.product(42)).id(), qint64(0));
+        resultOf(context.product(42));
+        QCOMPARE(f.requests(Data::CitoProductType).size(), 2);
+
+        f.scriptRecord(Data::CitoProductType, fullProduct(42));
+        const Future<Product> first = context.product(42);
+        const Future<Product> second = context.product(42);
+        QCOMPARE(resultOf(first).name(), QStringLiteral("Komposiit"));
+        QCOMPARE(resultOf(second), resultOf(first));
+        QCOMPARE(f.requests(Data::CitoProductType).size(), 3);
+        QCOMPARE(f.requests(Data::CitoProductType).last().parameter(QStringLiteral("id")).toLongLong(), qint64(42));
+        const Future<Product> third = context.product(42);
+        QVERIFY(third.isFinished());
+        QCOMPARE(f.requests(Data::CitoProductType).size(), 3);
+    }
+
+    void enabledNeedsTheSwitchAClientNumberAndAUsername_data()
+    {
+        QTest::addColumn<QVariant>("enabled");
+        QTest::addColumn<QVariant>("clientId");
+        QTest::addColumn<QString>("clinicUser");
+        QTest::addColumn<QString>("firmUser");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("set up") << QVariant() << QVariant(1001) << "kesklinn" << "" << true;
+        QTest::newRow("firm username") << QVariant() << QVariant(1001) << "" << "tartu" << true;
+        QTest::newRow("no username") << QVariant() << QVariant(1001) << "" << "" << false;
+        QTest::newRow("client 0") << QVariant() << QVariant("0") << "kesklinn" << "tartu" << false;
+        QTest::newRow("no client") << QVariant() << QVariant() << "kesklinn" << "tartu" << false;
+        QTest::newRow("not a number") << QVariant() << QVariant("abc") << "kesklinn" << "tartu" << false;
+        QTest::newRow("switched off") << QVariant(false) << QVariant(1001) << "kesklinn" << "tartu" << false;
+    }
+    void enabledNeedsTheSwitchAClientNumberAndAUsername()
+    {
+        QFETCH(QVariant, enabled);
+        QFETCH(QVariant, clientId);
+        QFETCH(QString, clinicUser);
+        QFETCH(QString, firmUser);
+        QFETCH(bool, expected);
+        CacheDatabase cache;
+        FakeHost host;
+        Socket socket(&host);
+        if (enabled.isValid())
+            host.serverValues.insert("Cito/enabled", enabled);
+        if (!firmUser.isEmpty())
+            host.serverValues.insert("Cito/username", firmUser);
+        QVariantMap parameters;
+        if (clientId.isValid())
+            parameters.insert(QStringLiteral("Cito/clientId"), clientId);
+        if (!clinicUser.isEmpty())
+            parameters.insert(QStringLiteral("Cito/username"), clinicUser);
+        OrderingFixture::setClinics({OrderingFixture::clinic(1, {}), OrderingFixture::clinic(2, parameters)});
+        QCOMPARE(CitoContext(2).isEnabled(), expected);
+    }
+
+    void settingsHandOutOneContextPerClinic()
+    {
+        FakeHost host;
+        Socket socket(&host);
+        host.currentClinic.setId(3);
+        CitoSettings *settings = CitoSettings::instance();
+        QCOMPARE(settings->context(3), settings->context(0));
+        QCOMPARE(settings->context(3)->clinicId(), 3);
+        QVERIFY(settings->context(2) != settings->context(3));
+        std::unique_ptr<CitoTransientContext> a(settings->createTransientContext());
+        std::unique_ptr<CitoTransientContext> b(settings->createTransientContext());
+        QVERIFY(a.get() != b.get());
+        QVERIFY(settings->minimumOrderText().isEmpty());
+        QCOMPARE(settings->minimumOrderSum(), 0.0);
+        QVERIFY(!settings->minimumOrderEnforced());
+        settings->setMinimumOrder(QStringLiteral("Vähemalt 50 EUR"), 50, true);
+        QCOMPARE(settings->minimumOrderSum(), 50.0);
+        QVERIFY(CitoSettings::isEnabled());
+        host.serverValues.insert("Cito/enabled", false);
+        QVERIFY(!CitoSettings::isEnabled());
+    }
+
+    // ---- basket manager ----
+
+    void emptyingAnnouncesEmptiedBeforeTheHeader()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        BasketEmptyResponse emptied;
+        emptied.setMessage(QStringLiteral("Ostukorv tühjendatud"));
+        f.scriptRecord(Data::CitoBasketType, emptied);
+        QStringList events;
+        connect(context.basketManager(), &CitoBasketManager::emptied, this, [&] { events << QStringLiteral("emptied"); });
+        connect(context.basketManager(), &CitoBasketManager::headerChanged, this,
+                [&](const BasketHeader &h) { events << QStringLiteral("header %1").arg(h.itemCount()); });
+        QCOMPARE(resultOf(context.basketManager()->emptyBasket()).message(), QStringLiteral("Ostukorv tühjendatud"));
+        QTRY_COMPARE(events, (QStringList{QStringLiteral("emptied"), QStringLiteral("header 0")}));
+        const Data::Request sent = f.requests(Data::CitoBasketType).value(0);
+        QCOMPARE(sent.action(), 7);
+    }
+
+    void submittedOrderMailsTheSupplier_data()
+    {
+        QTest::addColumn<QString>("clientName");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("companyEmail");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("sendTo");
+        QTest::addColumn<QString>("replyTo");
+        QTest::addColumn<QString>("text");
+        const QString lines = QStringLiteral("Toode - Kogus\r\nKomposiit - 3\r\nKindad - 10");
+        QTest::newRow("test account with a comment")
+            << "ORVI LAB" << "Tuua hommikul" << QByteArray("firma@demo.example")
+            << "Kliinik ORVI LAB kinnitas tellimuse Zuvelo keskkonnas" << "test@cito.example" << "firma@demo.example"
+            << QStringLiteral("Kliendi kommentaar:\r\nTuua hommikul\r\n\r\n") + lines;
+        QTest::newRow("lower-case name, no e-mail")
+            << "orvi lab" << "" << QByteArray() << "Kliinik orvi lab kinnitas tellimuse Zuvelo keskkonnas"
+            << "order@cito.example" << "sender@zuvelo.example" << lines;
+        QTest::newRow("nameless client") << "" << "" << QByteArray() << "Kliinik 1234 kinnitas tellimuse Zuvelo keskkonnas"
+                                         << "order@cito.example" << "sender@zuvelo.example" << lines;
+    }
+    void submittedOrderMailsTheSupplier()
+    {
+        QFETCH(QString, clientName);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, companyEmail);
+        QFETCH(QString, subject);
+        QFETCH(QString, sendTo);
+        QFETCH(QString, replyTo);
+        QFETCH(QString, text);
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        f.link.host.serverValues.insert("Cito/orderEmail", QStringLiteral("order@cito.example"));
+        f.link.host.serverValues.insert("Cito/testOrderEmail", QStringLiteral("test@cito.example"));
+        f.link.host.serverValues.insert("Cito/senderEmail", QStringLiteral("sender@zuvelo.example"));
+        OrderingFixture::setClinics({OrderingFixture::clinic(1, {}, companyEmail), OrderingFixture::clinic(2, {})});
+        CitoContext context(2);
+        Client client;
+        client.setId(1234);
+        client.setName(clientName);
+        f.scriptRecord(Data::CitoClientType, client);
+        QTRY_COMPARE(resultOf(context.client()).id(), 1234);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("1"), 11, QStringLiteral("Komposiit"), 3),
+                                                                     line(QStringLiteral("2"), 12, QStringLiteral("Kindad"), 10)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList());
+        f.scriptRecord(Data::CitoProductType, Product());
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 2);
+        BasketSubmitResponse ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBasketConfirmType, ok);
+        QSignalSpy confirmed(context.basketManager(), &CitoBasketManager::confirmed);
+        QVERIFY(resultOf(context.basketManager()->submit(message)).ok());
+        QTRY_COMPARE(confirmed.size(), 1);
+        QCOMPARE(f.requests(Data::CitoBasketConfirmType).value(0).parameter(QStringLiteral("userMessage")).toString(), message);
+        QVERIFY(f.waitForRequests(Data::SMSSendType, 1));
+        const Data::SMS mail = f.requests(Data::SMSSendType).first().parameter(QStringLiteral("data")).value<Data::SMS>();
+        QCOMPARE(mail.subject(), subject);
+        QCOMPARE(QString::fromUtf8(mail.sendTo()), sendTo);
+        QCOMPARE(QString::fromUtf8(mail.from()), QStringLiteral("sender@zuvelo.example"));
+        QCOMPARE(f.requests(Data::SMSSendType).first().parameter(QStringLiteral("replyTo")).toString(), replyTo);
+        QCOMPARE(mail.text(), text);
+        QVERIFY(!mail.text().endsWith(QLatin1String("\r\n")));
+        QCOMPARE(mail.type(), 1);
+        QCOMPARE(mail.result(), 100);
+        // The documents of the day are looked at with date values.
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 1));
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).first().parameter(QStringLiteral("from")).userType(),
+                 int(QMetaType::QDate));
+    }
+
+    void orderMakesMaterialsOnlyForNewProductsOfServiceGroups()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        OrderingFixture::setClinics({OrderingFixture::clinic(1, {}), OrderingFixture::clinic(2, {})});
+        OrderingFixture::codeTableVisitTypes();
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials (`id` INTEGER, `code` VARCHAR(255), "
+                                           "`description` VARCHAR(64), `alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), "
+                                           "`isCito` INTEGER NOT NULL)"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KNOWN', 'Olemas', '', '1', 'tk', 1)"));
+        CitoContext context(2);
+        auto group = [&](const QString &id, const QStringList &codes) {
+            ProductGroup g;
+            g.setId(id);
+            ProductServiceGroupList services;
+            for (const QString &code : codes) {
+                ProductServiceGroup s;
+                s.setCode(code);
+                services.append(s);
+            }
+            g.setServiceGroups(services);
+            context.cacheProductGroup(g);
+        };
+        group(QStringLiteral("DE01"), {QStringLiteral("1"), QStringLiteral("2")});
+        group(QStringLiteral("DE09"), {});
+        group(QStringLiteral("MMKK01"), {QStringLiteral("1")});
+        auto product = [](qint64 id, const QString &groupId, const QString &code) {
+            Product p;
+            p.setId(id);
+            p.setName(QStringLiteral("Toode %1").arg(id));
+            p.setGroupId(groupId);
+            p.setCode(code);
+            return p;
+        };
+        // New in a service group; known code; group without service groups; "MM" group; uncached group.
+        const QList<Product> products{product(1, QStringLiteral("DE01"), QStringLiteral("NEW-1")),
+                                      product(2, QStringLiteral("DE01"), QStringLiteral("KNOWN")),
+                                      product(3, QStringLiteral("DE09"), QStringLiteral("NEW-3")),
+                                      product(4, QStringLiteral("MMKK01"), QStringLiteral("NEW-4")),
+                                      product(5, QStringLiteral("XX01"), QStringLiteral("NEW-5"))};
+        f.script(Data::CitoProductType, [products](const Data::Request &request) {
+            const qint64 id = request.parameter(QStringLiteral("id")).toLongLong();
+            return withData(request, QVariant::fromValue(products.value(int(id) - 1)));
+        });
+        f.script(Data::MaterialType, [](const Data::Request &request) {
+            Data::Material stored = request.parameter(QStringLiteral("data")).value<Data::Material>();
+            stored.setId(900);
+            return withData(request, QVariant::fromValue(stored));
+        });
+        BasketItemList lines;
+        for (int id = 1; id <= 5; ++id)
+            lines.append(line(QString::number(id), id, QStringLiteral("Toode %1").arg(id), 1));
+        f.scriptRecord(Data::CitoBasketItemListType, lines);
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList());
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 5);
+        BasketSubmitResponse ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBasketConfirmType, ok);
+        QSignalSpy created(context.basketManager(), &CitoBasketManager::materialsCreated);
+        context.basketManager()->submit(QString());
+        QTRY_COMPARE(created.size(), 1);
+        const QList<Data::Request> saves = f.requests(Data::MaterialType);
+        QCOMPARE(saves.size(), 1);
+        const Data::Material made = saves.first().parameter(QStringLiteral("data")).value<Data::Material>();
+        QCOMPARE(made.code(), QByteArray("NEW-1"));
+        QCOMPARE(made.description(), QStringLiteral("Toode 1"));
+        QVERIFY(made.cito());
+        QCOMPARE(made.workTypes(), (QSet<quint8>{3, 4, 6}));
+        QCOMPARE(saves.first().action(), 8);
+        QTRY_COMPARE(MaterialModel::materialByCode(QStringLiteral("NEW-1")).id(), 900u);
+    }
+
+    void refusedOrderRunsNoFollowUp()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("1"), 11, QStringLiteral("A"), 1)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        QSignalSpy headers(context.basketManager(), &CitoBasketManager::headerChanged);
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+        QTRY_COMPARE(headers.size(), 1);
+        headers.clear();
+        BasketSubmitResponse refused;
+        refused.setMessage(QStringLiteral("Ostukorv on tühi"));
+        f.scriptRecord(Data::CitoBasketConfirmType, refused);
+        QSignalSpy confirmed(context.basketManager(), &CitoBasketManager::confirmed);
+        QCOMPARE(resultOf(context.basketManager()->submit(QString())).message(), QStringLiteral("Ostukorv on tühi"));
+        // A later request proves that nothing else went out in between.
+        f.scriptRecord(Data::CitoClientType, Client());
+        resultOf(context.send(Data::Request(Data::CitoClientType)));
+        QCOMPARE(confirmed.size(), 0);
+        QCOMPARE(headers.size(), 0);
+        QCOMPARE(context.basketItemsModel()->rowCount(), 1);
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).size(), 0);
+        QCOMPARE(f.requests(Data::SMSSendType).size(), 0);
+        QCOMPARE(f.requests(Data::CitoProductType).size(), 0);
+    }
+
+    void unsignedDocumentsOfTheDayAreAnnounced()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        DocumentHeader signedOrder, toSign, plain;
+        signedOrder.setId(QStringLiteral("1"));
+        signedOrder.setPdfContent("%PDF");
+        signedOrder.setSigned(true);
+        toSign.setId(QStringLiteral("2"));
+        toSign.setPdfContent("%PDF");
+        plain.setId(QStringLiteral("3"));
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{signedOrder, toSign, plain});
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        BasketSubmitResponse ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBasketConfirmType, ok);
+        QSignalSpy documents(context.basketManager(), &CitoBasketManager::unsignedDocuments);
+        context.basketManager()->submit(QString());
+        QTRY_COMPARE(documents.size(), 1);
+        QCOMPARE(documents.first().first().toStringList(), QStringList{QStringLiteral("2")});
+        QCOMPARE(resultOf(context.documentHeader(QStringLiteral("3"))).id(), QStringLiteral("3"));
+    }
+
+    // ---- back orders ----
+
+    void backOrderCommandsCarryTheirWidths()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        Data::Cito::Response ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBackOrderType, ok);
+        QSignalSpy changed(context.backOrderManager(), &CitoBackOrderManager::productQuantityChanged);
+        QVERIFY(resultOf(context.backOrderManager()->addBackOrder(9000000001LL, 18)).ok());
+        QVERIFY(resultOf(context.backOrderManager()->removeBackOrder(7)).ok());
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE((QSet<qlonglong>{changed.at(0).at(0).toLongLong(), changed.at(1).at(0).toLongLong()}),
+                 (QSet<qlonglong>{9000000001LL, 7}));
+        const QList<Data::Request> sent = f.requests(Data::CitoBackOrderType);
+        QCOMPARE(sent.at(0).action(), 8);
+        QCOMPARE(sent.at(0).parameter(QStringLiteral("productId")).userType(), int(QMetaType::LongLong));
+        QCOMPARE(sent.at(0).parameter(QStringLiteral("quantity")), QVariant(int(18)));
+        QCOMPARE(sent.at(1).action(), 7);
+        QCOMPARE(sent.at(1).parameter(QStringLiteral("quantity")), QVariant(100000000.0));
+
+        f.scriptRecord(Data::CitoBackOrderType, Data::Cito::Response());
+        QVERIFY(!resultOf(context.backOrderManager()->addBackOrder(7, 1)).ok());
+        BasketOrderFillResponse filled;
+        filled.setOk(true);
+        BasketMessage note;
+        note.setProduct(QStringLiteral("Kindad"));
+        filled.setMessages({note});
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, filled);
+        QCOMPARE(resultOf(context.backOrderManager()->fillBasket()).messages().size(), 1);
+        QCOMPARE(f.requests(Data::CitoBasketFromBackOrderType).first().action(), 0);
+        QCOMPARE(changed.size(), 2);
+
+        QSignalSpy counts(context.backOrderManager(), &CitoBackOrderManager::ordersCountChanged);
+        QSignalSpy inStock(context.backOrderManager(), &CitoBackOrderManager::backorderInStock);
+        context.backOrderManager()->setOrdersCount(2);
+        context.backOrderManager()->setOrdersCount(2);
+        context.backOrderManager()->reportInStock(false);
+        context.backOrderManager()->reportInStock(true);
+        QCOMPARE(counts.size(), 2);
+        QCOMPARE(inStock.size(), 1);
+    }
+
+    // ---- basket items ----
+
+    void basketItemsMirrorTheSupplierBasket()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoBasketItemsModel *model = context.basketItemsModel();
+        BasketItem offer = line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3, 10.0f, 20);
+        offer.setFlag2(true);
+        offer.setDiscountPercent(12.5f);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{offer, line(QStringLiteral("d1"), 13, QStringLiteral("Delta"), 1)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        QVERIFY(model->canFetchMore(QModelIndex()));
+        // The tester fetches as a view does; a second fetch within the wait sends nothing.
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!model->canFetchMore(QModelIndex()));
+        model->fetchMore(QModelIndex());
+        QTRY_COMPARE(model->rowCount(), 2);
+        QCOMPARE(f.requests(Data::CitoBasketItemListType).size(), 1);
+        QVERIFY(!model->canFetchMore(QModelIndex()));
+        QCOMPARE(model->index(0, CitoBasketItemsModel::SumColumn).data().toString(), QStringLiteral("36.00"));
+        QCOMPARE(model->index(0, CitoBasketItemsModel::DiscountColumn).data().toString(), QStringLiteral("12.50 %"));
+        QCOMPARE(model->index(1, CitoBasketItemsModel::DiscountColumn).data().toString(), QString());
+        QCOMPARE(model->index(0, CitoBasketItemsModel::PriceColumn).data().toString(), QStringLiteral("10.00"));
+        QCOMPARE(model->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#ADD8E6")));
+        QVERIFY(!model->index(1, 4).data(Qt::BackgroundRole).isValid());
+        QVERIFY(model->flags(model->index(0, CitoBasketItemsModel::QuantityColumn)) & Qt::ItemIsEditable);
+        QVERIFY(!(model->flags(model->index(0, CitoBasketItemsModel::NameColumn)) & Qt::ItemIsEditable));
+        QCOMPARE(model->productQuantity(11), 3);
+
+        // A changed line keeps its row; a new one goes before the first name not less than its own.
+        BasketItemChangeResponse change;
+        change.setOk(true);
+        change.setItems({line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 5), line(QStringLiteral("c1"), 12, QStringLiteral("Charlie"), 2),
+                         line(QStringLiteral("a1"), 10, QStringLiteral("Alfa"), 1)});
+        change.setRemovedIds({QStringLiteral("zz"), QStringLiteral("d1")});
+        f.scriptRecord(Data::CitoBasketType, change);
+        QVERIFY(model->setData(model->index(0, CitoBasketItemsModel::QuantityColumn), 5));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Alfa"));
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("Bravo"));
+        QCOMPARE(model->index(1, 6).data().toInt(), 5);
+        QCOMPARE(model->index(2, 2).data().toString(), QStringLiteral("Charlie"));
+        const Data::Request changed = f.requests(Data::CitoBasketType).last();
+        QCOMPARE(changed.action(), 6);
+        QCOMPARE(changed.parameter(QStringLiteral("basketItemId")).toString(), QStringLiteral("b1"));
+        QCOMPARE(changed.parameter(QStringLiteral("quantity")), QVariant(int(5)));
+        QVERIFY(!changed.parameter(QStringLiteral("productId")).isValid());
+
+        model->setProductQuantity(99, 4);
+        const Data::Request added = f.requests(Data::CitoBasketType).last();
+        QCOMPARE(added.action(), 8);
+        QCOMPARE(added.parameter(QStringLiteral("productId")).toLongLong(), qint64(99));
+        QVERIFY(!added.parameter(QStringLiteral("basketItemId")).isValid());
+
+        // A refusal changes nothing, even when it carries lines; a negative quantity is not sent.
+        BasketItemChangeResponse refused;
+        refused.setItems({line(QStringLiteral("e1"), 14, QStringLiteral("Echo"), 1)});
+        f.scriptRecord(Data::CitoBasketType, refused);
+        QVERIFY(!model->setData(model->index(0, 6), 7));
+        QCOMPARE(model->rowCount(), 3);
+        const int sent = f.requests(Data::CitoBasketType).size();
+        QVERIFY(!model->setData(model->index(0, 6), -1));
+        QVERIFY(!model->setData(model->index(0, 2), 7));
+        QCOMPARE(f.requests(Data::CitoBasketType).size(), sent);
+    }
+
+    void onlyTheLatestBasketLoadIsApplied()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoBasketItemsModel *model = context.basketItemsModel();
+        f.script(Data::CitoBasketItemListType, [](const Data::Request &request) {
+            static int calls = 0;
+            ++calls;
+            BasketItemList lines;
+            for (int i = 0; i < calls; ++i)
+                lines.append(line(QString::number(i), i, QStringLiteral("L%1").arg(i), 1));
+            return withData(request, QVariant::fromValue(lines));
+        });
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        model->reload();
+        model->reload();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
+        QTRY_VERIFY(model->isLoaded());
+        QCOMPARE(model->rowCount(), 2);
+    }
+
+    // The supplier may have taken a change whose answer never came: the lines and totals are read again.
+    void unansweredChangeReloadsLinesAndTotals()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 3)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 1));
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::CitoBasketType); });
+        const BasketItemChangeResponse answer = context.basketItemsModel()->setProductQuantity(11, 4);
+        QVERIFY(!answer.ok());
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
+        QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 2));
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+    }
+
+    // ---- quantity entry ----
+
+    void quantityMenusStepAroundTheCurrentValue_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QList<qint64>>("values");
+        QTest::newRow("250") << qint64(250) << QList<qint64>{0, 190, 200, 210, 220, 230, 240, 250, 260, 270, 280, 290, 300};
+        QTest::newRow("3") << qint64(3) << QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+        QTest::newRow("10000") << qint64(10000) << QList<qint64>{0, 9400, 9500, 9600, 9700, 9800, 9900, 10000, 10100, 10200, 10300, 10400, 10500};
+        QTest::newRow("101") << qint64(101) << QList<qint64>{0, 41, 51, 61, 71, 81, 91, 101, 111, 121, 131, 141, 151};
+        QTest::newRow("100") << qint64(100) << QList<qint64>{0, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105};
+    }
+    void quantityMenusStepAroundTheCurrentValue()
+    {
+        QFETCH(qint64, current);
+        QFETCH(QList<qint64>, values);
+        CitoQuantityMenu builder;
+        builder.add(0);
+        builder.setRange(0, std::numeric_limits<qint64>::max());
+        builder.addAround(current, 6);
+        builder.setCurrent(current);
+        std::unique_ptr<QMenu> menu(builder.createMenu());
+        QList<qint64> shown;
+        for (QAction *action : menu->actions()) {
+            shown.append(action->data().toLongLong());
+            QCOMPARE(action->isChecked(), action->data().toLongLong() == current);
+        }
+        QCOMPARE(shown, values);
+    }
+
+    void refusedQuantitySplitsIntoStockAndBackOrder()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        Client client;
+        client.setId(1001);
+        client.setBackOrdersAllowed(true);
+        f.scriptRecord(Data::CitoClientType, client);
+        QTRY_COMPARE(resultOf(context.client()).id(), 1001);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 7, QStringLiteral("Komposiit"), 2)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+        BasketItemChangeResponse refused;
+        refused.setMessage(QStringLiteral("Laos vaid 12"));
+        refused.setAvailableQuantity(12);
+        refused.setOrderedQuantity(4);
+        f.scriptRecord(Data::CitoBasketType, refused);
+        Data::Cito::Response ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBackOrderType, ok);
+        QList<int> shown;
+        MaterialsOrderQuantityDialog::setRunHook([&](MaterialsOrderQuantityDialog *dialog) {
+            shown << dialog->quantity() << dialog->backOrderQuantity();
+            dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttons"))->button(QDialogButtonBox::Ok)->click();
+        });
+        CitoBasketQuantityViewDelegate delegate;
+        delegate.setContext(&context);
+        delegate.setIdColumn(CitoBasketItemsModel::ProductIdColumn);
+        delegate.setQuantityColumn(CitoBasketItemsModel::QuantityColumn);
+        QSpinBox editor;
+        editor.setMaximum(1000);
+        editor.setValue(30);
+        delegate.setModelData(&editor, context.basketItemsModel(), context.basketItemsModel()->index(0, 6));
+        QCOMPARE(shown, (QList<int>{12, 18}));
+        const QList<Data::Request> changes = f.requests(Data::CitoBasketType);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).parameter(QStringLiteral("quantity")).toInt(), 30);
+        QCOMPARE(changes.at(1).parameter(QStringLiteral("quantity")).toInt(), 12);
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 1));
+        const Data::Request backOrder = f.requests(Data::CitoBackOrderType).first();
+        QCOMPARE(backOrder.action(), 8);
+        QCOMPARE(backOrder.parameter(QStringLiteral("productId")).toLongLong(), qint64(7));
+        QCOMPARE(backOrder.parameter(QStringLiteral("quantity")).toInt(), 18);
+    }
+
+    void refusedQuantityWithoutBackOrdersIsAnError_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("supplier's text") << "Toodet ei müüda" << "Toodet ei müüda";
+        QTest::newRow("no text") << "" << "Koguse uuendamine nurjus!";
+    }
+    void refusedQuantityWithoutBackOrdersIsAnError()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        CitoContext context(2);
+        Client client;
+        client.setId(1002);
+        f.scriptRecord(Data::CitoClientType, client);
+        QTRY_COMPARE(resultOf(context.client()).id(), 1002);
+        BasketItemChangeResponse refused;
+        refused.setMessage(message);
+        refused.setAvailableQuantity(12);
+        f.scriptRecord(Data::CitoBasketType, refused);
+        bool dialogShown = false;
+        MaterialsOrderQuantityDialog::setRunHook([&](MaterialsOrderQuantityDialog *) { dialogShown = true; });
+        QStandardItemModel lines(1, 7);
+        lines.setData(lines.index(0, 1), 7);
+        lines.setData(lines.index(0, 6), 2);
+        CitoBasketQuantityViewDelegate delegate;
+        delegate.setContext(&context);
+        delegate.setIdColumn(1);
+        delegate.setQuantityColumn(6);
+        QSpinBox editor;
+        editor.setMaximum(1000);
+        editor.setValue(30);
+        delegate.setModelData(&editor, &lines, lines.index(0, 6));
+        QVERIFY(!dialogShown);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().title, QStringLiteral("Viga"));
+        QCOMPARE(notifier.boxes.first().text, shown);
+    }
+
+    void quantityDialogSplitsTheWantedQuantity()
+    {
+        MaterialsOrderQuantityDialog dialog;
+        BasketItemChangeResponse refused;
+        refused.setAvailableQuantity(12);
+        dialog.setChangeResponse(refused);
+        dialog.setWantedQuantity(10);
+        QCOMPARE(dialog.quantity(), 10);
+        QCOMPARE(dialog.backOrderQuantity(), 0);
+        dialog.setWantedQuantity(30);
+        QCOMPARE(dialog.quantity(), 12);
+        QCOMPARE(dialog.backOrderQuantity(), 18);
+        QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("quantity"))->maximum(), 12);
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("info"))->text(), QStringLiteral("Laost müüdav kogus vaid 12"));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("ordered"))->isHidden());
+        QCOMPARE(dialog.choice(), int(MaterialsOrderQuantityDialog::NoChoice));
+    }
+
+    // ---- clients ----
+
+    void clientsLoadOnceAndAnnounceOnlyAGoodAnswer()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        Client a, b;
+        a.setId(1001);
+        a.setName(QStringLiteral("ORVI LAB"));
+        b.setId(1003);
+        b.setName(QStringLiteral("Kesklinna Hambaravi"));
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::CitoClientListType); });
+        CitoContext context(2);
+        CitoClientsModel *model = context.clientsModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy loaded(model, &CitoClientsModel::loaded);
+        model->reload();
+        model->reload();
+        // A later request of the same link proves that no second list request went out.
+        f.scriptRecord(Data::CitoClientType, Client());
+        resultOf(context.send(Data::Request(Data::CitoClientType)));
+        QCOMPARE(f.requests(Data::CitoClientListType).size(), 1);
+        QVERIFY(model->isLoading());
+
+        model->receiveClients(withData(Data::Request(Data::CitoClientListType), QVariant::fromValue(ClientList{a}), 3));
+        QCOMPARE(loaded.size(), 0);
+        QCOMPARE(model->rowCount(), 0);
+        model->receiveClients(withData(Data::Request(Data::CitoClientListType), QVariant::fromValue(ClientList{a, b}), 4));
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->index(1, 0).data().toInt(), 1003);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("ORVI LAB"));
+        QCOMPARE(model->index(1, 1).data(Qt::UserRole).value<Client>().id(), 1003);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nimetus"));
+        QVERIFY(!model->index(0, 2).isValid());
+    }
+
+    // ---- medicine-order signing ----
+
+    void orderFileNamesKeepOnlySafeCharacters_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("slash and blank") << "2024/15 A" << "tellimus-2024-15-A.pdf";
+        QTest::newRow("kept") << "X_1+2" << "tellimus-X_1+2.pdf";
+        QTest::newRow("not ascii") << "Ä1" << "tellimus--1.pdf";
+        QTest::newRow("path parts") << "..\\a[b]^`" << "tellimus----a-b---.pdf";
+        QTest::newRow("empty") << "" << "tellimus-.pdf";
+    }
+    void orderFileNamesKeepOnlySafeCharacters()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, file);
+        QCOMPARE(CitoSignDialog::fileNameFor(number), file);
+    }
+
+    void signingNeedsALicenceAndTheSuppliersYes_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("licenceStatus");
+        QTest::addColumn<bool>("submitOk");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("result");
+        const QByteArray licensed = "<r><registriisik><registrikood>D10005</registrikood></registriisik></r>";
+        QTest::newRow("licensed, taken") << licensed << 4 << true << QString() << int(QDialog::Accepted);
+        QTest::newRow("licensed, refused") << licensed << 4 << false
+                                           << "Tõrge: Allkirjastatud dokumendi edastamisel esines tõrge.\n\n\tTellimust ei leitud"
+                                           << int(QDialog::Rejected);
+        QTest::newRow("no licence") << QByteArray("<r><registriisik><registrikood></registrikood></registriisik></r>") << 4 << true
+                                    << "Viga: Dokumentide allkirjastamine ei ole lubatud: Puudub kehtiv arsti litsents!"
+                                    << int(QDialog::Rejected);
+        QTest::newRow("not xml") << QByteArray("Teenus ei vasta") << 4 << true
+                                 << "Viga: Dokumentide allkirjastamine ei ole lubatud: Puudub kehtiv arsti litsents!"
+                                 << int(QDialog::Rejected);
+        QTest::newRow("register down") << QByteArray() << 3 << true
+                                       << "Viga: Dokumentide allkirjastamine ei ole lubatud: Arsti litsentsi kontroll nurjus.\n\nkatki"
+                                       << int(QDialog::Rejected);
+    }
+    void signingNeedsALicenceAndTheSuppliersYes()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, licenceStatus);
+        QFETCH(bool, submitOk);
+        QFETCH(QString, box);
+        QFETCH(int, result);
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        OrderingFixture::setClinics({OrderingFixture::clinic(1, {}), OrderingFixture::clinic(2, {})});
+        f.script(Data::XteeType, [content, licenceStatus](const Data::Request &request) {
+            Data::Response response = withData(request, licenceStatus == 3 ? QVariant(QStringLiteral("katki")) : QVariant(), licenceStatus);
+            response.setParameter(QStringLiteral("content"), content);
+            return response;
+        });
+        Data::Cito::Response answer;
+        answer.setOk(submitOk);
+        answer.setMessage(submitOk ? QStringLiteral("Vastu võetud") : QStringLiteral("Tellimust ei leitud"));
+        f.scriptRecord(Data::CitoSignedDocumentType, answer);
+        CitoContext context(2);
+        DocumentHeader header;
+        header.setId(QStringLiteral("D7"));
+        header.setNumber(QStringLiteral("2024/15 A"));
+        header.setPdfContent("%PDF-1.4");
+        context.cacheDocumentHeader(header);
+        CitoSignDialog dialog(&context);
+        dialog.loadDocument(QStringLiteral("D7"));
+        dialog.show();
+        QVERIFY(f.waitForRequests(Data::XteeType, 1));
+        const Data::Request licence = f.requests(Data::XteeType).first();
+        QCOMPARE(licence.parameter(QStringLiteral("action")), QVariant(int(21)));
+        QCOMPARE(licence.parameter(QStringLiteral("list")).toString(), QStringLiteral("TAMIsik"));
+        QCOMPARE(licence.parameter(QStringLiteral("ssid")).toString(), QStringLiteral("48001010005"));
+        if (result == QDialog::Accepted || box.startsWith(QStringLiteral("Tõrge"))) {
+            // The licence's answer has been handled once a later request of the link is answered.
+            f.scriptRecord(Data::CitoClientType, Client());
+            resultOf(context.send(Data::Request(Data::CitoClientType)));
+            QVERIFY(dialog.isVisible());
+            dialog.submit("signed-container");
+            QVERIFY(f.waitForRequests(Data::CitoSignedDocumentType, 1));
+            const Data::Request submitted = f.requests(Data::CitoSignedDocumentType).first();
+            QCOMPARE(submitted.parameter(QStringLiteral("documentId")).toString(), QStringLiteral("D7"));
+            QCOMPARE(submitted.parameter(QStringLiteral("documentBody")).toByteArray(), QByteArray("signed-container"));
+            QCOMPARE(submitted.parameter(QStringLiteral("ctx[clinic_id]")).toInt(), 2);
+        }
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), result);
+        if (box.isEmpty()) {
+            QVERIFY(notifier.boxes.isEmpty());
+        } else {
+            QCOMPARE(notifier.boxes.size(), 1);
+            QCOMPARE(notifier.boxes.first().title + QStringLiteral(": ") + notifier.boxes.first().text, box);
+        }
+    }
+
+    // ---- the small windows ----
+
+    void confirmationTakesTheMessageAsTyped()
+    {
+        FakeHost host;
+        Socket socket(&host);
+        host.serverValues.insert("Cito/helpPhoneTallinn", QStringLiteral("6 123 456"));
+        host.serverValues.insert("Cito/helpPhoneTartu", QStringLiteral("7 <b>"));
+        CitoBasketConfirmDialog dialog;
+        dialog.setClinicName(QString());
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("clinicName"))->text(), QStringLiteral("Kliinik: "));
+        dialog.setClinicName(QStringLiteral("ORVI LAB"));
+        QCOMPARE(dialog.userMessage(), QString());
+        dialog.findChild<QPlainTextEdit *>(QStringLiteral("userMessage"))->setPlainText(QStringLiteral("Rida 1\nRida 2"));
+        QCOMPARE(dialog.userMessage(), QStringLiteral("Rida 1\nRida 2"));
+        const QString help = dialog.findChild<QLabel *>(QStringLiteral("label"))->text();
+        QVERIFY(help.contains(QStringLiteral("6 123 456 (Tallinn)")));
+        QVERIFY(help.contains(QStringLiteral("7 &lt;b&gt; (Tartu)")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage picture = dialog.grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-confirm.png")));
+        // The clinic's name is written in its bold line, the message field lies below the help text.
+        const QRect name = dialog.findChild<QLabel *>(QStringLiteral("clinicName"))->geometry();
+        int ink = 0;
+        for (int x = name.left(); x <= name.right(); ++x) {
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                ink += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        }
+        QVERIFY2(ink > 30, "the clinic's name is drawn");
+        QVERIFY(dialog.findChild<QPlainTextEdit *>(QStringLiteral("userMessage"))->geometry().top()
+                > dialog.findChild<QLabel *>(QStringLiteral("label"))->geometry().bottom());
+    }
+
+    void messagesListTheirKindsIcons()
+    {
+        CitoBasketMessagesDialog dialog;
+        BasketMessageList messages;
+        for (int kind : {0, 1, 2}) {
+            BasketMessage message;
+            message.setKind(kind);
+            message.setProduct(QStringLiteral("Toode %1").arg(kind));
+            message.setText(QStringLiteral("Info %1").arg(kind));
+            messages.append(message);
+        }
+        dialog.setMessages(messages);
+        dialog.setMessages(messages.mid(0, 1));
+        QStandardItemModel *model = dialog.model();
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(model->columnCount(), 3);
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Toode"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Info"));
+        QVERIFY(!model->item(0, 0)->icon().isNull());
+        QVERIFY(!model->item(1, 0)->icon().isNull());
+        QVERIFY(model->item(2, 0)->icon().isNull());
+        QVERIFY(!(model->item(0, 2)->flags() & Qt::ItemIsEditable));
+        // The error icon is red, the warning icon yellow.
+        const QImage error = model->item(0, 0)->icon().pixmap(48, 48).toImage();
+        const QImage warning = model->item(1, 0)->icon().pixmap(48, 48).toImage();
+        QVERIFY(error.pixelColor(10, 24).red() > 150 && error.pixelColor(10, 24).green() < 80);
+        QVERIFY(warning.pixelColor(12, 40).red() > 200 && warning.pixelColor(12, 40).green() > 150 && warning.pixelColor(12, 40).blue() < 80);
+        dialog.resize(542, 255);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grab().save(QDir::temp().filePath(QStringLiteral("ordering-messages.png")));
+    }
+
+    void setupNoticeCoversTheWindowInWhite()
+    {
+        QWidget window;
+        window.resize(765, 459);
+        QPalette blue = window.palette();
+        blue.setColor(QPalette::Window, QColor(QStringLiteral("#202080")));
+        window.setPalette(blue);
+        window.setAutoFillBackground(true);
+        CitoSetupWidget notice(&window);
+        window.show();
+        notice.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(notice.geometry(), window.rect().adjusted(1, 1, -1, -1));
+        const QImage picture = window.grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-setup.png")));
+        // Opaque white where the notice has no text, the window's own colour only at its edge.
+        QCOMPARE(picture.pixelColor(20, 20), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(740, 430), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(0, 0), QColor(QStringLiteral("#202080")));
+        int dark = 0;
+        for (int x = 150; x < 615; ++x) {
+            for (int y = 100; y < 360; ++y)
+                dark += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        }
+        QVERIFY2(dark > 500, "the notice's text is drawn");
+    }
+
+    void quantityDialogWarnsInRed()
+    {
+        MaterialsOrderQuantityDialog dialog;
+        BasketItemChangeResponse refused;
+        refused.setAvailableQuantity(12);
+        refused.setOrderedQuantity(4);
+        dialog.setChangeResponse(refused);
+        dialog.setWantedQuantity(30);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("ordered"))->isVisible());
+        const QImage picture = dialog.grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-quantity.png")));
+        const QRect info = dialog.findChild<QLabel *>(QStringLiteral("info"))->geometry();
+        int red = 0;
+        for (int x = info.left(); x <= info.right(); ++x) {
+            const QColor c = picture.pixelColor(x, info.top());
+            red += c.red() > 200 && c.green() < 80 ? 1 : 0;
+        }
+        QVERIFY2(red > info.width() / 2, "the info's top edge is the red frame");
+        QCOMPARE(picture.pixelColor(info.center().x(), info.top() + 3), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(TestOrdering)
+#include "tst_ordering.moc"

@@ -1,0 +1,363 @@
+// Real round trips: the client's ordering context through the practice server's relay to the
+// supplier's stand-in service, over verified TLS both ways.
+
+#include "client/src/cache/materialmodel.h"
+#include "client/src/ordering/citobackordermanager.h"
+#include "client/src/ordering/citobasketitemsmodel.h"
+#include "client/src/ordering/citobasketmanager.h"
+#include "client/src/ordering/citoclientsmodel.h"
+#include "data/records/image.h"
+#include "data/stream/requesttype.h"
+#include "devserver/signing.h"
+#include "devserver/supplier.h"
+#include "devserver/xtee.h"
+#include "supplier/supplierservice.h"
+#include "tests/ordering/orderingfixture.h"
+
+#include <QDir>
+#include <QSslCertificate>
+#include <QtTest>
+
+using namespace Data::Cito;
+
+namespace {
+
+// The supplier's service on a thread of its own.
+class SupplierThread
+{
+public:
+    SupplierThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        run([this] {
+            const QDir certs(DevServerThread::certificateFolder());
+            m_service = new SupplierService(QStringLiteral(":memory:"));
+            m_service->loadCertificate(certs.filePath(QStringLiteral("server.crt")), certs.filePath(QStringLiteral("server.key")));
+            m_service->seedDemo();
+            m_service->setPassword(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
+            m_service->setPassword(QStringLiteral("tartu"), QStringLiteral("tartu parool"));
+            m_service->listen(QHostAddress::LocalHost, 0);
+            m_port = m_service->serverPort();
+        });
+    }
+    ~SupplierThread()
+    {
+        run([this] { delete m_service; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void run(const std::function<void()> &work) { QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection); }
+    void stop() { run([this] { m_service->stop(); }); }
+    void setFailing(bool failing) { run([this, failing] { m_service->setFailing(failing); }); }
+    bool restart()
+    {
+        bool listening = false;
+        run([this, &listening] { listening = m_service->listen(QHostAddress::LocalHost, m_port); });
+        return listening;
+    }
+    int served()
+    {
+        int count = 0;
+        run([this, &count] { count = m_service->served(); });
+        return count;
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    SupplierService *m_service = nullptr;
+    quint16 m_port = 0;
+};
+
+struct Ordering
+{
+    SupplierThread supplier;
+    OrderingFixture f;
+
+    explicit Ordering(qint32 level = 0x02) : f(level)
+    {
+        const quint16 port = supplier.port();
+        f.link.server->run([port](DevServer &server, Store &) {
+            installXtee(server);
+            installSigning(server);
+            installSupplier(server);
+            SupplierRelay *relay = SupplierRelay::of(server);
+            relay->setService(QUrl(QStringLiteral("https://localhost:%1").arg(port)), DevServerThread::caFile());
+            relay->setCredential(QStringLiteral("kesklinn"), QStringLiteral("kesklinna parool"));
+            relay->setCredential(QStringLiteral("tartu"), QStringLiteral("tartu parool"));
+        });
+        QVariantMap centre{{QStringLiteral("Cito/clientId"), 1001}, {QStringLiteral("Cito/username"), QStringLiteral("kesklinn")}};
+        OrderingFixture::setClinics({OrderingFixture::clinic(1, {}, "firma@demo.example"), OrderingFixture::clinic(2, centre),
+                                     OrderingFixture::clinic(3, {{QStringLiteral("Cito/clientId"), 1002}})});
+        f.link.host.serverValues.insert("Cito/username", QStringLiteral("tartu"));
+        f.link.host.serverValues.insert("Cito/orderEmail", QStringLiteral("tellimused@cito.example"));
+        f.link.host.serverValues.insert("Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example"));
+        f.link.host.serverValues.insert("Cito/senderEmail", QStringLiteral("tellimus@zuvelo.example"));
+        OrderingFixture::codeTableVisitTypes();
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials (`id` INTEGER, `code` VARCHAR(255), "
+                                           "`description` VARCHAR(64), `alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), "
+                                           "`isCito` INTEGER NOT NULL)"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+    }
+
+    QList<Data::SMS> mails()
+    {
+        QList<Data::SMS> out;
+        f.link.server->run([&out](DevServer &server, Store &) { out = SupplierRelay::of(server)->mails(); });
+        return out;
+    }
+    Data::MaterialList materials()
+    {
+        Data::MaterialList out;
+        f.link.server->run([&out](DevServer &server, Store &) { out = SupplierRelay::of(server)->materials(); });
+        return out;
+    }
+
+    // The groups the catalogue would load, in the context's cache.
+    void cacheGroups(CitoContext &context)
+    {
+        for (const ProductGroup &group : resultOf(context.request<ProductGroupList>(Data::Request(Data::CitoProductGroupListType))))
+            context.cacheProductGroup(group);
+    }
+
+    // A signature container of the signed-in user, made by the practice server in this login.
+    QByteArray container()
+    {
+        QFile pem(QDir(DevServerThread::certificateFolder()).filePath(QStringLiteral("person.crt")));
+        if (!pem.open(QIODevice::ReadOnly))
+            return {};
+        Data::FileData pdf;
+        pdf.setName(QStringLiteral("tellimus-1.pdf"));
+        pdf.setMimeType(QStringLiteral("application/pdf"));
+        pdf.setData("%PDF-1.4");
+        Data::Request create(Data::SignerContainerType, Data::AddAction, QVariant());
+        create.setParameter(QStringLiteral("signerCert"), QVariant(QSslCertificate(pem.readAll(), QSsl::Pem).toDer()));
+        create.setParameter(QStringLiteral("files"), QVariant::fromValue(Data::FileDataList{pdf}));
+        const Data::Response made = f.link.socket->send(create, 5000).waitForResult(6000, Data::Response());
+        Data::Request finish(Data::SignerContainerType, Data::ChangeAction, QVariant());
+        finish.setParameter(QStringLiteral("containerId"), made.parameter(QStringLiteral("containerId")));
+        finish.setParameter(QStringLiteral("signedData"), QVariant(QByteArray("signature")));
+        finish.setParameter(QStringLiteral("returnContainerData"), true);
+        return f.link.socket->send(finish, 5000).waitForResult(6000, Data::Response()).parameter(QStringLiteral("containerData")).toByteArray();
+    }
+};
+
+} // namespace
+
+class TestOrderingServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        Data::registerCitoTypes();
+    }
+
+    void mariFillsAndSubmitsABasket()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(context.isEnabled());
+        const Client client = resultOf(context.client());
+        QCOMPARE(client.id(), 1001);
+        QCOMPARE(client.name(), QStringLiteral("ORVI LAB"));
+        QVERIFY(client.backOrdersAllowed());
+        o.cacheGroups(context);
+        QVERIFY(resultOf(context.productGroup(QStringLiteral("DE01"))).serviceGroups().size() == 1);
+        const Product gloves = resultOf(context.product(1007));
+        QCOMPARE(gloves.groupName(), QStringLiteral("Kindad"));
+        QVERIFY(gloves.hasSpecialOffers());
+        QCOMPARE(gloves.specialOffers().value(0).conditions(), QStringLiteral("Kolm pakki ühe hinnaga"));
+        QCOMPARE(gloves.photos(), QStringList{QStringLiteral("https://localhost:%1/photos/1007.png").arg(o.supplier.port())});
+
+        CitoBasketItemsModel *basket = context.basketItemsModel();
+        QSignalSpy headers(context.basketManager(), &CitoBasketManager::headerChanged);
+        QVERIFY(basket->setProductQuantity(1001, 3).ok());
+        QVERIFY(basket->setProductQuantity(1006, 2).ok());
+        QCOMPARE(basket->rowCount(), 2);
+        // More than the stock: refused with what is there and what is on back order.
+        const BasketItemChangeResponse refused = basket->setProductQuantity(1002, 30);
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.availableQuantity(), 12);
+        QCOMPARE(basket->rowCount(), 2);
+        QTRY_COMPARE(context.basketManager()->header().itemCount(), 2);
+        // 3 x 24.50 + 22 % and 2 x 3.90 + 9 %.
+        QCOMPARE(QString::number(double(context.basketManager()->header().totalSum()), 'f', 2), QStringLiteral("98.17"));
+
+        QSignalSpy documents(context.basketManager(), &CitoBasketManager::unsignedDocuments);
+        QSignalSpy created(context.basketManager(), &CitoBasketManager::materialsCreated);
+        const BasketSubmitResponse submitted = resultOf(context.basketManager()->submit(QStringLiteral("Tuua hommikul")));
+        QVERIFY2(submitted.ok(), qPrintable(submitted.message()));
+        QVERIFY(submitted.message().startsWith(QStringLiteral("Tellimus ")));
+        QTRY_COMPARE(basket->rowCount(), 0);
+        QTRY_COMPARE(created.size(), 1);
+        QTRY_COMPARE(documents.size(), 1);
+
+        QTRY_COMPARE(o.mails().size(), 1);
+        const Data::SMS mail = o.mails().first();
+        QCOMPARE(QString::fromUtf8(mail.sendTo()), QStringLiteral("testtellimused@cito.example"));
+        QCOMPARE(mail.subject(), QStringLiteral("Kliinik ORVI LAB kinnitas tellimuse Zuvelo keskkonnas"));
+        QCOMPARE(mail.parameters().value(QStringLiteral("replyTo")).toString(), QStringLiteral("firma@demo.example"));
+        QCOMPARE(mail.text(), QStringLiteral("Kliendi kommentaar:\r\nTuua hommikul\r\n\r\nToode - Kogus\r\nIbuprofeen 400 mg N20 - 2\r\nKomposiit A2 4 g - 3"));
+
+        // The filling's product becomes a clinic material; the medicine of an "MM" group does not.
+        const Data::MaterialList made = o.materials();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.first().code(), QByteArray("DE-1001"));
+        QCOMPARE(made.first().workTypes(), (QSet<quint8>{3, 4}));
+        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("DE-1001")).description(), QStringLiteral("Komposiit A2 4 g"));
+
+        // The order with a medicine waits for a signature.
+        const DocumentHeader order = resultOf(context.documentHeader(documents.first().first().toStringList().first()));
+        QVERIFY(order.pdfContent().startsWith("%PDF"));
+        QVERIFY(!order.isSigned());
+        QTRY_COMPARE(context.basketManager()->header().itemCount(), 0);
+    }
+
+    void backOrdersRoundTrip()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QSignalSpy changed(context.backOrderManager(), &CitoBackOrderManager::productQuantityChanged);
+        QVERIFY(resultOf(context.backOrderManager()->addBackOrder(1003, 5)).ok());
+        QVERIFY(resultOf(context.backOrderManager()->addBackOrder(1002, 20)).ok());
+        QTRY_COMPARE(changed.size(), 2);
+        Data::Request list(Data::CitoBackOrderItemListType);
+        BackOrderItemList items = resultOf(context.request<BackOrderItemList>(list));
+        QCOMPARE(items.size(), 2);
+        const BasketOrderFillResponse filled = resultOf(context.backOrderManager()->fillBasket());
+        QVERIFY(filled.ok());
+        // 12 of 20 went into the basket, nothing of the product without stock.
+        QCOMPARE(filled.messages().size(), 2);
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->productQuantity(1002), 12);
+        QVERIFY(resultOf(context.backOrderManager()->removeBackOrder(1003)).ok());
+        items = resultOf(context.request<BackOrderItemList>(list));
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().quantity(), 8);
+
+        // Tartu's account takes no back orders.
+        CitoContext tartu(3);
+        QVERIFY(tartu.isEnabled());
+        const Data::Cito::Response refused = resultOf(tartu.backOrderManager()->addBackOrder(1003, 1));
+        QVERIFY(!refused.ok());
+        QCOMPARE(refused.message(), QStringLiteral("Järeltellimused ei ole kliendile lubatud"));
+    }
+
+    void stoppedServiceIsAnUpstreamErrorUntilItReturns()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QSignalSpy changes(&context, &CitoContext::statusChanged);
+        QCOMPARE(resultOf(context.client()).id(), 1001);
+        o.supplier.stop();
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.status(), CitoContext::UpstreamError);
+        QCOMPARE(changes.size(), 1);
+        QVERIFY(o.supplier.restart());
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.status(), CitoContext::Online);
+        QCOMPARE(changes.size(), 2);
+
+        // A service that answers but fails.
+        o.supplier.setFailing(true);
+        QCOMPARE(resultOf(context.client()).id(), 1001); // known: not asked again
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.status(), CitoContext::UpstreamError);
+        o.supplier.setFailing(false);
+        context.reset();
+        QCOMPARE(context.status(), CitoContext::Online);
+        QTRY_COMPARE(context.currentClient().id(), 1001);
+    }
+
+    void serverChecksWhatTheContextClaims()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        const int served = o.supplier.served();
+        CitoContext foreign(9);
+        QCOMPARE(resultOf(foreign.send(Data::Request(Data::CitoClientType))).status(), 3);
+        CitoContext company(1);
+        QCOMPARE(resultOf(company.send(Data::Request(Data::CitoClientType))).status(), 3);
+        CitoTransientContext typed;
+        typed.setUser(QStringLiteral("kesklinn"), 2);
+        QCOMPARE(resultOf(typed.send(Data::Request(Data::CitoClientListType))).status(), 3);
+        QCOMPARE(o.supplier.served(), served);
+    }
+
+    void administratorListsTheAccountsOfATypedUsername()
+    {
+        Ordering o(0x40);
+        QVERIFY(o.f.signedIn());
+        std::unique_ptr<CitoTransientContext> typed(new CitoTransientContext);
+        CitoClientsModel *clients = typed->clientsModel();
+        QSignalSpy loaded(clients, &CitoClientsModel::loaded);
+        typed->setUser(QStringLiteral("kesklinn"), 2);
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(clients->rowCount(), 2);
+        QCOMPARE(clients->index(1, 1).data().toString(), QStringLiteral("Kesklinna Hambaravi"));
+        // A username the server holds no password for lists nothing.
+        typed->setUser(QStringLiteral("keegi"), 2);
+        QTRY_COMPARE(loaded.size(), 2);
+        QCOMPARE(clients->rowCount(), 0);
+    }
+
+    void signedOrdersComeOnlyFromALicensedSignerOfThisLogin_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<bool>("ownContainer");
+        QTest::addColumn<bool>("licensed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("doctor") << qint32(0x02) << true << true << "Allkirjastatud tellimus vastu võetud";
+        QTest::newRow("not a doctor") << qint32(0x01) << true << false << "Puudub kehtiv arsti litsents!";
+        QTest::newRow("someone else's container") << qint32(0x02) << false << true
+                                                  << "Konteiner ei ole selles sessioonis allkirjastatud";
+    }
+    void signedOrdersComeOnlyFromALicensedSignerOfThisLogin()
+    {
+        QFETCH(qint32, level);
+        QFETCH(bool, ownContainer);
+        QFETCH(bool, licensed);
+        QFETCH(QString, message);
+        Ordering o(level);
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1004, 1).ok());
+        QVERIFY(resultOf(context.basketManager()->submit(QString())).ok());
+        Data::Request today(Data::CitoPickOrderHeaderListType);
+        today.setParameter(QStringLiteral("from"), QDate::currentDate());
+        today.setParameter(QStringLiteral("to"), QDate::currentDate());
+        const DocumentHeaderList orders = resultOf(context.request<DocumentHeaderList>(today));
+        QCOMPARE(orders.size(), 1);
+
+        // The register answers for the signed-in user.
+        Data::Request licence(Data::XteeType);
+        licence.setParameter(QStringLiteral("action"), 21);
+        licence.setParameter(QStringLiteral("list"), QStringLiteral("TAMIsik"));
+        licence.setParameter(QStringLiteral("ssid"), QStringLiteral("48001010005"));
+        const QByteArray content = o.f.link.socket->send(licence, 5000).waitForResult(6000, Data::Response())
+                                       .parameter(QStringLiteral("content")).toByteArray();
+        QCOMPARE(content.contains("<registrikood>"), licensed);
+
+        const QByteArray container = ownContainer ? o.container() : QByteArray("{\"format\":\"elsewhere\"}");
+        QVERIFY(!container.isEmpty());
+        Data::Request signedOrder(Data::CitoSignedDocumentType);
+        signedOrder.setParameter(QStringLiteral("documentId"), orders.first().id());
+        signedOrder.setParameter(QStringLiteral("documentBody"), QVariant(container));
+        const Data::Cito::Response answer = resultOf(context.request<Data::Cito::Response>(signedOrder));
+        QCOMPARE(answer.message(), message);
+        QCOMPARE(answer.ok(), ownContainer && licensed);
+        const DocumentHeaderList after = resultOf(context.request<DocumentHeaderList>(today));
+        QCOMPARE(after.first().isSigned(), ownContainer && licensed);
+    }
+};
+
+QTEST_MAIN(TestOrderingServer)
+#include "tst_orderingserver.moc"
