@@ -62,7 +62,8 @@ private slots:
         VisitFeeLabel label;
         QCOMPARE(label.text(), QStringLiteral("Laadimine..."));
         label.load(patientWithCode(f.demoCode(patientId)));
-        QCOMPARE(label.text(), QStringLiteral("Laadimine..."));
+        // A quick answer may already be shown: a finished reply's continuation runs at once.
+        QVERIFY2(label.text() == QLatin1String("Laadimine...") || label.text() == shown, qPrintable(label.text()));
         QCOMPARE(waitedText(label), shown);
         const Data::Request sent = f.link->server->requests(Data::VisitFeeQuery).last();
         QCOMPARE(sent.parameter(QStringLiteral("patientCode")).toString(), QString::fromLatin1(f.demoCode(patientId)));

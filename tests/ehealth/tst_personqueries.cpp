@@ -117,9 +117,10 @@ private slots:
         Xtee::HKHyvitis rates;
         QSignalSpy answers(&rates, &Xtee::HKHyvitis::receivedResponse);
 
+        // The stand-in may answer before the next line runs: counts are waited for, not signals.
         rates.query(a);
         rates.query(a); // pending: nothing more goes out
-        QVERIFY(answers.wait());
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 1; }));
         QCOMPARE(answers.count(), 1);
         QCOMPARE(answers.at(0).at(0).toString(), a);
         QCOMPARE(answers.at(0).at(1).toString(), QStringLiteral("50"));
@@ -128,9 +129,9 @@ private slots:
         QCOMPARE(benefitRequests(f), 1);
 
         rates.query(b);
-        QVERIFY(answers.wait());
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 3; }));
         rates.query(a);
-        QVERIFY(answers.wait());
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 4; }));
         QCOMPARE(benefitRequests(f), 3);
         QCOMPARE(answers.last().at(0).toString(), a);
 
@@ -156,7 +157,7 @@ private slots:
         Xtee::HKHyvitis rates;
         QSignalSpy answers(&rates, &Xtee::HKHyvitis::receivedResponse);
         rates.query(QString::fromLatin1(code));
-        QVERIFY(answers.wait());
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 1; }));
         // The benefit answers the Fund gave for the person: "checkTime|serviceCode" = "limit|rate|start|end".
         Data::Request kept(Data::HKProteesListType, QString());
         kept.setParameter(QStringLiteral("ssid"), QVariant(code));

@@ -24,8 +24,15 @@ Injured::Injured(const QString &ssid, QObject *parent) : QObject(parent)
         return;
     const QVariantMap map{{QStringLiteral("ssid"), ssid},
                           {QStringLiteral("date"), Socket::dateTime().date()}};
-    link->send(makeRequest(Action, QStringLiteral("kindlustatus"), map), 0)
-        .then(this, [this](const Data::Response &resp) { emit receivedResponse(resp); });
+    // A quick answer would otherwise be emitted inside the constructor, before anyone could
+    // connect to it: the query leaves from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, request = makeRequest(Action, QStringLiteral("kindlustatus"), map)] {
+            if (Socket *link = Socket::instance())
+                link->send(request, 0).then(this, [this](const Data::Response &resp) { emit receivedResponse(resp); });
+        },
+        Qt::QueuedConnection);
 }
 
 HKHyvitis::HKHyvitis(QObject *parent) : QObject(parent) {}
