@@ -242,10 +242,14 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
     }
     if (value.userType() == Data::RequestMetaTypeId) {
         const Data::Request request = value.value<Data::Request>();
-        qInfo().noquote() << QStringLiteral("request %1 action %2 id %3")
-                                 .arg(Data::requestTypeName(request.type()))
-                                 .arg(request.action())
-                                 .arg(QString::fromLatin1(request.hash().toBase64()));
+        // A client's diagnostics are its own log lines. Inside a test the stand-in shares the
+        // client's process, whose log goes to the server as diagnostics: a logged arrival
+        // would come back as another diagnostic, without end.
+        if (request.type() != Data::SystemDiagnosticType)
+            qInfo().noquote() << QStringLiteral("request %1 action %2 id %3")
+                                     .arg(Data::requestTypeName(request.type()))
+                                     .arg(request.action())
+                                     .arg(QString::fromLatin1(request.hash().toBase64()));
         if (m_held.contains(request.type()))
             return;
         const int delayMs = m_delays.value(request.type(), 0);

@@ -67,8 +67,10 @@ struct ServedRun
 
     ~ServedRun()
     {
-        run.reset();
+        // The stand-in's thread is stopped while the application's loop still runs; after the
+        // application is gone, its last call never runs and the whole stand-in is lost.
         server.reset();
+        run.reset();
     }
 
     Login *login() const { return (*run)->login(); }

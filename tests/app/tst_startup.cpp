@@ -27,15 +27,20 @@ public:
     void applyModelAnswer(const Data::Response &) override {}
 };
 
-// Who listens to a signal of the link (QObject::receivers is protected).
+// Who listens to a signal of the link. QObject::receivers is protected; a member pointer named
+// through a subclass reaches it on the real Socket, where casting the Socket to a subclass it
+// is not would be undefined.
 struct SocketPeek : Socket
 {
-    int listeners(const char *signal) const { return receivers(signal); }
+    static int listeners(const Socket *socket, const char *signal)
+    {
+        return (socket->*(&SocketPeek::receivers))(signal);
+    }
 };
 
 int listeners(Socket *socket, const char *signal)
 {
-    return static_cast<SocketPeek *>(socket)->listeners(signal);
+    return SocketPeek::listeners(socket, signal);
 }
 
 QString sqliteVersionOfLibrary()

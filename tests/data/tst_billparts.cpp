@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(hash.value("A"), QByteArrayLiteral("z"));
         QVERIFY(hash.value("C").isEmpty());
 
-        QVERIFY(!hash.fromJson(QJsonArray{QJsonArray{QStringLiteral("D"), 1}}));
+        QVERIFY(!hash.fromJson(QJsonArray{QJsonValue(QJsonArray{QStringLiteral("D"), 1})}));
         QVERIFY(hash.contains("D"));
     }
 

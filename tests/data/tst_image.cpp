@@ -158,7 +158,7 @@ private slots:
         const QJsonValue params = image.toJson().toObject().value(QLatin1String("params"));
         QCOMPARE(params.toObject().value(QLatin1String("k")), parseValue(json));
         QCOMPARE(image.toJson(2).toObject().value(QLatin1String("params")),
-                 QJsonValue(QJsonArray{QJsonArray{QStringLiteral("k"), parseValue(json)}}));
+                 QJsonValue(QJsonArray{QJsonValue(QJsonArray{QStringLiteral("k"), parseValue(json)})}));
     }
 
     // Parameters read from JSON are added to those already held; failed values still count.

@@ -306,7 +306,7 @@ private slots:
         ToothVisit visit;
         visit.setQuantity(QByteArrayLiteral("7001"), 2);
         QCOMPARE(visit.toJson(FullTypedJson).toObject().value(QLatin1String("m_quantity")),
-                 QJsonValue(QJsonArray{QJsonArray{QStringLiteral("7001"), 2}}));
+                 QJsonValue(QJsonArray{QJsonValue(QJsonArray{QStringLiteral("7001"), 2})}));
         for (int flags : {PlainJson, TypedJson})
             QCOMPARE(visit.toJson(flags).toObject().value(QLatin1String("m_quantity")),
                      QJsonValue(QJsonObject{{QStringLiteral("7001"), 2}}));

@@ -97,6 +97,23 @@ private slots:
         QCOMPARE(catalogue->flags(catalogue->index(0, 1)) & (Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled), Qt::ItemFlags());
     }
 
+    // The model keeps its row count between changes: rows dropped in and taken back count.
+    void rowCountFollowsPendingRows()
+    {
+        DiagnosesFixture f;
+        RhkModel catalogue;
+        const int rows = catalogue.rowCount();
+        QVERIFY(rows > 0);
+        QVERIFY(catalogue.insertRow(rows));
+        QCOMPARE(catalogue.rowCount(), rows + 1);
+        QVERIFY(catalogue.index(rows, 1).isValid());
+        catalogue.revertAll();
+        QCOMPARE(catalogue.rowCount(), rows);
+        QVERIFY(!catalogue.index(rows, 1).isValid());
+        QVERIFY(!catalogue.index(0, 4).isValid());
+        QVERIFY(!catalogue.index(0, 0, catalogue.index(0, 0)).isValid());
+    }
+
     void searchFilter_data()
     {
         QTest::addColumn<QString>("code");

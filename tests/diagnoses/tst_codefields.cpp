@@ -92,6 +92,27 @@ private slots:
         QVERIFY(rhk->checkBox()->geometry().top() >= 0);
     }
 
+    // Each completion resets the popup's model, and the popup lays out every catalogue row again.
+    void aTypedCharacterCompletesOnce()
+    {
+        DiagnosesFixture f;
+        PlainDiagnoseEdit field;
+        QTest::keyClicks(&field, QStringLiteral("k"));
+        QVERIFY(field.completer());
+        QSignalSpy resets(field.completer()->completionModel(), &QAbstractItemModel::modelReset);
+        QTest::keyClicks(&field, QStringLiteral("02"));
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(field.completer()->completionPrefix(), QStringLiteral("K02"));
+        QVERIFY(field.completer()->popup()->isVisible());
+        QCOMPARE(currentCode(field.completer()), field.completer()->currentCompletion());
+        QVERIFY(currentCode(field.completer()).startsWith(QStringLiteral("K02")));
+        // Shortcuts and editing keys still take the line edit's way.
+        QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field.selectedText(), QStringLiteral("K02"));
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        QVERIFY(field.text().isEmpty());
+    }
+
     void leavingAnUnknownCodeClearsTheField_data()
     {
         QTest::addColumn<QString>("typed");

@@ -374,6 +374,9 @@ private slots:
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        // The 200 handshakes queue on the stand-in's one thread; under a sanitizer the last of
+        // them finish after the usual handshake time-out, which is not what this measures.
+        changeLimits(link, [](ServerLimits &limits) { limits.handshakeMs = 120000; });
         std::vector<std::unique_ptr<RawPeer>> peers;
         for (int i = 0; i < 200; ++i)
             peers.push_back(std::make_unique<RawPeer>(link.server->port()));

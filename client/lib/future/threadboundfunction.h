@@ -11,6 +11,12 @@ namespace Detail {
 // Runs `work` on `thread`: at once when called there, else queued to its event loop.
 inline void runOnThread(QThread *thread, std::function<void()> work)
 {
+    // No messenger object here: its deleteLater() would wait for an event loop that may never
+    // run again on this thread (the last call before exit), and the object would be lost.
+    if (thread == QThread::currentThread()) {
+        work();
+        return;
+    }
     auto *receiver = new QObject;
     receiver->moveToThread(thread);
     QMetaObject::invokeMethod(

@@ -801,16 +801,17 @@ void MainWindow::clinicDoctors(Data::UserList &list, int clinicId, bool sorted)
     DoctorListModel *doctors = model->doctorListModel();
     while (doctors->canFetchMore())
         doctors->fetchMore();
-    auto *filter = new DoctorFilterModel(2);
-    filter->setSourceModel(doctors);
-    for (int row = 0; row < filter->rowCount(); ++row) {
-        const Data::User user = doctors->userAt(filter->mapToSource(filter->index(row, 0)).row());
+    // Lives only for this loop: a deleteLater() with no event loop after it (at exit, in tests)
+    // would never run.
+    DoctorFilterModel filter(2);
+    filter.setSourceModel(doctors);
+    for (int row = 0; row < filter.rowCount(); ++row) {
+        const Data::User user = doctors->userAt(filter.mapToSource(filter.index(row, 0)).row());
         if (user.id() == 0 || user.param(QStringLiteral("deleted")).toBool())
             continue;
         if (clinicId == -1 || user.clinics().contains(quint16(clinicId)))
             list << user;
     }
-    filter->deleteLater();
     if (sorted)
         std::stable_sort(list.begin(), list.end(), byName);
 }

@@ -110,6 +110,23 @@ void PlainDiagnoseEdit::validateField()
     emit descriptionChanged(m_description);
 }
 
+void PlainDiagnoseEdit::keyPressEvent(QKeyEvent *event)
+{
+    // The line edit's own handling of a typed character completes twice: once for the edit and
+    // once more for the key. Each time the completer resets its model, and the popup lays out
+    // every one of the catalogue's thousands of rows again. Inserting the character as an edit
+    // (the same insertion, validator and signals) completes once. Other keys, and characters
+    // typed with Ctrl, Alt or Meta (shortcuts), go the line edit's way.
+    const QString typed = event->text();
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (completer() && !isReadOnly() && typed.size() == 1 && typed.at(0).isPrint() && !(event->modifiers() & commands)) {
+        insert(typed);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 void PlainDiagnoseEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);

@@ -36,6 +36,8 @@ public slots:
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    // A typed character is inserted as an edit, which brings the completer up to date once.
+    void keyPressEvent(QKeyEvent *event) override;
     virtual void createCompleter();
     // Connects the completer's list request and its popup's selection to the field.
     void connectCompleter(RhkCompleter *completer);

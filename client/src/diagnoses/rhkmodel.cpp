@@ -82,6 +82,15 @@ UserRhkModel *Model::userRhkModel()
 
 RhkViewModel::RhkViewModel(const QString &filter, QObject *parent) : QSqlTableModel(parent)
 {
+    // Every change of the rows passes one of these, before and after it.
+    const auto recount = [this] { m_rowCount = -1; };
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, recount);
+    connect(this, &QAbstractItemModel::modelReset, this, recount);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, recount);
+    connect(this, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, recount);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, recount);
+    connect(this, &QAbstractItemModel::layoutChanged, this, recount);
     liveModels().insert(this);
     RhkModel::prepareView();
     setTable(QStringLiteral("rhkView"));
@@ -107,6 +116,22 @@ void RhkViewModel::fetchAll()
 {
     while (canFetchMore())
         fetchMore();
+}
+
+int RhkViewModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    if (m_rowCount < 0)
+        m_rowCount = QSqlTableModel::rowCount();
+    return m_rowCount;
+}
+
+QModelIndex RhkViewModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
 }
 
 QVariant RhkViewModel::data(const QModelIndex &index, int role) const

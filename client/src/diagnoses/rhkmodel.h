@@ -35,6 +35,11 @@ public:
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // The completer's popup lays out every one of the catalogue's rows twice per keystroke and
+    // asks for an index and the row count of each; the table model counts its pending inserts
+    // at every call. The count is kept until the rows change.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
 
 public slots:
     // Reads every row at once: the completer finds a code by halving the list, which needs all
@@ -46,6 +51,9 @@ protected:
 
     // Prepares rhkView and selects its rows under `filter`.
     RhkViewModel(const QString &filter, QObject *parent);
+
+private:
+    mutable int m_rowCount = -1;
 };
 
 // The whole catalogue; favourites show on a light blue background.

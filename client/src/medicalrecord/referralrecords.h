@@ -187,7 +187,9 @@ struct MedicalSpecialty : JsonSerializable
 
 // ---- kinds, statuses ----
 
-enum ReferralType {
+// A fixed underlying type: a kind or status read from outside may hold any number, and the
+// writers refuse one outside the table; without it such a value would be undefined.
+enum ReferralType : int {
     NoReferralType = 0,
     EConsultationReferralType = 1,
     AmbulatoryReferralType = 2,
@@ -197,7 +199,7 @@ enum ReferralType {
     ProcedureReferralType = 6,
 };
 
-enum ReferralStatus {
+enum ReferralStatus : int {
     StatusOpen = 0,
     StatusNeedsInvitation = 1,
     StatusLocked = 2,
