@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
+#include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     installMedicalRecords(server);
     installAppointments(server);
     installBills(server);
+    installWorkSchedules(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

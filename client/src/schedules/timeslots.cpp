@@ -1,0 +1,193 @@
+#include "client/src/schedules/timeslots.h"
+
+#include "client/src/link/socket.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+
+const char *const PatternStatement = "\nSELECT t.slotDate as date,\nMAX( t.weekDay ) as maxDay\nFROM timeslots t\n"
+                                     "WHERE t.weekDay > 0\nAND t.userId = :uId\nAND t.clinicId = :cId\n"
+                                     "AND t.slotDate <= :curDate\nGROUP BY t.slotDate\nORDER BY t.slotDate DESC\n"
+                                     "LIMIT 1\n";
+
+const char *const SlotStatement =
+    "SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, clinicId, "
+    "slotResources, slotRoom FROM timeslots WHERE clinicId=:cId AND userId = :uId AND ( ( slotDate = :scheduleDate "
+    "AND weekDay = :wDay )    OR ( slotDate = :calendarDate AND weekDay = 0 ) ) AND slotType > :sType ORDER BY "
+    "length(weekDay)";
+
+SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QDate &date)
+{
+    SlotPattern pattern;
+    query.bindValue(QStringLiteral(":curDate"), date.toString(DateFormat));
+    query.bindValue(QStringLiteral(":uId"), userId);
+    query.bindValue(QStringLiteral(":cId"), clinicId);
+    if (!query.exec() || !query.next())
+        return pattern;
+    pattern.twoWeeks = query.value(1).toInt() > 9;
+    pattern.date = QDate::fromString(query.value(0).toString(), DateFormat);
+    if (pattern.date.isValid())
+        pattern.monday = pattern.date.addDays(1 - pattern.date.dayOfWeek());
+    return pattern;
+}
+
+QColor settingColour(const char *key, const char *defaultName)
+{
+    return QColor(Socket::value(key, Data::UserLevel, QString::fromLatin1(defaultName)).toString());
+}
+
+} // namespace
+
+QStringList weekDayCodes()
+{
+    return {QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("N"),
+            QStringLiteral("R"), QStringLiteral("L"), QStringLiteral("P")};
+}
+
+QList<int> numericIds(const QStringList &ids, const char *caller)
+{
+    QList<int> numbers;
+    for (const QString &id : ids) {
+        bool ok = false;
+        const int number = id.trimmed().toInt(&ok);
+        if (ok)
+            numbers << number;
+        else
+            qWarning("%s: an id that is not a number was refused", caller);
+    }
+    return numbers;
+}
+
+int SlotPattern::dayCode(const QDate &day) const
+{
+    int code = day.dayOfWeek();
+    if (twoWeeks && monday.isValid() && (monday.daysTo(day) / 7) % 2 != 0)
+        code += 10;
+    return code;
+}
+
+SlotPattern SlotPattern::lastScheduleDate(int userId, int clinicId, const QDate &date)
+{
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(PatternStatement)))
+        return SlotPattern();
+    return readPattern(query, userId, clinicId, date);
+}
+
+namespace TimeSlotLists {
+
+QColor defaultSlotTypeColor(int type)
+{
+    switch (type) {
+    case 2: return QColor(QStringLiteral("#ABFD9F"));
+    case 3: return QColor(QStringLiteral("#FEFCAB"));
+    case 4: return QColor(QStringLiteral("#FED9C0"));
+    case 5: return QColor(QStringLiteral("#FEFCCC"));
+    case 6: return QColor(QStringLiteral("#EEEAAA"));
+    case 7: return QColor(QStringLiteral("#6ED45E"));
+    case 8: return QColor(QStringLiteral("#9E96A9"));
+    default: return QColor();
+    }
+}
+
+QColor slotTypeColor(int type)
+{
+    static const char *const keys[] = {"Cal/calColorWork",     "Cal/calColorLunch", "Cal/calColorFirstAid",
+                                       "Cal/calColorVacation", "Cal/calColorOther", "Cal/calColorWorkWeb",
+                                       "Cal/calColorOffice"};
+    if (type < 2 || type > 8)
+        return defaultSlotTypeColor(type);
+    return settingColour(keys[type - 2], qPrintable(defaultSlotTypeColor(type).name().toUpper()));
+}
+
+Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, const QDate &date)
+{
+    Data::WorkScheduleTimeSlotList slots;
+    const QList<int> users = numericIds(userIds, "timeSlotListForDate");
+    if (users.isEmpty())
+        return slots;
+    const int clinicId = int(Socket::clinic().id());
+    // Prepared once for every user of the call: the calendar asks for a week of twenty doctors.
+    QSqlQuery pattern;
+    QSqlQuery query;
+    if (!pattern.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
+        return slots;
+    const QString dateText = date.toString(DateFormat);
+    for (int user : users) {
+        const SlotPattern found = readPattern(pattern, user, clinicId, date);
+        query.bindValue(QStringLiteral(":cId"), clinicId);
+        query.bindValue(QStringLiteral(":uId"), user);
+        query.bindValue(QStringLiteral(":scheduleDate"), found.isValid() ? found.date.toString(DateFormat) : dateText);
+        query.bindValue(QStringLiteral(":wDay"), found.dayCode(date));
+        query.bindValue(QStringLiteral(":calendarDate"), dateText);
+        query.bindValue(QStringLiteral(":sType"), 0);
+        if (!query.exec())
+            continue;
+        while (query.next()) {
+            Data::WorkScheduleTimeSlot slot;
+            slot.setSlotType(Data::WorkScheduleTimeSlot::SlotTypes(query.value(0).toInt()));
+            slot.setSlotDesc(query.value(1).toString());
+            slot.setUserId(quint16(query.value(2).toUInt()));
+            slot.setWeekDay(quint16(query.value(4).toUInt()));
+            if (slot.weekDay() == 0)
+                slot.setSlotDate(QDate::fromString(query.value(3).toString(), DateFormat));
+            slot.setSlotStartTime(QTime::fromString(query.value(5).toString(), TimeFormat));
+            slot.setSlotEndTime(QTime::fromString(query.value(6).toString(), TimeFormat));
+            slot.setDoubleBooking(quint16(query.value(7).toUInt()));
+            slot.setId(query.value(8).toUInt());
+            slot.setClinicId(quint16(query.value(9).toUInt()));
+            slot.setSlotResources(query.value(10).toString());
+            slot.setSlotRoom(query.value(11).toString());
+            slots.append(slot);
+        }
+    }
+    return slots;
+}
+
+Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &userIds, const QDate &date)
+{
+    Data::WorkScheduleTimeSlotNoteList notes;
+    const QList<int> users = numericIds(userIds, "timeSlotNoteListForDate");
+    if (users.isEmpty())
+        return notes;
+    QStringList marks;
+    for (int i = 0; i < users.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("\nSELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, "
+                                      "cTime, dBy, dTime, params\nFROM timeslotnotes\nWHERE clinicId=?\nAND userId IN "
+                                      "(%1)\nAND slotDate=?\nORDER BY slotDate DESC\n")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return notes;
+    int position = 0;
+    query.bindValue(position++, int(Socket::clinic().id()));
+    for (int user : users)
+        query.bindValue(position++, user);
+    query.bindValue(position, date.toString(DateFormat));
+    if (!query.exec())
+        return notes;
+    while (query.next()) {
+        Data::WorkScheduleTimeSlotNote note;
+        note.setNote(query.value(0).toString());
+        note.setUserId(quint16(query.value(1).toUInt()));
+        note.setSlotDate(QDate::fromString(query.value(2).toString().left(10), DateFormat));
+        note.setSlotStartTime(QTime::fromString(query.value(3).toString(), TimeFormat));
+        note.setSlotEndTime(QTime::fromString(query.value(4).toString(), TimeFormat));
+        note.setId(query.value(5).toUInt());
+        note.setClinicId(quint16(query.value(6).toUInt()));
+        note.setCBy(quint16(query.value(7).toUInt()));
+        note.setCTime(query.value(8).toDateTime());
+        note.setDBy(quint16(query.value(9).toUInt()));
+        note.setDTime(query.value(10).toDateTime());
+        note.setParameters(Data::StringMap(query.value(11).toString().toUtf8()));
+        notes.append(note);
+    }
+    return notes;
+}
+
+} // namespace TimeSlotLists
