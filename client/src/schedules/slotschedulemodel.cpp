@@ -310,8 +310,8 @@ Data::WorkScheduleTimeSlotList SlotScheduleView::changedSlots() const
     std::sort(cells.begin(), cells.end(), [](const QPair<int, int> &a, const QPair<int, int> &b) {
         return a.second != b.second ? a.second < b.second : a.first < b.first;
     });
-    Data::WorkScheduleTimeSlotList slots;
+    Data::WorkScheduleTimeSlotList slotList;
     for (const auto &cell : cells)
-        slots.append(m_model->getSlotWithInfo(m_model->index(cell.first, cell.second)));
-    return slots;
+        slotList.append(m_model->getSlotWithInfo(m_model->index(cell.first, cell.second)));
+    return slotList;
 }

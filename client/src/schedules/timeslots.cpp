@@ -107,16 +107,16 @@ QColor slotTypeColor(int type)
 
 Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, const QDate &date)
 {
-    Data::WorkScheduleTimeSlotList slots;
+    Data::WorkScheduleTimeSlotList slotList;
     const QList<int> users = numericIds(userIds, "timeSlotListForDate");
     if (users.isEmpty())
-        return slots;
+        return slotList;
     const int clinicId = int(Socket::clinic().id());
     // Prepared once for every user of the call: the calendar asks for a week of twenty doctors.
     QSqlQuery pattern;
     QSqlQuery query;
     if (!pattern.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
-        return slots;
+        return slotList;
     const QString dateText = date.toString(DateFormat);
     for (int user : users) {
         const SlotPattern found = readPattern(pattern, user, clinicId, date);
@@ -143,10 +143,10 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
             slot.setClinicId(quint16(query.value(9).toUInt()));
             slot.setSlotResources(query.value(10).toString());
             slot.setSlotRoom(query.value(11).toString());
-            slots.append(slot);
+            slotList.append(slot);
         }
     }
-    return slots;
+    return slotList;
 }
 
 Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &userIds, const QDate &date)

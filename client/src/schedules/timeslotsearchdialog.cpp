@@ -163,11 +163,11 @@ QVariantMap TimeSlotSearchDialog::selectedSlots(const QModelIndexList &rows)
 void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
 {
     Q_UNUSED(i)
-    const QVariantMap slots = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
-    if (slots.isEmpty())
+    const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
+    if (slotList.isEmpty())
         return;
     hide();
-    const QVariantMap first = slots.value(QStringLiteral("0")).toMap();
+    const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
     emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),
                   first.value(QStringLiteral("slotTime")).toTime(), first.value(QStringLiteral("slotDurMin")).toInt(),
                   first.value(QStringLiteral("slotClinic")).toInt());

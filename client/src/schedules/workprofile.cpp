@@ -49,8 +49,9 @@ WorkProfile::WorkProfile(const Data::WorkScheduleProfile &profile, QWidget *pare
 {
     initScheduleResources();
     ui->setupUi(this);
-    m_weekdayLetters = {QString(), QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"),
-                        QStringLiteral("N"), QStringLiteral("R"), QStringLiteral("L"), QStringLiteral("P")};
+    m_weekdayLetters = QStringList{QString()} + QStringList{QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"),
+                                                             QStringLiteral("N"), QStringLiteral("R"), QStringLiteral("L"),
+                                                             QStringLiteral("P")};
     m_profile = profile;
     updateEnabledState();
     if (!m_profile.pattern().isNull() && m_days.isEmpty())
