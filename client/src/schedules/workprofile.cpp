@@ -37,6 +37,12 @@ void storeSetting(const QByteArray &key, const QVariant &value)
         link->setValue(key, Data::UserLevel, value);
 }
 
+int &answerTimeoutMs()
+{
+    static int ms = 30000;
+    return ms;
+}
+
 int firmInterval()
 {
     return Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt();
@@ -69,6 +75,16 @@ WorkProfile::WorkProfile(const Data::WorkScheduleProfile &profile, QWidget *pare
 WorkProfile::~WorkProfile()
 {
     delete ui;
+}
+
+int WorkProfile::answerTimeout()
+{
+    return answerTimeoutMs();
+}
+
+void WorkProfile::setAnswerTimeout(int ms)
+{
+    answerTimeoutMs() = ms;
 }
 
 // ---- the pattern ----
@@ -327,7 +343,7 @@ void WorkProfile::validateDay()
         ui->toDate->setDate(ui->fromDate->date().addDays(limit));
     }
     // A period ending before it begins would make an empty schedule without a word.
-    if (ui->toDate->date() < ui->fromDate->date()) {
+    if (m_initialised && ui->toDate->date() < ui->fromDate->date()) {
         Notifier::warning(nullptr, QString(), tr("Perioodi lõpp ei tohi olla varasem kui algus!"));
         ui->toDate->setDate(ui->fromDate->date());
     }
@@ -570,7 +586,7 @@ void WorkProfile::on_saveProfile_clicked()
         if (!m_profile.multidoc().isEmpty())
             m_profile.setDoctor(quint32(doctor));
         Data::Request request(Data::WorkScheduleProfileListType, action, QVariant::fromValue(m_profile), QString());
-        link->send(request, AnswerTimeoutMs).then(this, [this, round, doctor](const Data::Response &response) {
+        link->send(request, answerTimeout()).then(this, [this, round, doctor](const Data::Response &response) {
             if (round == m_round)
                 answered(quint32(doctor), response, false);
         });
@@ -638,7 +654,7 @@ void WorkProfile::on_deleteProfile_clicked()
     m_waiting = {m_profile.doctor()};
     m_refused.clear();
     Data::Request request(Data::WorkScheduleProfileListType, 7, QVariant::fromValue(m_profile), QString());
-    const Data::Response response = link->call(this, request, AnswerTimeoutMs);
+    const Data::Response response = link->call(this, request, answerTimeout());
     if (round == m_round)
         answered(m_profile.doctor(), response, true);
 }

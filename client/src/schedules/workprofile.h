@@ -63,8 +63,9 @@ public:
     QString description() const { return m_desc; }
     bool isChanged() const { return m_changed; }
     Ui::WorkProfile *form() const { return ui; }
-    // How long a save or a delete waits for each answer.
-    static constexpr int AnswerTimeoutMs = 30000;
+    // How long a save or a delete waits for each answer (30000 ms; tests shorten it).
+    static int answerTimeout();
+    static void setAnswerTimeout(int ms);
 
 signals:
     void refreshView();
