@@ -30,6 +30,14 @@ int firmInterval()
     return Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt();
 }
 
+QString clinicName(QHash<quint16, QString> &names, quint16 id)
+{
+    auto found = names.find(id);
+    if (found == names.end())
+        found = names.insert(id, ClinicListModel::clinic(id).name());
+    return *found;
+}
+
 Data::Response waitFor(const Data::Request &request, int timeoutMs)
 {
     Socket *link = Socket::instance();
@@ -101,6 +109,8 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
     const Data::WorkScheduleItemList items = resp.data().value<Data::WorkScheduleItemList>();
     const int minVisit = resp.parameter(QStringLiteral("minVisitLen")).toInt();
     ui->tableView->setSortingEnabled(false);
+    // A long search finds thousands of periods in a handful of clinics: each name is read once.
+    QHash<quint16, QString> clinicNames;
     for (const Data::WorkScheduleItem &item : items) {
         const QString endText = item.parameters().value(QStringLiteral("endTime"));
         const int span = item.time().secsTo(QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
@@ -112,7 +122,7 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
         row << new QStandardItem(item.date().toString(QStringLiteral("dd.MM.yyyy")))
             << new QStandardItem(item.date().toString(QStringLiteral("yyyy-MM-dd")))
             << new QStandardItem(item.time().toString(QStringLiteral("hh:mm:ss")))
-            << new QStandardItem(ClinicListModel::clinic(item.clinicId()).name())
+            << new QStandardItem(clinicName(clinicNames, item.clinicId()))
             << new QStandardItem(item.parameters().value(QStringLiteral("doctorName")))
             << new QStandardItem(item.text())
             << new QStandardItem(endText)
