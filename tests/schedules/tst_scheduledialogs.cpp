@@ -49,6 +49,9 @@ struct Workstation
         Data::Clinic clinic;
         clinic.setId(2);
         host.currentClinic = clinic;
+        Data::User signedIn;
+        signedIn.setId(user == QLatin1String("mari") ? 2 : user == QLatin1String("kati") ? 3 : 9);
+        host.currentUser = signedIn;
         socket = std::make_unique<Socket>(&host);
         socket->start();
         relay = std::make_unique<ScheduleRelay>(socket.get());
@@ -67,6 +70,7 @@ Data::WorkScheduleProfile newProfile(const QDate &from, const QDate &to)
     profile.setTo(to);
     profile.setEvenDays(true);
     profile.setOddDays(true);
+    profile.setDefaultPattern(false);
     return profile;
 }
 
@@ -443,7 +447,7 @@ private slots:
         QCOMPARE(dialog->form()->noteText->toPlainText(), QStringLiteral("Koosolek"));
         dialog->form()->noteText->setPlainText(QStringLiteral("Koosolek kell 12"));
         dialog->form()->saveBtn->click();
-        QVERIFY(dialog.isNull()); // closed on success, and deleted
+        QTRY_VERIFY(dialog.isNull()); // closed on success, and deleted
         const QList<Data::Request> sent = m_link->server->requests(Data::WorkScheduleTimeSlotsNotesListType);
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].action(), 6);
@@ -488,7 +492,7 @@ private slots:
         QCOMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(m_boxes->boxes[0].text, QStringLiteral("Märkuse salvestamine ebaõnnestus!"));
         dialog->form()->cancelBtn->click();
-        QVERIFY(dialog.isNull());
+        QTRY_VERIFY(dialog.isNull());
 
         // A note the server never stored is shown, not sent.
         Data::WorkScheduleTimeSlotNote unsaved;

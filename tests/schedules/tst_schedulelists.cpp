@@ -430,7 +430,7 @@ private slots:
         QCOMPARE(model.data(model.index(4, 9), Qt::BackgroundRole).value<QColor>().name(), QStringLiteral("#9e96a9"));
         QVERIFY(!model.m_slots.contains(model.index(54, 0))); // starts after the grid
         QVERIFY(model.m_slots.contains(model.index(54, 1)));  // runs past it
-        QCOMPARE(model.m_slots.size(), 16 + 16 + 2);
+        QCOMPARE(model.m_slots.size(), 16 + 16 + 3); // 20:00, 20:15 and 20:30 of the late row
         QCOMPARE(model.headerData(7, Qt::Horizontal).toString(), QStringLiteral("E"));
         QCOMPARE(model.headerData(13, Qt::Horizontal).toString(), QStringLiteral("P"));
         QCOMPARE(model.headerData(7, Qt::Vertical).toString(), QStringLiteral("     45"));

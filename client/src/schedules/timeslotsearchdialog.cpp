@@ -97,7 +97,7 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
     m_busyLabel->show();
     m_busyLabel->raise();
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, "updateQuery");
+        link->sendTo(request, this, SLOT(updateQuery(Data::Response)));
 }
 
 void TimeSlotSearchDialog::updateQuery(Data::Response resp)
