@@ -9,6 +9,7 @@
 #include "client/src/app/supportmessage.h"
 #include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"

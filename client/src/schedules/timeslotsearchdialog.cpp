@@ -64,6 +64,10 @@ TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     ui->tableView->horizontalHeader()->setStretchLastSection(true);
     connect(ui->tableView, &QTableView::clicked, this, &TimeSlotSearchDialog::slot_rowClicked);
     setHeaders();
+    // Wide enough for a date, a time, a clinic's and a doctor's name without measuring every row.
+    const QList<QPair<int, int>> widths{{0, 90}, {2, 75}, {3, 190}, {4, 170}, {5, 60}};
+    for (const auto &width : widths)
+        ui->tableView->setColumnWidth(width.first, width.second);
     // A click already chooses a period; the reservation is reached through its slot.
     ui->reserveSlots->hide();
 }
