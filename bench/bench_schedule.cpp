@@ -247,6 +247,22 @@ int main(int argc, char **argv)
     const double week = Bench::bestOf([&] { loaded = loadWeek(ids); }, 7);
     const double baseline = Bench::bestOf([&] { bare = bareWeek(); }, 7);
     std::printf("schedule week: %d doctors x 7 days, %d rows (bare %d)\n", Doctors, loaded, bare);
+    const auto each = [&ids](int which) {
+        return Bench::bestOf(
+            [&] {
+                for (int day = 0; day < 7; ++day) {
+                    const QDate date = Monday.addDays(day);
+                    if (which == 0)
+                        WorkScheduleModel::itemsForDate(ids, date);
+                    else if (which == 1)
+                        TimeSlotLists::timeSlotListForDate(ids, date);
+                    else
+                        TimeSlotLists::timeSlotNoteListForDate(ids, date);
+                }
+            },
+            5);
+    };
+    std::printf("  of which entries %.2f ms, slots %.2f ms, notes %.2f ms\n", each(0), each(1), each(2));
     std::printf("%-40s %9.2f ms   bare prepared queries %9.2f ms   ratio %.2f (goal <= 3)\n", "entries, slots and notes of a week",
                 week, baseline, week / baseline);
 

@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -34,6 +35,19 @@ SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QDate 
     if (pattern.date.isValid())
         pattern.monday = pattern.date.addDays(1 - pattern.date.dayOfWeek());
     return pattern;
+}
+
+// "hh:mm:ss.zzz" read by hand: the calendar reads thousands of them for a week.
+QTime slotTime(const QString &text)
+{
+    if (text.size() != 12 || text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':') || text.at(8) != QLatin1Char('.'))
+        return QTime::fromString(text, TimeFormat);
+    bool ok[4] = {false, false, false, false};
+    const int h = text.leftRef(2).toInt(&ok[0]);
+    const int m = text.midRef(3, 2).toInt(&ok[1]);
+    const int sec = text.midRef(6, 2).toInt(&ok[2]);
+    const int ms = text.midRef(9, 3).toInt(&ok[3]);
+    return ok[0] && ok[1] && ok[2] && ok[3] ? QTime(h, m, sec, ms) : QTime();
 }
 
 QColor settingColour(const char *key, const char *defaultName)
@@ -112,14 +126,41 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
     if (users.isEmpty())
         return slotList;
     const int clinicId = int(Socket::clinic().id());
-    // Prepared once for every user of the call: the calendar asks for a week of twenty doctors.
-    QSqlQuery pattern;
-    QSqlQuery query;
-    if (!pattern.prepare(QLatin1String(PatternStatement)) || !query.prepare(QLatin1String(SlotStatement)))
-        return slotList;
     const QString dateText = date.toString(DateFormat);
+    // The patterns in force for every user of the call in one statement (the calendar asks for a
+    // week of twenty doctors): per user the latest pattern date on or before the day.
+    QHash<int, SlotPattern> patterns;
+    {
+        QStringList marks;
+        for (int i = 0; i < users.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery latest;
+        if (latest.prepare(QStringLiteral("SELECT t.userId, t.slotDate, MAX(t.weekDay) FROM timeslots t WHERE t.weekDay > 0 "
+                                          "AND t.clinicId = ? AND t.userId IN (%1) AND t.slotDate <= ? GROUP BY t.userId, "
+                                          "t.slotDate").arg(marks.join(QLatin1Char(','))))) {
+            int position = 0;
+            latest.bindValue(position++, clinicId);
+            for (int user : users)
+                latest.bindValue(position++, user);
+            latest.bindValue(position, dateText);
+            if (latest.exec()) {
+                while (latest.next()) {
+                    const QString patternDate = latest.value(1).toString();
+                    SlotPattern &found = patterns[latest.value(0).toInt()];
+                    if (found.isValid() && found.date.toString(DateFormat) >= patternDate)
+                        continue;
+                    found.date = QDate::fromString(patternDate, DateFormat);
+                    found.twoWeeks = latest.value(2).toInt() > 9;
+                    found.monday = found.date.isValid() ? found.date.addDays(1 - found.date.dayOfWeek()) : QDate();
+                }
+            }
+        }
+    }
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(SlotStatement)))
+        return slotList;
     for (int user : users) {
-        const SlotPattern found = readPattern(pattern, user, clinicId, date);
+        const SlotPattern found = patterns.value(user);
         query.bindValue(QStringLiteral(":cId"), clinicId);
         query.bindValue(QStringLiteral(":uId"), user);
         query.bindValue(QStringLiteral(":scheduleDate"), found.isValid() ? found.date.toString(DateFormat) : dateText);
@@ -136,8 +177,8 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
             slot.setWeekDay(quint16(query.value(4).toUInt()));
             if (slot.weekDay() == 0)
                 slot.setSlotDate(QDate::fromString(query.value(3).toString(), DateFormat));
-            slot.setSlotStartTime(QTime::fromString(query.value(5).toString(), TimeFormat));
-            slot.setSlotEndTime(QTime::fromString(query.value(6).toString(), TimeFormat));
+            slot.setSlotStartTime(slotTime(query.value(5).toString()));
+            slot.setSlotEndTime(slotTime(query.value(6).toString()));
             slot.setDoubleBooking(quint16(query.value(7).toUInt()));
             slot.setId(query.value(8).toUInt());
             slot.setClinicId(quint16(query.value(9).toUInt()));
@@ -176,8 +217,8 @@ Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &us
         note.setNote(query.value(0).toString());
         note.setUserId(quint16(query.value(1).toUInt()));
         note.setSlotDate(QDate::fromString(query.value(2).toString().left(10), DateFormat));
-        note.setSlotStartTime(QTime::fromString(query.value(3).toString(), TimeFormat));
-        note.setSlotEndTime(QTime::fromString(query.value(4).toString(), TimeFormat));
+        note.setSlotStartTime(slotTime(query.value(3).toString()));
+        note.setSlotEndTime(slotTime(query.value(4).toString()));
         note.setId(query.value(5).toUInt());
         note.setClinicId(quint16(query.value(6).toUInt()));
         note.setCBy(quint16(query.value(7).toUInt()));

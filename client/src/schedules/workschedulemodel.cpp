@@ -22,6 +22,23 @@ QString rowHeaderText(int section)
                               : QStringLiteral("     ") + time.toString(QStringLiteral("mm"));
 }
 
+// "hh:mm" read by hand: a week of twenty doctors reads thousands of them.
+QTime clockTime(const QString &text)
+{
+    if (text.size() != 5 || text.at(2) != QLatin1Char(':'))
+        return QTime::fromString(text, QStringLiteral("hh:mm"));
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = text.leftRef(2).toInt(&hoursOk);
+    const int minutes = text.midRef(3, 2).toInt(&minutesOk);
+    return hoursOk && minutesOk ? QTime(hours, minutes) : QTime();
+}
+
+qint64 overrideKey(int userId, const QTime &time)
+{
+    return qint64(userId) * 100000 + (time.isValid() ? time.msecsSinceStartOfDay() / 60000 : 99999);
+}
+
 } // namespace
 
 WorkScheduleModel::WorkScheduleModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -146,7 +163,7 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
 
     // The dated empty rows of the day, read once: a weekly entry they cover is taken off that
     // date (one look-up per entry would cost a week of twenty doctors thousands of statements).
-    QSet<QString> overrides;
+    QSet<qint64> overrides;
     QSqlQuery empty;
     empty.prepare(QStringLiteral("SELECT userId, workTime FROM workSchedule WHERE clinicId=? AND workDate=? AND "
                                  "workType=? AND (weekDay IS NULL OR weekDay='' OR weekDay='EMP')"));
@@ -155,7 +172,7 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
     empty.bindValue(2, 0);
     if (empty.exec()) {
         while (empty.next())
-            overrides.insert(empty.value(0).toString() + QLatin1Char('@') + empty.value(1).toString());
+            overrides.insert(overrideKey(empty.value(0).toInt(), clockTime(empty.value(1).toString())));
     }
 
     while (query.next()) {
@@ -163,12 +180,12 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
         item.setType(Data::WorkScheduleItem::Types(query.value(0).toInt()));
         item.setText(query.value(1).toString());
         item.setUserId(quint16(query.value(2).toUInt()));
-        item.setDate(QDate::fromString(query.value(3).toString(), QStringLiteral("yyyy-MM-dd")));
+        const QString workDate = query.value(3).toString();
+        if (!workDate.isEmpty())
+            item.setDate(QDate::fromString(workDate, QStringLiteral("yyyy-MM-dd")));
         item.setWeekDay(query.value(4).toString().toUtf8());
-        item.setTime(QTime::fromString(query.value(5).toString(), QStringLiteral("hh:mm")));
-        if (!item.date().isValid()
-            && overrides.contains(QString::number(item.userId()) + QLatin1Char('@')
-                                  + item.time().toString(QStringLiteral("hh:mm")))) {
+        item.setTime(clockTime(query.value(5).toString()));
+        if (!item.date().isValid() && overrides.contains(overrideKey(item.userId(), item.time()))) {
             item.setDate(date);
             item.setWeekDay(QByteArrayLiteral("EMP"));
         }
