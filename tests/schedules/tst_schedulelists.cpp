@@ -2,7 +2,12 @@
 // profile's day pattern as XML, the slots, notes and colours of a date, the weekly grid and the
 // slot-pattern editor, with their pictures.
 
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/calendarschedules.h"
+#include "client/src/schedules/schedules.h"
 #include "client/src/schedules/slotschedulemodel.h"
+#include "client/src/schedules/timeslotnote.h"
 #include "client/src/schedules/timeslots.h"
 #include "client/src/schedules/workprofile.h"
 #include "client/src/schedules/workschedulemodel.h"
@@ -531,6 +536,48 @@ private slots:
         QCOMPARE(view.changedSlots().size(), 4);
         QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
         SlotScheduleView::setTextQuestion({});
+    }
+
+    // ---- what the calendar takes ----
+
+    void theCalendarTakesItsScheduleFromHere()
+    {
+        installSchedules();
+        const QDate wednesday(2026, 3, 4);
+        ScheduleFixture::slotRow(1, 2, 2, 0, wednesday, QTime(9, 0), QTime(10, 0), 4, QStringLiteral("K3"));
+        ScheduleFixture::workRow(1, 2, 2, QStringLiteral("K"), QString(), QStringLiteral("08:00"), 3);
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO timeslotnotes (id, userId, clinicId, slotDate, slotStartTime, "
+                                          "slotEndTime, note, cBy, cTime, dBy, dTime, params) VALUES (5, 2, 2, "
+                                          "'2026-03-04', '12:00:00.000', '12:30:00.000', 'Koosolek', 2, "
+                                          "'2026-03-01T10:15:00.000', 0, NULL, '')")));
+        m_fixture->host.set("Cal/calColorFirstAid", QStringLiteral("#123456"), 2);
+        Calendar calendar;
+        calendar.resize(700, 900);
+        Data::User doctor;
+        doctor.setId(2);
+        calendar.doctorsChanged({doctor}, false);
+        calendar.setDateCalendar(wednesday);
+        CalendarModel *model = calendar.calendarModel();
+        const QModelIndex slot = model->index(model->rowOf(QTime(9, 15)), 0);
+        QCOMPARE(int(model->timeSlotAt(slot).slotType()), 4);
+        QCOMPARE(slotTypeColor(4).name(), QStringLiteral("#123456"));
+        QCOMPARE(workTypeColor(3).name(), QStringLiteral("#fefcab"));
+        const QModelIndex noteCell = model->index(model->rowOf(QTime(12, 0)), 0);
+        QCOMPARE(model->slotNoteAt(noteCell).id(), 5u);
+
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        calendar.scrollTo(noteCell);
+        QTest::mouseClick(calendar.viewport(), Qt::LeftButton, {}, calendar.visualRect(noteCell).center());
+        TimeSlotNote *opened = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *note = qobject_cast<TimeSlotNote *>(widget))
+                opened = note;
+        }
+        QVERIFY(opened);
+        QVERIFY(opened->isVisible());
+        opened->close();
     }
 
 private:
