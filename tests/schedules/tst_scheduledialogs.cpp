@@ -332,6 +332,20 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return dialog.isEnabled(); }));
         QCOMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(dialog.form()->dayEnd->time(), QTime(12, 0));
+
+        // Without a link nothing is sent and the user is told why.
+        m_boxes->boxes.clear();
+        ScheduleHost offlineHost;
+        Socket offline(&offlineHost);
+        WorkProfile unsent(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
+        unsent.form()->weekdayCombo->setCurrentIndex(unsent.form()->weekdayCombo->findData(2));
+        fillDay(unsent);
+        const int before = m_link->server->requests(Data::WorkScheduleProfileListType).size();
+        unsent.form()->saveProfile->click();
+        QVERIFY(unsent.isEnabled());
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes[0].text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(m_link->server->requests(Data::WorkScheduleProfileListType).size(), before);
     }
 
     void presetsLimitsAndCancel()
