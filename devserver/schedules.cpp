@@ -153,7 +153,8 @@ void regenerate(Store &store, const Data::WorkScheduleProfile &profile, bool rem
     if (remove)
         return;
     const QMap<int, PatternDay> days = readPattern(profile.pattern().toString());
-    const QSet<QString> holidays = profile.parameter(QStringLiteral("holidays")).split(QLatin1Char(','), Qt::SkipEmptyParts).toSet();
+    const QStringList holidayList = profile.parameter(QStringLiteral("holidays")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QSet<QString> holidays(holidayList.begin(), holidayList.end());
     store.database().transaction();
     query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType) VALUES(?,?,?,?,?)"));
     for (QDate date = profile.from(); date.isValid() && date <= profile.to(); date = date.addDays(1)) {
@@ -224,7 +225,7 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
     for (quint32 doctor : qAsConst(doctors)) {
         QString name = QString::number(doctor);
         for (const Data::User &user : server->store()->users()) {
-            if (user.id() == doctor)
+            if (quint32(user.id()) == doctor)
                 name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
         }
         for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
