@@ -205,6 +205,33 @@ private slots:
         QCOMPARE(dialog.form()->endLbl->text(), QStringLiteral("Lõpp"));
     }
 
+    void periodRulesAndTheBuiltProfile()
+    {
+        ScheduleHost host;
+        host.serverTime = QDateTime(QDate(2026, 12, 1), QTime(10, 30));
+        Data::User user;
+        user.setId(2);
+        host.currentUser = user;
+        Socket offline(&host);
+        // An end before the start becomes the start at the next weekday change, with a word.
+        WorkProfile dialog(newProfile(QDate(2026, 12, 21), QDate(2027, 1, 8)));
+        dialog.form()->toDate->setDate(QDate(2026, 12, 1));
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(dialog.form()->toDate->date(), QDate(2026, 12, 21));
+        // Past 2026 the holidays come from the calendar's rule; the stamp is the server's time.
+        dialog.form()->toDate->setDate(QDate(2027, 1, 8));
+        dialog.form()->weekdayCombo->setCurrentIndex(dialog.form()->weekdayCombo->findData(1));
+        fillDay(dialog);
+        dialog.form()->saveProfile->click(); // not sent: there is no link
+        const QStringList holidays = dialog.profile().parameter(QStringLiteral("holidays")).split(QLatin1Char(','));
+        QCOMPARE(holidays.first(), QStringLiteral("1.1.17"));
+        QVERIFY(holidays.contains(QStringLiteral("26.12.26")));
+        QCOMPARE(holidays.last(), QStringLiteral("1.1.27"));
+        QCOMPARE(holidays.count(QStringLiteral("26.12.26")), 1);
+        QCOMPARE(dialog.profile().cTime(), QDateTime(QDate(2026, 12, 1), QTime(10, 30)));
+        QCOMPARE(dialog.profile().cBy(), 2u);
+    }
+
     void generalProfileIsSavedAndItsRowsComeBack()
     {
         Workstation other(*m_link, QStringLiteral("kati"));
