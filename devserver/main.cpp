@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
+#include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     installBills(server);
     installImages(server);
     installSupplier(server);
+    installWorkSchedules(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

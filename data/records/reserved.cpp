@@ -103,6 +103,7 @@ QJsonValue Reserved::toJson(int flags) const
 }
 
 int Reserved::id() const { return int(d->reservid); }
+void Reserved::setId(quint32 id) { d->reservid = id; }
 QString Reserved::title() const { return QStringLiteral("Reserved"); }
 
 quint32 Reserved::patientID() const { return d->patientID; }

@@ -40,6 +40,7 @@ public:
     int id() const override;
     QString title() const override;
 
+    void setId(quint32 id);
     quint32 patientID() const;
     void setPatientID(quint32 patientId);
     quint16 expiresInMin() const;

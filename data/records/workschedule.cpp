@@ -36,6 +36,10 @@ struct WorkScheduleItemTables
 };
 
 WorkScheduleItem::WorkScheduleItem() = default;
+WorkScheduleItem::WorkScheduleItem(quint16 clinicId, quint16 userId, Types type, const QByteArray &weekDay)
+    : m_type(type), m_clinicId(clinicId), m_userId(userId), m_weekDay(weekDay)
+{
+}
 WorkScheduleItem::WorkScheduleItem(const WorkScheduleItem &other) = default;
 WorkScheduleItem &WorkScheduleItem::operator=(const WorkScheduleItem &other) = default;
 WorkScheduleItem::~WorkScheduleItem() = default;
@@ -289,6 +293,10 @@ struct WorkScheduleTimeSlotTables
 };
 
 WorkScheduleTimeSlot::WorkScheduleTimeSlot() = default;
+WorkScheduleTimeSlot::WorkScheduleTimeSlot(quint16 clinicId, quint16 userId, int slotType, quint16 weekDay)
+    : m_slotType(slotType), m_clinicId(clinicId), m_userId(userId), m_weekDay(weekDay)
+{
+}
 WorkScheduleTimeSlot::WorkScheduleTimeSlot(const WorkScheduleTimeSlot &other) = default;
 WorkScheduleTimeSlot &WorkScheduleTimeSlot::operator=(const WorkScheduleTimeSlot &other) = default;
 WorkScheduleTimeSlot::~WorkScheduleTimeSlot() = default;

@@ -37,6 +37,8 @@ public:
     };
 
     WorkScheduleItem();
+    // A weekly cell as the schedule grids paint it: id 0, no date, time or text.
+    WorkScheduleItem(quint16 clinicId, quint16 userId, Types type, const QByteArray &weekDay);
     WorkScheduleItem(const WorkScheduleItem &other);
     WorkScheduleItem &operator=(const WorkScheduleItem &other);
     ~WorkScheduleItem() override;
@@ -188,6 +190,8 @@ public:
     Q_DECLARE_FLAGS(SlotTypes, SlotType)
 
     WorkScheduleTimeSlot();
+    // A slot as the pattern editor paints it: id 0, no date or times, empty texts.
+    WorkScheduleTimeSlot(quint16 clinicId, quint16 userId, int slotType, quint16 weekDay);
     WorkScheduleTimeSlot(const WorkScheduleTimeSlot &other);
     WorkScheduleTimeSlot &operator=(const WorkScheduleTimeSlot &other);
     ~WorkScheduleTimeSlot() override;

@@ -842,6 +842,12 @@ void TestMainWindow::worksByTimeSlots_data()
     QTest::newRow("two weeks, even week") << twoWeeks << nextWednesday << true;
     QTest::newRow("two weeks, odd week Wednesday")
         << QStringLiteral("13|2026-12-07|09:00:00.000|12:00:00.000|2;1|2026-12-07|09:00:00.000|12:00:00.000|2") << wednesday << true;
+    // A two-week schedule dated on a Wednesday counts its weeks from that week's Monday.
+    const QDate monday(2026, 12, 14);
+    QTest::newRow("two weeks from a Wednesday, next Monday is the second week")
+        << QStringLiteral("11|2026-12-09|09:00:00.000|12:00:00.000|2;3|2026-12-09|09:00:00.000|12:00:00.000|2") << monday << true;
+    QTest::newRow("two weeks from a Wednesday, no first-week Monday then")
+        << QStringLiteral("1|2026-12-09|09:00:00.000|12:00:00.000|2;13|2026-12-09|09:00:00.000|12:00:00.000|2") << monday << false;
     QTest::newRow("other clinic") << QStringLiteral("3|2026-12-07|09:00:00.000|12:00:00.000|2|3") << wednesday << false;
 }
 

@@ -15,6 +15,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/schedules/schedules.h"
 #include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/defaultstyle.h"
@@ -303,6 +304,7 @@ bool Application::initialize()
     registerBadgeTypes();
     initKitResources();
     installPatientInsurance();
+    installSchedules();
     XteeSession fundSigning;
     fundSigning.signerCertificate = [this] { return signerCertificate(); };
     fundSigning.mobileNumber = [this] { return mobileNumber; };

@@ -4,11 +4,12 @@
 #include "client/src/app/linkstatebar.h"
 #include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindowrules.h"
-#include "client/src/app/questions.h"
+#include "client/src/kit/questions.h"
 #include "client/src/app/remotesupport.h"
 #include "client/src/app/supportmessage.h"
 #include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -23,6 +24,8 @@
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
+#include "client/src/schedules/schedules.h"
+#include "client/src/schedules/timeslots.h"
 #include "client/src/settings/settings.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -239,6 +242,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setOpener(27, [](MainWindow *main) {
         ZuveloMaintainerDialog::showDialog(main->ui.calendar);
         return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
+    });
+
+    // Schedule rows the server pushes reach the local tables, then the grid.
+    auto *schedules = new ScheduleRelay(nullptr, this);
+    connect(schedules, &ScheduleRelay::workListChanged, this, [this] {
+        ui.calendar->calendarModel()->loadWorkList();
+        ui.calendar->restoreSpans();
+    });
+    connect(schedules, &ScheduleRelay::timeSlotsChanged, this, [this](int type) {
+        ui.calendar->calendarModel()->loadTimeSlots(type);
+        ui.calendar->restoreSpans();
     });
 }
 
@@ -788,8 +802,7 @@ void MainWindow::bringToFront()
 
 QStringList MainWindow::weekDayLetters()
 {
-    return {QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("N"),
-            QStringLiteral("R"), QStringLiteral("L"), QStringLiteral("P")};
+    return weekDayCodes();
 }
 
 void MainWindow::clinicDoctors(Data::UserList &list, int clinicId, bool sorted)

@@ -1,5 +1,7 @@
 #include "client/src/app/mainwindowrules.h"
 
+#include "client/src/schedules/timeslots.h"
+
 #include <QRegularExpression>
 
 #include <QSqlQuery>
@@ -167,25 +169,9 @@ bool worksByTimeSlots(int userId, int clinicId, const QDate &day)
         }
     }
 
-    query.prepare(QStringLiteral("\nSELECT t.slotDate AS date,\nMAX( t.weekDay ) AS maxDay\nFROM timeslots t\n"
-                                 "WHERE t.weekDay > 0\nAND t.userId = :uId\nAND t.clinicId = :cId\n"
-                                 "AND t.slotDate <= :curDate\nGROUP BY t.slotDate\nORDER BY t.slotDate DESC\nLIMIT 1\n"));
-    query.bindValue(QStringLiteral(":uId"), userId);
-    query.bindValue(QStringLiteral(":cId"), clinicId);
-    query.bindValue(QStringLiteral(":curDate"), dayText);
-    QDate baseDate;
-    bool twoWeeks = false;
-    if (query.exec() && query.next()) {
-        baseDate = QDate::fromString(query.value(0).toString(), QStringLiteral("yyyy-MM-dd"));
-        twoWeeks = query.value(1).toInt() > 9;
-    }
-    int dayNumber = day.dayOfWeek();
-    if (twoWeeks && baseDate.isValid()) {
-        const QDate baseMonday = baseDate.addDays(1 - baseDate.dayOfWeek());
-        const QDate dayMonday = day.addDays(1 - day.dayOfWeek());
-        if ((baseMonday.daysTo(dayMonday) / 7) % 2 != 0)
-            dayNumber += 10;
-    }
+    const SlotPattern pattern = SlotPattern::lastScheduleDate(userId, clinicId, day);
+    const QDate baseDate = pattern.date;
+    const int dayNumber = pattern.dayCode(day);
 
     query.prepare(QStringLiteral("\nSELECT t.slotStartTime, t.slotEndTime\nFROM timeslots t\nWHERE t.userId = :uId\n"
                                  "AND t.clinicId = :cId\nAND t.slotType IN (2,4,6,7)\nAND t.weekDay = :day\n"

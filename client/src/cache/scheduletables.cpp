@@ -131,6 +131,9 @@ bool CreateTables::createWorkScheduleTimeSlotList(const Data::Response &response
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return false;
     }
+    // The calendar reads a week of many doctors from these tables at every day change.
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS timeslotsUserClinicDate ON timeslots "
+                              "(`userId`, `clinicId`, `slotDate`, `weekDay`)"));
     bool ok = deleteReplacedRows(query, QStringLiteral("timeslots"), response);
     const Data::WorkScheduleTimeSlotList timeSlots = response.data().value<Data::WorkScheduleTimeSlotList>();
     if (timeSlots.isEmpty())
@@ -171,6 +174,8 @@ bool CreateTables::createWorkScheduleTimeSlotNoteList(const Data::Response &resp
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return false;
     }
+    query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS timeslotnotesUserClinicDate ON timeslotnotes "
+                              "(`userId`, `clinicId`, `slotDate`)"));
     bool ok = true;
     const QString multiUsers = QStringLiteral("multiUsers");
     if (!response.parameters().contains(UserIdKey) && response.parameters().contains(multiUsers)) {

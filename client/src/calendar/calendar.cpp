@@ -2,6 +2,7 @@
 
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendardelegate.h"
+#include "client/src/calendar/calendarschedules.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/pixmaps.h"
 #include "client/src/calendar/timegrid.h"
@@ -389,6 +390,11 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
+    const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(m_pressIndex);
+    if (m_pressButton == Qt::LeftButton && note.id() != 0 && CalendarSchedules::installed().openNote) {
+        CalendarSchedules::installed().openNote(this, note);
+        return;
+    }
     if (!m_pressIndex.isValid() || cellHoldsVisitOrNote(m_pressIndex))
         return;
     if (!m_endIndex.isValid())

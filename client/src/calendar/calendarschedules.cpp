@@ -57,6 +57,8 @@ void CalendarSchedules::install(const CalendarSchedules &schedules)
         current.slotTypeColor = schedules.slotTypeColor;
     if (schedules.workTypeColor)
         current.workTypeColor = schedules.workTypeColor;
+    if (schedules.openNote)
+        current.openNote = schedules.openNote;
 }
 
 const CalendarSchedules &CalendarSchedules::installed()

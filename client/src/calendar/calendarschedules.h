@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QWidget;
+
 struct CalendarSchedules
 {
     // The doctors' ids as decimal texts, and one date.
@@ -21,6 +23,8 @@ struct CalendarSchedules
     std::function<Data::WorkScheduleTimeSlotNoteList(const QStringList &doctorIds, const QDate &date)> slotNotes;
     std::function<QColor(int type)> slotTypeColor;
     std::function<QColor(int type)> workTypeColor;
+    // Opens a clicked slot note (one the server stored) over the calendar.
+    std::function<void(QWidget *parent, const Data::WorkScheduleTimeSlotNote &note)> openNote;
 
     // The one registration point; parts left empty keep their defaults.
     static void install(const CalendarSchedules &schedules);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The yes/no questions of the session windows go through here, so that tests can answer them
+// The yes/no questions of the windows go through here, so that tests can answer them
 // instead of blocking on a modal box.
 
 #include <QMessageBox>

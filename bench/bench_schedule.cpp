@@ -1,0 +1,284 @@
+// The calendar's week of 20 doctors read from the local schedule tables (work entries, time slots
+// and slot notes of seven days, as the calendar's loaders ask for them), beside bare prepared
+// queries reading the same rows in the same run; and 5000 free periods of a search filled into the
+// search dialog and sorted, beside a bare QStandardItemModel filled with the same texts and sorted.
+
+#include "bench/benchtiming.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/link/socket.h"
+#include "client/src/schedules/timeslots.h"
+#include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/schedules/workschedulemodel.h"
+#include "data/core/registry.h"
+#include "data/stream/requesttype.h"
+#include "tests/support/fakehost.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+
+#include <cstdio>
+
+namespace {
+
+const int Doctors = 20;
+const int Periods = 5000;
+const QDate Monday(2026, 3, 2);
+
+class BenchHost : public FakeHost
+{
+public:
+    QVariant value(const QByteArray &, int, const QVariant &defaultValue) const override { return defaultValue; }
+};
+
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        qFatal("bench_schedule: a fill statement failed");
+}
+
+// Twenty doctors in clinic 2 and ten in clinic 3: weekly entries every 15 minutes of a working
+// day, dated entries and empty rows, slot patterns (half of them of two weeks) over half a year
+// of older patterns and dated slots, and notes on every day of the half year.
+void fill()
+{
+    CreateTables::createWorkScheduleList(Data::Response());
+    CreateTables::createWorkScheduleTimeSlotList(Data::Response());
+    CreateTables::createWorkScheduleTimeSlotNoteList(Data::Response());
+    QSqlDatabase::database().transaction();
+    QSqlQuery work;
+    work.prepare(QStringLiteral("INSERT INTO workSchedule (userId, clinicId, weekDay, workDate, workTime, workType, text) "
+                                "VALUES(?,?,?,?,?,?,'')"));
+    QSqlQuery slot;
+    slot.prepare(QStringLiteral("INSERT INTO timeslots (userId, clinicId, weekDay, slotDate, slotStartTime, slotEndTime, "
+                                "slotType, doubleBooking, slotDesc, slotResources, slotRoom) VALUES(?,?,?,?,?,?,?,0,'','','K1')"));
+    QSqlQuery note;
+    note.prepare(QStringLiteral("INSERT INTO timeslotnotes (userId, clinicId, slotDate, slotStartTime, slotEndTime, note, cBy, "
+                                "cTime, dBy, dTime, params) VALUES(?,?,?,?,?,'Märkus',1,'2026-01-01T10:00:00.000',0,NULL,'a=1')"));
+    const QStringList codes = weekDayCodes();
+    for (int doctor = 1; doctor <= Doctors + 10; ++doctor) {
+        const int clinic = doctor <= Doctors ? 2 : 3;
+        for (int day = 0; day < 5; ++day) {
+            for (int row = 0; row < 36; ++row) {
+                work.addBindValue(doctor);
+                work.addBindValue(clinic);
+                work.addBindValue(codes.at(day));
+                work.addBindValue(QString());
+                work.addBindValue(QTime(8, 0).addSecs(row * 900).toString(QStringLiteral("hh:mm")));
+                work.addBindValue(row == 16 ? 3 : 2);
+                exec(work);
+            }
+        }
+        for (int day = -180; day < 14; ++day) {
+            const QString date = Monday.addDays(day).toString(QStringLiteral("yyyy-MM-dd"));
+            for (int row : {4, 20}) {
+                work.addBindValue(doctor);
+                work.addBindValue(clinic);
+                work.addBindValue(QString());
+                work.addBindValue(date);
+                work.addBindValue(QTime(8, 0).addSecs(row * 900).toString(QStringLiteral("hh:mm")));
+                work.addBindValue(row == 4 ? 0 : 4);
+                exec(work);
+            }
+            slot.addBindValue(doctor);
+            slot.addBindValue(clinic);
+            slot.addBindValue(0);
+            slot.addBindValue(date);
+            slot.addBindValue(QStringLiteral("13:00:00.000"));
+            slot.addBindValue(QStringLiteral("14:00:00.000"));
+            slot.addBindValue(5);
+            exec(slot);
+            for (int n = 0; n < 2; ++n) {
+                note.addBindValue(doctor);
+                note.addBindValue(clinic);
+                note.addBindValue(date);
+                note.addBindValue(QTime(9 + n * 3, 0).toString(QStringLiteral("hh:mm:ss.zzz")));
+                note.addBindValue(QTime(9 + n * 3, 30).toString(QStringLiteral("hh:mm:ss.zzz")));
+                exec(note);
+            }
+        }
+        // Older patterns every four weeks, the one in force four weeks before the shown week.
+        for (int pattern = 0; pattern < 6; ++pattern) {
+            const QString date = Monday.addDays(-28 * (pattern + 1)).toString(QStringLiteral("yyyy-MM-dd"));
+            const QList<int> days = doctor % 2 ? QList<int>{1, 2, 3, 4, 5} : QList<int>{1, 2, 3, 4, 5, 11, 12, 13, 14, 15};
+            for (int code : days) {
+                for (int block = 0; block < 4; ++block) {
+                    slot.addBindValue(doctor);
+                    slot.addBindValue(clinic);
+                    slot.addBindValue(code);
+                    slot.addBindValue(date);
+                    slot.addBindValue(QTime(8 + block * 2, 0).toString(QStringLiteral("hh:mm:ss.zzz")));
+                    slot.addBindValue(QTime(10 + block * 2, 0).toString(QStringLiteral("hh:mm:ss.zzz")));
+                    slot.addBindValue(block == 2 ? 3 : 2);
+                    exec(slot);
+                }
+            }
+        }
+    }
+    QSqlDatabase::database().commit();
+}
+
+// The loaders the calendar calls for a shown week; the rows they returned.
+int loadWeek(const QStringList &ids)
+{
+    int rows = 0;
+    for (int day = 0; day < 7; ++day) {
+        const QDate date = Monday.addDays(day);
+        rows += WorkScheduleModel::itemsForDate(ids, date).size();
+        rows += TimeSlotLists::timeSlotListForDate(ids, date).size();
+        rows += TimeSlotLists::timeSlotNoteListForDate(ids, date).size();
+    }
+    return rows;
+}
+
+// The same rows through prepared statements that know the answer's dates: one statement per
+// table and day, every column read.
+int bareWeek()
+{
+    QSqlQuery entries;
+    entries.prepare(QStringLiteral("SELECT workType, text, userId, workDate, weekDay, workTime FROM workSchedule WHERE "
+                                   "clinicId=2 AND (workDate=? OR weekDay=?) AND workType<>0"));
+    QSqlQuery slots_;
+    slots_.prepare(QStringLiteral("SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, "
+                                  "doubleBooking, id, clinicId, slotResources, slotRoom FROM timeslots WHERE clinicId=2 "
+                                  "AND ((slotDate=? AND weekDay=0) OR (slotDate=? AND weekDay IN (?,?)))"));
+    QSqlQuery notes;
+    notes.prepare(QStringLiteral("SELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, cTime, dBy, "
+                                 "dTime, params FROM timeslotnotes WHERE clinicId=2 AND slotDate=?"));
+    const QString pattern = Monday.addDays(-28).toString(QStringLiteral("yyyy-MM-dd"));
+    int rows = 0;
+    const auto read = [&rows](QSqlQuery &query) {
+        query.exec();
+        const int columns = 12;
+        while (query.next()) {
+            for (int c = 0; c < columns; ++c)
+                query.value(c);
+            ++rows;
+        }
+    };
+    for (int day = 0; day < 7; ++day) {
+        const QDate date = Monday.addDays(day);
+        const QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+        entries.addBindValue(text);
+        entries.addBindValue(weekDayCodes().at(day));
+        read(entries);
+        slots_.addBindValue(text);
+        slots_.addBindValue(pattern);
+        slots_.addBindValue(day + 1);
+        slots_.addBindValue(day + 11);
+        read(slots_);
+        notes.addBindValue(text);
+        read(notes);
+    }
+    return rows;
+}
+
+Data::Response freePeriods()
+{
+    Data::WorkScheduleItemList items;
+    for (int i = 0; i < Periods; ++i) {
+        Data::WorkScheduleItem item;
+        item.setClinicId(quint16(2 + i % 2));
+        item.setUserId(quint16(1 + i % Doctors));
+        item.setDate(Monday.addDays((i * 7919) % 90));
+        item.setTime(QTime(8, 0).addSecs(((i * 31) % 36) * 900));
+        item.setText(item.time().toString(QStringLiteral("hh:mm")));
+        Data::StringMap parameters;
+        parameters.insert(QStringLiteral("doctorName"), QStringLiteral("Arst %1").arg(item.userId()));
+        parameters.insert(QStringLiteral("endTime"), item.time().addSecs(1800).toString(QStringLiteral("hh:mm:ss")));
+        item.setParameters(parameters);
+        items.append(item);
+    }
+    Data::Response response(Data::WorkScheduleSlotsType, QVariant::fromValue(items));
+    response.setStatus(Data::StatusSuccess);
+    response.setParameter(QStringLiteral("minVisitLen"), 900);
+    return response;
+}
+
+void bareFill(QStandardItemModel &model, const Data::WorkScheduleItemList &items)
+{
+    model.clear();
+    model.setHorizontalHeaderLabels({"Kuupäev", "Kuupäev yyyy-MM-dd", "Tööaeg", "Kliinik", "Arst", "Algus", "Visiit lõpp",
+                                     "Kestvus", "Visiidi kestvus min", "Arst ID", "Clinic ID"});
+    for (const Data::WorkScheduleItem &item : items) {
+        const QString end = item.parameters().value(QStringLiteral("endTime"));
+        const int minutes = (900 + item.time().secsTo(QTime::fromString(end, QStringLiteral("hh:mm:ss")))) / 60;
+        model.appendRow({new QStandardItem(item.date().toString(QStringLiteral("dd.MM.yyyy"))),
+                         new QStandardItem(item.date().toString(QStringLiteral("yyyy-MM-dd"))),
+                         new QStandardItem(item.time().toString(QStringLiteral("hh:mm:ss"))),
+                         new QStandardItem(item.clinicId() == 2 ? QStringLiteral("Kesklinn") : QStringLiteral("Mustamäe")),
+                         new QStandardItem(item.parameters().value(QStringLiteral("doctorName"))),
+                         new QStandardItem(item.text()), new QStandardItem(end),
+                         new QStandardItem(QStringLiteral("%1 minutit").arg(minutes)),
+                         new QStandardItem(QString::number(minutes)), new QStandardItem(QString::number(item.userId())),
+                         new QStandardItem(QString::number(item.clinicId()))});
+    }
+    model.sort(2);
+    model.sort(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        qFatal("bench_schedule: no database");
+    BenchHost host;
+    Data::Clinic clinic;
+    clinic.setId(2);
+    host.currentClinic = clinic;
+    Socket socket(&host);
+    fill();
+    QSqlQuery names;
+    names.exec(QStringLiteral("CREATE TEMPORARY TABLE ClinicList (id INTEGER PRIMARY KEY, name CHAR)"));
+    names.exec(QStringLiteral("INSERT INTO ClinicList VALUES (2, 'Kesklinn'), (3, 'Mustamäe')"));
+
+    QStringList ids;
+    for (int doctor = 1; doctor <= Doctors; ++doctor)
+        ids << QString::number(doctor);
+    int loaded = 0;
+    int bare = 0;
+    const double week = Bench::bestOf([&] { loaded = loadWeek(ids); }, 7);
+    const double baseline = Bench::bestOf([&] { bare = bareWeek(); }, 7);
+    std::printf("schedule week: %d doctors x 7 days, %d rows (bare %d)\n", Doctors, loaded, bare);
+    const auto each = [&ids](int which) {
+        return Bench::bestOf(
+            [&] {
+                for (int day = 0; day < 7; ++day) {
+                    const QDate date = Monday.addDays(day);
+                    if (which == 0)
+                        WorkScheduleModel::itemsForDate(ids, date);
+                    else if (which == 1)
+                        TimeSlotLists::timeSlotListForDate(ids, date);
+                    else
+                        TimeSlotLists::timeSlotNoteListForDate(ids, date);
+                }
+            },
+            5);
+    };
+    std::printf("  of which entries %.2f ms, slots %.2f ms, notes %.2f ms\n", each(0), each(1), each(2));
+    std::printf("%-40s %9.2f ms   bare prepared queries %9.2f ms   ratio %.2f (goal <= 3)\n", "entries, slots and notes of a week",
+                week, baseline, week / baseline);
+
+    const Data::Response answer = freePeriods();
+    const Data::WorkScheduleItemList items = answer.data().value<Data::WorkScheduleItemList>();
+    TimeSlotSearchDialog dialog;
+    QStandardItemModel model;
+    const double search = Bench::bestOf(
+        [&] {
+            dialog.search(Data::Request(Data::WorkScheduleSlotsType));
+            dialog.updateQuery(answer);
+        },
+        5);
+    const double bareSearch = Bench::bestOf([&] { bareFill(model, items); }, 5);
+    std::printf("%-40s %9.2f ms   bare QStandardItemModel %9.2f ms   ratio %.2f (goal <= 2); %d rows\n",
+                "5000 free periods filled and sorted", search, bareSearch, search / bareSearch,
+                dialog.resultModel()->rowCount());
+    return 0;
+}

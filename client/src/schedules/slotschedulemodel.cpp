@@ -1,0 +1,317 @@
+#include "client/src/schedules/slotschedulemodel.h"
+
+#include "client/src/calendar/timegrid.h"
+#include "client/src/schedules/schedulepictures.h"
+#include "client/src/schedules/timeslots.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+const QDate FirstMonday(2008, 1, 7);
+
+SlotScheduleView::TextQuestion &textQuestion()
+{
+    static SlotScheduleView::TextQuestion question;
+    return question;
+}
+
+} // namespace
+
+SlotScheduleModel::SlotScheduleModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_dayNames << QStringLiteral("E-P") << weekDayCodes();
+    setFields();
+}
+
+SlotScheduleModel::~SlotScheduleModel() = default;
+
+int SlotScheduleModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : calendarRowCount(1);
+}
+
+int SlotScheduleModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 14;
+}
+
+void SlotScheduleModel::setDate(const QDate &date)
+{
+    m_date = date;
+    setFields();
+}
+
+void SlotScheduleModel::setFields()
+{
+    m_slots.clear();
+    beginResetModel();
+    if (m_userId != 0 && m_clinicId != 0 && m_date.isValid()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral(
+            "\nSELECT * FROM timeslots\nWHERE weekDay <> 0\nAND userId = ?\nAND clinicId = ?\nAND slotDate = ?\n"));
+        query.bindValue(0, int(m_userId));
+        query.bindValue(1, int(m_clinicId));
+        query.bindValue(2, m_date.toString(QStringLiteral("yyyy-MM-dd")));
+        if (query.exec()) {
+            const int rows = calendarRowCount(1);
+            QVector<QTime> times;
+            for (int r = 0; r < rows; ++r)
+                times << calendarRowTime(r, 1);
+            const QString format = QStringLiteral("hh:mm:ss.zzz");
+            const int descColumn = query.record().indexOf(QStringLiteral("slotDesc"));
+            const int roomColumn = query.record().indexOf(QStringLiteral("slotRoom"));
+            while (query.next()) {
+                const QString codeText = query.value(3).toString();
+                if (codeText.isEmpty())
+                    continue;
+                const int code = codeText.toInt();
+                const int column = columnOfCode(code);
+                const QTime start = QTime::fromString(query.value(5).toString(), format);
+                const QTime end = QTime::fromString(query.value(6).toString(), format);
+                int first = 0;
+                while (first < rows && times.at(first) < start)
+                    ++first;
+                if (first >= rows)
+                    continue;
+                Data::WorkScheduleTimeSlot slot(quint16(query.value(2).toUInt()), quint16(query.value(1).toUInt()),
+                                                query.value(7).toInt(), quint16(code));
+                slot.setSlotDesc(query.value(descColumn).toString());
+                slot.setSlotRoom(query.value(roomColumn).toString());
+                for (int r = first; r < rows && times.at(r) < end; ++r)
+                    m_slots.insert(index(r, column), slot);
+            }
+        }
+    }
+    endResetModel();
+}
+
+QVariant SlotScheduleModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const Data::WorkScheduleTimeSlot slot = m_slots.value(index);
+    const int type = int(slot.slotType());
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (type == 0 || type == 1 || type == 6)
+            return QVariant();
+        if (slot.slotRoom().isEmpty())
+            return slot.slotDesc();
+        return QStringLiteral("%1%2%3").arg(slot.slotRoom(),
+                                             slot.slotDesc().isEmpty() ? QString() : QStringLiteral(" - "),
+                                             slot.slotDesc());
+    }
+    case Qt::DecorationRole:
+        if (m_conflicts.contains(index)) {
+            initScheduleResources();
+            return QPixmap(QStringLiteral(":/images/images/delete_12x12.png"));
+        }
+        return QVariant();
+    case Qt::ToolTipRole:
+        return m_conflicts.contains(index) ? QVariant(m_conflicts.value(index)) : QVariant();
+    case Qt::BackgroundRole:
+        if (type == 2 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8)
+            return TimeSlotLists::slotTypeColor(type);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool SlotScheduleModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    Data::WorkScheduleTimeSlot slot;
+    if (value.canConvert<Data::WorkScheduleTimeSlot>())
+        slot = value.value<Data::WorkScheduleTimeSlot>();
+    m_slots.insert(index, slot);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::BackgroundRole});
+    return true;
+}
+
+QVariant SlotScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::SizeHintRole)
+        return QSize(section == 0 ? 50 : 30, 8);
+    if (role != Qt::DisplayRole && role != Qt::FontRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::FontRole)
+            return QFont(QStringLiteral("Arial"), 12, QFont::Normal);
+        return m_dayNames.value(FirstMonday.addDays(section).dayOfWeek());
+    }
+    if (role == Qt::FontRole)
+        return QFont(QStringLiteral("Tahoma"), 10, QFont::Normal);
+    const QTime time = calendarRowTime(section, 1);
+    return time.minute() == 0 ? time.toString(QStringLiteral("hh:mm"))
+                              : QStringLiteral("     ") + time.toString(QStringLiteral("mm"));
+}
+
+bool SlotScheduleModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    Q_UNUSED(value)
+    if (orientation != Qt::Vertical || role != Qt::DisplayRole)
+        return false;
+    emit headerDataChanged(Qt::Vertical, section, section);
+    return true;
+}
+
+Data::WorkScheduleTimeSlot SlotScheduleModel::getSlotWithInfo(const QModelIndex &index) const
+{
+    const auto found = m_slots.constFind(index);
+    if (found == m_slots.constEnd()) {
+        qWarning("getSlotWithInfo:pos invalid");
+        return Data::WorkScheduleTimeSlot();
+    }
+    Data::WorkScheduleTimeSlot slot = *found;
+    slot.setSlotStartTime(calendarRowTime(index.row(), 1));
+    slot.setSlotEndTime(calendarRowTime(index.row() + 1, 1));
+    slot.setClinicId(m_clinicId);
+    slot.setSlotDate(m_date);
+    return slot;
+}
+
+// ---- the view ----
+
+void SlotScheduleView::setTextQuestion(const TextQuestion &question)
+{
+    textQuestion() = question;
+}
+
+SlotScheduleView::SlotScheduleView(QWidget *parent) : QTableView(parent), m_model(new SlotScheduleModel(this))
+{
+    setModel(m_model);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int column = 0; column < 14; ++column)
+        setColumnWidth(column, 50);
+    // A click on a row's time opens or folds the rows below it instead of selecting the row.
+    disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectRow);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SlotScheduleView::selChange);
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, &SlotScheduleView::expandCollapse);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SlotScheduleView::modelResetOccured);
+}
+
+SlotScheduleView::~SlotScheduleView() = default;
+
+QString SlotScheduleView::askText(const QString &title)
+{
+    if (textQuestion())
+        return textQuestion()(this, title);
+    QMessageBox box(QMessageBox::Information, title, QString(), QMessageBox::Save, this);
+    box.setStyleSheet(QStringLiteral("width: 180;"));
+    auto *edit = new QLineEdit(&box);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addWidget(edit, 0, 1);
+    box.exec();
+    return edit->text().isNull() ? QStringLiteral("") : edit->text();
+}
+
+void SlotScheduleView::setSlotType(int type)
+{
+    clearSelection();
+    m_slotType = type;
+    m_desc = QString();
+    if (type == 8) {
+        m_desc = askText(tr("Täiendav kirjeldus"));
+        if (m_desc.isNull())
+            m_desc = QStringLiteral("");
+    }
+    m_room = QString();
+    if (Data::WorkScheduleTimeSlot::isWorkingSlotType(type)) {
+        m_room = askText(tr("Kabineti info"));
+        if (m_room.isNull())
+            m_room = QStringLiteral("");
+    }
+    switch (type) {
+    case 1: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/eraser_24x24.png"), 0, 12)); break;
+    case 2: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/marker_24x24.png"), 0, 24)); break;
+    case 3: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/apple_24x24.png"), 12, 12)); break;
+    case 4: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/first_aid_24x24.png"), 12, 12)); break;
+    case 5: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/palm_tree_24x24.png"), 12, 12)); break;
+    case 7: setCursor(schedulePaintCursor(QStringLiteral(":/calendar/images/earth_time_24x24.png"), 12, 12)); break;
+    case 8: setCursor(schedulePaintCursor(QStringLiteral(":/calendar/images/hospital_64x64.png"), 12, 12)); break;
+    default: setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void SlotScheduleView::viewClicked(const QModelIndex &index)
+{
+    const int type = m_slotType;
+    if (!index.isValid() || type == 0 || (type == 8 && m_desc.isNull())
+        || (Data::WorkScheduleTimeSlot::isWorkingSlotType(type) && m_room.isNull()))
+        return;
+    Data::WorkScheduleTimeSlot slot(m_clinicId, m_model->userId(), type,
+                                    quint16(SlotScheduleModel::codeOfColumn(index.column())));
+    slot.setSlotDesc(m_desc);
+    slot.setSlotRoom(m_room);
+    m_model->setData(index, QVariant::fromValue(slot), Qt::EditRole);
+    m_changed.insert(qMakePair(index.row(), index.column()));
+}
+
+void SlotScheduleView::selChange(const QModelIndex &current)
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (!selected.contains(current))
+        viewClicked(current);
+    for (const QModelIndex &index : selected) {
+        viewClicked(index);
+        // A shown row of a folded grid stands for the hidden rows below it.
+        QModelIndex below = index.sibling(index.row() + 1, index.column());
+        while (below.isValid() && !selected.contains(below) && isRowHidden(below.row())) {
+            viewClicked(below);
+            below = below.sibling(below.row() + 1, below.column());
+        }
+    }
+    clearSelection();
+}
+
+void SlotScheduleView::setCollapseFactor(int factor)
+{
+    m_collapse = factor;
+    applyCollapse();
+}
+
+void SlotScheduleView::applyCollapse()
+{
+    const int step = m_collapse == 5 ? 6 : m_collapse == 6 ? 12 : qMax(1, m_collapse);
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        setRowHidden(row, row % step != 0);
+}
+
+void SlotScheduleView::expandCollapse(int row)
+{
+    if (!isRowHidden(row + 1)) {
+        applyCollapse();
+        return;
+    }
+    applyCollapse();
+    for (int next = row + 1; next < m_model->rowCount() && isRowHidden(next); ++next)
+        setRowHidden(next, false);
+}
+
+void SlotScheduleView::modelResetOccured()
+{
+    m_changed.clear();
+}
+
+Data::WorkScheduleTimeSlotList SlotScheduleView::changedSlots() const
+{
+    QList<QPair<int, int>> cells = m_changed.values();
+    std::sort(cells.begin(), cells.end(), [](const QPair<int, int> &a, const QPair<int, int> &b) {
+        return a.second != b.second ? a.second < b.second : a.first < b.first;
+    });
+    Data::WorkScheduleTimeSlotList slotList;
+    for (const auto &cell : cells)
+        slotList.append(m_model->getSlotWithInfo(m_model->index(cell.first, cell.second)));
+    return slotList;
+}

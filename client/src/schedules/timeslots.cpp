@@ -1,0 +1,234 @@
+#include "client/src/schedules/timeslots.h"
+
+#include "client/src/link/socket.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+const QString TimeFormat = QStringLiteral("hh:mm:ss.zzz");
+
+const char *const PatternStatement = "\nSELECT t.slotDate as date,\nMAX( t.weekDay ) as maxDay\nFROM timeslots t\n"
+                                     "WHERE t.weekDay > 0\nAND t.userId = :uId\nAND t.clinicId = :cId\n"
+                                     "AND t.slotDate <= :curDate\nGROUP BY t.slotDate\nORDER BY t.slotDate DESC\n"
+                                     "LIMIT 1\n";
+
+const char *const SlotStatement =
+    "SELECT slotType, slotDesc, userId, slotDate, weekDay, slotStartTime, slotEndTime, doubleBooking, id, clinicId, "
+    "slotResources, slotRoom FROM timeslots WHERE clinicId=:cId AND userId = :uId AND ( ( slotDate = :scheduleDate "
+    "AND weekDay = :wDay )    OR ( slotDate = :calendarDate AND weekDay = 0 ) ) AND slotType > :sType ORDER BY "
+    "length(weekDay)";
+
+SlotPattern readPattern(QSqlQuery &query, int userId, int clinicId, const QDate &date)
+{
+    SlotPattern pattern;
+    query.bindValue(QStringLiteral(":curDate"), date.toString(DateFormat));
+    query.bindValue(QStringLiteral(":uId"), userId);
+    query.bindValue(QStringLiteral(":cId"), clinicId);
+    if (!query.exec() || !query.next())
+        return pattern;
+    pattern.twoWeeks = query.value(1).toInt() > 9;
+    pattern.date = QDate::fromString(query.value(0).toString(), DateFormat);
+    if (pattern.date.isValid())
+        pattern.monday = pattern.date.addDays(1 - pattern.date.dayOfWeek());
+    return pattern;
+}
+
+// "hh:mm:ss.zzz" read by hand: the calendar reads thousands of them for a week.
+QTime slotTime(const QString &text)
+{
+    if (text.size() != 12 || text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':') || text.at(8) != QLatin1Char('.'))
+        return QTime::fromString(text, TimeFormat);
+    bool ok[4] = {false, false, false, false};
+    const int h = text.leftRef(2).toInt(&ok[0]);
+    const int m = text.midRef(3, 2).toInt(&ok[1]);
+    const int sec = text.midRef(6, 2).toInt(&ok[2]);
+    const int ms = text.midRef(9, 3).toInt(&ok[3]);
+    return ok[0] && ok[1] && ok[2] && ok[3] ? QTime(h, m, sec, ms) : QTime();
+}
+
+QColor settingColour(const char *key, const char *defaultName)
+{
+    return QColor(Socket::value(key, Data::UserLevel, QString::fromLatin1(defaultName)).toString());
+}
+
+} // namespace
+
+QStringList weekDayCodes()
+{
+    return {QStringLiteral("E"), QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("N"),
+            QStringLiteral("R"), QStringLiteral("L"), QStringLiteral("P")};
+}
+
+QList<int> numericIds(const QStringList &ids, const char *caller)
+{
+    QList<int> numbers;
+    for (const QString &id : ids) {
+        bool ok = false;
+        const int number = id.trimmed().toInt(&ok);
+        if (ok)
+            numbers << number;
+        else
+            qWarning("%s: an id that is not a number was refused", caller);
+    }
+    return numbers;
+}
+
+int SlotPattern::dayCode(const QDate &day) const
+{
+    int code = day.dayOfWeek();
+    if (twoWeeks && monday.isValid() && (monday.daysTo(day) / 7) % 2 != 0)
+        code += 10;
+    return code;
+}
+
+SlotPattern SlotPattern::lastScheduleDate(int userId, int clinicId, const QDate &date)
+{
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(PatternStatement)))
+        return SlotPattern();
+    return readPattern(query, userId, clinicId, date);
+}
+
+namespace TimeSlotLists {
+
+QColor defaultSlotTypeColor(int type)
+{
+    switch (type) {
+    case 2: return QColor(QStringLiteral("#ABFD9F"));
+    case 3: return QColor(QStringLiteral("#FEFCAB"));
+    case 4: return QColor(QStringLiteral("#FED9C0"));
+    case 5: return QColor(QStringLiteral("#FEFCCC"));
+    case 6: return QColor(QStringLiteral("#EEEAAA"));
+    case 7: return QColor(QStringLiteral("#6ED45E"));
+    case 8: return QColor(QStringLiteral("#9E96A9"));
+    default: return QColor();
+    }
+}
+
+QColor slotTypeColor(int type)
+{
+    static const char *const keys[] = {"Cal/calColorWork",     "Cal/calColorLunch", "Cal/calColorFirstAid",
+                                       "Cal/calColorVacation", "Cal/calColorOther", "Cal/calColorWorkWeb",
+                                       "Cal/calColorOffice"};
+    if (type < 2 || type > 8)
+        return defaultSlotTypeColor(type);
+    return settingColour(keys[type - 2], qPrintable(defaultSlotTypeColor(type).name().toUpper()));
+}
+
+Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, const QDate &date)
+{
+    Data::WorkScheduleTimeSlotList slotList;
+    const QList<int> users = numericIds(userIds, "timeSlotListForDate");
+    if (users.isEmpty())
+        return slotList;
+    const int clinicId = int(Socket::clinic().id());
+    const QString dateText = date.toString(DateFormat);
+    // The patterns in force for every user of the call in one statement (the calendar asks for a
+    // week of twenty doctors): per user the latest pattern date on or before the day.
+    QHash<int, SlotPattern> patterns;
+    {
+        QStringList marks;
+        for (int i = 0; i < users.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery latest;
+        if (latest.prepare(QStringLiteral("SELECT t.userId, t.slotDate, MAX(t.weekDay) FROM timeslots t WHERE t.weekDay > 0 "
+                                          "AND t.clinicId = ? AND t.userId IN (%1) AND t.slotDate <= ? GROUP BY t.userId, "
+                                          "t.slotDate").arg(marks.join(QLatin1Char(','))))) {
+            int position = 0;
+            latest.bindValue(position++, clinicId);
+            for (int user : users)
+                latest.bindValue(position++, user);
+            latest.bindValue(position, dateText);
+            if (latest.exec()) {
+                while (latest.next()) {
+                    const QString patternDate = latest.value(1).toString();
+                    SlotPattern &found = patterns[latest.value(0).toInt()];
+                    if (found.isValid() && found.date.toString(DateFormat) >= patternDate)
+                        continue;
+                    found.date = QDate::fromString(patternDate, DateFormat);
+                    found.twoWeeks = latest.value(2).toInt() > 9;
+                    found.monday = found.date.isValid() ? found.date.addDays(1 - found.date.dayOfWeek()) : QDate();
+                }
+            }
+        }
+    }
+    QSqlQuery query;
+    if (!query.prepare(QLatin1String(SlotStatement)))
+        return slotList;
+    for (int user : users) {
+        const SlotPattern found = patterns.value(user);
+        query.bindValue(QStringLiteral(":cId"), clinicId);
+        query.bindValue(QStringLiteral(":uId"), user);
+        query.bindValue(QStringLiteral(":scheduleDate"), found.isValid() ? found.date.toString(DateFormat) : dateText);
+        query.bindValue(QStringLiteral(":wDay"), found.dayCode(date));
+        query.bindValue(QStringLiteral(":calendarDate"), dateText);
+        query.bindValue(QStringLiteral(":sType"), 0);
+        if (!query.exec())
+            continue;
+        while (query.next()) {
+            Data::WorkScheduleTimeSlot slot;
+            slot.setSlotType(Data::WorkScheduleTimeSlot::SlotTypes(query.value(0).toInt()));
+            slot.setSlotDesc(query.value(1).toString());
+            slot.setUserId(quint16(query.value(2).toUInt()));
+            slot.setWeekDay(quint16(query.value(4).toUInt()));
+            if (slot.weekDay() == 0)
+                slot.setSlotDate(QDate::fromString(query.value(3).toString(), DateFormat));
+            slot.setSlotStartTime(slotTime(query.value(5).toString()));
+            slot.setSlotEndTime(slotTime(query.value(6).toString()));
+            slot.setDoubleBooking(quint16(query.value(7).toUInt()));
+            slot.setId(query.value(8).toUInt());
+            slot.setClinicId(quint16(query.value(9).toUInt()));
+            slot.setSlotResources(query.value(10).toString());
+            slot.setSlotRoom(query.value(11).toString());
+            slotList.append(slot);
+        }
+    }
+    return slotList;
+}
+
+Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &userIds, const QDate &date)
+{
+    Data::WorkScheduleTimeSlotNoteList notes;
+    const QList<int> users = numericIds(userIds, "timeSlotNoteListForDate");
+    if (users.isEmpty())
+        return notes;
+    QStringList marks;
+    for (int i = 0; i < users.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("\nSELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, "
+                                      "cTime, dBy, dTime, params\nFROM timeslotnotes\nWHERE clinicId=?\nAND userId IN "
+                                      "(%1)\nAND slotDate=?\nORDER BY slotDate DESC\n")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return notes;
+    int position = 0;
+    query.bindValue(position++, int(Socket::clinic().id()));
+    for (int user : users)
+        query.bindValue(position++, user);
+    query.bindValue(position, date.toString(DateFormat));
+    if (!query.exec())
+        return notes;
+    while (query.next()) {
+        Data::WorkScheduleTimeSlotNote note;
+        note.setNote(query.value(0).toString());
+        note.setUserId(quint16(query.value(1).toUInt()));
+        note.setSlotDate(QDate::fromString(query.value(2).toString().left(10), DateFormat));
+        note.setSlotStartTime(slotTime(query.value(3).toString()));
+        note.setSlotEndTime(slotTime(query.value(4).toString()));
+        note.setId(query.value(5).toUInt());
+        note.setClinicId(quint16(query.value(6).toUInt()));
+        note.setCBy(quint16(query.value(7).toUInt()));
+        note.setCTime(query.value(8).toDateTime());
+        note.setDBy(quint16(query.value(9).toUInt()));
+        note.setDTime(query.value(10).toDateTime());
+        note.setParameters(Data::StringMap(query.value(11).toString().toUtf8()));
+        notes.append(note);
+    }
+    return notes;
+}
+
+} // namespace TimeSlotLists

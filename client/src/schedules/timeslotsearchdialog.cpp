@@ -1,0 +1,305 @@
+#include "client/src/schedules/timeslotsearchdialog.h"
+
+#include "ui_timeslotsearchdialog.h"
+
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/searchpatient.h"
+#include "client/src/schedules/schedulepictures.h"
+#include "data/records/workschedule.h"
+#include "data/stream/requesttype.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+
+namespace {
+
+TimeSlotSearchDialog::ReservationFactory &reservationFactory()
+{
+    static TimeSlotSearchDialog::ReservationFactory factory;
+    return factory;
+}
+
+int firmInterval()
+{
+    return Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt();
+}
+
+QString clinicName(QHash<quint16, QString> &names, quint16 id)
+{
+    auto found = names.find(id);
+    if (found == names.end())
+        found = names.insert(id, ClinicListModel::clinic(id).name());
+    return *found;
+}
+
+Data::Response waitFor(const Data::Request &request, int timeoutMs)
+{
+    Socket *link = Socket::instance();
+    return link ? link->wait(request, timeoutMs) : Data::Response();
+}
+
+} // namespace
+
+SlotReservationDialog::~SlotReservationDialog() = default;
+
+void TimeSlotSearchDialog::setReservationFactory(const ReservationFactory &factory)
+{
+    reservationFactory() = factory;
+}
+
+TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui::TimeSlotSearchDialogUi), m_model(new QStandardItemModel(this))
+{
+    initScheduleResources();
+    ui->setupUi(this);
+    ui->tableView->setModel(m_model);
+    ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->tableView->horizontalHeader()->setStretchLastSection(true);
+    connect(ui->tableView, &QTableView::clicked, this, &TimeSlotSearchDialog::slot_rowClicked);
+    setHeaders();
+    // Wide enough for a date, a time, a clinic's and a doctor's name without measuring every row.
+    const QList<QPair<int, int>> widths{{0, 90}, {2, 75}, {3, 190}, {4, 170}, {5, 60}};
+    for (const auto &width : widths)
+        ui->tableView->setColumnWidth(width.first, width.second);
+    // A click already chooses a period; the reservation is reached through its slot.
+    ui->reserveSlots->hide();
+}
+
+TimeSlotSearchDialog::~TimeSlotSearchDialog()
+{
+    delete ui;
+}
+
+void TimeSlotSearchDialog::setHeaders()
+{
+    m_model->setHorizontalHeaderLabels({tr("Kuupäev"), tr("Kuupäev yyyy-MM-dd"), tr("Tööaeg"), tr("Kliinik"), tr("Arst"),
+                                        tr("Algus"), tr("Visiit lõpp"), tr("Kestvus"), tr("Visiidi kestvus min"),
+                                        tr("Arst ID"), tr("Clinic ID")});
+    for (int column : {1, 6, 8, 9, 10})
+        ui->tableView->setColumnHidden(column, true);
+}
+
+void TimeSlotSearchDialog::search(const Data::Request &request)
+{
+    m_selected.clear();
+    ui->reserveSlots->setText(tr("Reserveeri ajad"));
+    m_model->removeRows(0, m_model->rowCount());
+    if (request.parameters().contains(QStringLiteral("minVisitLen")))
+        m_minLength = request.parameter(QStringLiteral("minVisitLen")).toInt() / 60;
+    if (!m_busyLabel) {
+        m_busyLabel = new QLabel(tr("Vabu aegu otsitakse.\nPikemast perioodis otsimiseks võib kuluda rohkem aega."), this);
+        m_busyLabel->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray; font-size: 14px; padding-left: 20px;"));
+    }
+    m_busyLabel->setGeometry(width() > 451 ? (width() - 450) / 2 : 0, height() > 81 ? (height() - 80) / 2 : 0, 450, 80);
+    m_busyLabel->show();
+    m_busyLabel->raise();
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, SLOT(updateQuery(Data::Response)));
+}
+
+void TimeSlotSearchDialog::updateQuery(Data::Response resp)
+{
+    const int interval = firmInterval();
+    setHeaders();
+    if (m_busyLabel)
+        m_busyLabel->hide();
+    const Data::WorkScheduleItemList items = resp.data().value<Data::WorkScheduleItemList>();
+    const int minVisit = resp.parameter(QStringLiteral("minVisitLen")).toInt();
+    ui->tableView->setSortingEnabled(false);
+    // A long search finds thousands of periods in a handful of clinics: each name is read once.
+    QHash<quint16, QString> clinicNames;
+    for (const Data::WorkScheduleItem &item : items) {
+        const QString endText = item.parameters().value(QStringLiteral("endTime"));
+        const int span = item.time().secsTo(QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
+        const int total = interval * 60 + span;
+        if (total < minVisit)
+            continue;
+        const int length = total / 60;
+        QList<QStandardItem *> row;
+        row << new QStandardItem(item.date().toString(QStringLiteral("dd.MM.yyyy")))
+            << new QStandardItem(item.date().toString(QStringLiteral("yyyy-MM-dd")))
+            << new QStandardItem(item.time().toString(QStringLiteral("hh:mm:ss")))
+            << new QStandardItem(clinicName(clinicNames, item.clinicId()))
+            << new QStandardItem(item.parameters().value(QStringLiteral("doctorName")))
+            << new QStandardItem(item.text())
+            << new QStandardItem(endText)
+            << new QStandardItem(tr("%1 minutit").arg(length))
+            << new QStandardItem(QString::number(length))
+            << new QStandardItem(QString::number(item.userId()))
+            << new QStandardItem(QString::number(item.clinicId()));
+        m_model->appendRow(row);
+    }
+    ui->tableView->setSortingEnabled(true);
+    ui->tableView->sortByColumn(2, Qt::AscendingOrder);
+    ui->tableView->sortByColumn(1, Qt::AscendingOrder);
+}
+
+QVariantMap TimeSlotSearchDialog::selectedSlots(const QModelIndexList &rows)
+{
+    m_selected.clear();
+    const bool fixedSize = Socket::value("WorkSchedule/v2fixedSize", Data::FirmLevel, false).toBool();
+    const int interval = qMax(1, firmInterval());
+    int i = 0;
+    for (const QModelIndex &index : rows) {
+        const int row = index.row();
+        const auto text = [this, row](int column) { return m_model->item(row, column) ? m_model->item(row, column)->text() : QString(); };
+        const int minutes = text(8).toInt();
+        const int length = fixedSize ? minutes / interval : m_minLength / interval;
+        const int doctor = text(9).toInt();
+        const QList<QByteArray> profiles = Model::doctor(quint16(doctor), false).profiles();
+        QVariantMap slot;
+        slot.insert(QStringLiteral("slotDate"), QDate::fromString(text(1), QStringLiteral("yyyy-MM-dd")));
+        slot.insert(QStringLiteral("slotTime"), QTime::fromString(text(2), QStringLiteral("hh:mm:ss")));
+        slot.insert(QStringLiteral("slotDurMin"), minutes);
+        slot.insert(QStringLiteral("interval"), interval);
+        slot.insert(QStringLiteral("length"), length);
+        slot.insert(QStringLiteral("slotClinic"), text(10).toInt());
+        slot.insert(QStringLiteral("slotDoc"), doctor);
+        slot.insert(QStringLiteral("slotClinicName"), text(3));
+        slot.insert(QStringLiteral("slotDocName"), text(4));
+        slot.insert(QStringLiteral("row"), i);
+        slot.insert(QStringLiteral("docProfile"), profiles.isEmpty() || profiles.first().isEmpty() ? QStringLiteral("A99") : QString::fromUtf8(profiles.first()));
+        m_selected.insert(QString::number(i), slot);
+        ++i;
+    }
+    if (ui->reserveSlots->isVisible())
+        ui->reserveSlots->setText(tr("Reserveeri ajad (%1)").arg(m_selected.size()));
+    return m_selected;
+}
+
+void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
+{
+    Q_UNUSED(i)
+    const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
+    if (slotList.isEmpty())
+        return;
+    hide();
+    const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
+    emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),
+                  first.value(QStringLiteral("slotTime")).toTime(), first.value(QStringLiteral("slotDurMin")).toInt(),
+                  first.value(QStringLiteral("slotClinic")).toInt());
+    close();
+}
+
+void TimeSlotSearchDialog::on_discardSearch_clicked()
+{
+    reject();
+}
+
+SearchPatient *TimeSlotSearchDialog::searchPatient()
+{
+    if (!m_searchPatient)
+        m_searchPatient = new SearchPatient(this);
+    return m_searchPatient;
+}
+
+void TimeSlotSearchDialog::cancelReservation(quint32 id)
+{
+    Data::Reserved cancelled;
+    cancelled.setId(id);
+    Data::Request request(Data::ReserveType, 7, QVariant::fromValue(cancelled), QStringLiteral("cancelReservation"));
+    request.setParameter(QStringLiteral("cancelAll"), true);
+    waitFor(request, ReserveTimeoutMs);
+}
+
+void TimeSlotSearchDialog::on_reserveSlots_clicked()
+{
+    if (m_selected.isEmpty()) {
+        Notifier::warning(this, tr("Viga"), tr("Aegade broneerimiseks peab olema valitud vähemalt 1 rida!"));
+        return;
+    }
+    if (!reservationFactory()) {
+        Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine käigus esines tõrge! Tehing katkestatud."));
+        return;
+    }
+    if (m_patient.id() == 0) {
+        SearchPatient *search = searchPatient();
+        const int choice = search->execFor(SearchPatient::Given, tr("Aegade reserveerimine"), tr("Reserveeri ajad"));
+        if (choice == SearchPatient::AddNew) {
+            auto *card = new PatientDialog(this);
+            card->setPatient(search->patient(), true, false);
+            card->queryInsuredStatus(true);
+            card->exec();
+            if (card->patient().id() != 0)
+                m_patient = card->patient();
+            delete card;
+        } else if (choice == SearchPatient::Chosen && search->patient().id() != 0) {
+            m_patient = search->patient();
+        }
+        search->reset();
+    }
+    if (m_patient.id() == 0) {
+        Notifier::information(this, tr("Viga"), tr("Aegade reserveerimiseks peab valitud olema vähemalt üks patsient!"));
+        return;
+    }
+    Data::Reserved reserved;
+    reserved.setPatientID(m_patient.id());
+    reserved.setSelectedCodes(m_codes);
+    if (!m_codes.isEmpty()) {
+        const QStringList codes = m_codes.keys();
+        QStringList marks;
+        for (int i = 0; i < codes.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT desc2 FROM priceList_additional WHERE desc1 IN (%1)").arg(marks.join(QLatin1Char(','))));
+        for (int i = 0; i < codes.size(); ++i)
+            query.bindValue(i, codes.at(i));
+        QStringList names;
+        if (query.exec()) {
+            while (query.next())
+                names << query.value(0).toString();
+        }
+        reserved.setParameter(QStringLiteral("codesDesc"), names.join(QLatin1Char(',')));
+        reserved.setParameter(QStringLiteral("sum"), QString::number(m_serviceCost, 'f', 2));
+    }
+    const Data::Response granted =
+        waitFor(Data::Request(Data::ReserveType, 8, QVariant::fromValue(reserved), QStringLiteral("on_reserveSlots_clicked")),
+                ReserveTimeoutMs);
+    reserved = granted.data().value<Data::Reserved>();
+    if (reserved.id() == 0) {
+        Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine käigus esines tõrge! Tehing katkestatud."));
+        return;
+    }
+    Data::Request hold(Data::HPTemporaryAddType, 8, m_selected, QStringLiteral("on_reserveSlots_clicked"));
+    hold.setParameter(QStringLiteral("timeout"), 15);
+    hold.setParameter(QStringLiteral("patient"), m_patient.id());
+    hold.setParameter(QStringLiteral("reservedId"), reserved.id());
+    hold.setParameter(QStringLiteral("docCodes"), reserved.parameter(QStringLiteral("codes")));
+    hold.setParameter(QStringLiteral("docCodesDesc"), reserved.parameter(QStringLiteral("codesDesc")));
+    hold.setParameter(QStringLiteral("serviceCost"), reserved.parameter(QStringLiteral("sum")));
+    const Data::Response held = waitFor(hold, ReserveTimeoutMs);
+    int minutes = 15;
+    if (held.parameters().contains(QStringLiteral("timeout")))
+        minutes = held.parameter(QStringLiteral("timeout")).toInt();
+    if (held.status() != Data::StatusSuccess) {
+        // Nothing is held for the patient: the reservation the server granted would stay behind.
+        cancelReservation(reserved.id());
+        Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine käigus esines tõrge! Tehing katkestatud."));
+        return;
+    }
+    reserved.setAppList(held.data().toMap());
+    reserved.setSelectedCodes(m_codes);
+    std::unique_ptr<SlotReservationDialog> dialog = reservationFactory()(this, reserved, true);
+    if (!dialog) {
+        cancelReservation(reserved.id());
+        Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine katkestatud!"));
+        return;
+    }
+    dialog->setMinutesLeft(minutes);
+    dialog->setPatient(m_patient);
+    if (dialog->run() == QDialog::Accepted) {
+        Notifier::information(this, tr("Edukas reserveerimine"), tr("Aegade reserveerimine õnnestus!"));
+        reject();
+    } else {
+        dialog->cleanupReserved();
+        Notifier::warning(this, tr("Katkestatud!"), tr("Reserveerimine katkestatud!"));
+    }
+    m_patient = Data::Patient();
+}

@@ -1,0 +1,263 @@
+#include "client/src/schedules/workschedulemodel.h"
+
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/calendar/timegrid.h"
+#include "client/src/link/socket.h"
+#include "client/src/schedules/schedulepictures.h"
+#include "client/src/schedules/timeslots.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+const QDate FirstMonday(2008, 1, 7);
+
+QString rowHeaderText(int section)
+{
+    const QTime time = calendarRowTime(section, 1);
+    return time.minute() == 0 ? time.toString(QStringLiteral("hh:mm"))
+                              : QStringLiteral("     ") + time.toString(QStringLiteral("mm"));
+}
+
+// "hh:mm" read by hand: a week of twenty doctors reads thousands of them.
+QTime clockTime(const QString &text)
+{
+    if (text.size() != 5 || text.at(2) != QLatin1Char(':'))
+        return QTime::fromString(text, QStringLiteral("hh:mm"));
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = text.leftRef(2).toInt(&hoursOk);
+    const int minutes = text.midRef(3, 2).toInt(&minutesOk);
+    return hoursOk && minutesOk ? QTime(hours, minutes) : QTime();
+}
+
+qint64 overrideKey(int userId, const QTime &time)
+{
+    return qint64(userId) * 100000 + (time.isValid() ? time.msecsSinceStartOfDay() / 60000 : 99999);
+}
+
+} // namespace
+
+WorkScheduleModel::WorkScheduleModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+WorkScheduleModel::~WorkScheduleModel() = default;
+
+int WorkScheduleModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : calendarRowCount(1);
+}
+
+int WorkScheduleModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant WorkScheduleModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const auto found = m_items.constFind(index);
+    const int kind = found == m_items.constEnd() ? 0 : int(found->type());
+    if (role == Qt::DisplayRole) {
+        if (kind == 0 || kind == 1 || kind == 6)
+            return QVariant();
+        return ClinicListModel::clinicName(found->clinicId());
+    }
+    if (role == Qt::BackgroundRole && (kind == 2 || kind == 3 || kind == 4 || kind == 7))
+        return typeColor(kind);
+    return QVariant();
+}
+
+bool WorkScheduleModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    Data::WorkScheduleItem item;
+    if (value.canConvert<Data::WorkScheduleItem>())
+        item = value.value<Data::WorkScheduleItem>();
+    m_items.insert(index, item);
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::BackgroundRole});
+    return true;
+}
+
+QVariant WorkScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical && role == Qt::SizeHintRole)
+        return section == 0 ? QSize(45, 8) : QSize(30, 8);
+    if (role != Qt::DisplayRole && role != Qt::FontRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::FontRole)
+            return QFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
+        const int day = FirstMonday.addDays(section).dayOfWeek();
+        return weekDayCodes().value(day - 1);
+    }
+    if (role == Qt::FontRole)
+        return QFont(QStringLiteral("Tahoma"), 10, QFont::Normal, false);
+    return rowHeaderText(section);
+}
+
+void WorkScheduleModel::load(int userId)
+{
+    m_userId = quint16(userId);
+    m_items.clear();
+    beginResetModel();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT * FROM workSchedule WHERE userId=? AND weekDay<>'EMP'"));
+    query.bindValue(0, int(m_userId));
+    if (query.exec()) {
+        const QStringList codes = weekDayCodes();
+        const int rows = calendarRowCount(1);
+        QHash<QString, int> rowOfTime;
+        for (int r = rows - 1; r >= 0; --r)
+            rowOfTime.insert(calendarRowTime(r, 1).toString(QStringLiteral("hh:mm")), r);
+        while (query.next()) {
+            const QString weekDay = query.value(3).toString();
+            if (weekDay.isEmpty())
+                continue;
+            const QTime time = QTime::fromString(query.value(5).toString(), QStringLiteral("hh:mm"));
+            if (!time.isValid())
+                continue;
+            const auto row = rowOfTime.constFind(time.toString(QStringLiteral("hh:mm")));
+            if (row == rowOfTime.constEnd())
+                continue;
+            Data::WorkScheduleItem item(quint16(query.value(2).toUInt()), m_userId,
+                                        Data::WorkScheduleItem::Types(query.value(6).toInt()), weekDay.toUtf8());
+            // A code that names no weekday gives an invalid index: kept, never shown.
+            m_items.insert(index(*row, codes.indexOf(weekDay)), item);
+        }
+    }
+    endResetModel();
+}
+
+Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &userIds, const QDate &date)
+{
+    Data::WorkScheduleItemList list;
+    const QList<int> users = numericIds(userIds, "itemsForDate");
+    if (users.isEmpty())
+        return list;
+    const int clinicId = int(Socket::clinic().id());
+    const QString dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString code = date.isValid() ? weekDayCodes().value(date.dayOfWeek() - 1) : QString();
+    QStringList marks;
+    for (int i = 0; i < users.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query;
+    if (!query.prepare(QStringLiteral("SELECT w.workType, w.text, w.userId, w.workDate, w.weekDay, w.workTime FROM "
+                                      "workSchedule w WHERE w.clinicId=? AND w.userId IN (%1) AND (w.workDate=? OR "
+                                      "w.weekDay=?) AND w.workType<>? ORDER BY length(w.weekDay)")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return list;
+    int position = 0;
+    query.bindValue(position++, clinicId);
+    for (int user : users)
+        query.bindValue(position++, user);
+    query.bindValue(position++, dateText);
+    query.bindValue(position++, code);
+    query.bindValue(position, 0);
+    if (!query.exec())
+        return list;
+
+    // The dated empty rows of the day, read once: a weekly entry they cover is taken off that
+    // date (one look-up per entry would cost a week of twenty doctors thousands of statements).
+    QSet<qint64> overrides;
+    QSqlQuery empty;
+    empty.prepare(QStringLiteral("SELECT userId, workTime FROM workSchedule WHERE clinicId=? AND workDate=? AND "
+                                 "workType=? AND (weekDay IS NULL OR weekDay='' OR weekDay='EMP')"));
+    empty.bindValue(0, clinicId);
+    empty.bindValue(1, dateText);
+    empty.bindValue(2, 0);
+    if (empty.exec()) {
+        while (empty.next())
+            overrides.insert(overrideKey(empty.value(0).toInt(), clockTime(empty.value(1).toString())));
+    }
+
+    while (query.next()) {
+        Data::WorkScheduleItem item;
+        item.setType(Data::WorkScheduleItem::Types(query.value(0).toInt()));
+        item.setText(query.value(1).toString());
+        item.setUserId(quint16(query.value(2).toUInt()));
+        const QString workDate = query.value(3).toString();
+        if (!workDate.isEmpty())
+            item.setDate(QDate::fromString(workDate, QStringLiteral("yyyy-MM-dd")));
+        item.setWeekDay(query.value(4).toString().toUtf8());
+        item.setTime(clockTime(query.value(5).toString()));
+        if (!item.date().isValid() && overrides.contains(overrideKey(item.userId(), item.time()))) {
+            item.setDate(date);
+            item.setWeekDay(QByteArrayLiteral("EMP"));
+        }
+        list.append(item);
+    }
+    return list;
+}
+
+QColor WorkScheduleModel::defaultTypeColor(int type)
+{
+    switch (type) {
+    case 2: return QColor(QStringLiteral("#ABFD9F"));
+    case 3: return QColor(QStringLiteral("#FEFCAB"));
+    case 4: return QColor(QStringLiteral("#FED9C0"));
+    case 5: return QColor(QStringLiteral("#FEFCCC"));
+    case 6: return QColor(QStringLiteral("#EEEAAA"));
+    case 7: return QColor(QStringLiteral("#6ED45E"));
+    default: return QColor();
+    }
+}
+
+QColor WorkScheduleModel::typeColor(int type)
+{
+    const char *key = type == 3 ? "Cal/calColorLunch" : type == 5 ? "Cal/calColorVacation" : type == 6 ? "Cal/calColorOther" : nullptr;
+    if (!key)
+        return defaultTypeColor(type);
+    return QColor(Socket::value(key, Data::UserLevel, defaultTypeColor(type).name().toUpper()).toString());
+}
+
+// ---- the view ----
+
+WorkScheduleView::WorkScheduleView(QWidget *parent) : QTableView(parent), m_model(new WorkScheduleModel(this))
+{
+    m_model->load(int(Socket::user().id()));
+    setModel(m_model);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int column = 0; column < 7; ++column)
+        setColumnWidth(column, 50);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &WorkScheduleView::selChange);
+}
+
+WorkScheduleView::~WorkScheduleView() = default;
+
+void WorkScheduleView::setType(int type)
+{
+    clearSelection();
+    m_type = type;
+    switch (type) {
+    case 1: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/eraser_24x24.png"), 0, 12)); break;
+    case 2: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/marker_24x24.png"), 0, 24)); break;
+    case 3: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/apple_24x24.png"), 12, 12)); break;
+    case 4: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/first_aid_24x24.png"), 12, 12)); break;
+    case 5: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/palm_tree_24x24.png"), 12, 12)); break;
+    default: setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void WorkScheduleView::viewClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QByteArray code = m_model->headerData(index.column(), Qt::Horizontal).toString().toUtf8();
+    const Data::WorkScheduleItem item(m_clinicId, m_model->m_userId, Data::WorkScheduleItem::Types(m_type), code);
+    m_model->setData(index, QVariant::fromValue(item), Qt::EditRole);
+}
+
+void WorkScheduleView::selChange(const QModelIndex &current)
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (!selected.contains(current))
+        viewClicked(current);
+    for (const QModelIndex &index : selected)
+        viewClicked(index);
+    clearSelection();
+}

@@ -1,0 +1,467 @@
+#include "devserver/schedules.h"
+
+#include "data/records/appoint.h"
+#include "data/records/reserved.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSqlQuery>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+void ensureTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scheduleProfiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "doctor INTEGER, record BLOB)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scheduleRows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "userId INTEGER, clinicId INTEGER, workDate TEXT, workTime TEXT, workType INTEGER)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS slotNotes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "userId INTEGER, record BLOB)"));
+    // Notes start after the demo notes of the code tables.
+    query.exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'slotNotes', 100 WHERE NOT "
+                              "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='slotNotes')"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "status INTEGER, record BLOB)"));
+}
+
+Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
+{
+    Data::Response response(request);
+    response.setParameters({});
+    response.setStatus(status);
+    if (data.isValid())
+        response.setData(data);
+    return response;
+}
+
+template <class Record>
+QByteArray jsonOf(const Record &record)
+{
+    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
+}
+
+// ---- the day pattern of a profile ----
+
+struct Block
+{
+    int type = 0;
+    int minutes = 0;
+};
+
+struct PatternDay
+{
+    QTime start{0, 0};
+    QTime end{0, 0};
+    QTime breakStart{0, 0};
+    int breakMinutes = 0;
+    QList<Block> blocks;
+};
+
+QMap<int, PatternDay> readPattern(const QString &text)
+{
+    QMap<int, PatternDay> days;
+    QXmlStreamReader reader(text);
+    int position = 0;
+    int current = -1;
+    Block block;
+    QString element;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            element = reader.name().toString();
+            if (element == QLatin1String("day")) {
+                const auto attributes = reader.attributes();
+                current = attributes.hasAttribute(QStringLiteral("day")) ? attributes.value(QStringLiteral("day")).toInt() : position;
+                ++position;
+                PatternDay day;
+                day.start = QTime::fromString(attributes.value(QStringLiteral("dayStart")).toString(), QStringLiteral("HH:mm"));
+                day.end = QTime::fromString(attributes.value(QStringLiteral("dayEnd")).toString(), QStringLiteral("HH:mm"));
+                day.breakStart = QTime::fromString(attributes.value(QStringLiteral("breakStart")).toString(), QStringLiteral("HH:mm"));
+                day.breakMinutes = attributes.value(QStringLiteral("breakDur")).toInt();
+                days.insert(current, day);
+            } else if (element == QLatin1String("line")) {
+                block = Block();
+            }
+        } else if (reader.isCharacters() && current >= 0) {
+            if (element == QLatin1String("duration"))
+                block.minutes = reader.text().toInt();
+            else if (element == QLatin1String("data"))
+                block.type = reader.text().toString().section(QLatin1Char(','), 0, 0).toInt();
+        } else if (reader.isEndElement()) {
+            if (reader.name() == QLatin1String("line") && current >= 0 && block.type > 0 && block.minutes > 0)
+                days[current].blocks << block;
+            element.clear();
+        }
+    }
+    if (reader.hasError())
+        return {};
+    return days;
+}
+
+bool counts(const Data::WorkScheduleProfile &profile, const QDate &date, const QSet<QString> &holidays)
+{
+    const auto flag = [&profile](const char *key) { return profile.parameter(QLatin1String(key)).toInt() != 0; };
+    if ((date.dayOfWeek() == 6 && flag("exclude_sat")) || (date.dayOfWeek() == 7 && flag("exclude_sun")))
+        return false;
+    if (flag("exclude_holidays") && holidays.contains(date.toString(QStringLiteral("d.M.yy"))))
+        return false;
+    if (date.day() % 2 == 0 ? !profile.evenDays() : !profile.oddDays())
+        return false;
+    return true;
+}
+
+// Each working day in 15-minute rows from its start: the blocks in their order, then work to the
+// end of the day; the break's rows are lunch.
+QList<QPair<QTime, int>> dayRows(const PatternDay &day)
+{
+    QList<QPair<QTime, int>> rows;
+    if (day.blocks.isEmpty() || !day.start.isValid() || !day.end.isValid() || day.start >= day.end)
+        return rows;
+    const QTime breakEnd = day.breakStart.addSecs(day.breakMinutes * 60);
+    for (QTime time = day.start; time < day.end && time >= day.start; time = time.addSecs(15 * 60)) {
+        int offset = day.start.secsTo(time) / 60;
+        int type = Data::WorkScheduleItem::Work;
+        for (const Block &block : day.blocks) {
+            if (offset < block.minutes) {
+                type = block.type;
+                break;
+            }
+            offset -= block.minutes;
+        }
+        if (day.breakMinutes > 0 && time >= day.breakStart && time < breakEnd)
+            type = Data::WorkScheduleItem::Lunch;
+        rows << qMakePair(time, type);
+    }
+    return rows;
+}
+
+void regenerate(Store &store, const Data::WorkScheduleProfile &profile, bool remove)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND workDate>=? AND workDate<=?"));
+    query.addBindValue(profile.doctor());
+    query.addBindValue(profile.from().toString(DateFormat));
+    query.addBindValue(profile.to().toString(DateFormat));
+    query.exec();
+    if (remove)
+        return;
+    const QMap<int, PatternDay> days = readPattern(profile.pattern().toString());
+    const QStringList holidayList = profile.parameter(QStringLiteral("holidays")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QSet<QString> holidays(holidayList.begin(), holidayList.end());
+    store.database().transaction();
+    query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType) VALUES(?,?,?,?,?)"));
+    for (QDate date = profile.from(); date.isValid() && date <= profile.to(); date = date.addDays(1)) {
+        if (!counts(profile, date, holidays))
+            continue;
+        const int key = profile.defaultPattern() && !days.contains(date.dayOfWeek()) ? 0 : date.dayOfWeek();
+        for (const auto &row : dayRows(days.value(key))) {
+            query.addBindValue(profile.doctor());
+            query.addBindValue(profile.clinic());
+            query.addBindValue(date.toString(DateFormat));
+            query.addBindValue(row.first.toString(QStringLiteral("hh:mm")));
+            query.addBindValue(row.second);
+            query.exec();
+        }
+    }
+    store.database().commit();
+}
+
+void pushWorkRows(DevServer *server, quint32 doctor)
+{
+    Data::Response push(Data::WorkScheduleListType, QVariant::fromValue(storedWorkRows(*server->store(), doctor)));
+    push.setStatus(Data::StatusSuccess);
+    push.setParameter(QStringLiteral("userId"), doctor);
+    const QVariant value = push.toVariant();
+    for (ServerSession *client : server->sessions()) {
+        if (client->user().id() != 0)
+            client->send(value);
+    }
+}
+
+Data::WorkScheduleTimeSlotNoteList storedNotes(Store &store, quint32 user)
+{
+    Data::WorkScheduleTimeSlotNoteList notes;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM slotNotes WHERE userId=? ORDER BY id"));
+    query.addBindValue(user);
+    query.exec();
+    while (query.next()) {
+        Data::WorkScheduleTimeSlotNote note;
+        note.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        notes.append(note);
+    }
+    return notes;
+}
+
+// ---- the free-period search ----
+
+// The demo doctors work on weekdays from 09:00 to 17:00, as the code tables' slots say.
+Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &request)
+{
+    Data::WorkScheduleItemList periods;
+    const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
+    const QDate till = request.parameter(QStringLiteral("dateTill")).toDate();
+    const int clinic = request.parameter(QStringLiteral("clinicId")).toInt();
+    QList<quint32> doctors;
+    for (const QVariant &id : request.parameter(QStringLiteral("userId")).toList())
+        doctors << id.toUInt();
+    if (doctors.isEmpty() && request.parameter(QStringLiteral("userId")).toUInt() != 0)
+        doctors << request.parameter(QStringLiteral("userId")).toUInt();
+    if (doctors.isEmpty()) {
+        for (const Data::User &user : server->store()->users()) {
+            if (user.level() & 0x02)
+                doctors << user.id();
+        }
+    }
+    QSqlQuery visits(server->store()->database());
+    visits.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
+    for (quint32 doctor : qAsConst(doctors)) {
+        QString name = QString::number(doctor);
+        for (const Data::User &user : server->store()->users()) {
+            if (quint32(user.id()) == doctor)
+                name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
+        }
+        for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
+            if (date.dayOfWeek() > 5)
+                continue;
+            QVector<bool> busy(32, false); // 09:00 .. 16:45
+            visits.bindValue(0, date.toString(Qt::ISODate));
+            visits.bindValue(1, doctor);
+            if (visits.exec()) {
+                while (visits.next()) {
+                    Data::Appoint visit;
+                    visit.fromJson(QJsonDocument::fromJson(visits.value(0).toByteArray()).object());
+                    const int first = QTime(9, 0).secsTo(visit.appStart()) / 900;
+                    for (int row = first; row < first + qMax(1, int(visit.appLength())); ++row) {
+                        if (row >= 0 && row < busy.size())
+                            busy[row] = true;
+                    }
+                }
+            }
+            for (int row = 0; row < busy.size();) {
+                if (busy.at(row)) {
+                    ++row;
+                    continue;
+                }
+                int last = row;
+                while (last + 1 < busy.size() && !busy.at(last + 1))
+                    ++last;
+                Data::WorkScheduleItem period;
+                period.setClinicId(quint16(clinic));
+                period.setUserId(quint16(doctor));
+                period.setDate(date);
+                period.setTime(QTime(9, 0).addSecs(row * 900));
+                period.setText(period.time().toString(QStringLiteral("hh:mm")));
+                Data::StringMap parameters;
+                parameters.insert(QStringLiteral("doctorName"), name);
+                parameters.insert(QStringLiteral("endTime"), QTime(9, 0).addSecs(last * 900).toString(QStringLiteral("hh:mm:ss")));
+                period.setParameters(parameters);
+                periods.append(period);
+                row = last + 1;
+            }
+        }
+    }
+    return periods;
+}
+
+} // namespace
+
+Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
+{
+    Data::WorkScheduleItemList rows;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT id, clinicId, workDate, workTime, workType FROM scheduleRows WHERE userId=? "
+                                 "ORDER BY workDate, workTime"));
+    query.addBindValue(doctor);
+    query.exec();
+    while (query.next()) {
+        Data::WorkScheduleItem item;
+        // Apart from the code tables' demo entries (ids below 1000).
+        item.setId(query.value(0).toUInt() + 1000);
+        item.setUserId(quint16(doctor));
+        item.setClinicId(quint16(query.value(1).toUInt()));
+        item.setDate(QDate::fromString(query.value(2).toString(), DateFormat));
+        item.setTime(QTime::fromString(query.value(3).toString(), QStringLiteral("hh:mm")));
+        item.setType(Data::WorkScheduleItem::Types(query.value(4).toInt()));
+        rows.append(item);
+    }
+    return rows;
+}
+
+int storedReservationStatus(Store &store, quint32 id)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT status FROM reservations WHERE id=?"));
+    query.addBindValue(id);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+void installWorkSchedules(DevServer &server)
+{
+    ensureTables(*server.store());
+    DevServer *self = &server;
+
+    // The profile list of the refresh stays the code tables' answer.
+    const DevServer::Handler profileList = server.handler(Data::WorkScheduleProfileListType);
+    server.setHandler(Data::WorkScheduleProfileListType, [self, profileList](ServerSession *session, const Data::Request &request) {
+        const int action = request.action();
+        if (action != 6 && action != 7 && action != 8) {
+            if (profileList)
+                profileList(session, request);
+            return;
+        }
+        if (session->user().id() == 0 || session->user().level() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        Data::WorkScheduleProfile profile = request.parameter(QStringLiteral("data")).value<Data::WorkScheduleProfile>();
+        Store &store = *self->store();
+        QSqlQuery query(store.database());
+        if (action == 7) {
+            query.prepare(QStringLiteral("SELECT record FROM scheduleProfiles WHERE id=?"));
+            query.addBindValue(profile.id());
+            if (query.exec() && query.next()) {
+                Data::WorkScheduleProfile stored;
+                stored.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+                profile = stored;
+            }
+            query.prepare(QStringLiteral("DELETE FROM scheduleProfiles WHERE id=?"));
+            query.addBindValue(profile.id());
+            query.exec();
+            regenerate(store, profile, true);
+            self->answer(session, answerOf(request, Data::StatusSuccess));
+            pushWorkRows(self, profile.doctor());
+            return;
+        }
+        if (!profile.from().isValid() || !profile.to().isValid() || profile.doctor() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        if (action == 8 || profile.id() == 0) {
+            query.prepare(QStringLiteral("INSERT INTO scheduleProfiles (doctor, record) VALUES(?, '')"));
+            query.addBindValue(profile.doctor());
+            query.exec();
+            profile.setId(query.lastInsertId().toUInt());
+        }
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO scheduleProfiles (id, doctor, record) VALUES(?,?,?)"));
+        query.addBindValue(profile.id());
+        query.addBindValue(profile.doctor());
+        query.addBindValue(jsonOf(profile));
+        query.exec();
+        regenerate(store, profile, false);
+        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(profile)));
+        pushWorkRows(self, profile.doctor());
+    });
+
+    const DevServer::Handler noteList = server.handler(Data::WorkScheduleTimeSlotsNotesListType);
+    server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
+        if (request.action() != 6) {
+            if (noteList)
+                noteList(session, request);
+            return;
+        }
+        const Data::User user = session->user();
+        if (user.id() == 0 || user.level() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        Store &store = *self->store();
+        const QDateTime now = self->now();
+        Data::WorkScheduleTimeSlotNoteList saved;
+        QSet<quint32> users;
+        QSqlQuery query(store.database());
+        for (Data::WorkScheduleTimeSlotNote note : request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>()) {
+            const quint32 parent = note.parameters().value(QStringLiteral("parent")).toUInt();
+            if (parent != 0)
+                note.setId(parent);
+            if (note.id() == 0) {
+                query.exec(QStringLiteral("INSERT INTO slotNotes (userId, record) VALUES(0, '')"));
+                note.setId(query.lastInsertId().toUInt());
+                note.setCBy(quint16(user.id()));
+                note.setCTime(now);
+            } else {
+                note.setDBy(quint16(user.id()));
+                note.setDTime(now);
+            }
+            query.prepare(QStringLiteral("INSERT OR REPLACE INTO slotNotes (id, userId, record) VALUES(?,?,?)"));
+            query.addBindValue(note.id());
+            query.addBindValue(note.userId());
+            query.addBindValue(jsonOf(note));
+            query.exec();
+            saved.append(note);
+            users.insert(note.userId());
+        }
+        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(saved)));
+        // Every workstation takes the user's notes as a whole (a push replaces that user's rows).
+        for (quint32 id : qAsConst(users)) {
+            Data::Response push(Data::WorkScheduleTimeSlotsNotesListType, QVariant::fromValue(storedNotes(store, id)));
+            push.setStatus(Data::StatusSuccess);
+            push.setParameter(QStringLiteral("userId"), id);
+            const QVariant value = push.toVariant();
+            for (ServerSession *client : self->sessions()) {
+                if (client->user().id() != 0)
+                    client->send(value);
+            }
+        }
+    });
+
+    server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerOf(request, Data::StatusSuccess, QVariant::fromValue(freePeriods(self, request)));
+        response.setParameter(QStringLiteral("minVisitLen"), request.parameter(QStringLiteral("minVisitLen")).toInt());
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0 || session->user().level() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
+        QSqlQuery query(self->store()->database());
+        if (request.action() == 7) {
+            query.prepare(QStringLiteral("UPDATE reservations SET status=? WHERE id=?"));
+            query.addBindValue(int(Data::Reserved::Cancelled));
+            query.addBindValue(reserved.id());
+            query.exec();
+            self->answer(session, answerOf(request, query.numRowsAffected() > 0 ? Data::StatusSuccess : Data::StatusFailed));
+            return;
+        }
+        if (request.action() != 8 || reserved.patientID() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        query.exec(QStringLiteral("INSERT INTO reservations (status, record) VALUES(0, '')"));
+        reserved.setId(query.lastInsertId().toUInt());
+        reserved.setStatus(Data::Reserved::Active);
+        query.prepare(QStringLiteral("UPDATE reservations SET status=?, record=? WHERE id=?"));
+        query.addBindValue(int(Data::Reserved::Active));
+        query.addBindValue(jsonOf(reserved));
+        query.addBindValue(reserved.id());
+        query.exec();
+        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
+    });
+
+    server.setHandler(Data::HPTemporaryAddType, [self](ServerSession *session, const Data::Request &request) {
+        const quint32 id = request.parameter(QStringLiteral("reservedId")).toUInt();
+        if (session->user().id() == 0 || request.action() != 8
+            || storedReservationStatus(*self->store(), id) != Data::Reserved::Active
+            || request.parameter(QStringLiteral("data")).toMap().isEmpty()) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerOf(request, Data::StatusSuccess, request.parameter(QStringLiteral("data")).toMap());
+        response.setParameter(QStringLiteral("timeout"), request.parameter(QStringLiteral("timeout")).toInt());
+        self->answer(session, response);
+    });
+}
