@@ -378,7 +378,7 @@ private slots:
         // A failure: the text of the answer, no rows.
         QSignalSpy errors(&resources, &EtervisComboModel::error);
         resources.load(QString(), QString());
-        QVERIFY(errors.wait());
+        QVERIFY(errors.count() == 1 || errors.wait()); // refused at once, or from the event loop
         QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Teenus on valimata"));
         QCOMPARE(resources.rowCount(), 0);
     }

@@ -117,21 +117,23 @@ private slots:
         Xtee::HKHyvitis rates;
         QSignalSpy answers(&rates, &Xtee::HKHyvitis::receivedResponse);
 
-        // The stand-in may answer before the next line runs: counts are waited for, not signals.
+        // The stand-in may answer before the next line runs (a finished reply's continuation runs at
+        // once): then the second query is already answered from the kept rate. Counts are waited for.
         rates.query(a);
-        rates.query(a); // pending: nothing more goes out
-        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 1; }));
-        QCOMPARE(answers.count(), 1);
+        rates.query(a); // pending or kept: nothing more goes out
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() >= 1; }));
+        QCOMPARE(benefitRequests(f), 1);
         QCOMPARE(answers.at(0).at(0).toString(), a);
         QCOMPARE(answers.at(0).at(1).toString(), QStringLiteral("50"));
+        const int heardA = answers.count();
         rates.query(a); // answered at once from the kept rate
-        QCOMPARE(answers.count(), 2);
+        QCOMPARE(answers.count(), heardA + 1);
         QCOMPARE(benefitRequests(f), 1);
 
         rates.query(b);
-        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 3; }));
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == heardA + 2; }));
         rates.query(a);
-        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == 4; }));
+        QVERIFY(LinkFixture::waitFor([&] { return answers.count() == heardA + 3; }));
         QCOMPARE(benefitRequests(f), 3);
         QCOMPARE(answers.last().at(0).toString(), a);
 

@@ -63,7 +63,10 @@ private slots:
         const int before = f.link->server->requests(Data::PatientDataType).size();
 
         const Future<Data::Patient> future = f.patients()->patientFuture(1, asked);
-        QCOMPARE(future.isFinished(), fromCache);
+        // A served copy is there at once; an asked one may be too when the stand-in is quick, so the
+        // request count below tells the two apart.
+        if (fromCache)
+            QVERIFY(future.isFinished());
         const Data::Patient patient = future.waitForResult(5000, Data::Patient());
         QCOMPARE(patient.id(), 1u);
         QCOMPARE(patient.firstName() == QStringLiteral("Vahemälu"), fromCache);
