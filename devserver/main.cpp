@@ -7,6 +7,7 @@
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
 #include "devserver/identity.h"
+#include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
@@ -99,6 +100,7 @@ int main(int argc, char **argv)
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
+    installImageBank(server);
     installAppointments(server);
     installBills(server);
     auto desk = std::make_shared<SupportDesk>();

@@ -9,6 +9,7 @@
 #include "client/src/app/picturewindow.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
+#include "client/src/bills/billhooks.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
@@ -22,6 +23,8 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
@@ -301,6 +304,10 @@ bool Application::initialize()
     registerBadgeTypes();
     initKitResources();
     installPatientInsurance();
+    BillHooks billHooks;
+    billHooks.pickReferral = &Zuvelo::pickReferralNumber;
+    BillHooks::install(billHooks);
+    Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     XteeSession fundSigning;
     fundSigning.signerCertificate = [this] { return signerCertificate(); };
     fundSigning.mobileNumber = [this] { return mobileNumber; };
