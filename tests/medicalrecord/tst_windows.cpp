@@ -184,8 +184,6 @@ class TestMedicalRecordWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { QSettings().clear(); }
-
     // ---- the patient's referrals ----
 
     void patientReferralsPeriodAndFilters()
