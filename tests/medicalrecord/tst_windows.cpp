@@ -184,6 +184,8 @@ class TestMedicalRecordWindows : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Data::registerTypes(); }
+
     // ---- the patient's referrals ----
 
     void patientReferralsPeriodAndFilters()
