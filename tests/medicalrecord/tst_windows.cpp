@@ -89,6 +89,8 @@ bool shows(const QImage &image, const QColor &colour)
 
 void saveScreenshot(QWidget *window, const QString &name)
 {
+    // Widgets shown by the last answer are laid out by posted events.
+    QCoreApplication::sendPostedEvents();
     const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
     if (!folder.isEmpty())
         window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
