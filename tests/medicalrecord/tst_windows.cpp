@@ -5,6 +5,7 @@
 #include "client/src/medicalrecord/econsultanswercreationdialog.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/medicalrecord/patientreferralsdialog.h"
@@ -20,6 +21,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -335,6 +337,28 @@ private slots:
         QCOMPARE(w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/record/query")).size(), 0);
     }
 
+    void theBillsPickerGivesTheChosenNumber()
+    {
+        Windows w;
+        w.host().currentUser = doctor();
+        QWidget parent;
+        // The picker runs modally: the user picks the first row once the list has come.
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<PatientReferralsDialog *>(QApplication::activeModalWidget());
+            auto *table = dialog ? dialog->findChild<QTableView *>(QStringLiteral("tableView_referrals")) : nullptr;
+            if (!table || table->model()->rowCount() == 0)
+                return;
+            table->selectRow(0);
+            child<QPushButton>(dialog, "button_openReferral")->click();
+        });
+        user.start(20);
+        const std::optional<QString> number = pickReferralNumber(&parent, patient(Kati, QStringLiteral("Kati"), QStringLiteral("Karu")));
+        user.stop();
+        QCOMPARE(number, std::optional<QString>(QStringLiteral("1000")));
+        QVERIFY(parent.findChildren<PatientReferralsDialog *>().isEmpty());
+    }
+
     void anotherPatientAndAFailedQueryShowNoRows()
     {
         Windows w;
@@ -599,6 +623,16 @@ private slots:
                 left.append(answer.extension);
         });
         QCOMPARE(left, QStringList{QStringLiteral("7002")});
+
+        // The service itself refuses another author's deletion, whatever a client checks.
+        RecordDeletion deletion;
+        deletion.recordId = {MedicalRecords::AnswerRoot, QStringLiteral("7002")};
+        deletion.recordType = referralAnswerRecordType();
+        deletion.patientId = {EST, Kati};
+        deletion.authorOrganizationCode = QStringLiteral("90000002");
+        const ReferralAnswerStateManager::DeletionResponse refused = resultOf(w.answerStates.deleteAnswer(deletion));
+        QVERIFY(!refused.success);
+        QVERIFY(refused.errorMessage.contains(QLatin1String("FORBIDDEN")));
     }
 
     void answersButtonsAndTheServiceRefusal()
