@@ -359,6 +359,71 @@ private slots:
         QVERIFY(parent.findChildren<PatientReferralsDialog *>().isEmpty());
     }
 
+    void mainWindowOpenerWiresTheListToItsAnswers()
+    {
+        Windows w;
+        w.host().currentUser = doctor();
+        Data::Clinic clinic;
+        clinic.setId(1);
+        clinic.setName(QStringLiteral("Ortodontia keskus"));
+        clinic.setRegNo("90000002");
+        clinic.setLicenceNo("L1");
+        w.host().currentClinic = clinic;
+        w.records.service([](MedicalRecords &service) {
+            MedicalRecords::ReferralAnswer stored;
+            stored.extension = QStringLiteral("7001");
+            stored.referral = service.referrals.first().extension;
+            stored.body = {{QStringLiteral("patient"), service.referrals.first().body.value(QStringLiteral("patient"))},
+                           {QStringLiteral("authorOrganization"),
+                            QJsonObject{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
+                                        {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}}}};
+            stored.submitted = QDateTime::currentDateTime();
+            stored.author = service.referrals.first().author;
+            service.answers.append(stored);
+        });
+        QWidget mainWindow;
+        EConsultWindows *windows = EConsultWindows::of(&mainWindow);
+        QCOMPARE(EConsultWindows::of(&mainWindow), windows);
+        const QString listQuery = QStringLiteral("/v1/referral/list-query/organization");
+        // The user asks for the open referral's answers and deletes the one answer there.
+        int step = 0;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (step == 0 && modal == windows->listDialog()) {
+                auto *table = child<QTableView>(modal, "tableView_openReferrals");
+                if (table->model()->rowCount() == 0)
+                    return;
+                table->selectRow(0);
+                step = 1;
+                // Either tab's button asks for the selected referral of the current tab. It runs the
+                // answers view modally, so it is clicked outside this timer's call.
+                QPushButton *button = child<QPushButton>(modal, "button_openAnswersList");
+                QTimer::singleShot(0, button, [button] { emit button->clicked(); });
+            } else if (step == 1 && modal == windows->answersDialog()) {
+                auto *table = child<QTableView>(modal, "tableView");
+                if (table->model()->rowCount() == 0)
+                    return;
+                table->selectRow(0);
+                step = 2;
+                child<QPushButton>(modal, "button_deleteAnswer")->click();
+            } else if (step == 2 && modal == windows->listDialog()
+                       && w.bodies(QStringLiteral("POST"), listQuery).size() >= 2) {
+                step = 3;
+                windows->listDialog()->reject();
+            }
+        });
+        user.start(20);
+        windows->openList();
+        user.stop();
+        QCOMPARE(step, 3);
+        QCOMPARE(w.warnings().filter(QStringLiteral("Vastus kustutatud")).size(), 1);
+        const QJsonObject answers = w.bodies(QStringLiteral("POST"), QStringLiteral("/v1/referral-answer/list-query")).first();
+        QCOMPARE(answers.value(QStringLiteral("inquirerOrganizationCode")).toString(), QStringLiteral("90000002"));
+        QCOMPARE(w.bodies(QStringLiteral("POST"), listQuery).first().value(QStringLiteral("inquirerOrganizationCode")).toString(),
+                 QStringLiteral("90000002"));
+    }
+
     void anotherPatientAndAFailedQueryShowNoRows()
     {
         Windows w;
