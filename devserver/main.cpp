@@ -9,6 +9,7 @@
 #include "devserver/favourites.h"
 #include "devserver/identity.h"
 #include "devserver/images.h"
+#include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
+    installImageBank(server);
     installAppointments(server);
     installBills(server);
     installImages(server);

@@ -92,9 +92,15 @@ bool inPeriod(const QDate &date, const QJsonObject &period)
     return (!start.isValid() || date >= start) && (!end.isValid() || date <= end);
 }
 
+// Code systems are a tree: asking for "1.2" finds the codes of "1.2.51" too.
+bool withinCodeSystem(const QString &offered, const QString &wanted)
+{
+    return offered == wanted || offered.startsWith(wanted + QLatin1Char('.'));
+}
+
 bool offersService(const QJsonObject &offered, const QJsonObject &wanted)
 {
-    if (text(offered, "codeSystem") != text(wanted, "codeSystem") || text(offered, "code") != text(wanted, "code"))
+    if (!withinCodeSystem(text(offered, "codeSystem"), text(wanted, "codeSystem")) || text(offered, "code") != text(wanted, "code"))
         return false;
     const QJsonArray have = offered.value(QLatin1String("qualifiers")).toArray();
     for (const QJsonValue &qualifier : wanted.value(QLatin1String("qualifiers")).toArray()) {
@@ -105,6 +111,21 @@ bool offersService(const QJsonObject &offered, const QJsonObject &wanted)
             return false;
     }
     return true;
+}
+
+// A referral's requested service matches a list filter by itself or, for a filter without
+// qualifiers, by one of its qualifiers: the e-consultation services are the qualifiers of "3039".
+bool asksForService(const QJsonObject &requested, const QJsonObject &wanted)
+{
+    if (offersService(requested, wanted))
+        return true;
+    if (!wanted.value(QLatin1String("qualifiers")).toArray().isEmpty())
+        return false;
+    for (const QJsonValue &qualifier : requested.value(QLatin1String("qualifiers")).toArray())
+        if (text(qualifier.toObject(), "codeSystem") == text(wanted, "codeSystem")
+            && text(qualifier.toObject(), "code") == text(wanted, "code"))
+            return true;
+    return false;
 }
 
 // A valid personal code made from its first ten digits.
@@ -438,7 +459,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
                 continue;
             bool service = services.isEmpty();
             for (const QJsonValue &wanted : services)
-                service = service || offersService(object(referral.body, "requestedService"), wanted.toObject());
+                service = service || asksForService(object(referral.body, "requestedService"), wanted.toObject());
             if (service)
                 list.append(listed(referral));
         }
@@ -488,6 +509,9 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
                     || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
                     || text(object(stored.body, "authorOrganization"), "registrationCode") != text(body, "authorOrganizationCode"))
                     return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The answer is not the organisation's"));
+                // Only the answer's author deletes it, by the exact health-worker code.
+                if (text(stored.author, "healthWorkerCode") != text(author, "healthWorkerCode"))
+                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("Only the author deletes an answer"));
                 answers.removeAt(i);
                 return ok(200, {});
             }
@@ -596,6 +620,10 @@ void installMedicalRecords(DevServer &server)
         const QJsonObject author{{QStringLiteral("healthWorkerCode"), QString::fromUtf8(user.license())},
                                  {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), user.firstName()},
                                                                       {QStringLiteral("family"), user.lastName()}}}};
+        const QString call = request.parameter(QStringLiteral("httpMethod")).toString() + QLatin1Char(' ')
+                             + request.parameter(QStringLiteral("endpoint")).toString();
+        if (records->held.contains(call))
+            return;
         MedicalRecords::Answer result;
         if (request.parameter(QStringLiteral("eConsultImage")).toBool())
             result = records->uploadImage(request.parameter(QStringLiteral("sessionId")).toString(),

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class DevServer;
 
@@ -34,6 +35,8 @@ public:
     static MedicalRecords *of(DevServer &server);
 
     Failure failure = NoFailure;
+    // Calls named "METHOD /endpoint" get no answer while listed (a service that never answers).
+    QStringList held;
     // Named by the documents' xml-stylesheet instruction.
     QString styleSheetUrl = QStringLiteral("https://localhost/xsl/cda.xsl");
 

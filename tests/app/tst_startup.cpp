@@ -4,6 +4,7 @@
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/modelupdates.h"
 #include "client/src/app/picturewindow.h"
+#include "client/src/bills/billhooks.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
@@ -78,6 +79,7 @@ private slots:
     void iniArgumentRenamesUserSettings();
     void trustComesFromTheMachineOnly();
     void linkSignalsConnectedBeforeStart();
+    void billsGetTheReferralPicker();
     void monitorStartsOnlyWithContext();
     void refusedLoginStartsNoRefresh();
     void secondLoginReusesWindowAndConnections();
@@ -256,6 +258,14 @@ void TestStartup::trustComesFromTheMachineOnly()
     SettingsSystem().setValue(QStringLiteral("Server/caFile"), QStringLiteral("/etc/clinic-ca.pem"));
     QVERIFY(run->hasSetting(QStringLiteral("Server/caFile")));
     QCOMPARE(run->setting(QStringLiteral("Server/caFile")).toString(), QStringLiteral("/etc/clinic-ca.pem"));
+}
+
+void TestStartup::billsGetTheReferralPicker()
+{
+    BillHooks::install(BillHooks());
+    AppRun run({});
+    QVERIFY(run->isInitialized());
+    QVERIFY(BillHooks::installed().pickReferral);
 }
 
 void TestStartup::linkSignalsConnectedBeforeStart()

@@ -9,6 +9,7 @@
 #include "client/src/app/picturewindow.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
+#include "client/src/bills/billhooks.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
@@ -23,6 +24,8 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/print/print.h"
@@ -305,6 +308,10 @@ bool Application::initialize()
     initKitResources();
     installPatientInsurance();
     installSchedules();
+    BillHooks billHooks;
+    billHooks.pickReferral = &Zuvelo::pickReferralNumber;
+    BillHooks::install(billHooks);
+    Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     XteeSession fundSigning;
     fundSigning.signerCertificate = [this] { return signerCertificate(); };
     fundSigning.mobileNumber = [this] { return mobileNumber; };

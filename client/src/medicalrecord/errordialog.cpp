@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -72,6 +73,28 @@ void showErrorDialog(const QString &message, const QString &details, QWidget *pa
     if (showHook())
         showHook()(&dialog);
     dialog.exec();
+}
+
+namespace {
+std::function<bool(const QString &, const QString &)> &questionHook()
+{
+    static std::function<bool(const QString &, const QString &)> hook;
+    return hook;
+}
+} // namespace
+
+bool askYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    if (questionHook())
+        return questionHook()(title, text);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(static_cast<QPushButton *>(nullptr));
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionHook(std::function<bool(const QString &title, const QString &text)> hook)
+{
+    questionHook() = std::move(hook);
 }
 
 } // namespace Zuvelo

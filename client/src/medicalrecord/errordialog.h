@@ -40,4 +40,9 @@ private:
 
 void showErrorDialog(const QString &message, const QString &details, QWidget *parent);
 
+// The windows' confirmation questions: Yes and No, no default button; true for Yes. Tests answer
+// them through the hook (called with the title and the text) instead of a modal box.
+bool askYesNo(QWidget *parent, const QString &title, const QString &text);
+void setQuestionHook(std::function<bool(const QString &title, const QString &text)> hook);
+
 } // namespace Zuvelo

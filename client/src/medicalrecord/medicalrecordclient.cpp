@@ -64,8 +64,8 @@ Future<MedicalRecordManagerClient::ServiceResponse> MedicalRecordManagerClient::
     Socket *socket = Socket::instance();
     if (!socket)
         return Future<ServiceResponse>::ready(toServiceResponse(RawResponse(), expectedStatus));
-    // No time-out: the practice server answers when the service has; a lost link ends the call.
-    return socket->send(request, 0).then([expectedStatus](const Data::Response &response) {
+    // Without a limit the practice server answers when the service has; a lost link ends the call.
+    return socket->send(request, m_timeoutMs).then([expectedStatus](const Data::Response &response) {
         return toServiceResponse(readResponse(response), expectedStatus);
     });
 }

@@ -35,6 +35,12 @@ public:
 
     explicit MedicalRecordManagerClient(QObject *parent = nullptr);
 
+    // A limit for every call of this client; 0 (the default) waits until the server answers or
+    // the link is lost. The windows' clients end each call after a minute.
+    void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    int timeout() const { return m_timeoutMs; }
+    static constexpr int WindowTimeoutMs = 60000;
+
     Future<ServiceResponse> queryRecord(const QJsonObject &body);
     Future<ServiceResponse> queryMedicalResources(const QJsonObject &body);
     Future<ServiceResponse> queryMedicalResourceDoctors(const QJsonObject &body);
@@ -65,7 +71,9 @@ public:
     static ServiceResponse toServiceResponse(const RawResponse &raw, int expectedStatus);
 
 private:
-    static Future<ServiceResponse> send(const Data::Request &request, int expectedStatus);
+    Future<ServiceResponse> send(const Data::Request &request, int expectedStatus);
+
+    int m_timeoutMs = 0;
 };
 
 // The managers' answers when an expected status came with a body that lacks what they need.

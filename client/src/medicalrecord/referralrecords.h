@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -337,3 +338,7 @@ struct ReferralListItem
 };
 
 } // namespace Zuvelo
+
+// The windows hand referral and patient ids on in signals.
+Q_DECLARE_METATYPE(Zuvelo::ItemId)
+Q_DECLARE_METATYPE(Zuvelo::IdDocument)

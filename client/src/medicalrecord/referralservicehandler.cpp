@@ -1,5 +1,7 @@
 #include "client/src/medicalrecord/referralservicehandler.h"
 
+#include "client/src/medicalrecord/medicalrecordclient.h"
+
 #include "client/src/link/socket.h"
 #include "data/stream/requesttype.h"
 
@@ -69,7 +71,8 @@ Future<QList<MedicalService>> ReferralServiceHandler::queryServices(int type, co
     Socket *socket = Socket::instance();
     if (!socket)
         return Future<QList<MedicalService>>::ready({});
-    return socket->send(request, 0).then(
+    // A catalogue that never comes ends as an empty one after a minute, like the windows' calls.
+    return socket->send(request, MedicalRecordManagerClient::WindowTimeoutMs).then(
         [reader](const Data::Response &response) { return readCatalogue(response.data(), reader); });
 }
 

@@ -67,6 +67,17 @@ QString genderText(int gender)
     return gender == 0 ? QStringLiteral("male") : QStringLiteral("female");
 }
 
+QString fieldText(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+QString licenceCode(const Data::User &user)
+{
+    return fieldText(user.license());
+}
+
 bool isResident(const Data::User &user)
 {
     return user.param(QStringLiteral("residentDoctor")).toUInt() != 0;

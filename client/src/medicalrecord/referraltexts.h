@@ -25,6 +25,11 @@ QString triStateText(int status);
 // "male" for 0, "female" for any other value.
 QString genderText(int gender);
 
+// A byte-string field of a record as the service's text: UTF-8 up to the first zero byte.
+QString fieldText(const QByteArray &bytes);
+// The user's licence (health-worker) code, compared with the authors of referrals and answers.
+QString licenceCode(const Data::User &user);
+
 bool isResident(const Data::User &user);
 // Doctors may; residents only while the firm-wide setting "Disable/ReferralSubmissionForResident"
 // does not forbid it.

@@ -16,4 +16,13 @@ QString ResourceDoctorsModel::displayText(const Practitioner &record) const
     return QStringLiteral("%1 %2 (%3)").arg(record.name.given, record.name.family, record.healthWorkerCode);
 }
 
+ServicesModel::ServicesModel(QObject *parent) : ComboBoxModel(parent) {}
+
+QString ServicesModel::displayText(const MedicalService &record) const
+{
+    if (record.qualifiers.isEmpty())
+        return record.name;
+    return QStringLiteral("%1 (%2)").arg(record.qualifiers.first().name, record.code);
+}
+
 } // namespace Zuvelo

@@ -24,4 +24,15 @@ public:
     QString displayText(const Practitioner &record) const override;
 };
 
+// Catalogue services: an e-consultation service reads as its qualifier's name and the code it
+// shares with every other, "3039"; a service without qualifiers by its own name.
+class ServicesModel : public ComboBoxModel<MedicalService>
+{
+    Q_OBJECT
+
+public:
+    explicit ServicesModel(QObject *parent = nullptr);
+    QString displayText(const MedicalService &record) const override;
+};
+
 } // namespace Zuvelo
