@@ -1,6 +1,7 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/codetables.h"
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     installSession(server);
     installMedicalRecords(server);
     installAppointments(server);
+    installAppointDetails(server);
     installBills(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {

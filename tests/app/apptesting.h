@@ -6,7 +6,7 @@
 
 #include "client/src/app/application.h"
 #include "client/src/app/cardmonitor.h"
-#include "client/src/app/questions.h"
+#include "client/src/kit/questions.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/kit/notifier.h"
 #include "tests/support/recordingnotifier.h"

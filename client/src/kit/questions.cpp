@@ -1,4 +1,4 @@
-#include "client/src/app/questions.h"
+#include "client/src/kit/questions.h"
 
 namespace Questions {
 
