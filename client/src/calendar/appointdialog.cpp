@@ -583,7 +583,7 @@ void AppointDialog::showEvent(QShowEvent *event)
             quick.setParameter(QString::fromLatin1(entry.second), QVariant());
     }
     if (Socket *link = Socket::instance())
-        link->sendTo(quick, this, "setQuickList");
+        link->sendTo(quick, this, SLOT(setQuickList(Data::Response)));
 
     const Data::Patient patient = m_appoint.appPat();
     const PatientInsurance &insurance = PatientInsurance::installed();
