@@ -2,6 +2,7 @@
 // the opening facts, saving, moving to another patient and deleting, first over a throw-away
 // cache, then through the stand-in between two workstations.
 
+#include "client/src/cache/doctorlistmodel.h"
 #include "client/src/calendar/appointcontextmenu.h"
 #include "client/src/calendar/appointdeletedialog.h"
 #include "client/src/calendar/appointdialog.h"

@@ -4,6 +4,7 @@
 
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/sqlmodels.h"
 #include "client/src/calendar/appointdeletedialog.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/appointmanager.h"
