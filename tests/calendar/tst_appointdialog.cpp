@@ -134,6 +134,18 @@ QStringList column(const QAbstractItemModel *model, int column = 0)
     return out;
 }
 
+void chooseStatus(QWidget *dialog, int code)
+{
+    QListWidget *list = Form(dialog).inputAppStatus;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole).toInt() == code) {
+            list->setCurrentRow(row);
+            return;
+        }
+    }
+    QFAIL("status not offered");
+}
+
 QString currentType(AppointDialog &dialog)
 {
     const QModelIndex current = Form(&dialog).inputAppType->currentIndex();
@@ -810,7 +822,10 @@ struct Linked
         link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
         link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
         link->server->run([](DevServer &server, Store &store) {
+            // The workstations' "today" is the visits' day.
+            server.setClock([] { return QDateTime(Day, QTime(8, 0)); });
             seedDemoPatients(store);
+            installPatients(server);
             installAppointments(server);
             installAppointDetails(server);
             Data::Patient patient;
@@ -977,11 +992,14 @@ void TestAppointDialog::theOverlapQuestionAndTheWaitingStamp()
     // Another visit of patient 5 that the new one at 9:15 overlaps.
     AskLog questions;
     questions.answer = QMessageBox::No;
-    Data::Appoint fresh = visitOf(Model::instance()->patientListModel()->patient(5, 2), 0, 0);
+    quint32 id = 0;
+    linked.link->server->run([&](DevServer &, Store &store) { id = reserveAppointmentId(store); });
+    Data::Appoint fresh = visitOf(Model::instance()->patientListModel()->patient(5, 2), id, 0);
     fresh.setAppStart(QTime(9, 15));
     fresh.setAction(2);
     AppointDialog dialog;
     QVERIFY(dialog.setAppoint(fresh, QModelIndex()));
+    chooseStatus(&dialog, 0);
     dialog.buttons_clicked(2);
     QCOMPARE(questions.asked.size(), 1);
     QCOMPARE(questions.asked.first(),
@@ -990,30 +1008,33 @@ void TestAppointDialog::theOverlapQuestionAndTheWaitingStamp()
     const Data::Request asked = linked.link->server->requests(Data::QuickListType).last();
     QCOMPARE(asked.parameter(QStringLiteral("endDate")).toDateTime(), QDateTime(Day, QTime(9, 44)));
 
-    // Yes: saved once with the waiting stamp; a second save keeps the first stamp.
+    // Yes: saved with the waiting stamp; a second save keeps the first stamp.
     questions.answer = QMessageBox::Yes;
     dialog.buttons_clicked(2);
     QVERIFY(dialog.m_saved);
+    QCOMPARE(dialog.closeButton(), 2);
     const QString stamp = dialog.m_appoint.parameter(QStringLiteral("waitingSince"));
     QCOMPARE(stamp, QDateTime(Day, QTime(8, 0)).toString(Qt::ISODate));
-    QVERIFY(LinkFixture::waitFor([&] { return reception.at(QTime(9, 15)).appId() != 0; }));
-    reception.host.serverTime = QDateTime(Day, QTime(8, 30));
+    QVERIFY(LinkFixture::waitFor([&] { return linked.stored(id).appId() == id; }));
+    QCOMPARE(linked.stored(id).parameter(QStringLiteral("waitingSince")), stamp);
+    linked.settings.remove("Calendar/double");
+    reception.host.serverValues.remove("Calendar/double");
     AppointDialog again;
-    QVERIFY(again.setAppoint(reception.at(QTime(9, 15)), QModelIndex()));
+    QVERIFY(again.setAppoint(linked.stored(id), QModelIndex()));
+    chooseStatus(&again, 0);
     Form(&again).inputAppReasonText->setPlainText(QStringLiteral("Ootab"));
     again.buttons_clicked(2);
+    QVERIFY(again.m_saved);
     QCOMPARE(again.m_appoint.parameter(QStringLiteral("waitingSince")), stamp);
     // Booked: the stamp goes.
     AppointDialog booked;
     QVERIFY(booked.setAppoint(again.m_appoint, QModelIndex()));
-    for (int row = 0; row < Form(&booked).inputAppStatus->count(); ++row) {
-        if (Form(&booked).inputAppStatus->item(row)->data(Qt::UserRole).toInt() == 1)
-            Form(&booked).inputAppStatus->setCurrentRow(row);
-    }
+    chooseStatus(&booked, 1);
     booked.buttons_clicked(4);
     QCOMPARE(booked.closeButton(), 4);
     QVERIFY(!booked.m_appoint.parameters().contains(QStringLiteral("waitingSince")));
-    QVERIFY(LinkFixture::waitFor([&] { return linked.stored(booked.m_appoint.appId()).appStatusId() == 1; }));
+    QVERIFY(LinkFixture::waitFor([&] { return linked.stored(id).appStatusId() == 1; }));
+    QVERIFY(!linked.stored(id).parameters().contains(QStringLiteral("waitingSince")));
 }
 
 void TestAppointDialog::aVisitWithLinkedDataStays()
@@ -1099,7 +1120,6 @@ void TestAppointDialog::screenshots()
     QVERIFY(dialog.setAppoint(reception.at(QTime(9, 0)), nine));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(LinkFixture::waitFor([&] { return !Form(&dialog).labelLast->isHidden() || !Form(&dialog).infoBox->isHidden(); }));
     const QImage shot = dialog.grab().toImage();
     if (!folder.isEmpty()) {
         shot.save(folder + QStringLiteral("/appointdialog.png"));

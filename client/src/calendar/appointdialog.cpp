@@ -229,15 +229,15 @@ bool AppointDialog::setAppoint(const Data::Appoint &appoint, const QModelIndex &
 
     const QModelIndex reason = findRow(m_reasons, m_appoint.appReasonId());
     if (reason.isValid())
-        ui->inputAppReason->setCurrentIndex(reason);
+        ui->inputAppReason->setCurrentIndex(m_reasons->index(reason.row(), 1));
     const QModelIndex typeRow = findRow(m_types, type);
     if (typeRow.isValid())
-        ui->inputAppType->setCurrentIndex(typeRow);
+        ui->inputAppType->setCurrentIndex(m_types->index(typeRow.row(), 1));
     else if (m_types->rowCount() > 0)
         ui->inputAppType->setCurrentIndex(m_types->index(0, 1));
     const QModelIndex profile = findRow(m_profiles, QString::fromLatin1(m_appoint.appProfile()));
     if (profile.isValid()) {
-        ui->inputAppProfile->setCurrentIndex(profile);
+        ui->inputAppProfile->setCurrentIndex(m_profiles->index(profile.row(), 1));
         on_inputAppProfile_clicked(profile);
     }
     QListWidgetItem *statusItem = nullptr;
@@ -1046,8 +1046,9 @@ void AppointDialog::on_btnChangePatient_clicked()
     }
     m_appoint = moved;
     m_closeButton = 2;
-    setResult(QDialog::Accepted);
-    close();
+    // A plain close would reject; the move was saved, so the dialog ends accepted.
+    m_lock->releaseLock();
+    done(QDialog::Accepted);
 }
 
 void AppointDialog::on_btnChangeAppDoc_clicked()
@@ -1107,8 +1108,8 @@ void AppointDialog::on_btnDeleteApp_clicked()
         if (Socket *link = Socket::instance())
             link->write(Data::Response(Data::ToothVisitType, QVariant::fromValue(list), QString()).toVariant());
     }
-    setResult(QDialog::Accepted);
-    close();
+    m_lock->releaseLock();
+    done(QDialog::Accepted);
 }
 
 void AppointDialog::on_btnAppClient_clicked()
