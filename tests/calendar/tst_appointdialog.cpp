@@ -19,6 +19,7 @@
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
+#include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
@@ -741,6 +742,24 @@ private slots:
             QVERIFY(menu.actions().first()->isIconVisibleInMenu());
     }
 
+    void bookingOnAPastDayAsksFirst()
+    {
+        AskLog questions;
+        questions.answer = QMessageBox::No;
+        Calendar calendar;
+        calendar.doctorsChanged({doctor(2, "A66")}, false, {QStringLiteral("2")});
+        calendar.setDateCalendar(Day.addDays(-2));
+        calendar.startBooking(patientAged(5, 30));
+        const QModelIndex cell = calendar.calendarModel()->index(calendar.rowOf(QTime(10, 0)), 0);
+        calendar.bookVisit(calendar.pendingPatient, cell, QModelIndex());
+        QCOMPARE(questions.asked,
+                 QStringList{"Visiidi salvestamine|Soovite lisada visiiti kuupäevale \"02.03.2026\", mis oli \"2\" päev(a) tagasi.\n"
+                             "Kas olete kindel, et soovite seda teha?"});
+        QVERIFY(!calendar.addVisitMode);
+        QVERIFY(!calendar.runningDialog());
+        QCOMPARE(calendar.calendarModel()->appointAt(cell, false, QDate(), 0).appId(), quint32(0));
+    }
+
     void theDeletionDialog()
     {
         RecordingNotifier notes;
@@ -766,6 +785,7 @@ private slots:
     void theOverlapQuestionAndTheWaitingStamp();
     void aVisitWithLinkedDataStays();
     void aHoldIsReleasedByItsHash();
+    void aBillMovesOnlyWhileNobodyElseHoldsIt();
     void screenshots();
 
 private:
@@ -1089,6 +1109,36 @@ void TestAppointDialog::aHoldIsReleasedByItsHash()
     fallback.reasons()->button(2)->click();
     fallback.on_buttonBox_accepted();
     QVERIFY(LinkFixture::waitFor([&] { return linked.stored(1).deleteReasonId() == 2; }));
+}
+
+void TestAppointDialog::aBillMovesOnlyWhileNobodyElseHoldsIt()
+{
+    Linked linked;
+    quint32 billId = 0;
+    uint owner = 0;
+    const auto ownerOf = [&] {
+        uint id = 0;
+        linked.link->server->run([&](DevServer &server, Store &) { id = BillBook::of(server)->bill(billId).patient().id(); });
+        return id;
+    };
+    linked.link->server->run([&](DevServer &server, Store &) {
+        installBills(server);
+        const Data::Bill bill = BillBook::of(server)->bills().first();
+        billId = bill.billId();
+        owner = bill.patient().id();
+        server.setForeignLock(Data::BillType, billId, true);
+    });
+    QVERIFY(owner != 0 && owner != 8);
+    Workstation reception(*linked.link, QStringLiteral("kati"), linked.settings);
+    QString message;
+    QVERIFY(!changeBillPatient(owner, 8, int(billId), &message));
+    QCOMPARE(message, QStringLiteral("Arve on avatud teise kasutaja poolt, arve patsienti ei muudetud."));
+    QCOMPARE(ownerOf(), owner);
+    linked.link->server->run([&](DevServer &server, Store &) { server.setForeignLock(Data::BillType, billId, false); });
+    // The bill of another patient is left alone.
+    QVERIFY(!changeBillPatient(owner + 1, 8, int(billId)));
+    QVERIFY(changeBillPatient(owner, 8, int(billId)));
+    QVERIFY(LinkFixture::waitFor([&] { return ownerOf() == 8; }));
 }
 
 void TestAppointDialog::screenshots()
