@@ -381,14 +381,22 @@ void Calendar::bookVisit(const Data::Patient &given, const QModelIndex &start, c
         return;
     // Booking is one click: the mode ends whatever the dialog's answer.
     cancelPendingAction();
+    QModelIndex first = start;
     int last = start.row();
-    if (end.isValid() && end.column() == start.column()) {
+    if (end.isValid() && end.column() == start.column() && end.row() > start.row()) {
         // A drag covers free cells only: it ends before the first visit below the start.
         for (int row = start.row() + 1; row <= end.row(); ++row) {
             if (cellHoldsVisitOrNote(m_model->index(row, start.column())))
                 break;
             last = row;
         }
+    } else if (end.isValid() && end.column() == start.column() && end.row() < start.row()) {
+        // Dragged upwards: the visit starts at the top when every cell up there is free.
+        bool free = true;
+        for (int row = end.row(); row < start.row() && free; ++row)
+            free = !cellHoldsVisitOrNote(m_model->index(row, start.column()));
+        if (free)
+            first = end;
     }
     const QDate date = m_model->dateAt(start.column());
     const QDate today = Socket::dateTime().date();
@@ -400,9 +408,9 @@ void Calendar::bookVisit(const Data::Patient &given, const QModelIndex &start, c
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    Data::Appoint appoint = m_model->appointAt(start, true, date, int(Socket::clinic().id()));
+    Data::Appoint appoint = m_model->appointAt(first, true, date, int(Socket::clinic().id()));
     appoint.setAppPat(patient);
-    appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(start.row(), last, m_model->slotRatio()), 255)));
+    appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(first.row(), last, m_model->slotRatio()), 255)));
     appoint.setAction(2);
     // A new visit takes its id from the server, so that every grid places the same visit.
     if (Socket *link = Socket::instance()) {
@@ -413,7 +421,7 @@ void Calendar::bookVisit(const Data::Patient &given, const QModelIndex &start, c
         if (answer.status() == Data::StatusSuccess)
             appoint.setAppId(answer.data().toUInt());
     }
-    runAppointDialog(appoint, start);
+    runAppointDialog(appoint, first);
 }
 
 void Calendar::runAppointDialog(const Data::Appoint &appoint, const QModelIndex &index)
@@ -431,8 +439,9 @@ void Calendar::runAppointDialog(const Data::Appoint &appoint, const QModelIndex 
     const bool deleted = after.action() == 1 && after.deleteReasonId() != 0;
     // The dialog saves what the user changed; only a change it left unsaved is written here,
     // never a deletion (already stored) nor a visit moved to another patient (button 2).
-    if (result == QDialog::Accepted && !dialog->m_saved && !deleted && dialog->closeButton() != 2 && after != dialog->appoint()
-        && after != appoint)
+    Data::Appoint given = appoint;
+    given.setAppPat(after.appPat()); // the dialog reads the patient in full
+    if (result == QDialog::Accepted && !dialog->m_saved && !deleted && dialog->closeButton() != 2 && after != given)
         AppointManager::instance()->write(after);
     const int button = result == QDialog::Accepted && !deleted ? dialog->closeButton() : 0;
     dialog->deleteLater();
