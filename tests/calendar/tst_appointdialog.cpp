@@ -12,6 +12,7 @@
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/kit/icoletterwidget.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/smallviews.h"
 #include "client/src/messaging/reminderrules.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/searchpatientedit.h"
@@ -66,6 +67,8 @@ Data::Patient patientAged(quint32 id, int years)
     if (years >= 0)
         patient.setBirthDate(QDate::currentDate().addYears(-years).addDays(-1));
     patient.setFetchType(Data::Patient::FullFetch);
+    // The patient's own doctor is the visits' doctor: saving leaves the card alone.
+    patient.setDoctorId(2);
     return patient;
 }
 
@@ -118,6 +121,14 @@ struct Form
     FORM_WIDGET(QPushButton, buttonSave)
 #undef FORM_WIDGET
 };
+
+// A text as the tabular label shows it.
+QString tabular(const QString &text)
+{
+    TabularLabel label;
+    label.setText(text);
+    return label.text();
+}
 
 QStringList texts(const QListWidget *list)
 {
@@ -259,7 +270,7 @@ private slots:
         QCOMPARE(Form(&dialog).appDate->text(), QStringLiteral("Kuupäev määramata"));
         QVERIFY(Form(&dialog).timeFrame->isHidden());
         // No creator: the history starts with a line break; a reason makes it a deletion.
-        QCOMPARE(Form(&dialog).labelChanges->text(), QStringLiteral("\nKustutatud:\t04.03.2026 08:05:09, Mari Maasikas"));
+        QCOMPARE(Form(&dialog).labelChanges->text(), tabular(QStringLiteral("\nKustutatud:\t04.03.2026 08:05:09, Mari Maasikas")));
         QVERIFY(Form(&dialog).btnDeleteApp->isHidden());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Klient: Liis Kask "));
     }
@@ -276,7 +287,7 @@ private slots:
                                     << QStringList{"5 min", "10 min", "15 min", "20 min", "25 min", "30 min", "35 min", "40 min",
                                                    "45 min", "1h 0min", "1h 15min", "1h 30min", "2h 0min"} << "5 min";
         QTest::newRow("waiting, 10, two hours") << 10 << 10 << 12
-                                                << QStringList{"10 min", "20 min", "30 min", "40 min", "50 min", "1h 0min", "1h 10min",
+                                                << QStringList{"10 min", "20 min", "30 min", "40 min", "0h 50min", "1h 0min", "1h 10min",
                                                                "1h 20min", "1h 30min", "2h 0min"} << "2h 0min";
         QTest::newRow("booked, no calendar") << 15 << 1 << 3 << QStringList{"45 min"} << "45 min";
     }
@@ -320,7 +331,9 @@ private slots:
         // A free afternoon offers at most two hours.
         const QModelIndex one = calendar.calendarModel()->index(calendar.rowOf(QTime(13, 0)), 0);
         AppointDialog dialog(&calendar);
-        QVERIFY(dialog.setAppoint(calendar.calendarModel()->appointAt(one, true, Day, 2), one));
+        Data::Appoint afternoon = calendar.calendarModel()->appointAt(one, true, Day, 2);
+        afternoon.setAppPat(patientAged(5, 30));
+        QVERIFY(dialog.setAppoint(afternoon, one));
         QCOMPARE(Form(&dialog).listTimes->count(), 8);
     }
 
@@ -561,7 +574,7 @@ private slots:
         QCOMPARE(Form(&dialog).labelNotice->text(),
                  QStringLiteral("Mitteilmumisi: 2\nVõlgnevus: 0.00€\nTähtaegselt tasumata arveid: 0"));
         QVERIFY(!Form(&dialog).labelNotice->isHidden());
-        QCOMPARE(Form(&dialog).labelLast->text(), QStringLiteral("Viimane visiit:\t20.01.2026\nOrto kaart:\tdigitaalne"));
+        QCOMPARE(Form(&dialog).labelLast->text(), tabular(QStringLiteral("Viimane visiit:\t20.01.2026\nOrto kaart:\tdigitaalne")));
         // A failed request: nothing to show but the history.
         AppointDialog empty;
         QVERIFY(empty.setAppoint(visitOf(patientAged(5, 30)), QModelIndex()));

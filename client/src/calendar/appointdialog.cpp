@@ -684,7 +684,7 @@ void AppointDialog::setInjuredStatus(const Data::Response &response)
 
 void AppointDialog::applyReadOnly()
 {
-    if (m_readOnly || m_lock->lockedByOther()) {
+    if (m_readOnly || m_lockedElsewhere || m_lock->lockedByOther()) {
         const QDate today = Socket::dateTime().date();
         const int status = m_appoint.appStatusId();
         ui->inputAppStatus->setEnabled((m_appoint.appDate() >= today && status < 3) || status == 7 || status == 10);
@@ -738,8 +738,10 @@ void AppointDialog::lockStatusChanged(const Data::Response &response)
     const bool locked = response.status() == Data::StatusLocked;
     updateTitle(locked ? tr("Lukustatud %1 poolt").arg(response.parameter(QStringLiteral("lockedBy_name")).toString()) : QString());
     ui->buttonSave->setEnabled(!locked);
-    if (locked)
+    if (locked) {
+        m_lockedElsewhere = true;
         applyReadOnly();
+    }
 }
 
 // ---- saving and closing ----

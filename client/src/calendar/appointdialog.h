@@ -117,6 +117,8 @@ private:
     bool m_dateChanged = false;
     bool m_messageSent = false;
     bool m_deleted = false;
+    // A lock answer said another user holds the visit.
+    bool m_lockedElsewhere = false;
     int m_closeButton = 0;
 };
 
