@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QTextEdit>
@@ -1183,17 +1184,19 @@ void TestAppointDialog::screenshots()
     QVERIFY(dialog.setAppoint(reception.at(QTime(9, 0)), nine));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.layout()->activate();
+    QCoreApplication::processEvents();
     const QImage shot = dialog.grab().toImage();
     if (!folder.isEmpty()) {
         shot.save(folder + QStringLiteral("/appointdialog.png"));
         menuShot.save(folder + QStringLiteral("/appointmenu.png"));
     }
-    // The status list shows the booked status's colour beside its name.
+    // The status list shows a status's colour beside its name (an unselected row: Aktiivne).
     const QRect statusRect(Form(&dialog).inputAppStatus->mapTo(&dialog, QPoint(0, 0)), Form(&dialog).inputAppStatus->size());
     bool statusColour = false;
     for (int y = statusRect.top(); y < statusRect.bottom() && !statusColour; ++y) {
         for (int x = statusRect.left(); x < statusRect.left() + 30 && !statusColour; ++x)
-            statusColour = shot.pixelColor(x, y) == QColor("#F9F9C1");
+            statusColour = shot.pixelColor(x, y) == QColor("#9FD4A3");
     }
     QVERIFY(statusColour);
     // The menu draws its icons: not a plain background in the icon column of the first row.

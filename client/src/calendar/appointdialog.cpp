@@ -254,7 +254,7 @@ bool AppointDialog::setAppoint(const Data::Appoint &appoint, const QModelIndex &
     if (m_appoint.appId() != 0) {
         ui->labelChanges->setText(changeHistory());
         ui->labelChanges->show();
-        ui->infoBox->setVisible(!ui->labelLast->isHidden() || !ui->labelChanges->text().isEmpty());
+        ui->infoBox->setVisible(!ui->labelLast->isHidden() || !changeHistory().isEmpty());
     }
     fillLengths();
     ui->btnChangeAppDate->setVisible(m_appoint.appStatusId() == 10);
@@ -436,6 +436,9 @@ void AppointDialog::loadCodeLists()
         setQuery(m_profiles, QStringLiteral("SELECT * from appProfiles WHERE `code` IN (%1)").arg(marks.join(QLatin1Char(','))), values);
     }
     setQuery(m_types, QStringLiteral("SELECT * from appTypes ORDER BY LENGTH(`code`),`code`"));
+    // The views show the names; a model column set before the query had its columns is lost.
+    for (QListView *view : {ui->inputAppReason, ui->inputAppProfile, ui->inputAppType})
+        view->setModelColumn(1);
 
     ui->inputAppStatus->clear();
     const quint32 level = Socket::user().level();
@@ -635,7 +638,8 @@ void AppointDialog::setQuickList(const Data::Response &response)
     ui->labelNotice->setVisible(!notices.isEmpty());
     ui->labelLast->setText(last.join(QLatin1Char('\n')));
     ui->labelLast->setVisible(!last.isEmpty());
-    ui->infoBox->setVisible(!last.isEmpty() || !ui->labelChanges->text().isEmpty());
+    // The tabular label holds a table even for no text: the history is asked again.
+    ui->infoBox->setVisible(!last.isEmpty() || (m_appoint.appId() != 0 && !changeHistory().isEmpty()));
 }
 
 void AppointDialog::setInjuredStatus(const Data::Response &response)
