@@ -242,7 +242,7 @@ void installAppointDetails(DevServer &server)
         QSqlQuery query(self->store()->database());
         query.prepare(QStringLiteral("INSERT INTO actionLog (userId, patientId, dataClass, dataAction, at) VALUES (?,?,?,?,?)"));
         query.addBindValue(session->user().id());
-        query.addBindValue(row.patientId());
+        query.addBindValue(row.loggedPatientId());
         query.addBindValue(row.dataClass());
         query.addBindValue(row.dataAction());
         query.addBindValue(self->now().toString(Qt::ISODate));

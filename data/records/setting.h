@@ -177,7 +177,8 @@ public:
     // The kind of record acted on.
     QString title() const override;
 
-    int patientId() const override { return int(m_patientId); }
+    // The patient whose record was acted on (the record id is id()).
+    quint32 loggedPatientId() const { return m_patientId; }
     QString dataClass() const { return m_dataClass; }
     quint32 dataAction() const { return m_dataAction; }
     QDateTime dateTime() const { return m_dateTime; }
