@@ -142,6 +142,65 @@ Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
     return appoint;
 }
 
+quint32 reserveAppointmentId(Store &store)
+{
+    ensureTable(store);
+    QSqlQuery query(store.database());
+    // A deleted row without a record: listed nowhere, read back as no visit.
+    query.exec(QStringLiteral("INSERT INTO appointments (id, day, doctor, deleted, record) "
+                              "SELECT coalesce(max(id), 0) + 1, '', 0, 1, '{}' FROM appointments"));
+    return query.lastInsertId().toUInt();
+}
+
+Data::AppointList patientAppointments(Store &store, quint32 patientId)
+{
+    ensureTable(store);
+    Data::AppointList list;
+    QSqlQuery query(store.database());
+    if (!query.exec(QStringLiteral("SELECT record FROM appointments WHERE deleted = 0 ORDER BY day, id")))
+        return list;
+    while (query.next()) {
+        const Data::Appoint appoint = readRecord(query.value(0).toByteArray());
+        if (quint32(appoint.patientId()) == patientId)
+            list << appoint;
+    }
+    std::sort(list.begin(), list.end(), [](const Data::Appoint &a, const Data::Appoint &b) {
+        return qMakePair(a.appDate(), a.appStart()) < qMakePair(b.appDate(), b.appStart());
+    });
+    return list;
+}
+
+namespace {
+
+// The status groups of the demo table appStatus: code -> (reachable from a neighbouring group, group).
+QPair<bool, int> statusGroup(int code)
+{
+    static const QHash<int, QPair<bool, int>> groups{{0, {true, 1}},  {1, {true, 1}},  {2, {true, 2}}, {3, {false, 3}},
+                                                     {4, {false, 3}}, {5, {false, 3}}, {6, {false, 4}}, {7, {true, 2}},
+                                                     {8, {false, 3}}, {10, {true, 1}}};
+    return groups.value(code, {false, -1});
+}
+
+// What the visit dialog offers a user without the right to every status: the statuses of the
+// visit's group and the reachable ones of the two neighbouring groups, and waiting for a booked,
+// waiting or missed visit.
+bool statusChoiceAllowed(const Data::User &user, int from, int to)
+{
+    if (from == to || (user.level() & 0x40))
+        return true;
+    if (to == 0 && (from == 0 || from == 1 || from == 7))
+        return true;
+    int group = statusGroup(from).second;
+    if (group < 0)
+        return false;
+    if (group == 9)
+        group = 1;
+    const QPair<bool, int> target = statusGroup(to);
+    return target.second == group || (target.first && qAbs(target.second - group) == 1);
+}
+
+} // namespace
+
 void installAppointments(DevServer &server)
 {
     ensureTable(*server.store());
@@ -171,6 +230,17 @@ void installAppointments(DevServer &server)
         Data::Appoint appoint = pushed;
         const QDateTime now = QDateTime::currentDateTime();
         const Data::Appoint before = storedAppointment(*self->store(), pushed.appId());
+        const int storedStatus = before.appId() != 0 ? before.appStatusId() : 1;
+        // Cancelling is for booked and waiting visits; the dialog shows its button only then.
+        if (pushed.action() == 1 && before.appId() != 0 && !(storedStatus == 0 || storedStatus == 1 || storedStatus == 10)
+            && !(user.level() & 0x40)) {
+            refuse(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
+            return;
+        }
+        if (pushed.action() == 3 && !statusChoiceAllowed(user, storedStatus, pushed.appStatusId())) {
+            refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
+            return;
+        }
         if (before.appId() == 0) {
             appoint.setCreatedBy(quint16(user.id()));
             appoint.setCreatedDate(now);

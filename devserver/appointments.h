@@ -20,3 +20,7 @@ Data::Appoint storedAppointment(Store &store, quint32 id);
 Data::Appoint storeAppointment(Store &store, const Data::Appoint &appoint);
 // A busy fortnight from `monday` for the demo doctors, in an empty visit table.
 void seedDemoAppointments(Store &store, const QDate &monday);
+// A fresh visit id for a booking, kept from later bookings until the visit is pushed.
+quint32 reserveAppointmentId(Store &store);
+// The stored visits of a patient that are not deleted, by date and time.
+Data::AppointList patientAppointments(Store &store, quint32 patientId);

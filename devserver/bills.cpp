@@ -227,6 +227,8 @@ struct BillPushes
         const Data::Bill stored = book->bill(pushed.billId());
         if (stored.billId() == 0)
             return log(session, QStringLiteral("bill %1 unknown").arg(pushed.billId()));
+        if (server->isLockedByOther(Data::BillType, pushed.billId(), session))
+            return log(session, QStringLiteral("bill %1 held by another user").arg(pushed.billId()));
         if (locked(session, stored.billClosed()))
             return log(session, QStringLiteral("bill %1 in a closed period").arg(pushed.billId()));
         pushed.setAction(0);

@@ -1,6 +1,7 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/schedules.h"
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
     installMedicalRecords(server);
     installImageBank(server);
     installAppointments(server);
+    installAppointDetails(server);
     installBills(server);
     installImages(server);
     installSupplier(server);

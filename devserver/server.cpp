@@ -301,8 +301,8 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         answer(session, response);
         return;
     }
-    // The locks of appointments and patients are the server's own, whoever saves the records.
-    if ((request.type() == Data::AppointType || request.type() == Data::PatientType)
+    // The locks of appointments, patients and bills are the server's own, whoever saves the records.
+    if ((request.type() == Data::AppointType || request.type() == Data::PatientType || request.type() == Data::BillType)
         && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
         if (session->user().id() == 0) {
             answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));

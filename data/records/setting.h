@@ -177,6 +177,9 @@ public:
     // The kind of record acted on.
     QString title() const override;
 
+    // The patient whose record was acted on (the record id is id()).
+    quint32 loggedPatientId() const { return m_patientId; }
+    QString dataClass() const { return m_dataClass; }
     quint32 dataAction() const { return m_dataAction; }
     QDateTime dateTime() const { return m_dateTime; }
 

@@ -490,8 +490,8 @@ void TestMainWindow::patientSearchActions()
         QVERIFY(field->isEnabled());
     QVERIFY(form->actionEditPatient->isEnabled());
     QVERIFY(form->actionClear->isEnabled());
-    // Booking a result waits for the calendar's visit booking.
-    QVERIFY(!form->actionAddVisit->isEnabled());
+    // Ctrl+Return books a result in the calendar.
+    QVERIFY(form->actionAddVisit->isEnabled());
 
     // With the list hidden "Ctrl+E" opens nothing.
     ModalHandler<PatientDialog> cards([](PatientDialog *card) { card->reject(); });

@@ -358,6 +358,20 @@ void TestMainWindowSession::patientFromTheSearch()
     QCOMPARE(form->buttonAddPatient->text(), QStringLiteral("Lisa uus klient"));
     QVERIFY(!form->calendar->viewport()->testAttribute(Qt::WA_SetCursor));
 
+    // Ctrl+Return books the chosen (here the first) patient of the results.
+    QTest::keyClicks(form->lastName, QStringLiteral("tamm"));
+    list->patientSearch()->timer()->stop();
+    list->patientSearch()->run();
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->model()->rowCount() > 0, 15000);
+    QVERIFY(form->actionAddVisit->isEnabled());
+    form->actionAddVisit->trigger();
+    QVERIFY(form->calendar->addVisitMode);
+    QCOMPARE(form->calendar->pendingPatient.lastName(), QStringLiteral("Tamm"));
+    QCOMPARE(form->buttonAddPatient->text(), QStringLiteral("Katkesta visiidi lisamine"));
+    QVERIFY(!list->isVisible());
+    form->actionClear->trigger();
+    QVERIFY(!form->calendar->addVisitMode);
+
     // Remote support: nothing installed and nothing to fetch, so the vendor's page opens and
     // the window closes by itself.
     UrlRecorder urls;

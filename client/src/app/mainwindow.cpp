@@ -140,8 +140,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         pair.first->setEnabled(handledHere(pair.second));
         m_codedActions << pair.first;
     }
-    // Booking the first result needs the calendar's visit booking, which this program does not have yet.
-    ui.actionAddVisit->setEnabled(false);
+    ui.actionAddVisit->setEnabled(true);
     applyConstructionVisibility();
 
     if (Application *app = application())
@@ -690,18 +689,39 @@ void MainWindow::translate()
 
 // ---- the patient search box and visit booking ----
 
-void MainWindow::addVisit() {}
+// Ctrl+Return: the chosen patient of the search list (its first when none is chosen) is booked
+// by the next click in the calendar; without a list the patient search asks for one.
+void MainWindow::addVisit()
+{
+    if (m_patientList->isVisible() && m_patientList->model()->rowCount() > 0) {
+        if (!m_patientList->currentIndex().isValid())
+            m_patientList->setCurrentIndex(m_patientList->model()->index(0, 1));
+        m_patientList->action_triggered(PatientListView::Select);
+        return;
+    }
+    SearchPatient *search = patientSearchDialog();
+    const int choice = search->execFor(SearchPatient::AddVisit, QString(), QString());
+    Data::Patient patient = search->patient();
+    search->reset();
+    if (choice == SearchPatient::AddNew) {
+        PatientDialog card(this);
+        card.setAddVisitOffered(false);
+        card.setPatient(patient, true, false);
+        card.queryInsuredStatus(true);
+        card.exec();
+        patient = card.patient();
+    } else if (choice != SearchPatient::Chosen) {
+        return;
+    }
+    if (patient.id() != 0)
+        addVisit(patient);
+}
 
 void MainWindow::addVisit(const Data::Patient &patient)
 {
-    ui.calendar->pendingPatient = patient;
     ui.firstName->clear();
     ui.lastName->clear();
-    const QPixmap pixmap(QStringLiteral(":/images/images/add_16x16.png"));
-    ui.calendar->viewport()->setCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
-    ui.calendar->addVisitMode = true;
-    ui.calendar->updateInfoLabel(QString());
-    setButton(tr("Katkesta visiidi lisamine"));
+    ui.calendar->startBooking(patient);
 }
 
 void MainWindow::editPatient()

@@ -1,16 +1,25 @@
 #include "client/src/calendar/calendar.h"
 
+#include "client/src/calendar/appointdeletedialog.h"
+#include "client/src/calendar/appointdialog.h"
+#include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendardelegate.h"
 #include "client/src/calendar/calendarschedules.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/pixmaps.h"
 #include "client/src/calendar/timegrid.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/searchpatient.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -39,6 +48,8 @@ Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarMo
     m_model->setScope(m_date, false, {});
 
     connect(m_model, &CalendarModel::indexChanged, this, &Calendar::update);
+    connect(m_model, &CalendarModel::appointDialogRequested, this, &Calendar::showAppointDialog);
+    connect(this, &QAbstractItemView::clicked, this, &Calendar::visitClicked);
     connect(m_model, &CalendarModel::columnVisibilityWanted, this, &Calendar::applyColumnVisibility);
     connect(AppointManager::instance(), &AppointManager::appointListChanged, this, &Calendar::updateSatSunVisibility);
     connect(verticalHeader(), &QHeaderView::sectionResized, this, qOverload<int, int, int>(&Calendar::resizeRows));
@@ -347,9 +358,176 @@ void Calendar::showActionHint(const QString &text)
 
 void Calendar::on_this_clicked(const QModelIndex &index)
 {
-    Q_UNUSED(index)
     if (m_weekView && !m_doctors.isEmpty())
         emit singleDocFound(m_doctors.first());
+    if (addVisitMode && pendingPatient.id() != 0 && index.isValid() && !cellHoldsVisitOrNote(index))
+        bookVisit(pendingPatient, index, m_endIndex);
+}
+
+void Calendar::startBooking(const Data::Patient &patient)
+{
+    pendingPatient = patient;
+    const QPixmap pixmap(QStringLiteral(":/images/images/add_16x16.png"));
+    viewport()->setCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+    addVisitMode = true;
+    showActionHint(QString());
+    emit setVisitCursor(tr("Katkesta visiidi lisamine"));
+}
+
+void Calendar::bookVisit(const Data::Patient &given, const QModelIndex &start, const QModelIndex &end)
+{
+    // A copy: the pending patient that may have been given is emptied below.
+    const Data::Patient patient = given;
+    if (patient.id() == 0 || !start.isValid())
+        return;
+    // Booking is one click: the mode ends whatever the dialog's answer.
+    cancelPendingAction();
+    QModelIndex first = start;
+    int last = start.row();
+    if (end.isValid() && end.column() == start.column() && end.row() > start.row()) {
+        // A drag covers free cells only: it ends before the first visit below the start.
+        for (int row = start.row() + 1; row <= end.row(); ++row) {
+            if (cellHoldsVisitOrNote(m_model->index(row, start.column())))
+                break;
+            last = row;
+        }
+    } else if (end.isValid() && end.column() == start.column() && end.row() < start.row()) {
+        // Dragged upwards: the visit starts at the top when every cell up there is free.
+        bool free = true;
+        for (int row = end.row(); row < start.row() && free; ++row)
+            free = !cellHoldsVisitOrNote(m_model->index(row, start.column()));
+        if (free)
+            first = end;
+    }
+    const QDate date = m_model->dateAt(start.column());
+    const QDate today = Socket::dateTime().date();
+    if (date < today
+        && Questions::ask(this, tr("Visiidi salvestamine"),
+                          tr("Soovite lisada visiiti kuupäevale \"%1\", mis oli \"%2\" päev(a) tagasi.\nKas olete kindel, et soovite seda teha?")
+                              .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
+                              .arg(date.daysTo(today)),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    Data::Appoint appoint = m_model->appointAt(first, true, date, int(Socket::clinic().id()));
+    appoint.setAppPat(patient);
+    appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(first.row(), last, m_model->slotRatio()), 255)));
+    appoint.setAction(2);
+    // A new visit takes its id from the server, so that every grid places the same visit.
+    if (Socket *link = Socket::instance()) {
+        Data::Request request(Data::AppointType, QString());
+        request.setParameter(QStringLiteral("patientId"), patient.id());
+        request.setParameter(QStringLiteral("appoint"), appoint.toVariant());
+        const Data::Response answer = link->wait(request, 3000);
+        if (answer.status() == Data::StatusSuccess)
+            appoint.setAppId(answer.data().toUInt());
+    }
+    runAppointDialog(appoint, first);
+}
+
+void Calendar::runAppointDialog(const Data::Appoint &appoint, const QModelIndex &index)
+{
+    auto *dialog = new AppointDialog(this);
+    connect(dialog, &AppointDialog::updateApp, m_model, &CalendarModel::updateApp);
+    if (!dialog->setAppoint(appoint, index)) {
+        dialog->deleteLater();
+        return;
+    }
+    m_dialog = dialog;
+    const int result = dialog->exec();
+    m_dialog = nullptr;
+    const Data::Appoint after = dialog->m_appoint;
+    const bool deleted = after.action() == 1 && after.deleteReasonId() != 0;
+    // The dialog saves what the user changed; only a change it left unsaved is written here,
+    // never a deletion (already stored) nor a visit moved to another patient (button 2).
+    Data::Appoint given = appoint;
+    given.setAppPat(after.appPat()); // the dialog reads the patient in full
+    if (result == QDialog::Accepted && !dialog->m_saved && !deleted && dialog->closeButton() != 2 && after != given)
+        AppointManager::instance()->write(after);
+    const int button = result == QDialog::Accepted && !deleted ? dialog->closeButton() : 0;
+    dialog->deleteLater();
+    if (button == 4)
+        startBooking(after.appPat());
+    else if (button == 3 && AppointHooks::installed().openToothDialog)
+        AppointHooks::installed().openToothDialog(after);
+}
+
+void Calendar::showAppointDialog(const Data::Appoint &appoint)
+{
+    runAppointDialog(appoint, QModelIndex());
+}
+
+void Calendar::visitClicked(const QModelIndex &index)
+{
+    if (m_pendingAction != 0 || addVisitMode || Socket::user().level() == 0 || m_dialog)
+        return;
+    const Data::Appoint appoint = m_model->appointAt(index, false, QDate(), 0);
+    if (appoint.appId() == 0)
+        return;
+    runAppointDialog(appoint, m_model->indexOf(appoint));
+}
+
+QModelIndex Calendar::commandCell() const
+{
+    const QModelIndex current = currentIndex();
+    if ((!current.isValid() || (current.row() == 0 && current.column() == 0)) && m_contextIndex.isValid())
+        return m_contextIndex;
+    return current;
+}
+
+void Calendar::addApp()
+{
+    const QModelIndex cell = commandCell();
+    if (!cell.isValid() || cellHoldsVisitOrNote(cell))
+        return;
+    auto *search = findChild<SearchPatient *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!search)
+        search = new SearchPatient(this);
+    const int choice = search->execFor(SearchPatient::AddVisit, QString(), QString());
+    Data::Patient patient;
+    if (choice == SearchPatient::Chosen) {
+        patient = search->patient();
+    } else if (choice == SearchPatient::AddNew) {
+        PatientDialog card(this);
+        card.setAddVisitOffered(false);
+        card.setPatient(search->patient(), true, false);
+        card.queryInsuredStatus(true);
+        card.exec();
+        patient = card.patient();
+    }
+    search->reset();
+    if (patient.id() != 0)
+        bookVisit(patient, cell, QModelIndex());
+}
+
+void Calendar::deleteApp()
+{
+    const Data::Appoint appoint = m_model->appointAt(commandCell(), false, QDate(), 0);
+    const int status = appoint.appStatusId();
+    if (appoint.appId() == 0 || !(status == 0 || status == 1 || status == 10))
+        return;
+    AppointDeleteDialog dialog(appoint, this);
+    dialog.exec();
+}
+
+QMenu *Calendar::contextMenuFor(const QModelIndex &cell)
+{
+    m_contextIndex = cell;
+    auto *menu = new QMenu(this);
+    if (!cell.isValid() || Socket::user().level() == 0)
+        return menu;
+    const Data::Appoint appoint = m_model->appointAt(cell, false, QDate(), 0);
+    if (appoint.appId() == 0) {
+        if (m_model->slotNoteAt(cell).id() == 0)
+            connect(menu->addAction(QIcon(QStringLiteral(":/images/images/add_16x16.png")), tr("Lisa visiit")), &QAction::triggered,
+                    this, &Calendar::addApp);
+        return menu;
+    }
+    const int status = appoint.appStatusId();
+    if (status == 0 || status == 1 || status == 10)
+        connect(menu->addAction(QIcon(QStringLiteral(":/images/images/delete_16x16.png")), tr("&Kustuta")), &QAction::triggered, this,
+                &Calendar::deleteApp);
+    return menu;
 }
 
 bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
@@ -408,8 +586,10 @@ void Calendar::mouseReleaseEvent(QMouseEvent *event)
 
 void Calendar::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The commands on a visit come with their own windows; the cell they act on is kept.
-    m_contextIndex = indexAt(event->pos());
+    QMenu *menu = contextMenuFor(indexAt(event->pos()));
+    if (!menu->isEmpty())
+        menu->exec(event->globalPos());
+    menu->deleteLater();
     event->accept();
 }
 

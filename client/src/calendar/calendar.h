@@ -17,7 +17,9 @@
 #include <QStringList>
 #include <QTableView>
 
+class AppointDialog;
 class QLabel;
+class QMenu;
 class QTimer;
 class CalendarDelegate;
 class CalendarModel;
@@ -82,6 +84,21 @@ public:
     QMap<int, QString> deleteReasons() const { return m_deleteReasons; }
     QModelIndex pressIndex() const { return m_pressIndex; }
 
+    // The main window's add-visit: the next click (or drag over free cells of one column) books
+    // a visit of this patient.
+    void startBooking(const Data::Patient &patient);
+    // Books a visit of the patient from the start cell to the end cell of one column (an invalid
+    // end: one row) and runs the visit dialog for it.
+    void bookVisit(const Data::Patient &patient, const QModelIndex &start, const QModelIndex &end);
+    // Runs the visit dialog for a visit of a cell; afterwards writes what the dialog left unsaved,
+    // books again (button 4) or opens the treatment card (button 3).
+    void runAppointDialog(const Data::Appoint &appoint, const QModelIndex &index);
+    // The grid's menu of a cell: "Lisa visiit" on a free cell, "&Kustuta" on a visit that may be
+    // cancelled; the caller runs and deletes it.
+    QMenu *contextMenuFor(const QModelIndex &cell);
+    // The visit dialog while it runs (tests answer it).
+    AppointDialog *runningDialog() const { return m_dialog; }
+
     // The patient the next click books, and the add-visit mode.
     Data::Patient pendingPatient;
     bool addVisitMode = false;
@@ -92,6 +109,11 @@ public slots:
     void setDateCalendar(const QDate &date);
     void getDeleteReasons();
     void on_this_clicked(const QModelIndex &index);
+    // The patient search of purpose 2, then the booking in the command cell.
+    void addApp();
+    // The cancellation of the visit of the command cell with a reason.
+    void deleteApp();
+    void showAppointDialog(const Data::Appoint &appoint);
     void update(const QModelIndex &index);
     void resizeRows(int, int, int newSize);
     void updateSatSunVisibility();
@@ -114,6 +136,9 @@ private:
     void applyColumnVisibility(const QVector<bool> &visible);
     void paintSlotHeadings(QPainter &painter);
     bool cellHoldsVisitOrNote(const QModelIndex &index) const;
+    void visitClicked(const QModelIndex &index);
+    // The context menu's cell when the current cell is the top-left one, else the current cell.
+    QModelIndex commandCell() const;
 
     CalendarModel *m_model;
     CalendarDelegate *m_delegate;
@@ -131,6 +156,7 @@ private:
     QModelIndex m_endIndex;
     QModelIndex m_contextIndex;
     QMap<int, QString> m_deleteReasons;
+    AppointDialog *m_dialog = nullptr;
 };
 
 // The month picker of the main window's dock; weeks start on Monday.

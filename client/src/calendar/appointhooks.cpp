@@ -1,0 +1,37 @@
+#include "client/src/calendar/appointhooks.h"
+
+namespace {
+AppointHooks &hooks()
+{
+    static AppointHooks installed;
+    return installed;
+}
+} // namespace
+
+const AppointHooks &AppointHooks::installed()
+{
+    return hooks();
+}
+
+void AppointHooks::install(const AppointHooks &given)
+{
+    AppointHooks &h = hooks();
+    if (given.openToothDialog)
+        h.openToothDialog = given.openToothDialog;
+    if (given.documents)
+        h.documents = given.documents;
+    if (given.fillDocumentTemplate)
+        h.fillDocumentTemplate = given.fillDocumentTemplate;
+    if (given.print)
+        h.print = given.print;
+    if (given.messagePanel)
+        h.messagePanel = given.messagePanel;
+    if (given.documentsPanel)
+        h.documentsPanel = given.documentsPanel;
+    if (given.picturesStrip)
+        h.picturesStrip = given.picturesStrip;
+    if (given.benefitWidget)
+        h.benefitWidget = given.benefitWidget;
+    if (given.loadBenefit)
+        h.loadBenefit = given.loadBenefit;
+}

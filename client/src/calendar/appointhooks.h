@@ -1,0 +1,48 @@
+#pragma once
+
+// The windows that the visit dialog, the visit menu and the calendar open in areas built above
+// the calendar (the treatment card, printing and the document templates, messages, the card's
+// documents panel, the picture strip, the Fund's benefit widget). Each is a hook that the area
+// owning the window sets once at start; an unset hook leaves its button or menu entry disabled.
+// The insured-status query and the visit-fee box come from PatientInsurance.
+
+#include "data/records/appoint.h"
+#include "data/records/image.h"
+#include "data/records/patient.h"
+
+#include <functional>
+
+class QObject;
+class QWidget;
+
+struct AppointHooks
+{
+    // Brings forward or opens the treatment card of the visit's patient.
+    std::function<QWidget *(const Data::Appoint &appoint)> openToothDialog;
+    // The document templates of a type (4: visit notice).
+    std::function<QList<Data::Document>(int type)> documents;
+    // A template's text filled for a clinic, doctor, patient and visit.
+    std::function<QString(const QString &text, int clinicId, int doctorId, uint patientId, const Data::Appoint &appoint)>
+        fillDocumentTemplate;
+    // Prints a printout of a type (13: the given text as a plain document).
+    std::function<void(int type, const QVariant &data)> print;
+    // Opens the patient's message panel about the visit without waiting; `sent` runs when a
+    // message went out from it.
+    std::function<void(QWidget *parent, const Data::Patient &patient, const Data::Appoint &appoint,
+                       const std::function<void()> &sent)>
+        messagePanel;
+    // Hands the visit to the documents panel of a patient card (its place: PatientDialog::documentsPlace).
+    std::function<void(QWidget *card, const Data::Appoint &appoint)> documentsPanel;
+    // The picture strip of a visit (its expand button hidden), loaded for the patient, the visit and the clinic.
+    std::function<QWidget *(QWidget *parent, uint patientId, uint appointId, uint clinicId)> picturesStrip;
+    // The Fund's benefit widget; `limits` receives its treatment and prosthetics amounts and
+    // the kind of the treatment amount once the benefit list is loaded.
+    std::function<QWidget *(QWidget *parent)> benefitWidget;
+    std::function<void(QWidget *widget, const QString &personalCode, bool pensionerRate,
+                       const std::function<void(double ravi, double prot, const QByteArray &type)> &limits)>
+        loadBenefit;
+
+    static const AppointHooks &installed();
+    // Parts left empty stay unset.
+    static void install(const AppointHooks &hooks);
+};

@@ -1,0 +1,50 @@
+#include "client/src/messaging/reminderrules.h"
+
+#include "client/src/link/socket.h"
+
+#include <QRegularExpression>
+
+bool isValidEmailAddress(const QString &address)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9._%+'\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?)*\\.[A-Za-z]{2,}$"));
+    return pattern.match(address.trimmed()).hasMatch() && !address.contains(QLatin1String(".."));
+}
+
+bool isAutoMessageDue(const Data::Appoint &appoint, const QString &kind, const QDate &givenToday)
+{
+    const QDate today = givenToday.isValid() ? givenToday : QDate::currentDate();
+    const QDate date = appoint.appDate();
+    if (!date.isValid())
+        return false;
+    const auto setting = [&kind](const char *what, const char *suffix) {
+        return Socket::value(QStringLiteral("SMSSettings/%1%2_1%3").arg(kind, QLatin1String(what), QLatin1String(suffix)).toUtf8(),
+                             Data::FirmLevel, QVariant());
+    };
+    if (Socket::value(QStringLiteral("SMSSettings/%1CheckBox_1_2").arg(kind).toUtf8(), Data::FirmLevel, false).toBool()
+        && date > today)
+        return true;
+    for (const char *suffix : {"", "_1"}) {
+        if (setting("CheckBox", suffix).toBool() && date.addDays(-setting("SpinBox", suffix).toInt()) > today)
+            return true;
+    }
+    return false;
+}
+
+AutoReminderRules &AutoReminderRules::instance()
+{
+    static AutoReminderRules rules;
+    return rules;
+}
+
+bool AutoReminderRules::check(const Data::Appoint &appoint) const
+{
+    if (!Socket::value("SMSSettings/autoMsg", Data::FirmLevel, false).toBool())
+        return false;
+    const Data::Patient patient = appoint.appPat();
+    const QString email = QString::fromUtf8(patient.email().constData());
+    if (patient.remindEmail() && !email.isEmpty() && isValidEmailAddress(email) && isAutoMessageDue(appoint, QStringLiteral("email")))
+        return true;
+    const bool hasPhone = !patient.cell().isEmpty() || !patient.phoneWork().isEmpty() || !patient.phoneHome().isEmpty();
+    return patient.remindSMS() && hasPhone && isAutoMessageDue(appoint, QStringLiteral("sms"));
+}

@@ -1,0 +1,296 @@
+#include "devserver/appointdetails.h"
+
+#include "data/records/healthfund.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/appointments.h"
+#include "devserver/bills.h"
+#include "devserver/patients.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace {
+
+// The firm's "Calendar/interval" of the demo data.
+const int IntervalMinutes = 15;
+
+void ensureTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
+                              "patientId INTEGER, record BLOB)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS actionLog (id INTEGER PRIMARY KEY, userId INTEGER, patientId INTEGER, "
+                              "dataClass TEXT, dataAction INTEGER, at TEXT)"));
+}
+
+bool billOpen(const Data::Bill &bill)
+{
+    return bill.amountDue(false) > 0.004 && bill.status().status() != 4 && bill.status().status() != 9;
+}
+
+Data::QuickList quickFacts(DevServer &server, const Data::Request &request)
+{
+    Store &store = *server.store();
+    const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
+    const Data::AppointList visits = patientAppointments(store, patientId);
+    QMap<QByteArray, QVariant> facts;
+    const QVariantMap asked = request.parameters();
+
+    if (asked.contains(QStringLiteral("duplicateApp"))) {
+        const quint32 self = asked.value(QStringLiteral("duplicateApp")).toUInt();
+        const QDateTime from = asked.value(QStringLiteral("startDate")).toDateTime();
+        const QDateTime to = asked.value(QStringLiteral("endDate")).toDateTime();
+        for (const Data::Appoint &visit : visits) {
+            if (visit.appId() == self || !visit.appStart().isValid())
+                continue;
+            const QDateTime start(visit.appDate(), visit.appStart());
+            const QDateTime end = start.addSecs(visit.appLength() * IntervalMinutes * 60);
+            if (start <= to && end > from) {
+                facts.insert("duplicateApp", uint(visit.appDoc()));
+                facts.insert("startTime", visit.appStart());
+                facts.insert("endTime", uint(visit.appLength()));
+                break;
+            }
+        }
+        Data::QuickList list;
+        list.setValues(facts);
+        return list;
+    }
+
+    const QDate day = asked.value(QStringLiteral("firstTime")).toDate();
+    if (asked.contains(QStringLiteral("lastVisit"))) {
+        const QDate before = asked.value(QStringLiteral("lastVisit")).toDate();
+        for (const Data::Appoint &visit : visits) {
+            if (visit.appDate() < before) {
+                facts.insert("lastVisit", visit.appDate());
+                facts.insert("lastVisitStatus", uint(visit.appStatusId()));
+            }
+        }
+    }
+    if (asked.contains(QStringLiteral("firstTime"))) {
+        bool earlier = false;
+        for (const Data::Appoint &visit : visits)
+            earlier = earlier || (visit.appDate() < day && visit.appStatusId() != 7);
+        facts.insert("firstTime", !earlier);
+    }
+    if (asked.contains(QStringLiteral("missed"))) {
+        uint missed = 0;
+        for (const Data::Appoint &visit : visits)
+            missed += visit.appStatusId() == 7;
+        facts.insert("missed", missed);
+    }
+    if (asked.contains(QStringLiteral("case")))
+        facts.insert("case", false);
+    if (asked.contains(QStringLiteral("orto")))
+        facts.insert("orto", false);
+    const bool money = asked.contains(QStringLiteral("debtAmount")) || asked.contains(QStringLiteral("debtUnpaid"))
+        || asked.contains(QStringLiteral("badPay"));
+    if (money) {
+        double due = 0;
+        uint late = 0;
+        const QDate today = server.now().date();
+        for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+            if (quint32(bill.patient().id()) != patientId || !billOpen(bill))
+                continue;
+            due += bill.amountDue(false);
+            late += bill.payDate().isValid() && bill.payDate() < today;
+        }
+        if (asked.contains(QStringLiteral("debtAmount")))
+            facts.insert("debtAmount", due);
+        if (asked.contains(QStringLiteral("debtUnpaid")))
+            facts.insert("debtUnpaid", due);
+        if (asked.contains(QStringLiteral("badPay")))
+            facts.insert("badPay", late);
+    }
+    Data::QuickList list;
+    list.setValues(facts);
+    return list;
+}
+
+// What already hangs on a visit: its bills ("id|number"), its treatment entries, a sent message
+// and a status beyond booked.
+QVariantMap linkedData(DevServer &server, quint32 appointId)
+{
+    QVariantMap linked;
+    const Data::Appoint visit = storedAppointment(*server.store(), appointId);
+    if (visit.appId() == 0)
+        return linked;
+    QStringList bills;
+    const QByteArray id = QByteArray::number(appointId);
+    for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+        for (const Data::BillRow &row : bill.rows()) {
+            if (row.visitID() == id) {
+                bills << QStringLiteral("%1|%2").arg(bill.billId()).arg(QString::fromUtf8(bill.billNo()));
+                break;
+            }
+        }
+    }
+    if (!bills.isEmpty())
+        linked.insert(QStringLiteral("bills"), bills);
+    if (!pushedToothVisits(*server.store(), appointId).isEmpty())
+        linked.insert(QStringLiteral("visits"), true);
+    if (visit.smsResult() != 0)
+        linked.insert(QStringLiteral("sms"), true);
+    if (visit.appStatusId() > 2 && visit.appStatusId() != 7 && visit.appStatusId() != 10)
+        linked.insert(QStringLiteral("status"), true);
+    return linked;
+}
+
+} // namespace
+
+Data::ToothVisitList pushedToothVisits(Store &store, quint32 appointId)
+{
+    ensureTables(store);
+    Data::ToothVisitList list;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? ORDER BY id"));
+    query.addBindValue(appointId);
+    if (!query.exec())
+        return list;
+    while (query.next()) {
+        Data::ToothVisit entry;
+        entry.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        list << entry;
+    }
+    return list;
+}
+
+int loggedActions(Store &store, quint32 patientId)
+{
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT count(*) FROM actionLog WHERE patientId = ?"));
+    query.addBindValue(patientId);
+    return query.exec() && query.next() ? query.value(0).toInt() : 0;
+}
+
+void installAppointDetails(DevServer &server)
+{
+    ensureTables(*server.store());
+    DevServer *self = &server;
+    const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() != 0)
+            return true;
+        self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+        return false;
+    };
+
+    server.setHandler(Data::AppointType, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        if (session->user().level() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Teil puuduvad õigused visiitide lisamiseks.")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(reserveAppointmentId(*self->store()));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::QuickListType, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(quickFacts(*self, request)));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::CheckDataType, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        Data::Response response = answerTo(request);
+        response.setData(linkedData(*self, request.parameter(QStringLiteral("appointId")).toUInt()));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::ClientAppointListType, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        Data::AppointList list;
+        Store &store = *self->store();
+        const auto withPatient = [&store](Data::Appoint visit) {
+            Data::Patient patient = storedPatient(store, quint32(visit.patientId()));
+            if (patient.id() != 0)
+                visit.setAppPat(patient);
+            return visit;
+        };
+        const QVariant appointId = request.parameter(QStringLiteral("appointId"));
+        if (appointId.isValid()) {
+            const Data::Appoint visit = storedAppointment(store, appointId.toUInt());
+            if (visit.appId() != 0)
+                list << withPatient(visit);
+        } else {
+            for (const Data::Appoint &visit : patientAppointments(store, request.parameter(QStringLiteral("id")).toUInt()))
+                list << withPatient(visit);
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::LogDataClientActionType, [self](ServerSession *session, const Data::Request &request) {
+        // Written without an answer awaited; only signed-in users leave rows.
+        if (session->user().id() == 0)
+            return;
+        const Data::LogDataRow row = request.parameter(QStringLiteral("data")).value<Data::LogDataRow>();
+        QSqlQuery query(self->store()->database());
+        query.prepare(QStringLiteral("INSERT INTO actionLog (userId, patientId, dataClass, dataAction, at) VALUES (?,?,?,?,?)"));
+        query.addBindValue(session->user().id());
+        query.addBindValue(row.loggedPatientId());
+        query.addBindValue(row.dataClass());
+        query.addBindValue(row.dataAction());
+        query.addBindValue(self->now().toString(Qt::ISODate));
+        query.exec();
+    });
+
+    server.setHandler(Data::HPTemporaryRemoveType, [self, signedIn](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(session, request))
+            return;
+        const QVariantMap holds = request.parameter(QStringLiteral("data")).toMap();
+        Store &store = *self->store();
+        bool released = false;
+        for (const QVariant &hash : holds) {
+            QSqlQuery query(store.database());
+            query.exec(QStringLiteral("SELECT id FROM appointments WHERE deleted = 0"));
+            QList<quint32> ids;
+            while (query.next())
+                ids << query.value(0).toUInt();
+            for (quint32 id : ids) {
+                Data::Appoint visit = storedAppointment(store, id);
+                if (visit.patientId() != 0 || hash.toString().isEmpty() || visit.parameter(QStringLiteral("hash")) != hash.toString())
+                    continue;
+                visit.setAction(1);
+                visit.setAppStatusId(6);
+                visit.setChangedBy(quint16(session->user().id()));
+                visit.setChangedDate(self->now());
+                const QVariant stored = QVariant::fromValue(storeAppointment(store, visit));
+                for (ServerSession *client : self->sessions()) {
+                    if (client->user().id() != 0)
+                        client->send(stored);
+                }
+                released = true;
+            }
+        }
+        self->answer(session, released ? answerTo(request) : refusal(request, QStringLiteral("Broneeringut ei leitud")));
+    });
+
+    server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
+        if (session->user().level() == 0)
+            return;
+        const Data::ToothVisitList list = record.data().value<Data::ToothVisitList>();
+        QSqlQuery query(self->store()->database());
+        for (const Data::ToothVisit &entry : list) {
+            query.prepare(QStringLiteral("INSERT INTO toothVisits (appointId, patientId, record) VALUES (?,?,?)"));
+            query.addBindValue(entry.appoint().appId());
+            query.addBindValue(entry.appoint().patientId());
+            query.addBindValue(QJsonDocument(entry.toJson().toObject()).toJson(QJsonDocument::Compact));
+            query.exec();
+        }
+    });
+}
