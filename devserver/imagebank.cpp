@@ -6,20 +6,20 @@
 
 #include <QUrl>
 
-ImageBank::ImageBank(DevServer &server) : QObject(&server)
+NationalImageBank::NationalImageBank(DevServer &server) : QObject(&server)
 {
-    setObjectName(QStringLiteral("imageBank"));
+    setObjectName(QStringLiteral("nationalImageBank"));
     accounts.insert(1, QStringLiteral("PP1001"));
 }
 
-ImageBank *ImageBank::of(DevServer &server)
+NationalImageBank *NationalImageBank::of(DevServer &server)
 {
-    if (auto *existing = server.findChild<ImageBank *>(QStringLiteral("imageBank"), Qt::FindDirectChildrenOnly))
+    if (auto *existing = server.findChild<NationalImageBank *>(QStringLiteral("nationalImageBank"), Qt::FindDirectChildrenOnly))
         return existing;
-    return new ImageBank(server);
+    return new NationalImageBank(server);
 }
 
-ImageBank::Answer ImageBank::address(uint clinicId, const QString &personalCode) const
+NationalImageBank::Answer NationalImageBank::address(uint clinicId, const QString &personalCode) const
 {
     const QString account = accounts.value(clinicId);
     if (account.isEmpty())
@@ -33,7 +33,7 @@ ImageBank::Answer ImageBank::address(uint clinicId, const QString &personalCode)
 void installImageBank(DevServer &server)
 {
     DevServer *self = &server;
-    ImageBank *bank = ImageBank::of(server);
+    NationalImageBank *bank = NationalImageBank::of(server);
     server.setHandler(Data::HTTPType, [self, bank](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
             self->answer(session, refusal(request, QStringLiteral("Not signed in")));
@@ -45,7 +45,7 @@ void installImageBank(DevServer &server)
             self->answer(session, response);
             return;
         }
-        const ImageBank::Answer answer = bank->address(request.parameter(QStringLiteral("clinicId")).toUInt(),
+        const NationalImageBank::Answer answer = bank->address(request.parameter(QStringLiteral("clinicId")).toUInt(),
                                                        request.parameter(QStringLiteral("ssid")).toString());
         Data::Response response = answerTo(request, answer.ok ? Data::StatusSuccess : Data::StatusFailed);
         response.setData(answer.text);

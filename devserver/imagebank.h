@@ -10,12 +10,12 @@
 
 class DevServer;
 
-class ImageBank : public QObject
+class NationalImageBank : public QObject
 {
     Q_OBJECT
 
 public:
-    static ImageBank *of(DevServer &server);
+    static NationalImageBank *of(DevServer &server);
 
     // The image-bank accounts by clinic id; the demo clinic 1 has one.
     QHash<uint, QString> accounts;
@@ -30,7 +30,7 @@ public:
     Answer address(uint clinicId, const QString &personalCode) const;
 
 private:
-    explicit ImageBank(DevServer &server);
+    explicit NationalImageBank(DevServer &server);
 };
 
 void installImageBank(DevServer &server);

@@ -618,7 +618,7 @@ private slots:
         clinic.setId(1);
         w.host().currentClinic = clinic;
         w.records.link->server->run([](DevServer &server, Store &) {
-            ImageBank::of(server)->viewer = QStringLiteral("http://pildipank.localhost/viewer?account=%1&patient=%2");
+            NationalImageBank::of(server)->viewer = QStringLiteral("http://pildipank.localhost/viewer?account=%1&patient=%2");
         });
         bank->click();
         QVERIFY(LinkFixture::waitFor([&] { return PresentationFixture::errors().size() == 1; }));
