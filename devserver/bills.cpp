@@ -342,6 +342,23 @@ void installBills(DevServer &server)
         }
         self->answer(session, pushes->list(request));
     });
+    // A change sent as a request (action 6): the credited bill of a deleted credit note loses its link.
+    server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        if (request.action() != 6) {
+            self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
+            return;
+        }
+        Data::Response change(Data::BillType, request.parameter(QStringLiteral("data")));
+        Data::Bill bill = change.data().value<Data::Bill>();
+        bill.setAction(2);
+        change.setData(QVariant::fromValue(bill));
+        pushes->bill(session, change);
+        self->answer(session, answerTo(request));
+    });
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);
     });

@@ -2,11 +2,13 @@
 // the menu of each list and user, the actions other features register, and the changes that
 // only count once a re-read of the bill shows them.
 
+#include "client/src/bills/billactions.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
 #include "data/stream/requesttype.h"
 #include "data/core/money.h"
 #include "devserver/bills.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QUrlQuery>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -56,6 +60,10 @@ public:
             const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
             if (answer.isNull()) {
                 dialog->reject();
+            } else if (dialog->inputMode() == QInputDialog::DoubleInput) {
+                asked.last().prefilled = QString::number(dialog->doubleValue(), 'f', 2);
+                dialog->setDoubleValue(answer.toDouble());
+                dialog->accept();
             } else {
                 dialog->setTextValue(answer);
                 dialog->accept();
@@ -67,6 +75,22 @@ public:
 private:
     QStringList m_answers;
     QTimer m_timer;
+};
+
+// Answers the yes/no questions in turn (Yes for true) and keeps their texts.
+struct QuestionAnswers
+{
+    QStringList asked;
+    QList<bool> answers;
+    explicit QuestionAnswers(QList<bool> given) : answers(std::move(given))
+    {
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            asked << text;
+            return !answers.isEmpty() && answers.takeFirst() ? QMessageBox::Yes : QMessageBox::No;
+        });
+    }
+    ~QuestionAnswers() { Questions::setAsk({}); }
 };
 
 struct AdminSetup
@@ -190,6 +214,11 @@ const QString BackToNotSent = QStringLiteral("Liiguta arve edastamata alla");
 class TestBillsAdminView : public QObject
 {
     Q_OBJECT
+    QList<QUrl> mails;
+
+public slots:
+    // The crediting notice's mail, caught instead of the desktop's mail program.
+    void openMail(const QUrl &url) { mails << url; }
 
 private slots:
     void initTestCase()
@@ -590,6 +619,257 @@ private slots:
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
         QCOMPARE(refreshed.count(), 0);
         QCOMPARE(s.stored(PatientOpen).status().status(), 2);
+    }
+
+
+    // The registered actions: marks, merges, credit notes, the crediting notice and deletions.
+    void fundMarks()
+    {
+        AdminSetup s(0x04);
+        BillActions::install();
+        BillsAdminView &view = s.list(0, 2, FundOpen);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        auto answers = std::make_unique<InputAnswers>(QStringList{QStringLiteral("käsitsi saadetud"), QString(), QStringLiteral("")});
+        view.forceHKBill();
+        Data::Bill sent = s.stored(FundOpen);
+        QCOMPARE(sent.status().status(), 7);
+        QCOMPARE(sent.status().reason(), QStringLiteral("käsitsi saadetud"));
+        QCOMPARE(sent.parameter(QStringLiteral("xtee")), QStringLiteral("1"));
+        QCOMPARE(answers->asked.at(0).title, QStringLiteral("Tervisekassa arve märkimine TK'sse edastatuks"));
+        // Cancelled: nothing changes.
+        view.forceHKBill2(FundOpen);
+        QCOMPARE(s.stored(FundOpen).status().status(), 7);
+        // An empty reason is taken.
+        view.forceHKBill2(FundOpen);
+        sent = s.stored(FundOpen);
+        QCOMPARE(sent.status().status(), 2);
+        QCOMPARE(sent.parameter(QStringLiteral("xtee")), QStringLiteral("0"));
+        QCOMPARE(refreshed.count(), 2);
+        answers.reset();
+
+        // A closed period: the warning after the reason, and nothing sent.
+        s.setLevel(0x02);
+        s.setFirm("Bills/lockBillingAt", 5);
+        BillsAdminView &locked = s.list(0, 7, FundSent);
+        InputAnswers reason({QStringLiteral("x")});
+        locked.forceHKBill2();
+        BillActions::remove();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arveldusperiood arvele kuupäevaga %1 on suletud!")
+                                              .arg(s.stored(FundSent).billClosed().toString("dd.MM.yyyy"))});
+        QCOMPARE(s.notifier.boxes.at(0).title, QStringLiteral("Arve muutmine"));
+        QCOMPARE(s.stored(FundSent).status().status(), 7);
+    }
+
+    void merges()
+    {
+        auto row = [](const char *code, const QDate &date) {
+            Data::BillRow r;
+            r.setServiceCode(code);
+            r.setVisitDate(date);
+            return r;
+        };
+        AdminSetup s(0x04, [&row](BillBook &book) {
+            Data::Bill source = book.bill(FundOpen);
+            source.setRows({row("s3", QDate(2024, 5, 3)), row("s10", QDate(2024, 5, 10))});
+            source.setBillStarted(QDate(2024, 5, 1));
+            source.setBillClosed(QDate(2024, 5, 12));
+            book.put(source);
+            Data::Bill target = book.bill(FundWrittenOff);
+            target.setPatient(source.patient());
+            target.setRows({row("t5", QDate(2024, 5, 5))});
+            target.setBillStarted(QDate(2024, 5, 5));
+            target.setBillClosed(QDate(2024, 5, 10));
+            book.put(target);
+            // Another patient and another doctor: the patient is named first.
+            Data::Bill stranger = book.bill(3);
+            Data::User doctor;
+            doctor.setId(77);
+            stranger.setDoctor(doctor);
+            Data::Patient patient = stranger.patient();
+            patient.setCommonId(999);
+            stranger.setPatient(patient);
+            book.put(stranger);
+            Data::Bill colleague = book.bill(5);
+            colleague.setPatient(source.patient());
+            colleague.setDoctor(doctor);
+            book.put(colleague);
+        });
+        BillActions::install();
+        BillsAdminView &view = s.list(0, 10, FundOpen);
+        QSignalSpy merged(&view, &BillsAdminView::mergeBill);
+        view.mergeStartHKBill();
+        QCOMPARE(view.mergeSourceId(), quint32(FundOpen));
+        QCOMPARE(view.mergeSourceNo(), QString::fromLatin1(s.stored(FundOpen).billNo()));
+        view.mergeDeleteHKBill();
+        view.setCurrentIndex(s.bills->index(s.rowOf(3), 1));
+        view.mergeDeleteHKBill();
+        view.setCurrentIndex(s.bills->index(s.rowOf(5), 1));
+        view.mergeDeleteHKBill();
+        QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Arvet ei saa liita iseendaga!"),
+                                            QStringLiteral("Valitud arvete patsiendid on erinevad!"),
+                                            QStringLiteral("Valitud arvete raviarstid on erinevad!")}));
+        QCOMPARE(merged.count(), 0);
+        QCOMPARE(view.mergeSourceId(), quint32(FundOpen));
+
+        view.setCurrentIndex(s.bills->index(s.rowOf(FundWrittenOff), 1));
+        view.mergeDeleteHKBill();
+        BillActions::remove();
+        QCOMPARE(merged.count(), 1);
+        const Data::Bill bill = merged.at(0).at(0).value<Data::Bill>();
+        QCOMPARE(merged.at(0).at(1).toUInt(), uint(FundOpen));
+        QCOMPARE(bill.billId(), quint32(FundWrittenOff));
+        QStringList codes;
+        for (const Data::BillRow &r : bill.rows())
+            codes << QString::fromLatin1(r.serviceCode());
+        QCOMPARE(codes, (QStringList{"s3", "t5", "s10"}));
+        QCOMPARE(bill.billStarted(), QDate(2024, 5, 1));
+        QCOMPARE(bill.billClosed(), QDate(2024, 5, 12));
+        QCOMPARE(view.mergeSourceId(), quint32(0));
+        // Nothing went to the server: the host saves the merged bill.
+        QCOMPARE(s.stored(FundWrittenOff).rows().size(), 1);
+    }
+
+    void negatedDiscounts_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<QByteArray>("credited");
+        QTest::newRow("percentage") << QByteArray("10%") << QByteArray("10%");
+        QTest::newRow("whole") << QByteArray("5") << QByteArray("-5");
+        QTest::newRow("cents") << QByteArray("12.50") << QByteArray("-12.50");
+        QTest::newRow("negative") << QByteArray("-0.10") << QByteArray("0.10");
+        QTest::newRow("none") << QByteArray() << QByteArray();
+    }
+    void negatedDiscounts()
+    {
+        QFETCH(QByteArray, discount);
+        QTEST(BillActions::negatedDiscount(discount), "credited");
+    }
+
+    void creditNote()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill bill = book.bill(PatientPrinted);
+            bill.setBillPrefix("A");
+            bill.setBillDiscount("12.50");
+            Data::BillRowList rows = bill.rows();
+            rows[1].setMultiplier2("10%");
+            rows[0].setMultiplier2("5");
+            bill.setRows(rows);
+            book.put(bill);
+            Data::Bill note = book.bill(18);
+            note.setBillPrefix("AK");
+            note.setBillNo("123");
+            book.put(note);
+        });
+        BillActions::install();
+        BillsAdminView &view = s.list(1, 10, PatientPrinted);
+        QSignalSpy edited(&view, &BillsAdminView::editBill);
+        view.creditBill();
+        QCOMPARE(edited.count(), 1);
+        const Data::Bill note = edited.at(0).at(0).value<Data::Bill>();
+        QCOMPARE(note.billPrefix(), QByteArray("AK"));
+        QCOMPARE(note.billId(), quint32(0));
+        QCOMPARE(note.action(), 1);
+        QCOMPARE(note.rows().at(0).amount(), -1.0);
+        QCOMPARE(note.rows().at(0).multiplier2(), QByteArray("-5"));
+        QCOMPARE(note.rows().at(1).amount(), -2.0);
+        QCOMPARE(note.rows().at(1).multiplier2(), QByteArray("10%"));
+        QCOMPARE(note.billDiscount(), QByteArray("-12.50"));
+        QCOMPARE(note.billStarted(), serverNow.date());
+        QCOMPARE(note.billClosed(), serverNow.date());
+        QCOMPARE(note.parameter(QStringLiteral("credit")), QStringLiteral("1"));
+        QCOMPARE(note.parameter(QStringLiteral("parentId")), QString::number(PatientPrinted));
+
+        // A bill with a live credit note, and a credit note itself.
+        s.list(1, 10, PatientPaid);
+        s.view->creditBill();
+        s.list(1, 10, 18);
+        s.view->creditBill();
+        BillActions::remove();
+        QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Sellel arvel on juba kreeditarve: AK123"),
+                                            QStringLiteral("Kreeditarvet ei saa krediteerida!")}));
+    }
+
+    void creditNotice()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill bill = book.bill(FundSent);
+            bill.setBillSum(12345.67);
+            Data::BillRowList rows = bill.rows();
+            rows[1].setServiceCode("5999");
+            bill.setRows(rows);
+            book.put(bill);
+        });
+        BillActions::install();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "openMail");
+        mails.clear();
+        // No address: the entry stays off and says why.
+        BillsAdminView &view = s.list(0, 7, FundSent);
+        {
+            QMenu menu;
+            view.fillMenu(menu);
+            QAction *notice = menu.actions().at(0);
+            QCOMPARE(notice->text(), Notice);
+            QVERIFY(!notice->isEnabled());
+            QVERIFY(notice->toolTip().contains("Bills/hkCreditNoticeEmail"));
+        }
+        s.setFirm("Bills/hkCreditNoticeEmail", QStringLiteral("krediit@tervisekassa.invalid"));
+        QuestionAnswers questions({true, false});
+        InputAnswers amount({QStringLiteral("12235.67")});
+        view.creditHKBill();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        BillActions::remove();
+        QCOMPARE(amount.asked.at(0).label, QStringLiteral("Arve summa: 12345.67\nSisestage krediteeritav summa: "));
+        QCOMPARE(amount.asked.at(0).prefilled, QStringLiteral("12345.67"));
+        QCOMPARE(questions.asked.size(), 2);
+        const Data::Bill changed = s.stored(FundSent);
+        QCOMPARE(Money::toCents(changed.billSum()), qint64(11000));
+        QCOMPARE(changed.rows().at(1).amount(), 1.0);
+        QCOMPARE(changed.rows().at(1).multiplier1(), 1.0);
+        QCOMPARE(Money::toCents(changed.rows().at(1).price()), qint64(11000));
+        QCOMPARE(changed.rows().at(0).serviceCode(), QByteArray("7001"));
+        QCOMPARE(changed.status().status(), 7);
+        QCOMPARE(mails.size(), 1);
+        const QUrl mail = mails.first();
+        QCOMPARE(mail.path(), QStringLiteral("krediit@tervisekassa.invalid"));
+        const QUrlQuery query(mail);
+        const QString number = QStringLiteral("TK%1").arg(1000 + FundSent);
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("proteesiarve nr %1 krediteerimine").arg(number));
+        const QStringList lines = query.queryItemValue("body", QUrl::FullyDecoded).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1), QStringLiteral("ik: %1 ").arg(QString::fromLatin1(changed.patient().patientCode())));
+        QCOMPARE(lines.at(2), QStringLiteral("arve nr: %1").arg(number));
+        QCOMPARE(lines.at(3), QStringLiteral("summa: 12345.67"));
+        QVERIFY(mail.toString(QUrl::FullyEncoded).contains("%0A"));
+    }
+
+    void deletions()
+    {
+        AdminSetup s(0x04);
+        BillActions::install();
+        // A credited bill goes only after its note.
+        s.list(1, 10, PatientPaid);
+        s.view->deleteCashBill();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: 1018")});
+        QCOMPARE(s.stored(PatientPaid).status().status(), 5);
+        // The note: its parent loses the link, then the note is deleted for good.
+        BillsAdminView &view = s.list(1, 10, 18);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers reason({QStringLiteral("vale summa"), QStringLiteral("")});
+        view.deleteCashBill();
+        QCOMPARE(s.stored(18).status().status(), 9);
+        QCOMPARE(s.stored(18).status().reason(), QStringLiteral("vale summa"));
+        const Data::Bill parent = s.stored(PatientPaid);
+        for (const char *key : {"credit", "creditAmnt", "creditId"})
+            QVERIFY2(!parent.parameters().contains(QString::fromLatin1(key)), key);
+        QCOMPARE(refreshed.count(), 1);
+        // A Fund bill is written off.
+        s.list(0, 2, FundOpen);
+        s.view->deleteHKBill();
+        BillActions::remove();
+        QCOMPARE(s.stored(FundOpen).status().status(), 4);
+        QCOMPARE(reason.asked.at(1).title, QStringLiteral("Tervisekassa arve tühistamine"));
     }
 
     void offline()

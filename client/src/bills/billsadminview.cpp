@@ -199,8 +199,17 @@ bool BillsAdminView::fillMenu(QMenu &menu)
                 if (m_mergeSourceId != 0)
                     addAction(MergeWith, entryText(MergeWith) + m_mergeSourceNo);
             }
-            if (filter == 7)
+            if (filter == 7) {
                 addAction(CreditNotice);
+                // The notice has nowhere to go until the Fund office's address is set.
+                if (firmValue("Bills/hkCreditNoticeEmail", QString()).toString().trimmed().isEmpty()) {
+                    QAction *notice = menu.actions().constLast();
+                    notice->setEnabled(false);
+                    notice->setToolTip(tr("Tervisekassa krediteerimise teatiste e-posti aadress on seadistamata "
+                                          "(Bills/hkCreditNoticeEmail)."));
+                    menu.setToolTipsVisible(true);
+                }
+            }
             if (filter == 2 && (bits & Manager))
                 addAction(MarkSent);
             if (filter == 7 && (bits & Manager))
