@@ -3,12 +3,17 @@
 // only count once a re-read of the bill shows them.
 
 #include "client/src/bills/billactions.h"
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billpaymentmodel.h"
+#include "client/src/bills/billpaymentview.h"
+#include "client/src/bills/cardterminal.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/settings/settings.h"
 #include "data/stream/requesttype.h"
 #include "data/core/money.h"
 #include "devserver/bills.h"
@@ -19,6 +24,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -91,6 +100,66 @@ struct QuestionAnswers
         });
     }
     ~QuestionAnswers() { Questions::setAsk({}); }
+};
+
+// A terminal that answers as told, and records the STAN it was asked to reverse.
+struct FakeTerminal : CardTerminal
+{
+    struct Script
+    {
+        bool ready = true;
+        QString error;
+        QByteArray code = "0";
+        QString text;
+        QStringList reversed;
+        int made = 0;
+    };
+    Script *script;
+    QString stan;
+    explicit FakeTerminal(Script *s) : script(s) {}
+    bool isReady() const override { return script->ready; }
+    QString errorText() const override { return script->error; }
+    void setTransactionStan(const QString &number) override { stan = number; }
+    void startReverseTransaction() override { script->reversed << stan; }
+    int exec() override { return 0; }
+    Data::Transaction transaction() const override
+    {
+        Data::Transaction outcome;
+        outcome.setReturnCode(script->code);
+        outcome.setReturnText(script->text);
+        return outcome;
+    }
+};
+
+// Picks the first bill of the linking box and saves (or cancels), keeping what the box showed.
+class LinkBoxAnswer : public QObject
+{
+public:
+    QString title;
+    QString text;
+    QStringList debts;
+    explicit LinkBoxAnswer(bool save)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this, save] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_timer.stop();
+            title = box->windowTitle();
+            text = box->text();
+            auto *table = box->findChild<QTableWidget *>(QStringLiteral("billsToLink"));
+            for (int row = 0; table && row < table->rowCount(); ++row)
+                debts << table->item(row, 6)->text();
+            if (table && table->rowCount() > 0)
+                table->selectRow(0);
+            box->button(save ? QMessageBox::Save : QMessageBox::Cancel)->click();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
 };
 
 struct AdminSetup
@@ -183,6 +252,50 @@ struct AdminSetup
         for (QAction *action : menu.actions())
             texts << action->text();
         return texts;
+    }
+
+    // The payments list of a patient (or of one bill) as the window shows it.
+    BillPaymentView &payments(const QString &key, quint32 value, quint32 current = 0)
+    {
+        Data::Request request(Data::BillPaymentListType);
+        request.setParameter(key, value);
+        const Data::Response answer = link.socket->wait(request, 5000);
+        Data::StringMap counters;
+        WorkingTables::createBillsPaymentList(answer, counters);
+        paymentView.reset();
+        paymentModel = std::make_unique<BillPaymentModel>();
+        paymentView = std::make_unique<BillPaymentView>();
+        paymentView->setModel(paymentModel.get());
+        for (int row = 0; row < paymentModel->rowCount(); ++row) {
+            if (paymentModel->index(row, 0).data().toUInt() == current)
+                paymentView->setCurrentIndex(paymentModel->index(row, 1));
+        }
+        return *paymentView;
+    }
+    std::unique_ptr<BillPaymentModel> paymentModel;
+    std::unique_ptr<BillPaymentView> paymentView;
+
+    Data::BillPayment payment(quint32 id)
+    {
+        Data::BillPayment found;
+        link.server->run([&](DevServer &server, Store &) { found = BillBook::of(server)->payment(id); });
+        return found;
+    }
+
+    // The id of the stored payment that fits.
+    quint32 paymentWhere(const std::function<bool(const Data::BillPayment &)> &fits)
+    {
+        quint32 id = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            Data::BillPaymentList all = BillBook::of(server)->orders();
+            for (const Data::Bill &bill : BillBook::of(server)->bills())
+                all << bill.payments();
+            for (const Data::BillPayment &p : all) {
+                if (fits(p))
+                    id = p.paymentId();
+            }
+        });
+        return id;
     }
 
     QStringList boxTexts() const
@@ -870,6 +983,219 @@ private slots:
         BillActions::remove();
         QCOMPARE(s.stored(FundOpen).status().status(), 4);
         QCOMPARE(reason.asked.at(1).title, QStringLiteral("Tervisekassa arve tühistamine"));
+    }
+
+    void paymentsListAndMenu()
+    {
+        AdminSetup s(0x04);
+        const quint32 order = s.paymentWhere([](const Data::BillPayment &p) { return p.billType() == 4; });
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(15).patientId()), order);
+        QCOMPARE(s.paymentModel->rowCount(), 4);
+        QCOMPARE(s.paymentModel->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Kuupäev"));
+        QVERIFY(view.isColumnHidden(0));
+        QVERIFY(view.isColumnHidden(9));
+        QCOMPARE(view.menuEntries().size(), 3);
+        QCOMPARE(view.menuEntries().at(2).first, QStringLiteral("&Seo arvega"));
+        s.setFirm("Bills/denyPaymentChg", true);
+        s.setLevel(0x02);
+        QCOMPARE(view.menuEntries().at(0).first, QStringLiteral("&Vaata"));
+        QCOMPARE(view.menuEntries().size(), 2);
+        QSignalSpy shown(&view, &BillPaymentView::showPayment);
+        view.runEntry(BillPaymentView::Open);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<Data::BillPayment>().paymentId(), order);
+        // A left click opens a payment; another button does not.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPoint at = view.visualRect(s.paymentModel->index(0, 1)).center();
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(shown.count(), 1);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(shown.count(), 2);
+        view.setCurrentIndex(QModelIndex());
+        QVERIFY(view.menuEntries().isEmpty());
+    }
+
+    void orderTitles_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("no");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("in, no own prefix") << "0" << QString() << "KO-42";
+        QTest::newRow("out") << "1" << QString() << "VKO-42";
+        QTest::newRow("its own number") << "1" << "K-7" << "K-7";
+    }
+    void orderTitles()
+    {
+        QFETCH(QString, direction);
+        QFETCH(QString, no);
+        AdminSetup s(0x04);
+        s.setFirm("Order/counterPrefixOut", QStringLiteral("VKO"));
+        Data::BillPayment order;
+        order.setPaymentId(42);
+        Data::StringMap parameters;
+        parameters.insert(QStringLiteral("direction"), direction);
+        if (!no.isNull())
+            parameters.insert(QStringLiteral("no"), no);
+        order.setParameters(parameters);
+        QTEST(BillPaymentView::orderTitle(order), "title");
+    }
+
+    void linkIncomingOrder_data()
+    {
+        QTest::addColumn<double>("order");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<int>("status");
+        QTest::newRow("more than the debt") << 50.00 << qint64(3000) << 5;
+        QTest::newRow("less") << 20.00 << qint64(2000) << 2;
+    }
+    void linkIncomingOrder()
+    {
+        QFETCH(double, order);
+        AdminSetup s(0x04, [order](BillBook &book) {
+            Data::Bill open = book.bill(PatientOpen);
+            open.setBillPatientPaid(60.00); // 30.00 paid: a debt of 30.00
+            book.put(open);
+            Data::BillPayment in = book.payment(book.orders().first().paymentId());
+            for (const Data::BillPayment &o : book.orders()) {
+                if (o.parameter(QStringLiteral("direction")) == QLatin1String("0"))
+                    in = o;
+            }
+            in.setPatientId(quint32(open.patientId()));
+            in.setAmount(order);
+            book.putOrder(in);
+        });
+        const quint32 id = s.paymentWhere([](const Data::BillPayment &p) {
+            return p.billType() == 4 && p.parameter(QStringLiteral("direction")) == QLatin1String("0");
+        });
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(PatientOpen).patientId()), id);
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        LinkBoxAnswer answer(true);
+        view.runEntry(BillPaymentView::LinkToBill);
+        QCOMPARE(answer.title, QStringLiteral("Makse sidumine - KO-%1").arg(id));
+        QCOMPARE(answer.debts, QStringList{QStringLiteral("30.00")});
+        const Data::Bill bill = s.stored(PatientOpen);
+        QCOMPARE(bill.payments().size(), 2);
+        QCOMPARE(bill.payments().last().paymentType(), 3);
+        QTEST(Money::toCents(bill.payments().last().amount()), "paid");
+        QTEST(bill.status().status(), "status");
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    void linkOutgoingOrder()
+    {
+        quint32 orderId = 0;
+        AdminSetup s(0x04, [&orderId](BillBook &book) {
+            Data::Bill note = book.bill(18);
+            // The credit note's share as sums of doubles leave it: not exactly -25.
+            note.setBillPatientPaid(-(0.1 + 0.2) * 250 / 3);
+            book.put(note);
+            Data::BillPayment out;
+            out.setPaymentId(700);
+            out.setBillType(4);
+            out.setPatientId(quint32(note.patientId()));
+            out.setDate(serverNow.date());
+            out.setAmount(25.00);
+            Data::StringMap direction;
+            direction.insert(QStringLiteral("direction"), QStringLiteral("1"));
+            out.setParameters(direction);
+            book.putOrder(out);
+            orderId = out.paymentId();
+        });
+        QVERIFY(s.stored(18).billPatientPaid() != -25.0);
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(18).patientId()), orderId);
+        LinkBoxAnswer answer(true);
+        view.runEntry(BillPaymentView::LinkToBill);
+        QCOMPARE(answer.debts.size(), 1);
+        const Data::BillPaymentList payments = s.stored(18).payments();
+        QCOMPARE(payments.size(), 1);
+        QCOMPARE(payments.first().paymentId(), orderId);
+        QCOMPARE(payments.first().parameter(QStringLiteral("cBy")), QStringLiteral("9"));
+    }
+
+    void deletePayment_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("reversed");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("lastQuestion");
+        const QString reverse = QStringLiteral("Selle laekumisega on seotud ka kaarditerminali kanne. Kas soovite tehingu ka terminalis annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti.");
+        QTest::newRow("today, reversed") << "today" << QList<bool>{true, true} << true << QByteArray("0")
+                                         << QStringList{"000120"} << true << reverse;
+        QTest::newRow("today, reversal declined") << "today" << QList<bool>{true, false} << true << QByteArray("0")
+                                                  << QStringList{} << true << reverse;
+        QTest::newRow("today, refused, stop") << "today" << QList<bool>{true, true, false} << true << QByteArray("17")
+                                              << QStringList{"000120"} << false << "Kaart puudub\n\nKas soovite jätkata laekumise kustutamist?";
+        QTest::newRow("today, not ready") << "today" << QList<bool>{true, true, true} << false << QByteArray("0")
+                                          << QStringList{} << true
+                                          << "Ühenduse loomine kaardimakse terminaliga ebaõnnestus.\n\nTerminal: 10.0.0.5:4445\n\nKas soovite jätkata zuvelost laekumise kustutamist?";
+        QTest::newRow("yesterday: no offer") << "yesterday" << QList<bool>{true} << true << QByteArray("0")
+                                             << QStringList{} << true << "Olete kindel, et soovite selle makse kustutada?";
+        QTest::newRow("not confirmed") << "today" << QList<bool>{false} << true << QByteArray("0") << QStringList{}
+                                       << false << "Olete kindel, et soovite selle makse kustutada?";
+    }
+    void deletePayment()
+    {
+        QFETCH(QString, which);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, ready);
+        QFETCH(QByteArray, code);
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path() + "/system");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + "/user");
+        Settings().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
+        AdminSetup s(0x04);
+        s.setFirm("Modules/terminalIngenico", true);
+        AccessRights::setClock([] { return serverNow.date(); });
+        FakeTerminal::Script script;
+        script.ready = ready;
+        script.code = code;
+        script.text = QStringLiteral("Kaart puudub");
+        CardTerminal::setFactory([&script](QWidget *) { return std::make_unique<FakeTerminal>(&script); });
+        const QDate day = which == QLatin1String("today") ? serverNow.date() : serverNow.date().addDays(-1);
+        const quint32 id = s.paymentWhere([day](const Data::BillPayment &p) {
+            return !p.parameter(QStringLiteral("transactionId")).isEmpty() && p.date() == day;
+        });
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), 15, id);
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        QuestionAnswers questions(answers);
+        view.runEntry(BillPaymentView::Delete);
+        CardTerminal::setFactory({});
+        AccessRights::setClock({});
+        QTEST(script.reversed, "reversed");
+        QTEST(s.payment(id).paymentId() == 0, "deleted");
+        QTEST(questions.asked.last(), "lastQuestion");
+        QCOMPARE(refreshed.count(), s.payment(id).paymentId() == 0 ? 1 : 0);
+    }
+
+    void deletePaymentGuards()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill paid = book.bill(PatientPaid);
+            Data::BillPaymentList payments = paid.payments();
+            payments[0].setPaymentType(0);
+            paid.setPayments(payments);
+            book.put(paid);
+        });
+        const quint32 id = s.stored(PatientPaid).payments().first().paymentId();
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), PatientPaid, id);
+        {
+            QuestionAnswers questions({false});
+            view.runEntry(BillPaymentView::Delete);
+            QCOMPARE(questions.asked, QStringList{QStringLiteral("Makstud arve puhul märgitakse arve taas tasumata arveks.\nOlete kindel, et soovite selle makse kustutada?")});
+        }
+        s.setLevel(0x02);
+        s.setFirm("Bills/lockBillingAt", 5);
+        QuestionAnswers none({});
+        view.runEntry(BillPaymentView::Delete);
+        QCOMPARE(none.asked, QStringList{});
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arveldusperiood laekumisele kuupäevaga %1 on suletud!")
+                                              .arg(s.stored(PatientPaid).payments().first().date().toString("dd.MM.yyyy"))});
+        QCOMPARE(s.stored(PatientPaid).payments().size(), 1);
     }
 
     void offline()
