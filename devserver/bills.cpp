@@ -132,6 +132,18 @@ void BillBook::putOrder(const Data::BillPayment &order)
     m_orders.insert(order.paymentId(), order);
 }
 
+Data::BillPaymentList BillBook::statementLines() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_statementLines;
+}
+
+void BillBook::setStatementLines(const Data::BillPaymentList &lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statementLines = lines;
+}
+
 // Both payors in every status a bill can hold, dated around the server's start: two rows each,
 // payments that cover the paid ones and part of one unpaid, an old bill in kroons and a credit note.
 void BillBook::seed(const QDate &today)
@@ -219,6 +231,38 @@ void BillBook::seed(const QDate &today)
         direction.insert(QStringLiteral("direction"), QString::number(out));
         order.setParameters(direction);
         m_orders.insert(order.paymentId(), order);
+    }
+    // Bank-statement lines: a reference of the open patient bill, one that finds nothing, a line
+    // without the payer's code and one already processed.
+    Data::Bill referenced = m_bills.value(10);
+    Data::StringMap reference = referenced.parameters();
+    reference.insert(QStringLiteral("refNo"), QStringLiteral("10003"));
+    referenced.setParameters(reference);
+    m_bills.insert(10, referenced);
+    const struct
+    {
+        const char *ok, *ref, *payer, *code;
+        double amount;
+    } lines[] = {{"1", "10003", "Mari Maasikas", "48001010005", 70.00},
+                 {"1", "99993", "Jaan Tamm", "38001010006", 15.00},
+                 {"1", "10003", "Firma OÜ", "", 70.00},
+                 {"2", "10003", "Mari Maasikas", "48001010005", 30.00}};
+    for (const auto &line : lines) {
+        Data::BillPayment payment;
+        payment.setPaymentId(m_nextPaymentId++);
+        payment.setDate(today.addDays(-1));
+        payment.setAmount(line.amount);
+        Data::StringMap fields;
+        fields.insert(QStringLiteral("OK"), QString::fromLatin1(line.ok));
+        fields.insert(QStringLiteral("ref"), QString::fromLatin1(line.ref));
+        fields.insert(QStringLiteral("payerName"), QString::fromUtf8(line.payer));
+        fields.insert(QStringLiteral("payerIdCode"), QString::fromLatin1(line.code));
+        fields.insert(QStringLiteral("ntryref"), QStringLiteral("NTRY%1").arg(payment.paymentId()));
+        fields.insert(QStringLiteral("acctsvcrref"), QStringLiteral("ACCT%1").arg(payment.paymentId()));
+        fields.insert(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685"));
+        fields.insert(QStringLiteral("ustrd"), QStringLiteral("Arve tasumine"));
+        payment.setParameters(fields);
+        m_statementLines << payment;
     }
     // An old patient bill in kroons.
     Data::Bill kroons = m_bills.value(10);
@@ -511,6 +555,26 @@ void installBills(DevServer &server)
             return;
         }
         self->answer(session, pushes->paymentList(request));
+    });
+    server.setHandler(Data::BillPayment20022ListType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(pushes->book->statementLines()));
+        self->answer(session, response);
+    });
+    // Reviewed lines replace the stored ones of the same id; the rest stay.
+    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *, const Data::Response &record) {
+        Data::BillPaymentList stored = pushes->book->statementLines();
+        for (const Data::BillPayment &line : record.data().value<Data::BillPaymentList>()) {
+            for (Data::BillPayment &kept : stored) {
+                if (kept.paymentId() == line.paymentId())
+                    kept = line;
+            }
+        }
+        pushes->book->setStatementLines(stored);
     });
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);

@@ -35,6 +35,10 @@ public:
     Data::BillPaymentList orders() const;
     void putOrder(const Data::BillPayment &order);
 
+    // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
+    Data::BillPaymentList statementLines() const;
+    void setStatementLines(const Data::BillPaymentList &lines);
+
 private:
     explicit BillBook(DevServer &server);
     void seed(const QDate &today);
@@ -42,6 +46,7 @@ private:
     mutable QMutex m_mutex;
     QHash<quint32, Data::Bill> m_bills;
     QHash<quint32, Data::BillPayment> m_orders;
+    Data::BillPaymentList m_statementLines;
     quint32 m_nextPaymentId = 1;
     friend void installBills(DevServer &server);
     friend struct BillPushes;
