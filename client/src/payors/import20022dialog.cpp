@@ -149,6 +149,10 @@ void Import20022Dialog::automagPatients(bool)
     while (model->canFetchMore())
         model->fetchMore();
     m_overlay->show();
+    // Sizing every column to its contents after each matched value would cost more than the
+    // bill queries: the table is laid out once at the end.
+    QHeaderView *header = ui->tableView20022->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
     auto value = [model](int row, int column) { return model->index(row, column).data(Qt::EditRole); };
     auto set = [model](int row, int column, const QVariant &data) {
         model->setData(model->index(row, column), data, Qt::EditRole);
@@ -176,6 +180,7 @@ void Import20022Dialog::automagPatients(bool)
         model->setData(model->index(row, BillId), QVariant::fromValue(bill), Qt::UserRole);
         set(row, Ok, 1);
     }
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_overlay->hide();
     m_overlay->setSubTitle(QString());
 }
