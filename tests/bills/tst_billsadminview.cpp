@@ -840,6 +840,13 @@ private slots:
         QCOMPARE(view.mergeSourceId(), quint32(0));
         // Nothing went to the server: the host saves the merged bill.
         QCOMPARE(s.stored(FundWrittenOff).rows().size(), 1);
+        // Without deletion the merged bill goes to the editor.
+        QSignalSpy edited(&view, &BillsAdminView::editBill);
+        view.setMergeSource(FundOpen, QStringLiteral("1002"));
+        view.mergeHKBill();
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.at(0).at(0).value<Data::Bill>().rows().size(), 3);
+        QCOMPARE(merged.count(), 1);
     }
 
     void negatedDiscounts_data()
@@ -1196,6 +1203,37 @@ private slots:
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arveldusperiood laekumisele kuupäevaga %1 on suletud!")
                                               .arg(s.stored(PatientPaid).payments().first().date().toString("dd.MM.yyyy"))});
         QCOMPARE(s.stored(PatientPaid).payments().size(), 1);
+    }
+
+    void writeOffSeenByAnotherClient()
+    {
+        AdminSetup s(0x04);
+        FakeHost otherHost;
+        otherHost.settings = s.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), 0x02);
+        other.loginWithPassword(QStringLiteral("teine"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        // The view's socket was made after the other one: it is the program's link.
+        s.link.socket.reset();
+        QVERIFY(s.link.connect());
+        s.link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->isAuthorized(); }));
+
+        BillActions::install();
+        s.list(0, 2, FundOpen);
+        InputAnswers reason({QStringLiteral("topelt")});
+        s.view->deleteHKBill();
+        BillActions::remove();
+        Data::Request request(Data::BillListType);
+        request.setParameter(QStringLiteral("billId"), uint(FundOpen));
+        const Data::BillList seen =
+            other.send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillList>();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().status().status(), 4);
+        QCOMPARE(seen.first().status().reason(), QStringLiteral("topelt"));
     }
 
     void offline()

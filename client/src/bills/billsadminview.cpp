@@ -1,6 +1,7 @@
 #include "client/src/bills/billsadminview.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billactions.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
@@ -291,6 +292,7 @@ void BillsAdminView::forceHKBill2(uint billId) { runAction(MarkNotSent, billId ?
 void BillsAdminView::deleteCashBill() { runAction(DeleteBill, currentBillId()); }
 void BillsAdminView::mergeStartHKBill() { runAction(StartMerge, currentBillId()); }
 void BillsAdminView::mergeDeleteHKBill() { runAction(MergeWith, currentBillId()); }
+void BillsAdminView::mergeHKBill(bool deleteBill) { BillActions::merge(this, currentBillId(), deleteBill); }
 
 bool BillsAdminView::askText(const QString &title, const QString &label, QString &text)
 {
