@@ -1070,6 +1070,9 @@ private slots:
             }
             in.setPatientId(quint32(open.patientId()));
             in.setAmount(order);
+            Data::StringMap named = in.parameters();
+            named.insert(QStringLiteral("patientName"), QStringLiteral("Mari Maasikas"));
+            in.setParameters(named);
             book.putOrder(in);
         });
         const quint32 id = s.paymentWhere([](const Data::BillPayment &p) {
@@ -1081,6 +1084,7 @@ private slots:
         view.runEntry(BillPaymentView::LinkToBill);
         QCOMPARE(answer.title, QStringLiteral("Makse sidumine - KO-%1").arg(id));
         QCOMPARE(answer.debts, QStringList{QStringLiteral("30.00")});
+        QCOMPARE(answer.text, QStringLiteral("Mari Maasikas - tasumata arveid: 1"));
         const Data::Bill bill = s.stored(PatientOpen);
         QCOMPARE(bill.payments().size(), 2);
         QCOMPARE(bill.payments().last().paymentType(), 3);

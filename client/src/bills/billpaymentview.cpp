@@ -273,7 +273,10 @@ void BillPaymentView::linkOrder(const Data::BillPayment &order)
         bills = socket->wait(request, BillChanges::ConfirmTimeoutMs).data().value<Data::BillList>();
     }
     PatientListModel *patients = Model::instance() ? Model::instance()->patientListModel() : nullptr;
-    const QString name = patients ? patients->patient(quint32(order.patientId()), 2).fullName(false) : QString();
+    QString name = patients ? patients->patient(quint32(order.patientId()), 2).fullName(false).trimmed() : QString();
+    // A patient the look-up does not reach is still named as the order names it.
+    if (name.isEmpty())
+        name = order.parameter(QStringLiteral("patientName"));
     if (bills.isEmpty()) {
         Notifier::information(nullptr, title, tr("%1 - ei leitud ühtegi tasumata arvet!").arg(name));
         return;
