@@ -103,6 +103,47 @@ void BillBook::put(const Data::Bill &bill)
     m_bills.insert(bill.billId(), bill);
 }
 
+Data::BillPayment BillBook::payment(quint32 paymentId) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_orders.contains(paymentId))
+        return m_orders.value(paymentId);
+    for (const Data::Bill &bill : m_bills) {
+        for (const Data::BillPayment &payment : bill.payments()) {
+            if (payment.paymentId() == paymentId)
+                return payment;
+        }
+    }
+    return Data::BillPayment();
+}
+
+Data::BillPaymentList BillBook::orders() const
+{
+    QMutexLocker lock(&m_mutex);
+    Data::BillPaymentList list;
+    for (const Data::BillPayment &order : m_orders)
+        list << order;
+    return list;
+}
+
+void BillBook::putOrder(const Data::BillPayment &order)
+{
+    QMutexLocker lock(&m_mutex);
+    m_orders.insert(order.paymentId(), order);
+}
+
+Data::BillPaymentList BillBook::statementLines() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_statementLines;
+}
+
+void BillBook::setStatementLines(const Data::BillPaymentList &lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_statementLines = lines;
+}
+
 // Both payors in every status a bill can hold, dated around the server's start: two rows each,
 // payments that cover the paid ones and part of one unpaid, an old bill in kroons and a credit note.
 void BillBook::seed(const QDate &today)
@@ -155,6 +196,73 @@ void BillBook::seed(const QDate &today)
             bill.setBillPatientPaid(payor == 1 ? 100.00 : 0);
             m_bills.insert(id, bill);
         }
+    }
+    // Card payments on the faulty patient bill: one of today (which the terminal can still reverse)
+    // and one of yesterday, both with the terminal's transaction and STAN.
+    Data::Bill open = m_bills.value(15);
+    Data::BillPaymentList openPayments = open.payments();
+    for (int daysAgo : {0, 1}) {
+        Data::BillPayment card;
+        card.setPaymentId(m_nextPaymentId++);
+        card.setPaymentType(1);
+        card.setBillPaymentType(2);
+        card.setBillId(15);
+        card.setPatientId(quint32(open.patientId()));
+        card.setDate(today.addDays(-daysAgo));
+        card.setAmount(10.00);
+        Data::StringMap terminal;
+        terminal.insert(QStringLiteral("transactionId"), QString::number(4711 + daysAgo));
+        terminal.insert(QStringLiteral("checkNumber"), QStringLiteral("00012%1").arg(daysAgo));
+        card.setParameters(terminal);
+        openPayments << card;
+    }
+    open.setPayments(openPayments);
+    m_bills.insert(15, open);
+    // Cash orders of that patient not yet linked to a bill: 50.00 in, 25.00 out.
+    for (int out : {0, 1}) {
+        Data::BillPayment order;
+        order.setPaymentId(m_nextPaymentId++);
+        order.setPaymentType(1);
+        order.setBillType(4);
+        order.setPatientId(quint32(open.patientId()));
+        order.setDate(today);
+        order.setAmount(out ? 25.00 : 50.00);
+        Data::StringMap direction;
+        direction.insert(QStringLiteral("direction"), QString::number(out));
+        order.setParameters(direction);
+        m_orders.insert(order.paymentId(), order);
+    }
+    // Bank-statement lines: a reference of the open patient bill, one that finds nothing, a line
+    // without the payer's code and one already processed.
+    Data::Bill referenced = m_bills.value(10);
+    Data::StringMap reference = referenced.parameters();
+    reference.insert(QStringLiteral("refNo"), QStringLiteral("10003"));
+    referenced.setParameters(reference);
+    m_bills.insert(10, referenced);
+    const struct
+    {
+        const char *ok, *ref, *payer, *code;
+        double amount;
+    } lines[] = {{"1", "10003", "Mari Maasikas", "48001010005", 70.00},
+                 {"1", "99993", "Jaan Tamm", "38001010006", 15.00},
+                 {"1", "10003", "Firma OÜ", "", 70.00},
+                 {"2", "10003", "Mari Maasikas", "48001010005", 30.00}};
+    for (const auto &line : lines) {
+        Data::BillPayment payment;
+        payment.setPaymentId(m_nextPaymentId++);
+        payment.setDate(today.addDays(-1));
+        payment.setAmount(line.amount);
+        Data::StringMap fields;
+        fields.insert(QStringLiteral("OK"), QString::fromLatin1(line.ok));
+        fields.insert(QStringLiteral("ref"), QString::fromLatin1(line.ref));
+        fields.insert(QStringLiteral("payerName"), QString::fromUtf8(line.payer));
+        fields.insert(QStringLiteral("payerIdCode"), QString::fromLatin1(line.code));
+        fields.insert(QStringLiteral("ntryref"), QStringLiteral("NTRY%1").arg(payment.paymentId()));
+        fields.insert(QStringLiteral("acctsvcrref"), QStringLiteral("ACCT%1").arg(payment.paymentId()));
+        fields.insert(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685"));
+        fields.insert(QStringLiteral("ustrd"), QStringLiteral("Arve tasumine"));
+        payment.setParameters(fields);
+        m_statementLines << payment;
     }
     // An old patient bill in kroons.
     Data::Bill kroons = m_bills.value(10);
@@ -264,6 +372,8 @@ struct BillPushes
         if (book->denyPaymentChg && !(session->user().level() & ManagerBit))
             return log(session, QStringLiteral("payments are the managers'"));
         for (Data::BillPayment payment : list) {
+            if (order(session, payment))
+                continue;
             Data::Bill stored = book->bill(payment.billId());
             if (stored.billId() == 0) {
                 log(session, QStringLiteral("payment of unknown bill %1").arg(payment.billId()));
@@ -302,6 +412,69 @@ struct BillPushes
         }
     }
 
+    // A cash order: deleted, changed, or attached to a bill (it then leaves the orders). False
+    // when the payment is not an order the server holds.
+    bool order(ServerSession *session, Data::BillPayment payment)
+    {
+        Data::BillPayment stored;
+        {
+            QMutexLocker lock(&book->m_mutex);
+            if (payment.paymentId() == 0 || !book->m_orders.contains(payment.paymentId()))
+                return false;
+            stored = book->m_orders.value(payment.paymentId());
+        }
+        if (locked(session, stored.date())) {
+            log(session, QStringLiteral("order %1 in a closed period").arg(payment.paymentId()));
+            return true;
+        }
+        QMutexLocker lock(&book->m_mutex);
+        if (payment.action() == 2) {
+            book->m_orders.remove(payment.paymentId());
+            return true;
+        }
+        payment.setAction(0);
+        if (payment.billId() == 0 || !book->m_bills.contains(payment.billId())) {
+            book->m_orders.insert(payment.paymentId(), payment);
+            return true;
+        }
+        book->m_orders.remove(payment.paymentId());
+        Data::Bill bill = book->m_bills.value(payment.billId());
+        Data::BillPaymentList payments = bill.payments();
+        payments << payment;
+        bill.setPayments(payments);
+        book->m_bills.insert(bill.billId(), bill);
+        return true;
+    }
+
+    // Payments by "paymentId", by "billId" or by patient "id" (cash orders included).
+    Data::Response paymentList(const Data::Request &request) const
+    {
+        Data::BillPaymentList found;
+        const QVariant paymentId = request.parameter(QStringLiteral("paymentId"));
+        if (paymentId.isValid()) {
+            const Data::BillPayment one = book->payment(paymentId.toUInt());
+            if (one.paymentId() != 0)
+                found << one;
+        } else {
+            const QVariant billId = request.parameter(QStringLiteral("billId"));
+            const QVariant patient = request.parameter(QStringLiteral("id"));
+            Data::BillPaymentList all = book->orders();
+            for (const Data::Bill &bill : book->bills())
+                all << bill.payments();
+            for (const Data::BillPayment &payment : all) {
+                if (billId.isValid() && payment.billId() != billId.toUInt())
+                    continue;
+                if (patient.isValid() && quint32(payment.patientId()) != patient.toUInt())
+                    continue;
+                if (billId.isValid() || patient.isValid())
+                    found << payment;
+            }
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(found));
+        return response;
+    }
+
     Data::Response list(const Data::Request &request) const
     {
         Data::BillList found;
@@ -314,9 +487,20 @@ struct BillPushes
             const QVariant patient = request.parameter(QStringLiteral("id"));
             const QVariant payor = request.parameter(QStringLiteral("payor"));
             const QVariant status = request.parameter(QStringLiteral("status"));
+            // Refunds go to credit notes of that status.
+            const QVariant creditStatus = request.parameter(QStringLiteral("creditStatus"));
+            const QVariant refNo = request.parameter(QStringLiteral("refNo"));
             const bool noRows = request.parameter(QStringLiteral("noRows")).toBool();
             for (Data::Bill bill : book->bills()) {
-                if (!patient.isValid() || quint32(bill.patientId()) != patient.toUInt())
+                if (refNo.isValid()) {
+                    if (refNo.toString().isEmpty() || bill.parameter(QStringLiteral("refNo")) != refNo.toString())
+                        continue;
+                } else if (!patient.isValid() || quint32(bill.patientId()) != patient.toUInt()) {
+                    continue;
+                }
+                if (patient.isValid() && quint32(bill.patientId()) != patient.toUInt())
+                    continue;
+                if (creditStatus.isValid() && (!bill.isCredit() || bill.status().status() != creditStatus.toInt()))
                     continue;
                 if (payor.isValid() && int(bill.payor()) != payor.toInt())
                     continue;
@@ -344,11 +528,55 @@ void installBills(DevServer &server)
         }
         self->answer(session, pushes->list(request));
     });
+    // A change sent as a request (action 6): the credited bill of a deleted credit note loses its link.
+    server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        if (request.action() != 6) {
+            self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
+            return;
+        }
+        Data::Response change(Data::BillType, request.parameter(QStringLiteral("data")));
+        Data::Bill bill = change.data().value<Data::Bill>();
+        bill.setAction(2);
+        change.setData(QVariant::fromValue(bill));
+        pushes->bill(session, change);
+        self->answer(session, answerTo(request));
+    });
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);
     });
     server.setPushHandler(Data::BillStatusType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->status(session, record);
+    });
+    server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        self->answer(session, pushes->paymentList(request));
+    });
+    server.setHandler(Data::BillPayment20022ListType, [self, pushes](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(pushes->book->statementLines()));
+        self->answer(session, response);
+    });
+    // Reviewed lines replace the stored ones of the same id; the rest stay.
+    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *, const Data::Response &record) {
+        Data::BillPaymentList stored = pushes->book->statementLines();
+        for (const Data::BillPayment &line : record.data().value<Data::BillPaymentList>()) {
+            for (Data::BillPayment &kept : stored) {
+                if (kept.paymentId() == line.paymentId())
+                    kept = line;
+            }
+        }
+        pushes->book->setStatementLines(stored);
     });
     server.setPushHandler(Data::BillPaymentListType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->payments(session, record);

@@ -30,12 +30,23 @@ public:
     Data::BillList bills() const;
     void put(const Data::Bill &bill);
 
+    // Payments by id, on a bill or a cash order not yet linked to one (bill id 0).
+    Data::BillPayment payment(quint32 paymentId) const;
+    Data::BillPaymentList orders() const;
+    void putOrder(const Data::BillPayment &order);
+
+    // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
+    Data::BillPaymentList statementLines() const;
+    void setStatementLines(const Data::BillPaymentList &lines);
+
 private:
     explicit BillBook(DevServer &server);
     void seed(const QDate &today);
 
     mutable QMutex m_mutex;
     QHash<quint32, Data::Bill> m_bills;
+    QHash<quint32, Data::BillPayment> m_orders;
+    Data::BillPaymentList m_statementLines;
     quint32 m_nextPaymentId = 1;
     friend void installBills(DevServer &server);
     friend struct BillPushes;

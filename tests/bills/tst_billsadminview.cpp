@@ -2,11 +2,18 @@
 // the menu of each list and user, the actions other features register, and the changes that
 // only count once a re-read of the bill shows them.
 
+#include "client/src/bills/billactions.h"
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billpaymentmodel.h"
+#include "client/src/bills/billpaymentview.h"
+#include "client/src/bills/cardterminal.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
+#include "client/src/settings/settings.h"
 #include "data/stream/requesttype.h"
 #include "data/core/money.h"
 #include "devserver/bills.h"
@@ -16,6 +23,12 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -56,6 +69,10 @@ public:
             const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
             if (answer.isNull()) {
                 dialog->reject();
+            } else if (dialog->inputMode() == QInputDialog::DoubleInput) {
+                asked.last().prefilled = QString::number(dialog->doubleValue(), 'f', 2);
+                dialog->setDoubleValue(answer.toDouble());
+                dialog->accept();
             } else {
                 dialog->setTextValue(answer);
                 dialog->accept();
@@ -66,6 +83,82 @@ public:
 
 private:
     QStringList m_answers;
+    QTimer m_timer;
+};
+
+// Answers the yes/no questions in turn (Yes for true) and keeps their texts.
+struct QuestionAnswers
+{
+    QStringList asked;
+    QList<bool> answers;
+    explicit QuestionAnswers(QList<bool> given) : answers(std::move(given))
+    {
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            asked << text;
+            return !answers.isEmpty() && answers.takeFirst() ? QMessageBox::Yes : QMessageBox::No;
+        });
+    }
+    ~QuestionAnswers() { Questions::setAsk({}); }
+};
+
+// A terminal that answers as told, and records the STAN it was asked to reverse.
+struct FakeTerminal : CardTerminal
+{
+    struct Script
+    {
+        bool ready = true;
+        QString error;
+        QByteArray code = "0";
+        QString text;
+        QStringList reversed;
+        int made = 0;
+    };
+    Script *script;
+    QString stan;
+    explicit FakeTerminal(Script *s) : script(s) {}
+    bool isReady() const override { return script->ready; }
+    QString errorText() const override { return script->error; }
+    void setTransactionStan(const QString &number) override { stan = number; }
+    void startReverseTransaction() override { script->reversed << stan; }
+    int exec() override { return 0; }
+    Data::Transaction transaction() const override
+    {
+        Data::Transaction outcome;
+        outcome.setReturnCode(script->code);
+        outcome.setReturnText(script->text);
+        return outcome;
+    }
+};
+
+// Picks the first bill of the linking box and saves (or cancels), keeping what the box showed.
+class LinkBoxAnswer : public QObject
+{
+public:
+    QString title;
+    QString text;
+    QStringList debts;
+    explicit LinkBoxAnswer(bool save)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this, save] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_timer.stop();
+            title = box->windowTitle();
+            text = box->text();
+            auto *table = box->findChild<QTableWidget *>(QStringLiteral("billsToLink"));
+            for (int row = 0; table && row < table->rowCount(); ++row)
+                debts << table->item(row, 6)->text();
+            if (table && table->rowCount() > 0)
+                table->selectRow(0);
+            box->button(save ? QMessageBox::Save : QMessageBox::Cancel)->click();
+        });
+        m_timer.start();
+    }
+
+private:
     QTimer m_timer;
 };
 
@@ -161,6 +254,50 @@ struct AdminSetup
         return texts;
     }
 
+    // The payments list of a patient (or of one bill) as the window shows it.
+    BillPaymentView &payments(const QString &key, quint32 value, quint32 current = 0)
+    {
+        Data::Request request(Data::BillPaymentListType);
+        request.setParameter(key, value);
+        const Data::Response answer = link.socket->wait(request, 5000);
+        Data::StringMap counters;
+        WorkingTables::createBillsPaymentList(answer, counters);
+        paymentView.reset();
+        paymentModel = std::make_unique<BillPaymentModel>();
+        paymentView = std::make_unique<BillPaymentView>();
+        paymentView->setModel(paymentModel.get());
+        for (int row = 0; row < paymentModel->rowCount(); ++row) {
+            if (paymentModel->index(row, 0).data().toUInt() == current)
+                paymentView->setCurrentIndex(paymentModel->index(row, 1));
+        }
+        return *paymentView;
+    }
+    std::unique_ptr<BillPaymentModel> paymentModel;
+    std::unique_ptr<BillPaymentView> paymentView;
+
+    Data::BillPayment payment(quint32 id)
+    {
+        Data::BillPayment found;
+        link.server->run([&](DevServer &server, Store &) { found = BillBook::of(server)->payment(id); });
+        return found;
+    }
+
+    // The id of the stored payment that fits.
+    quint32 paymentWhere(const std::function<bool(const Data::BillPayment &)> &fits)
+    {
+        quint32 id = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            Data::BillPaymentList all = BillBook::of(server)->orders();
+            for (const Data::Bill &bill : BillBook::of(server)->bills())
+                all << bill.payments();
+            for (const Data::BillPayment &p : all) {
+                if (fits(p))
+                    id = p.paymentId();
+            }
+        });
+        return id;
+    }
+
     QStringList boxTexts() const
     {
         QStringList texts;
@@ -190,6 +327,11 @@ const QString BackToNotSent = QStringLiteral("Liiguta arve edastamata alla");
 class TestBillsAdminView : public QObject
 {
     Q_OBJECT
+    QList<QUrl> mails;
+
+public slots:
+    // The crediting notice's mail, caught instead of the desktop's mail program.
+    void openMail(const QUrl &url) { mails << url; }
 
 private slots:
     void initTestCase()
@@ -590,6 +732,512 @@ private slots:
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
         QCOMPARE(refreshed.count(), 0);
         QCOMPARE(s.stored(PatientOpen).status().status(), 2);
+    }
+
+
+    // The registered actions: marks, merges, credit notes, the crediting notice and deletions.
+    void fundMarks()
+    {
+        AdminSetup s(0x04);
+        BillActions::install();
+        BillsAdminView &view = s.list(0, 2, FundOpen);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        auto answers = std::make_unique<InputAnswers>(QStringList{QStringLiteral("käsitsi saadetud"), QString(), QStringLiteral("")});
+        view.forceHKBill();
+        Data::Bill sent = s.stored(FundOpen);
+        QCOMPARE(sent.status().status(), 7);
+        QCOMPARE(sent.status().reason(), QStringLiteral("käsitsi saadetud"));
+        QCOMPARE(sent.parameter(QStringLiteral("xtee")), QStringLiteral("1"));
+        QCOMPARE(answers->asked.at(0).title, QStringLiteral("Tervisekassa arve märkimine TK'sse edastatuks"));
+        // Cancelled: nothing changes.
+        view.forceHKBill2(FundOpen);
+        QCOMPARE(s.stored(FundOpen).status().status(), 7);
+        // An empty reason is taken.
+        view.forceHKBill2(FundOpen);
+        sent = s.stored(FundOpen);
+        QCOMPARE(sent.status().status(), 2);
+        QCOMPARE(sent.parameter(QStringLiteral("xtee")), QStringLiteral("0"));
+        QCOMPARE(refreshed.count(), 2);
+        answers.reset();
+
+        // A closed period: the warning after the reason, and nothing sent.
+        s.setLevel(0x02);
+        s.setFirm("Bills/lockBillingAt", 5);
+        BillsAdminView &locked = s.list(0, 7, FundSent);
+        InputAnswers reason({QStringLiteral("x")});
+        locked.forceHKBill2();
+        BillActions::remove();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arveldusperiood arvele kuupäevaga %1 on suletud!")
+                                              .arg(s.stored(FundSent).billClosed().toString("dd.MM.yyyy"))});
+        QCOMPARE(s.notifier.boxes.at(0).title, QStringLiteral("Arve muutmine"));
+        QCOMPARE(s.stored(FundSent).status().status(), 7);
+    }
+
+    void merges()
+    {
+        auto row = [](const char *code, const QDate &date) {
+            Data::BillRow r;
+            r.setServiceCode(code);
+            r.setVisitDate(date);
+            return r;
+        };
+        AdminSetup s(0x04, [&row](BillBook &book) {
+            Data::Bill source = book.bill(FundOpen);
+            source.setRows({row("s3", QDate(2024, 5, 3)), row("s10", QDate(2024, 5, 10))});
+            source.setBillStarted(QDate(2024, 5, 1));
+            source.setBillClosed(QDate(2024, 5, 12));
+            book.put(source);
+            Data::Bill target = book.bill(FundWrittenOff);
+            target.setPatient(source.patient());
+            target.setRows({row("t5", QDate(2024, 5, 5))});
+            target.setBillStarted(QDate(2024, 5, 5));
+            target.setBillClosed(QDate(2024, 5, 10));
+            book.put(target);
+            // Another patient and another doctor: the patient is named first.
+            Data::Bill stranger = book.bill(3);
+            Data::User doctor;
+            doctor.setId(77);
+            stranger.setDoctor(doctor);
+            Data::Patient patient = stranger.patient();
+            patient.setCommonId(999);
+            stranger.setPatient(patient);
+            book.put(stranger);
+            Data::Bill colleague = book.bill(5);
+            colleague.setPatient(source.patient());
+            colleague.setDoctor(doctor);
+            book.put(colleague);
+        });
+        BillActions::install();
+        BillsAdminView &view = s.list(0, 10, FundOpen);
+        QSignalSpy merged(&view, &BillsAdminView::mergeBill);
+        view.mergeStartHKBill();
+        QCOMPARE(view.mergeSourceId(), quint32(FundOpen));
+        QCOMPARE(view.mergeSourceNo(), QString::fromLatin1(s.stored(FundOpen).billNo()));
+        view.mergeDeleteHKBill();
+        view.setCurrentIndex(s.bills->index(s.rowOf(3), 1));
+        view.mergeDeleteHKBill();
+        view.setCurrentIndex(s.bills->index(s.rowOf(5), 1));
+        view.mergeDeleteHKBill();
+        QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Arvet ei saa liita iseendaga!"),
+                                            QStringLiteral("Valitud arvete patsiendid on erinevad!"),
+                                            QStringLiteral("Valitud arvete raviarstid on erinevad!")}));
+        QCOMPARE(merged.count(), 0);
+        QCOMPARE(view.mergeSourceId(), quint32(FundOpen));
+
+        view.setCurrentIndex(s.bills->index(s.rowOf(FundWrittenOff), 1));
+        view.mergeDeleteHKBill();
+        BillActions::remove();
+        QCOMPARE(merged.count(), 1);
+        const Data::Bill bill = merged.at(0).at(0).value<Data::Bill>();
+        QCOMPARE(merged.at(0).at(1).toUInt(), uint(FundOpen));
+        QCOMPARE(bill.billId(), quint32(FundWrittenOff));
+        QStringList codes;
+        for (const Data::BillRow &r : bill.rows())
+            codes << QString::fromLatin1(r.serviceCode());
+        QCOMPARE(codes, (QStringList{"s3", "t5", "s10"}));
+        QCOMPARE(bill.billStarted(), QDate(2024, 5, 1));
+        QCOMPARE(bill.billClosed(), QDate(2024, 5, 12));
+        QCOMPARE(view.mergeSourceId(), quint32(0));
+        // Nothing went to the server: the host saves the merged bill.
+        QCOMPARE(s.stored(FundWrittenOff).rows().size(), 1);
+        // Without deletion the merged bill goes to the editor.
+        QSignalSpy edited(&view, &BillsAdminView::editBill);
+        view.setMergeSource(FundOpen, QStringLiteral("1002"));
+        view.mergeHKBill();
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.at(0).at(0).value<Data::Bill>().rows().size(), 3);
+        QCOMPARE(merged.count(), 1);
+    }
+
+    void negatedDiscounts_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<QByteArray>("credited");
+        QTest::newRow("percentage") << QByteArray("10%") << QByteArray("10%");
+        QTest::newRow("whole") << QByteArray("5") << QByteArray("-5");
+        QTest::newRow("cents") << QByteArray("12.50") << QByteArray("-12.50");
+        QTest::newRow("negative") << QByteArray("-0.10") << QByteArray("0.10");
+        QTest::newRow("none") << QByteArray() << QByteArray();
+    }
+    void negatedDiscounts()
+    {
+        QFETCH(QByteArray, discount);
+        QTEST(BillActions::negatedDiscount(discount), "credited");
+    }
+
+    void creditNote()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill bill = book.bill(PatientPrinted);
+            bill.setBillPrefix("A");
+            bill.setBillDiscount("12.50");
+            Data::BillRowList rows = bill.rows();
+            rows[1].setMultiplier2("10%");
+            rows[0].setMultiplier2("5");
+            bill.setRows(rows);
+            book.put(bill);
+            Data::Bill note = book.bill(18);
+            note.setBillPrefix("AK");
+            note.setBillNo("123");
+            book.put(note);
+        });
+        BillActions::install();
+        BillsAdminView &view = s.list(1, 10, PatientPrinted);
+        QSignalSpy edited(&view, &BillsAdminView::editBill);
+        view.creditBill();
+        QCOMPARE(edited.count(), 1);
+        const Data::Bill note = edited.at(0).at(0).value<Data::Bill>();
+        QCOMPARE(note.billPrefix(), QByteArray("AK"));
+        QCOMPARE(note.billId(), quint32(0));
+        QCOMPARE(note.action(), 1);
+        QCOMPARE(note.rows().at(0).amount(), -1.0);
+        QCOMPARE(note.rows().at(0).multiplier2(), QByteArray("-5"));
+        QCOMPARE(note.rows().at(1).amount(), -2.0);
+        QCOMPARE(note.rows().at(1).multiplier2(), QByteArray("10%"));
+        QCOMPARE(note.billDiscount(), QByteArray("-12.50"));
+        QCOMPARE(note.billStarted(), serverNow.date());
+        QCOMPARE(note.billClosed(), serverNow.date());
+        QCOMPARE(note.parameter(QStringLiteral("credit")), QStringLiteral("1"));
+        QCOMPARE(note.parameter(QStringLiteral("parentId")), QString::number(PatientPrinted));
+
+        // A bill with a live credit note, and a credit note itself.
+        s.list(1, 10, PatientPaid);
+        s.view->creditBill();
+        s.list(1, 10, 18);
+        s.view->creditBill();
+        BillActions::remove();
+        QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Sellel arvel on juba kreeditarve: AK123"),
+                                            QStringLiteral("Kreeditarvet ei saa krediteerida!")}));
+    }
+
+    void creditNotice()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill bill = book.bill(FundSent);
+            bill.setBillSum(12345.67);
+            Data::BillRowList rows = bill.rows();
+            rows[1].setServiceCode("5999");
+            bill.setRows(rows);
+            book.put(bill);
+        });
+        BillActions::install();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "openMail");
+        mails.clear();
+        // No address: the entry stays off and says why.
+        BillsAdminView &view = s.list(0, 7, FundSent);
+        {
+            QMenu menu;
+            view.fillMenu(menu);
+            QAction *notice = menu.actions().at(0);
+            QCOMPARE(notice->text(), Notice);
+            QVERIFY(!notice->isEnabled());
+            QVERIFY(notice->toolTip().contains("Bills/hkCreditNoticeEmail"));
+        }
+        s.setFirm("Bills/hkCreditNoticeEmail", QStringLiteral("krediit@tervisekassa.invalid"));
+        QuestionAnswers questions({true, false});
+        InputAnswers amount({QStringLiteral("12235.67")});
+        view.creditHKBill();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        BillActions::remove();
+        QCOMPARE(amount.asked.at(0).label, QStringLiteral("Arve summa: 12345.67\nSisestage krediteeritav summa: "));
+        QCOMPARE(amount.asked.at(0).prefilled, QStringLiteral("12345.67"));
+        QCOMPARE(questions.asked.size(), 2);
+        const Data::Bill changed = s.stored(FundSent);
+        QCOMPARE(Money::toCents(changed.billSum()), qint64(11000));
+        QCOMPARE(changed.rows().at(1).amount(), 1.0);
+        QCOMPARE(changed.rows().at(1).multiplier1(), 1.0);
+        QCOMPARE(Money::toCents(changed.rows().at(1).price()), qint64(11000));
+        QCOMPARE(changed.rows().at(0).serviceCode(), QByteArray("7001"));
+        QCOMPARE(changed.status().status(), 7);
+        QCOMPARE(mails.size(), 1);
+        const QUrl mail = mails.first();
+        QCOMPARE(mail.path(), QStringLiteral("krediit@tervisekassa.invalid"));
+        const QUrlQuery query(mail);
+        const QString number = QStringLiteral("TK%1").arg(1000 + FundSent);
+        QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded),
+                 QStringLiteral("proteesiarve nr %1 krediteerimine").arg(number));
+        const QStringList lines = query.queryItemValue("body", QUrl::FullyDecoded).split('\n');
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1), QStringLiteral("ik: %1 ").arg(QString::fromLatin1(changed.patient().patientCode())));
+        QCOMPARE(lines.at(2), QStringLiteral("arve nr: %1").arg(number));
+        QCOMPARE(lines.at(3), QStringLiteral("summa: 12345.67"));
+        QVERIFY(mail.toString(QUrl::FullyEncoded).contains("%0A"));
+    }
+
+    void deletions()
+    {
+        AdminSetup s(0x04);
+        BillActions::install();
+        // A credited bill goes only after its note.
+        s.list(1, 10, PatientPaid);
+        s.view->deleteCashBill();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("See arve on krediteeritud!\nPalun kustutage enne kreeditarve: 1018")});
+        QCOMPARE(s.stored(PatientPaid).status().status(), 5);
+        // The note: its parent loses the link, then the note is deleted for good.
+        BillsAdminView &view = s.list(1, 10, 18);
+        QSignalSpy refreshed(&view, &BillsAdminView::refreshView);
+        InputAnswers reason({QStringLiteral("vale summa"), QStringLiteral("")});
+        view.deleteCashBill();
+        QCOMPARE(s.stored(18).status().status(), 9);
+        QCOMPARE(s.stored(18).status().reason(), QStringLiteral("vale summa"));
+        const Data::Bill parent = s.stored(PatientPaid);
+        for (const char *key : {"credit", "creditAmnt", "creditId"})
+            QVERIFY2(!parent.parameters().contains(QString::fromLatin1(key)), key);
+        QCOMPARE(refreshed.count(), 1);
+        // A Fund bill is written off.
+        s.list(0, 2, FundOpen);
+        s.view->deleteHKBill();
+        BillActions::remove();
+        QCOMPARE(s.stored(FundOpen).status().status(), 4);
+        QCOMPARE(reason.asked.at(1).title, QStringLiteral("Tervisekassa arve tühistamine"));
+    }
+
+    void paymentsListAndMenu()
+    {
+        AdminSetup s(0x04);
+        const quint32 order = s.paymentWhere([](const Data::BillPayment &p) { return p.billType() == 4; });
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(15).patientId()), order);
+        QCOMPARE(s.paymentModel->rowCount(), 4);
+        QCOMPARE(s.paymentModel->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Kuupäev"));
+        QVERIFY(view.isColumnHidden(0));
+        QVERIFY(view.isColumnHidden(9));
+        QCOMPARE(view.menuEntries().size(), 3);
+        QCOMPARE(view.menuEntries().at(2).first, QStringLiteral("&Seo arvega"));
+        s.setFirm("Bills/denyPaymentChg", true);
+        s.setLevel(0x02);
+        QCOMPARE(view.menuEntries().at(0).first, QStringLiteral("&Vaata"));
+        QCOMPARE(view.menuEntries().size(), 2);
+        QSignalSpy shown(&view, &BillPaymentView::showPayment);
+        view.runEntry(BillPaymentView::Open);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.at(0).at(0).value<Data::BillPayment>().paymentId(), order);
+        // A left click opens a payment; another button does not.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QPoint at = view.visualRect(s.paymentModel->index(0, 1)).center();
+        QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(shown.count(), 1);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(shown.count(), 2);
+        view.setCurrentIndex(QModelIndex());
+        QVERIFY(view.menuEntries().isEmpty());
+    }
+
+    void orderTitles_data()
+    {
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("no");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("in, no own prefix") << "0" << QString() << "KO-42";
+        QTest::newRow("out") << "1" << QString() << "VKO-42";
+        QTest::newRow("its own number") << "1" << "K-7" << "K-7";
+    }
+    void orderTitles()
+    {
+        QFETCH(QString, direction);
+        QFETCH(QString, no);
+        AdminSetup s(0x04);
+        s.setFirm("Order/counterPrefixOut", QStringLiteral("VKO"));
+        Data::BillPayment order;
+        order.setPaymentId(42);
+        Data::StringMap parameters;
+        parameters.insert(QStringLiteral("direction"), direction);
+        if (!no.isNull())
+            parameters.insert(QStringLiteral("no"), no);
+        order.setParameters(parameters);
+        QTEST(BillPaymentView::orderTitle(order), "title");
+    }
+
+    void linkIncomingOrder_data()
+    {
+        QTest::addColumn<double>("order");
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<int>("status");
+        QTest::newRow("more than the debt") << 50.00 << qint64(3000) << 5;
+        QTest::newRow("less") << 20.00 << qint64(2000) << 2;
+    }
+    void linkIncomingOrder()
+    {
+        QFETCH(double, order);
+        AdminSetup s(0x04, [order](BillBook &book) {
+            Data::Bill open = book.bill(PatientOpen);
+            open.setBillPatientPaid(60.00); // 30.00 paid: a debt of 30.00
+            book.put(open);
+            Data::BillPayment in = book.payment(book.orders().first().paymentId());
+            for (const Data::BillPayment &o : book.orders()) {
+                if (o.parameter(QStringLiteral("direction")) == QLatin1String("0"))
+                    in = o;
+            }
+            in.setPatientId(quint32(open.patientId()));
+            in.setAmount(order);
+            Data::StringMap named = in.parameters();
+            named.insert(QStringLiteral("patientName"), QStringLiteral("Mari Maasikas"));
+            in.setParameters(named);
+            book.putOrder(in);
+        });
+        const quint32 id = s.paymentWhere([](const Data::BillPayment &p) {
+            return p.billType() == 4 && p.parameter(QStringLiteral("direction")) == QLatin1String("0");
+        });
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(PatientOpen).patientId()), id);
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        LinkBoxAnswer answer(true);
+        view.runEntry(BillPaymentView::LinkToBill);
+        QCOMPARE(answer.title, QStringLiteral("Makse sidumine - KO-%1").arg(id));
+        QCOMPARE(answer.debts, QStringList{QStringLiteral("30.00")});
+        QCOMPARE(answer.text, QStringLiteral("Mari Maasikas - tasumata arveid: 1"));
+        const Data::Bill bill = s.stored(PatientOpen);
+        QCOMPARE(bill.payments().size(), 2);
+        QCOMPARE(bill.payments().last().paymentType(), 3);
+        QTEST(Money::toCents(bill.payments().last().amount()), "paid");
+        QTEST(bill.status().status(), "status");
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    void linkOutgoingOrder()
+    {
+        quint32 orderId = 0;
+        AdminSetup s(0x04, [&orderId](BillBook &book) {
+            Data::Bill note = book.bill(18);
+            // The credit note's share as sums of doubles leave it: not exactly -25.
+            note.setBillPatientPaid(-(0.1 + 0.2) * 250 / 3);
+            book.put(note);
+            Data::BillPayment out;
+            out.setPaymentId(700);
+            out.setBillType(4);
+            out.setPatientId(quint32(note.patientId()));
+            out.setDate(serverNow.date());
+            out.setAmount(25.00);
+            Data::StringMap direction;
+            direction.insert(QStringLiteral("direction"), QStringLiteral("1"));
+            out.setParameters(direction);
+            book.putOrder(out);
+            orderId = out.paymentId();
+        });
+        QVERIFY(s.stored(18).billPatientPaid() != -25.0);
+        BillPaymentView &view = s.payments(QStringLiteral("id"), quint32(s.stored(18).patientId()), orderId);
+        LinkBoxAnswer answer(true);
+        view.runEntry(BillPaymentView::LinkToBill);
+        QCOMPARE(answer.debts.size(), 1);
+        const Data::BillPaymentList payments = s.stored(18).payments();
+        QCOMPARE(payments.size(), 1);
+        QCOMPARE(payments.first().paymentId(), orderId);
+        QCOMPARE(payments.first().parameter(QStringLiteral("cBy")), QStringLiteral("9"));
+    }
+
+    void deletePayment_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QStringList>("reversed");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QString>("lastQuestion");
+        const QString reverse = QStringLiteral("Selle laekumisega on seotud ka kaarditerminali kanne. Kas soovite tehingu ka terminalis annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti.");
+        QTest::newRow("today, reversed") << "today" << QList<bool>{true, true} << true << QByteArray("0")
+                                         << QStringList{"000120"} << true << reverse;
+        QTest::newRow("today, reversal declined") << "today" << QList<bool>{true, false} << true << QByteArray("0")
+                                                  << QStringList{} << true << reverse;
+        QTest::newRow("today, refused, stop") << "today" << QList<bool>{true, true, false} << true << QByteArray("17")
+                                              << QStringList{"000120"} << false << "Kaart puudub\n\nKas soovite jätkata laekumise kustutamist?";
+        QTest::newRow("today, not ready") << "today" << QList<bool>{true, true, true} << false << QByteArray("0")
+                                          << QStringList{} << true
+                                          << "Ühenduse loomine kaardimakse terminaliga ebaõnnestus.\n\nTerminal: 10.0.0.5:4445\n\nKas soovite jätkata zuvelost laekumise kustutamist?";
+        QTest::newRow("yesterday: no offer") << "yesterday" << QList<bool>{true} << true << QByteArray("0")
+                                             << QStringList{} << true << "Olete kindel, et soovite selle makse kustutada?";
+        QTest::newRow("not confirmed") << "today" << QList<bool>{false} << true << QByteArray("0") << QStringList{}
+                                       << false << "Olete kindel, et soovite selle makse kustutada?";
+    }
+    void deletePayment()
+    {
+        QFETCH(QString, which);
+        QFETCH(QList<bool>, answers);
+        QFETCH(bool, ready);
+        QFETCH(QByteArray, code);
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path() + "/system");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + "/user");
+        Settings().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
+        AdminSetup s(0x04);
+        s.setFirm("Modules/terminalIngenico", true);
+        AccessRights::setClock([] { return serverNow.date(); });
+        FakeTerminal::Script script;
+        script.ready = ready;
+        script.code = code;
+        script.text = QStringLiteral("Kaart puudub");
+        CardTerminal::setFactory([&script](QWidget *) { return std::make_unique<FakeTerminal>(&script); });
+        const QDate day = which == QLatin1String("today") ? serverNow.date() : serverNow.date().addDays(-1);
+        const quint32 id = s.paymentWhere([day](const Data::BillPayment &p) {
+            return !p.parameter(QStringLiteral("transactionId")).isEmpty() && p.date() == day;
+        });
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), 15, id);
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        QuestionAnswers questions(answers);
+        view.runEntry(BillPaymentView::Delete);
+        CardTerminal::setFactory({});
+        AccessRights::setClock({});
+        QTEST(script.reversed, "reversed");
+        QTEST(s.payment(id).paymentId() == 0, "deleted");
+        QTEST(questions.asked.last(), "lastQuestion");
+        QCOMPARE(refreshed.count(), s.payment(id).paymentId() == 0 ? 1 : 0);
+    }
+
+    void deletePaymentGuards()
+    {
+        AdminSetup s(0x04, [](BillBook &book) {
+            Data::Bill paid = book.bill(PatientPaid);
+            Data::BillPaymentList payments = paid.payments();
+            payments[0].setPaymentType(0);
+            paid.setPayments(payments);
+            book.put(paid);
+        });
+        const quint32 id = s.stored(PatientPaid).payments().first().paymentId();
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), PatientPaid, id);
+        {
+            QuestionAnswers questions({false});
+            view.runEntry(BillPaymentView::Delete);
+            QCOMPARE(questions.asked, QStringList{QStringLiteral("Makstud arve puhul märgitakse arve taas tasumata arveks.\nOlete kindel, et soovite selle makse kustutada?")});
+        }
+        s.setLevel(0x02);
+        s.setFirm("Bills/lockBillingAt", 5);
+        QuestionAnswers none({});
+        view.runEntry(BillPaymentView::Delete);
+        QCOMPARE(none.asked, QStringList{});
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arveldusperiood laekumisele kuupäevaga %1 on suletud!")
+                                              .arg(s.stored(PatientPaid).payments().first().date().toString("dd.MM.yyyy"))});
+        QCOMPARE(s.stored(PatientPaid).payments().size(), 1);
+    }
+
+    void writeOffSeenByAnotherClient()
+    {
+        AdminSetup s(0x04);
+        FakeHost otherHost;
+        otherHost.settings = s.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        s.link.addUser(10, QStringLiteral("teine"), QStringLiteral("zuvelo"), 0x02);
+        other.loginWithPassword(QStringLiteral("teine"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        // The view's socket was made after the other one: it is the program's link.
+        s.link.socket.reset();
+        QVERIFY(s.link.connect());
+        s.link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->isAuthorized(); }));
+
+        BillActions::install();
+        s.list(0, 2, FundOpen);
+        InputAnswers reason({QStringLiteral("topelt")});
+        s.view->deleteHKBill();
+        BillActions::remove();
+        Data::Request request(Data::BillListType);
+        request.setParameter(QStringLiteral("billId"), uint(FundOpen));
+        const Data::BillList seen =
+            other.send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillList>();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().status().status(), 4);
+        QCOMPARE(seen.first().status().reason(), QStringLiteral("topelt"));
     }
 
     void offline()

@@ -1,6 +1,7 @@
 #include "client/src/bills/billsadminview.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billactions.h"
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
@@ -199,8 +200,17 @@ bool BillsAdminView::fillMenu(QMenu &menu)
                 if (m_mergeSourceId != 0)
                     addAction(MergeWith, entryText(MergeWith) + m_mergeSourceNo);
             }
-            if (filter == 7)
+            if (filter == 7) {
                 addAction(CreditNotice);
+                // The notice has nowhere to go until the Fund office's address is set.
+                if (firmValue("Bills/hkCreditNoticeEmail", QString()).toString().trimmed().isEmpty()) {
+                    QAction *notice = menu.actions().constLast();
+                    notice->setEnabled(false);
+                    notice->setToolTip(tr("Tervisekassa krediteerimise teatiste e-posti aadress on seadistamata "
+                                          "(Bills/hkCreditNoticeEmail)."));
+                    menu.setToolTipsVisible(true);
+                }
+            }
             if (filter == 2 && (bits & Manager))
                 addAction(MarkSent);
             if (filter == 7 && (bits & Manager))
@@ -282,6 +292,7 @@ void BillsAdminView::forceHKBill2(uint billId) { runAction(MarkNotSent, billId ?
 void BillsAdminView::deleteCashBill() { runAction(DeleteBill, currentBillId()); }
 void BillsAdminView::mergeStartHKBill() { runAction(StartMerge, currentBillId()); }
 void BillsAdminView::mergeDeleteHKBill() { runAction(MergeWith, currentBillId()); }
+void BillsAdminView::mergeHKBill(bool deleteBill) { BillActions::merge(this, currentBillId(), deleteBill); }
 
 bool BillsAdminView::askText(const QString &title, const QString &label, QString &text)
 {

@@ -73,6 +73,9 @@ public slots:
     void deleteCashBill();
     void mergeStartHKBill();
     void mergeDeleteHKBill();
+    // Merges the started source into the current bill and hands it to the editor (editBill), or
+    // with deleteBill for saving and writing the source off (mergeBill).
+    void mergeHKBill(bool deleteBill = false);
     void payZeroBill();
     void payZeroBillBack();
     void rowClicked(const QModelIndex &index);

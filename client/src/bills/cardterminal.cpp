@@ -1,0 +1,21 @@
+#include "client/src/bills/cardterminal.h"
+
+namespace {
+CardTerminal::Factory &factory()
+{
+    static CardTerminal::Factory made;
+    return made;
+}
+} // namespace
+
+CardTerminal::~CardTerminal() = default;
+
+void CardTerminal::setFactory(const Factory &made)
+{
+    factory() = made;
+}
+
+std::unique_ptr<CardTerminal> CardTerminal::open(QWidget *parent)
+{
+    return factory() ? factory()(parent) : nullptr;
+}
