@@ -1,0 +1,243 @@
+#include "client/src/bills/pricelookups.h"
+#include "client/src/cache/clinicmodels.h"
+#include "tests/bills/billshost.h"
+#include "tests/bills/pricefixture.h"
+
+#include <QtTest>
+
+namespace {
+
+Data::Clinic clinic(quint32 id, const QString &name, bool vatAll = false, const QVariantMap &parameters = {})
+{
+    Data::Clinic c;
+    c.setId(id);
+    c.setName(name);
+    c.setParameters(parameters);
+    c.setVatAll(vatAll);
+    return c;
+}
+
+} // namespace
+
+class TestPrices : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        CacheDatabase cache;
+        BillsHost host;
+        Socket socket{&host};
+        Fixture()
+        {
+            PriceFixture::createTables();
+            host.serverTime = QDateTime(QDate(2025, 5, 5), QTime(12, 0));
+            ClinicListModel::setClinics(QVariant::fromValue(
+                Data::ClinicList{clinic(1, QStringLiteral("Firma")), clinic(5, QStringLiteral("Tartu")),
+                                 clinic(7, QStringLiteral("Pärnu"))}));
+        }
+    };
+
+private slots:
+    void clinicPriceForCode_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("clinicId");
+        QTest::addColumn<bool>("companyPrice");
+        QTest::addColumn<bool>("fundWorks");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("expected");
+        const QString none;
+        QTest::newRow("child pays the fund's price") << 10 << 5 << false << true << none << "30";
+        QTest::newRow("adult pays the clinic's") << 40 << 5 << false << true << none << "45";
+        QTest::newRow("no age: the clinic's") << -1 << 5 << false << true << none << "45";
+        QTest::newRow("child without fund work") << 10 << 5 << false << false << none << "45";
+        QTest::newRow("other clinic: the fund's") << 40 << 7 << false << true << none << "30";
+        QTest::newRow("other clinic: the company's") << 40 << 7 << true << true << none << "12.5";
+        QTest::newRow("per cent") << 40 << 5 << false << true << "10%" << "40.5";
+        QTest::newRow("amount above the price") << 40 << 5 << false << true << "60" << "0";
+        QTest::newRow("amount") << 40 << 5 << false << true << "0.01" << "44.99";
+    }
+
+    void clinicPriceForCode()
+    {
+        QFETCH(int, age);
+        QFETCH(int, clinicId);
+        QFETCH(bool, companyPrice);
+        QFETCH(bool, fundWorks);
+        QFETCH(QString, discount);
+        QFETCH(QString, expected);
+        Fixture f;
+        f.host.setFirm("Company/HK", fundWorks);
+        PriceFixture::price(0, QStringLiteral("1001"), 0, 30);
+        PriceFixture::price(0, QStringLiteral("1001"), 5, 45);
+        if (companyPrice)
+            PriceFixture::price(0, QStringLiteral("1001"), 1, 12.5);
+        QCOMPARE(Prices::clinicPriceForCode("1001", age, quint8(clinicId), discount, QDate(2025, 5, 5)), expected);
+    }
+
+    void clinicPriceFallbacksAndDiscounts()
+    {
+        Fixture f;
+        PriceFixture::price(0, QStringLiteral("A"), 5, 0);
+        PriceFixture::price(0, QStringLiteral("A"), 1, 20);
+        PriceFixture::price(0, QStringLiteral("B"), 5, 0);
+        PriceFixture::price(0, QStringLiteral("B"), 1, 0);
+        PriceFixture::price(0, QStringLiteral("C"), 1, 50);
+        PriceFixture::price(0, QStringLiteral("D"), 5, 12345.67);
+        const QDate day(2025, 5, 5);
+        QCOMPARE(Prices::clinicPriceForCode("A", 40, 5, QString(), day), QStringLiteral("20"));
+        QCOMPARE(Prices::clinicPriceForCode("B", 40, 5, QString(), day), QStringLiteral("0"));
+        QCOMPARE(Prices::clinicPriceForCode("C", 40, 5, QStringLiteral("10%"), day), QStringLiteral("45"));
+        QCOMPARE(Prices::clinicPriceForCode("C", 40, 5, QStringLiteral("60"), day), QStringLiteral("0"));
+        QCOMPARE(Prices::clinicPriceForCode("D", 40, 5, QString(), day), QStringLiteral("12345.67"));
+        QCOMPARE(Prices::clinicPriceForCode("none", 40, 5, QStringLiteral("10%"), day), QStringLiteral("0"));
+        QCOMPARE(Prices::clinicPriceForCode("none", 40, 5, QStringLiteral(""), day), QStringLiteral("0"));
+        QVERIFY(Prices::clinicPriceForCode("none", 40, 5, QString(), day).isEmpty());
+    }
+
+    void currentMasterWinsOverTheGeneralList()
+    {
+        Fixture f;
+        PriceFixture::master(1, QDate(2024, 1, 1), QStringLiteral("1"));
+        PriceFixture::master(2, QDate(2025, 1, 1), QStringLiteral("1.1"));
+        // Inserted current first, so that the order of the rows is not what decides.
+        PriceFixture::price(2, QStringLiteral("1001"), 5, 60);
+        PriceFixture::price(0, QStringLiteral("1001"), 5, 45);
+        PriceFixture::price(1, QStringLiteral("1001"), 5, 50);
+        QCOMPARE(Prices::currentPriceListMasterId(QDate(2025, 3, 1)), quint8(2));
+        QCOMPARE(Prices::currentPriceListMasterId(QDate(2024, 3, 1)), quint8(1));
+        QCOMPARE(Prices::clinicPriceForCode("1001", 40, 5, QString(), QDate(2025, 3, 1)), QStringLiteral("60"));
+        QCOMPARE(Prices::clinicPriceForCode("1001", 40, 5, QString(), QDate(2024, 3, 1)), QStringLiteral("50"));
+        // Before every master only the general list counts.
+        QCOMPARE(Prices::currentPriceListMasterId(QDate(2020, 1, 1)), quint8(0));
+        QCOMPARE(Prices::clinicPriceForCode("1001", 40, 5, QString(), QDate(2020, 1, 1)), QStringLiteral("45"));
+        QCOMPARE(Prices::fundCoefficient(QDate(2020, 1, 1), "1001", "", QStringLiteral("1"), 0), QStringLiteral("1"));
+        const Data::Price::Prices own = Prices::codePriceMap("1001", 2, true);
+        QCOMPARE(own.value(0).value(5), 45.0);
+        QCOMPARE(own.value(2).value(5), 60.0);
+        QCOMPARE(Prices::codePriceMap("1001", 2, false).value(2).value(5), 60.0);
+    }
+
+    void codeVat()
+    {
+        Fixture f;
+        PriceFixture::code(10, 1, 0, QStringLiteral("K1"), QStringLiteral("Plomm"));
+        PriceFixture::code(20, 1, 0, QStringLiteral("G1"), QStringLiteral("Hambahari"));
+        PriceFixture::price(0, QStringLiteral("K1"), 5, 10, 0.09);
+        PriceFixture::price(0, QStringLiteral("K1"), 1, 10, 0.2);
+        PriceFixture::price(0, QStringLiteral("G1"), 7, 10);
+        const QDate before(2023, 12, 31);
+        QCOMPARE(Prices::codeVat("K1", 5, before), 0.09);
+        QCOMPARE(Prices::codeVat("K1", 7, before), 0.2);
+        QCOMPARE(Prices::codeVat("K1", 7, QDate(2024, 1, 1)), 0.22);
+        // The workstation's clock does not decide: the server's today does.
+        f.host.serverTime = QDateTime(QDate(2023, 6, 1), QTime(12, 0));
+        QCOMPARE(Prices::codeVat("K1", 7), 0.2);
+        f.host.serverTime = QDateTime(QDate(2025, 6, 1), QTime(12, 0));
+        QCOMPARE(Prices::codeVat("K1", 7), 0.22);
+        // Clinic 7 of G1 has a row without a rate: 0.
+        QCOMPARE(Prices::codeVat("G1", 7, before), 0.0);
+        QCOMPARE(Prices::codeVat("G1", 5, before), 0.0);
+        f.host.currentClinic = clinic(5, QStringLiteral("Tartu"), true);
+        f.host.currentClinic.setRegNo("123");
+        f.host.currentClinic.setLicenceNo("L1");
+        QCOMPARE(Prices::codeVat("G1", 5, before), 0.2);
+        QCOMPARE(Prices::codeVat("G1", 5, QDate(2024, 2, 1)), 0.22);
+        PriceFixture::code(10, 1, 0, QStringLiteral("K2"), QStringLiteral("Puhastus"));
+        QCOMPARE(Prices::codeVat("K2", 5, before), 0.09);
+        // The user's level bit 0x80 reads the raised rate at any date.
+        f.host.setUserLevel(0x80);
+        QCOMPARE(Prices::codeVat("K1", 7, before), 0.22);
+        QCOMPARE(Prices::vatMap("K1", 0, before).value(0).value(5), 0.09);
+    }
+
+    void fundCoefficient_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("expected");
+        const QVariantMap none;
+        const QVariantMap all{{QStringLiteral("Bills/HKcoefficientA663"), QStringLiteral("2")},
+                              {QStringLiteral("Bills/HKcoefficientA66"), QStringLiteral("3")},
+                              {QStringLiteral("Bills/HKcoefficient"), QStringLiteral("1,2")}};
+        QTest::newRow("5999") << QByteArray("5999") << "3" << QVariantMap{{QStringLiteral("HKcoef"), "9"}} << all << "1";
+        QTest::newRow("type 31") << QByteArray("7001") << "31" << none << all << "1";
+        QTest::newRow("type 33") << QByteArray("7001") << "33" << none << all << "1";
+        QTest::newRow("firm-wide") << QByteArray("7001") << "4" << none
+                                   << QVariantMap{{QStringLiteral("Bills/HKcoefficient"), QStringLiteral("1,2")}} << "1.32";
+        QTest::newRow("profile and type") << QByteArray("7001") << "3" << none << all << "2.2";
+        QTest::newRow("profile") << QByteArray("7001") << "4" << none << all << "3.3";
+        QTest::newRow("no settings") << QByteArray("7001") << "4" << none << none << "1.1";
+        QTest::newRow("parameters first")
+            << QByteArray("7001") << "3" << QVariantMap{{QStringLiteral("HKcoefA66"), QStringLiteral(" 1,5 ")}} << all
+            << "1.65";
+        QTest::newRow("plain parameter") << QByteArray("7001") << "3" << QVariantMap{{QStringLiteral("HKcoef"), "2"}}
+                                         << all << "2.2";
+    }
+
+    void fundCoefficient()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, type);
+        QFETCH(QVariantMap, parameters);
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, expected);
+        Fixture f;
+        Data::Clinic company = clinic(1, QStringLiteral("Firma"));
+        company.setRegNo("1");
+        company.setLicenceNo("L1");
+        Data::Clinic tartu = clinic(5, QStringLiteral("Tartu"), false, parameters);
+        tartu.setRegNo("5");
+        tartu.setLicenceNo("L5");
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, tartu}));
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            f.host.setFirm(it.key().toUtf8(), it.value());
+        PriceFixture::master(1, QDate(2024, 1, 1), QStringLiteral("1.1"));
+        QCOMPARE(Prices::fundCoefficient(QDate(2025, 1, 1), code, QByteArray("A66"), type, 5), expected);
+    }
+
+    void codesWithSubCodes()
+    {
+        Fixture f;
+        PriceFixture::code(1, 1, 0, QStringLiteral("7001"), QStringLiteral("Fund"), 0, QStringLiteral("7001"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("K1"), QStringLiteral("A"), 0, QStringLiteral("7001"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("K2"), QStringLiteral("B"), 0, QStringLiteral("7001"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("K3"), QStringLiteral("C"), 0, QStringLiteral("7002"));
+        QStringList found = Prices::codesWithSubCodes({QStringLiteral("7001")});
+        QCOMPARE(found.first(), QStringLiteral("7001"));
+        found.sort();
+        QCOMPARE(found, (QStringList{QStringLiteral("7001"), QStringLiteral("K1"), QStringLiteral("K2")}));
+        QCOMPARE(Prices::codesWithSubCodes({QStringLiteral("x'); DROP TABLE PriceList; --")}).size(), 1);
+        QVERIFY(priceListCodeExistsHere());
+    }
+
+    void registeredPricingServesTheBillRows()
+    {
+        Fixture f;
+        PriceFixture::price(0, QStringLiteral("1001"), 0, 30);
+        PriceFixture::price(0, QStringLiteral("1001"), 5, 45, 0.2);
+        Prices::registerTablePricing();
+        const BillPricing *pricing = billPricing();
+        QVERIFY(pricing);
+        QCOMPARE(pricing->clinicPriceForCode("1001", 10, 5, QByteArray(), QDate(2025, 1, 1)), QStringLiteral("30"));
+        QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray(), QDate(2025, 1, 1)), QStringLiteral("45"));
+        QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray("10%"), QDate(2025, 1, 1)), QStringLiteral("40.5"));
+        QCOMPARE(pricing->vatPercentForCode("1001", 5), 22.0);
+        setBillPricing(nullptr);
+    }
+
+private:
+    static bool priceListCodeExistsHere();
+};
+
+bool TestPrices::priceListCodeExistsHere()
+{
+    QSqlQuery query(QStringLiteral("SELECT count(*) FROM PriceList"));
+    return query.next() && query.value(0).toInt() == 4;
+}
+
+QTEST_MAIN(TestPrices)
+#include "tst_prices.moc"
