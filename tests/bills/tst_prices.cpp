@@ -1,8 +1,17 @@
+#include "client/src/bills/pricelistmodel.h"
 #include "client/src/bills/pricelookups.h"
+#include "client/src/bills/priceitem.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/kit/notifier.h"
+#include "data/stream/requesttype.h"
+#include "devserver/codetables.h"
+#include "tests/support/linkfixture.h"
 #include "client/src/cache/clinicmodels.h"
 #include "tests/bills/billshost.h"
 #include "tests/bills/pricefixture.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -15,6 +24,57 @@ Data::Clinic clinic(quint32 id, const QString &name, bool vatAll = false, const 
     c.setParameters(parameters);
     c.setVatAll(vatAll);
     return c;
+}
+
+// Answers every message box, remembering its text.
+class CountingNotifier : public Notifier
+{
+public:
+    QStringList texts;
+    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
+};
+
+// A price list of type 1: a group with two codes, a sub-group, an empty group and a group whose
+// codes have no prices; clinics 1 (company), 5 and 7.
+void seedTree()
+{
+    PriceFixture::code(1, 1, 0, QStringLiteral("0"), QStringLiteral("Uuringud"), 0, QString(), 0, 1);
+    PriceFixture::code(1, 1, 0, QStringLiteral("7001"), QStringLiteral("Läbivaatus"), 0, QString(), 0, 2);
+    PriceFixture::code(1, 1, 0, QStringLiteral("5999"), QStringLiteral("Visiiditasu"), 0, QString(), 0, 3);
+    PriceFixture::code(1, 2, 0, QStringLiteral("0"), QStringLiteral("Ravi"), 0, QString(), 0, 4);
+    PriceFixture::code(1, 2, 1, QStringLiteral("0"), QStringLiteral("Täidised"), 0, QString(), 0, 5);
+    PriceFixture::code(1, 2, 1, QStringLiteral("7010"), QStringLiteral("Plomm"), 2, QString(), 0, 6);
+    PriceFixture::code(1, 2, 1, QStringLiteral("7030"), QStringLiteral("Proteesi alus"), 5, QString(), 0, 7);
+    PriceFixture::code(1, 3, 0, QStringLiteral("0"), QStringLiteral("Tühi"), 0, QString(), 0, 8);
+    PriceFixture::code(1, 3, 0, QStringLiteral("7040"), QStringLiteral("Hinnata"), 0, QString(), 0, 9);
+    PriceFixture::code(1, 4, 0, QStringLiteral("0"), QStringLiteral("Tühi alamrühm"), 0, QString(), 0, 10);
+    PriceFixture::code(1, 4, 2, QStringLiteral("0"), QStringLiteral("Alamrühm"), 0, QString(), 0, 11);
+    PriceFixture::price(0, QStringLiteral("7001"), 0, 30);
+    PriceFixture::price(0, QStringLiteral("7001"), 5, 45, 0.2);
+    PriceFixture::price(2, QStringLiteral("7001"), 7, 50, 0.09);
+    PriceFixture::price(2, QStringLiteral("5999"), 0, 5);
+    PriceFixture::price(2, QStringLiteral("7010"), 0, 45);
+    PriceFixture::price(2, QStringLiteral("7030"), 0, 200);
+    PriceFixture::price(1, QStringLiteral("7040"), 0, 10);
+}
+
+QModelIndex find(const QAbstractItemModel &model, const QString &code, const QModelIndex &parent = QModelIndex())
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 1, parent);
+        if (index.data().toString() == code)
+            return index;
+        const QModelIndex inner = find(model, code, model.index(row, 0, parent));
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+int changedRows()
+{
+    QSqlQuery query(QStringLiteral("SELECT count(*) FROM PriceList WHERE itemChanged = 1"));
+    return query.next() ? query.value(0).toInt() : -1;
 }
 
 } // namespace
@@ -39,6 +99,8 @@ class TestPrices : public QObject
     };
 
 private slots:
+    void initTestCase() { Data::registerTypes(); }
+
     void clinicPriceForCode_data()
     {
         QTest::addColumn<int>("age");
@@ -227,6 +289,168 @@ private slots:
         QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray("10%"), QDate(2025, 1, 1)), QStringLiteral("40.5"));
         QCOMPARE(pricing->vatPercentForCode("1001", 5), 22.0);
         setBillPricing(nullptr);
+    }
+
+    void priceListTree()
+    {
+        Fixture f;
+        seedTree();
+        PriceListModel model(2, 1, 1);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Company, Pärnu, Tartu: name, code, fund's price and one column per clinic.
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Firma"));
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Pärnu"));
+        QCOMPARE(model.headerData(5, Qt::Horizontal).toString(), QStringLiteral("Tartu"));
+        // Groups without priced codes stay out, the sub-group is one row.
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Uuringud"));
+        const QModelIndex treatment = model.index(1, 0);
+        QCOMPARE(treatment.data().toString(), QStringLiteral("Ravi"));
+        QCOMPARE(model.rowCount(treatment), 1);
+        QCOMPARE(model.rowCount(model.index(0, 0, treatment)), 2);
+        const QModelIndex exam = find(model, QStringLiteral("7001"));
+        QVERIFY(exam.isValid());
+        QCOMPARE(exam.siblingAtColumn(2).data().toString(), QStringLiteral("30,00"));
+        QCOMPARE(exam.siblingAtColumn(3).data().toString(), QString());
+        QCOMPARE(exam.siblingAtColumn(4).data().toString(), QStringLiteral("50,00"));
+        QCOMPARE(exam.siblingAtColumn(5).data().toString(), QStringLiteral("45,00"));
+        QVERIFY(!(exam.siblingAtColumn(2).flags() & Qt::ItemIsEditable));
+        QVERIFY(exam.siblingAtColumn(5).flags() & Qt::ItemIsEditable);
+        for (const QString &locked : {QStringLiteral("5999"), QStringLiteral("7030")}) {
+            const QModelIndex index = find(model, locked);
+            QVERIFY2(index.isValid(), qPrintable(locked));
+            for (int column = 0; column < model.columnCount(); ++column)
+                QVERIFY(!(index.siblingAtColumn(column).flags() & Qt::ItemIsEditable));
+        }
+        QCOMPARE(model.index(0, 0).flags(), Qt::ItemIsEnabled);
+
+        PriceListModel clinicCodes(0, 10, 0);
+        QCOMPARE(clinicCodes.rowCount(), 0);
+        QCOMPARE(clinicCodes.columnCount(), 5);
+    }
+
+    void typedPrices()
+    {
+        Fixture f;
+        seedTree();
+        PriceListModel model(2, 1, 1);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(&model, &PriceListModel::dataChanged);
+        const QModelIndex tartu = find(model, QStringLiteral("7001")).siblingAtColumn(5);
+        QVERIFY(model.setData(tartu, QStringLiteral("12,5")));
+        QCOMPARE(tartu.data().toString(), QStringLiteral("12,50"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changedRows(), 1);
+        QCOMPARE(Prices::codePriceMap("7001", 2, true).value(2).value(5), 12.5);
+        // The clinics keep their VAT through the rewrite.
+        QCOMPARE(Prices::vatMap("7001", 2, QDate(2023, 1, 1)).value(2).value(5), 0.2);
+        QCOMPARE(Prices::vatMap("7001", 2, QDate(2023, 1, 1)).value(2).value(7), 0.09);
+        PriceFixture::exec(QStringLiteral("UPDATE PriceList SET itemChanged = 0"));
+        QVERIFY(model.setData(tartu, QStringLiteral("12.50")));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changedRows(), 0);
+        QVERIFY(model.setData(tartu, QStringLiteral("0")));
+        QCOMPARE(tartu.data().toString(), QString());
+        QVERIFY(!Prices::codePriceMap("7001", 2, true).value(2).contains(5));
+        const QModelIndex company = tartu.siblingAtColumn(3);
+        QVERIFY(model.setData(company, QStringLiteral("0")));
+        QCOMPARE(company.data().toString(), QString());
+        QVERIFY(model.setData(company, QStringLiteral("7")));
+        QCOMPARE(company.data().toString(), QStringLiteral("7,00"));
+        QVERIFY(!model.setData(tartu, QStringLiteral("1"), Qt::DisplayRole));
+    }
+
+    void savePricesKeepsMarksWhenNotSent()
+    {
+        Fixture f;
+        CountingNotifier notifier;
+        Notifier::setInstance(&notifier);
+        seedTree();
+        PriceListModel model(2, 1, 1);
+        QVERIFY(model.setData(find(model, QStringLiteral("7001")).siblingAtColumn(5), QStringLiteral("60")));
+        QCOMPARE(changedRows(), 1);
+        // The fixture's link never connected: nothing goes out, the user is told, the marks stay.
+        QVERIFY(!model.savePrices());
+        QCOMPARE(changedRows(), 1);
+        QCOMPARE(notifier.texts.size(), 1);
+        QVERIFY(notifier.texts.first().startsWith(QStringLiteral("Ühendus Zuvelo serveriga katkenud!")));
+        Notifier::setInstance(nullptr);
+    }
+
+    void pushedPricesComeBackAtTheNextRefresh_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("manager") << 0x04 << true;
+        QTest::newRow("widest rights") << 0x40 << true;
+        QTest::newRow("doctor") << 0x02 << false;
+    }
+
+    void pushedPricesComeBackAtTheNextRefresh()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, stored);
+        CacheDatabase cache;
+        FakeCacheHost cacheHost;
+        LinkFixture link;
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->installCodeTables();
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return link.socket->isAuthorized(); }));
+        ClinicListModel::setClinics(QVariant::fromValue(demoClinics()));
+        auto refresh = [&](const QDateTime &held) {
+            Data::Request request(Data::PriceListType);
+            request.setTimestamp(held);
+            return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
+        };
+        const Data::Response first = refresh(QDateTime());
+        QCOMPARE(first.status(), Data::StatusSuccess);
+        CreateTables tables(&cacheHost);
+        QVERIFY(tables.createPriceList(first));
+        // The demo list holds what the rules need: fund, company and clinic prices, VAT rates,
+        // every HKType, the visit fee, goods and visit-type links.
+        QVERIFY(Prices::codePriceMap("7001", 2, true).value(2).contains(0));
+        QCOMPARE(Prices::codeVat("5102", 2, QDate(2025, 1, 1)), 0.09);
+        QCOMPARE(Prices::codeVat("B1", 1, QDate(2023, 1, 1)), 0.2);
+        QCOMPARE(Prices::codeVat("A2", 2, QDate(2023, 1, 1)), 0.22);
+        QSqlQuery kinds(QStringLiteral("SELECT count(DISTINCT HKType) FROM PriceList WHERE type = 1"));
+        QVERIFY(kinds.next());
+        QCOMPARE(kinds.value(0).toInt(), 6);
+
+        PriceListModel model(2, 1, 1);
+        const QModelIndex exam = find(model, QStringLiteral("7001"));
+        QVERIFY(exam.isValid());
+        int tartu = -1;
+        for (int column = 4; column < model.columnCount(); ++column) {
+            if (model.headerData(column, Qt::Horizontal).toString() == QStringLiteral("Tartu kliinik"))
+                tartu = column;
+        }
+        QVERIFY(tartu > 0);
+        QVERIFY(model.setData(exam.siblingAtColumn(tartu), QStringLiteral("77,7")));
+        const int before = link.server->pushedRecords(Data::PriceListType).size();
+        QVERIFY(model.savePrices());
+        QCOMPARE(changedRows(), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->pushedRecords(Data::PriceListType).size() > before; }));
+
+        const Data::Response next = refresh(first.timestamp());
+        if (!stored) {
+            QCOMPARE(next.data().toInt(), 0);
+            QVERIFY(!next.data().canConvert<Data::PriceList>() || next.data().value<Data::PriceList>().isEmpty());
+            return;
+        }
+        QVERIFY(next.timestamp() > first.timestamp());
+        const Data::PriceList list = next.data().value<Data::PriceList>();
+        bool found = false;
+        for (const Data::Price &price : list) {
+            if (price.code() == "7001") {
+                found = true;
+                QCOMPARE(price.price(2, 3), 77.7);
+                QCOMPARE(price.price(2, 0), 33.0);
+            }
+        }
+        QVERIFY(found);
     }
 
 private:
