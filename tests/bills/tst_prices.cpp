@@ -1,6 +1,9 @@
 #include "client/src/bills/pricelistmodel.h"
 #include "client/src/bills/pricelookups.h"
 #include "client/src/bills/priceitem.h"
+#include "client/src/bills/priceentry.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/pricelistmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/notifier.h"
 #include "data/stream/requesttype.h"
@@ -12,6 +15,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QAbstractItemView>
 #include <QtTest>
 
 namespace {
@@ -453,7 +458,134 @@ private slots:
         QVERIFY(found);
     }
 
+    void editorsOpenTheCompletion_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<bool>("goods");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("clinic code, empty") << false << false << QString() << "51" << 2;
+        QTest::newRow("fund code, empty") << true << false << QString() << "5" << 1;
+        QTest::newRow("goods, empty") << false << true << QString() << "" << 0;
+        QTest::newRow("typed again") << false << false << "5102" << "5102" << 1;
+    }
+
+    void editorsOpenTheCompletion()
+    {
+        QFETCH(bool, fund);
+        QFETCH(bool, goods);
+        QFETCH(QString, start);
+        QFETCH(QString, text);
+        QFETCH(int, shown);
+        Fixture f;
+        Model holder;
+        seedCompleterCodes();
+        f.host.setFirm("Bills/startsWith", QStringLiteral("51"));
+        PriceListItemDelegate delegate(0, fund, true, goods);
+        QWidget window;
+        window.resize(400, 300);
+        auto *edit = qobject_cast<PriceLineEdit *>(delegate.createEditor(&window, QStyleOptionViewItem(), QModelIndex()));
+        QVERIFY(edit);
+        edit->setText(start);
+        edit->hide();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Opened the way a view opens its cell editor: shown in an active window.
+        edit->show();
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(delegate.completer()->popup()->isVisible(), shown > 0);
+        if (shown > 0)
+            QCOMPARE(delegate.completer()->completionCount(), shown);
+        delegate.completer()->popup()->hide();
+    }
+
+    void namePickReportsTheCode()
+    {
+        Fixture f;
+        Model holder;
+        seedCompleterCodes();
+        PriceListItemDelegate delegate(2, false, true, false);
+        QSignalSpy picked(&delegate, &PriceListItemDelegate::codeSelected);
+        delegate.activated(QStringLiteral("Plomm, kliiniku hind"));
+        QCOMPARE(picked.count(), 1);
+        QCOMPARE(picked.at(0).at(0).toString(), QStringLiteral("5102"));
+        // Contains, whatever the case.
+        delegate.completer()->setCompletionPrefix(QStringLiteral("KLIINIKU"));
+        QCOMPARE(delegate.completer()->completionCount(), 2);
+        // A name that matches no row exactly writes nothing.
+        QStandardItemModel rows(1, 4);
+        QLineEdit editor;
+        editor.setText(QStringLiteral("Plomm"));
+        delegate.setModelData(&editor, &rows, rows.index(0, 3));
+        QVERIFY(!rows.index(0, 2).data().isValid());
+        editor.setText(QStringLiteral("Plomm, kliiniku hind"));
+        delegate.setModelData(&editor, &rows, rows.index(0, 2));
+        QCOMPARE(rows.index(0, 2).data().toString(), QStringLiteral("5102"));
+    }
+
+    void goodsSearchPutsTheName()
+    {
+        Fixture f;
+        Model holder;
+        seedCompleterCodes();
+        PriceListCompleter completer(8, false, true);
+        QCOMPARE(completer.model()->rowCount(), 2);
+        completer.setCompletionPrefix(QStringLiteral("hari"));
+        QCOMPARE(completer.completionCount(), 1);
+        QCOMPARE(completer.pathFromIndex(completer.currentIndex()), QStringLiteral("Hambahari"));
+        completer.setCompletionPrefix(QStringLiteral("a10"));
+        QCOMPARE(completer.completionCount(), 1);
+        QCOMPARE(completer.pathFromIndex(completer.currentIndex()), QStringLiteral("Hambaniit"));
+        // The goods' price: the clinic's, else the company's.
+        QCOMPARE(completer.model()->index(0, 7).data().toDouble(), 3.2);
+    }
+
+    void fullModelsUnderTheTester()
+    {
+        Fixture f;
+        Model holder;
+        seedCompleterCodes();
+        PriceFixture::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ClinicList (id INTEGER PRIMARY KEY, name CHAR)"));
+        for (QAbstractItemModel *model : std::initializer_list<QAbstractItemModel *>{
+                 holder.clinicCodesModel(), holder.fundCodesModel(), holder.goodsCodesModel(), holder.priceGroupsModel()})
+            QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(holder.fundCodesModel()->rowCount(), 2);
+        QCOMPARE(holder.fundCodesModel()->index(0, 1).data().toString(), QStringLiteral("Uuringud"));
+        QCOMPARE(holder.clinicCodesModel()->rowCount(), 5);
+        QCOMPARE(holder.priceGroupsModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Töö liik"));
+        // The clinic's "ServiceCode" prefixes narrow the clinics' codes; a pattern sign is a letter.
+        f.host.currentClinic.setParameters({{QStringLiteral("ServiceCode"), QStringLiteral("510,A_")}});
+        PriceListFullModel narrowed(1);
+        QCOMPARE(narrowed.rowCount(), 2);
+        PriceListMasterModel masters;
+        PriceFixture::master(1, QDate(2025, 1, 1), QStringLiteral("1"));
+        masters.select();
+        QCOMPARE(masters.index(0, 1).data().toString(), QStringLiteral("01.01.2025"));
+    }
+
 private:
+    static void seedCompleterCodes()
+    {
+        PriceFixture::code(1, 1, 0, QStringLiteral("0"), QStringLiteral("Uuringud"), 0, QString(), 0, 1);
+        PriceFixture::code(1, 1, 0, QStringLiteral("7001"), QStringLiteral("Läbivaatus"), 0, QString(), 0, 2);
+        PriceFixture::code(10, 1, 0, QStringLiteral("5101"), QStringLiteral("Kliiniku läbivaatus"), 0, QStringLiteral("7001"), 0, 3);
+        PriceFixture::code(10, 1, 0, QStringLiteral("5102"), QStringLiteral("Plomm, kliiniku hind"), 0, QString(), 0, 4);
+        PriceFixture::code(10, 1, 0, QStringLiteral("6100"), QStringLiteral("Valgendus"), 0, QString(), 0, 5);
+        PriceFixture::code(20, 0, 0, QStringLiteral("A2"), QStringLiteral("Hambahari"), 0, QString(), 0, 6);
+        PriceFixture::code(20, 0, 0, QStringLiteral("A10"), QStringLiteral("Hambaniit"), 0, QString(), 0, 7);
+        PriceFixture::code(1, 1, 0, QStringLiteral("5999"), QStringLiteral("Visiiditasu"), 0, QString(), 0, 8);
+        PriceFixture::price(0, QStringLiteral("7001"), 0, 30);
+        PriceFixture::price(0, QStringLiteral("5999"), 0, 5);
+        PriceFixture::price(0, QStringLiteral("5101"), 2, 40);
+        PriceFixture::price(0, QStringLiteral("5102"), 2, 70);
+        PriceFixture::price(0, QStringLiteral("6100"), 2, 90);
+        PriceFixture::price(0, QStringLiteral("A2"), 1, 4.5);
+        PriceFixture::price(0, QStringLiteral("A2"), 2, 4.9);
+        PriceFixture::price(0, QStringLiteral("A10"), 1, 3.2);
+    }
+
     static bool priceListCodeExistsHere();
 };
 

@@ -24,6 +24,8 @@
 #include "client/src/kit/scrollguard.h"
 #include "client/src/link/socket.h"
 #include "client/src/pictures/imagemodel.h"
+#include "client/src/bills/priceentry.h"
+#include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
@@ -305,6 +307,9 @@ bool Application::initialize()
     initKitResources();
     installPatientInsurance();
     installSchedules();
+    // The bill rows price codes from the cached price lists and edit codes through their completer.
+    Prices::registerTablePricing();
+    registerPriceEntry();
     XteeSession fundSigning;
     fundSigning.signerCertificate = [this] { return signerCertificate(); };
     fundSigning.mobileNumber = [this] { return mobileNumber; };
