@@ -2,6 +2,7 @@
 #include "client/src/bills/pricelookups.h"
 #include "client/src/bills/priceitem.h"
 #include "client/src/bills/priceentry.h"
+#include "client/src/bills/clinicpricemodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/pricelistmodels.h"
 #include "client/src/cache/createtables.h"
@@ -563,6 +564,87 @@ private slots:
         PriceFixture::master(1, QDate(2025, 1, 1), QStringLiteral("1"));
         masters.select();
         QCOMPARE(masters.index(0, 1).data().toString(), QStringLiteral("01.01.2025"));
+    }
+
+    void goodsModel()
+    {
+        Fixture f;
+        PriceFixture::code(20, 0, 0, QStringLiteral("B1"), QStringLiteral("Suuvesi"));
+        PriceFixture::code(20, 0, 0, QStringLiteral("A10"), QStringLiteral("Hambaniit"));
+        PriceFixture::code(20, 0, 0, QStringLiteral("A2"), QStringLiteral("Hambahari"));
+        PriceFixture::code(10, 0, 0, QStringLiteral("A1"), QStringLiteral("Teenus"));
+        PriceFixture::price(0, QStringLiteral("A2"), 5, 4.5, 0.22);
+        PriceFixture::price(0, QStringLiteral("A10"), 5, 0);
+        GoodsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 3);
+        QStringList codes;
+        for (int row = 0; row < model.rowCount(); ++row)
+            codes << model.index(row, 1).data().toString();
+        QCOMPARE(codes, (QStringList{QStringLiteral("A2"), QStringLiteral("A10"), QStringLiteral("B1")}));
+        // Firma, Pärnu, Tartu: price and VAT each.
+        QCOMPARE(model.columnCount(), 2 + 6);
+        const int tartuPrice = 2 + 4;
+        QCOMPARE(model.index(0, tartuPrice).data().toString(), QStringLiteral("4,50"));
+        QCOMPARE(model.index(0, tartuPrice + 1).data().toString(), QStringLiteral("22"));
+        QVERIFY(!(model.index(1, tartuPrice + 1).flags() & Qt::ItemIsEditable));
+        QVERIFY(!(model.index(0, 1).flags() & Qt::ItemIsEditable));
+
+        const QModelIndex added = model.addItem("C5", QStringLiteral("Hambapasta"));
+        QVERIFY(model.setData(added.siblingAtColumn(tartuPrice), QStringLiteral("3,9")));
+        const quint16 tmpId = model.item(added)->tmpId;
+        QVERIFY(tmpId != 0);
+        QVERIFY(model.setData(added.siblingAtColumn(0), QStringLiteral("Hambapasta 75 ml")));
+        QCOMPARE(model.item(added)->tmpId, tmpId);
+        QSqlQuery rows(QStringLiteral("SELECT count(*), max(name), max(itemChanged) FROM PriceList WHERE code = 'C5'"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QCOMPARE(rows.value(1).toString(), QStringLiteral("Hambapasta 75 ml"));
+        QCOMPARE(rows.value(2).toInt(), 1);
+        QCOMPARE(Prices::codePriceMap("C5", 0, true).value(0).value(5), 3.9);
+    }
+
+    void clinicPriceListByVisitType()
+    {
+        Fixture f;
+        PriceFixture::visitType(3, QStringLiteral("Täidised"), 2);
+        PriceFixture::visitType(1, QStringLiteral("Ravi"), 10);
+        PriceFixture::code(10, 3, 0, QStringLiteral("5102"), QStringLiteral("Plomm"), 0, QStringLiteral("7010"));
+        PriceFixture::code(10, 3, 0, QStringLiteral("51"), QStringLiteral("Lühike"), 0, QStringLiteral("0"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("5201"), QStringLiteral("Ravi"), 0, QStringLiteral("7001"));
+        PriceFixture::link(QStringLiteral("5102"), 3);
+        PriceFixture::link(QStringLiteral("51"), 3);
+        PriceFixture::link(QStringLiteral("5201"), 1);
+        PriceFixture::price(0, QStringLiteral("5102"), 5, 70, 0.09);
+        PriceListCustomModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 2);
+        const QModelIndex fillings = model.index(0, 0);
+        QCOMPARE(fillings.data().toString(), QStringLiteral("Täidised"));
+        QCOMPARE(model.index(0, 1).data(), QVariant());
+        QCOMPARE(model.rowCount(fillings), 2);
+        // Shortest code first; a code standing for no fund code shows its name alone.
+        QCOMPARE(model.index(0, 0, fillings).data().toString(), QStringLiteral("Lühike"));
+        QCOMPARE(model.index(0, 1, fillings).data(), QVariant());
+        QCOMPARE(model.index(1, 2, fillings).data().toByteArray(), QByteArray("7010"));
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("TK Kood"));
+
+        model.setVisitType(3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(1, 1).data().toByteArray(), QByteArray("5102"));
+        PriceItem *filling = model.item(model.index(1, 0));
+        QCOMPARE(int(filling->price().cat()), 3);
+        filling->price().setDeleted(true);
+        model.saveItemData(filling);
+        QSqlQuery links(QStringLiteral("SELECT count(*) FROM PriceListVisitTypes WHERE code = '5102'"));
+        QVERIFY(links.next());
+        QCOMPARE(links.value(0).toInt(), 0);
+        QVERIFY(model.setData(model.index(0, 2), QStringLiteral("7011"), Qt::UserRole));
+        QSqlQuery relinked(QStringLiteral("SELECT count(*) FROM PriceListVisitTypes WHERE code = '51' AND visitTypeID = 3"));
+        QVERIFY(relinked.next());
+        QCOMPARE(relinked.value(0).toInt(), 1);
+        model.setVisitType(99);
+        QCOMPARE(model.rowCount(), 0);
     }
 
 private:
