@@ -1,5 +1,6 @@
 #include "client/src/bills/pricelookups.h"
 
+#include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "data/core/money.h"
@@ -257,6 +258,9 @@ void registerTablePricing()
 {
     static TablePricing pricing;
     setBillPricing(&pricing);
+    PriceListVisitModel::setClinicPriceLookup([](const QByteArray &code, quint8 clinicId, const QDate &date) {
+        return Prices::clinicPriceForCode(code, -1, clinicId, QString(), date);
+    });
 }
 
 } // namespace Prices
