@@ -3,6 +3,7 @@
 #include "client/src/bills/priceitem.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/clinicpricemodels.h"
+#include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/pricelistmodels.h"
 #include "client/src/cache/createtables.h"
@@ -645,6 +646,85 @@ private slots:
         QCOMPARE(relinked.value(0).toInt(), 1);
         model.setVisitType(99);
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    void visitCodes()
+    {
+        Fixture f;
+        PriceFixture::master(1, QDate(2024, 1, 1), QStringLiteral("1"));
+        PriceFixture::master(2, QDate(2025, 1, 1), QStringLiteral("1"));
+        PriceFixture::visitType(3, QStringLiteral("Täidised"), 1);
+        PriceFixture::visitType(4, QStringLiteral("Juureravi"), 2, 3);
+        PriceFixture::visitType(9, QStringLiteral("Muu"), 3);
+        PriceFixture::code(1, 2, 1, QStringLiteral("0"), QStringLiteral("Ravi"));
+        PriceFixture::code(1, 2, 1, QStringLiteral("7010"), QStringLiteral("Plomm"), 2, QStringLiteral("7010"), 2);
+        PriceFixture::code(1, 2, 1, QStringLiteral("7020"), QStringLiteral("Juur"), 1, QStringLiteral("0"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("5102"), QStringLiteral("Kliiniku plomm"), 0, QStringLiteral("7010"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("6102"), QStringLiteral("Valgendus"));
+        PriceFixture::code(10, 1, 0, QStringLiteral("7103"), QStringLiteral("Hinnata"));
+        for (const char *code : {"7010", "7020", "5102", "6102", "7103"})
+            PriceFixture::link(QString::fromLatin1(code), 4);
+        PriceFixture::price(2, QStringLiteral("7010"), 0, 45);
+        PriceFixture::price(1, QStringLiteral("7010"), 0, 40);
+        PriceFixture::price(2, QStringLiteral("7020"), 0, 120);
+        PriceFixture::price(0, QStringLiteral("5102"), 5, 70);
+        PriceFixture::price(0, QStringLiteral("6102"), 5, 90);
+        PriceFixture::price(0, QStringLiteral("7103"), 5, 0);
+        Prices::registerTablePricing();
+        f.host.currentClinic = clinic(5, QStringLiteral("Tartu"));
+        PriceListVisitModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDate(QDate(2025, 3, 1));
+        QCOMPARE(model.masterId(), quint8(2));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 0).data().toString(), QString());
+
+        // The Fund's prices of the work group of visit type 3 (type 4 belongs to it).
+        model.setVisitType(3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("7010"));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("45.00"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("Plomm ( Ravi )"));
+        QCOMPARE(model.index(0, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("Plomm"));
+        QCOMPARE(model.index(0, 6).data().toString(), QStringLiteral("4"));
+        QCOMPARE(model.index(1, 2).data().toString(), QString());
+        QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("Juur"));
+        QVERIFY(model.hasHkTypeBit2("7010"));
+        QVERIFY(!model.hasHkTypeBit2("7020"));
+        QVERIFY(model.hasHkTypeBits1Or4("7020"));
+
+        // Clinic prices come from the clinic price chain; the prefixes narrow them.
+        model.priceMode = 1;
+        model.setVisitType(4);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("70.00"));
+        QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("0.00"));
+        f.host.currentClinic.setParameters({{QStringLiteral("ServiceCode"), QStringLiteral("5,7")},
+                                            {QStringLiteral("ServiceCodeHK"), true}});
+        model.setVisitType(3);
+        QCOMPARE(model.rowCount(), 2);
+        model.priceMode = 0;
+        model.setVisitType(3);
+        QCOMPARE(model.rowCount(), 2);
+        f.host.currentClinic.setParameters({{QStringLiteral("ServiceCode"), QStringLiteral("5")}});
+        model.setVisitType(3);
+        QCOMPARE(model.rowCount(), 0);
+        f.host.currentClinic.setParameters({});
+
+        // A Fund-paid visit lists the Fund's codes of HKType bit 2 under the current master only.
+        model.setVisitType(52);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("45.00"));
+        model.setDate(QDate(2024, 6, 1));
+        QCOMPARE(model.rowCount(), 1);
+        model.setVisitType(52);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("40.00"));
+        f.host.setFirm("Bills/visitHKCash", true);
+        model.setVisitType(52);
+        QCOMPARE(model.rowCount(), 0);
+        model.setVisitType(77);
+        QCOMPARE(model.rowCount(), 0);
+        setBillPricing(nullptr);
     }
 
 private:
