@@ -60,15 +60,20 @@ quint8 currentPriceListMasterId(const QDate &date)
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 {
     QMap<quint8, double> prices;
+    // One statement per look-up, on the (masterId, code) index: the date's master is found inside it.
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
-                                 "AND code = ?") + QLatin1String(MasterOrder));
-    query.bindValue(0, int(currentPriceListMasterId(date)));
-    query.bindValue(1, QString::fromUtf8(code));
+    query.prepare(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
+                                 "(0, (SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1))"));
+    query.bindValue(0, QString::fromUtf8(code));
+    query.bindValue(1, orToday(date).toJulianDay());
     if (!query.exec())
         return prices;
-    while (query.next())
-        prices.insert(quint8(query.value(0).toUInt()), query.value(1).toDouble());
+    while (query.next()) {
+        const quint8 clinic = quint8(query.value(0).toUInt());
+        // The current master's price wins over the general list's.
+        if (query.value(2).toUInt() != 0 || !prices.contains(clinic))
+            prices.insert(clinic, query.value(1).toDouble());
+    }
     return prices;
 }
 
