@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeView>
 #include <QAbstractItemView>
 #include <QtTest>
 
@@ -725,6 +726,35 @@ private slots:
         model.setVisitType(77);
         QCOMPARE(model.rowCount(), 0);
         setBillPricing(nullptr);
+    }
+
+    // Prices sit at the right edge of their cells, names at the left.
+    void priceTreeShowsPricesRightAligned()
+    {
+        Fixture f;
+        seedTree();
+        PriceListModel model(2, 1, 1);
+        QTreeView view;
+        view.setModel(&model);
+        view.resize(640, 260);
+        view.expandAll();
+        view.setColumnWidth(0, 200);
+        const QImage image = view.grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+            image.save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/pricelist.png"));
+        const QModelIndex exam = find(model, QStringLiteral("7001"));
+        const QRect cell = view.visualRect(exam.siblingAtColumn(2)).translated(view.viewport()->pos());
+        auto inkAt = [&](int x0, int x1) {
+            int dark = 0;
+            for (int x = x0; x < x1; ++x) {
+                for (int y = cell.top(); y <= cell.bottom(); ++y)
+                    dark += qGray(image.pixel(x, y)) < 128;
+            }
+            return dark;
+        };
+        QVERIFY(cell.width() > 40);
+        QVERIFY(inkAt(cell.right() - cell.width() / 3, cell.right()) > 0);
+        QCOMPARE(inkAt(cell.left(), cell.left() + cell.width() / 3), 0);
     }
 
 private:
