@@ -3,6 +3,7 @@
 #include "client/src/bills/priceitem.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/clinicpricemodels.h"
+#include "client/src/bills/contractsmodels.h"
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/pricelistmodels.h"
@@ -755,6 +756,47 @@ private slots:
         QVERIFY(cell.width() > 40);
         QVERIFY(inkAt(cell.right() - cell.width() / 3, cell.right()) > 0);
         QCOMPARE(inkAt(cell.left(), cell.left() + cell.width() / 3), 0);
+    }
+
+    void contractInstalments()
+    {
+        auto contract = [](quint32 id, const QString &prefix, const QList<int> &years) {
+            Data::Contract c;
+            c.setContractId(id);
+            c.setBCPref(prefix);
+            Data::BillPartList parts;
+            for (int year : years) {
+                Data::BillPart part;
+                part.setPayDate(QDate(year, 3, 1));
+                part.setPayAmount(year - 2000);
+                Data::StringMap parameters;
+                parameters.insert(QStringLiteral("billNo"), QString::number(year));
+                part.setParameters(parameters);
+                parts << part;
+            }
+            c.setPList(parts);
+            return c;
+        };
+        ContractsManagerModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setContracts({contract(7, QStringLiteral("L"), {2020, 2021, 2022}), contract(8, QStringLiteral("XPA"), {2023})});
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("L7"));
+        QCOMPARE(model.index(0, 3).data().toDate(), QDate(2021, 3, 1));
+        QCOMPARE(model.index(1, 4).data().toDouble(), 22.0);
+        QCOMPARE(model.index(1, 5).data().toString(), QStringLiteral("2022"));
+        QSignalSpy changed(&model, &ContractsManagerModel::dataChanged);
+        QVERIFY(model.setData(model.index(1, 2), model.index(1, 2).data(Qt::UserRole), Qt::UserRole));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().column(), 5);
+        QCOMPARE(model.index(1, 5).data().toString(), QStringLiteral("2022"));
+        QList<int> many;
+        for (int i = 0; i < 60; ++i)
+            many << 2021 + i % 5;
+        model.addContract(contract(9, QStringLiteral("L"), many));
+        QCOMPARE(model.rowCount(), ContractsManagerModel::MaxRows);
+        model.addContract(contract(10, QStringLiteral("L"), {2024}));
+        QCOMPARE(model.rowCount(), ContractsManagerModel::MaxRows);
     }
 
 private:
