@@ -297,6 +297,9 @@ private slots:
         QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray(), QDate(2025, 1, 1)), QStringLiteral("45"));
         QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray("10%"), QDate(2025, 1, 1)), QStringLiteral("40.5"));
         QCOMPARE(pricing->vatPercentForCode("1001", 5), 22.0);
+        // A row supplied before 2024 keeps the rate of its date, whatever today is.
+        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2023, 12, 31)), 20.0);
+        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2024, 1, 1)), 22.0);
         setBillPricing(nullptr);
     }
 

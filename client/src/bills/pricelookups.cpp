@@ -259,6 +259,11 @@ double TablePricing::vatPercentForCode(const QByteArray &code, int clinicId) con
     return codeVat(code, quint8(clinicId)) * 100;
 }
 
+double TablePricing::vatPercentOn(const QByteArray &code, int clinicId, const QDate &date) const
+{
+    return codeVat(code, quint8(clinicId), date) * 100;
+}
+
 void registerTablePricing()
 {
     static TablePricing pricing;

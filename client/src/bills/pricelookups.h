@@ -58,6 +58,8 @@ public:
     QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteArray &profile,
                             const QString &appType, int clinicId) const override;
     double vatPercentForCode(const QByteArray &code, int clinicId) const override;
+    // The rate of the supply date (a stored 20 % reads 22 % from 2024).
+    double vatPercentOn(const QByteArray &code, int clinicId, const QDate &date) const override;
 };
 
 // Registers one process-wide TablePricing with setBillPricing.
