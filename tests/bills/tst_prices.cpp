@@ -503,8 +503,11 @@ private slots:
         edit->show();
         QCOMPARE(edit->text(), text);
         QCOMPARE(delegate.completer()->popup()->isVisible(), shown > 0);
-        if (shown > 0)
+        if (shown > 0) {
             QCOMPARE(delegate.completer()->completionCount(), shown);
+            if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+                delegate.completer()->popup()->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/completer-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        }
         delegate.completer()->popup()->hide();
     }
 
