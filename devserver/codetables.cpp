@@ -19,6 +19,7 @@
 #include "data/records/xrayrooms.h"
 #include "data/stream/requesttype.h"
 #include "devserver/diagnoses.h"
+#include "devserver/pricelists.h"
 #include "devserver/server.h"
 #include "devserver/toothcatalogue.h"
 
@@ -212,40 +213,6 @@ Data::UserList doctors(const Data::UserList &users)
         if (user.clinics().isEmpty())
             user.setClinics({2, 3});
         list << user;
-    }
-    return list;
-}
-
-Data::PriceListMasterList priceListHeaders()
-{
-    Data::PriceListMaster master;
-    master.fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("validFrom"), QStringLiteral("01.01.2026")},
-                                {QStringLiteral("sign"), QStringLiteral("HK")}, {QStringLiteral("coef"), QStringLiteral("1")},
-                                {QStringLiteral("comment"), QStringLiteral("Põhihinnakiri")}, {QStringLiteral("url"), QString()},
-                                {QStringLiteral("imported"), QStringLiteral("02.01.2026")}, {QStringLiteral("list"), QJsonArray()}});
-    return {master};
-}
-
-Data::PriceList prices()
-{
-    struct Item { quint16 id; const char *code; const char *name; double price; quint8 group; };
-    const Item items[] = {{1, "7001", "Läbivaatus", 35.00, 2},
-                          {2, "7002", "Plomb, üks pind", 59.90, 1},
-                          {3, "7003", "Juureravi", 149.00, 1},
-                          {4, "7004", "Hambakivi eemaldamine", 45.50, 1}};
-    Data::PriceList list;
-    for (const Item &item : items) {
-        Data::Price price;
-        price.setId(item.id);
-        price.setType(1);
-        price.setCode(item.code);
-        price.setName(QString::fromUtf8(item.name));
-        for (quint8 clinic : {quint8(2), quint8(3)}) {
-            price.setPrice(1, clinic, item.price);
-            price.setVat(1, clinic, 0.22);
-        }
-        price.addGroup(item.group);
-        list << price;
     }
     return list;
 }
@@ -549,8 +516,6 @@ QVariant tableData(int type, DevServer &server)
     case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
     case Data::CompanyListType: return QVariant::fromValue(companies());
     case Data::AssistantListType: return QVariant::fromValue(assistants());
-    case Data::PriceListType: return QVariant::fromValue(prices());
-    case Data::PriceListMasterType: return QVariant::fromValue(priceListHeaders());
     case Data::DrugsListType: return QVariant::fromValue(drugs());
     case Data::NomescoListType: return QVariant::fromValue(demoNomescoCodes());
     case Data::ToothActionsType: return QVariant::fromValue(toothActions());
@@ -660,4 +625,6 @@ void installCodeTables(DevServer &server)
     }
     // Favourite diagnoses are each user's own (67), and change by push (66).
     installDiagnoses(server);
+    // The price list and its masters change by push (31) and are served from the store.
+    installPriceLists(server);
 }

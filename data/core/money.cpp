@@ -26,6 +26,16 @@ QString text(qint64 cents)
         .arg(whole % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString shortText(qint64 cents)
+{
+    QString full = text(cents);
+    if (full.endsWith(QLatin1String(".00")))
+        full.chop(3);
+    else if (full.endsWith(QLatin1Char('0')))
+        full.chop(1);
+    return full;
+}
+
 QString amountText(double amount)
 {
     return text(toCents(amount));

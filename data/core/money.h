@@ -16,6 +16,8 @@ constexpr double KroonsPerEuro = 15.6466;
 qint64 toCents(double amount);
 // Two decimals and a point.
 QString text(qint64 cents);
+// The shortest exact form: "30", "12.5", "-0.05"; never an exponent.
+QString shortText(qint64 cents);
 // An amount as it is stored (a double) in two decimals, rounded as above.
 QString amountText(double amount);
 // Old bills in kroons become euros, rounded to the cent.

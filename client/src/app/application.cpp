@@ -27,6 +27,8 @@
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/pictures/imagemodel.h"
+#include "client/src/bills/priceentry.h"
+#include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
@@ -312,6 +314,9 @@ bool Application::initialize()
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
+    // The bill rows price codes from the cached price lists and edit codes through their completer.
+    Prices::registerTablePricing();
+    registerPriceEntry();
     XteeSession fundSigning;
     fundSigning.signerCertificate = [this] { return signerCertificate(); };
     fundSigning.mobileNumber = [this] { return mobileNumber; };

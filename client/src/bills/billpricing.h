@@ -21,6 +21,11 @@ public:
                                     const QString &appType, int clinicId) const = 0;
     // The VAT percent of the code in the clinic; 0 when none applies.
     virtual double vatPercentForCode(const QByteArray &code, int clinicId) const = 0;
+    // The same for a supply on that date, where the rate depends on it; by default as above.
+    virtual double vatPercentOn(const QByteArray &code, int clinicId, const QDate &) const
+    {
+        return vatPercentForCode(code, clinicId);
+    }
     // Every code is priced at the multiplier 1.0.
     double priceMultiplierForCode(const QByteArray &) const { return 1.0; }
 };

@@ -212,7 +212,7 @@ void BillsRowModel::setCode(Data::BillRow &row, const QByteArray &code) const
     if (!fund || m_sales) {
         setParameter(row, QStringLiteral("vatPercent"), QStringLiteral("0"));
         setParameter(row, QStringLiteral("vat"), QStringLiteral("false"));
-        const double pct = pricing ? pricing->vatPercentForCode(code, m_clinicId) : 0;
+        const double pct = pricing ? pricing->vatPercentOn(code, m_clinicId, row.visitDate()) : 0;
         if (!isZero(pct)) {
             setParameter(row, QStringLiteral("vatPercent"), QString::number(pct, 'g', 6));
             setParameter(row, QStringLiteral("vat"), QStringLiteral("true"));

@@ -35,3 +35,17 @@ void PriceItem::deleteChildren()
     m_children.clear();
     qDeleteAll(children);
 }
+
+PriceItem *PriceItem::removeChild(quint16 tmpId)
+{
+    if (tmpId == 0)
+        return nullptr;
+    for (int i = 0; i < m_children.size(); ++i) {
+        if (m_children.at(i)->tmpId == tmpId) {
+            PriceItem *child = m_children.takeAt(i);
+            child->m_parent = nullptr;
+            return child;
+        }
+    }
+    return nullptr;
+}

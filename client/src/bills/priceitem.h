@@ -29,6 +29,16 @@ public:
     // Takes the child over and becomes its parent.
     void appendChild(PriceItem *child);
     void deleteChildren();
+    // Takes the first child of that local row out of the children without deleting it; 0 takes none.
+    PriceItem *removeChild(quint16 tmpId);
+
+    // A group row: the code is "0" or empty.
+    bool isGroup() const { return m_price.code().isEmpty() || m_price.code() == "0"; }
+
+    // The item's row in the local PriceList table; 0 when it has none.
+    quint16 tmpId = 0;
+    // The Fund's type of the code (the row's HKType).
+    quint8 hkType = 0;
 
 private:
     Data::Price m_price;

@@ -1,23 +1,40 @@
 #include "client/src/cache/featuremodels.h"
 
+#include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
+#include "data/core/money.h"
+#include "data/records/clinic.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace {
 
-// The HKType of the code in the master price list; -1 when it is not there.
-int masterHkType(const QByteArray &code)
+PriceListVisitModel::ClinicPriceLookup &clinicPriceLookup()
 {
-    if (code.isEmpty() || code == "0")
-        return -1;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT p.HKType FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
-                                 "WHERE p.code = ? AND c.masterId = 0 AND c.clinicId = 0 LIMIT 1"));
-    query.bindValue(0, QString::fromUtf8(code));
-    if (query.exec() && query.next())
-        return query.value(0).toInt();
-    return -1;
+    static PriceListVisitModel::ClinicPriceLookup lookup;
+    return lookup;
+}
+
+QStringList clinicList(const QString &key)
+{
+    return Socket::clinic().parameter(key).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+QString marks(int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << QStringLiteral("?");
+    return list.join(QLatin1Char(','));
+}
+
+QString likePrefix(QString prefix)
+{
+    prefix.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return prefix + QLatin1Char('%');
 }
 
 } // namespace
@@ -129,35 +146,229 @@ bool DocumentsModel::removeRows(int row, int count, const QModelIndex &parent)
     return true;
 }
 
-PriceListVisitModel::PriceListVisitModel(QObject *parent) : QObject(parent) {}
+void PriceListVisitModel::setClinicPriceLookup(const ClinicPriceLookup &lookup)
+{
+    clinicPriceLookup() = lookup;
+}
+
+PriceListVisitModel::PriceListVisitModel(QObject *parent) : QSqlQueryModel(parent)
+{
+    setDate(Socket::dateTime().date());
+}
+
+void PriceListVisitModel::setDate(const QDate &date)
+{
+    if (date == m_date)
+        return;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+    query.bindValue(0, (date.isValid() ? date : Socket::dateTime().date()).toJulianDay());
+    if (query.exec() && query.next())
+        m_masterId = quint8(query.value(0).toUInt());
+    setVisitType(0);
+    m_date = date;
+}
+
+QList<int> PriceListVisitModel::visitTypeGroupList(quint8 visitType)
+{
+    QList<int> codes;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT code FROM visitTypes WHERE desc5 = ? OR code = ?"));
+    query.bindValue(0, QString::number(visitType));
+    query.bindValue(1, int(visitType));
+    if (query.exec()) {
+        while (query.next())
+            codes << query.value(0).toInt();
+    }
+    return codes;
+}
+
+void PriceListVisitModel::setVisitType(quint8 visitType)
+{
+    m_visitType = visitType;
+    m_fallback.clear();
+    const QString from = QStringLiteral(
+        " FROM PriceList l LEFT JOIN PriceList l2 ON (l.cat = l2.cat AND l.subCat = l2.subCat AND l.type = l2.type "
+        "AND (l2.code = '0' OR l2.code IS NULL)) JOIN PriceListClinic c ON c.code = l.code WHERE l.code <> '0'");
+    const bool clinicPrices = priceMode == 1;
+    const Data::Clinic clinic = Socket::clinic();
+    QStringList prefixes = clinicList(QStringLiteral("ServiceCode"));
+    if (!clinicPrices && clinic.parameter(QStringLiteral("ServiceCodeHK")).toBool())
+        prefixes.clear();
+    QStringList excluded = clinicList(QStringLiteral("ServiceCodeExclude"));
+    if (!clinicPrices && clinic.parameter(QStringLiteral("ServiceCodeExcludeHK")).toBool())
+        excluded.clear();
+    QString filters;
+    QVariantList filterValues;
+    if (!prefixes.isEmpty()) {
+        QStringList terms;
+        for (const QString &prefix : prefixes) {
+            terms << QStringLiteral("l.code LIKE ? ESCAPE '\\'");
+            filterValues << likePrefix(prefix);
+        }
+        filters += QStringLiteral(" AND (%1)").arg(terms.join(QStringLiteral(" OR ")));
+    }
+    if (!excluded.isEmpty()) {
+        filters += QStringLiteral(" AND l.code NOT IN (%1)").arg(marks(excluded.size()));
+        for (const QString &code : excluded)
+            filterValues << code;
+    }
+    QString sql;
+    QVariantList values;
+    const bool fundCash = Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool();
+    if (visitType == 0) {
+        sql = QStringLiteral("SELECT '','','','','','','',''");
+    } else if (visitType == 33) {
+        sql = QStringLiteral("SELECT DISTINCT l.code, '', l.subCode, l.name, l2.name, l.sideCount, '', ''") + from
+              + QStringLiteral(" AND l.type IN (20, 30) AND (c.masterId = 0 OR c.masterId = ?) "
+                               "AND (c.clinicId = 1 OR c.clinicId = ?)")
+              + filters + QStringLiteral(" ORDER BY l.code");
+        values << int(m_masterId) << clinic.id() << filterValues;
+    } else if (visitType == 52 && !fundCash) {
+        sql = QStringLiteral("SELECT DISTINCT l.code, c.price, l.subCode, l.name, l.name, l.sideCount, '', ''") + from
+              + QStringLiteral(" AND (l.HKType & 2) AND c.masterId = ? AND c.clinicId = 0 ORDER BY l.code");
+        values << int(m_masterId);
+    } else {
+        const QList<int> group = visitTypeGroupList(visitType);
+        // An empty work group matches nothing.
+        const QString groupMarks = group.isEmpty() ? QStringLiteral("NULL") : marks(group.size());
+        sql = QStringLiteral("SELECT DISTINCT l.code, (CASE WHEN c.clinicId = 0 THEN c.price ELSE '' END), l.subCode, "
+                             "l.name, l2.name, l.sideCount, (SELECT group_concat(t.visitTypeID) FROM PriceListVisitTypes t "
+                             "WHERE t.code = l.code AND t.visitTypeID IN (%1)), ''")
+                  .arg(groupMarks)
+              + from
+              + QStringLiteral(" AND l.type NOT IN (20, 30) AND (c.masterId = 0 OR c.masterId = ?) AND EXISTS (SELECT 1 "
+                               "FROM PriceListVisitTypes t WHERE t.code = l.code AND t.visitTypeID IN (%1))")
+                    .arg(groupMarks);
+        for (int code : group)
+            values << code;
+        values << int(m_masterId);
+        for (int code : group)
+            values << code;
+        if (clinicPrices) {
+            sql += QStringLiteral(" AND (c.clinicId = 1 OR c.clinicId = ?)");
+            values << clinic.id();
+        } else {
+            sql += QStringLiteral(" AND c.clinicId = 0");
+        }
+        if (priceMode == 2)
+            sql += QStringLiteral(" AND (l.HKType & 2)");
+        sql += filters + QStringLiteral(" ORDER BY l.code");
+        values << filterValues;
+    }
+    QSqlQuery query;
+    query.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec()) {
+        clear();
+        return;
+    }
+    setQuery(query);
+    while (canFetchMore())
+        fetchMore();
+}
+
+QVariant PriceListVisitModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::ToolTipRole)
+        return QSqlQueryModel::data(index.siblingAtColumn(3), Qt::DisplayRole);
+    if (role != Qt::DisplayRole)
+        return QSqlQueryModel::data(index, role);
+    switch (index.column()) {
+    case 1: {
+        const double price = QSqlQueryModel::data(index).toDouble();
+        if (std::fabs(price) > 1e-12)
+            return Money::text(Money::toCents(price));
+        const QString code = QSqlQueryModel::data(index.siblingAtColumn(0)).toString();
+        const QDate today = Socket::dateTime().date();
+        const QPair<QString, qint64> key(code, today.toJulianDay());
+        auto found = m_fallback.constFind(key);
+        if (found == m_fallback.cend()) {
+            const ClinicPriceLookup &lookup = clinicPriceLookup();
+            const QString text = lookup ? lookup(code.toUtf8(), quint8(Socket::clinic().id()), today) : QString();
+            found = m_fallback.insert(key, Money::text(Money::toCents(text.toDouble())));
+        }
+        return *found;
+    }
+    case 2: {
+        const QString fundCode = QSqlQueryModel::data(index).toString();
+        return fundCode == QLatin1String("0") ? QString() : fundCode;
+    }
+    case 3: {
+        const QString name = QSqlQueryModel::data(index).toString();
+        if (QSqlQueryModel::data(index.siblingAtColumn(5)).toInt() == 0)
+            return name;
+        return QStringLiteral("%1 ( %2 )").arg(name, QSqlQueryModel::data(index.siblingAtColumn(4)).toString());
+    }
+    default:
+        return QSqlQueryModel::data(index, role);
+    }
+}
+
+QVariant PriceListVisitModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 0:
+        return tr("Kood");
+    case 1:
+        return tr("Hind");
+    case 2:
+        return tr("TK");
+    case 3:
+        return tr("Kirjeldus");
+    case 7:
+        return tr("Kogus");
+    default:
+        return QVariant();
+    }
+}
+
+int PriceListVisitModel::hkType(const QByteArray &code) const
+{
+    if (code.isEmpty() || code == "0")
+        return -1;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT p.HKType FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
+                                 "WHERE p.code = ? AND c.masterId = ? AND c.clinicId = 0 LIMIT 1"));
+    query.bindValue(0, QString::fromUtf8(code));
+    query.bindValue(1, int(m_masterId));
+    if (query.exec() && query.next())
+        return query.value(0).toInt();
+    return -1;
+}
 
 QByteArray PriceListVisitModel::hkSubCode(const QByteArray &code) const
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT p.subCode FROM PriceList p JOIN PriceListClinic c ON c.code = p.code "
-                                 "WHERE p.code = ? AND c.masterId = 0 AND c.clinicId > 0 AND p.subCode IS NOT NULL LIMIT 1"));
+                                 "WHERE p.code = ? AND p.code <> '0' AND c.masterId = 0 AND c.clinicId > 0 LIMIT 1"));
     query.bindValue(0, QString::fromUtf8(code));
     if (!query.exec() || !query.next())
         return QByteArray();
     const QByteArray subCode = query.value(0).toString().toUtf8();
-    return masterHkType(subCode) == 5 ? subCode : QByteArray();
+    return hkType(subCode) == 5 ? subCode : QByteArray();
 }
 
 bool PriceListVisitModel::isHkPriceCode(const QByteArray &code) const
 {
-    const int type = masterHkType(code);
+    const int type = hkType(code);
     return type >= 0 && type <= 3;
 }
 
 bool PriceListVisitModel::hasHkTypeBit2(const QByteArray &code) const
 {
-    const int type = masterHkType(code);
+    const int type = hkType(code);
     return type >= 0 && (type & 2);
 }
 
 bool PriceListVisitModel::hasHkTypeBits1Or4(const QByteArray &code) const
 {
-    const int type = masterHkType(code);
+    const int type = hkType(code);
     return type >= 0 && (type & (1 | 4));
 }
 

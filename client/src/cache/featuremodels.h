@@ -7,7 +7,11 @@
 #include "data/records/image.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QSqlQueryModel>
 #include <QSqlTableModel>
+#include <functional>
 
 // A table model over a copy of the clinic's document templates: id, kind, title and text; the
 // user role of any cell holds the whole template.
@@ -37,20 +41,51 @@ private:
     Data::DocumentList m_documents;
 };
 
-// The fund's price codes of the master price list (master 0, clinic 0).
-class PriceListVisitModel : public QObject
+// The codes that may be entered for one visit type on one date, with their price, fund code and
+// description (columns code, price, fund code, name, group name, side count, the code's visit
+// types of the work group, quantity); and the tests of the Fund's codes under its current master.
+class PriceListVisitModel : public QSqlQueryModel
 {
     Q_OBJECT
 
 public:
+    // The price a code costs in a clinic on a date when the list gives none (the price lists
+    // register theirs); without one such codes read 0.00.
+    using ClinicPriceLookup = std::function<QString(const QByteArray &code, quint8 clinicId, const QDate &date)>;
+    static void setClinicPriceLookup(const ClinicPriceLookup &lookup);
+
     explicit PriceListVisitModel(QObject *parent = nullptr);
 
-    // The code's sub-code when that is a code of HKType 5 in the master price list; empty otherwise.
+    // 1 clinic prices; 2 the Fund's prices of codes with HKType bit 2; else the Fund's prices.
+    int priceMode = 0;
+
+    // A new date takes the master valid on it and lists nothing until the visit type is set again.
+    void setDate(const QDate &date);
+    void setVisitType(quint8 visitType);
+    quint8 visitType() const { return m_visitType; }
+    quint8 masterId() const { return m_masterId; }
+    QDate date() const { return m_date; }
+    // The visit types of the type's work group, the type included.
+    static QList<int> visitTypeGroupList(quint8 visitType);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The code's sub-code when that is a code of HKType 5 in the current master; empty otherwise.
     QByteArray hkSubCode(const QByteArray &code) const;
     // HKType 0 to 3.
     bool isHkPriceCode(const QByteArray &code) const;
     bool hasHkTypeBit2(const QByteArray &code) const;
     bool hasHkTypeBits1Or4(const QByteArray &code) const;
+
+private:
+    int hkType(const QByteArray &code) const;
+
+    quint8 m_visitType = 0;
+    quint8 m_masterId = 0;
+    QDate m_date;
+    // The clinic-price fallback by code and date, for painting without a query per cell.
+    mutable QHash<QPair<QString, qint64>, QString> m_fallback;
 };
 
 // The online-booking reasons; the nominal duration (column 6) editable when asked.

@@ -1,4 +1,5 @@
 #include "client/src/cache/model.h"
+#include "client/src/cache/pricelistmodels.h"
 
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/clinicmodels.h"
@@ -315,6 +316,34 @@ PriceListVisitModel *Model::priceListVisitModel()
     if (!m_priceListVisitModel)
         m_priceListVisitModel = new PriceListVisitModel(this);
     return m_priceListVisitModel;
+}
+
+PriceGroupsModel *Model::priceGroupsModel()
+{
+    if (!m_priceGroupsModel)
+        m_priceGroupsModel = new PriceGroupsModel(this);
+    return m_priceGroupsModel;
+}
+
+PriceListFullModel *Model::clinicCodesModel()
+{
+    if (!m_codesModels[0])
+        m_codesModels[0] = new PriceListFullModel(1, this);
+    return m_codesModels[0];
+}
+
+PriceListFullModel *Model::fundCodesModel()
+{
+    if (!m_codesModels[1])
+        m_codesModels[1] = new PriceListFullModel(2, this);
+    return m_codesModels[1];
+}
+
+PriceListFullModel *Model::goodsCodesModel()
+{
+    if (!m_codesModels[2])
+        m_codesModels[2] = new PriceListFullModel(3, this);
+    return m_codesModels[2];
 }
 
 HPAppReasonModel *Model::hpAppReasonModel()

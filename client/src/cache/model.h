@@ -34,6 +34,8 @@ class NomescoModel;
 class HPAppReasonModel;
 class PatientListModel;
 class PriceListVisitModel;
+class PriceGroupsModel;
+class PriceListFullModel;
 class RegionModel;
 class RegionOtherModel;
 class RhkModel;
@@ -75,6 +77,12 @@ public:
     // documents, an empty one leaves them.
     DocumentsModel *documentsModel(const Data::DocumentList &documents);
     PriceListVisitModel *priceListVisitModel();
+    // Built on first use and not refreshed while they live.
+    PriceGroupsModel *priceGroupsModel();
+    // The completers' codes: the clinics' (kind 1), the Fund's (2) and goods (3).
+    PriceListFullModel *clinicCodesModel();
+    PriceListFullModel *fundCodesModel();
+    PriceListFullModel *goodsCodesModel();
     HPAppReasonModel *hpAppReasonModel();
     HPAppReasonModel *hpAppReasonEditModel();
 
@@ -178,6 +186,8 @@ private:
     RegionOtherModel *m_regionOtherModel = nullptr;
     DocumentsModel *m_documentsModel = nullptr;
     PriceListVisitModel *m_priceListVisitModel = nullptr;
+    PriceGroupsModel *m_priceGroupsModel = nullptr;
+    PriceListFullModel *m_codesModels[3] = {nullptr, nullptr, nullptr};
     HPAppReasonModel *m_hpAppReasonModel = nullptr;
     HPAppReasonModel *m_hpAppReasonEditModel = nullptr;
     PatientListModel *m_patientListModel = nullptr;

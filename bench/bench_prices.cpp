@@ -1,0 +1,171 @@
+// Price look-ups and editors over large cached price lists, each beside a bare baseline in the
+// same run: a code's price over 20,000 codes x 5 clinics x 2 masters beside one bare prepared
+// SELECT per look-up; the price-list tree of 5,000 codes x 5 clinics beside one SELECT of their
+// rows; a keystroke in the code completer over 10,000 rows beside a bare QSortFilterProxyModel.
+
+#include "bench/benchtiming.h"
+#include "client/src/bills/pricelistmodel.h"
+#include "client/src/bills/pricelookups.h"
+#include "client/src/bills/priceentry.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/pricelistmodels.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QSortFilterProxyModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+void exec(const QString &sql)
+{
+    QSqlQuery query;
+    query.exec(sql);
+}
+
+void createTables()
+{
+    exec(QStringLiteral(
+        "CREATE TABLE PriceList (tmpId INTEGER PRIMARY KEY AUTOINCREMENT, id INT UNSIGNED DEFAULT '0', "
+        "type USMALLINT(4) NOT NULL, cat USMALLINT(4) DEFAULT '0', subCat USMALLINT(4) DEFAULT '0', "
+        "code VARCHAR(16) DEFAULT '0', name VARCHAR(50) DEFAULT '', sideCount UTINYINT(1) DEFAULT '0', "
+        "deleted tinyint(1) DEFAULT '0', itemChanged tinyint(1) DEFAULT '0', subCode VARCHAR(16) DEFAULT NULL, "
+        "HKType INT UNSIGNED DEFAULT '0')"));
+    exec(QStringLiteral("CREATE TABLE PriceListClinic (id INTEGER PRIMARY KEY AUTOINCREMENT, masterId USMALLINT(4) DEFAULT '0', "
+                        "code VARCHAR(16) NOT NULL, clinicId TINYINT(4) NOT NULL, price REAL NULL, vat REAL NULL)"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX CodeClinic ON PriceListClinic (masterId, code, clinicId)"));
+    exec(QStringLiteral("CREATE TABLE PriceListVisitTypes (code VARCHAR(16) NOT NULL, visitTypeID UTINYINT(3) NOT NULL)"));
+    exec(QStringLiteral("CREATE TABLE PriceListMaster (id INT UNSIGNED PRIMARY KEY, validFrom INT UNSIGNED NOT NULL, "
+                        "sign VARCHAR(50), comment VARCHAR(255), link VARCHAR(128), coef VARCHAR(5), imported INT UNSIGNED NOT NULL)"));
+    exec(QStringLiteral("CREATE TABLE visitTypes (code VARCHAR(5), desc1 VARCHAR(30), desc3 VARCHAR(30), desc5 VARCHAR(30))"));
+    exec(QStringLiteral("CREATE TABLE ClinicList (id INTEGER PRIMARY KEY, name CHAR)"));
+    exec(QStringLiteral("INSERT INTO ClinicList VALUES (1,'Firma'),(2,'Kesklinn'),(3,'Tartu'),(4,'Pärnu'),(5,'Narva')"));
+    exec(QStringLiteral("INSERT INTO PriceListMaster VALUES (1, %1, '', '', '', '1', 0), (2, %2, '', '', '', '1.1', 0)")
+             .arg(QDate(2024, 1, 1).toJulianDay())
+             .arg(QDate(2025, 1, 1).toJulianDay()));
+}
+
+// `codes` codes of type 1 in groups of 50, priced for clinics 1 to 5 under masters 1 and 2.
+void fill(int codes)
+{
+    QSqlDatabase::database().transaction();
+    QSqlQuery row, price;
+    row.prepare(QStringLiteral("INSERT INTO PriceList (id, type, cat, subCat, code, name) VALUES (?, 1, ?, 0, ?, ?)"));
+    price.prepare(QStringLiteral("INSERT INTO PriceListClinic (masterId, code, clinicId, price, vat) VALUES (?,?,?,?,0.22)"));
+    for (int group = 0; group * 50 < codes; ++group) {
+        row.bindValue(0, 100000 + group);
+        row.bindValue(1, group % 250);
+        row.bindValue(2, QStringLiteral("0"));
+        row.bindValue(3, QStringLiteral("Rühm %1").arg(group));
+        row.exec();
+    }
+    for (int i = 0; i < codes; ++i) {
+        const QString code = QString::number(100000 + i);
+        row.bindValue(0, i + 1);
+        row.bindValue(1, (i / 50) % 250);
+        row.bindValue(2, code);
+        row.bindValue(3, QStringLiteral("Teenus number %1").arg(i));
+        row.exec();
+        for (int master : {1, 2}) {
+            for (int clinic = 1; clinic <= 5; ++clinic) {
+                price.bindValue(0, master);
+                price.bindValue(1, code);
+                price.bindValue(2, clinic);
+                price.bindValue(3, 10.0 + i % 97 + clinic);
+                price.exec();
+            }
+        }
+    }
+    QSqlDatabase::database().commit();
+}
+
+void reset()
+{
+    exec(QStringLiteral("DELETE FROM PriceList"));
+    exec(QStringLiteral("DELETE FROM PriceListClinic"));
+}
+
+void line(const char *what, double ms, const char *baseline, double baseMs)
+{
+    std::printf("%-64s %9.1f ms\n", what, ms);
+    std::printf("%-64s %9.1f ms\n", baseline, baseMs);
+    std::printf("ratio %.2f\n", ms / baseMs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    createTables();
+
+    fill(20000);
+    const QDate day(2025, 6, 1);
+    const int lookups = 20000;
+    const auto lookup = Bench::medianInTurns(
+        5,
+        [&] {
+            for (int i = 0; i < lookups; ++i)
+                Prices::clinicPriceForCode(QByteArray::number(100000 + i), 40, quint8(1 + i % 5), QString(), day);
+        },
+        [&] {
+            for (int i = 0; i < lookups; ++i) {
+                QSqlQuery query;
+                query.prepare(QStringLiteral("SELECT clinicId, price FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                             "AND code = ?"));
+                query.bindValue(0, 2);
+                query.bindValue(1, QString::number(100000 + i));
+                query.exec();
+                while (query.next()) {
+                }
+            }
+        });
+    line("clinicPriceForCode, 20,000 look-ups (20,000 codes x 5 clinics x 2)", lookup.first,
+         "bare prepared SELECT per look-up", lookup.second);
+
+    reset();
+    fill(5000);
+    const auto tree = Bench::medianInTurns(
+        5, [] { PriceListModel model(2, 1, 0); },
+        [] {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT l.*, c.clinicId, c.price FROM PriceList l LEFT JOIN PriceListClinic c "
+                                         "ON c.code = l.code AND (c.masterId = 0 OR c.masterId = ?) WHERE l.type = 1"));
+            query.bindValue(0, 2);
+            query.exec();
+            while (query.next()) {
+            }
+        });
+    line("PriceListModel of 5,000 codes x 5 clinics", tree.first, "one SELECT of their rows", tree.second);
+
+    reset();
+    fill(10000);
+    exec(QStringLiteral("DELETE FROM PriceListClinic WHERE masterId = 1"));
+    Model holder;
+    PriceListCompleter completer(2, false, false);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(completer.model());
+    proxy.setFilterKeyColumn(2);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    const QStringList keys{QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("teenus 12"), QStringLiteral("12")};
+    int round = 0;
+    const auto keystroke = Bench::medianInTurns(
+        41,
+        [&] {
+            completer.setCompletionPrefix(keys.at(round % keys.size()));
+            completer.completionCount();
+        },
+        [&] {
+            proxy.setFilterFixedString(keys.at(round++ % keys.size()));
+            proxy.rowCount();
+        });
+    std::printf("completer rows: %d\n", completer.model()->rowCount());
+    line("keystroke in the code completer over 10,000 rows", keystroke.first, "bare QSortFilterProxyModel", keystroke.second);
+    return 0;
+}

@@ -1,0 +1,276 @@
+#include "client/src/bills/pricelookups.h"
+
+#include "client/src/cache/featuremodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/link/socket.h"
+#include "data/core/money.h"
+#include "data/records/clinic.h"
+#include "data/records/user.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace Prices {
+
+namespace {
+
+bool isZero(double value)
+{
+    return std::fabs(value) <= 1e-12;
+}
+
+QString sixDigits(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QDate orToday(const QDate &date)
+{
+    return date.isValid() ? date : Socket::dateTime().date();
+}
+
+// Master "0" rows first, so that the current master's rows replace them.
+const char *const MasterOrder = " ORDER BY masterId <> 0";
+
+QByteArray untilNul(const QByteArray &text)
+{
+    const int nul = text.indexOf('\0');
+    return nul >= 0 ? text.left(nul) : text;
+}
+
+} // namespace
+
+QString priceText(double price)
+{
+    return Money::shortText(Money::toCents(price));
+}
+
+quint8 currentPriceListMasterId(const QDate &date)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+    query.bindValue(0, orToday(date).toJulianDay());
+    if (!query.exec() || !query.next())
+        return 0;
+    return quint8(query.value(0).toUInt());
+}
+
+QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
+{
+    QMap<quint8, double> prices;
+    // One statement per look-up, on the (masterId, code) index: the date's master is found inside it.
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
+                                 "(0, (SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1))"));
+    query.bindValue(0, QString::fromUtf8(code));
+    query.bindValue(1, orToday(date).toJulianDay());
+    if (!query.exec())
+        return prices;
+    while (query.next()) {
+        const quint8 clinic = quint8(query.value(0).toUInt());
+        // The current master's price wins over the general list's.
+        if (query.value(2).toUInt() != 0 || !prices.contains(clinic))
+            prices.insert(clinic, query.value(1).toDouble());
+    }
+    return prices;
+}
+
+Data::Price::Prices codePriceMap(const QByteArray &code, quint8 masterId, bool byOwnMaster)
+{
+    Data::Price::Prices prices;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                 "AND code = ?") + QLatin1String(MasterOrder));
+    query.bindValue(0, int(masterId));
+    query.bindValue(1, QString::fromUtf8(code));
+    if (!query.exec())
+        return prices;
+    while (query.next()) {
+        const quint8 master = byOwnMaster ? quint8(query.value(2).toUInt()) : masterId;
+        prices[master].insert(quint8(query.value(0).toUInt()), query.value(1).toDouble());
+    }
+    return prices;
+}
+
+Data::Price::VatMap vatMap(const QByteArray &code, quint8 masterId, const QDate &date)
+{
+    Data::Price::VatMap rates;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT clinicId, vat, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                 "AND code = ?") + QLatin1String(MasterOrder));
+    query.bindValue(0, int(masterId));
+    query.bindValue(1, QString::fromUtf8(code));
+    if (!query.exec()) {
+        qDebug() << __FILE__ << Q_FUNC_INFO << query.lastError().text();
+        return rates;
+    }
+    // The standard rate rose from 20 to 22 per cent for supplies from 2024.
+    const bool raised = (Socket::user().level() & 0x80) || orToday(date) >= QDate(2024, 1, 1);
+    while (query.next()) {
+        double vat = query.value(1).toDouble();
+        if (raised && std::fabs(vat - 0.2) <= 0.2 * 1e-12)
+            vat = 0.22;
+        rates[quint8(query.value(2).toUInt())].insert(quint8(query.value(0).toUInt()), vat);
+    }
+    return rates;
+}
+
+double codeVat(const QByteArray &code, quint8 clinicId, const QDate &date)
+{
+    const Data::PriceVatMap general = vatMap(code, 0, date).value(0);
+    if (general.contains(clinicId))
+        return general.value(clinicId);
+    if (general.contains(1))
+        return general.value(1);
+    if (!Model::issuerClinic().vatAll())
+        return 0;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT type FROM PriceList WHERE code = ? LIMIT 1"));
+    query.bindValue(0, QString::fromUtf8(code));
+    const int type = query.exec() && query.next() ? query.value(0).toInt() : 0;
+    if (type == 10)
+        return 0.09;
+    if (type == 20) {
+        const bool raised = (Socket::user().level() & 0x80) || orToday(date) >= QDate(2024, 1, 1);
+        return raised ? 0.22 : 0.2;
+    }
+    return 0;
+}
+
+QString clinicPriceForCode(const QByteArray &code, int age, quint8 clinicId, const QString &discount,
+                           const QDate &date)
+{
+    const QMap<quint8, double> prices = clinicPrices(code, date);
+    QString result;
+    if (prices.contains(0))
+        result = priceText(prices.value(0));
+    const bool fundWorks = Socket::value("Company/HK", Data::SettingLevels(0), true).toBool();
+    if (age > 18 || age == -1 || !prices.contains(0) || !fundWorks) {
+        if (prices.contains(clinicId) && std::fabs(prices.value(clinicId)) > 1e-12)
+            result = priceText(prices.value(clinicId));
+        else if (prices.contains(1))
+            result = priceText(prices.value(1));
+    }
+    return applyPriceDiscount(result, discount);
+}
+
+QString applyPriceDiscount(const QString &price, const QString &discount)
+{
+    if (discount.isNull())
+        return price;
+    const double amount = price.toDouble();
+    double result;
+    if (discount.endsWith(QLatin1Char('%')))
+        result = amount - amount * discount.chopped(1).toDouble() / 100;
+    else
+        result = amount - discount.toDouble();
+    return result < 0 ? QStringLiteral("0") : priceText(result);
+}
+
+QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteArray &profile, const QString &type,
+                        quint16 clinicId)
+{
+    const int typeNumber = type.toInt();
+    if (code == "5999" || typeNumber == 33 || typeNumber == 31)
+        return QStringLiteral("1");
+    double masterCoef = 1;
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT coef FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+        query.bindValue(0, orToday(date).toJulianDay());
+        if (query.exec() && query.next()) {
+            bool ok = false;
+            const double coef = query.value(0).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok)
+                masterCoef = coef;
+        }
+    }
+    const QString profileText = QString::fromUtf8(untilNul(profile));
+    const QStringList suffixes{profileText + type, profileText, QString()};
+    QString taken;
+    if (clinicId != 0) {
+        const Data::Clinic clinic = Model::billingClinic(clinicId, false);
+        if (clinic.id() == clinicId) {
+            for (const QString &suffix : suffixes) {
+                const QString value = clinic.parameter(QStringLiteral("HKcoef") + suffix).toString().trimmed();
+                if (!value.isEmpty()) {
+                    taken = value;
+                    break;
+                }
+            }
+        }
+    }
+    if (taken.isEmpty()) {
+        for (const QString &suffix : suffixes) {
+            const QVariant fallback = suffix.isEmpty() ? QVariant(1) : QVariant(QString());
+            const QString value = Socket::value(QByteArrayLiteral("Bills/HKcoefficient") + suffix.toUtf8(),
+                                                Data::SettingLevels(0), fallback)
+                                      .toString()
+                                      .trimmed()
+                                      .replace(QLatin1Char(','), QLatin1Char('.'));
+            if (!isZero(value.toDouble())) {
+                taken = value;
+                break;
+            }
+        }
+    }
+    if (taken.isEmpty())
+        return sixDigits(masterCoef);
+    return sixDigits(taken.replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * masterCoef);
+}
+
+QStringList codesWithSubCodes(const QStringList &codes)
+{
+    if (codes.isEmpty())
+        return codes;
+    QStringList marks;
+    for (int i = 0; i < codes.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT code FROM PriceList WHERE code <> '0' AND subCode <> code AND subCode IN (%1)")
+                      .arg(marks.join(QLatin1Char(','))));
+    for (int i = 0; i < codes.size(); ++i)
+        query.bindValue(i, codes.at(i));
+    QStringList result = codes;
+    if (!query.exec())
+        return result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+QString TablePricing::clinicPriceForCode(const QByteArray &code, int priceKind, int clinicId, const QByteArray &extra,
+                                         const QDate &date) const
+{
+    const QString discount = extra.isNull() ? QString() : QString::fromUtf8(extra);
+    return Prices::clinicPriceForCode(code, priceKind, quint8(clinicId), discount, date);
+}
+
+QString TablePricing::fundCoefficient(const QDate &date, const QByteArray &code, const QByteArray &profile,
+                                      const QString &appType, int clinicId) const
+{
+    return Prices::fundCoefficient(date, code, profile, appType, quint16(clinicId));
+}
+
+double TablePricing::vatPercentForCode(const QByteArray &code, int clinicId) const
+{
+    return codeVat(code, quint8(clinicId)) * 100;
+}
+
+double TablePricing::vatPercentOn(const QByteArray &code, int clinicId, const QDate &date) const
+{
+    return codeVat(code, quint8(clinicId), date) * 100;
+}
+
+void registerTablePricing()
+{
+    static TablePricing pricing;
+    setBillPricing(&pricing);
+    PriceListVisitModel::setClinicPriceLookup([](const QByteArray &code, quint8 clinicId, const QDate &date) {
+        return Prices::clinicPriceForCode(code, -1, clinicId, QString(), date);
+    });
+}
+
+} // namespace Prices

@@ -1,0 +1,15 @@
+#pragma once
+
+// The stand-in's price lists: the demo price list and its masters for the code-table refresh,
+// and the price-list pushes of managers, kept in the store and served at the next refresh.
+
+#include "data/records/price.h"
+
+class DevServer;
+
+// The demo price list as a fresh store starts with it.
+Data::PriceList demoPriceList();
+
+// Takes over the refresh's answers for the price list (31) and its masters (32) and applies
+// pushed price lists (31) from users of level 0x4 or 0x40.
+void installPriceLists(DevServer &server);
