@@ -10,6 +10,7 @@
 #include "ui_toothmenu.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QRegExpValidator>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -465,7 +466,7 @@ void ToothMenu::showToothPage()
 
     SharedToothData *catalogue = SharedToothData::instance();
     ui->sideList->clear();
-    QMap<QString, QString> bySide;
+    QMap<quint8, QString> bySide;
     const QMap<quint16, quint8> sides = m_activeTooth->sideActions();
     for (auto entry = sides.cbegin(); entry != sides.cend(); ++entry) {
         const quint8 group = quint8(entry.key() >> 8);
@@ -473,18 +474,24 @@ void ToothMenu::showToothPage()
         if (side == 0 || entry.value() == 0 || (group >= 3 && group <= 79))
             continue;
         const QString description = catalogue ? catalogue->action(group, entry.value()).desc() : QString();
-        const QString sideText = Data::toothSideText(side);
-        QString &line = bySide[sideText];
+        QString &line = bySide[side];
         line = line.isEmpty() ? description : line + QStringLiteral(", ") + description;
     }
-    // Sides that carry exactly the same actions share one line.
-    QMap<QString, QString> byDescription;
+    // Sides that carry exactly the same actions share one line; the lines go by their side texts.
+    QList<QPair<QString, QString>> lines; // side texts, descriptions
     for (auto side = bySide.cbegin(); side != bySide.cend(); ++side) {
-        QString &sidesText = byDescription[side.value()];
-        sidesText = sidesText.isEmpty() ? side.key() : sidesText + QLatin1Char(',') + side.key();
+        const QString sideText = Data::toothSideText(side.key());
+        auto same = std::find_if(lines.begin(), lines.end(), [&](const QPair<QString, QString> &line) {
+            return line.second == side.value();
+        });
+        if (same == lines.end())
+            lines.append({sideText, side.value()});
+        else
+            same->first += QLatin1Char(',') + sideText;
     }
-    for (auto line = byDescription.cbegin(); line != byDescription.cend(); ++line)
-        ui->sideList->addItem(line.value() + QStringLiteral(" - ") + line.key());
+    std::sort(lines.begin(), lines.end());
+    for (const auto &line : lines)
+        ui->sideList->addItem(line.first + QStringLiteral(" - ") + line.second);
 
     ui->materialsList->clear();
     ToothDataList single = SharedToothData::createToothMap();

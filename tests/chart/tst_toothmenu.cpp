@@ -1,0 +1,533 @@
+// The tooth menu beside the chart: its form, the page it shows, the chart-wide fields, the
+// single-tooth page, the indices and the orthodontic model.
+
+#include "tests/chart/chartfixture.h"
+
+#include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothrenderer.h"
+#include "client/src/diagnoses/diagnoseedit.h"
+#include "data/core/registry.h"
+
+#include "ui_toothmenu.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+
+class TestToothMenu : public QObject
+{
+    Q_OBJECT
+
+    ChartDatabase m_db;
+    ToothRenderer *m_renderer = nullptr;
+
+    struct Menu
+    {
+        ToothMap map;
+        ToothMenu menu;
+        Ui::ToothMenu *ui = menu.form();
+        explicit Menu(QObject *renderer) { menu.init(map.teeth, renderer); }
+        QString page() const { return ui->stack->currentWidget()->objectName(); }
+        QString cell(int row, int column) const { return ui->CPItableWidget->item(row, column)->text(); }
+    };
+
+    // The next widget of the focus chain that is not inside w (a text edit's viewport).
+    static QString nextTab(QWidget *w)
+    {
+        QWidget *next = w->nextInFocusChain();
+        while (w->isAncestorOf(next))
+            next = next->nextInFocusChain();
+        return next->objectName();
+    }
+
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setText(text);
+        emit field->editingFinished();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        ChartDatabase::fillCatalogue();
+        ChartDatabase::exec(QStringLiteral("CREATE TABLE RhkList (rhkID INTEGER, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
+        ChartDatabase::exec(QStringLiteral("INSERT INTO RhkList VALUES (77, 'K02.1', 'Dentiini kaaries', 'Caries dentini')"));
+        QVERIFY(SharedToothData::instance());
+        m_renderer = new ToothRenderer(this);
+    }
+
+    void formHoldsSixPagesInOrder()
+    {
+        Menu m(m_renderer);
+        const QStringList pages = {"multiToothPage", "singleToothPage", "treatmentPage",
+                                   "visitAddPage",   "paroPage",        "ortoPage"};
+        QCOMPARE(m.ui->stack->count(), 6);
+        for (int i = 0; i < pages.size(); ++i)
+            QCOMPARE(m.ui->stack->widget(i)->objectName(), pages.at(i));
+        QCOMPARE(m.page(), QStringLiteral("multiToothPage"));
+        QCOMPARE(m.menu.objectName(), QStringLiteral("ToothMenu"));
+        QVERIFY(!m.ui->formula_DMF->isEnabled());
+        QCOMPARE(m.ui->pregnancyLabel->text(), QStringLiteral("Ei"));
+        QCOMPARE(m.ui->debtLabel->text(), QStringLiteral("Ei"));
+        QCOMPARE(m.ui->singleToothPageCommentsBox->title(), QStringLiteral("Hamba märkused*"));
+        QCOMPARE(m.ui->label_5->text(), QStringLiteral("Hambad"));
+        QCOMPARE(m.ui->sensitivityGroup->title(), QStringLiteral("Ülitundlikkus"));
+        // Tooth buttons name the permanent tooth of their chart position.
+        const QList<QPair<int, QString>> buttons = {{1, "18"}, {16, "41"}, {17, "21"}, {32, "38"}, {2, "48"}, {18, "31"}};
+        for (const auto &b : buttons)
+            QCOMPARE(m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_%1").arg(b.first))->text(), b.second);
+        QCOMPARE(m.ui->visitToothGroup->buttons().size(), 32);
+        QVERIFY(!m.ui->visitToothGroup->exclusive());
+        // Two characters per measurement, digits only.
+        QCOMPARE(m.ui->orto_w_17->maxLength(), 2);
+        QCOMPARE(m.ui->orto_h_3->maxLength(), 2);
+        QVERIFY(m.ui->orto_w_7->validator());
+        // The fixed CPITN grid: blank cells, no headers, no editing.
+        QCOMPARE(m.ui->CPItableWidget->minimumSize(), QSize(90, 60));
+        QCOMPARE(m.ui->CPItableWidget->maximumSize(), QSize(90, 60));
+        QVERIFY(!m.ui->CPItableWidget->horizontalHeader()->isVisible() || m.ui->CPItableWidget->horizontalHeader()->isHidden());
+        QCOMPARE(m.ui->CPItableWidget->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(m.cell(0, 0), QString());
+        // Focus order.
+        const QList<QPair<QWidget *, QString>> chain = {
+            {m.ui->sMainDiag, "statusMultiComments"},     {m.ui->statusMultiComments, "mainDiagnoses"},
+            {m.ui->statusComments, "toothButton_1"},      {m.menu.findChild<QWidget *>("toothButton_31"), "toothButton_18"},
+            {m.menu.findChild<QWidget *>("toothButton_16"), "toothTypeComboBox"},
+            {m.ui->CPItableWidget, "paroComments"},       {m.ui->orto_h_4, "orto_w_18"},
+            {m.ui->orto_w_8, "orto_h_5"},                 {m.ui->orto_w_7, "orto_w_17"}};
+        for (const auto &link : chain)
+            QCOMPARE(nextTab(link.first), link.second);
+    }
+
+    void pageFollowsViewTabAndTooth_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("call"); // 0 setActiveTooth, 1 setActiveStatusTooth, 2 setActiveTab, 3 setActiveView(,true)
+        QTest::addColumn<bool>("tooth");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("recomputed");
+        QTest::newRow("status chart, tooth") << 0 << 0 << 0 << true << "singleToothPage" << false;
+        QTest::newRow("status chart, none") << 0 << 0 << 1 << false << "multiToothPage" << true;
+        QTest::newRow("perio tab") << 0 << 1 << 2 << false << "paroPage" << true;
+        QTest::newRow("perio tab 2, tooth") << 0 << 2 << 0 << true << "paroPage" << true;
+        QTest::newRow("ortho tab") << 0 << 3 << 2 << false << "ortoPage" << false;
+        QTest::newRow("ortho tab, status tooth") << 0 << 3 << 1 << true << "ortoPage" << false;
+        QTest::newRow("options, status tooth") << 1 << 0 << 1 << true << "treatmentPage" << false;
+        QTest::newRow("options, none") << 1 << 0 << 0 << false << "treatmentPage" << false;
+        QTest::newRow("visit, tooth") << 2 << 0 << 0 << true << "visitAddPage" << false;
+        QTest::newRow("visit, status tooth") << 2 << 0 << 1 << true << "singleToothPage" << false;
+        QTest::newRow("visit, status none") << 2 << 0 << 1 << false << "multiToothPage" << true;
+        QTest::newRow("visit, tab none") << 2 << 0 << 2 << false << "multiToothPage" << true;
+        QTest::newRow("visit, single page") << 2 << 0 << 3 << false << "visitAddPage" << false;
+    }
+
+    void pageFollowsViewTabAndTooth()
+    {
+        QFETCH(int, view);
+        QFETCH(int, tab);
+        QFETCH(int, call);
+        QFETCH(bool, tooth);
+        QFETCH(QString, page);
+        QFETCH(bool, recomputed);
+        Menu m(m_renderer);
+        m.menu.setActiveView(view == 2 ? 1 : view); // leaves the visit page out of the way
+        m.menu.setActiveTab(tab);
+        m.menu.setActiveView(view);
+        m.ui->formula_BOP->setText(QStringLiteral("x"));
+        m.ui->menuScrollArea->verticalScrollBar()->setRange(0, 100);
+        m.ui->menuScrollArea->verticalScrollBar()->setValue(50);
+        Data::Tooth *t = tooth ? m.map[5] : nullptr;
+        const QString before = m.page();
+        switch (call) {
+        case 0: m.menu.setActiveTooth(t); break;
+        case 1: m.menu.setActiveStatusTooth(t); break;
+        case 2: m.menu.setActiveTooth(t); m.menu.setActiveTab(tab); break;
+        default: m.menu.setActiveView(view, true); break;
+        }
+        QCOMPARE(m.page(), page);
+        QCOMPARE(m.ui->formula_BOP->text() != QLatin1String("x"), recomputed);
+        // Every page change starts at the top of the menu.
+        if (page != before)
+            QCOMPARE(m.ui->menuScrollArea->verticalScrollBar()->value(), 0);
+    }
+
+    void visitPageHoldsItsTooth()
+    {
+        Menu m(m_renderer);
+        m.menu.setActiveView(2, true);
+        m.menu.setActiveTooth(m.map[5]);
+        m.menu.setActiveStatusTooth(m.map[6]);
+        QCOMPARE(m.page(), QStringLiteral("visitAddPage"));
+        QVERIFY(!m.menu.activeTooth());
+    }
+
+    void chartWideFieldsLoadQuietlyAndSaveChanges()
+    {
+        Menu m(m_renderer);
+        Data::Tooth *mouth = m.map[0];
+        mouth->setAdditionalValue("pComments", QStringLiteral("igemed"));
+        mouth->setAdditionalValue("oMainDiag", QStringLiteral("K07.2"));
+        mouth->setAdditionalValue("oMainDesc", QStringLiteral("Hambumus"));
+        mouth->setAdditionalValue("diagO", QByteArray("12"));
+        QSignalSpy changed(&m.menu, QOverload<>::of(&ToothMenu::statusDataChanged));
+        QSignalSpy additional(&m.menu, &ToothMenu::updateAdditional);
+        m.menu.loadStatusData(mouth);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(m.ui->paroComments->toPlainText(), QStringLiteral("igemed"));
+        QCOMPARE(m.ui->oMainDiag->rhkId(), 12);
+        QCOMPARE(m.ui->oMainDiagDesc->toolTip().isEmpty() && m.ui->oMainDiagDesc->text().isEmpty(), false);
+
+        m.menu.saveStatusData(mouth);
+        QCOMPARE(additional.count(), 0);
+
+        for (QTextEdit *field : {static_cast<QTextEdit *>(m.ui->statusComments), static_cast<QTextEdit *>(m.ui->statusMultiComments),
+                                 static_cast<QTextEdit *>(m.ui->ortoComments)}) {
+            changed.clear();
+            field->setPlainText(QStringLiteral("x"));
+            QCOMPARE(changed.count(), 1);
+        }
+        m.menu.loadStatusData(mouth);
+        changed.clear();
+        m.ui->paroComments->setPlainText(QStringLiteral("igemed veritsevad"));
+        QCOMPARE(changed.count(), 1);
+        QTest::keyClick(m.ui->ortoModelNo, Qt::Key_5); // read-only: typing changes nothing
+        m.ui->ortoModelNo->setReadOnly(false);
+        QTest::keyClick(m.ui->ortoModelNo, Qt::Key_5);
+        QCOMPARE(changed.count(), 2);
+        m.ui->ortoModelNo->setText(QString());
+        m.menu.saveStatusData(mouth);
+        QCOMPARE(additional.count(), 1);
+        QCOMPARE(additional.at(0).at(0).value<uchar>(), uchar(0));
+        QCOMPARE(additional.at(0).at(1).toByteArray(), QByteArray("pComments"));
+        QCOMPARE(additional.at(0).at(2).toString(), QStringLiteral("igemed veritsevad"));
+
+        // Same id, new text: only the text is stored.
+        additional.clear();
+        m.ui->oMainDiag->setText(QStringLiteral("K07.3"));
+        m.ui->oMainDiag->setDescription(QStringLiteral("Hambumus"));
+        m.ui->oMainDiag->setRhkId(12);
+        m.menu.setOrtoDiagDesc();
+        QCOMPARE(additional.count(), 1);
+        QCOMPARE(additional.at(0).at(1).toByteArray(), QByteArray("oMainDiag"));
+        QCOMPARE(mouth->additionalValue("oMainDiag").toString(), QStringLiteral("K07.3"));
+    }
+
+    void mainDiagnosisById()
+    {
+        Menu m(m_renderer);
+        m.menu.setMainDiag(77); // no active tooth
+        QVERIFY(m.ui->mainDiagnoses->text().isEmpty());
+        m.menu.setActiveTooth(m.map[5]);
+        m.menu.setMainDiag(77);
+        QCOMPARE(m.ui->mainDiagnoses->text(), QStringLiteral("K02.1"));
+        QCOMPARE(m.ui->mainDiagnoses->rhkId(), 77);
+        QCOMPARE(m.ui->mainDiagnoses->description(), QStringLiteral("Dentiini kaaries"));
+        QCOMPARE(m.ui->mainDiagnoses->toolTip(), QStringLiteral("Dentiini kaaries"));
+        m.menu.setMainDiag(999); // unknown: unchanged
+        QCOMPARE(m.ui->mainDiagnoses->rhkId(), 77);
+        m.menu.setMainDiag(0);
+        QVERIFY(m.ui->mainDiagnoses->text().isEmpty());
+        QCOMPARE(m.ui->mainDiagnoses->rhkId(), 0);
+        QVERIFY(m.ui->mainDiagnoses->toolTip().isEmpty());
+        QVERIFY(m.ui->mainDiagnosesDesc->text().isEmpty());
+    }
+
+    void switchingTeethStoresThePreviousOne()
+    {
+        Menu m(m_renderer);
+        m.map[5]->setAdditionalValue("comment", QStringLiteral("vana"));
+        QSignalSpy additional(&m.menu, &ToothMenu::updateAdditional);
+        QSignalSpy changed(&m.menu, QOverload<>::of(&ToothMenu::statusDataChanged));
+        m.menu.setActiveTooth(m.map[5]);
+        QCOMPARE(m.ui->statusComments->toPlainText(), QStringLiteral("vana"));
+        QCOMPARE(changed.count(), 0);
+        m.menu.setActiveTooth(m.map[6]);
+        QCOMPARE(additional.count(), 0); // nothing typed
+        m.menu.setActiveTooth(m.map[5]);
+        m.menu.setActiveView(0);
+        m.menu.setActiveTooth(m.map[5]);
+        m.menu.setMainDiag(77);
+        m.menu.setActiveTooth(m.map[6]);
+        QCOMPARE(additional.count(), 3);
+        QCOMPARE(additional.at(0).at(0).value<uchar>(), uchar(5));
+        QCOMPARE(additional.at(0).at(1).toByteArray(), QByteArray("diag"));
+        QCOMPARE(additional.at(1).at(1).toByteArray(), QByteArray("diagDesc"));
+        QCOMPARE(additional.at(2).at(1).toByteArray(), QByteArray("diagS"));
+        QCOMPARE(m.map[5]->additionalValue("diagS").toInt(), 77);
+        QVERIFY(m.ui->mainDiagnoses->text().isEmpty()); // tooth at 6 has none
+
+        // A save right after typing keeps the typed comment.
+        additional.clear();
+        m.ui->statusComments->setPlainText(QStringLiteral("uus"));
+        m.menu.saveStatusData(m.map[0]);
+        QCOMPARE(m.map[6]->additionalValue("comment").toString(), QStringLiteral("uus"));
+        QCOMPARE(additional.count(), 1);
+    }
+
+    void surfaceListAndLegend()
+    {
+        Menu m(m_renderer);
+        Data::Tooth *t = m.map[3];
+        t->setSideAction(1, 12, 1);
+        t->setSideAction(1, 14, 1);
+        t->setSideAction(2, 3, 1);
+        t->setSideAction(1, 3, 2);
+        t->setSideAction(4, 0, 1);   // a picture action: legend only
+        t->setSideAction(5, 0, 0);
+        t->setAdditionalValue("impNumber", QStringLiteral("IMP-7"));
+        m.menu.setActiveTooth(t);
+        QStringList sides;
+        for (int i = 0; i < m.ui->sideList->count(); ++i)
+            sides << m.ui->sideList->item(i)->text();
+        QVERIFY2(sides.contains(QStringLiteral("1M,1D - Kaaries")), qPrintable(sides.join('|')));
+        QVERIFY2(sides.contains(QStringLiteral("3 - Täidis, Plomb")), qPrintable(sides.join('|')));
+        QCOMPARE(sides.size(), 2);
+        QStringList legend;
+        for (int i = 0; i < m.ui->materialsList->count(); ++i)
+            legend << m.ui->materialsList->item(i)->text();
+        QVERIFY2(legend.contains(QStringLiteral("Rühm: Metallkroon")), qPrintable(legend.join('|')));
+        QVERIFY(legend.contains(QStringLiteral("Rühm: Sillata")));
+        QCOMPARE(legend.last(), QStringLiteral("Implantaadi nr: IMP-7"));
+        QCOMPARE(m.ui->toothNumLabel->text(), QString::number(t->toothId()));
+    }
+
+    void legendMap()
+    {
+        ToothMap map;
+        map[1]->setSideAction(3, 0, 4);
+        map[2]->setSideAction(6, 0, 0);
+        map[3]->setSideAction(6, 12, 1);
+        map[3]->setSideAction(6, 13, 1);
+        map[4]->setSideAction(60, 0, 1);
+        map[5]->setSideAction(3, 0, 3);
+        map[5]->setSideAction(4, 0, 1);
+        const QVariantMap legend = toothLegendMap(map.teeth);
+        QVERIFY(!legend.contains(QString::number(map[1]->toothId())));
+        QVERIFY(!legend.contains(QString::number(map[2]->toothId())));
+        QCOMPARE(legend.value(QString::number(map[3]->toothId())).toMap(),
+                 QVariantMap({{QStringLiteral("Erosioon 1"), QStringLiteral("1M, 1B")}}));
+        QCOMPARE(legend.value(QString::number(map[4]->toothId())).toMap(),
+                 QVariantMap({{QStringLiteral("Rühm: Rist"), QStringLiteral("0")}}));
+        QCOMPARE(legend.value(QString::number(map[5]->toothId())).toMap(),
+                 QVariantMap({{QStringLiteral("Rühm: Eemaldatud"), QStringLiteral("0")}}));
+    }
+
+    void cariesIndices_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("actions"); // position, group, side, action
+        QTest::addColumn<int>("dmf");
+        QTest::addColumn<int>("dt");
+        QTest::addColumn<int>("dmfs");
+        using L = QList<QList<int>>;
+        QTest::newRow("none") << L{} << 0 << 0 << 0;
+        QTest::newRow("removed molar") << L{{3, 3, 0, 3}} << 1 << 1 << 5;
+        QTest::newRow("missing incisor") << L{{15, 3, 0, 4}} << 1 << 1 << 4;
+        QTest::newRow("crown") << L{{5, 4, 0, 1}} << 1 << 1 << 5;
+        QTest::newRow("root") << L{{5, 9, 0, 2}} << 1 << 1 << 5;
+        QTest::newRow("wisdom ignored") << L{{1, 3, 0, 3}, {32, 3, 0, 3}} << 0 << 0 << 0;
+        QTest::newRow("decay and filling") << L{{3, 1, 12, 1}, {3, 2, 3, 4}} << 1 << 1 << 2;
+        QTest::newRow("filling only") << L{{3, 2, 3, 4}} << 1 << 0 << 1;
+        QTest::newRow("surface once") << L{{3, 1, 3, 1}, {3, 2, 3, 9}, {3, 1, 34, 4}} << 1 << 0 << 1;
+        QTest::newRow("other ids ignored") << L{{3, 1, 3, 2}, {3, 2, 4, 5}} << 0 << 0 << 0;
+    }
+
+    void cariesIndices()
+    {
+        QFETCH(QList<QList<int>>, actions);
+        QFETCH(int, dmf);
+        QFETCH(int, dt);
+        QFETCH(int, dmfs);
+        Menu m(m_renderer);
+        for (const QList<int> &a : actions)
+            m.map[a[0]]->setSideAction(quint8(a[1]), quint8(a[2]), quint8(a[3]));
+        m.menu.calcStatus(1);
+        QCOMPARE(m.ui->formula_DMF->text(), QString::number(dmf));
+        QCOMPARE(m.ui->formula_DT->text(), QString::number(dt));
+        QCOMPARE(m.ui->formula_DMFS->text(), QString::number(dmfs));
+    }
+
+    void deciduousToothAddsNoCaries()
+    {
+        Menu m(m_renderer);
+        m.map[7]->setToothId(55);
+        m.map[7]->setSideAction(3, 0, 3);
+        m.menu.calcStatusFormulas();
+        QCOMPARE(m.ui->formula_DMF->text(), QStringLiteral("0"));
+        QCOMPARE(m.ui->formula_DMFS->text(), QStringLiteral("0"));
+    }
+
+    void periodontalIndices()
+    {
+        Menu m(m_renderer);
+        // Only the second and the third tooth are counted: every other one is missing.
+        for (int p = 1; p <= 32; ++p)
+            m.map[p]->setSideAction(3, 0, 4);
+        m.menu.calcFormulas();
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("0%"));
+        QCOMPARE(m.ui->formula_HI->text(), QStringLiteral("0%"));
+        QCOMPARE(m.cell(0, 0), QString());
+
+        m.map[5]->setSideAction(3, 0, 0); // tooth 16
+        for (quint8 side : {2, 3, 4, 5})
+            m.map[5]->setSideAction(20, side, 1);
+        m.menu.calcStatus(20);
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("100%"));
+        QCOMPARE(m.ui->formula_VPI->text(), QStringLiteral("0%"));
+        m.map[5]->setSideAction(20, 4, 0);
+        m.map[5]->setSideAction(20, 5, 0);
+        m.menu.calcStatus(20);
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("50%"));
+        QCOMPARE(m.cell(0, 0), QStringLiteral("1"));
+
+        m.map[5]->setSideAction(20, 3, 0);
+        m.map[3]->setSideAction(3, 0, 0); // tooth 17, same sextant
+        m.map[1]->setSideAction(3, 0, 0); // tooth 18: counts, no sextant
+        m.map[1]->setSideAction(23, 1, 12);
+        m.menu.calcFormulas(0);
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("8%"));
+        m.map[5]->setSideAction(23, 1, 9);
+        m.menu.calcStatus(23);
+        QCOMPARE(m.cell(0, 0), QStringLiteral("3"));
+        m.map[3]->setSideAction(23, 2, 10);
+        m.menu.calcStatus(23);
+        QCOMPARE(m.cell(0, 0), QStringLiteral("4"));
+        QCOMPARE(m.ui->formula_HI->text(), QStringLiteral("25%"));
+        QCOMPARE(m.cell(0, 1), QString());
+
+        // A deciduous 55 at position 7 counts for the percentages, never in the grid.
+        m.map[7]->setToothId(55);
+        m.map[7]->setSideAction(3, 0, 0);
+        m.map[7]->setSideAction(20, 1, 1);
+        m.menu.calcFormulas(0);
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("13%")); // 2 of 16 sides
+        QCOMPARE(m.cell(0, 0), QStringLiteral("4"));
+
+        // Cleared before each computation: no sextant keeps a code of a tooth gone missing.
+        for (int p = 1; p <= 32; ++p)
+            m.map[p]->setSideAction(3, 0, 4);
+        m.menu.calcFormulas(0);
+        QCOMPARE(m.cell(0, 0), QString());
+
+        // Groups without indices leave everything as it is.
+        m.ui->formula_DMF->setText(QStringLiteral("x"));
+        m.ui->formula_BOP->setText(QStringLiteral("x"));
+        m.menu.calcStatus(22);
+        m.menu.calcStatus(4);
+        QCOMPARE(m.ui->formula_DMF->text(), QStringLiteral("x"));
+        QCOMPARE(m.ui->formula_BOP->text(), QStringLiteral("x"));
+    }
+
+    void orthodonticModel()
+    {
+        Menu m(m_renderer);
+        m.menu.loadStatusData(m.map[0]);
+        QVERIFY(m.ui->h_bottom->text().isEmpty() && m.ui->h_top->text().isEmpty());
+        QVERIFY(m.ui->w_bottom->text().isEmpty() && m.ui->w_top->text().isEmpty());
+        QSignalSpy status(&m.menu, QOverload<uchar, uchar, uchar>::of(&ToothMenu::statusDataChanged));
+        QSignalSpy scene(&m.menu, &ToothMenu::updateOrtoScene);
+        type(m.ui->orto_h_2, QStringLiteral("12"));
+        QCOMPARE(m.map[0]->sideAction(104, 2), quint8(12));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0), QVariantList({QVariant::fromValue(uchar(0)), QVariant::fromValue(uchar(104)),
+                                             QVariant::fromValue(uchar(2))}));
+        QCOMPARE(scene.count(), 1);
+        QCOMPARE(m.ui->h_bottom->text(), QStringLiteral("12"));
+        type(m.ui->orto_h_2, QStringLiteral("12"));
+        QCOMPARE(status.count(), 1);
+
+        type(m.ui->orto_h_2, QString());
+        type(m.ui->orto_h_1, QStringLiteral("5"));
+        type(m.ui->orto_h_4, QStringLiteral("7"));
+        QCOMPARE(m.ui->h_bottom->text(), QStringLiteral("12"));
+        QVERIFY(m.ui->h_top->text().isEmpty());
+
+        type(m.ui->orto_w_7, QStringLiteral("10"));
+        type(m.ui->orto_w_9, QStringLiteral("12"));
+        QCOMPARE(m.ui->w_top->text(), QStringLiteral("22"));
+        QVERIFY(m.ui->w_bottom->text().isEmpty());
+        type(m.ui->orto_w_8, QStringLiteral("3"));
+        QCOMPARE(m.ui->w_bottom->text(), QStringLiteral("3"));
+        type(m.ui->orto_w_25, QStringLiteral("1"));
+        QCOMPARE(m.ui->w_top->text(), QStringLiteral("23"));
+
+        type(m.ui->orto_w_17, QStringLiteral("8"));
+        status.clear();
+        type(m.ui->orto_w_17, QString());
+        QCOMPARE(m.map[17]->sideAction(103, 0), quint8(0));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.at(0).at(0).value<uchar>(), uchar(17));
+
+        // Stored values come back on loading.
+        Menu other(m_renderer);
+        other.map[0]->setSideAction(104, 6, 30);
+        other.map[20]->setSideAction(103, 0, 9);
+        other.menu.loadStatusData(other.map[0]);
+        QCOMPARE(other.ui->orto_h_6->text(), QStringLiteral("30"));
+        QCOMPARE(other.ui->h_top->text(), QStringLiteral("30"));
+        QCOMPARE(other.ui->orto_w_20->text(), QStringLiteral("9"));
+        QCOMPARE(other.ui->w_bottom->text(), QStringLiteral("9"));
+    }
+
+    void readOnlyMode()
+    {
+        Menu m(m_renderer);
+        m.menu.setMenuReadOnly(true);
+        QVERIFY(!m.ui->modelBoxTop->isEnabled());
+        QVERIFY(!m.ui->paroComments->isEnabled());
+        QVERIFY(m.ui->oMainDiag->isReadOnly());
+        m.menu.setMenuReadOnly(false);
+        QVERIFY(m.ui->modelBoxBottom->isEnabled());
+        QVERIFY(!m.ui->ortoComments->isReadOnly());
+    }
+
+    void severityFieldsHiddenForOthers()
+    {
+        Menu m(m_renderer);
+        for (QComboBox *second : {m.ui->visitDiagnoseEditDiff1, m.ui->visitDiagnoseEditDiff2, m.ui->visitDiagnoseEditDiff3,
+                                  m.ui->visitDiagnoseEditDiff4})
+            QVERIFY(second->isHidden());
+        QVERIFY(!m.ui->visitDiagnoseEditAddl->isHidden());
+        QCOMPARE(m.ui->visitDiagnoseEditAddl->count(), 4);
+    }
+
+    void visitPage()
+    {
+        Menu m(m_renderer);
+        m.map[20]->setAdditionalValue("comment", QStringLiteral("hamba märge"));
+        m.map[20]->setSideAction(9, 0, 1);
+        m.menu.setActiveView(2, true);
+        Data::ToothVisit one;
+        one.setRhkCode("CUSTOM");
+        one.setRhkDescription(QStringLiteral("Oma kirjeldus"));
+        // Without a tooth: the buttons are free and the per-tooth boxes hidden.
+        m.menu.setVisitData({one});
+        QVERIFY(m.ui->visitAddTeethGroupBox->isEnabled());
+        QVERIFY(m.ui->visitDiagnoseEdit->text().isEmpty());
+        QCOMPARE(m.ui->visitDiagnoseEditDesc->toolTip().isEmpty() && m.ui->visitDiagnoseEditDesc->text().isEmpty(), false);
+        QVERIFY(m.ui->visitAddCommentsBox->isHidden());
+        // A click on one tooth button makes it the visit tooth.
+        auto *button = m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_20"));
+        button->click();
+        QCOMPARE(m.menu.activeTooth(), m.map[20]);
+        QVERIFY(!m.ui->visitAddCommentsBox->isHidden());
+        QVERIFY(!m.ui->visitAddImpNumberBox->isHidden());
+        QCOMPARE(m.ui->visitAddComments->toPlainText(), QStringLiteral("hamba märge"));
+        QVERIFY(!m.ui->toothTypeComboBox->isEnabled());
+        // A second checked button hides the per-tooth boxes; unchecking it brings the first back.
+        auto *second = m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_22"));
+        second->click();
+        QVERIFY(m.ui->visitAddCommentsBox->isHidden());
+        second->click();
+        QCOMPARE(m.menu.activeTooth(), m.map[20]);
+        QSignalSpy visitAdditional(&m.menu, &ToothMenu::updateVisitAdditional);
+        m.ui->visitAddComments->setPlainText(QStringLiteral("uus"));
+        m.menu.saveToothCommentFromVisit();
+        QCOMPARE(m.map[20]->additionalValue("comment").toString(), QStringLiteral("uus"));
+        QCOMPARE(visitAdditional.count(), 1);
+        QCOMPARE(visitAdditional.at(0).at(0).value<uchar>(), uchar(20));
+    }
+};
+
+QTEST_MAIN(TestToothMenu)
+#include "tst_toothmenu.moc"
