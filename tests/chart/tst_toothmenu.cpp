@@ -491,6 +491,45 @@ private slots:
         QCOMPARE(m.ui->visitDiagnoseEditAddl->count(), 4);
     }
 
+    // The six pages as the doctor sees them, with red patient lists and the indices filled.
+    void pagesRender()
+    {
+        Menu m(m_renderer);
+        m.map[5]->setSideAction(20, 2, 1);
+        m.map[3]->setSideAction(1, 12, 1);
+        m.map[3]->setSideAction(4, 0, 1);
+        m.ui->illnessList->addItem(QStringLiteral("Diabeet"));
+        m.menu.resize(350, 760);
+        m.menu.show();
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        const QList<QPair<int, int>> views = {{0, 0}, {0, -1}, {1, 0}, {2, 0}, {0, 1}, {0, 3}};
+        for (int i = 0; i < views.size(); ++i) {
+            m.menu.setActiveTab(qMax(0, views[i].second));
+            m.menu.setActiveView(views[i].first, views[i].first == 2);
+            if (views[i].second < 0)
+                m.menu.setActiveStatusTooth(m.map[3]);
+            if (i == 0)
+                m.menu.calcStatusFormulas();
+            QCOMPARE(m.ui->stack->currentIndex(), i);
+            const QImage shot = m.menu.grab().toImage();
+            if (!folder.isEmpty())
+                shot.save(QStringLiteral("%1/toothmenu-%2.png").arg(folder).arg(i));
+            if (i == 0) {
+                // The illness list paints its text red.
+                const QRect list = QRect(m.ui->illnessList->mapTo(&m.menu, QPoint()), m.ui->illnessList->size());
+                bool red = false;
+                for (int y = list.top(); y < list.bottom() && !red; ++y)
+                    for (int x = list.left(); x < list.right() && !red; ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        red = c.red() > 180 && c.green() < 90 && c.blue() < 90;
+                    }
+                QVERIFY(red);
+                QCOMPARE(m.ui->formula_DMF->text(), QStringLiteral("1"));
+                QCOMPARE(m.ui->formula_DMFS->text(), QStringLiteral("5"));
+            }
+        }
+    }
+
     void visitPage()
     {
         Menu m(m_renderer);
