@@ -3,6 +3,8 @@
 
 #include "tests/chart/chartfixture.h"
 
+#include "client/src/chart/endomodel.h"
+#include "client/src/chart/endoscene.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/diagnoses/diagnoseedit.h"
@@ -10,6 +12,9 @@
 
 #include "ui_toothmenu.h"
 
+#include <QAbstractItemModelTester>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -39,6 +44,17 @@ class TestToothMenu : public QObject
         return next->objectName();
     }
 
+    static void click(QGraphicsScene *scene, const QPointF &at)
+    {
+        for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease}) {
+            QGraphicsSceneMouseEvent event(type);
+            event.setScenePos(at);
+            event.setButton(Qt::LeftButton);
+            event.setButtons(type == QEvent::GraphicsSceneMousePress ? Qt::LeftButton : Qt::NoButton);
+            QCoreApplication::sendEvent(scene, &event);
+        }
+    }
+
     static void type(QLineEdit *field, const QString &text)
     {
         field->setText(text);
@@ -53,6 +69,15 @@ private slots:
         ChartDatabase::exec(QStringLiteral("CREATE TABLE RhkList (rhkID INTEGER, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
         ChartDatabase::exec(QStringLiteral("INSERT INTO RhkList VALUES (77, 'K02.1', 'Dentiini kaaries', 'Caries dentini')"));
         QVERIFY(SharedToothData::instance());
+        // Tooth 11 has two types, tooth 16 one with three canals.
+        ChartDatabase::exec(QStringLiteral("CREATE TABLE toothTypes (toothId INTEGER, toothTypeId INTEGER, canals INTEGER, "
+                                           "imageName TEXT, defaultRoot INTEGER)"));
+        ChartDatabase::exec(QStringLiteral("CREATE TABLE toothTypes_canals (toothId INTEGER, toothTypeId INTEGER, "
+                                           "rootCharId TEXT, rootSideId INTEGER, refPointX INTEGER, refPointY INTEGER)"));
+        ChartDatabase::exec(QStringLiteral("INSERT INTO toothTypes VALUES (11, 1, 1, 'tooth11', 1), (11, 2, 2, 'tooth11b', 1), "
+                                           "(16, 1, 3, 'tooth16', 1)"));
+        ChartDatabase::exec(QStringLiteral("INSERT INTO toothTypes_canals VALUES (16, 1, 'MB', 101, 0, 0), "
+                                           "(16, 1, 'DB', 102, 0, 0), (16, 1, 'P', 103, 0, 0), (11, 1, 'K', 101, 0, 0)"));
         m_renderer = new ToothRenderer(this);
     }
 
@@ -530,6 +555,13 @@ private slots:
         }
     }
 
+    void endoEncodings_data();
+    void endoEncodings();
+    void endoValidatorAndModel();
+    void endoSceneMarks();
+    void endoSceneToolsAndTypes();
+    void endoMarksPaint();
+
     void visitPage()
     {
         Menu m(m_renderer);
@@ -567,6 +599,220 @@ private slots:
         QCOMPARE(visitAdditional.at(0).at(0).value<uchar>(), uchar(20));
     }
 };
+
+void TestToothMenu::endoEncodings_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("whole");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("21,5") << 0 << "21,5" << 21 << 5 << "21,5";
+    QTest::newRow("21") << 0 << "21" << 21 << 0 << "21";
+    QTest::newRow("0,5") << 0 << "0,5" << 0 << 5 << "0,5";
+    QTest::newRow("21,50") << 0 << "21,50" << 21 << 50 << "21,50";
+    QTest::newRow("21.5") << 1 << "21.5" << 21 << 5 << "21,5";
+    QTest::newRow("0") << 1 << "0" << 0 << 0 << "";
+    QTest::newRow("sx") << 1 << "sx" << 208 << -1 << "SX";
+    QTest::newRow("f3") << 1 << "f3" << 203 << -1 << "F3";
+    QTest::newRow("S2") << 1 << "S2" << 207 << -1 << "S2";
+    QTest::newRow("d1") << 1 << "d1" << 209 << -1 << "D1";
+}
+
+void TestToothMenu::endoEncodings()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(int, whole);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    ToothMap map;
+    Data::Tooth *tooth = map[5]; // 16
+    QCOMPARE(int(tooth->toothId()), 16);
+    EndoModel model;
+    model.setTooth(tooth);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("DB"));
+    QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("Laiendus"));
+    const quint8 group = row == 0 ? 62 : 63;
+    model.setData(model.index(row, 1), QStringLiteral("21,5")); // what the cell held before
+    QVERIFY(model.setData(model.index(row, 1), typed));
+    QCOMPARE(int(model.value(group, 102)), whole);
+    if (decimals >= 0) // a file code leaves the decimal side alone
+        QCOMPARE(int(model.value(group, 2)), decimals);
+    QCOMPARE(model.index(row, 1).data().toString(), shown);
+    QVERIFY(model.isModified());
+    QCOMPARE(int(tooth->sideAction(group, 102)), 0); // nothing reaches the record before saving
+}
+
+void TestToothMenu::endoValidatorAndModel()
+{
+    const QList<QPair<QString, bool>> lengths = {{"21,5", true}, {"200", true}, {"201", false}, {"21,05", false},
+                                                {"007", false},  {"21,50", true}, {"sx", false}};
+    for (const auto &c : lengths) {
+        const QRegularExpression re(QRegularExpression::anchoredPattern(EndoDelegate::pattern(0)));
+        QCOMPARE(re.match(c.first).hasMatch(), c.second);
+    }
+    const QRegularExpression widening(QRegularExpression::anchoredPattern(EndoDelegate::pattern(1)));
+    QVERIFY(widening.match(QStringLiteral("sx")).hasMatch());
+    QVERIFY(!widening.match(QStringLiteral("F6")).hasMatch());
+
+    ToothMap map;
+    EndoModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setTooth(map[5]);
+    model.setData(model.index(0, 0), QStringLiteral("18,5"));
+    model.setTooth(map[7]); // 14: no canals in the table
+    QCOMPARE(model.columnCount(), 0);
+    map[5]->setToothId(55);
+    model.setTooth(map[5]);
+    QCOMPARE(model.columnCount(), 0);
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestToothMenu::endoSceneMarks()
+{
+    ToothMap map;
+    Data::Tooth *tooth = map[5];
+    EndoScene scene;
+    QSignalSpy warnings(&scene, &EndoScene::warning);
+    scene.setTooth(tooth);
+    QCOMPARE(scene.toothTypes(), QList<quint8>{1});
+    scene.setAction(1);
+    for (int i = 0; i < 8; ++i) {
+        click(&scene, QPointF(20 + 40 * i, 300));
+        click(&scene, QPointF(20 + 40 * i, 200));
+    }
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).value(0).toString()));
+    click(&scene, QPointF(50, 50));
+    QCOMPARE(warnings.count(), 1);
+    QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("Märkida saab maksimaalselt 8 referentsipunkti."));
+    // Bytes at i and i + 20: y 300 is 44 and 1.
+    QCOMPARE(int(scene.value(65, 2)), 300 % 256);
+    QCOMPARE(int(scene.value(65, 22)), 1);
+    QCOMPARE(int(scene.value(66, 2)), 100);
+    QCOMPARE(int(scene.value(67, 2)), 200);
+
+    // The eraser frees index 2; the next line takes it.
+    scene.setAction(3);
+    click(&scene, QPointF(100, 250));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(int(scene.value(66, 2)), 0);
+    QCOMPARE(int(scene.value(65, 22)), 0);
+    QCOMPARE(int(scene.value(66, 3)), 140);
+    scene.setAction(1);
+    click(&scene, QPointF(20, 400));
+    click(&scene, QPointF(120, 420));
+    QCOMPARE(int(scene.value(64, 2)), 20);
+    QCOMPARE(int(scene.value(66, 2)), 120);
+
+    // Notes: five, then the warning.
+    scene.setAction(2);
+    for (int j = 0; j < 5; ++j)
+        click(&scene, QPointF(100 + 10 * j, 100));
+    click(&scene, QPointF(200, 200));
+    QCOMPARE(warnings.count(), 2);
+    QCOMPARE(warnings.at(1).at(0).toString(), QStringLiteral("Märkida saab maksimaalselt 5 kommentaari."));
+
+    // A position outside the picture stays inside it, so the mark comes back.
+    QCOMPARE(int(scene.value(68, 4)), 140);
+
+    // Saving writes only the endodontic keys that differ, in key order, and keeps other work.
+    tooth->setSideAction(1, 3, 2); // chart work meanwhile
+    QSignalSpy changed(&scene, &EndoScene::dataChanged);
+    QVERIFY(scene.isModified());
+    scene.save();
+    QVERIFY(!scene.isModified());
+    QCOMPARE(tooth->sideAction(1, 3), quint8(2));
+    QVERIFY(changed.count() > 0);
+    for (const QList<QVariant> &c : changed) {
+        QCOMPARE(c.at(0).value<uchar>(), uchar(5));
+        QVERIFY(c.at(1).value<uchar>() >= 61 && c.at(1).value<uchar>() <= 70);
+    }
+    changed.clear();
+    scene.save();
+    QCOMPARE(changed.count(), 0);
+
+    // Every mark comes back when the tooth is loaded again.
+    EndoScene again;
+    again.setTooth(tooth);
+    int lines = 0, notes = 0;
+    for (QGraphicsItem *item : again.items())
+        if (item->type() == RefItem::Type)
+            (static_cast<RefItem *>(item)->refType() == 1 ? lines : notes)++;
+    QCOMPARE(lines, 8);
+    QCOMPARE(notes, 5);
+    QVERIFY(!again.isModified());
+}
+
+void TestToothMenu::endoSceneToolsAndTypes()
+{
+    ToothMap map;
+    Data::Tooth *tooth = map[15]; // 11, two types
+    QCOMPARE(int(tooth->toothId()), 11);
+    EndoScene scene;
+    scene.setTooth(tooth);
+    QCOMPARE(scene.toothTypes().size(), 2);
+    // A type change is written at once and is no change of the chart.
+    scene.setToothType(2);
+    QCOMPARE(tooth->sideAction(61, 0), quint8(2));
+    QVERIFY(!scene.isModified());
+
+    // Switching the tool drops a line in progress; nothing of it was written.
+    scene.setAction(1);
+    click(&scene, QPointF(30, 40));
+    scene.setAction(2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int lines = 0;
+    for (QGraphicsItem *item : scene.items())
+        lines += item->type() == RefItem::Type && static_cast<RefItem *>(item)->refType() == 1;
+    QCOMPARE(lines, 0);
+    QVERIFY(!scene.isModified());
+
+    // A deciduous tooth: no types, no picture, no marks.
+    tooth->setToothId(51);
+    scene.setTooth(tooth);
+    QVERIFY(scene.toothTypes().isEmpty());
+    QVERIFY(scene.items().isEmpty());
+    scene.setTooth(nullptr);
+    QVERIFY(scene.sceneRect().isEmpty() || scene.items().isEmpty());
+}
+
+void TestToothMenu::endoMarksPaint()
+{
+    ToothMap map;
+    EndoScene scene;
+    scene.setTooth(map[5]);
+    scene.setSceneRect(0, 0, 360, 489);
+    scene.setAction(1);
+    click(&scene, QPointF(50, 400));
+    click(&scene, QPointF(50, 100));
+    scene.setAction(2);
+    click(&scene, QPointF(250, 250));
+    const auto render = [&scene] {
+        QImage image(360, 489, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 360, 489), QRectF(0, 0, 360, 489));
+        return image;
+    };
+    QImage image = render();
+    QCOMPARE(image.pixelColor(50, 250), QColor(Qt::red));  // the line
+    QCOMPARE(image.pixelColor(50, 100), QColor(Qt::red));  // its reference point
+    QCOMPARE(image.pixelColor(290, 250), QColor(Qt::green)); // the note's ring
+    QCOMPARE(image.pixelColor(250, 250 - 30), QColor(Qt::white)); // inside the ring
+    // Under the eraser the line turns blue.
+    scene.setAction(3);
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    move.setScenePos(QPointF(50, 250));
+    QCoreApplication::sendEvent(&scene, &move);
+    image = render();
+    QCOMPARE(image.pixelColor(50, 250), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor(290, 250), QColor(Qt::green));
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        image.save(folder + QStringLiteral("/endoscene.png"));
+}
 
 QTEST_MAIN(TestToothMenu)
 #include "tst_toothmenu.moc"

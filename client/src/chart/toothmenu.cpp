@@ -1,6 +1,8 @@
 #include "client/src/chart/toothmenu.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/chart/endomodel.h"
+#include "client/src/chart/endoscene.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/diagnoses/rhkmodel.h"
@@ -129,6 +131,7 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
     connect(mapper, QOverload<const QString &>::of(&QSignalMapper::mapped), this, &ToothMenu::saveOrtoModelData);
     connect(ui->visitToothGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             [this] { setVisitTooth(); });
+    connect(ui->toothTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &ToothMenu::loadTypeImage);
 
     connectCommentSignals(true);
     connect(ui->ortoModelNo, &QLineEdit::textEdited, this, [this] { emit statusDataChanged(); });
@@ -179,6 +182,9 @@ void ToothMenu::init(const QMap<quint8, Data::Tooth *> &teeth, QObject *renderer
                 [this](quint8 object, quint8 group, quint8 side) { emit visitDataChanged(object, group, side); });
     connect(m_visitSideScene, &QGraphicsScene::changed, m_visitGroupScene, [this] { m_visitGroupScene->update(); });
 
+    m_endoScene = new EndoScene(ui->visitAddTypeView);
+    ui->visitAddTypeView->setScene(m_endoScene);
+    ui->visitAddTypeView->scale(0.38, 0.38);
     ui->visitAddTypeView->installEventFilter(this);
 
     m_severityEnabled = QDate(2020, 1, 1) <= Socket::dateTime().date();
@@ -525,6 +531,18 @@ void ToothMenu::showToothPage()
             ui->materialsList->addItem(query.value(0).toString());
 
     ui->endoList->clear();
+    EndoModel canals;
+    canals.setTooth(m_activeTooth);
+    QStringList canalLines;
+    for (int column = 0; column < canals.columnCount(); ++column) {
+        const QString length = canals.index(0, column).data().toString();
+        const QString widening = canals.index(1, column).data().toString();
+        if (!length.isEmpty() || !widening.isEmpty())
+            canalLines << QStringLiteral("%1 (%2/%3)")
+                              .arg(canals.headerData(column, Qt::Horizontal).toString(), length, widening);
+    }
+    if (!canalLines.isEmpty())
+        ui->endoList->setPlainText(canalLines.join(QLatin1Char('\n')));
 }
 
 // ---- indices
@@ -882,7 +900,26 @@ void ToothMenu::setVisitTooth(bool multiVisit)
             showDiagnosis(ui->visitDiagnoseEdit, ui->visitDiagnoseEditDesc, query.value(0).toString(),
                           query.value(1).toString(), 0);
     }
+    if (!m_endoScene)
+        return;
+    m_endoScene->setTooth(tooth);
+    const QList<quint8> types = m_endoScene->toothTypes();
+    for (quint8 type : types)
+        ui->toothTypeComboBox->addItem(tr("%1. variant").arg(type), type);
     ui->toothTypeComboBox->setEnabled(ui->toothTypeComboBox->count() > 1);
+    ui->toothTypeComboBox->setCurrentIndex(ui->toothTypeComboBox->findData(tooth->groupAction(61)));
+}
+
+void ToothMenu::loadTypeImage(int index)
+{
+    if (m_endoScene)
+        m_endoScene->setToothType(quint8(ui->toothTypeComboBox->itemData(index).toUInt()));
+}
+
+void ToothMenu::updateEndoScene()
+{
+    if (m_endoScene)
+        m_endoScene->setTooth(m_activeTooth);
 }
 
 void ToothMenu::saveToothCommentFromVisit()

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+class EndoScene;
 class QLineEdit;
 class VisitScene;
 
@@ -38,6 +39,8 @@ public:
     void loadStatusData(Data::Tooth *mouth);
     void saveStatusData(Data::Tooth *mouth);
     void setVisitData(const QList<Data::ToothVisit> &visits);
+    void updateEndoScene();
+    EndoScene *endoScene() const { return m_endoScene; }
 
     Ui::ToothMenu *form() const { return ui; }
     Data::Tooth *activeTooth() const { return m_activeTooth; }
@@ -71,6 +74,7 @@ public slots:
     void calcStatusFormulas(bool clear = false, bool visit = false);
     void saveOrtoModelData(const QString &item);
     void setVisitTooth(bool multiVisit = false);
+    void loadTypeImage(int index);
     void saveToothCommentFromVisit();
 
 private:
@@ -95,6 +99,7 @@ private:
     int m_activeView = 0;
     int m_activeTab = 0;
     QMap<quint8, Data::Tooth *> m_teeth;
+    EndoScene *m_endoScene = nullptr;
     VisitScene *m_visitSideScene = nullptr;
     VisitScene *m_visitGroupScene = nullptr;
     QHash<int, QLineEdit *> m_lengthFields;
