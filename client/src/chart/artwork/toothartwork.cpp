@@ -494,6 +494,55 @@ QImage pen()
     return image;
 }
 
+// The endodontic tools, all with their working point at the bottom left (3, 30) of 32 pixels.
+QImage pin(int size)
+{
+    QImage image = blank(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 30), QPointF(17, 16));
+    p.setPen(QPen(QColor(0x70, 0, 0), 1));
+    p.setBrush(QColor(0xe0, 0x10, 0x10));
+    p.drawEllipse(QPointF(21, 11), 8, 8);
+    p.setBrush(QColor(0xff, 0xa0, 0xa0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(18.5, 8.5), 2.5, 2.5);
+    return image;
+}
+
+QImage pencil(int size)
+{
+    QImage image = blank(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(0x40, 0x30, 0), 1));
+    p.setBrush(QColor(0xf0, 0xc0, 0x20));
+    p.drawPolygon(QPolygonF() << QPointF(9, 19) << QPointF(24, 4) << QPointF(29, 9) << QPointF(14, 24));
+    p.setBrush(QColor(0xf0, 0xd0, 0xa0));
+    p.drawPolygon(QPolygonF() << QPointF(3, 30) << QPointF(9, 19) << QPointF(14, 24));
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.drawPolygon(QPolygonF() << QPointF(3, 30) << QPointF(5, 26) << QPointF(7, 28));
+    p.setBrush(QColor(0xe0, 0x80, 0x90));
+    p.drawPolygon(QPolygonF() << QPointF(24, 4) << QPointF(26, 2) << QPointF(31, 7) << QPointF(29, 9));
+    return image;
+}
+
+QImage eraser()
+{
+    QImage image = blank(32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x60), 1));
+    p.setBrush(QColor(0x40, 0x70, 0xd0));
+    p.drawPolygon(QPolygonF() << QPointF(12, 17) << QPointF(24, 5) << QPointF(31, 12) << QPointF(19, 24));
+    p.setBrush(QColor(0xff, 0xc0, 0xc8));
+    p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(12, 17) << QPointF(19, 24) << QPointF(10, 33));
+    return image;
+}
+
 QImage toothCursor(bool adult)
 {
     QImage image = blank(32);
@@ -737,7 +786,9 @@ QStringList pictureNames()
 {
     QStringList names = {QStringLiteral("pen_red_32x32"), QStringLiteral("adult_tooth_32x32"),
                          QStringLiteral("child_tooth_32x32"), QStringLiteral("zoom_in_16x16"),
-                         QStringLiteral("zoom_out_16x16")};
+                         QStringLiteral("zoom_out_16x16"), QStringLiteral("pin2_red_32x32"),
+                         QStringLiteral("pencil_32x32"), QStringLiteral("pencil_24x24"),
+                         QStringLiteral("eraser_32x32")};
     for (const QString &name : menuImageNames())
         names << QStringLiteral("toothmenu_%1_16x16").arg(name);
     return names;
@@ -753,6 +804,12 @@ QImage picture(const QString &name)
         return toothCursor(false);
     if (name == QLatin1String("zoom_in_16x16") || name == QLatin1String("zoom_out_16x16"))
         return zoomIcon(name == QLatin1String("zoom_in_16x16"));
+    if (name == QLatin1String("pin2_red_32x32"))
+        return pin(32);
+    if (name == QLatin1String("pencil_32x32") || name == QLatin1String("pencil_24x24"))
+        return pencil(name == QLatin1String("pencil_32x32") ? 32 : 24);
+    if (name == QLatin1String("eraser_32x32"))
+        return eraser();
     for (const MenuIcon &icon : menuIcons)
         if (name == QStringLiteral("toothmenu_%1_16x16").arg(QString::fromLatin1(icon.name)))
             return menuIcon(icon);
