@@ -5,11 +5,14 @@
 
 #include "client/src/chart/endomodel.h"
 #include "client/src/chart/endoscene.h"
+#include "client/src/chart/endowidget.h"
+#include "client/src/kit/questions.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "data/core/registry.h"
 
+#include "ui_endowidget.h"
 #include "ui_toothmenu.h"
 
 #include <QAbstractItemModelTester>
@@ -561,6 +564,8 @@ private slots:
     void endoSceneMarks();
     void endoSceneToolsAndTypes();
     void endoMarksPaint();
+    void endoWidgetSavesSceneThenTable();
+    void endoWidgetCancelAsksOnlyWhenModified();
 
     void visitPage()
     {
@@ -812,6 +817,82 @@ void TestToothMenu::endoMarksPaint()
     const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
     if (!folder.isEmpty())
         image.save(folder + QStringLiteral("/endoscene.png"));
+}
+
+void TestToothMenu::endoWidgetSavesSceneThenTable()
+{
+    ToothMap map;
+    Data::Tooth *tooth = map[5];
+    EndoWidget widget;
+    QSignalSpy changed(&widget, &EndoWidget::dataChanged);
+    QSignalSpy leave(&widget, &EndoWidget::updateEndoWidget);
+    widget.showWidget(tooth);
+    QCOMPARE(widget.model()->columnCount(), 3);
+    QCOMPARE(widget.scene()->action(), 1);
+    // Nothing changed: nothing written or announced.
+    widget.on_buttonSave_clicked();
+    QCOMPARE(changed.count(), 0);
+
+    widget.showWidget(tooth);
+    widget.model()->setData(widget.model()->index(0, 0), QStringLiteral("21,5"));
+    // The scene's copy holds an older length of the same canal; the table's value wins.
+    click(widget.scene(), QPointF(40, 300));
+    click(widget.scene(), QPointF(40, 100));
+    widget.show();
+    widget.on_buttonSave_clicked();
+    QCOMPARE(tooth->sideAction(62, 101), quint8(21));
+    QCOMPARE(tooth->sideAction(62, 1), quint8(5));
+    QCOMPARE(int(tooth->sideAction(64, 0)), 40);
+    QVERIFY(changed.count() >= 6);
+    // Scene entries (64-67) first, then the table's (62, 63).
+    QCOMPARE(changed.first().at(1).value<uchar>(), uchar(64));
+    QCOMPARE(changed.last().at(1).value<uchar>(), uchar(62));
+    QCOMPARE(leave.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int marks = 0;
+    for (QGraphicsItem *item : widget.scene()->items())
+        marks += item->type() == RefItem::Type;
+    QCOMPARE(marks, 0);
+
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        widget.showWidget(tooth);
+        widget.resize(682, 509);
+        widget.grab().save(folder + QStringLiteral("/endowidget.png"));
+    }
+}
+
+void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()
+{
+    ToothMap map;
+    EndoWidget widget;
+    int asked = 0;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QString title;
+    Questions::setAsk([&](QWidget *, const QString &t, const QString &, QMessageBox::StandardButtons,
+                          QMessageBox::StandardButton defaultButton) {
+        ++asked;
+        title = t;
+        return defaultButton == QMessageBox::No ? answer : QMessageBox::Cancel;
+    });
+    QSignalSpy leave(&widget, &EndoWidget::updateEndoWidget);
+    widget.showWidget(map[5]);
+    widget.on_buttonCancel_clicked();
+    QCOMPARE(asked, 0);
+    QCOMPARE(leave.count(), 1);
+
+    widget.showWidget(map[5]);
+    widget.scene()->setAction(2);
+    click(widget.scene(), QPointF(100, 100));
+    widget.on_buttonCancel_clicked();
+    QCOMPARE(asked, 1);
+    QCOMPARE(title, QStringLiteral("Kas soovite väljuda endo režiimist?"));
+    QCOMPARE(leave.count(), 1); // stays in the mode
+    answer = QMessageBox::Yes;
+    widget.on_buttonCancel_clicked();
+    QCOMPARE(leave.count(), 2);
+    QCOMPARE(int(map[5]->sideAction(68, 0)), 0); // nothing written
+    Questions::setAsk(Questions::Ask());
 }
 
 QTEST_MAIN(TestToothMenu)
