@@ -805,7 +805,7 @@ void TestToothMenu::endoMarksPaint()
     QCOMPARE(image.pixelColor(50, 250), QColor(Qt::red));  // the line
     QCOMPARE(image.pixelColor(50, 100), QColor(Qt::red));  // its reference point
     QCOMPARE(image.pixelColor(290, 250), QColor(Qt::green)); // the note's ring
-    QCOMPARE(image.pixelColor(250, 250 - 30), QColor(Qt::white)); // inside the ring
+    QVERIFY(image.pixelColor(250, 250 - 30) != QColor(Qt::green)); // inside the ring: the picture
     // Under the eraser the line turns blue.
     scene.setAction(3);
     QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);

@@ -747,9 +747,97 @@ QByteArray jpeg(QImage image)
     return bytes;
 }
 
+// One tooth drawn large, crown up, with its roots and canals: the picture the endodontic marks
+// are drawn on. roots: 1 to 3; wide: a molar's crown.
+QImage detailedToothPicture(int roots, bool wide, bool curved)
+{
+    QImage image(360, 489, QImage::Format_RGB32);
+    image.fill(QColor(0xf4, 0xf1, 0xea));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double crownHalf = wide ? 120 : 80;
+    const double cx = 180;
+    // Roots first, the crown covers their tops.
+    const double spread = roots == 1 ? 0 : (wide ? 150 : 90);
+    for (int r = 0; r < roots; ++r) {
+        const double x = roots == 1 ? cx : cx - spread / 2 + spread * r / (roots - 1);
+        const double tipX = x + (curved ? (x < cx ? -25 : 25) : 0);
+        const double half = roots == 1 ? 45 : 32;
+        QPainterPath root;
+        root.moveTo(x - half, 190);
+        root.cubicTo(x - half, 320, tipX - 12, 420, tipX, 462);
+        root.cubicTo(tipX + 12, 420, x + half, 320, x + half, 190);
+        root.closeSubpath();
+        p.setPen(QPen(QColor(0x8a, 0x7a, 0x60), 3));
+        p.setBrush(QColor(0xf0, 0xe6, 0xcc));
+        p.drawPath(root);
+        // The canal: a thin dark line from the pulp chamber to the apex.
+        QPainterPath canal;
+        canal.moveTo(x, 200);
+        canal.cubicTo(x, 320, tipX - 3, 410, tipX, 455);
+        p.setPen(QPen(QColor(0xb0, 0x50, 0x50), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(canal);
+    }
+    QPainterPath crown;
+    crown.moveTo(cx - crownHalf + 10, 220);
+    crown.cubicTo(cx - crownHalf - 10, 150, cx - crownHalf, 40, cx - crownHalf * 0.6, 28);
+    crown.cubicTo(cx - crownHalf * 0.2, 18, cx + crownHalf * 0.2, 18, cx + crownHalf * 0.6, 28);
+    crown.cubicTo(cx + crownHalf, 40, cx + crownHalf + 10, 150, cx + crownHalf - 10, 220);
+    crown.cubicTo(cx + crownHalf * 0.4, 235, cx - crownHalf * 0.4, 235, cx - crownHalf + 10, 220);
+    p.setPen(QPen(QColor(0x70, 0x70, 0x78), 3));
+    p.setBrush(QColor(0xfc, 0xfc, 0xff));
+    p.drawPath(crown);
+    // The pulp chamber.
+    p.setPen(QPen(QColor(0xb0, 0x50, 0x50), 2));
+    p.setBrush(QColor(0xf0, 0xc0, 0xc0));
+    p.drawRoundedRect(QRectF(cx - crownHalf * 0.45, 140, crownHalf * 0.9, 60), 20, 20);
+    return image;
+}
+
+struct DetailedTooth
+{
+    const char *name;
+    int roots;
+    bool wide, curved;
+};
+
+// The demo data's right-side permanent teeth: upper 11-18, lower 41-48, and a second type of
+// 14 and 46.
+const DetailedTooth detailedTeeth[] = {
+    {"tooth11", 1, false, false}, {"tooth12", 1, false, false}, {"tooth13", 1, false, false},
+    {"tooth14", 2, false, false}, {"tooth14b", 1, false, false}, {"tooth15", 1, false, false},
+    {"tooth16", 3, true, false},  {"tooth17", 3, true, false},  {"tooth18", 3, true, true},
+    {"tooth41", 1, false, false}, {"tooth42", 1, false, false}, {"tooth43", 1, false, false},
+    {"tooth44", 1, false, false}, {"tooth45", 1, false, false}, {"tooth46", 2, true, false},
+    {"tooth46b", 3, true, false}, {"tooth47", 2, true, false},  {"tooth48", 2, true, true}};
+
 } // namespace
 
 namespace ToothArtwork {
+
+QStringList detailedToothNames()
+{
+    QStringList names;
+    for (const DetailedTooth &tooth : detailedTeeth)
+        names << QString::fromLatin1(tooth.name);
+    return names;
+}
+
+QImage detailedTooth(const QString &name)
+{
+    for (const DetailedTooth &tooth : detailedTeeth)
+        if (name == QLatin1String(tooth.name))
+            return detailedToothPicture(tooth.roots, tooth.wide, tooth.curved);
+    return QImage();
+}
+
+QByteArray detailedToothBytes(const QString &name)
+{
+    const QImage image = detailedTooth(name);
+    return image.isNull() ? QByteArray() : jpeg(image);
+}
+
 
 QByteArray svgDocument()
 {
