@@ -7,7 +7,11 @@
 #include "client/src/chart/endoscene.h"
 #include "client/src/chart/endowidget.h"
 #include "client/src/kit/questions.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothprintdialog.h"
+#include "client/src/link/socket.h"
+#include "tests/support/fakehost.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "data/core/registry.h"
@@ -566,6 +570,8 @@ private slots:
     void endoMarksPaint();
     void endoWidgetSavesSceneThenTable();
     void endoWidgetCancelAsksOnlyWhenModified();
+    void printDialog();
+    void severityFieldsForSpecialists();
 
     void visitPage()
     {
@@ -893,6 +899,147 @@ void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()
     QCOMPARE(leave.count(), 2);
     QCOMPARE(int(map[5]->sideAction(68, 0)), 0); // nothing written
     Questions::setAsk(Questions::Ask());
+}
+
+namespace {
+
+// Server settings kept whatever the level, every store counted.
+class SettingsHost : public FakeHost
+{
+public:
+    void setValue(const QByteArray &key, int level, const QVariant &value) override
+    {
+        QMutexLocker lock(&mutex);
+        serverValues.insert(key, value);
+        stores[key] += 1;
+        levels[key] = level;
+    }
+    QHash<QByteArray, int> stores, levels;
+};
+
+struct PrintCall
+{
+    int type, mode;
+    QVariantMap data;
+};
+
+} // namespace
+
+void TestToothMenu::printDialog()
+{
+    SettingsHost host;
+    Socket socket(&host);
+    QList<PrintCall> printed;
+    ChartSession::instance().print = [&](int type, const QVariant &data, int mode) {
+        printed << PrintCall{type, mode, data.toMap()};
+    };
+    ChartSession::instance().language = [] { return QStringLiteral("fi"); };
+
+    const auto offer = [](ToothPrintDialog &dialog, const QStringList &visits) {
+        dialog.setAnamnesis(QString());
+        dialog.addOption(QStringLiteral("Hambakaart"), 4);
+        dialog.addOption(QStringLiteral("Parokaart"), 0);
+        dialog.setVisits(visits);
+        dialog.addOption(QStringLiteral("Pildid"), 8);
+    };
+    {
+        ToothPrintDialog dialog(true);
+        offer(dialog, {QStringLiteral("01.02.2026")});
+        // First use: the defaults.
+        for (int id : {2, 3, 4, 5, 6, 7})
+            QVERIFY2(dialog.isChecked(id), qPrintable(QString::number(id)));
+        for (int id : {0, 8, 9, 12, 13, 14, 1})
+            QVERIFY2(!dialog.isChecked(id), qPrintable(QString::number(id)));
+        QVERIFY(!dialog.options()->button(9));  // empty anamnesis: not offered
+        QVERIFY(!dialog.options()->button(13)); // outside the specialist mode
+        QVERIFY(!dialog.visitCombo()->isEnabled());
+        // Finnish has no item: none is current and the code stays.
+        QCOMPARE(dialog.languageCombo()->currentIndex(), -1);
+        QCOMPARE(dialog.m_data.value("language").toString(), QStringLiteral("fi"));
+        dialog.languageCombo()->setCurrentIndex(dialog.languageCombo()->findText(QStringLiteral("Latvian")));
+        QCOMPARE(dialog.m_data.value("language").toString(), QStringLiteral("lv"));
+        dialog.options()->button(3)->click();
+        dialog.setResult(1); // "Salvesta PDF"
+        dialog.print();
+    }
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.at(0).type, 9);
+    QCOMPARE(printed.at(0).mode, 4);
+    QVERIFY(!printed.at(0).data.contains("company"));
+    QCOMPARE(printed.at(0).data.value("patient").toBool(), true);
+    QCOMPARE(printed.at(0).data.value("visit_date").toString(), QStringLiteral("01.02.2026"));
+    QCOMPARE(printed.at(0).data.value("showTeeth").toBool(), true);
+    QCOMPARE(host.stores.size(), 14);
+    for (auto it = host.stores.cbegin(); it != host.stores.cend(); ++it) {
+        QCOMPARE(it.value(), 1);
+        QCOMPARE(host.levels.value(it.key()), 2);
+    }
+    QCOMPARE(host.serverValues.value("UserToothPrint/lastPrintCompany").toBool(), false);
+    QCOMPARE(host.serverValues.value("UserToothPrint/lastPrintAnam").toBool(), false);
+    QCOMPARE(host.serverValues.value("UserToothPrint/lastPrintVisitAnam").toBool(), false);
+
+    // The next dialog remembers; the clinic's remarks can be turned off for the whole firm.
+    host.serverValues.insert("Patient/disableRemarkToTreatmentPlan", true);
+    host.serverValues.insert("UserToothPrint/lastPrintCMarkused", true);
+    ChartSession::instance().language = [] { return QStringLiteral("ru"); };
+    ChartSession::instance().specialtiesEnabled = [] { return true; };
+    {
+        ToothPrintDialog dialog(false);
+        dialog.setAnamnesis(QStringLiteral("Allergia"));
+        dialog.setVisits({QStringLiteral("a"), QStringLiteral("b")});
+        QVERIFY(!dialog.isChecked(3));
+        QVERIFY(!dialog.isChecked(12));
+        QVERIFY(!dialog.options()->button(12)->isEnabled());
+        QVERIFY(dialog.options()->button(13) && dialog.options()->button(14));
+        QVERIFY(dialog.visitCombo()->isEnabled());
+        QCOMPARE(dialog.languageCombo()->currentText(), QStringLiteral("Russian"));
+        dialog.options()->button(9)->click();
+        dialog.setResult(0); // "Prindi"
+        dialog.print();
+    }
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed.at(1).mode, 0);
+    QCOMPARE(printed.at(1).data.value("anamnesis").toString(), QStringLiteral("Allergia"));
+    QCOMPARE(host.serverValues.value("UserToothPrint/lastPrintCMarkused").toBool(), false);
+
+    // Cancel: nothing printed, nothing stored.
+    host.stores.clear();
+    {
+        ToothPrintDialog dialog(true);
+        dialog.setResult(QMessageBox::Cancel);
+    }
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(host.stores.isEmpty());
+    ChartSession::instance() = ChartSession();
+}
+
+void TestToothMenu::severityFieldsForSpecialists()
+{
+    SettingsHost host;
+    Data::User doctor;
+    doctor.setLevel(Data::User::DoctorLevel);
+    doctor.setParams({{QStringLiteral("speciality"), QStringLiteral("E300")}});
+    host.currentUser = doctor;
+    host.serverTime = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
+    host.serverValues.insert("ortoTabWidget-currentIndex", 2);
+    Socket socket(&host);
+    ChartDatabase::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RTA (code TEXT, desc1 TEXT, desc2 TEXT, desc3 TEXT, desc4 TEXT)"));
+    ChartDatabase::exec(QStringLiteral("INSERT INTO RTA VALUES ('11', 'diagvalue', '1', 'Kerge', 'ALL'), "
+                                       "('12', 'diagvalue', '2', 'Raske', 'ALL')"));
+    Menu m(m_renderer);
+    // The orthodontic tab comes back from the user's setting and is stored at level 2.
+    QCOMPARE(m.ui->ortoTabWidget->currentIndex(), 2);
+    m.ui->ortoTabWidget->setCurrentIndex(1);
+    QCOMPARE(host.serverValues.value("ortoTabWidget-currentIndex").toInt(), 1);
+    QCOMPARE(host.levels.value("ortoTabWidget-currentIndex"), 2);
+    QVERIFY(!m.ui->visitDiagnoseEditDiff1->isHidden());
+    QCOMPARE(m.ui->visitDiagnoseEditDiff3->count(), 2);
+    QCOMPARE(m.ui->visitDiagnoseEditDiff3->itemData(1).toString(), QStringLiteral("2"));
+    QCOMPARE(m.ui->visitDiagnoseEditDiff3->toolTip(), QStringLiteral("Raskusaste\n1 - Kerge\n2 - Raske"));
+
+    host.serverTime = QDateTime(QDate(2019, 12, 31), QTime(8, 0));
+    Menu before(m_renderer);
+    QVERIFY(before.ui->visitDiagnoseEditDiff2->isHidden());
 }
 
 QTEST_MAIN(TestToothMenu)
