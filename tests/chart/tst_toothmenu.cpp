@@ -571,6 +571,7 @@ private slots:
     void endoWidgetSavesSceneThenTable();
     void endoWidgetCancelAsksOnlyWhenModified();
     void printDialog();
+    void visitPageOverStoredVisits();
     void severityFieldsForSpecialists();
 
     void visitPage()
@@ -899,6 +900,85 @@ void TestToothMenu::endoWidgetCancelAsksOnlyWhenModified()
     QCOMPARE(leave.count(), 2);
     QCOMPARE(int(map[5]->sideAction(68, 0)), 0); // nothing written
     Questions::setAsk(Questions::Ask());
+}
+
+void TestToothMenu::visitPageOverStoredVisits()
+{
+    ChartDatabase::exec(QStringLiteral("DELETE FROM toothImageData"));
+    ChartDatabase::exec(QStringLiteral("INSERT INTO toothImageData VALUES(7, 70, 2, '2025-01-01T10:00:00', 2, 20, 32, 1, 2, 1)"));
+    ChartDatabase::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ToothVisitMasterData (tmpID INTEGER, patientID INTEGER, "
+                                       "toothID INTEGER, deleted INTEGER, rhkID TEXT, rhkDesc TEXT, createdTime TEXT)"));
+    ChartDatabase::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisitData (masterId INTEGER, code TEXT, desc TEXT, "
+                                       "dataType INTEGER)"));
+    ChartDatabase::exec(QStringLiteral("INSERT INTO ToothVisitMasterData VALUES (1, 7, 32, 0, 'K02.1', 'Dentiini kaaries', "
+                                       "'2025-01-01 10:00'), (2, 7, 32, 0, 'CUSTOM', 'Oma', '2026-01-01 10:00'), "
+                                       "(3, 8, 32, 0, 'K04.0', 'Pulpiit', '2026-02-01 10:00')"));
+    ChartDatabase::exec(QStringLiteral("INSERT INTO toothVisitData VALUES (1, 'A1', 'Täidis kompomeer', 1), "
+                                       "(2, 'A1', 'Täidis kompomeer', 1), (2, 'B2', 'Arve rida', 2)"));
+    Data::Patient patient;
+    patient.setCommonId(7);
+    const auto entry = [&patient](quint8 tooth, quint8 object, quint32 app) {
+        Data::ToothVisit visit;
+        visit.setToothList({QString::number(tooth)});
+        visit.prependObject(object);
+        visit.setAppoint(Data::Appoint(app, patient));
+        return visit;
+    };
+
+    Menu m(m_renderer);
+    m.menu.setPatient(patient);
+    m.menu.setActiveView(2, true);
+    QToolButton *b20 = m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_20"));
+    QToolButton *b22 = m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_22"));
+    // Recorded chart work for the appointment locks the teeth; the earlier coded diagnosis is
+    // offered, never the later "CUSTOM" one nor another patient's.
+    m.menu.setVisitData({entry(32, 20, 70)});
+    QVERIFY(b20->isChecked());
+    QCOMPARE(m.menu.activeTooth(), m.map[20]);
+    QVERIFY(!m.ui->visitAddTeethGroupBox->isEnabled());
+    QCOMPARE(m.ui->visitDiagnoseEdit->text(), QStringLiteral("K02.1"));
+    QCOMPARE(m.ui->visitDiagnoseEdit->description(), QStringLiteral("Dentiini kaaries"));
+    QVERIFY(m.ui->visitAddImpNumberBox->isHidden());
+    QVERIFY(!m.ui->visitAddCommentsBox->isHidden());
+
+    // A new visit without work leaves the buttons free; a filled diagnosis stays.
+    Data::ToothVisit fresh = entry(32, 20, 71);
+    fresh.setRhkCode("K04.0");
+    fresh.setMapValue(QStringLiteral("diagA1"), QStringLiteral("+"));
+    fresh.setMapValue(QStringLiteral("diagA2"), QStringLiteral("x"));
+    m.menu.setVisitData({fresh});
+    QVERIFY(m.ui->visitAddTeethGroupBox->isEnabled());
+    QCOMPARE(m.ui->visitDiagnoseEdit->text(), QStringLiteral("K04.0"));
+    QCOMPARE(m.ui->visitDiagnoseEditAddl->currentText(), QStringLiteral("+"));
+    QCOMPARE(m.ui->visitDiagnoseEditAddl2->currentIndex(), -1);
+
+    // Two entries: both buttons, no per-tooth widgets; unchecking one makes the other active.
+    m.menu.setVisitData({entry(32, 20, 71), entry(33, 22, 71)});
+    QVERIFY(b20->isChecked() && b22->isChecked());
+    QVERIFY(m.ui->visitAddCommentsBox->isHidden());
+    b22->click();
+    QCOMPARE(m.menu.activeTooth(), m.map[20]);
+    QVERIFY(!m.ui->visitAddCommentsBox->isHidden());
+
+    // A deciduous tooth on its position reads its own number with the pink checked state.
+    m.map[7]->setToothId(55);
+    m.menu.setVisitData({fresh});
+    QToolButton *b7 = m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_7"));
+    QCOMPARE(b7->text(), QStringLiteral("55"));
+    QVERIFY(b7->styleSheet().contains(QLatin1String("#ffd3d3")));
+    // An empty list only resets the buttons.
+    b20->setChecked(true);
+    m.menu.setVisitData({});
+    QVERIFY(!b20->isChecked());
+
+    // The single-tooth page lists the tooth's earlier visit work once.
+    Menu status(m_renderer);
+    status.menu.setPatient(patient);
+    status.menu.setActiveTooth(status.map[20]);
+    QStringList legend;
+    for (int i = 0; i < status.ui->materialsList->count(); ++i)
+        legend << status.ui->materialsList->item(i)->text();
+    QCOMPARE(legend, QStringList{QStringLiteral("Täidis kompomeer")});
 }
 
 namespace {
