@@ -14,6 +14,7 @@
 #include "tests/support/fakehost.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/diagnoses/diagnoseedit.h"
+#include "client/src/diagnoses/rhkmodel.h"
 #include "data/core/registry.h"
 
 #include "ui_endowidget.h"
@@ -256,6 +257,12 @@ private slots:
         QCOMPARE(m.ui->mainDiagnoses->rhkId(), 77);
         QCOMPARE(m.ui->mainDiagnoses->description(), QStringLiteral("Dentiini kaaries"));
         QCOMPARE(m.ui->mainDiagnoses->toolTip(), QStringLiteral("Dentiini kaaries"));
+        // The Latin name for a firm that is not Estonian.
+        DiagnosesSession::instance().isEstonian = [] { return false; };
+        m.menu.setMainDiag(77);
+        DiagnosesSession::instance().isEstonian = nullptr;
+        QCOMPARE(m.ui->mainDiagnoses->description(), QStringLiteral("Caries dentini"));
+        QCOMPARE(m.ui->mainDiagnosesDesc->toolTip().isEmpty() && m.ui->mainDiagnosesDesc->text().isEmpty(), false);
         m.menu.setMainDiag(999); // unknown: unchanged
         QCOMPARE(m.ui->mainDiagnoses->rhkId(), 77);
         m.menu.setMainDiag(0);
