@@ -733,8 +733,16 @@ void TestToothMenu::endoSceneMarks()
     QCOMPARE(warnings.count(), 2);
     QCOMPARE(warnings.at(1).at(0).toString(), QStringLiteral("Märkida saab maksimaalselt 5 kommentaari."));
 
-    // A position outside the picture stays inside it, so the mark comes back.
     QCOMPARE(int(scene.value(68, 4)), 140);
+    // A position outside the picture stays inside it (1 ... size - 1), so the mark comes back.
+    QCOMPARE(scene.sceneRect(), QRectF(0, 0, 360, 489));
+    click(&scene, QPointF(100, 100)); // sixth note refused
+    scene.setAction(3);
+    click(&scene, QPointF(140, 100));
+    scene.setAction(2);
+    click(&scene, QPointF(-20, 600));
+    QCOMPARE(int(scene.value(68, 4)), 1);
+    QCOMPARE(256 * scene.value(69, 24) + scene.value(69, 4), 488);
 
     // Saving writes only the endodontic keys that differ, in key order, and keeps other work.
     tooth->setSideAction(1, 3, 2); // chart work meanwhile
