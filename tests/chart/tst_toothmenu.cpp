@@ -550,9 +550,17 @@ private slots:
             if (i == 0)
                 m.menu.calcStatusFormulas();
             QCOMPARE(m.ui->stack->currentIndex(), i);
+            for (int pass = 0; pass < 3; ++pass) // the layouts' posted requests, page by page
+                QCoreApplication::processEvents();
             const QImage shot = m.menu.grab().toImage();
+
             if (!folder.isEmpty())
                 shot.save(QStringLiteral("%1/toothmenu-%2.png").arg(folder).arg(i));
+            // Only the shown page sizes the menu: the status, visit and periodontal pages need no
+            // horizontal scroll bar at 350 pixels (the treatment options' bold title and the model
+            // analysis' seven columns are wider).
+            if (i != 2 && i != 5)
+                QVERIFY2(!m.ui->menuScrollArea->horizontalScrollBar()->isVisible(), qPrintable(QString::number(i)));
             if (i == 0) {
                 // The illness list paints its text red.
                 const QRect list = QRect(m.ui->illnessList->mapTo(&m.menu, QPoint()), m.ui->illnessList->size());

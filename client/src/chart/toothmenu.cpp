@@ -121,6 +121,8 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
             continue;
         edit->setValidator(digits);
         edit->setAlignment(Qt::AlignRight);
+        // Two digits: the fields need no more room, and the page fits the menu's width.
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 10);
         if (name.contains(QLatin1String("orto_h")))
             m_lengthFields.insert(name.right(1).toInt(), edit);
         else
@@ -145,7 +147,20 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
     for (const auto &pair : visitFields)
         connect(pair.first, &PlainDiagnoseEdit::descriptionChanged, pair.second, &PlainDiagnoseDescEdit::setDescText);
 
-    connect(ui->stack, &QStackedWidget::currentChanged, this, [this] {
+    // The stack takes the size of the page shown, not of its widest page (the treatment options'
+    // bold title would otherwise give every page a horizontal scroll bar).
+    const auto sizeToCurrent = [this] {
+        for (int i = 0; i < ui->stack->count(); ++i) {
+            QWidget *page = ui->stack->widget(i);
+            const bool shown = page == ui->stack->currentWidget();
+            page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        ui->stack->adjustSize();
+    };
+    sizeToCurrent();
+    connect(ui->stack, &QStackedWidget::currentChanged, this, [this, sizeToCurrent] {
+        sizeToCurrent();
         QScrollBar *bar = ui->menuScrollArea->verticalScrollBar();
         bar->setValue(bar->minimum());
     });
