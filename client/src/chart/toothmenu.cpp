@@ -30,6 +30,13 @@ int buttonPosition(const QObject *button)
     return button->objectName().mid(12).toInt();
 }
 
+// Indices are recomputed on every chart change; an unchanged text is left alone.
+void setChanged(QLineEdit *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
 void showDiagnosis(PlainDiagnoseEdit *field, PlainDiagnoseDescEdit *desc, const QString &code, const QString &description,
                    int rhkId)
 {
@@ -624,9 +631,9 @@ void ToothMenu::calcStatusFormulas(bool clear, bool visit)
         dmf += counted ? 1 : 0;
         dt += decayed ? 1 : 0;
     }
-    ui->formula_DMF->setText(QString::number(dmf));
-    ui->formula_DT->setText(QString::number(dt));
-    ui->formula_DMFS->setText(QString::number(dmfs));
+    setChanged(ui->formula_DMF, QString::number(dmf));
+    setChanged(ui->formula_DT, QString::number(dt));
+    setChanged(ui->formula_DMFS, QString::number(dmfs));
 }
 
 void ToothMenu::calcFormulas(int actionGroup)
@@ -681,31 +688,28 @@ void ToothMenu::calcFormulas(int actionGroup)
         if (sextant)
             sextants[sextant] = qMax(sextants.value(sextant, 0), code);
     }
-    // A sextant that lost all its counted teeth would otherwise keep a code of an earlier chart.
+    // Every cell is written on each computation (a sextant without counted teeth empty), so no
+    // sextant keeps a code of an earlier chart; each cell is set once, unchanged texts repaint nothing.
     for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
+        for (int column = 0; column < 3; ++column) {
+            const int sextant = 10 * (row + 1) + column + 1;
             if (QTableWidgetItem *cell = ui->CPItableWidget->item(row, column))
-                cell->setText(QString());
+                cell->setText(n > 0 && sextants.contains(sextant) ? QString::number(sextants.value(sextant)) : QString());
+        }
     if (n == 0) {
         for (QLineEdit *field : {ui->formula_HI, ui->formula_BOP, ui->formula_VPI})
-            field->setText(QStringLiteral("0%"));
+            setChanged(field, QStringLiteral("0%"));
         return;
     }
     const auto percent = [n](int count) {
         return QString::number(int(count * 100.0 / (4 * n) + 0.5)) + QLatin1Char('%');
     };
     if (actionGroup == 0 || actionGroup == 23)
-        ui->formula_HI->setText(percent(calculus));
+        setChanged(ui->formula_HI, percent(calculus));
     if (actionGroup == 0 || actionGroup == 20)
-        ui->formula_BOP->setText(percent(bleeding));
+        setChanged(ui->formula_BOP, percent(bleeding));
     if (actionGroup == 0 || actionGroup == 21)
-        ui->formula_VPI->setText(percent(plaque));
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column) {
-            const int sextant = 10 * (row + 1) + column + 1;
-            if (sextants.contains(sextant))
-                ui->CPItableWidget->item(row, column)->setText(QString::number(sextants.value(sextant)));
-        }
+        setChanged(ui->formula_VPI, percent(plaque));
 }
 
 // ---- orthodontic model
