@@ -859,6 +859,12 @@ void TestToothMenu::endoWidgetSavesSceneThenTable()
     widget.showWidget(tooth);
     QCOMPARE(widget.model()->columnCount(), 3);
     QCOMPARE(widget.scene()->action(), 1);
+    QVERIFY(widget.form()->refToolButton->isChecked());
+    widget.form()->delToolButton->click();
+    QCOMPARE(widget.scene()->action(), 3);
+    QVERIFY(!widget.form()->refToolButton->isChecked());
+    widget.form()->refToolButton->click();
+    QCOMPARE(widget.scene()->action(), 1);
     // Nothing changed: nothing written or announced.
     widget.on_buttonSave_clicked();
     QCOMPARE(changed.count(), 0);

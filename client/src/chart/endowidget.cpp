@@ -34,7 +34,7 @@ EndoWidget::EndoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::EndoWidget
     tools->addButton(ui->refToolButton, 1);
     tools->addButton(ui->comToolButton, 2);
     tools->addButton(ui->delToolButton, 3);
-    connect(tools, QOverload<int>::of(&QButtonGroup::buttonClicked), m_scene, &EndoScene::setAction);
+    connect(tools, &QButtonGroup::idClicked, m_scene, &EndoScene::setAction);
 }
 
 EndoWidget::~EndoWidget()

@@ -137,7 +137,7 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
         connect(edit, &QLineEdit::editingFinished, mapper, QOverload<>::of(&QSignalMapper::map));
         mapper->setMapping(edit, name);
     }
-    connect(mapper, QOverload<const QString &>::of(&QSignalMapper::mapped), this, &ToothMenu::saveOrtoModelData);
+    connect(mapper, &QSignalMapper::mappedString, this, &ToothMenu::saveOrtoModelData);
     connect(ui->visitToothGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             [this] { setVisitTooth(); });
     connect(ui->toothTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &ToothMenu::loadTypeImage);
