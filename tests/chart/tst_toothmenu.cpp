@@ -508,6 +508,23 @@ private slots:
         QCOMPARE(other.ui->w_bottom->text(), QStringLiteral("9"));
     }
 
+    void typePictureOpensTheEndodonticMode()
+    {
+        Menu m(m_renderer);
+        QSignalSpy endo(&m.menu, &ToothMenu::updateEndoWidget);
+        QTest::mouseClick(m.ui->visitAddTypeView, Qt::LeftButton);
+        QCOMPARE(endo.count(), 1);
+        // The tooth types of the visit tooth, and the choice passed to the scene and the record.
+        m.menu.setActiveView(2, true);
+        m.menu.findChild<QToolButton *>(QStringLiteral("toothButton_15"))->click(); // 11: two types
+        QCOMPARE(m.ui->toothTypeComboBox->count(), 2);
+        QVERIFY(m.ui->toothTypeComboBox->isEnabled());
+        QCOMPARE(m.ui->toothTypeComboBox->itemText(1), QStringLiteral("2. variant"));
+        QCOMPARE(m.menu.endoScene()->tooth(), m.map[15]);
+        m.menu.loadTypeImage(1);
+        QCOMPARE(m.map[15]->sideAction(61, 0), quint8(2));
+    }
+
     void readOnlyMode()
     {
         Menu m(m_renderer);

@@ -163,6 +163,13 @@ void EndoScene::setToothType(quint8 typeId)
     update();
 }
 
+QList<quint8> EndoScene::toothTypes() const
+{
+    QList<quint8> types = m_imageNames.keys();
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
 quint8 EndoScene::value(quint8 group, quint8 side) const
 {
     return m_values.value(key(group, side), 0);

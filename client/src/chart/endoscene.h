@@ -84,7 +84,8 @@ public:
     void setTooth(Data::Tooth *tooth);
     Data::Tooth *tooth() const { return m_tooth; }
     void setToothType(quint8 typeId);
-    QList<quint8> toothTypes() const { return m_imageNames.keys(); }
+    // The types with a picture for the tooth, by ascending id.
+    QList<quint8> toothTypes() const;
     int action() const { return m_action; }
 
     quint8 value(quint8 group, quint8 side) const;
