@@ -8,6 +8,7 @@
 #include "client/src/chart/teethgroup.h"
 #include "client/src/chart/toothcontextmenu.h"
 #include "client/src/chart/toothgroup.h"
+#include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothsides.h"
@@ -21,6 +22,8 @@
 #include <QSqlQuery>
 #include <QSvgRenderer>
 #include <QTextStream>
+
+#include <memory>
 
 namespace {
 
@@ -139,7 +142,9 @@ int main(int argc, char **argv)
     out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (limit 10)\n")
                .arg(chartCold, 0, 'f', 2).arg(bareCold, 0, 'f', 2).arg(chartCold / bareCold, 0, 'f', 2);
 
-    auto heavyAction = [&](const char *title, quint8 position, quint8 group, quint8 id) {
+    // withMenu: the tooth menu beside the chart recomputes its indices on every change, as the
+    // treatment card connects it.
+    auto heavyAction = [&](const char *title, quint8 position, quint8 group, quint8 id, bool withMenu) {
         double total = 0;
         int emissions = 0;
         for (int run = 0; run < 5; ++run) {
@@ -154,6 +159,15 @@ int main(int argc, char **argv)
                              qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
             int count = 0;
             QObject::connect(&menu, &ToothContextMenu::dataChanged, [&count] { ++count; });
+            std::unique_ptr<ToothMenu> side;
+            if (withMenu) {
+                side = std::make_unique<ToothMenu>();
+                side->init(chart.teeth, chart.renderer);
+                side->setActiveView(0);
+                ToothMenu *indices = side.get();
+                QObject::connect(&menu, &ToothContextMenu::dataChanged,
+                                 [indices](uchar, uchar group, uchar) { indices->calcStatus(group); });
+            }
             QElapsedTimer timer;
             timer.start();
             menu.applyAction(SharedToothData::instance()->action(group, id), chart.teeth.value(position), false);
@@ -162,10 +176,12 @@ int main(int argc, char **argv)
             emissions = count;
         }
         const double ms = total / 5;
-        out << QStringLiteral("%1: %2 ms with its repaint, %3 emissions, %4 warm repaints (limit 2)\n")
-                   .arg(QLatin1String(title)).arg(ms, 0, 'f', 2).arg(emissions).arg(ms / chartWarm, 0, 'f', 2);
+        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions, %5 warm repaints (limit 2)\n")
+                   .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString()).arg(ms, 0, 'f', 2).arg(emissions).arg(ms / chartWarm, 0, 'f', 2);
     };
-    heavyAction("prosthesis on the whole lower row", 6, 7, 4);
-    heavyAction("clearing a fully charted tooth (missing)", 9, 3, 4);
+    heavyAction("prosthesis on the whole lower row", 6, 7, 4, false);
+    heavyAction("prosthesis on the whole lower row", 6, 7, 4, true);
+    heavyAction("clearing a fully charted tooth (missing)", 9, 3, 4, false);
+    heavyAction("clearing a fully charted tooth (missing)", 9, 3, 4, true);
     return 0;
 }

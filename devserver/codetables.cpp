@@ -97,7 +97,11 @@ Data::TablesList package()
            << codeTable("drugs_ravimvorm", {{"1", "Tablett"}, {"2", "Suuvesi"}})
            << codeTable("drugs_settings", {{"1", "Retsepti kehtivus", "60"}})
            << codeTable("directiveCodes", {{"1", "Saatekiri"}})
-           << codeTable("RTA", {{"1", "Hambaravi hüvitis", "", "", "1,3"}})
+           << codeTable("RTA", {{"1", "Hambaravi hüvitis", "", "", "1,3"},
+                                // The severity marks of a visit's diagnoses.
+                                {"11", "diagvalue", "1", "Kerge", "ALL"},
+                                {"12", "diagvalue", "2", "Mõõdukas", "ALL"},
+                                {"13", "diagvalue", "3", "Raske", "ALL"}})
            << namedTable("labSettingsView", {{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Labor")}}});
     return tables;
 }
@@ -247,22 +251,39 @@ Data::ToothActionsList toothActions()
     return demoToothActions();
 }
 
+// The right-side permanent teeth with their canals; the client mirrors the left side. The picture
+// names are those of the chart's detailed tooth pictures; 14 and 46 come in two types.
 Data::ToothParametersList toothParameters()
 {
+    struct Type
+    {
+        quint8 tooth, type;
+        const char *image;
+        QList<const char *> canals;
+    };
+    const QList<Type> types = {
+        {11, 1, "tooth11", {"K"}},        {12, 1, "tooth12", {"K"}},        {13, 1, "tooth13", {"K"}},
+        {14, 1, "tooth14", {"B", "P"}},   {14, 2, "tooth14b", {"K"}},       {15, 1, "tooth15", {"K"}},
+        {16, 1, "tooth16", {"MB", "DB", "P"}}, {17, 1, "tooth17", {"MB", "DB", "P"}},
+        {18, 1, "tooth18", {"MB", "DB", "P"}}, {41, 1, "tooth41", {"K"}}, {42, 1, "tooth42", {"K"}},
+        {43, 1, "tooth43", {"K"}},        {44, 1, "tooth44", {"K"}},        {45, 1, "tooth45", {"K"}},
+        {46, 1, "tooth46", {"M", "D"}},   {46, 2, "tooth46b", {"MB", "ML", "D"}},
+        {47, 1, "tooth47", {"M", "D"}},   {48, 1, "tooth48", {"M", "D"}}};
     Data::ToothParametersList list;
-    for (quint8 tooth : {quint8(11), quint8(16)}) {
+    for (const Type &type : types) {
         Data::ToothParameters parameters;
-        parameters.setToothId(tooth);
-        parameters.setToothTypeId(1);
-        parameters.setImage(QByteArray("tooth") + QByteArray::number(tooth) + ".png");
+        parameters.setToothId(type.tooth);
+        parameters.setToothTypeId(type.type);
+        parameters.setImage(QByteArray(type.image));
         QHash<quint8, Data::ToothCanalParameters> canals;
-        for (quint8 canal = 1; canal <= (tooth == 16 ? 3 : 1); ++canal) {
+        for (int i = 0; i < type.canals.size(); ++i) {
             Data::ToothCanalParameters parameter;
-            parameter.setRootChar(QByteArray(1, char('A' + canal - 1)));
-            parameter.setRootSideId(canal);
-            parameter.setX(quint16(10 * canal));
-            parameter.setY(40);
-            canals.insert(canal, parameter);
+            parameter.setRootChar(QByteArray(type.canals.at(i)));
+            // Canal sides from 101: the length's decimals go to the side 100 below.
+            parameter.setRootSideId(quint8(101 + i));
+            parameter.setX(quint16(90 + 90 * i));
+            parameter.setY(460);
+            canals.insert(quint8(101 + i), parameter);
         }
         parameters.setCanal(canals);
         list << parameters;

@@ -201,6 +201,11 @@ private slots:
             QCOMPARE(file.readAll(), ToothArtwork::photoBytes(name));
         }
         QVERIFY(ToothArtwork::photoBytes(QStringLiteral("nothing")).isEmpty());
+        for (const QString &name : ToothArtwork::detailedToothNames()) {
+            QFile file(QStringLiteral(":/detailedTooth/images/detailedTooth/%1.jpg").arg(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(file.readAll(), ToothArtwork::detailedToothBytes(name));
+        }
     }
 };
 

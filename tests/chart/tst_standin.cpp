@@ -5,6 +5,7 @@
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothcontextmenu.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
 #include "tests/cache/linkcachehost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -67,6 +68,32 @@ private slots:
             QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM RhkList WHERE rhkID = %1").arg(rhk)).toInt(), 1);
         QVERIFY(!rhks.isEmpty());
         QVERIFY(!data.chartItemActions().isEmpty());
+
+        // Every tooth type of the right-side permanent teeth has its detailed picture and canals;
+        // the endodontic chart of a left tooth reads its right-side counterpart.
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(DISTINCT toothId) FROM toothTypes")).toInt(), 16);
+        QSqlQuery types(QStringLiteral("SELECT toothId, toothTypeId, imageName FROM toothTypes"));
+        int pictures = 0;
+        while (types.next()) {
+            const QString image = types.value(2).toString();
+            QVERIFY2(ToothArtwork::detailedToothNames().contains(image), qPrintable(image));
+            QVERIFY(QFile::exists(QStringLiteral(":/detailedTooth/images/detailedTooth/%1.jpg").arg(image)));
+            QVERIFY(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM toothTypes_canals WHERE toothId = %1 "
+                                                         "AND toothTypeId = %2")
+                                              .arg(types.value(0).toInt())
+                                              .arg(types.value(1).toInt()))
+                        .toInt()
+                    >= 1);
+            ++pictures;
+        }
+        QCOMPARE(pictures, 18);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT group_concat(rootCharId) FROM (SELECT rootCharId FROM "
+                                                      "toothTypes_canals WHERE toothId = 16 ORDER BY rootSideId)"))
+                     .toString(),
+                 QStringLiteral("MB,DB,P"));
+        // The severity marks of a visit's diagnoses.
+        QCOMPARE(Model::rtaCodes(QStringLiteral("diagvalue"), false, QString()).keys(),
+                 QStringList({"1", "2", "3"}));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
@@ -335,6 +336,10 @@ bool Application::initialize()
     DiagnosesSession::instance().specialtiesEnabled = [] {
         return Application::instance() && Application::instance()->specialtiesEnabled();
     };
+    ChartSession::instance().specialtiesEnabled = [] {
+        return Application::instance() && Application::instance()->specialtiesEnabled();
+    };
+    ChartSession::instance().language = [] { return readLanguage(); };
     ImageModel::setTemporaryFolder(d->temporaryFolder);
     PicturesSession pictures;
     pictures.hasImageBankAccount = [](quint32 clinicId) {

@@ -22,6 +22,9 @@ public:
 
     int rhkId() const { return m_rhkId; }
     QString description() const { return m_description; }
+    // A stored diagnosis shown again: its id and description come with it, not from the list.
+    void setRhkId(int rhkId) { m_rhkId = rhkId; }
+    void setDescription(const QString &description) { m_description = description; }
 
 signals:
     void descriptionChanged(QString txt);

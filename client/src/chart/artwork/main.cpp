@@ -35,6 +35,14 @@ int main(int argc, char **argv)
             return 1;
         qrc += QStringLiteral("    <file>images/%1.jpg</file>\n").arg(name);
     }
+    qrc += QStringLiteral("  </qresource>\n  <qresource prefix=\"/detailedTooth\">\n");
+    dir.mkpath(QStringLiteral("images/detailedTooth"));
+    for (const QString &name : ToothArtwork::detailedToothNames()) {
+        QFile file(dir.filePath(QStringLiteral("images/detailedTooth/%1.jpg").arg(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(ToothArtwork::detailedToothBytes(name)) <= 0)
+            return 1;
+        qrc += QStringLiteral("    <file>images/detailedTooth/%1.jpg</file>\n").arg(name);
+    }
     qrc += QStringLiteral("  </qresource>\n</RCC>\n");
     QFile resources(dir.filePath(QStringLiteral("chart.qrc")));
     if (!resources.open(QIODevice::WriteOnly) || resources.write(qrc.toUtf8()) < 0)

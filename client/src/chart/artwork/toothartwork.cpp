@@ -494,6 +494,55 @@ QImage pen()
     return image;
 }
 
+// The endodontic tools, all with their working point at the bottom left (3, 30) of 32 pixels.
+QImage pin(int size)
+{
+    QImage image = blank(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 30), QPointF(17, 16));
+    p.setPen(QPen(QColor(0x70, 0, 0), 1));
+    p.setBrush(QColor(0xe0, 0x10, 0x10));
+    p.drawEllipse(QPointF(21, 11), 8, 8);
+    p.setBrush(QColor(0xff, 0xa0, 0xa0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(18.5, 8.5), 2.5, 2.5);
+    return image;
+}
+
+QImage pencil(int size)
+{
+    QImage image = blank(size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(0x40, 0x30, 0), 1));
+    p.setBrush(QColor(0xf0, 0xc0, 0x20));
+    p.drawPolygon(QPolygonF() << QPointF(9, 19) << QPointF(24, 4) << QPointF(29, 9) << QPointF(14, 24));
+    p.setBrush(QColor(0xf0, 0xd0, 0xa0));
+    p.drawPolygon(QPolygonF() << QPointF(3, 30) << QPointF(9, 19) << QPointF(14, 24));
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.drawPolygon(QPolygonF() << QPointF(3, 30) << QPointF(5, 26) << QPointF(7, 28));
+    p.setBrush(QColor(0xe0, 0x80, 0x90));
+    p.drawPolygon(QPolygonF() << QPointF(24, 4) << QPointF(26, 2) << QPointF(31, 7) << QPointF(29, 9));
+    return image;
+}
+
+QImage eraser()
+{
+    QImage image = blank(32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x60), 1));
+    p.setBrush(QColor(0x40, 0x70, 0xd0));
+    p.drawPolygon(QPolygonF() << QPointF(12, 17) << QPointF(24, 5) << QPointF(31, 12) << QPointF(19, 24));
+    p.setBrush(QColor(0xff, 0xc0, 0xc8));
+    p.drawPolygon(QPolygonF() << QPointF(3, 26) << QPointF(12, 17) << QPointF(19, 24) << QPointF(10, 33));
+    return image;
+}
+
 QImage toothCursor(bool adult)
 {
     QImage image = blank(32);
@@ -698,9 +747,97 @@ QByteArray jpeg(QImage image)
     return bytes;
 }
 
+// One tooth drawn large, crown up, with its roots and canals: the picture the endodontic marks
+// are drawn on. roots: 1 to 3; wide: a molar's crown.
+QImage detailedToothPicture(int roots, bool wide, bool curved)
+{
+    QImage image(360, 489, QImage::Format_RGB32);
+    image.fill(QColor(0xf4, 0xf1, 0xea));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double crownHalf = wide ? 120 : 80;
+    const double cx = 180;
+    // Roots first, the crown covers their tops.
+    const double spread = roots == 1 ? 0 : (wide ? 150 : 90);
+    for (int r = 0; r < roots; ++r) {
+        const double x = roots == 1 ? cx : cx - spread / 2 + spread * r / (roots - 1);
+        const double tipX = x + (curved ? (x < cx ? -25 : 25) : 0);
+        const double half = roots == 1 ? 45 : 32;
+        QPainterPath root;
+        root.moveTo(x - half, 190);
+        root.cubicTo(x - half, 320, tipX - 12, 420, tipX, 462);
+        root.cubicTo(tipX + 12, 420, x + half, 320, x + half, 190);
+        root.closeSubpath();
+        p.setPen(QPen(QColor(0x8a, 0x7a, 0x60), 3));
+        p.setBrush(QColor(0xf0, 0xe6, 0xcc));
+        p.drawPath(root);
+        // The canal: a thin dark line from the pulp chamber to the apex.
+        QPainterPath canal;
+        canal.moveTo(x, 200);
+        canal.cubicTo(x, 320, tipX - 3, 410, tipX, 455);
+        p.setPen(QPen(QColor(0xb0, 0x50, 0x50), 4, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(canal);
+    }
+    QPainterPath crown;
+    crown.moveTo(cx - crownHalf + 10, 220);
+    crown.cubicTo(cx - crownHalf - 10, 150, cx - crownHalf, 40, cx - crownHalf * 0.6, 28);
+    crown.cubicTo(cx - crownHalf * 0.2, 18, cx + crownHalf * 0.2, 18, cx + crownHalf * 0.6, 28);
+    crown.cubicTo(cx + crownHalf, 40, cx + crownHalf + 10, 150, cx + crownHalf - 10, 220);
+    crown.cubicTo(cx + crownHalf * 0.4, 235, cx - crownHalf * 0.4, 235, cx - crownHalf + 10, 220);
+    p.setPen(QPen(QColor(0x70, 0x70, 0x78), 3));
+    p.setBrush(QColor(0xfc, 0xfc, 0xff));
+    p.drawPath(crown);
+    // The pulp chamber.
+    p.setPen(QPen(QColor(0xb0, 0x50, 0x50), 2));
+    p.setBrush(QColor(0xf0, 0xc0, 0xc0));
+    p.drawRoundedRect(QRectF(cx - crownHalf * 0.45, 140, crownHalf * 0.9, 60), 20, 20);
+    return image;
+}
+
+struct DetailedTooth
+{
+    const char *name;
+    int roots;
+    bool wide, curved;
+};
+
+// The demo data's right-side permanent teeth: upper 11-18, lower 41-48, and a second type of
+// 14 and 46.
+const DetailedTooth detailedTeeth[] = {
+    {"tooth11", 1, false, false}, {"tooth12", 1, false, false}, {"tooth13", 1, false, false},
+    {"tooth14", 2, false, false}, {"tooth14b", 1, false, false}, {"tooth15", 1, false, false},
+    {"tooth16", 3, true, false},  {"tooth17", 3, true, false},  {"tooth18", 3, true, true},
+    {"tooth41", 1, false, false}, {"tooth42", 1, false, false}, {"tooth43", 1, false, false},
+    {"tooth44", 1, false, false}, {"tooth45", 1, false, false}, {"tooth46", 2, true, false},
+    {"tooth46b", 3, true, false}, {"tooth47", 2, true, false},  {"tooth48", 2, true, true}};
+
 } // namespace
 
 namespace ToothArtwork {
+
+QStringList detailedToothNames()
+{
+    QStringList names;
+    for (const DetailedTooth &tooth : detailedTeeth)
+        names << QString::fromLatin1(tooth.name);
+    return names;
+}
+
+QImage detailedTooth(const QString &name)
+{
+    for (const DetailedTooth &tooth : detailedTeeth)
+        if (name == QLatin1String(tooth.name))
+            return detailedToothPicture(tooth.roots, tooth.wide, tooth.curved);
+    return QImage();
+}
+
+QByteArray detailedToothBytes(const QString &name)
+{
+    const QImage image = detailedTooth(name);
+    return image.isNull() ? QByteArray() : jpeg(image);
+}
+
 
 QByteArray svgDocument()
 {
@@ -737,7 +874,9 @@ QStringList pictureNames()
 {
     QStringList names = {QStringLiteral("pen_red_32x32"), QStringLiteral("adult_tooth_32x32"),
                          QStringLiteral("child_tooth_32x32"), QStringLiteral("zoom_in_16x16"),
-                         QStringLiteral("zoom_out_16x16")};
+                         QStringLiteral("zoom_out_16x16"), QStringLiteral("pin2_red_32x32"),
+                         QStringLiteral("pencil_32x32"), QStringLiteral("pencil_24x24"),
+                         QStringLiteral("eraser_32x32")};
     for (const QString &name : menuImageNames())
         names << QStringLiteral("toothmenu_%1_16x16").arg(name);
     return names;
@@ -753,6 +892,12 @@ QImage picture(const QString &name)
         return toothCursor(false);
     if (name == QLatin1String("zoom_in_16x16") || name == QLatin1String("zoom_out_16x16"))
         return zoomIcon(name == QLatin1String("zoom_in_16x16"));
+    if (name == QLatin1String("pin2_red_32x32"))
+        return pin(32);
+    if (name == QLatin1String("pencil_32x32") || name == QLatin1String("pencil_24x24"))
+        return pencil(name == QLatin1String("pencil_32x32") ? 32 : 24);
+    if (name == QLatin1String("eraser_32x32"))
+        return eraser();
     for (const MenuIcon &icon : menuIcons)
         if (name == QStringLiteral("toothmenu_%1_16x16").arg(QString::fromLatin1(icon.name)))
             return menuIcon(icon);

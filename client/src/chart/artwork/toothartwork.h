@@ -27,4 +27,10 @@ QImage photo(const QString &name);
 // The JPEG file of a picture, byte for byte as committed; empty for a name not in the list.
 QByteArray photoBytes(const QString &name);
 
+// The detailed pictures of the endodontic chart (360 x 489, JPEG under images/detailedTooth/):
+// one per tooth type of the stand-in's demo data, named as its toothTypes.imageName.
+QStringList detailedToothNames();
+QImage detailedTooth(const QString &name);
+QByteArray detailedToothBytes(const QString &name);
+
 } // namespace ToothArtwork

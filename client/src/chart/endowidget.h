@@ -1,0 +1,47 @@
+#pragma once
+
+// The panel of the endodontic mode: the tooth's detailed chart with its tools, the canal table
+// and save and cancel. Both working copies reach the tooth record only on saving.
+
+#include <QWidget>
+
+class EndoModel;
+class EndoScene;
+
+namespace Data {
+class Tooth;
+}
+
+namespace Ui {
+class EndoWidget;
+}
+
+class EndoWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EndoWidget(QWidget *parent = nullptr);
+    ~EndoWidget() override;
+
+    EndoModel *model() const { return m_model; }
+    EndoScene *scene() const { return m_scene; }
+    Ui::EndoWidget *form() const { return ui; }
+
+signals:
+    void updateEndoWidget();
+    void dataChanged(uchar objectId, uchar groupId, uchar sideId);
+
+public slots:
+    void showWidget(Data::Tooth *tooth);
+    void on_buttonSave_clicked();
+    void on_buttonCancel_clicked();
+    void showWarning(const QString &msg);
+
+private:
+    void leave();
+
+    EndoModel *m_model;
+    EndoScene *m_scene;
+    Ui::EndoWidget *ui;
+};

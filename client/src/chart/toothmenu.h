@@ -1,0 +1,109 @@
+#pragma once
+
+// The side menu beside the treatment card's chart: the summary and indices of the whole chart,
+// the active tooth's page, the automatic treatment-plan options, the visit page and the
+// periodontal and orthodontic pages. It writes the user's edits into the card's tooth records
+// and announces them; the card turns the announcements into changed records to save.
+
+#include "client/src/chart/sharedtoothdata.h"
+#include "data/records/patient.h"
+#include "data/records/toothvisit.h"
+
+#include <QHash>
+#include <QVariantMap>
+#include <QWidget>
+
+class EndoScene;
+class QLineEdit;
+class VisitScene;
+
+namespace Ui {
+class ToothMenu;
+}
+
+// FDI number -> (legend line -> side texts, "0" for a whole-tooth line) of every tooth that
+// carries picture actions.
+QVariantMap toothLegendMap(const QMap<quint8, Data::Tooth *> &teeth);
+
+class ToothMenu : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ToothMenu(QWidget *parent = nullptr);
+    ~ToothMenu() override;
+
+    void init(const QMap<quint8, Data::Tooth *> &teeth, QObject *renderer);
+    void setPatient(const Data::Patient &patient) { m_patient = patient; }
+
+    void loadStatusData(Data::Tooth *mouth);
+    void saveStatusData(Data::Tooth *mouth);
+    void setVisitData(const QList<Data::ToothVisit> &visits);
+    void updateEndoScene();
+    EndoScene *endoScene() const { return m_endoScene; }
+
+    Ui::ToothMenu *form() const { return ui; }
+    Data::Tooth *activeTooth() const { return m_activeTooth; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void updateAdditional(uchar objectId, QByteArray key, QString value);
+    void updateVisitAdditional(uchar objectId, QByteArray key, QString value);
+    void dataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    void statusDataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    void visitDataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    void statusDataChanged();
+    void updateEndoWidget();
+    void updateOrtoScene();
+
+public slots:
+    void setActiveTooth(Data::Tooth *data = nullptr);
+    void setActiveStatusTooth(Data::Tooth *data = nullptr);
+    void setActiveView(int index, bool showSinglePage = false);
+    void setActiveTab(int index);
+    void setMainDiag(int rhkId);
+    void setMenuReadOnly(bool readOnly);
+    void setStatusMultiDiagDesc();
+    void setParoDiagDesc();
+    void setOrtoDiagDesc();
+    void saveTab();
+    void setStatusSingleDiagDesc();
+    void calcStatus(uchar actionGroup);
+    void calcFormulas(int actionGroup = 0);
+    void calcStatusFormulas(bool clear = false, bool visit = false);
+    void saveOrtoModelData(const QString &item);
+    void setVisitTooth(bool multiVisit = false);
+    void loadTypeImage(int index);
+    void saveToothCommentFromVisit();
+
+private:
+    void showStatusPage();
+    void showToothPage();
+    void showPage(QWidget *page);
+    // What the visit view (2) shows: the overview, the visit page, the visit page or the
+    // tooth's page when a tooth is active (the overview otherwise).
+    enum class View2Page { Overview, Visit, VisitWithTooth, ToothWithTooth };
+    // The page of the active view, chart tab and tooth.
+    void choosePage(View2Page inView2);
+    void storeMainDiag(class PlainDiagnoseEdit *field, const QByteArray &textKey, const QByteArray &descKey,
+                       const QByteArray &idKey);
+    void connectCommentSignals(bool on);
+    void loadOrtoModel();
+    void calcOrtoModelLengths();
+    void calcOrtoModelSums();
+
+    Ui::ToothMenu *ui;
+    Data::Tooth *m_activeTooth = nullptr;
+    Data::Tooth *m_previousTooth = nullptr;
+    int m_activeView = 0;
+    int m_activeTab = 0;
+    QMap<quint8, Data::Tooth *> m_teeth;
+    EndoScene *m_endoScene = nullptr;
+    VisitScene *m_visitSideScene = nullptr;
+    VisitScene *m_visitGroupScene = nullptr;
+    QHash<int, QLineEdit *> m_lengthFields;
+    QHash<int, QLineEdit *> m_widthFields;
+    Data::Patient m_patient;
+    bool m_severityEnabled = false;
+};
