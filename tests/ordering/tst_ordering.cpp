@@ -5,13 +5,21 @@
 #include "client/src/cache/materialmodel.h"
 #include "client/src/kit/citoquantitymenu.h"
 #include "client/src/kit/numericviewdelegate.h"
+#include "client/src/kit/badge.h"
+#include "client/src/kit/questions.h"
+#include "client/src/kit/toastwidget.h"
+#include "client/src/link/socket.h"
+#include "client/src/ordering/citobackorderitemsmodel.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
 #include "client/src/ordering/citodialogs.h"
 #include "client/src/ordering/citosettings.h"
+#include "client/src/ordering/citopickordersmodel.h"
 #include "client/src/ordering/citosigndialog.h"
+#include "client/src/ordering/materialsorderbackorderstabwidget.h"
+#include "client/src/ordering/materialsorderorderstabwidget.h"
 #include "client/src/ordering/materialsorderquantitydialog.h"
 #include "data/records/sms.h"
 #include "data/stream/boundedread.h"
@@ -20,6 +28,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +36,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Data::Cito;
@@ -829,6 +840,398 @@ private slots:
         QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
         QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 2));
         QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+    }
+
+    // ---- back orders ----
+
+    void backOrdersDropFinishedLinesAndReportStock()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto entry = [](const QString &id, int productId, int status) {
+            BackOrderItem item;
+            item.setId(id);
+            item.setProductId(productId);
+            item.setName(id);
+            item.setStockStatus(status);
+            item.setQuantity(4);
+            item.setPrice(2.5f);
+            return item;
+        };
+        BackOrderItem arriving = entry(QStringLiteral("b"), 12, 2);
+        arriving.setArrivalDate(QDate(2025, 3, 3));
+        arriving.setDiscountPercent(7.0f);
+        f.scriptRecord(Data::CitoBackOrderItemListType,
+                       BackOrderItemList{entry(QStringLiteral("a"), 11, -1), arriving, entry(QStringLiteral("c"), 13, 0)});
+        CitoBackOrderItemsModel model(&context);
+        model.setPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        // Late enough that the placeholder is seen.
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::CitoBackOrderItemListType, 300); });
+        QSignalSpy counts(context.backOrderManager(), &CitoBackOrderManager::ordersCountChanged);
+        QSignalSpy inStock(context.backOrderManager(), &CitoBackOrderManager::backorderInStock);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        // While it loads: one placeholder row, its name column the only one with a text.
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(!model.index(0, 1).data().isValid());
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("b"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("7.00 %"));
+        QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("2.50"));
+        QCOMPARE(model.index(0, 7).data().toString(), QStringLiteral("03.03.2025"));
+        QCOMPARE(model.index(0, 6).data().toString(), QString());
+        QCOMPARE(model.index(0, 8).data().toString(), QStringLiteral("laos"));
+        QCOMPARE(model.index(1, 8).data().toString(), QStringLiteral("pole laos"));
+        QCOMPARE(model.index(1, 0).data(Qt::UserRole).value<BackOrderItem>().productId(), 13);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toInt(), 2);
+        QCOMPARE(inStock.size(), 1);
+        const Data::Request sent = f.requests(Data::CitoBackOrderItemListType).first();
+        QCOMPARE(sent.parameter(QStringLiteral("from")), QVariant(QDate(2024, 1, 1)));
+        QCOMPARE(sent.parameter(QStringLiteral("to")), QVariant(QDate(2024, 12, 31)));
+
+        // A failed reload keeps the rows and the count the title shows.
+        f.script(Data::CitoBackOrderItemListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        model.reset();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderItemListType, 2));
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(context.backOrderManager()->ordersCount(), 2);
+
+        // Only out-of-stock lines: counted, no in-stock news; a changed back order reloads the same period.
+        f.scriptRecord(Data::CitoBackOrderItemListType, BackOrderItemList{entry(QStringLiteral("c"), 13, 0)});
+        emit context.backOrderManager()->productQuantityChanged(99);
+        QVERIFY(!model.isLoaded());
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(counts.size(), 2);
+        QCOMPARE(counts.last().first().toInt(), 1);
+        QCOMPARE(inStock.size(), 1);
+        QCOMPARE(f.requests(Data::CitoBackOrderItemListType).last().parameter(QStringLiteral("from")), QVariant(QDate(2024, 1, 1)));
+    }
+
+    void backOrderStockTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("finished") << -1 << QStringLiteral("lõpetatud");
+        QTest::newRow("none") << 0 << QStringLiteral("pole laos");
+        QTest::newRow("partly") << 1 << QStringLiteral("osaliselt laos");
+        QTest::newRow("in stock") << 2 << QStringLiteral("laos");
+        QTest::newRow("unknown") << 5 << QStringLiteral("teadmata");
+    }
+
+    void backOrderStockTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(CitoBackOrderItemsModel::stockStatusText(status), text);
+    }
+
+    void backOrdersTabRaisesCancelsAndFills()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        CitoContext context(2);
+        BackOrderItem item;
+        item.setId(QStringLiteral("x"));
+        item.setProductId(77);
+        item.setName(QStringLiteral("Kindad"));
+        item.setQuantity(3);
+        f.scriptRecord(Data::CitoBackOrderItemListType, BackOrderItemList{item});
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::CitoBackOrderType); });
+        QWidget window;
+        auto *tab = new MaterialsOrderBackOrdersTabWidget(&context, &window);
+        window.resize(900, 400);
+        window.show();
+        QTRY_COMPARE(tab->model()->rowCount(), 1);
+        QTRY_VERIFY(tab->model()->isLoaded());
+        QCOMPARE(tab->model()->from(), Socket::dateTime().date().addYears(-1));
+        auto *table = tab->findChild<QTableView *>(QStringLiteral("items"));
+        QVERIFY(table->isColumnHidden(0) && table->isColumnHidden(1));
+        QVERIFY(!tab->findChild<QWidget *>(QStringLiteral("filters"))->isVisible());
+
+        // 0 (or a cancelled input) sends nothing; a click outside the quantity column asks nothing.
+        int asked = 0;
+        int answer = 0;
+        MaterialsOrderBackOrdersTabWidget::setAskQuantity([&](QWidget *) { ++asked; return answer; });
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 2)));
+        QCOMPARE(asked, 0);
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 5)));
+        QCOMPARE(asked, 1);
+        QVERIFY(!tab->overlay()->isVisible());
+        answer = 5;
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 5)));
+        QVERIFY(tab->overlay()->isVisible());
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 1));
+        Data::Request raised = f.requests(Data::CitoBackOrderType).first();
+        QCOMPARE(raised.action(), 8);
+        QCOMPARE(raised.parameter(QStringLiteral("productId")).toLongLong(), qint64(77));
+        QCOMPARE(raised.parameter(QStringLiteral("quantity")), QVariant(int(5)));
+        QCOMPARE(f.requests(Data::CitoBackOrderType).size(), 1);
+
+        // A refusal: the warning with the supplier's text, the layer hidden.
+        Data::Cito::Response refused;
+        refused.setMessage(QStringLiteral("Ei saa"));
+        tab->handleResponse(refused);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.last().title, QStringLiteral("Tõrge"));
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Esines tõrge!\n\nEi saa"));
+        QVERIFY(!tab->overlay()->isVisible());
+
+        // "Tühista" goes at once with the whole quantity; the menu opens only over a row.
+        f.link.server->run([](DevServer &server, Store &) { server.release(Data::CitoBackOrderType); });
+        Data::Cito::Response ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBackOrderType, ok);
+        int menus = 0;
+        MaterialsOrderBackOrdersTabWidget::setChooseAction([&](QMenu *menu, const QPoint &) {
+            ++menus;
+            return menu->actions().at(1);
+        });
+        QMetaObject::invokeMethod(tab, "on_items_customContextMenuRequested", Q_ARG(QPoint, QPoint(5, table->viewport()->height() - 2)));
+        QCOMPARE(menus, 0);
+        const QPoint onRow = table->visualRect(tab->model()->index(0, 2)).center();
+        QMetaObject::invokeMethod(tab, "on_items_customContextMenuRequested", Q_ARG(QPoint, onRow));
+        QCOMPARE(menus, 1);
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 2));
+        const Data::Request cancelled = f.requests(Data::CitoBackOrderType).last();
+        QCOMPARE(cancelled.action(), 7);
+        QCOMPARE(cancelled.parameter(QStringLiteral("quantity")), QVariant(100000000.0));
+        // The accepted cancel reloads the back orders.
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderItemListType, 2));
+
+        // Filling: a question first; without remarks a toast, with remarks the dialog, refused a warning.
+        Questions::setAsk([](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) {
+            return text == QStringLiteral("Lisan kõik järeltellimuses olevad tooted ostukorvi?") ? QMessageBox::Yes
+                                                                                                  : QMessageBox::No;
+        });
+        BasketOrderFillResponse filled;
+        filled.setOk(true);
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, filled);
+        const int basketLoads = f.requests(Data::CitoBasketItemListType).size();
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_VERIFY(window.findChild<ToastWidget *>());
+        QCOMPARE(window.findChild<ToastWidget *>()->findChild<QLabel *>()->text(), QStringLiteral("Järeltellimuse tooted lisati ostukorvi!"));
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, basketLoads + 1));
+        int dialogs = 0;
+        CitoBasketMessagesDialog::setRunHook([&](CitoBasketMessagesDialog *dialog) {
+            ++dialogs;
+            QCOMPARE(dialog->model()->rowCount(), 1);
+        });
+        BasketMessage note;
+        note.setProduct(QStringLiteral("Kindad"));
+        note.setText(QStringLiteral("Toodet ei ole laos"));
+        filled.setMessages({note});
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, filled);
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_COMPARE(dialogs, 1);
+        BasketOrderFillResponse notFilled;
+        notFilled.setMessage(QStringLiteral("Konto suletud"));
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, notFilled);
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_COMPARE(notifier.boxes.size(), 2);
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Järeltellimuste ostukorvi lisamine nurjus!\n\nKonto suletud"));
+        MaterialsOrderBackOrdersTabWidget::setAskQuantity(nullptr);
+        MaterialsOrderBackOrdersTabWidget::setChooseAction(nullptr);
+        CitoBasketMessagesDialog::setRunHook(nullptr);
+        Questions::setAsk(nullptr);
+    }
+
+    // ---- orders ----
+
+    void ordersLoadThenMergeTheirInvoices()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto document = [](const QString &id, const QString &number) {
+            DocumentHeader header;
+            header.setId(id);
+            header.setNumber(number);
+            header.setDate(QDate(2025, 3, 14));
+            header.setSum(10.0f);
+            header.setVatSum(2.2f);
+            header.setTotalSum(12.2f);
+            header.setPaymentDate(QDate(2025, 4, 1));
+            return header;
+        };
+        DocumentHeader billed = document(QStringLiteral("o1"), QStringLiteral("2025/1"));
+        billed.setInvoiceNumber(QStringLiteral("A-9"));
+        billed.setPdfUrl(QStringLiteral("https://supplier.example/own.pdf"));
+        DocumentHeader unmatched = document(QStringLiteral("o2"), QStringLiteral("2025/2"));
+        unmatched.setInvoiceNumber(QStringLiteral("B-1"));
+        unmatched.setPdfUrl(QStringLiteral("file:///etc/passwd"));
+        DocumentHeader medicine = document(QStringLiteral("ravim ä/1"), QStringLiteral("2025/3"));
+        medicine.setPdfContent("%PDF-1.4");
+        DocumentHeader invoice;
+        invoice.setNumber(QStringLiteral("A-9"));
+        invoice.setPdfUrl(QStringLiteral("https://supplier.example/invoice.pdf"));
+        DocumentHeader otherCase = invoice;
+        otherCase.setNumber(QStringLiteral("b-1"));
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{billed, unmatched, medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList{invoice, otherCase});
+
+        CitoPickOrdersModel model(&context);
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::CitoPickOrderHeaderListType, 300); });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(f.waitForRequests(Data::CitoInvoiceHeaderListType, 1));
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && model.index(0, 0).data(Qt::UserRole)
+                                                                   .value<DocumentHeader>().matchedInvoiceNumber() == QStringLiteral("A-9"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(f.requests(Data::CitoInvoiceHeaderListType).first().parameter(QStringLiteral("to")), QVariant(QDate(2025, 3, 31)));
+
+        auto badges = [&](int row) { return model.index(row, 8).data(Badge::BadgeListRole).value<BadgeList>(); };
+        QCOMPARE(model.index(0, 7).data().toString(), QStringLiteral("arve A-9"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("10.00"));
+        QCOMPARE(model.index(0, 6).data().toString(), QStringLiteral("01.04.2025"));
+        QCOMPARE(badges(0).size(), 1);
+        QCOMPARE(badges(0).first().text(), QStringLiteral("Ava arve PDF kujul"));
+        QCOMPARE(badges(0).first().url(), QUrl(QStringLiteral("https://supplier.example/invoice.pdf")));
+        // No invoice of the same number (letter case counts): the own link stays, but a local file is never offered.
+        QCOMPARE(model.index(1, 7).data().toString(), QStringLiteral("arve B-1"));
+        QVERIFY(badges(1).isEmpty());
+        // The medicine order: no sums, to be signed, its own PDF and the signing link.
+        for (int column = 3; column <= 6; ++column)
+            QVERIFY(!model.index(2, column).data().isValid());
+        QCOMPARE(model.index(2, 7).data().toString(), QStringLiteral("allkirjasta"));
+        QCOMPARE(badges(2).size(), 2);
+        QCOMPARE(badges(2).at(0).text(), QStringLiteral("Ava tellimus PDF kujul"));
+        QCOMPARE(badges(2).at(0).url().toString(QUrl::FullyEncoded),
+                 QStringLiteral("x-zuvelo://pdfcontent.cito.zuvelo/?ravim%20%C3%A4%2F1"));
+        QCOMPARE(badges(2).at(1).text(), QStringLiteral("Allkirjasta tellimus"));
+        QCOMPARE(badges(2).at(1).url().toString(QUrl::FullyEncoded), QStringLiteral("x-zuvelo://sign.cito.zuvelo/?ravim%20%C3%A4%2F1"));
+        QCOMPARE(resultOf(context.documentHeader(QStringLiteral("ravim ä/1"))).pdfContent(), QByteArray("%PDF-1.4"));
+
+        // A new period drops the answers of the old one; an empty list asks for no invoices.
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList());
+        model.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 31));
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 2));
+        const Data::Request january = f.requests(Data::CitoPickOrderHeaderListType).last();
+        model.setPeriod(QDate(2025, 2, 1), QDate(2025, 2, 28));
+        model.receivePickOrders(withData(january, QVariant::fromValue(DocumentHeaderList{billed})));
+        QVERIFY(!model.index(0, 0).data(Qt::UserRole).isValid());
+        model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && model.rowCount() == 0);
+        QCOMPARE(f.requests(Data::CitoInvoiceHeaderListType).size(), 1);
+
+        // A submitted basket empties the list but keeps the period for the next load.
+        const int loads = f.requests(Data::CitoPickOrderHeaderListType).size();
+        emit context.basketManager()->confirmed();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, loads + 1));
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).last().parameter(QStringLiteral("from")), QVariant(QDate(2025, 2, 1)));
+    }
+
+    void ordersTabPeriodsAndDocuments()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        f.link.host.setDateTime(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+        CitoContext context(2);
+        DocumentHeader medicine;
+        medicine.setId(QStringLiteral("m1"));
+        medicine.setNumber(QStringLiteral("2024/7"));
+        medicine.setPdfContent("%PDF-1.4 tellimus");
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList());
+
+        struct Parent : QWidget, UrlHandler
+        {
+            Parent() : UrlHandler(nullptr) {}
+            QList<QUrl> urls;
+            bool handleUrl(const QUrl &url) override { urls.append(url); return true; }
+        } window;
+        static QList<QUrl> opened;
+        opened.clear();
+        UrlHandler::setDesktopOpener([](const QUrl &url) { opened.append(url); return true; });
+        const QTemporaryDir folder;
+        MaterialsOrderOrdersTabWidget::setTemporaryFolder(folder.path());
+        auto *tab = new MaterialsOrderOrdersTabWidget(&context, &window);
+        auto *from = tab->findChild<QDateEdit *>(QStringLiteral("dateFrom"));
+        auto *to = tab->findChild<QDateEdit *>(QStringLiteral("dateTo"));
+        // The first load already asks for the day the edits show: the server's today.
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 31));
+        window.resize(900, 400);
+        window.show();
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 1));
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).first().parameter(QStringLiteral("from")), QVariant(QDate(2024, 3, 31)));
+        QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+
+        QMetaObject::invokeMethod(tab, "on_dateLastMonth_linkActivated");
+        QCOMPARE(from->date(), QDate(2024, 2, 1));
+        QCOMPARE(to->date(), QDate(2024, 2, 29));
+        QCOMPARE(tab->model()->to(), QDate(2024, 2, 29));
+        QMetaObject::invokeMethod(tab, "on_dateCurrentMonth_linkActivated");
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 1));
+        QCOMPARE(tab->model()->to(), QDate(2024, 3, 31));
+        // The edits keep each other in order without loading.
+        from->setDate(QDate(2024, 4, 5));
+        QCOMPARE(to->date(), QDate(2024, 4, 5));
+        to->setDate(QDate(2024, 1, 2));
+        QCOMPARE(from->date(), QDate(2024, 1, 2));
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 1));
+
+        // Each click on the content link writes a new file in the per-login folder and opens it.
+        const QUrl link = CitoPickOrdersModel::programLink(QStringLiteral("pdfcontent.cito.zuvelo"), QStringLiteral("m1"));
+        QVERIFY(tab->handleUrl(link));
+        QVERIFY(tab->handleUrl(link));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.at(0) != opened.at(1));
+        for (const QUrl &url : opened) {
+            const QFileInfo file(url.toLocalFile());
+            QCOMPARE(file.absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+            QVERIFY(QRegularExpression(QStringLiteral("^zuvelo-.{6}\\.pdf$")).match(file.fileName()).hasMatch());
+            QFile content(file.filePath());
+            QVERIFY(content.open(QIODevice::ReadOnly));
+            QCOMPARE(content.readAll(), QByteArray("%PDF-1.4 tellimus"));
+        }
+        QVERIFY(!tab->overlay()->isVisible());
+        // A document not cached: nothing written or opened, the user is told.
+        QVERIFY(tab->handleUrl(CitoPickOrdersModel::programLink(QStringLiteral("pdfcontent.cito.zuvelo"), QStringLiteral("none"))));
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("Dokument ei ole saadaval"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+        // Signing and web links go up to the window; another scheme, or the authority with a user
+        // part in front, is not the tab's own link; a local file is never passed on.
+        const QUrl sign = CitoPickOrdersModel::programLink(QStringLiteral("sign.cito.zuvelo"), QStringLiteral("m1"));
+        QVERIFY(tab->handleUrl(sign));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("https://supplier.example/a.pdf"))));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("x-zuvelo://u@pdfcontent.cito.zuvelo/?m1"))));
+        QVERIFY(!tab->handleUrl(QUrl(QStringLiteral("file:///tmp/x.pdf"))));
+        QCOMPARE(window.urls.size(), 3);
+        QCOMPARE(window.urls.at(0), sign);
+        QCOMPARE(opened.size(), 2);
+
+        // A row click asks for the document's lines; the badges column does not.
+        QSignalSpy details(tab, &MaterialsOrderOrdersTabWidget::orderDetailsRequested);
+        QMetaObject::invokeMethod(tab, "on_dateToday_linkActivated");
+        tab->model()->fetchMore(QModelIndex());
+        QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+        QMetaObject::invokeMethod(tab, "on_orders_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 8)));
+        QCOMPARE(details.size(), 0);
+        QMetaObject::invokeMethod(tab, "on_orders_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 2)));
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().toString(), QStringLiteral("m1"));
+        UrlHandler::setDesktopOpener(nullptr);
+        MaterialsOrderOrdersTabWidget::setTemporaryFolder(QString());
     }
 
     // ---- quantity entry ----
