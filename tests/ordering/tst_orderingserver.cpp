@@ -2,10 +2,13 @@
 // supplier's stand-in service, over verified TLS both ways.
 
 #include "client/src/cache/materialmodel.h"
+#include "client/src/kit/badge.h"
+#include "client/src/ordering/citobackorderitemsmodel.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citopickordersmodel.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/signing.h"
@@ -14,6 +17,7 @@
 #include "supplier/supplierservice.h"
 #include "tests/ordering/orderingfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSslCertificate>
 #include <QtTest>
@@ -248,6 +252,53 @@ private slots:
         const Data::Cito::Response refused = resultOf(tartu.backOrderManager()->addBackOrder(1003, 1));
         QVERIFY(!refused.ok());
         QCOMPARE(refused.message(), QStringLiteral("Järeltellimused ei ole kliendile lubatud"));
+    }
+
+    // The orders of a period come with their invoices' numbers and links; the medicine order is to be signed.
+    void ordersWithInvoicesRoundTrip()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1007, 2).ok());
+        QVERIFY(resultOf(context.basketManager()->submit(QString())).ok());
+        CitoPickOrdersModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setPeriod(QDate::currentDate().addDays(-40), QDate::currentDate());
+        model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && o.f.requests(Data::CitoInvoiceHeaderListType).size() == 1
+                    && model.rowCount() == 4
+                    && !model.index(3, 0).data(Qt::UserRole).value<DocumentHeader>().matchedInvoiceNumber().isEmpty());
+        int toSign = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const BadgeList badges = model.index(row, 8).data(Badge::BadgeListRole).value<BadgeList>();
+            const QString state = model.index(row, 7).data().toString();
+            if (state == QStringLiteral("allkirjasta")) {
+                ++toSign;
+                QCOMPARE(badges.size(), 2);
+                QCOMPARE(badges.at(1).url().host(), QStringLiteral("sign.cito.zuvelo"));
+                continue;
+            }
+            const DocumentHeader header = model.index(row, 0).data(Qt::UserRole).value<DocumentHeader>();
+            QCOMPARE(state, QStringLiteral("arve %1").arg(header.invoiceNumber()));
+            QCOMPARE(header.matchedInvoiceNumber(), header.invoiceNumber());
+            QCOMPARE(badges.size(), 1);
+            QCOMPARE(badges.first().text(), QStringLiteral("Ava arve PDF kujul"));
+            QCOMPARE(badges.first().url(), QUrl(QStringLiteral("https://localhost:%1/invoices/%2.pdf").arg(o.supplier.port()).arg(header.invoiceNumber())));
+        }
+        QCOMPARE(toSign, 1);
+
+        // The back orders of the last year, through the model the tab shows.
+        QSignalSpy raised(context.backOrderManager(), &CitoBackOrderManager::productQuantityChanged);
+        QVERIFY(resultOf(context.backOrderManager()->addBackOrder(1003, 5)).ok());
+        QTRY_COMPARE(raised.size(), 1);
+        CitoBackOrderItemsModel backOrders(&context);
+        backOrders.setPeriod(QDate::currentDate().addYears(-1), QDate::currentDate());
+        QSignalSpy counted(context.backOrderManager(), &CitoBackOrderManager::ordersCountChanged);
+        backOrders.fetchMore(QModelIndex());
+        QTRY_COMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().first().toInt(), 1);
+        QCOMPARE(backOrders.index(0, 8).data().toString(), QStringLiteral("pole laos"));
     }
 
     void stoppedServiceIsAnUpstreamErrorUntilItReturns()
