@@ -20,6 +20,8 @@
 #include "client/src/ordering/citosigndialog.h"
 #include "client/src/ordering/materialsorderbackorderstabwidget.h"
 #include "client/src/ordering/materialsorderorderstabwidget.h"
+#include "client/src/ordering/materialsorderrightstabwidget.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/ordering/materialsorderquantitydialog.h"
 #include "data/records/sms.h"
 #include "data/stream/boundedread.h"
@@ -36,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QSqlQueryModel>
+#include <QSqlTableModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1232,6 +1236,128 @@ private slots:
         QCOMPARE(details.first().first().toString(), QStringLiteral("m1"));
         UrlHandler::setDesktopOpener(nullptr);
         MaterialsOrderOrdersTabWidget::setTemporaryFolder(QString());
+    }
+
+    // ---- ordering rights ----
+
+    void rightsTabKeepsTheListUntilTheServersAnswerAndSavesIt()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS CitoUserRights"));
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS DoctorList"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE DoctorList (id INTEGER PRIMARY KEY, firstName CHAR, lastName CHAR, "
+                                           "groupId INTEGER NOT NULL DEFAULT 0, deleted INTEGER)"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO DoctorList VALUES (2, 'Mari', 'Tamm', 2, 0), (3, 'Kati', 'Kask', 1, 0), "
+                                           "(4, 'Jaan', 'Aas', 4, 0), (5, 'Vana', 'Kasutaja', 2, 1), (6, 'Süsteem', 'Zuvelo', 255, 0)"));
+        Data::User kati;
+        kati.setId(3);
+        Data::Response login(Data::CitoUserRightsType, QVariant::fromValue(Data::UserList{kati}));
+        QVERIFY(CreateTables::createCitoUserRightsTable(login));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE name = 'CitoUserRights'")).toString(),
+                 QStringLiteral("CREATE TABLE CitoUserRights (`userId` INTEGER PRIMARY KEY, name CHAR, groupId CHAR)"));
+
+        f.script(Data::CitoUserRightsType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        QWidget window;
+        auto *tab = new MaterialsOrderRightsTabWidget(nullptr, &window);
+        auto *save = tab->findChild<QPushButton *>(QStringLiteral("buttonSaveRights"));
+        // The users on offer: neither deleted nor the system's own, by name, with their role.
+        QCOMPARE(tab->usersModel()->rowCount(), 3);
+        QCOMPARE(tab->usersModel()->index(0, 1).data().toString(), QStringLiteral("Aas Jaan"));
+        QCOMPARE(tab->usersModel()->index(0, 2).data().toString(), QStringLiteral("registraator"));
+        QCOMPARE(tab->usersModel()->index(2, 2).data().toString(), QStringLiteral("arst"));
+        // Until an answer the login's rights stay, and a failed answer leaves them and keeps saving off.
+        QVERIFY(MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+        window.show();
+        QVERIFY(f.waitForRequests(Data::CitoUserRightsType, 1));
+        QVERIFY(!f.requests(Data::CitoUserRightsType).first().parameters().contains(QStringLiteral("ctx[clinic_id]")));
+        QTRY_VERIFY(f.link.socket->linkState() == Socket::Connected && CacheDatabase::scalar(QStringLiteral("SELECT 1")).isValid());
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(tab->rightsModel()->rowCount(), 1);
+        QVERIFY(MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+
+        // The server's list: mari, and an id DoctorList lacks, which stays (and is saved again).
+        Data::User mari;
+        mari.setId(2);
+        Data::User gone;
+        gone.setId(99);
+        f.scriptRecord(Data::CitoUserRightsType, Data::UserList{mari, gone});
+        window.hide();
+        window.show();
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(tab->rightsModel()->rowCount(), 2);
+        QCOMPARE(tab->rightsModel()->index(0, 1).data().toString(), QStringLiteral("Kasutaja 99"));
+        QCOMPARE(tab->rightsModel()->index(1, 1).data().toString(), QStringLiteral("Tamm Mari"));
+        QCOMPARE(tab->rightsModel()->index(1, 2).data().toString(), QStringLiteral("arst"));
+        QVERIFY(!MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+
+        // Adding twice adds once; an unknown row cannot be clicked away.
+        tab->allUsers(tab->usersModel()->index(2, 1));
+        tab->allUsers(tab->usersModel()->index(1, 1));
+        tab->allUsers(tab->usersModel()->index(1, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 3);
+        QCOMPARE(tab->rightsModel()->index(0, 2).data().toString(), QStringLiteral("registraator"));
+        tab->allRights(tab->rightsModel()->index(1, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 3);
+        tab->allRights(tab->rightsModel()->index(2, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 2);
+
+        f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+        save->click();
+        QTRY_VERIFY(window.findChild<ToastWidget *>());
+        QCOMPARE(window.findChild<ToastWidget *>()->findChild<QLabel *>()->text(), QStringLiteral("Muudatused salvestatud!"));
+        QSet<uint> pushed;
+        QTRY_VERIFY([&] {
+            QList<QVariant> received;
+            f.link.server->run([&](DevServer &server, Store &) { received = server.received(); });
+            for (const QVariant &value : received) {
+                const Data::Response record(value);
+                if (record.type() == Data::CitoUserRightsType)
+                    for (const Data::User &user : record.data().value<Data::UserList>())
+                        pushed.insert(uint(user.id()));
+            }
+            return !pushed.isEmpty();
+        }());
+        QCOMPARE(pushed, (QSet<uint>{3, 99}));
+
+        // Without the link nothing is reported saved.
+        f.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return f.link.socket->linkState() != Socket::Connected; }));
+        save->click();
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+    }
+
+    // Only a manager or an administrator changes who orders; what they save is what the next login reads.
+    void serverTakesRightsOnlyFromManagers_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("reception (kati)") << qint32(0x01) << QList<uint>{2};
+        QTest::newRow("manager (jaan)") << qint32(0x04) << QList<uint>{3, 4};
+        QTest::newRow("administrator") << qint32(0x40) << QList<uint>{3, 4};
+    }
+    void serverTakesRightsOnlyFromManagers()
+    {
+        QFETCH(qint32, level);
+        QFETCH(QList<uint>, after);
+        OrderingFixture f(level);
+        QVERIFY(f.signedIn());
+        f.link.server->installCodeTables();
+        Data::UserList users;
+        for (uint id : {3u, 4u}) {
+            Data::User user;
+            user.setId(id);
+            users.append(user);
+        }
+        QVERIFY(f.link.socket->write(Data::Response(Data::CitoUserRightsType, QVariant::fromValue(users), QString()).toVariant()));
+        const Data::Response answer =
+            f.link.socket->send(Data::Request(Data::CitoUserRightsType), 5000).waitForResult(6000, Data::Response());
+        QList<uint> ids;
+        for (const Data::User &user : answer.data().value<Data::UserList>())
+            ids.append(uint(user.id()));
+        QCOMPARE(ids, after);
     }
 
     // ---- quantity entry ----
