@@ -40,7 +40,9 @@
 #include <QStandardItemModel>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1358,6 +1360,111 @@ private slots:
         for (const Data::User &user : answer.data().value<Data::UserList>())
             ids.append(uint(user.id()));
         QCOMPARE(ids, after);
+    }
+
+    // The three tabs over demo answers, as a user sees them.
+    void orderingTabsShowTheirRows()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto order = [](const QString &id, const QString &number, int day) {
+            DocumentHeader header;
+            header.setId(id);
+            header.setNumber(number);
+            header.setDate(QDate(2026, 12, day));
+            header.setSum(245.0f);
+            header.setVatSum(53.9f);
+            header.setTotalSum(298.9f);
+            header.setPaymentDate(QDate(2026, 12, day + 14));
+            return header;
+        };
+        DocumentHeader invoiced = order(QStringLiteral("1"), QStringLiteral("2026/901 A"), 2);
+        invoiced.setInvoiceNumber(QStringLiteral("A-1"));
+        invoiced.setPdfUrl(QStringLiteral("https://localhost/invoices/A-1.pdf"));
+        DocumentHeader medicine = order(QStringLiteral("3"), QStringLiteral("2026/903 A"), 15);
+        medicine.setPdfContent("%PDF-1.4");
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{invoiced, order(QStringLiteral("2"), QStringLiteral("2026/902 A"), 5), medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList());
+        BackOrderItemList backOrders;
+        for (int i = 0; i < 3; ++i) {
+            BackOrderItem item;
+            item.setId(QString::number(i));
+            item.setProductId(1001 + i);
+            item.setName(QStringList{QStringLiteral("Klaasionomeer 15 g"), QStringLiteral("Komposiit A3 4 g"), QStringLiteral("Nitriilkindad M 100 tk")}.at(i));
+            item.setPrice(24.5f + i);
+            item.setQuantity(5 + i);
+            item.setStartDate(QDate(2026, 11, 20 + i));
+            item.setArrivalDate(QDate(2026, 12, 28));
+            item.setStockStatus(i);
+            backOrders.append(item);
+        }
+        f.scriptRecord(Data::CitoBackOrderItemListType, backOrders);
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS DoctorList"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE DoctorList (id INTEGER PRIMARY KEY, firstName CHAR, lastName CHAR, "
+                                           "groupId INTEGER NOT NULL DEFAULT 0, deleted INTEGER)"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO DoctorList VALUES (2, 'Mari', 'Tamm', 2, 0), (3, 'Kati', 'Kask', 1, 0), "
+                                           "(4, 'Jaan', 'Aas', 4, 0), (7, 'Tiina', 'Mets', 2, 0)"));
+        Data::User mari;
+        mari.setId(2);
+        f.scriptRecord(Data::CitoUserRightsType, Data::UserList{mari});
+
+        QTabWidget window;
+        auto *orders = new MaterialsOrderOrdersTabWidget(&context, &window);
+        auto *backOrderTab = new MaterialsOrderBackOrdersTabWidget(&context, &window);
+        auto *rights = new MaterialsOrderRightsTabWidget(&context, &window);
+        window.addTab(orders, QStringLiteral("Tellimused"));
+        window.addTab(backOrderTab, QStringLiteral("Järeltellimused"));
+        window.addTab(rights, QStringLiteral("Tellimuste õigused"));
+        window.resize(964, 439);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto darkPixels = [](const QImage &picture, const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+            return dark;
+        };
+        QTRY_COMPARE(orders->model()->rowCount(), 3);
+        QTRY_VERIFY(!orders->model()->canFetchMore(QModelIndex()));
+        auto *table = orders->findChild<QTableView *>(QStringLiteral("orders"));
+        QApplication::processEvents();
+        QImage picture = orders->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-orders.png")));
+        // The medicine order's badges are drawn in its badge cell: the PDF icon's red and the contract.
+        const QRect badgeCell = table->visualRect(orders->model()->index(2, 8)).translated(table->viewport()->mapTo(orders, QPoint()));
+        int red = 0;
+        for (int y = badgeCell.top(); y <= badgeCell.bottom(); ++y)
+            for (int x = badgeCell.left(); x <= badgeCell.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+            }
+        QVERIFY2(red > 4, "the PDF badge is painted");
+        const QRect state = table->visualRect(orders->model()->index(2, 7)).translated(table->viewport()->mapTo(orders, QPoint()));
+        QVERIFY2(darkPixels(picture, state) > 10, "the state is written");
+
+        window.setCurrentIndex(1);
+        QTRY_COMPARE(backOrderTab->model()->rowCount(), 3);
+        QTRY_VERIFY(backOrderTab->model()->isLoaded());
+        QApplication::processEvents();
+        picture = backOrderTab->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-backorders.png")));
+        auto *items = backOrderTab->findChild<QTableView *>(QStringLiteral("items"));
+        const QRect status = items->visualRect(backOrderTab->model()->index(2, 8)).translated(items->viewport()->mapTo(backOrderTab, QPoint()));
+        QVERIFY2(darkPixels(picture, status) > 10, "the stock state is written");
+        QVERIFY(backOrderTab->findChild<QPushButton *>(QStringLiteral("fillBasket"))->isVisible());
+
+        window.setCurrentIndex(2);
+        QTRY_VERIFY(rights->findChild<QPushButton *>(QStringLiteral("buttonSaveRights"))->isEnabled());
+        QApplication::processEvents();
+        picture = rights->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-rights.png")));
+        auto *holders = rights->findChild<QTreeView *>(QStringLiteral("listUserRights"));
+        QCOMPARE(rights->rightsModel()->rowCount(), 1);
+        const QRect holder = holders->visualRect(rights->rightsModel()->index(0, 1)).translated(holders->viewport()->mapTo(rights, QPoint()));
+        QVERIFY2(darkPixels(picture, holder) > 10, "the right's holder is listed");
     }
 
     // ---- quantity entry ----

@@ -49,6 +49,11 @@ MaterialsOrderBackOrdersTabWidget::MaterialsOrderBackOrdersTabWidget(CitoContext
     auto *numeric = new NumericViewDelegate(this);
     ui->items->setItemDelegateForColumn(CitoBackOrderItemsModel::PriceColumn, numeric);
     ui->items->setItemDelegateForColumn(CitoBackOrderItemsModel::QuantityColumn, numeric);
+    // Quantities, dates and states are shown whole; the name takes the rest.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        for (int column = CitoBackOrderItemsModel::DiscountColumn; column < CitoBackOrderItemsModel::ColumnCount; ++column)
+            ui->items->resizeColumnToContents(column);
+    });
     // The period is fixed to the last year: the bar stays hidden.
     ui->filters->hide();
 }

@@ -54,8 +54,13 @@ MaterialsOrderOrdersTabWidget::MaterialsOrderOrdersTabWidget(CitoContext *contex
     connect(m_badgesDelegate, &BadgesViewDelegate::customUrlHandlerRequested, this,
             [this](const QUrl &url) { handleUrl(url); });
     connect(ui->filterButton, &QPushButton::clicked, this, &MaterialsOrderOrdersTabWidget::updateFilters);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this,
-            [this] { ui->orders->resizeColumnToContents(CitoPickOrdersModel::BadgesColumn); });
+    // Numbers and dates are shown whole; the payment date's column takes the rest.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        for (int column = CitoPickOrdersModel::NumberColumn; column < CitoPickOrdersModel::PaymentDateColumn; ++column)
+            ui->orders->resizeColumnToContents(column);
+        ui->orders->resizeColumnToContents(CitoPickOrdersModel::StateColumn);
+        ui->orders->resizeColumnToContents(CitoPickOrdersModel::BadgesColumn);
+    });
 
     // The list loads the period the edits show from its first fetch on.
     const QSignalBlocker blockFrom(ui->dateFrom);
