@@ -301,6 +301,65 @@ private slots:
         QCOMPARE(backOrders.index(0, 8).data().toString(), QStringLiteral("pole laos"));
     }
 
+    // A material added, renamed and removed at one workstation reaches the other, once per change,
+    // and never comes back to the one that changed it.
+    void materialChangesReachTheOtherWorkstation()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        Socket *first = o.f.link.socket.get();
+        o.f.link.addUser(7, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        FakeHost otherHost;
+        otherHost.settings = o.f.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        other.loginWithPassword(QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        o.f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+
+        Data::Material material;
+        material.setCode("KL-1");
+        material.setDescription(QStringLiteral("Kummikindad"));
+        material.setWorkTypes({3});
+        const Data::Response added =
+            first->send(Data::Request(Data::MaterialType, 8, QVariant::fromValue(material)), 5000).waitForResult(6000, Data::Response());
+        material = added.data().value<Data::Material>();
+        QVERIFY(material.id() != 0);
+        QTRY_COMPARE(otherHost.materials.size(), 1);
+        QCOMPARE(otherHost.materials.first().description(), QStringLiteral("Kummikindad"));
+
+        auto pushes = [&] {
+            int count = 0;
+            o.f.link.server->run([&](DevServer &server, Store &) {
+                for (const QVariant &value : server.received())
+                    count += value.userType() == Data::ResponseMetaTypeId && Data::Response(value).type() == Data::MaterialListType ? 1 : 0;
+            });
+            return count;
+        };
+        material.setDescription(QStringLiteral("Nitriilkindad"));
+        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
+        QTRY_COMPARE(otherHost.materials.size(), 2);
+        QCOMPARE(otherHost.materials.last().description(), QStringLiteral("Nitriilkindad"));
+        QCOMPARE(o.materials().last().description(), QStringLiteral("Nitriilkindad"));
+        material.setDeleted(true);
+        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
+        QTRY_COMPARE(otherHost.materials.size(), 3);
+        QVERIFY(otherHost.materials.last().deleted());
+        QVERIFY(o.materials().isEmpty());
+        QCOMPARE(pushes(), 2);
+        QVERIFY(o.f.link.host.materials.isEmpty());
+
+        // The receiving workstation applies them to its cache without sending anything back.
+        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(1)));
+        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).description(), QStringLiteral("Nitriilkindad"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 1);
+        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(2)));
+        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).id(), 0u);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 0);
+        QCOMPARE(pushes(), 2);
+    }
+
     void stoppedServiceIsAnUpstreamErrorUntilItReturns()
     {
         Ordering o;
