@@ -1221,8 +1221,9 @@ private slots:
         QVERIFY(tab->handleUrl(sign));
         QVERIFY(tab->handleUrl(QUrl(QStringLiteral("https://supplier.example/a.pdf"))));
         QVERIFY(tab->handleUrl(QUrl(QStringLiteral("x-zuvelo://u@pdfcontent.cito.zuvelo/?m1"))));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("x-zuvelo://pdfcontent.cito.zuvelo:80/?m1"))));
         QVERIFY(!tab->handleUrl(QUrl(QStringLiteral("file:///tmp/x.pdf"))));
-        QCOMPARE(window.urls.size(), 3);
+        QCOMPARE(window.urls.size(), 4);
         QCOMPARE(window.urls.at(0), sign);
         QCOMPARE(opened.size(), 2);
 
