@@ -3,6 +3,7 @@
 // the small ordering windows.
 
 #include "client/src/cache/materialmodel.h"
+#include "client/src/cache/materialvisitmodel.h"
 #include "client/src/kit/citoquantitymenu.h"
 #include "client/src/kit/numericviewdelegate.h"
 #include "client/src/kit/badge.h"
@@ -1466,6 +1467,46 @@ private slots:
         QCOMPARE(rights->rightsModel()->rowCount(), 1);
         const QRect holder = holders->visualRect(rights->rightsModel()->index(0, 1)).translated(holders->viewport()->mapTo(rights, QPoint()));
         QVERIFY2(darkPixels(picture, holder) > 10, "the right's holder is listed");
+    }
+
+    // ---- clinic materials ----
+
+    void visitTypeListsEachLinkedMaterialOnce()
+    {
+        CacheDatabase cache;
+        for (const char *sql : {"DROP TABLE IF EXISTS Materials", "DROP TABLE IF EXISTS Materials_byVisitType",
+                                "DROP TABLE IF EXISTS materialUnits"})
+            CacheDatabase::exec(QString::fromLatin1(sql));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
+                                           "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+        CacheDatabase::exec(QStringLiteral("CREATE TABLE materialUnits (code CHAR(5), desc2 CHAR(30))"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO materialUnits VALUES ('tk', 'tükk')"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KL-1', 'kummikindad', '', '2', 'tk', 0), "
+                                           "(2, 'SP-1', 'Süljeimur', 'Imur', '1', 'pk', 1), (3, 'DE-1', 'Komposiit', '', '1', 'g', 1)"));
+        // Kindad are linked to visit type 3 twice, and to 4; the saliva ejector to 3; the composite to 4 only.
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (3, 'KL-1'), (3, 'KL-1'), (4, 'KL-1'), "
+                                           "(3, 'SP-1'), (4, 'DE-1'), (13, 'DE-1')"));
+        MaterialVisitModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 5);
+        model.setupModelData(3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("KL-1"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("tükk"));
+        QCOMPARE(model.material(model.index(0, 0)).workTypes(), (QSet<quint8>{3, 4}));
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("Imur"));
+        QCOMPARE(model.index(1, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Süljeimur"));
+        QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("pk"));
+        QVERIFY(!model.index(1, 0).data(Qt::UserRole).isValid());
+        // 1 would match 13 as a text prefix; it is compared as a number.
+        model.setupModelData(1);
+        QCOMPARE(model.rowCount(), 0);
+        model.setupModelData(13);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.material(model.index(0, 0)).code(), QByteArray("DE-1"));
+        QCOMPARE(model.material(QModelIndex()).id(), 0u);
     }
 
     // ---- quantity entry ----
