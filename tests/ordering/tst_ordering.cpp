@@ -4,6 +4,7 @@
 
 #include "client/src/cache/materialmodel.h"
 #include "client/src/cache/materialvisitmodel.h"
+#include "client/src/cache/model.h"
 #include "client/src/kit/citoquantitymenu.h"
 #include "client/src/kit/numericviewdelegate.h"
 #include "client/src/kit/badge.h"
@@ -1507,6 +1508,15 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.material(model.index(0, 0)).code(), QByteArray("DE-1"));
         QCOMPARE(model.material(QModelIndex()).id(), 0u);
+
+        // The one list of the process keeps its visit type when a login refills it.
+        Model models;
+        MaterialVisitModel *shared = models.materialVisitModel();
+        QCOMPARE(models.materialVisitModel(), shared);
+        shared->setupModelData(4);
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (4, 'SP-1')"));
+        models.refreshForLogin();
+        QCOMPARE(shared->rowCount(), 3);
     }
 
     // ---- quantity entry ----

@@ -30,6 +30,7 @@ class CountryModel;
 class DoctorListModel;
 class DoctorsTreeModel;
 class DocumentsModel;
+class MaterialVisitModel;
 class NomescoModel;
 class HPAppReasonModel;
 class PatientListModel;
@@ -86,6 +87,10 @@ public:
     QSqlQueryModel *clinicsComboModel();
     QSqlQueryModel *drugFormsModel();
     QSqlQueryModel *materialUnitsModel();
+    // The visit types as the materials' check columns take them (by desc3).
+    QSqlQueryModel *priceGroupsModel();
+    // The materials of one visit type; rebuilt for its visit type at each login.
+    MaterialVisitModel *materialVisitModel();
     QSqlQueryModel *patientReferredComboModel();
     QSqlQueryModel *tvlEndTypeComboModel();
     QSqlQueryModel *tvlTreatmentTypeComboModel();
