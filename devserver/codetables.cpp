@@ -20,6 +20,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/diagnoses.h"
 #include "devserver/pricelists.h"
+#include "devserver/orderingrights.h"
 #include "devserver/server.h"
 #include "devserver/toothcatalogue.h"
 
@@ -484,14 +485,6 @@ Data::CashDeskList cashDesks()
     return list;
 }
 
-// The demo doctor mari (2) may order from the supplier; kati (3), of the reception, may not.
-Data::UserList orderingRights()
-{
-    Data::User mari;
-    mari.setId(2);
-    return {mari};
-}
-
 Data::SettingList settings()
 {
     return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false),
@@ -557,7 +550,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::CashDeskListType: return QVariant::fromValue(cashDesks());
     case Data::DocumentListType: return QVariant::fromValue(Data::DocumentList());
     case Data::ClinicZeroBanks: return QVariant::fromValue(Data::ClinicBankAccountList());
-    case Data::CitoUserRightsType: return QVariant::fromValue(orderingRights());
+    case Data::CitoUserRightsType: return QVariant::fromValue(storedOrderingRights(server));
     default: return QVariant();
     }
 }
@@ -648,4 +641,5 @@ void installCodeTables(DevServer &server)
     installDiagnoses(server);
     // The price list and its masters change by push (31) and are served from the store.
     installPriceLists(server);
+    installOrderingRights(server);
 }

@@ -281,6 +281,27 @@ void installSupplier(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(material));
         self->answer(session, response);
+        self->pushToOthers(session, QVariant::fromValue(Data::MaterialList{material}));
+    });
+
+    // A changed or removed clinic material: stored (a removed one dropped) and passed to the
+    // firm's other workstations, never back to the one that sent it.
+    server.setPushHandler(Data::MaterialListType, [self, relay](ServerSession *session, const Data::Response &record) {
+        const Data::MaterialList changed = record.data().value<Data::MaterialList>();
+        Data::MaterialList kept;
+        for (const Data::Material &material : changed) {
+            if (material.id() == 0)
+                continue;
+            for (int i = relay->m_materials.size() - 1; i >= 0; --i) {
+                if (relay->m_materials.at(i).id() == material.id())
+                    relay->m_materials.removeAt(i);
+            }
+            if (!material.deleted())
+                relay->m_materials.append(material);
+            kept.append(material);
+        }
+        if (!kept.isEmpty())
+            self->pushToOthers(session, QVariant::fromValue(kept));
     });
 
     // The national register of health professionals: the demo doctors hold licences.

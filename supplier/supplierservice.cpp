@@ -24,6 +24,7 @@ enum Type {
     ProductListType = 142, ProductGroupListType = 143, BasketItemListType = 150, BasketType = 151, ProductType = 152,
     BasketConfirmType = 153, ClientListType = 155, PickOrderHeaderListType = 156, BackOrderType = 158,
     BackOrderItemListType = 159, ClientType = 160, BasketFromBackOrderType = 165, SignedDocumentType = 166, BasketHeaderType = 168,
+    InvoiceHeaderListType = 177,
 };
 
 constexpr int HashIterations = 20000;
@@ -146,6 +147,8 @@ SupplierService::SupplierService(const QString &databasePath, QObject *parent) :
              "quantity INTEGER, startDate TEXT)",
              "CREATE TABLE IF NOT EXISTS orders (id INTEGER PRIMARY KEY AUTOINCREMENT, clientId INTEGER, number TEXT, "
              "date TEXT, sumCents INTEGER, vatCents INTEGER, pdf BLOB, signed INTEGER, bdoc BLOB)",
+             // The invoice of an order names it by number; a medicine order is invoiced once signed.
+             "CREATE TABLE IF NOT EXISTS invoices (number TEXT PRIMARY KEY, clientId INTEGER, orderId INTEGER, date TEXT)",
          })
         q.exec(QString::fromLatin1(table));
 }
@@ -215,6 +218,28 @@ void SupplierService::seedDemo()
     addClient(1001, QStringLiteral("kesklinn"), QStringLiteral("ORVI LAB"), true);
     addClient(1003, QStringLiteral("kesklinn"), QStringLiteral("Kesklinna Hambaravi"), true);
     addClient(1002, QStringLiteral("tartu"), QStringLiteral("Tartu Hambaravi OÜ"), false);
+    // The central clinic's orders of the last weeks: two invoiced, one medicine order awaiting its signature.
+    const QDate today = QDate::currentDate();
+    struct Past { int daysAgo; qint64 sumCents, vatCents; bool medicine; };
+    int number = 900;
+    for (const Past &past : {Past{35, 24500, 5390, false}, Past{12, 7200, 1584, false}, Past{2, 5690, 512, true}}) {
+        const QDate date = today.addDays(-past.daysAgo);
+        const QString orderNumber = QStringLiteral("%1/%2 A").arg(date.year()).arg(++number);
+        q.prepare(QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (?,?,?,?,?,?,0)"));
+        for (const QVariant &v : {QVariant(1001), QVariant(orderNumber), QVariant(date.toString(Qt::ISODate)), QVariant(past.sumCents),
+                                  QVariant(past.vatCents),
+                                  QVariant(past.medicine ? orderPdf(orderNumber, {QStringLiteral("Artikaiin 4% 50 tk - 1")}) : QByteArray())})
+            q.addBindValue(v);
+        q.exec();
+        const qint64 orderId = q.lastInsertId().toLongLong();
+        if (past.medicine)
+            continue;
+        q.prepare(QStringLiteral("INSERT INTO invoices VALUES (?,?,?,?)"));
+        for (const QVariant &v : {QVariant(QStringLiteral("A-%1").arg(orderId)), QVariant(1001), QVariant(orderId),
+                                  QVariant(date.addDays(1).toString(Qt::ISODate))})
+            q.addBindValue(v);
+        q.exec();
+    }
 }
 
 void SupplierService::setPassword(const QString &username, const QString &password)
@@ -344,6 +369,17 @@ void SupplierService::answerHttp(QSslSocket *socket, QByteArray &buffer)
         if (method == "GET" && path.startsWith("/photos/") && path.endsWith(".png")) {
             type = "image/png";
             content = photoPng(path.mid(8, path.size() - 12).toLongLong());
+        } else if (method == "GET" && path.startsWith("/invoices/") && path.endsWith(".pdf")) {
+            const QString number = QString::fromLatin1(path.mid(10, path.size() - 14));
+            QSqlQuery known(m_db);
+            known.prepare(QStringLiteral("SELECT 1 FROM invoices WHERE number = ?"));
+            known.addBindValue(number);
+            if (known.exec() && known.next()) {
+                type = "application/pdf";
+                content = orderPdf(number, {QStringLiteral("Arve %1").arg(number)});
+            } else {
+                status = "404 Not Found";
+            }
         } else if (m_failing) {
             status = "503 Service Unavailable";
         } else if (method != "POST" || path != "/relay") {
@@ -668,6 +704,12 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
         const QString number = QStringLiteral("%1/%2 A").arg(QDate::currentDate().year()).arg((count.next() ? count.value(0).toInt() : 0) + 1);
         select(db, QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (?,?,?,?,?,?,0)"),
                {clientId, number, todayText(), sum, vat, medicine ? orderPdf(number, lines) : QByteArray()});
+        if (!medicine) {
+            QSqlQuery last = select(db, QStringLiteral("SELECT MAX(id) FROM orders"));
+            const qint64 orderId = last.next() ? last.value(0).toLongLong() : 0;
+            select(db, QStringLiteral("INSERT INTO invoices VALUES (?,?,?,?)"),
+                   {QStringLiteral("A-%1").arg(orderId), clientId, orderId, todayText()});
+        }
         select(db, QStringLiteral("DELETE FROM basket WHERE clientId = ?"), {clientId});
         submitted.setOk(true);
         submitted.setMessage(QStringLiteral("Tellimus %1 on edastatud").arg(number));
@@ -675,13 +717,33 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
     }
     case PickOrderHeaderListType: {
         DocumentHeaderList headers;
-        QSqlQuery q = select(db, QStringLiteral("SELECT id, number, date, sumCents, vatCents, pdf, signed, bdoc FROM orders "
-                                                "WHERE clientId = ? AND date BETWEEN ? AND ? ORDER BY id"),
+        QSqlQuery q = select(db, QStringLiteral("SELECT o.id, o.number, o.date, o.sumCents, o.vatCents, o.pdf, o.signed, o.bdoc, "
+                                                "i.number FROM orders o LEFT JOIN invoices i ON i.orderId = o.id "
+                                                "WHERE o.clientId = ? AND o.date BETWEEN ? AND ? ORDER BY o.id"),
                              {clientId, parameters.value(QStringLiteral("from")).toString(),
                               parameters.value(QStringLiteral("to")).toString()});
-        while (q.next())
-            headers.append(documentFrom(q));
+        while (q.next()) {
+            DocumentHeader header = documentFrom(q);
+            header.setInvoiceNumber(q.value(8).toString());
+            headers.append(header);
+        }
         return recordJson(headers);
+    }
+    case InvoiceHeaderListType: {
+        DocumentHeaderList invoices;
+        QSqlQuery q = select(db, QStringLiteral("SELECT number, date FROM invoices WHERE clientId = ? AND date BETWEEN ? AND ? "
+                                                "ORDER BY number"),
+                             {clientId, parameters.value(QStringLiteral("from")).toString(),
+                              parameters.value(QStringLiteral("to")).toString()});
+        while (q.next()) {
+            DocumentHeader invoice;
+            invoice.setId(q.value(0).toString());
+            invoice.setNumber(q.value(0).toString());
+            invoice.setDate(QDate::fromString(q.value(1).toString(), Qt::ISODate));
+            invoice.setPdfUrl(QStringLiteral("https://localhost:%1/invoices/%2.pdf").arg(serverPort()).arg(invoice.number()));
+            invoices.append(invoice);
+        }
+        return recordJson(invoices);
     }
     case SignedDocumentType: {
         Response response;

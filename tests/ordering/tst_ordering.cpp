@@ -3,15 +3,27 @@
 // the small ordering windows.
 
 #include "client/src/cache/materialmodel.h"
+#include "client/src/cache/materialvisitmodel.h"
+#include "client/src/cache/model.h"
 #include "client/src/kit/citoquantitymenu.h"
 #include "client/src/kit/numericviewdelegate.h"
+#include "client/src/kit/badge.h"
+#include "client/src/kit/questions.h"
+#include "client/src/kit/toastwidget.h"
+#include "client/src/link/socket.h"
+#include "client/src/ordering/citobackorderitemsmodel.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
 #include "client/src/ordering/citodialogs.h"
 #include "client/src/ordering/citosettings.h"
+#include "client/src/ordering/citopickordersmodel.h"
 #include "client/src/ordering/citosigndialog.h"
+#include "client/src/ordering/materialsorderbackorderstabwidget.h"
+#include "client/src/ordering/materialsorderorderstabwidget.h"
+#include "client/src/ordering/materialsorderrightstabwidget.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/ordering/materialsorderquantitydialog.h"
 #include "data/records/sms.h"
 #include "data/stream/boundedread.h"
@@ -20,6 +32,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +40,12 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QSqlQueryModel>
+#include <QSqlTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Data::Cito;
@@ -829,6 +848,675 @@ private slots:
         QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 2));
         QVERIFY(f.waitForRequests(Data::CitoBasketHeaderType, 2));
         QTRY_COMPARE(context.basketItemsModel()->rowCount(), 1);
+    }
+
+    // ---- back orders ----
+
+    void backOrdersDropFinishedLinesAndReportStock()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto entry = [](const QString &id, int productId, int status) {
+            BackOrderItem item;
+            item.setId(id);
+            item.setProductId(productId);
+            item.setName(id);
+            item.setStockStatus(status);
+            item.setQuantity(4);
+            item.setPrice(2.5f);
+            return item;
+        };
+        BackOrderItem arriving = entry(QStringLiteral("b"), 12, 2);
+        arriving.setArrivalDate(QDate(2025, 3, 3));
+        arriving.setDiscountPercent(7.0f);
+        f.scriptRecord(Data::CitoBackOrderItemListType,
+                       BackOrderItemList{entry(QStringLiteral("a"), 11, -1), arriving, entry(QStringLiteral("c"), 13, 0)});
+        CitoBackOrderItemsModel model(&context);
+        model.setPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31));
+        // Late enough that the placeholder is seen.
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::CitoBackOrderItemListType, 300); });
+        QSignalSpy counts(context.backOrderManager(), &CitoBackOrderManager::ordersCountChanged);
+        QSignalSpy inStock(context.backOrderManager(), &CitoBackOrderManager::backorderInStock);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        // While it loads: one placeholder row, its name column the only one with a text.
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(!model.index(0, 1).data().isValid());
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("b"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("7.00 %"));
+        QCOMPARE(model.index(0, 4).data().toString(), QStringLiteral("2.50"));
+        QCOMPARE(model.index(0, 7).data().toString(), QStringLiteral("03.03.2025"));
+        QCOMPARE(model.index(0, 6).data().toString(), QString());
+        QCOMPARE(model.index(0, 8).data().toString(), QStringLiteral("laos"));
+        QCOMPARE(model.index(1, 8).data().toString(), QStringLiteral("pole laos"));
+        QCOMPARE(model.index(1, 0).data(Qt::UserRole).value<BackOrderItem>().productId(), 13);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toInt(), 2);
+        QCOMPARE(inStock.size(), 1);
+        const Data::Request sent = f.requests(Data::CitoBackOrderItemListType).first();
+        QCOMPARE(sent.parameter(QStringLiteral("from")), QVariant(QDate(2024, 1, 1)));
+        QCOMPARE(sent.parameter(QStringLiteral("to")), QVariant(QDate(2024, 12, 31)));
+
+        // A failed reload keeps the rows and the count the title shows.
+        f.script(Data::CitoBackOrderItemListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        model.reset();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderItemListType, 2));
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(context.backOrderManager()->ordersCount(), 2);
+
+        // Only out-of-stock lines: counted, no in-stock news; a changed back order reloads the same period.
+        f.scriptRecord(Data::CitoBackOrderItemListType, BackOrderItemList{entry(QStringLiteral("c"), 13, 0)});
+        emit context.backOrderManager()->productQuantityChanged(99);
+        QVERIFY(!model.isLoaded());
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(counts.size(), 2);
+        QCOMPARE(counts.last().first().toInt(), 1);
+        QCOMPARE(inStock.size(), 1);
+        QCOMPARE(f.requests(Data::CitoBackOrderItemListType).last().parameter(QStringLiteral("from")), QVariant(QDate(2024, 1, 1)));
+    }
+
+    void backOrderStockTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("finished") << -1 << QStringLiteral("lõpetatud");
+        QTest::newRow("none") << 0 << QStringLiteral("pole laos");
+        QTest::newRow("partly") << 1 << QStringLiteral("osaliselt laos");
+        QTest::newRow("in stock") << 2 << QStringLiteral("laos");
+        QTest::newRow("unknown") << 5 << QStringLiteral("teadmata");
+    }
+
+    void backOrderStockTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        QCOMPARE(CitoBackOrderItemsModel::stockStatusText(status), text);
+    }
+
+    void backOrdersTabRaisesCancelsAndFills()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        CitoContext context(2);
+        BackOrderItem item;
+        item.setId(QStringLiteral("x"));
+        item.setProductId(77);
+        item.setName(QStringLiteral("Kindad"));
+        item.setQuantity(3);
+        f.scriptRecord(Data::CitoBackOrderItemListType, BackOrderItemList{item});
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::CitoBackOrderType); });
+        QWidget window;
+        auto *tab = new MaterialsOrderBackOrdersTabWidget(&context, &window);
+        window.resize(900, 400);
+        window.show();
+        QTRY_COMPARE(tab->model()->rowCount(), 1);
+        QTRY_VERIFY(tab->model()->isLoaded());
+        QCOMPARE(tab->model()->from(), Socket::dateTime().date().addYears(-1));
+        auto *table = tab->findChild<QTableView *>(QStringLiteral("items"));
+        QVERIFY(table->isColumnHidden(0) && table->isColumnHidden(1));
+        QVERIFY(!tab->findChild<QWidget *>(QStringLiteral("filters"))->isVisible());
+
+        // 0 (or a cancelled input) sends nothing; a click outside the quantity column asks nothing.
+        int asked = 0;
+        int answer = 0;
+        MaterialsOrderBackOrdersTabWidget::setAskQuantity([&](QWidget *) { ++asked; return answer; });
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 2)));
+        QCOMPARE(asked, 0);
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 5)));
+        QCOMPARE(asked, 1);
+        QVERIFY(!tab->overlay()->isVisible());
+        answer = 5;
+        QMetaObject::invokeMethod(tab, "on_items_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 5)));
+        QVERIFY(tab->overlay()->isVisible());
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 1));
+        Data::Request raised = f.requests(Data::CitoBackOrderType).first();
+        QCOMPARE(raised.action(), 8);
+        QCOMPARE(raised.parameter(QStringLiteral("productId")).toLongLong(), qint64(77));
+        QCOMPARE(raised.parameter(QStringLiteral("quantity")), QVariant(int(5)));
+        QCOMPARE(f.requests(Data::CitoBackOrderType).size(), 1);
+
+        // A refusal: the warning with the supplier's text, the layer hidden.
+        Data::Cito::Response refused;
+        refused.setMessage(QStringLiteral("Ei saa"));
+        tab->handleResponse(refused);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.last().title, QStringLiteral("Tõrge"));
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Esines tõrge!\n\nEi saa"));
+        QVERIFY(!tab->overlay()->isVisible());
+
+        // "Tühista" goes at once with the whole quantity; the menu opens only over a row.
+        f.link.server->run([](DevServer &server, Store &) { server.release(Data::CitoBackOrderType); });
+        Data::Cito::Response ok;
+        ok.setOk(true);
+        f.scriptRecord(Data::CitoBackOrderType, ok);
+        int menus = 0;
+        MaterialsOrderBackOrdersTabWidget::setChooseAction([&](QMenu *menu, const QPoint &) {
+            ++menus;
+            return menu->actions().at(1);
+        });
+        QMetaObject::invokeMethod(tab, "on_items_customContextMenuRequested", Q_ARG(QPoint, QPoint(5, table->viewport()->height() - 2)));
+        QCOMPARE(menus, 0);
+        const QPoint onRow = table->visualRect(tab->model()->index(0, 2)).center();
+        QMetaObject::invokeMethod(tab, "on_items_customContextMenuRequested", Q_ARG(QPoint, onRow));
+        QCOMPARE(menus, 1);
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 2));
+        const Data::Request cancelled = f.requests(Data::CitoBackOrderType).last();
+        QCOMPARE(cancelled.action(), 7);
+        QCOMPARE(cancelled.parameter(QStringLiteral("quantity")), QVariant(100000000.0));
+        // The accepted cancel reloads the back orders.
+        QVERIFY(f.waitForRequests(Data::CitoBackOrderItemListType, 2));
+
+        // Filling: a question first; without remarks a toast, with remarks the dialog, refused a warning.
+        Questions::setAsk([](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) {
+            return text == QStringLiteral("Lisan kõik järeltellimuses olevad tooted ostukorvi?") ? QMessageBox::Yes
+                                                                                                  : QMessageBox::No;
+        });
+        BasketOrderFillResponse filled;
+        filled.setOk(true);
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, filled);
+        const int basketLoads = f.requests(Data::CitoBasketItemListType).size();
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_VERIFY(window.findChild<ToastWidget *>());
+        QCOMPARE(window.findChild<ToastWidget *>()->findChild<QLabel *>()->text(), QStringLiteral("Järeltellimuse tooted lisati ostukorvi!"));
+        QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, basketLoads + 1));
+        int dialogs = 0;
+        CitoBasketMessagesDialog::setRunHook([&](CitoBasketMessagesDialog *dialog) {
+            ++dialogs;
+            QCOMPARE(dialog->model()->rowCount(), 1);
+        });
+        BasketMessage note;
+        note.setProduct(QStringLiteral("Kindad"));
+        note.setText(QStringLiteral("Toodet ei ole laos"));
+        filled.setMessages({note});
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, filled);
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_COMPARE(dialogs, 1);
+        BasketOrderFillResponse notFilled;
+        notFilled.setMessage(QStringLiteral("Konto suletud"));
+        f.scriptRecord(Data::CitoBasketFromBackOrderType, notFilled);
+        QMetaObject::invokeMethod(tab, "on_fillBasket_clicked");
+        QTRY_COMPARE(notifier.boxes.size(), 2);
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Järeltellimuste ostukorvi lisamine nurjus!\n\nKonto suletud"));
+        MaterialsOrderBackOrdersTabWidget::setAskQuantity(nullptr);
+        MaterialsOrderBackOrdersTabWidget::setChooseAction(nullptr);
+        CitoBasketMessagesDialog::setRunHook(nullptr);
+        Questions::setAsk(nullptr);
+    }
+
+    // ---- orders ----
+
+    void ordersLoadThenMergeTheirInvoices()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto document = [](const QString &id, const QString &number) {
+            DocumentHeader header;
+            header.setId(id);
+            header.setNumber(number);
+            header.setDate(QDate(2025, 3, 14));
+            header.setSum(10.0f);
+            header.setVatSum(2.2f);
+            header.setTotalSum(12.2f);
+            header.setPaymentDate(QDate(2025, 4, 1));
+            return header;
+        };
+        DocumentHeader billed = document(QStringLiteral("o1"), QStringLiteral("2025/1"));
+        billed.setInvoiceNumber(QStringLiteral("A-9"));
+        billed.setPdfUrl(QStringLiteral("https://supplier.example/own.pdf"));
+        DocumentHeader unmatched = document(QStringLiteral("o2"), QStringLiteral("2025/2"));
+        unmatched.setInvoiceNumber(QStringLiteral("B-1"));
+        unmatched.setPdfUrl(QStringLiteral("file:///etc/passwd"));
+        DocumentHeader medicine = document(QStringLiteral("ravim ä/1"), QStringLiteral("2025/3"));
+        medicine.setPdfContent("%PDF-1.4");
+        DocumentHeader invoice;
+        invoice.setNumber(QStringLiteral("A-9"));
+        invoice.setPdfUrl(QStringLiteral("https://supplier.example/invoice.pdf"));
+        DocumentHeader otherCase = invoice;
+        otherCase.setNumber(QStringLiteral("b-1"));
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{billed, unmatched, medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList{invoice, otherCase});
+
+        CitoPickOrdersModel model(&context);
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::CitoPickOrderHeaderListType, 300); });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setPeriod(QDate(2025, 3, 1), QDate(2025, 3, 31));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(f.waitForRequests(Data::CitoInvoiceHeaderListType, 1));
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && model.index(0, 0).data(Qt::UserRole)
+                                                                   .value<DocumentHeader>().matchedInvoiceNumber() == QStringLiteral("A-9"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(f.requests(Data::CitoInvoiceHeaderListType).first().parameter(QStringLiteral("to")), QVariant(QDate(2025, 3, 31)));
+
+        auto badges = [&](int row) { return model.index(row, 8).data(Badge::BadgeListRole).value<BadgeList>(); };
+        QCOMPARE(model.index(0, 7).data().toString(), QStringLiteral("arve A-9"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("10.00"));
+        QCOMPARE(model.index(0, 6).data().toString(), QStringLiteral("01.04.2025"));
+        QCOMPARE(badges(0).size(), 1);
+        QCOMPARE(badges(0).first().text(), QStringLiteral("Ava arve PDF kujul"));
+        QCOMPARE(badges(0).first().url(), QUrl(QStringLiteral("https://supplier.example/invoice.pdf")));
+        // No invoice of the same number (letter case counts): the own link stays, but a local file is never offered.
+        QCOMPARE(model.index(1, 7).data().toString(), QStringLiteral("arve B-1"));
+        QVERIFY(badges(1).isEmpty());
+        // The medicine order: no sums, to be signed, its own PDF and the signing link.
+        for (int column = 3; column <= 6; ++column)
+            QVERIFY(!model.index(2, column).data().isValid());
+        QCOMPARE(model.index(2, 7).data().toString(), QStringLiteral("allkirjasta"));
+        QCOMPARE(badges(2).size(), 2);
+        QCOMPARE(badges(2).at(0).text(), QStringLiteral("Ava tellimus PDF kujul"));
+        QCOMPARE(badges(2).at(0).url().toString(QUrl::FullyEncoded),
+                 QStringLiteral("x-zuvelo://pdfcontent.cito.zuvelo/?ravim%20%C3%A4%2F1"));
+        QCOMPARE(badges(2).at(1).text(), QStringLiteral("Allkirjasta tellimus"));
+        QCOMPARE(badges(2).at(1).url().toString(QUrl::FullyEncoded), QStringLiteral("x-zuvelo://sign.cito.zuvelo/?ravim%20%C3%A4%2F1"));
+        QCOMPARE(resultOf(context.documentHeader(QStringLiteral("ravim ä/1"))).pdfContent(), QByteArray("%PDF-1.4"));
+
+        // A new period drops the answers of the old one; an empty list asks for no invoices.
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList());
+        model.setPeriod(QDate(2025, 1, 1), QDate(2025, 1, 31));
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 2));
+        const Data::Request january = f.requests(Data::CitoPickOrderHeaderListType).last();
+        model.setPeriod(QDate(2025, 2, 1), QDate(2025, 2, 28));
+        model.receivePickOrders(withData(january, QVariant::fromValue(DocumentHeaderList{billed})));
+        QVERIFY(!model.index(0, 0).data(Qt::UserRole).isValid());
+        model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && model.rowCount() == 0);
+        QCOMPARE(f.requests(Data::CitoInvoiceHeaderListType).size(), 1);
+
+        // A submitted basket empties the list but keeps the period for the next load.
+        const int loads = f.requests(Data::CitoPickOrderHeaderListType).size();
+        emit context.basketManager()->confirmed();
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, loads + 1));
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).last().parameter(QStringLiteral("from")), QVariant(QDate(2025, 2, 1)));
+    }
+
+    void ordersTabPeriodsAndDocuments()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        f.link.host.setDateTime(QDateTime(QDate(2024, 3, 31), QTime(12, 0)));
+        CitoContext context(2);
+        DocumentHeader medicine;
+        medicine.setId(QStringLiteral("m1"));
+        medicine.setNumber(QStringLiteral("2024/7"));
+        medicine.setPdfContent("%PDF-1.4 tellimus");
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList());
+
+        struct Parent : QWidget, UrlHandler
+        {
+            Parent() : UrlHandler(nullptr) {}
+            QList<QUrl> urls;
+            bool handleUrl(const QUrl &url) override { urls.append(url); return true; }
+        } window;
+        static QList<QUrl> opened;
+        opened.clear();
+        UrlHandler::setDesktopOpener([](const QUrl &url) { opened.append(url); return true; });
+        const QTemporaryDir folder;
+        MaterialsOrderOrdersTabWidget::setTemporaryFolder(folder.path());
+        auto *tab = new MaterialsOrderOrdersTabWidget(&context, &window);
+        auto *from = tab->findChild<QDateEdit *>(QStringLiteral("dateFrom"));
+        auto *to = tab->findChild<QDateEdit *>(QStringLiteral("dateTo"));
+        // The first load already asks for the day the edits show: the server's today.
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 31));
+        window.resize(900, 400);
+        window.show();
+        QVERIFY(f.waitForRequests(Data::CitoPickOrderHeaderListType, 1));
+        QCOMPARE(f.requests(Data::CitoPickOrderHeaderListType).first().parameter(QStringLiteral("from")), QVariant(QDate(2024, 3, 31)));
+        QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+
+        QMetaObject::invokeMethod(tab, "on_dateLastMonth_linkActivated");
+        QCOMPARE(from->date(), QDate(2024, 2, 1));
+        QCOMPARE(to->date(), QDate(2024, 2, 29));
+        QCOMPARE(tab->model()->to(), QDate(2024, 2, 29));
+        QMetaObject::invokeMethod(tab, "on_dateCurrentMonth_linkActivated");
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 1));
+        QCOMPARE(tab->model()->to(), QDate(2024, 3, 31));
+        // The edits keep each other in order without loading.
+        from->setDate(QDate(2024, 4, 5));
+        QCOMPARE(to->date(), QDate(2024, 4, 5));
+        to->setDate(QDate(2024, 1, 2));
+        QCOMPARE(from->date(), QDate(2024, 1, 2));
+        QCOMPARE(tab->model()->from(), QDate(2024, 3, 1));
+
+        // Each click on the content link writes a new file in the per-login folder and opens it.
+        const QUrl link = CitoPickOrdersModel::programLink(QStringLiteral("pdfcontent.cito.zuvelo"), QStringLiteral("m1"));
+        QVERIFY(tab->handleUrl(link));
+        QVERIFY(tab->handleUrl(link));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.at(0) != opened.at(1));
+        for (const QUrl &url : opened) {
+            const QFileInfo file(url.toLocalFile());
+            QCOMPARE(file.absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+            QVERIFY(QRegularExpression(QStringLiteral("^zuvelo-.{6}\\.pdf$")).match(file.fileName()).hasMatch());
+            QFile content(file.filePath());
+            QVERIFY(content.open(QIODevice::ReadOnly));
+            QCOMPARE(content.readAll(), QByteArray("%PDF-1.4 tellimus"));
+        }
+        QVERIFY(!tab->overlay()->isVisible());
+        // A document not cached: nothing written or opened, the user is told.
+        QVERIFY(tab->handleUrl(CitoPickOrdersModel::programLink(QStringLiteral("pdfcontent.cito.zuvelo"), QStringLiteral("none"))));
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("Dokument ei ole saadaval"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+
+        // Signing and web links go up to the window; another scheme, or the authority with a user
+        // part in front, is not the tab's own link; a local file is never passed on.
+        const QUrl sign = CitoPickOrdersModel::programLink(QStringLiteral("sign.cito.zuvelo"), QStringLiteral("m1"));
+        QVERIFY(tab->handleUrl(sign));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("https://supplier.example/a.pdf"))));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("x-zuvelo://u@pdfcontent.cito.zuvelo/?m1"))));
+        QVERIFY(tab->handleUrl(QUrl(QStringLiteral("x-zuvelo://pdfcontent.cito.zuvelo:80/?m1"))));
+        QVERIFY(!tab->handleUrl(QUrl(QStringLiteral("file:///tmp/x.pdf"))));
+        QCOMPARE(window.urls.size(), 4);
+        QCOMPARE(window.urls.at(0), sign);
+        QCOMPARE(opened.size(), 2);
+
+        // A row click asks for the document's lines; the badges column does not.
+        QSignalSpy details(tab, &MaterialsOrderOrdersTabWidget::orderDetailsRequested);
+        QMetaObject::invokeMethod(tab, "on_dateToday_linkActivated");
+        tab->model()->fetchMore(QModelIndex());
+        QTRY_COMPARE(tab->model()->index(0, 0).data().toString(), QStringLiteral("m1"));
+        QMetaObject::invokeMethod(tab, "on_orders_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 8)));
+        QCOMPARE(details.size(), 0);
+        QMetaObject::invokeMethod(tab, "on_orders_clicked", Q_ARG(QModelIndex, tab->model()->index(0, 2)));
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().first().toString(), QStringLiteral("m1"));
+        UrlHandler::setDesktopOpener(nullptr);
+        MaterialsOrderOrdersTabWidget::setTemporaryFolder(QString());
+    }
+
+    // ---- ordering rights ----
+
+    void rightsTabKeepsTheListUntilTheServersAnswerAndSavesIt()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        RecordingNotifier notifier;
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS CitoUserRights"));
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS DoctorList"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE DoctorList (id INTEGER PRIMARY KEY, firstName CHAR, lastName CHAR, "
+                                           "groupId INTEGER NOT NULL DEFAULT 0, deleted INTEGER)"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO DoctorList VALUES (2, 'Mari', 'Tamm', 2, 0), (3, 'Kati', 'Kask', 1, 0), "
+                                           "(4, 'Jaan', 'Aas', 4, 0), (5, 'Vana', 'Kasutaja', 2, 1), (6, 'Süsteem', 'Zuvelo', 255, 0)"));
+        Data::User kati;
+        kati.setId(3);
+        Data::Response login(Data::CitoUserRightsType, QVariant::fromValue(Data::UserList{kati}));
+        QVERIFY(CreateTables::createCitoUserRightsTable(login));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE name = 'CitoUserRights'")).toString(),
+                 QStringLiteral("CREATE TABLE CitoUserRights (`userId` INTEGER PRIMARY KEY, name CHAR, groupId CHAR)"));
+
+        f.script(Data::CitoUserRightsType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        QWidget window;
+        auto *tab = new MaterialsOrderRightsTabWidget(nullptr, &window);
+        auto *save = tab->findChild<QPushButton *>(QStringLiteral("buttonSaveRights"));
+        // The users on offer: neither deleted nor the system's own, by name, with their role.
+        QCOMPARE(tab->usersModel()->rowCount(), 3);
+        QCOMPARE(tab->usersModel()->index(0, 1).data().toString(), QStringLiteral("Aas Jaan"));
+        QCOMPARE(tab->usersModel()->index(0, 2).data().toString(), QStringLiteral("registraator"));
+        QCOMPARE(tab->usersModel()->index(2, 2).data().toString(), QStringLiteral("arst"));
+        // Until an answer the login's rights stay, and a failed answer leaves them and keeps saving off.
+        QVERIFY(MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+        window.show();
+        QVERIFY(f.waitForRequests(Data::CitoUserRightsType, 1));
+        QVERIFY(!f.requests(Data::CitoUserRightsType).first().parameters().contains(QStringLiteral("ctx[clinic_id]")));
+        QTRY_VERIFY(f.link.socket->linkState() == Socket::Connected && CacheDatabase::scalar(QStringLiteral("SELECT 1")).isValid());
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(tab->rightsModel()->rowCount(), 1);
+        QVERIFY(MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+
+        // The server's list: mari, and an id DoctorList lacks, which stays (and is saved again).
+        Data::User mari;
+        mari.setId(2);
+        Data::User gone;
+        gone.setId(99);
+        f.scriptRecord(Data::CitoUserRightsType, Data::UserList{mari, gone});
+        window.hide();
+        window.show();
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(tab->rightsModel()->rowCount(), 2);
+        QCOMPARE(tab->rightsModel()->index(0, 1).data().toString(), QStringLiteral("Kasutaja 99"));
+        QCOMPARE(tab->rightsModel()->index(1, 1).data().toString(), QStringLiteral("Tamm Mari"));
+        QCOMPARE(tab->rightsModel()->index(1, 2).data().toString(), QStringLiteral("arst"));
+        QVERIFY(!MaterialsOrderRightsTabWidget::hasOrderingRight(3));
+
+        // Adding twice adds once; an unknown row cannot be clicked away.
+        tab->allUsers(tab->usersModel()->index(2, 1));
+        tab->allUsers(tab->usersModel()->index(1, 1));
+        tab->allUsers(tab->usersModel()->index(1, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 3);
+        QCOMPARE(tab->rightsModel()->index(0, 2).data().toString(), QStringLiteral("registraator"));
+        tab->allRights(tab->rightsModel()->index(1, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 3);
+        tab->allRights(tab->rightsModel()->index(2, 1));
+        QCOMPARE(tab->rightsModel()->rowCount(), 2);
+
+        f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+        save->click();
+        QTRY_VERIFY(window.findChild<ToastWidget *>());
+        QCOMPARE(window.findChild<ToastWidget *>()->findChild<QLabel *>()->text(), QStringLiteral("Muudatused salvestatud!"));
+        QSet<uint> pushed;
+        QTRY_VERIFY([&] {
+            QList<QVariant> received;
+            f.link.server->run([&](DevServer &server, Store &) { received = server.received(); });
+            for (const QVariant &value : received) {
+                const Data::Response record(value);
+                if (record.type() == Data::CitoUserRightsType)
+                    for (const Data::User &user : record.data().value<Data::UserList>())
+                        pushed.insert(uint(user.id()));
+            }
+            return !pushed.isEmpty();
+        }());
+        QCOMPARE(pushed, (QSet<uint>{3, 99}));
+
+        // Without the link nothing is reported saved.
+        f.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return f.link.socket->linkState() != Socket::Connected; }));
+        save->click();
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.last().text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+    }
+
+    // Only a manager or an administrator changes who orders; what they save is what the next login reads.
+    void serverTakesRightsOnlyFromManagers_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("reception (kati)") << qint32(0x01) << QList<uint>{2};
+        QTest::newRow("manager (jaan)") << qint32(0x04) << QList<uint>{3, 4};
+        QTest::newRow("administrator") << qint32(0x40) << QList<uint>{3, 4};
+    }
+    void serverTakesRightsOnlyFromManagers()
+    {
+        QFETCH(qint32, level);
+        QFETCH(QList<uint>, after);
+        OrderingFixture f(level);
+        QVERIFY(f.signedIn());
+        f.link.server->installCodeTables();
+        Data::UserList users;
+        for (uint id : {3u, 4u}) {
+            Data::User user;
+            user.setId(id);
+            users.append(user);
+        }
+        QVERIFY(f.link.socket->write(Data::Response(Data::CitoUserRightsType, QVariant::fromValue(users), QString()).toVariant()));
+        const Data::Response answer =
+            f.link.socket->send(Data::Request(Data::CitoUserRightsType), 5000).waitForResult(6000, Data::Response());
+        QList<uint> ids;
+        for (const Data::User &user : answer.data().value<Data::UserList>())
+            ids.append(uint(user.id()));
+        QCOMPARE(ids, after);
+    }
+
+    // The three tabs over demo answers, as a user sees them.
+    void orderingTabsShowTheirRows()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto order = [](const QString &id, const QString &number, int day) {
+            DocumentHeader header;
+            header.setId(id);
+            header.setNumber(number);
+            header.setDate(QDate(2026, 12, day));
+            header.setSum(245.0f);
+            header.setVatSum(53.9f);
+            header.setTotalSum(298.9f);
+            header.setPaymentDate(QDate(2026, 12, day + 14));
+            return header;
+        };
+        DocumentHeader invoiced = order(QStringLiteral("1"), QStringLiteral("2026/901 A"), 2);
+        invoiced.setInvoiceNumber(QStringLiteral("A-1"));
+        invoiced.setPdfUrl(QStringLiteral("https://localhost/invoices/A-1.pdf"));
+        DocumentHeader medicine = order(QStringLiteral("3"), QStringLiteral("2026/903 A"), 15);
+        medicine.setPdfContent("%PDF-1.4");
+        f.scriptRecord(Data::CitoPickOrderHeaderListType, DocumentHeaderList{invoiced, order(QStringLiteral("2"), QStringLiteral("2026/902 A"), 5), medicine});
+        f.scriptRecord(Data::CitoInvoiceHeaderListType, DocumentHeaderList());
+        BackOrderItemList backOrders;
+        for (int i = 0; i < 3; ++i) {
+            BackOrderItem item;
+            item.setId(QString::number(i));
+            item.setProductId(1001 + i);
+            item.setName(QStringList{QStringLiteral("Klaasionomeer 15 g"), QStringLiteral("Komposiit A3 4 g"), QStringLiteral("Nitriilkindad M 100 tk")}.at(i));
+            item.setPrice(24.5f + i);
+            item.setQuantity(5 + i);
+            item.setStartDate(QDate(2026, 11, 20 + i));
+            item.setArrivalDate(QDate(2026, 12, 28));
+            item.setStockStatus(i);
+            backOrders.append(item);
+        }
+        f.scriptRecord(Data::CitoBackOrderItemListType, backOrders);
+        CacheDatabase::exec(QStringLiteral("DROP TABLE IF EXISTS DoctorList"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE DoctorList (id INTEGER PRIMARY KEY, firstName CHAR, lastName CHAR, "
+                                           "groupId INTEGER NOT NULL DEFAULT 0, deleted INTEGER)"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO DoctorList VALUES (2, 'Mari', 'Tamm', 2, 0), (3, 'Kati', 'Kask', 1, 0), "
+                                           "(4, 'Jaan', 'Aas', 4, 0), (7, 'Tiina', 'Mets', 2, 0)"));
+        Data::User mari;
+        mari.setId(2);
+        f.scriptRecord(Data::CitoUserRightsType, Data::UserList{mari});
+
+        QTabWidget window;
+        auto *orders = new MaterialsOrderOrdersTabWidget(&context, &window);
+        auto *backOrderTab = new MaterialsOrderBackOrdersTabWidget(&context, &window);
+        auto *rights = new MaterialsOrderRightsTabWidget(&context, &window);
+        window.addTab(orders, QStringLiteral("Tellimused"));
+        window.addTab(backOrderTab, QStringLiteral("Järeltellimused"));
+        window.addTab(rights, QStringLiteral("Tellimuste õigused"));
+        window.resize(964, 439);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        auto darkPixels = [](const QImage &picture, const QRect &area) {
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+            return dark;
+        };
+        QTRY_COMPARE(orders->model()->rowCount(), 3);
+        QTRY_VERIFY(!orders->model()->canFetchMore(QModelIndex()));
+        auto *table = orders->findChild<QTableView *>(QStringLiteral("orders"));
+        QApplication::processEvents();
+        QImage picture = orders->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-orders.png")));
+        // The medicine order's badges are drawn in its badge cell: the PDF icon's red and the contract.
+        const QRect badgeCell = table->visualRect(orders->model()->index(2, 8)).translated(table->viewport()->mapTo(orders, QPoint()));
+        int red = 0;
+        for (int y = badgeCell.top(); y <= badgeCell.bottom(); ++y)
+            for (int x = badgeCell.left(); x <= badgeCell.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+            }
+        QVERIFY2(red > 4, "the PDF badge is painted");
+        const QRect state = table->visualRect(orders->model()->index(2, 7)).translated(table->viewport()->mapTo(orders, QPoint()));
+        QVERIFY2(darkPixels(picture, state) > 10, "the state is written");
+
+        window.setCurrentIndex(1);
+        QTRY_COMPARE(backOrderTab->model()->rowCount(), 3);
+        QTRY_VERIFY(backOrderTab->model()->isLoaded());
+        QApplication::processEvents();
+        picture = backOrderTab->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-backorders.png")));
+        auto *items = backOrderTab->findChild<QTableView *>(QStringLiteral("items"));
+        const QRect status = items->visualRect(backOrderTab->model()->index(2, 8)).translated(items->viewport()->mapTo(backOrderTab, QPoint()));
+        QVERIFY2(darkPixels(picture, status) > 10, "the stock state is written");
+        QVERIFY(backOrderTab->findChild<QPushButton *>(QStringLiteral("fillBasket"))->isVisible());
+
+        window.setCurrentIndex(2);
+        QTRY_VERIFY(rights->findChild<QPushButton *>(QStringLiteral("buttonSaveRights"))->isEnabled());
+        QApplication::processEvents();
+        picture = rights->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-rights.png")));
+        auto *holders = rights->findChild<QTreeView *>(QStringLiteral("listUserRights"));
+        QCOMPARE(rights->rightsModel()->rowCount(), 1);
+        const QRect holder = holders->visualRect(rights->rightsModel()->index(0, 1)).translated(holders->viewport()->mapTo(rights, QPoint()));
+        QVERIFY2(darkPixels(picture, holder) > 10, "the right's holder is listed");
+    }
+
+    // ---- clinic materials ----
+
+    void visitTypeListsEachLinkedMaterialOnce()
+    {
+        CacheDatabase cache;
+        for (const char *sql : {"DROP TABLE IF EXISTS Materials", "DROP TABLE IF EXISTS Materials_byVisitType",
+                                "DROP TABLE IF EXISTS materialUnits"})
+            CacheDatabase::exec(QString::fromLatin1(sql));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
+                                           "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+        CacheDatabase::exec(QStringLiteral("CREATE TABLE materialUnits (code CHAR(5), desc2 CHAR(30))"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO materialUnits VALUES ('tk', 'tükk')"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KL-1', 'kummikindad', '', '2', 'tk', 0), "
+                                           "(2, 'SP-1', 'Süljeimur', 'Imur', '1', 'pk', 1), (3, 'DE-1', 'Komposiit', '', '1', 'g', 1)"));
+        // Kindad are linked to visit type 3 twice, and to 4; the saliva ejector to 3; the composite to 4 only.
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (3, 'KL-1'), (3, 'KL-1'), (4, 'KL-1'), "
+                                           "(3, 'SP-1'), (4, 'DE-1'), (13, 'DE-1')"));
+        MaterialVisitModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 5);
+        model.setupModelData(3);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("KL-1"));
+        QCOMPARE(model.index(0, 3).data().toString(), QStringLiteral("tükk"));
+        QCOMPARE(model.material(model.index(0, 0)).workTypes(), (QSet<quint8>{3, 4}));
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("Imur"));
+        QCOMPARE(model.index(1, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Süljeimur"));
+        QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("pk"));
+        QVERIFY(!model.index(1, 0).data(Qt::UserRole).isValid());
+        // 1 would match 13 as a text prefix; it is compared as a number.
+        model.setupModelData(1);
+        QCOMPARE(model.rowCount(), 0);
+        model.setupModelData(13);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.material(model.index(0, 0)).code(), QByteArray("DE-1"));
+        QCOMPARE(model.material(QModelIndex()).id(), 0u);
+
+        // The one list of the process keeps its visit type when a login refills it.
+        Model models;
+        MaterialVisitModel *shared = models.materialVisitModel();
+        QCOMPARE(models.materialVisitModel(), shared);
+        shared->setupModelData(4);
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (4, 'SP-1')"));
+        models.refreshForLogin();
+        QCOMPARE(shared->rowCount(), 3);
     }
 
     // ---- quantity entry ----

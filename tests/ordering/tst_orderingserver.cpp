@@ -2,10 +2,13 @@
 // supplier's stand-in service, over verified TLS both ways.
 
 #include "client/src/cache/materialmodel.h"
+#include "client/src/kit/badge.h"
+#include "client/src/ordering/citobackorderitemsmodel.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citopickordersmodel.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/signing.h"
@@ -14,6 +17,7 @@
 #include "supplier/supplierservice.h"
 #include "tests/ordering/orderingfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QSslCertificate>
 #include <QtTest>
@@ -248,6 +252,112 @@ private slots:
         const Data::Cito::Response refused = resultOf(tartu.backOrderManager()->addBackOrder(1003, 1));
         QVERIFY(!refused.ok());
         QCOMPARE(refused.message(), QStringLiteral("Järeltellimused ei ole kliendile lubatud"));
+    }
+
+    // The orders of a period come with their invoices' numbers and links; the medicine order is to be signed.
+    void ordersWithInvoicesRoundTrip()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1007, 2).ok());
+        QVERIFY(resultOf(context.basketManager()->submit(QString())).ok());
+        CitoPickOrdersModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setPeriod(QDate::currentDate().addDays(-40), QDate::currentDate());
+        model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()) && o.f.requests(Data::CitoInvoiceHeaderListType).size() == 1
+                    && model.rowCount() == 4
+                    && !model.index(3, 0).data(Qt::UserRole).value<DocumentHeader>().matchedInvoiceNumber().isEmpty());
+        int toSign = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const BadgeList badges = model.index(row, 8).data(Badge::BadgeListRole).value<BadgeList>();
+            const QString state = model.index(row, 7).data().toString();
+            if (state == QStringLiteral("allkirjasta")) {
+                ++toSign;
+                QCOMPARE(badges.size(), 2);
+                QCOMPARE(badges.at(1).url().host(), QStringLiteral("sign.cito.zuvelo"));
+                continue;
+            }
+            const DocumentHeader header = model.index(row, 0).data(Qt::UserRole).value<DocumentHeader>();
+            QCOMPARE(state, QStringLiteral("arve %1").arg(header.invoiceNumber()));
+            QCOMPARE(header.matchedInvoiceNumber(), header.invoiceNumber());
+            QCOMPARE(badges.size(), 1);
+            QCOMPARE(badges.first().text(), QStringLiteral("Ava arve PDF kujul"));
+            QCOMPARE(badges.first().url(), QUrl(QStringLiteral("https://localhost:%1/invoices/%2.pdf").arg(o.supplier.port()).arg(header.invoiceNumber())));
+        }
+        QCOMPARE(toSign, 1);
+
+        // The back orders of the last year, through the model the tab shows.
+        QSignalSpy raised(context.backOrderManager(), &CitoBackOrderManager::productQuantityChanged);
+        QVERIFY(resultOf(context.backOrderManager()->addBackOrder(1003, 5)).ok());
+        QTRY_COMPARE(raised.size(), 1);
+        CitoBackOrderItemsModel backOrders(&context);
+        backOrders.setPeriod(QDate::currentDate().addYears(-1), QDate::currentDate());
+        QSignalSpy counted(context.backOrderManager(), &CitoBackOrderManager::ordersCountChanged);
+        backOrders.fetchMore(QModelIndex());
+        QTRY_COMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().first().toInt(), 1);
+        QCOMPARE(backOrders.index(0, 8).data().toString(), QStringLiteral("pole laos"));
+    }
+
+    // A material added, renamed and removed at one workstation reaches the other, once per change,
+    // and never comes back to the one that changed it.
+    void materialChangesReachTheOtherWorkstation()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        Socket *first = o.f.link.socket.get();
+        o.f.link.addUser(7, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        FakeHost otherHost;
+        otherHost.settings = o.f.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        other.loginWithPassword(QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        o.f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+
+        Data::Material material;
+        material.setCode("KL-1");
+        material.setDescription(QStringLiteral("Kummikindad"));
+        material.setWorkTypes({3});
+        const Data::Response added =
+            first->send(Data::Request(Data::MaterialType, 8, QVariant::fromValue(material)), 5000).waitForResult(6000, Data::Response());
+        material = added.data().value<Data::Material>();
+        QVERIFY(material.id() != 0);
+        QTRY_COMPARE(otherHost.materials.size(), 1);
+        QCOMPARE(otherHost.materials.first().description(), QStringLiteral("Kummikindad"));
+
+        auto pushes = [&] {
+            int count = 0;
+            o.f.link.server->run([&](DevServer &server, Store &) {
+                for (const QVariant &value : server.received())
+                    count += value.userType() == Data::ResponseMetaTypeId && Data::Response(value).type() == Data::MaterialListType ? 1 : 0;
+            });
+            return count;
+        };
+        material.setDescription(QStringLiteral("Nitriilkindad"));
+        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
+        QTRY_COMPARE(otherHost.materials.size(), 2);
+        QCOMPARE(otherHost.materials.last().description(), QStringLiteral("Nitriilkindad"));
+        QCOMPARE(o.materials().last().description(), QStringLiteral("Nitriilkindad"));
+        material.setDeleted(true);
+        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
+        QTRY_COMPARE(otherHost.materials.size(), 3);
+        QVERIFY(otherHost.materials.last().deleted());
+        QVERIFY(o.materials().isEmpty());
+        QCOMPARE(pushes(), 2);
+        QVERIFY(o.f.link.host.materials.isEmpty());
+
+        // The receiving workstation applies them to its cache without sending anything back.
+        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(1)));
+        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).description(), QStringLiteral("Nitriilkindad"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 1);
+        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(2)));
+        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).id(), 0u);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 0);
+        QCOMPARE(pushes(), 2);
     }
 
     void stoppedServiceIsAnUpstreamErrorUntilItReturns()

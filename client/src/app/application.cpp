@@ -1,4 +1,5 @@
 #include "client/src/app/application.h"
+#include "client/src/cache/materialmodel.h"
 
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
@@ -855,9 +856,8 @@ void Application::saveCalendarRoom(const Data::CalendarRoom &room)
 
 void Application::applyPushedMaterial(const Data::Material &material)
 {
-    // The materials list of the ordering window keeps these; until it exists a pushed
-    // material is shown at the next refresh.
-    Q_UNUSED(material)
+    // Applied to the cache only: a material the server pushed is never pushed back.
+    MaterialModel::applyFromServer(material);
 }
 
 IdCardSigner *Application::idCard()

@@ -95,8 +95,14 @@ public:
     static bool createXRayUnitRoomsTable(const Data::Response &response);
 
     // The users who may order from the supplier (answer 176): a temporary table for this login,
-    // with each user's name and role from DoctorList; users it does not hold are left out.
-    static bool createCitoUserRightsTable(const Data::Response &response);
+    // with each user's name and role from DoctorList. Users it does not hold are left out, or,
+    // for the rights tab, kept as "Kasutaja %1", so that a save does not revoke them.
+    static bool createCitoUserRightsTable(const Data::Response &response, bool keepUnknownUsers = false);
+    // The table, created when missing; its rows stay.
+    static bool ensureCitoUserRightsTable();
+    // The row a user of DoctorList gets (name "last first", role "arst" or "registraator");
+    // false when DoctorList does not hold the id.
+    static bool orderingRightRow(uint userId, QString *name, QString *role);
     static bool hasOrderingRight(uint userId);
 
     // Work schedule: an answer with "userId" (notes also "multiUsers") replaces only those

@@ -86,6 +86,35 @@ bool MaterialModel::storeLocally(const Data::Material &material)
     return ok;
 }
 
+bool MaterialModel::applyFromServer(const Data::Material &material)
+{
+    if (material.id() == 0)
+        return false;
+    if (!material.deleted())
+        return storeLocally(material);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT code FROM Materials WHERE id = ?"));
+    query.addBindValue(uint(material.id()));
+    QStringList codes;
+    if (query.exec()) {
+        while (query.next())
+            codes.append(query.value(0).toString());
+    }
+    if (!material.code().isEmpty())
+        codes.append(QString::fromUtf8(material.code()));
+    query.prepare(QStringLiteral("DELETE FROM Materials WHERE id = ?"));
+    query.addBindValue(uint(material.id()));
+    bool ok = query.exec();
+    for (const QString &code : codes) {
+        if (code.isEmpty())
+            continue;
+        query.prepare(QStringLiteral("DELETE FROM Materials_byVisitType WHERE code = ?"));
+        query.addBindValue(code);
+        ok = query.exec() && ok;
+    }
+    return ok;
+}
+
 Future<Data::Material> MaterialModel::setMaterial(const Data::Material &material)
 {
     Socket *socket = Socket::instance();

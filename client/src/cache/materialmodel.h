@@ -25,6 +25,9 @@ public:
     static Future<Data::Material> setMaterial(const Data::Material &material);
     // Adds (or replaces) the material in the local tables.
     static bool storeLocally(const Data::Material &material);
+    // A material the server pushed: stored, or with its deleted flag removed with its visit-type
+    // links; never sent back.
+    static bool applyFromServer(const Data::Material &material);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };

@@ -1,4 +1,5 @@
 #include "client/src/cache/model.h"
+#include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/pricelistmodels.h"
 
 #include "client/src/cache/assistantmodel.h"
@@ -428,6 +429,17 @@ QSqlQueryModel *Model::drugFormsModel()
 QSqlQueryModel *Model::materialUnitsModel()
 {
     return sqlModel(QStringLiteral("materialUnits"), QStringLiteral("SELECT code, desc2 FROM materialUnits"));
+}
+
+MaterialVisitModel *Model::materialVisitModel()
+{
+    const QString key = QStringLiteral("materialVisit");
+    if (QObject *model = m_models.value(key))
+        return static_cast<MaterialVisitModel *>(model);
+    auto *model = new MaterialVisitModel(this);
+    m_models.insert(key, model);
+    m_refills.insert(model, [model] { model->setupModelData(model->visitType()); });
+    return model;
 }
 
 QSqlQueryModel *Model::patientReferredComboModel()

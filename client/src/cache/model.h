@@ -30,6 +30,7 @@ class CountryModel;
 class DoctorListModel;
 class DoctorsTreeModel;
 class DocumentsModel;
+class MaterialVisitModel;
 class NomescoModel;
 class HPAppReasonModel;
 class PatientListModel;
@@ -94,6 +95,8 @@ public:
     QSqlQueryModel *clinicsComboModel();
     QSqlQueryModel *drugFormsModel();
     QSqlQueryModel *materialUnitsModel();
+    // The materials of one visit type; rebuilt for its visit type at each login.
+    MaterialVisitModel *materialVisitModel();
     QSqlQueryModel *patientReferredComboModel();
     QSqlQueryModel *tvlEndTypeComboModel();
     QSqlQueryModel *tvlTreatmentTypeComboModel();

@@ -31,3 +31,8 @@ void UrlHandler::setDesktopOpener(Opener opener)
 {
     s_opener = opener ? opener : &openWithDesktop;
 }
+
+bool UrlHandler::openOnDesktop(const QUrl &url)
+{
+    return s_opener(url);
+}

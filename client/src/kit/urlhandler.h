@@ -20,6 +20,8 @@ public:
     // The desktop's opener; tests replace it.
     using Opener = bool (*)(const QUrl &url);
     static void setDesktopOpener(Opener opener);
+    // Straight to the desktop's opener, past every handler.
+    static bool openOnDesktop(const QUrl &url);
 
 private:
     QPointer<QObject> m_anchor;

@@ -77,3 +77,24 @@ CitoSetupWidget::~CitoSetupWidget()
 {
     delete ui;
 }
+
+namespace {
+std::function<void(CitoBasketMessagesDialog *)> &messagesRunHook()
+{
+    static std::function<void(CitoBasketMessagesDialog *)> hook;
+    return hook;
+}
+} // namespace
+
+void CitoBasketMessagesDialog::run(CitoBasketMessagesDialog *dialog)
+{
+    if (messagesRunHook())
+        messagesRunHook()(dialog);
+    else
+        dialog->exec();
+}
+
+void CitoBasketMessagesDialog::setRunHook(const std::function<void(CitoBasketMessagesDialog *)> &hook)
+{
+    messagesRunHook() = hook;
+}

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QStandardItemModel;
 
 namespace Ui {
@@ -42,6 +44,10 @@ public:
     // Appends one row per message.
     void setMessages(const Data::Cito::BasketMessageList &messages);
     QStandardItemModel *model() const { return m_model; }
+
+    // Runs the dialog modally, or hands it to the hook a test installed (null: exec).
+    static void run(CitoBasketMessagesDialog *dialog);
+    static void setRunHook(const std::function<void(CitoBasketMessagesDialog *)> &hook);
 
 private:
     Ui::CitoBasketMessagesDialog *ui;

@@ -1,0 +1,61 @@
+#include "devserver/orderingrights.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QSqlQuery>
+
+namespace {
+// Managers and administrators decide who orders.
+constexpr qint32 MayGrant = 0x4 | 0x40;
+
+void createTable(DevServer &server)
+{
+    QSqlQuery query(server.store()->database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orderingRights (userId INTEGER PRIMARY KEY)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orderingRightsSeeded (done INTEGER)"));
+    if (query.exec(QStringLiteral("SELECT 1 FROM orderingRightsSeeded")) && query.next())
+        return;
+    query.exec(QStringLiteral("INSERT INTO orderingRights VALUES (2)"));
+    query.exec(QStringLiteral("INSERT INTO orderingRightsSeeded VALUES (1)"));
+}
+} // namespace
+
+Data::UserList storedOrderingRights(DevServer &server)
+{
+    createTable(server);
+    Data::UserList users;
+    QSqlQuery query(server.store()->database());
+    query.exec(QStringLiteral("SELECT userId FROM orderingRights ORDER BY userId"));
+    while (query.next()) {
+        Data::User user;
+        user.setId(query.value(0).toUInt());
+        users.append(user);
+    }
+    return users;
+}
+
+void installOrderingRights(DevServer &server)
+{
+    createTable(server);
+    DevServer *self = &server;
+    server.setPushHandler(Data::CitoUserRightsType, [self](ServerSession *session, const Data::Response &record) {
+        if (!(session->user().level() & MayGrant)) {
+            qWarning("ordering rights: a push of user %u without the right refused", unsigned(session->user().id()));
+            return;
+        }
+        if (!record.data().canConvert<Data::UserList>())
+            return;
+        const Data::UserList users = record.data().value<Data::UserList>();
+        QSqlDatabase db = self->store()->database();
+        db.transaction();
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("DELETE FROM orderingRights"));
+        query.prepare(QStringLiteral("INSERT OR IGNORE INTO orderingRights VALUES (?)"));
+        for (const Data::User &user : users) {
+            query.addBindValue(uint(user.id()));
+            query.exec();
+        }
+        db.commit();
+    });
+}
