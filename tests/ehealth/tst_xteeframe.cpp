@@ -353,7 +353,8 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return answered == 3; }));
         QCOMPARE(f.prompts.size(), 1);
         QCOMPARE(heldDuring, (QList<bool>{true, true, true}));
-        QVERIFY(!frame.holdsPin());
+        // The PIN goes once the last answer's handling has returned to the event loop.
+        QVERIFY(LinkFixture::waitFor([&] { return !frame.holdsPin(); }));
         QCOMPARE(f.queries(Data::MISPType).size(), 6);
         // Without a follow-up the PIN went: the next query asks again.
         frame.setService(33, 15, code, QVariant());
