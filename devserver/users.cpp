@@ -1,0 +1,223 @@
+#include "devserver/users.h"
+
+#include "data/records/user.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace {
+
+// The values too large for every list and push: kept beside the record, handed out by 13 only.
+const QStringList ExtraKeys = {QStringLiteral("userImage"), QStringLiteral("userDesc")};
+
+void ensureExtras(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS userExtras (userId INTEGER, key TEXT, value BLOB, "
+                              "PRIMARY KEY (userId, key))"));
+}
+
+void putExtra(Store &store, quint32 userId, const QString &key, const QVariant &value)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("REPLACE INTO userExtras (userId, key, value) VALUES (?, ?, ?)"));
+    query.addBindValue(userId);
+    query.addBindValue(key);
+    query.addBindValue(key == QLatin1String("userImage") ? QVariant(value.toByteArray()) : QVariant(value.toString()));
+    query.exec();
+}
+
+Data::User withExtras(Store &store, Data::User user)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT key, value FROM userExtras WHERE userId = ?"));
+    query.addBindValue(user.id());
+    if (query.exec()) {
+        while (query.next()) {
+            const QString key = query.value(0).toString();
+            user.setParam(key, key == QLatin1String("userImage") ? QVariant(query.value(1).toByteArray())
+                                                                 : QVariant(query.value(1).toString()));
+        }
+    }
+    return user;
+}
+
+// What goes to every client: no digest, no certificate, no picture or CV.
+Data::User listed(Data::User user)
+{
+    user.setUserPwd(QByteArray());
+    user.setCert(QByteArray());
+    QVariantHash params = user.params();
+    for (const QString &key : ExtraKeys)
+        params.remove(key);
+    user.setParams(params);
+    return user;
+}
+
+bool writesUsers(const Data::User &user)
+{
+    return user.level() & (0x4 | 0x40);
+}
+
+void refuse(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
+{
+    qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(session->user().id()).arg(why);
+    server->answer(session, answerTo(request, Data::StatusFailed));
+}
+
+void pushUser(DevServer *server, const Data::User &user)
+{
+    Data::Response push(Data::UserBroadcastType, QVariant::fromValue(listed(user)));
+    push.setStatus(Data::StatusSuccess);
+    const QVariant value = push.toVariant();
+    for (ServerSession *client : server->sessions()) {
+        if (client->user().id() != 0)
+            client->send(value);
+    }
+}
+
+bool isDigest(const QByteArray &text)
+{
+    if (text.size() != 32)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+void save(DevServer *server, ServerSession *session, const Data::Request &request, const Data::User &writer)
+{
+    Store &store = *server->store();
+    Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
+    const int action = request.action();
+    const bool adding = action == Data::AddAction;
+    Data::User stored = adding ? Data::User() : store.user(sent.id());
+    if (!adding && stored.id() == 0)
+        return refuse(server, session, request, QStringLiteral("no user %1").arg(sent.id()));
+
+    if (action == Data::DeleteAction) {
+        stored.setParam(QStringLiteral("deleted"), 1);
+        store.saveUser(stored, QByteArray());
+        pushUser(server, stored);
+        server->answer(session, answerTo(request));
+        return;
+    }
+    if (sent.params().value(QStringLiteral("restore")).toBool()) {
+        stored.setParam(QStringLiteral("deleted"), 0);
+        store.saveUser(stored, QByteArray());
+        pushUser(server, stored);
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(listed(stored)));
+        server->answer(session, answer);
+        return;
+    }
+
+    // The service bits are granted only from the service level.
+    const qint32 granted = sent.level() & ~stored.level() & (64 | 128);
+    if (granted != 0 && writer.level() < 128)
+        return refuse(server, session, request, QStringLiteral("granting %1").arg(granted));
+    if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
+        return refuse(server, session, request, QStringLiteral("user name"));
+    const QByteArray passwordText = sent.userPwd();
+    if (!passwordText.isEmpty() && !isDigest(passwordText))
+        return refuse(server, session, request, QStringLiteral("password text"));
+    for (const Data::User &other : store.users()) {
+        if (other.id() == stored.id() && !adding)
+            continue;
+        if (other.userName().compare(sent.userName(), Qt::CaseInsensitive) == 0)
+            return refuse(server, session, request, QStringLiteral("user name taken"));
+        if (!sent.ssid().isEmpty() && other.ssid() == sent.ssid() && other.param(QStringLiteral("deleted")).toInt() == 0)
+            return refuse(server, session, request, QStringLiteral("personal code taken"));
+    }
+
+    Data::User record = sent;
+    record.setId(adding ? store.nextUserId() : stored.id());
+    QVariantHash params = adding ? QVariantHash() : stored.params();
+    const QVariantHash sentParams = sent.params();
+    for (auto it = sentParams.cbegin(); it != sentParams.cend(); ++it) {
+        if (ExtraKeys.contains(it.key()) || it.key() == QLatin1String("authFailCount")
+            || it.key() == QLatin1String("deleted") || it.key() == QLatin1String("restore"))
+            continue;
+        params.insert(it.key(), it.value());
+    }
+    params.insert(QStringLiteral("deleted"), 0);
+    record.setParams(params);
+    if (!adding) {
+        record.setLocked(stored.locked());
+        record.setParam(QStringLiteral("authFailCount"), stored.param(QStringLiteral("authFailCount")));
+    }
+    if (!store.saveUser(record, passwordText))
+        return refuse(server, session, request, QStringLiteral("store"));
+    // Absent keeps the picture and the CV; an empty value clears them.
+    for (const QString &key : ExtraKeys) {
+        if (sentParams.contains(key))
+            putExtra(store, record.id(), key, sentParams.value(key));
+    }
+    pushUser(server, record);
+    Data::Response answer = answerTo(request);
+    answer.setData(QVariant::fromValue(listed(record)));
+    server->answer(session, answer);
+}
+
+} // namespace
+
+void installUsers(DevServer &server)
+{
+    DevServer *self = &server;
+    ensureExtras(*server.store());
+
+    server.setHandler(Data::UserType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        if (writer.id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        if (request.action() == Data::NoAction) {
+            const quint32 id = request.parameter(QStringLiteral("userId")).toUInt();
+            if (id != writer.id() && !writesUsers(writer))
+                return refuse(self, session, request, QStringLiteral("read of user %1").arg(id));
+            const Data::User user = store.user(id);
+            if (user.id() == 0)
+                return refuse(self, session, request, QStringLiteral("no user %1").arg(id));
+            Data::User answered = withExtras(store, user);
+            answered.setUserPwd(QByteArray());
+            Data::Response answer = answerTo(request);
+            answer.setData(QVariant::fromValue(answered));
+            self->answer(session, answer);
+            return;
+        }
+        if (!writesUsers(writer))
+            return refuse(self, session, request, QStringLiteral("no right to write users"));
+        save(self, session, request, writer);
+    });
+
+    server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        Data::UserList list;
+        for (const Data::User &user : self->store()->users())
+            list << listed(user);
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(list));
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::AuthFailCountResetType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        if (!writesUsers(writer)) {
+            qInfo().noquote() << QStringLiteral("users: counter reset refused from user %1").arg(writer.id());
+            return;
+        }
+        Data::User user = store.user(request.parameter(QStringLiteral("userId")).toUInt());
+        if (user.id() == 0)
+            return;
+        user.setParam(QStringLiteral("authFailCount"), 0);
+        store.saveUser(user, QByteArray());
+        pushUser(self, user);
+    });
+}
