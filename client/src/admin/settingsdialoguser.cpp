@@ -134,6 +134,11 @@ void SettingsDialogUser::loadPage()
 void SettingsDialogUser::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    refreshList();
+}
+
+void SettingsDialogUser::refreshList()
+{
     if (Socket *socket = Socket::instance())
         socket->sendTo(Data::Request(Data::UserListType), this, "1refreshDoctorModel");
 }

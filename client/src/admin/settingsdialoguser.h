@@ -79,6 +79,8 @@ public slots:
     void refreshDoctorModel(const Data::Response &response);
     void restoreStatus(const Data::Response &response);
     void usersArrived();
+    // Asks the server for the user list, deleted users included (every time the page shows).
+    void refreshList();
     bool validUserEmail();
     void showValidatorStatus(const QString &message);
 

@@ -1,5 +1,6 @@
 #include "client/src/app/application.h"
 
+#include "client/src/admin/adminsession.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -320,6 +321,7 @@ bool Application::initialize()
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
     DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    AdminSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
     DiagnosesSession::instance().specialtiesEnabled = [] {
         return Application::instance() && Application::instance()->specialtiesEnabled();
     };

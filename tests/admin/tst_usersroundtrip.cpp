@@ -1,0 +1,345 @@
+// The users page against the stand-in server: the list with deleted users, adding with a
+// password, changing the level, the failed-login counter, deleting and restoring, a pushed change
+// during an edit, the server's refusal of a right the writer may not grant, and no trace of a
+// password after a save.
+
+#include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialoguser.h"
+#include "client/src/kit/questions.h"
+#include "data/core/password.h"
+#include "data/stream/requesttype.h"
+#include "devserver/demodata.h"
+#include "devserver/users.h"
+#include "tests/admin/adminfixture.h"
+#include "tests/support/devserverthread.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+
+namespace {
+
+QStringList s_log;
+QtMessageHandler s_previous = nullptr;
+
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_log << message;
+    if (s_previous)
+        s_previous(type, context, message);
+}
+
+template <class Condition>
+bool waitFor(Condition condition, int timeoutMs = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+int rowOf(const QAbstractItemModel *model, const QString &userName)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 5).data().toString() == userName)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class UsersRoundTripTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CacheDatabase> m_cache;
+    std::unique_ptr<DevServerThread> m_server;
+    LevelHost m_host;
+    FakeHost m_otherHost;
+    std::unique_ptr<Socket> m_other;
+    FakeHost m_receptionHost;
+    std::unique_ptr<Socket> m_reception;
+    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<Model> m_model;
+    std::unique_ptr<SettingsDialog> m_dialog;
+    SettingsDialogUser *m_users = nullptr;
+    QList<Data::User> m_otherSaw;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+
+    void point(FakeHost &host)
+    {
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        host.settings.insert(QStringLiteral("Server/port"), m_server->port());
+        host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        host.settings.insert(QStringLiteral("Server/timeout"), 30);
+    }
+
+    bool login(Socket &socket, const QString &name)
+    {
+        socket.start();
+        if (!waitFor([&] { return socket.linkState() == Socket::Connected; }))
+            return false;
+        socket.loginWithPassword(name, QStringLiteral("zuvelo"));
+        return waitFor([&] { return socket.isAuthorized(); });
+    }
+
+    Data::User stored(quint32 id)
+    {
+        Data::User user;
+        m_server->run([&](DevServer &, Store &store) { user = store.user(id); });
+        return user;
+    }
+
+    const QAbstractItemModel *list() const { return m_users->view->model(); }
+
+    bool open(const QString &userName)
+    {
+        const int row = rowOf(list(), userName);
+        if (row < 0)
+            return false;
+        m_users->view->setCurrentIndex(list()->index(row, 1));
+        m_users->editUser();
+        return waitFor([this] { return m_users->isEditing(); });
+    }
+
+    bool saved()
+    {
+        return waitFor([this] { return !m_users->status->text().isEmpty(); })
+            && m_users->status->text() == QStringLiteral("Salvestamine õnnestus");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        s_previous = qInstallMessageHandler(keepLog);
+        m_cache = std::make_unique<CacheDatabase>();
+        cacheTables();
+        m_server = std::make_unique<DevServerThread>();
+        m_server->run([](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installUsers(server);
+        });
+        point(m_otherHost);
+        point(m_host);
+        // The other workstation is made first: the link's statics answer for the last one made.
+        m_other = std::make_unique<Socket>(&m_otherHost);
+        connect(m_other.get(), &Socket::receivedUser, this, [this](const Data::User &user) { m_otherSaw << user; });
+        point(m_receptionHost);
+        m_reception = std::make_unique<Socket>(&m_receptionHost);
+        m_socket = std::make_unique<Socket>(&m_host);
+        m_model = std::make_unique<Model>();
+        connect(m_socket.get(), &Socket::receivedUser, m_model->doctorListModel(), &DoctorListModel::update);
+        QVERIFY(login(*m_other, QStringLiteral("jaan")));
+        QVERIFY(login(*m_reception, QStringLiteral("kati")));
+        QVERIFY(login(*m_socket, QStringLiteral("admin")));
+        QVERIFY(waitFor([] { return Socket::user().level() == 0x4c; }));
+        Questions::setAsk([this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) { return m_answer; });
+        m_dialog = std::make_unique<SettingsDialog>();
+        m_dialog->show();
+        m_users = m_dialog->usersPage();
+        QVERIFY(waitFor([this] { return list()->rowCount() > 0; }));
+    }
+
+    void cleanupTestCase()
+    {
+        Questions::setAsk(Questions::Ask());
+        m_dialog.reset();
+        m_model.reset();
+        m_socket.reset();
+        m_other.reset();
+        m_reception.reset();
+        m_server.reset();
+        m_cache.reset();
+        qInstallMessageHandler(s_previous);
+    }
+
+    void listHoldsDeletedUsersWithoutDigests()
+    {
+        QVERIFY(rowOf(list(), QStringLiteral("mari")) >= 0);
+        QVERIFY(rowOf(list(), QStringLiteral("hooldus")) >= 0);
+        QCOMPARE(rowOf(list(), QStringLiteral("peeter")), -1);
+        QCOMPARE(m_model->doctorListModel()->deletedUserBySsid(QStringLiteral("37605030299")).userName(),
+                 QStringLiteral("peeter"));
+        const QList<Data::Request> sent = m_server->requests(Data::UserListType);
+        QVERIFY(!sent.isEmpty());
+        for (int row = 0; row < list()->rowCount(); ++row)
+            QVERIFY(list()->index(row, 6).data().toString().isEmpty());
+    }
+
+    void addWithPassword()
+    {
+        const int before = list()->rowCount();
+        m_users->addUser();
+        m_users->firstName->setText(QStringLiteral("Uno"));
+        m_users->lastName->setText(QStringLiteral("Uus"));
+        m_users->SS->setText(QStringLiteral("38001010009"));
+        m_users->username->setText(QStringLiteral("uno"));
+        m_users->email->setText(QStringLiteral("uno@kliinik.ee"));
+        m_users->license->setText(QStringLiteral("b23456"));
+        m_users->password->setText(QStringLiteral("Salasona1"));
+        m_users->passwordAgain->setText(QStringLiteral("Salasona1"));
+        const int othersBefore = m_otherSaw.size();
+        m_users->saveUser();
+        QVERIFY(saved());
+        const Data::User sent = m_server->requests(Data::UserType).last().parameter(QStringLiteral("data")).value<Data::User>();
+        QCOMPARE(sent.userPwd(), Data::passwordDigest(QStringLiteral("Salasona1")));
+        QCOMPARE(sent.license(), QByteArray("B23456"));
+        QCOMPARE(sent.level(), 2);
+        QVERIFY(m_users->password->text().isEmpty());
+        QVERIFY(m_users->passwordAgain->text().isEmpty());
+        QVERIFY(waitFor([&] { return list()->rowCount() == before + 1; }));
+        QVERIFY(waitFor([&] { return m_otherSaw.size() > othersBefore; }));
+        QCOMPARE(m_otherSaw.last().userName(), QStringLiteral("uno"));
+        QVERIFY(m_otherSaw.last().userPwd().isEmpty());
+
+        // The new user signs in with the password: the stand-in compares its salted hash.
+        quint32 signedIn = 0;
+        m_server->run([&](DevServer &, Store &store) { signedIn = store.authenticate(QStringLiteral("uno"), sent.userPwd()).id(); });
+        QVERIFY(signedIn != 0);
+    }
+
+    void noTraceOfThePassword()
+    {
+        const QByteArray digest = Data::passwordDigest(QStringLiteral("Salasona1"));
+        for (const QString &line : qAsConst(s_log)) {
+            QVERIFY2(!line.contains(QLatin1String("Salasona1")), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String(digest)), qPrintable(line));
+        }
+        QDirIterator files(m_cache->dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(!bytes.contains("Salasona1"));
+            QVERIFY(!bytes.contains(digest));
+        }
+        for (const auto &value : qAsConst(m_host.stored))
+            QVERIFY(!value.toString().contains(QLatin1String("Salasona1")));
+    }
+
+    void changeLevel()
+    {
+        QVERIFY(open(QStringLiteral("uno")));
+        QCOMPARE(m_users->SS->text(), QStringLiteral("38001010009"));
+        QVERIFY(m_users->SS->isReadOnly());
+        QVERIFY(m_users->privilege2->isChecked());
+        m_users->privilege1->click();
+        m_users->privilege8->click();
+        m_users->status->clear();
+        m_users->saveUser();
+        QVERIFY(saved());
+        const int row = rowOf(list(), QStringLiteral("uno"));
+        QVERIFY(waitFor([&] { return list()->index(rowOf(list(), QStringLiteral("uno")), 7).data(Qt::EditRole).toInt() == 9; }));
+        QVERIFY(row >= 0);
+        const Data::User user = m_model->doctorListModel()->userByName(QStringLiteral("uno"));
+        QCOMPARE(stored(user.id()).level(), 9);
+        // An empty password keeps the stored one.
+        QVERIFY(m_server->requests(Data::UserType).last().parameter(QStringLiteral("data")).value<Data::User>().userPwd().isEmpty());
+    }
+
+    void failedLoginCounterReset()
+    {
+        const quint32 id = m_model->doctorListModel()->userByName(QStringLiteral("uno")).id();
+        m_server->run([id](DevServer &, Store &store) {
+            Data::User user = store.user(id);
+            user.setParam(QStringLiteral("authFailCount"), 3);
+            store.saveUser(user, QByteArray());
+        });
+        QVERIFY(open(QStringLiteral("uno")));
+        QVERIFY(!m_users->authFailFrame->isHidden());
+        QCOMPARE(m_users->authFailLabel->text(), QStringLiteral("Vigaste sisenemiskatsete arv 3, ligipääs keelatud!"));
+        m_users->authFailReset->click();
+        QVERIFY(m_users->authFailFrame->isHidden());
+        QVERIFY(waitFor([&] { return stored(id).param(QStringLiteral("authFailCount")).toInt() == 0; }));
+        m_users->cancel();
+    }
+
+    void pushDuringAnEditKeepsIt()
+    {
+        QVERIFY(open(QStringLiteral("mari")));
+        m_users->occupation->setText(QStringLiteral("pooleli"));
+        // The other workstation's manager renames kati.
+        Data::User kati = stored(3);
+        kati.setFirstName(QStringLiteral("Katrin"));
+        Data::Request change(Data::UserType, Data::ChangeAction, QVariant());
+        change.setParameter(QStringLiteral("data"), QVariant::fromValue(kati));
+        QCOMPARE(m_other->send(change, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusSuccess));
+        QVERIFY(waitFor([&] { return m_model->doctorListModel()->user(3).firstName() == QLatin1String("Katrin"); }));
+        QVERIFY(m_users->isEditing());
+        QCOMPARE(m_users->occupation->text(), QStringLiteral("pooleli"));
+        QCOMPARE(m_users->firstName->text(), QStringLiteral("Mari"));
+        m_users->cancel();
+        QVERIFY(!m_users->isEditing());
+    }
+
+    void rightsAreTheServers()
+    {
+        // Granting the administrator right needs the service level: the form stays as typed.
+        QVERIFY(open(QStringLiteral("uno")));
+        m_users->privilege64->setEnabled(true);
+        m_users->privilege64->click();
+        m_users->occupation->setText(QStringLiteral("juhataja"));
+        m_users->status->clear();
+        m_users->saveUser();
+        QVERIFY(waitFor([this] { return !m_users->status->text().isEmpty(); }));
+        QCOMPARE(m_users->status->text(), QStringLiteral("<font color=\"red\">Salvestamine ebaõnnestus</font>"));
+        QVERIFY(m_users->isEditing());
+        QCOMPARE(m_users->occupation->text(), QStringLiteral("juhataja"));
+        const quint32 id = m_model->doctorListModel()->userByName(QStringLiteral("uno")).id();
+        QCOMPARE(stored(id).level() & 64, 0);
+        m_users->cancel();
+
+        // A reception user may not read another user's record or write users at all.
+        Socket *reception = m_reception.get();
+        Data::Request read(Data::UserType);
+        read.setParameter(QStringLiteral("userId"), 2u);
+        QCOMPARE(reception->send(read, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusFailed));
+        Data::User self = stored(3);
+        self.setLevel(0x44);
+        Data::Request raise(Data::UserType, Data::ChangeAction, QVariant());
+        raise.setParameter(QStringLiteral("data"), QVariant::fromValue(self));
+        QCOMPARE(reception->send(raise, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusFailed));
+        QCOMPARE(stored(3).level(), 1);
+    }
+
+    void deleteAndRestore()
+    {
+        const quint32 id = m_model->doctorListModel()->userByName(QStringLiteral("uno")).id();
+        const int row = rowOf(list(), QStringLiteral("uno"));
+        m_users->view->setCurrentIndex(list()->index(row, 1));
+        m_answer = QMessageBox::Yes;
+        m_users->status->clear();
+        m_users->deleteUser();
+        QVERIFY(saved());
+        QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) < 0; }));
+        QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 1);
+
+        // A new user with the code of the deleted one: Yes restores the old account, and only that.
+        m_users->refreshList();
+        QVERIFY(waitFor([&] { return m_model->doctorListModel()->deletedUserBySsid(QStringLiteral("38001010009")).id() == id; }));
+        const int saves = m_server->requests(Data::UserType).size();
+        m_users->addUser();
+        m_users->SS->setText(QStringLiteral("38001010009"));
+        m_users->saveUser();
+        QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) >= 0; }));
+        QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 0);
+        QCOMPARE(m_server->requests(Data::UserType).size(), saves + 1);
+        QVERIFY(!m_users->isEditing());
+    }
+};
+
+QTEST_MAIN(UsersRoundTripTest)
+#include "tst_usersroundtrip.moc"
