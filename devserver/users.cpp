@@ -1,10 +1,13 @@
 #include "devserver/users.h"
 
+#include "data/core/personalcode.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -164,12 +167,111 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
     server->answer(session, answer);
 }
 
+Data::Assistant assistantWith(const Data::Assistant &assistant, quint32 id, bool deleted)
+{
+    QJsonObject json = assistant.toJson(Data::PlainJson).toObject();
+    json.insert(QStringLiteral("id"), int(id));
+    json.insert(QStringLiteral("deleted"), deleted);
+    Data::Assistant made;
+    made.fromJson(json);
+    return made;
+}
+
+void putAssistant(Store &store, const Data::Assistant &assistant)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("REPLACE INTO assistants (id, record) VALUES (?, ?)"));
+    query.addBindValue(assistant.id());
+    query.addBindValue(QJsonDocument(assistant.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+    query.exec();
+}
+
+void ensureAssistants(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS assistants (id INTEGER PRIMARY KEY, record BLOB)"));
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM assistants"));
+    if (query.next() && query.value(0).toInt() > 0)
+        return;
+    // Two technicians and an assistant, one of whom left.
+    const struct
+    {
+        int type;
+        const char *first;
+        const char *last;
+        const char *code;
+        bool deleted;
+    } demo[] = {{1, "Liis", "Lepp", "A1", false}, {1, "Pille", "Paju", "A2", false}, {0, "Anu", "Aas", "A3", false},
+                {0, "Olev", "Oja", "A4", true}};
+    quint32 id = 1;
+    for (const auto &entry : demo) {
+        Data::Assistant assistant;
+        assistant.setType(entry.type);
+        assistant.setFirstName(QString::fromUtf8(entry.first));
+        assistant.setLastName(QString::fromUtf8(entry.last));
+        assistant.setCode(QString::fromLatin1(entry.code));
+        putAssistant(store, assistantWith(assistant, id++, entry.deleted));
+    }
+}
+
+void saveAssistant(DevServer *server, ServerSession *session, const Data::Request &request)
+{
+    Store &store = *server->store();
+    const Data::Assistant sent(request.parameter(QStringLiteral("data")));
+    const int action = request.action();
+    if (action != Data::AddAction && action != Data::ChangeAction && action != Data::DeleteAction)
+        return refuse(server, session, request, QStringLiteral("assistant action %1").arg(action));
+    if (action != Data::DeleteAction
+        && (sent.firstName().trimmed().isEmpty() || sent.lastName().trimmed().isEmpty()
+            || !Data::isValidPersonalCode(sent.personalCode())))
+        return refuse(server, session, request, QStringLiteral("assistant fields"));
+    quint32 id = quint32(sent.id());
+    if (action == Data::AddAction) {
+        QSqlQuery next(store.database());
+        next.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM assistants"));
+        id = next.next() ? next.value(0).toUInt() : 1;
+    } else {
+        QSqlQuery known(store.database());
+        known.prepare(QStringLiteral("SELECT 1 FROM assistants WHERE id = ?"));
+        known.addBindValue(id);
+        if (id == 0 || !known.exec() || !known.next())
+            return refuse(server, session, request, QStringLiteral("no assistant %1").arg(id));
+    }
+    const Data::Assistant stored = assistantWith(sent, id, action == Data::DeleteAction);
+    putAssistant(store, stored);
+    Data::Response answer = answerTo(request);
+    answer.setData(stored.toVariant());
+    server->answer(session, answer);
+}
+
 } // namespace
+
+Data::AssistantList storedAssistants(Store &store)
+{
+    ensureAssistants(store);
+    Data::AssistantList list;
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT record FROM assistants ORDER BY id"));
+    while (query.next()) {
+        Data::Assistant assistant;
+        assistant.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        list << assistant;
+    }
+    return list;
+}
 
 void installUsers(DevServer &server)
 {
     DevServer *self = &server;
     ensureExtras(*server.store());
+    ensureAssistants(*server.store());
+
+    server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::User writer = self->store()->user(session->user().id());
+        if (!writesUsers(writer))
+            return refuse(self, session, request, QStringLiteral("no right to write assistants"));
+        saveAssistant(self, session, request);
+    });
 
     server.setHandler(Data::UserType, [self](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();

@@ -93,9 +93,9 @@ private slots:
         SettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Seaded"));
         QCOMPARE(dialog.currentPage(), int(SettingsDialog::Users));
-        for (int page : {0, 1, 3, 4})
+        for (int page : {0, 1, 4})
             QVERIFY(!dialog.pageButton(page)->isEnabled());
-        for (int page : {2, 5, 6})
+        for (int page : {2, 3, 5, 6})
             QVERIFY(dialog.pageButton(page)->isEnabled());
         QCOMPARE(dialog.pageButton(6)->text(), QStringLiteral("Raportid"));
     }

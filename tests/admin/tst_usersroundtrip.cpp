@@ -4,6 +4,8 @@
 // password after a save.
 
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialogassistant.h"
+#include "client/src/cache/assistantmodel.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/questions.h"
 #include "data/core/password.h"
@@ -14,12 +16,14 @@
 #include "tests/support/devserverthread.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace {
@@ -313,6 +317,77 @@ private slots:
         raise.setParameter(QStringLiteral("data"), QVariant::fromValue(self));
         QCOMPARE(reception->send(raise, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusFailed));
         QCOMPARE(stored(3).level(), 1);
+    }
+
+    void assistants()
+    {
+        Data::AssistantList stored;
+        m_server->run([&](DevServer &, Store &store) { stored = storedAssistants(store); });
+        m_model->assistantModel()->setData(QModelIndex(), QVariant::fromValue(stored), Qt::UserRole);
+        m_dialog->pageButton(SettingsDialog::Assistants)->click();
+        SettingsDialogAssistant *page = m_dialog->assistantsPage();
+        const QAbstractItemModel *shown = page->view->model();
+        // The one who left and the blank row are not listed.
+        QCOMPARE(shown->rowCount(), 3);
+        QVERIFY(page->editButton->isHidden() || !page->editButton->isEnabled());
+
+        page->addAssistant();
+        QVERIFY(!m_dialog->pageButton(SettingsDialog::Users)->isEnabled());
+        page->saveAssistant();
+        QCOMPARE(page->firstNameLabel->styleSheet(), QStringLiteral("color: red;"));
+        QVERIFY(page->lastNameLabel->styleSheet().isEmpty());
+        page->firstName->setText(QStringLiteral("Aadu"));
+        page->lastName->setText(QStringLiteral("Aab"));
+        page->personalCode->setText(QStringLiteral(" 49001010001"));
+        page->saveAssistant();
+        QVERIFY(page->firstNameLabel->styleSheet().isEmpty());
+        QCOMPARE(page->personalCodeLabel->styleSheet(), QStringLiteral("color: red;"));
+
+        // A refused save keeps the form and the list.
+        DevServer::Handler saved;
+        m_server->run([&](DevServer &server, Store &) {
+            saved = server.handler(Data::AssistantType);
+            server.setHandler(Data::AssistantType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        QStringList warnings;
+        Questions::setAsk([&warnings](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                                      QMessageBox::StandardButton) {
+            warnings << title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+        page->personalCode->setText(QStringLiteral("49001010001"));
+        page->saveAssistant();
+        QCOMPARE(warnings, QStringList{"Assistendid|Salvestamine ebaõnnestus"});
+        QVERIFY(page->isEditing());
+        QCOMPARE(shown->rowCount(), 3);
+        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::AssistantType, saved); });
+
+        page->type->setCurrentIndex(1);
+        page->saveAssistant();
+        QVERIFY(!page->isEditing());
+        QCOMPARE(shown->rowCount(), 4);
+        QCOMPARE(shown->index(0, 3).data().toString(), QStringLiteral("Aab"));
+        const Data::Request sent = m_server->requests(Data::AssistantType).last();
+        QCOMPARE(sent.action(), int(Data::AddAction));
+        Data::AssistantList after;
+        m_server->run([&](DevServer &, Store &store) { after = storedAssistants(store); });
+        QCOMPARE(after.last().lastName(), QStringLiteral("Aab"));
+        QCOMPARE(after.last().type(), 1);
+        QVERIFY(shown->index(0, 0).data().toInt() > 0);
+
+        // Deleting takes the row away on the server's word.
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) { return QMessageBox::Yes; });
+        page->view->setCurrentIndex(shown->index(0, 2));
+        page->deleteAssistant();
+        QCOMPARE(shown->rowCount(), 3);
+        m_server->run([&](DevServer &, Store &store) { after = storedAssistants(store); });
+        QVERIFY(after.last().deleted());
+        Questions::setAsk([this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) { return m_answer; });
+        m_dialog->pageButton(SettingsDialog::Users)->click();
     }
 
     void deleteAndRestore()

@@ -1,5 +1,6 @@
 #include "client/src/admin/settingsdialog.h"
 
+#include "client/src/admin/settingsdialogassistant.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
@@ -60,6 +61,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
 
     m_users = new SettingsDialogUser;
     m_users->setObjectName(QStringLiteral("users"));
+    m_assistants = new SettingsDialogAssistant;
+    m_assistants->setObjectName(QStringLiteral("assistants"));
     m_own = buildOwnPage();
     m_reports = buildReportsPage();
     const struct
@@ -70,7 +73,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     } pages[] = {{placeholder("company"), "buttonCompany", tr("Firma andmed")},
                  {placeholder("clinics"), "buttonClinics", tr("Kliinikud")},
                  {m_users, "buttonUsers", tr("Kasutajad")},
-                 {placeholder("assistants"), "buttonAssistants", tr("Assistendid")},
+                 {m_assistants, "buttonAssistants", tr("Assistendid")},
                  {placeholder("ipAccess"), "buttonIpAccess", tr("IP-põhine ligipääs")},
                  {m_own, "buttonBills", tr("Seaded")},
                  {m_reports, "buttonReports", tr("Raportid")}};
@@ -91,6 +94,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     m_buttons->setExclusive(true);
 
     connect(m_users, &SettingsDialogUser::enableTab, this, &SettingsDialog::setTabsEnabled);
+    connect(m_assistants, &SettingsDialogAssistant::enableTab, this, &SettingsDialog::setTabsEnabled);
     if (Socket *socket = Socket::instance())
         connect(socket, &Socket::valueChanged, this, &SettingsDialog::settingsValueChanged);
     if (parent && parent->metaObject()->indexOfSlot("refreshSettings(QByteArray)") >= 0)
@@ -121,6 +125,7 @@ void SettingsDialog::currentChanged(int index)
         button->setChecked(true);
     switch (index) {
     case Users: m_users->loadPage(); break;
+    case Assistants: m_assistants->loadPage(); break;
     case Own:
     case Reports: loadOwnSettings(); break;
     default: break;
@@ -133,7 +138,7 @@ void SettingsDialog::setTabsEnabled(bool enabled)
     const int current = m_stack->currentIndex();
     for (QAbstractButton *button : m_buttons->buttons()) {
         const int id = m_buttons->id(button);
-        const bool built = id != Company && id != Clinics && id != Assistants && id != IpAccess;
+        const bool built = id != Company && id != Clinics && id != IpAccess;
         button->setEnabled(built && (enabled || id == current));
     }
 }
