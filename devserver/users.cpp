@@ -1,11 +1,13 @@
 #include "devserver/users.h"
 
 #include "data/core/personalcode.h"
+#include "data/records/ipaccess.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -244,6 +246,60 @@ void saveAssistant(DevServer *server, ServerSession *session, const Data::Reques
     server->answer(session, answer);
 }
 
+void ensureRules(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ipRules (ssid TEXT PRIMARY KEY, record BLOB)"));
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM ipRules"));
+    if (query.next() && query.value(0).toInt() > 0)
+        return;
+    // Everyone may work from anywhere by password; mari's ID-card and Mobile-ID logins only from the clinic.
+    Data::IpAccess everyone;
+    everyone.setSsid(QStringLiteral("*"));
+    everyone.setIpList({QStringLiteral("*")});
+    everyone.setMethods({Data::PasswordAuthMethod});
+    Data::IpAccess mari;
+    mari.setSsid(QStringLiteral("48001010005"));
+    mari.setIpList({QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.*")});
+    mari.setMethods({Data::IdCardAuthMethod, Data::MobileIdAuthMethod});
+    for (const Data::IpAccess &rule : {everyone, mari}) {
+        query.prepare(QStringLiteral("INSERT INTO ipRules (ssid, record) VALUES (?, ?)"));
+        query.addBindValue(rule.ssid());
+        query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+        query.exec();
+    }
+}
+
+Data::IpAccessList storedRules(Store &store)
+{
+    Data::IpAccessList rules;
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT record FROM ipRules ORDER BY ssid"));
+    while (query.next()) {
+        Data::IpAccess rule;
+        rule.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        rules << rule;
+    }
+    return rules;
+}
+
+bool validAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part == QLatin1String("*"))
+            continue;
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.isEmpty() || part.size() > 3 || value < 0 || value > 255 || part.startsWith(QLatin1Char('+'))
+            || part.startsWith(QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Data::AssistantList storedAssistants(Store &store)
@@ -265,6 +321,57 @@ void installUsers(DevServer &server)
     DevServer *self = &server;
     ensureExtras(*server.store());
     ensureAssistants(*server.store());
+    ensureRules(*server.store());
+
+    // Rules are written without an answer: a refused one is only logged, and the client's
+    // re-read of the list shows it did not arrive.
+    server.setHandler(Data::IpAccessType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        const Data::IpAccess rule = request.parameter(QStringLiteral("data")).value<Data::IpAccess>();
+        if (!writesUsers(writer)) {
+            qInfo().noquote() << QStringLiteral("users: IP rule refused from user %1").arg(writer.id());
+            return;
+        }
+        QSqlQuery query(store.database());
+        if (request.action() == Data::DeleteAction) {
+            query.prepare(QStringLiteral("DELETE FROM ipRules WHERE ssid = ?"));
+            query.addBindValue(rule.ssid());
+            query.exec();
+            return;
+        }
+        for (const QString &address : rule.ipList()) {
+            if (address != QLatin1String("*") && !validAddress(address)) {
+                qInfo().noquote() << QStringLiteral("users: IP rule with a bad address refused");
+                return;
+            }
+        }
+        if (rule.ssid().isEmpty())
+            return;
+        query.prepare(QStringLiteral("REPLACE INTO ipRules (ssid, record) VALUES (?, ?)"));
+        query.addBindValue(rule.ssid());
+        query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+        query.exec();
+    });
+
+    server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!writesUsers(self->store()->user(session->user().id())))
+            return refuse(self, session, request, QStringLiteral("IP rules"));
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(storedRules(*self->store())));
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::IpInfoType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        Data::Response answer = answerTo(request);
+        QHostAddress peer = session->peerAddress();
+        bool mapped = false;
+        const quint32 v4 = peer.toIPv4Address(&mapped);
+        answer.setParameter(QStringLiteral("ipv4"), mapped ? QHostAddress(v4).toString() : peer.toString());
+        self->answer(session, answer);
+    });
 
     server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User writer = self->store()->user(session->user().id());

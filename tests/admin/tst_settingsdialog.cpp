@@ -1,6 +1,7 @@
 // The settings window's frame and its users page without a server: page switching and locking,
 // the firm's switches and report slots, the rules of groups and rights, and the checks of a save.
 
+#include "client/src/admin/ipaccessdialog.h"
 #include "client/src/admin/settingsdialog.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/questions.h"
@@ -11,7 +12,9 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,9 +96,9 @@ private slots:
         SettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Seaded"));
         QCOMPARE(dialog.currentPage(), int(SettingsDialog::Users));
-        for (int page : {0, 1, 4})
+        for (int page : {0, 1})
             QVERIFY(!dialog.pageButton(page)->isEnabled());
-        for (int page : {2, 3, 5, 6})
+        for (int page : {2, 3, 4, 5, 6})
             QVERIFY(dialog.pageButton(page)->isEnabled());
         QCOMPARE(dialog.pageButton(6)->text(), QStringLiteral("Raportid"));
     }
@@ -338,6 +341,72 @@ private slots:
         QVERIFY(users->takePicture(small.fileName()));
         QVERIFY(users->labelUserImage->pixmap() && !users->labelUserImage->pixmap()->isNull());
         users->cancel();
+    }
+
+    void ipAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "192.168.1.10" << true;
+        QTest::newRow("wildcards") << "10.0.*.*" << true;
+        QTest::newRow("all wild") << "*.*.*.*" << true;
+        QTest::newRow("above 255") << "300.1.1.1" << false;
+        QTest::newRow("three parts") << "10.0.1" << false;
+        QTest::newRow("letters") << "a.b.c.d" << false;
+        QTest::newRow("empty parts") << "..." << false;
+        QTest::newRow("negative") << "-1.2.3.4" << false;
+        QTest::newRow("plus") << "+1.2.3.4" << false;
+        QTest::newRow("blank inside") << "1. 2.3.4" << false;
+        QTest::newRow("five parts") << "1.2.3.4.5" << false;
+    }
+
+    void ipAddresses()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(IpAccessDialog::isValidIpAddress(address), valid);
+    }
+
+    void ipRuleOfTheDialog()
+    {
+        IpAccessDialog dialog;
+        // A refused address keeps the dialog open with the row painted red.
+        dialog.addAddress();
+        dialog.ipList->item(0)->setText(QStringLiteral("10.0.1"));
+        dialog.save();
+        QCOMPARE(m_asked, QStringList{"Viga|Märgitud IP aadress on vigane"});
+        QVERIFY(!dialog.ipAccess().first);
+        QCOMPARE(dialog.ipList->item(0)->foreground().color(), QColor(Qt::red));
+
+        // No restriction: every address, whoever is shown, for all users.
+        delete dialog.ipList->item(0);
+        dialog.groupBoxIpList->setChecked(false);
+        QVERIFY(!dialog.labelWarnWildcard->isHidden());
+        dialog.checkBoxAllUsers->setChecked(true);
+        QVERIFY(!dialog.user->isEnabled());
+        dialog.methods->item(0)->setCheckState(Qt::Checked);
+        dialog.save();
+        QVERIFY(dialog.ipAccess().first);
+        const Data::IpAccess rule = dialog.ipAccess().second;
+        QCOMPARE(rule.ssid(), QStringLiteral("*"));
+        QCOMPARE(rule.ipList(), QStringList{"*"});
+        QCOMPARE(rule.methods(), QSet<Data::AuthMethod>{Data::PasswordAuthMethod});
+
+        // A change shows the rule and keeps its user.
+        IpAccessDialog change;
+        Data::IpAccess stored;
+        stored.setSsid(QStringLiteral("48001010005"));
+        stored.setIpList({QStringLiteral("10.0.0.1"), QStringLiteral("*")});
+        stored.setMethods({Data::IdCardAuthMethod});
+        change.setIpAccess(stored);
+        QCOMPARE(change.ipList->count(), 1);
+        QVERIFY(!change.groupBoxIpList->isChecked());
+        QVERIFY(!change.groupBoxUser->isEnabled());
+        QCOMPARE(change.user->currentText(), QStringLiteral("Mari Maasikas"));
+        QCOMPARE(change.methods->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(change.methods->item(0)->checkState(), Qt::Unchecked);
+        change.save();
+        QCOMPARE(change.ipAccess().second, stored);
     }
 
     void nameFilter()

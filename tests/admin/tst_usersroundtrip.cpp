@@ -4,7 +4,9 @@
 // password after a save.
 
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/ipaccessdialog.h"
 #include "client/src/admin/settingsdialogassistant.h"
+#include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/questions.h"
@@ -20,7 +22,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -387,6 +392,63 @@ private slots:
         QVERIFY(after.last().deleted());
         Questions::setAsk([this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) { return m_answer; });
+        m_dialog->pageButton(SettingsDialog::Users)->click();
+    }
+
+    void ipAccessRules()
+    {
+        m_dialog->currentChanged(SettingsDialog::IpAccess);
+        SettingsDialogIpAccess *page = m_dialog->ipAccessPage();
+        QVERIFY(waitFor([page] { return page->treeWidget->topLevelItemCount() == 2; }));
+        QVERIFY(waitFor([page] { return page->localIp->text() == QLatin1String("127.0.0.1"); }));
+        const auto rowTexts = [page](int row) {
+            QTreeWidgetItem *item = page->treeWidget->topLevelItem(row);
+            return QStringList{item->text(0), item->text(1), item->text(2)};
+        };
+        QCOMPARE(rowTexts(0), (QStringList{"kõik kasutajad", "kõik lubatud", "Parool"}));
+        QCOMPARE(rowTexts(1), (QStringList{"Mari Maasikas", "127.0.0.1, 192.168.1.*", "ID-kaart, Mobiil-ID"}));
+
+        // A second rule for mari adds its address and its method to hers.
+        SettingsDialogIpAccess::setDialogRun([](IpAccessDialog *dialog) {
+            const QAbstractItemModel *users = dialog->user->model();
+            for (int row = 0; row < users->rowCount(); ++row) {
+                if (users->index(row, 0).data().toString() == QLatin1String("48001010005"))
+                    dialog->user->setCurrentIndex(row);
+            }
+            dialog->addAddress();
+            dialog->ipList->item(0)->setText(QStringLiteral("10.0.0.1"));
+            dialog->methods->item(4)->setCheckState(Qt::Checked);
+            dialog->save();
+        });
+        const int reads = m_server->requests(Data::IpAccessListType).size();
+        page->addRule();
+        QVERIFY(waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > reads; }));
+        QVERIFY(waitFor([&] { return rowTexts(1).at(1) == QLatin1String("127.0.0.1, 192.168.1.*, 10.0.0.1"); }));
+        QCOMPARE(rowTexts(1).at(2), QStringLiteral("ID-kaart, Mobiil-ID, Smart-ID"));
+        QCOMPARE(page->treeWidget->topLevelItemCount(), 2);
+        const Data::Request sent = m_server->requests(Data::IpAccessType).last();
+        QCOMPARE(sent.action(), int(Data::NoAction));
+        QVERIFY(page->failure->isHidden());
+
+        // A rule the server does not take is reported, and the list shows the server's.
+        Data::IpAccess bad;
+        bad.setSsid(QStringLiteral("37605030299"));
+        bad.setIpList({QStringLiteral("a.b.c.d")});
+        page->storeNewIpAccess(bad);
+        QVERIFY(waitFor([page] { return !page->failure->isHidden(); }));
+        QCOMPARE(page->failure->text(), QStringLiteral("Muudatus ei jõudnud serverisse."));
+        QCOMPARE(page->treeWidget->topLevelItemCount(), 2);
+
+        // Removing asks first; Yes sends action 7.
+        page->treeWidget->setCurrentItem(page->treeWidget->topLevelItem(1));
+        const int writes = m_server->requests(Data::IpAccessType).size();
+        const int listed = m_server->requests(Data::IpAccessListType).size();
+        page->removeRule();
+        QVERIFY(waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > listed; }));
+        QCOMPARE(m_server->requests(Data::IpAccessType).size(), writes + 1);
+        QCOMPARE(m_server->requests(Data::IpAccessType).last().action(), int(Data::DeleteAction));
+        QVERIFY(waitFor([page] { return page->treeWidget->topLevelItemCount() == 1 && page->failure->isHidden(); }));
+        SettingsDialogIpAccess::setDialogRun(SettingsDialogIpAccess::DialogRun());
         m_dialog->pageButton(SettingsDialog::Users)->click();
     }
 

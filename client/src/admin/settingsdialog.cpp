@@ -1,6 +1,7 @@
 #include "client/src/admin/settingsdialog.h"
 
 #include "client/src/admin/settingsdialogassistant.h"
+#include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
@@ -63,6 +64,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     m_users->setObjectName(QStringLiteral("users"));
     m_assistants = new SettingsDialogAssistant;
     m_assistants->setObjectName(QStringLiteral("assistants"));
+    m_ipAccess = new SettingsDialogIpAccess;
+    m_ipAccess->setObjectName(QStringLiteral("ipAccess"));
     m_own = buildOwnPage();
     m_reports = buildReportsPage();
     const struct
@@ -74,7 +77,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
                  {placeholder("clinics"), "buttonClinics", tr("Kliinikud")},
                  {m_users, "buttonUsers", tr("Kasutajad")},
                  {m_assistants, "buttonAssistants", tr("Assistendid")},
-                 {placeholder("ipAccess"), "buttonIpAccess", tr("IP-põhine ligipääs")},
+                 {m_ipAccess, "buttonIpAccess", tr("IP-põhine ligipääs")},
                  {m_own, "buttonBills", tr("Seaded")},
                  {m_reports, "buttonReports", tr("Raportid")}};
     int index = 0;
@@ -95,6 +98,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
 
     connect(m_users, &SettingsDialogUser::enableTab, this, &SettingsDialog::setTabsEnabled);
     connect(m_assistants, &SettingsDialogAssistant::enableTab, this, &SettingsDialog::setTabsEnabled);
+    connect(m_ipAccess, &SettingsDialogIpAccess::enableTab, this, &SettingsDialog::setTabsEnabled);
     if (Socket *socket = Socket::instance())
         connect(socket, &Socket::valueChanged, this, &SettingsDialog::settingsValueChanged);
     if (parent && parent->metaObject()->indexOfSlot("refreshSettings(QByteArray)") >= 0)
@@ -126,6 +130,7 @@ void SettingsDialog::currentChanged(int index)
     switch (index) {
     case Users: m_users->loadPage(); break;
     case Assistants: m_assistants->loadPage(); break;
+    case IpAccess: m_ipAccess->loadPage(); break;
     case Own:
     case Reports: loadOwnSettings(); break;
     default: break;
@@ -138,7 +143,7 @@ void SettingsDialog::setTabsEnabled(bool enabled)
     const int current = m_stack->currentIndex();
     for (QAbstractButton *button : m_buttons->buttons()) {
         const int id = m_buttons->id(button);
-        const bool built = id != Company && id != Clinics && id != IpAccess;
+        const bool built = id != Company && id != Clinics;
         button->setEnabled(built && (enabled || id == current));
     }
 }
