@@ -100,6 +100,8 @@ QVariant currentCode(const QComboBox *box)
 UserNameFilterModel::UserNameFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
     setSortCaseSensitivity(Qt::CaseInsensitive);
+    // The stored names sort as shown, without the display lookups.
+    setSortRole(Qt::EditRole);
 }
 
 void UserNameFilterModel::setNameFilter(const QString &text)
@@ -115,8 +117,8 @@ bool UserNameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
     if (m_text.isEmpty())
         return true;
     const QAbstractItemModel *source = sourceModel();
-    const QString name = source->index(sourceRow, 1, sourceParent).data().toString() + QLatin1Char(' ')
-        + source->index(sourceRow, 2, sourceParent).data().toString();
+    const QString name = source->index(sourceRow, 1, sourceParent).data(Qt::EditRole).toString() + QLatin1Char(' ')
+        + source->index(sourceRow, 2, sourceParent).data(Qt::EditRole).toString();
     return name.contains(m_text, Qt::CaseInsensitive);
 }
 
@@ -188,7 +190,9 @@ void SettingsDialogUser::build()
         static const QList<int> shown = {1, 2, 3, 4, 7, 16, 17, 18, 21};
         view->setColumnHidden(column, !(shown.contains(column) || (column == 11 && groupTags)));
     }
-    view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Widths are fitted once, to the first rows that arrive: fitting every column at every list
+    // change reads every cell of a long list.
+    view->header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(view, &QTreeView::clicked, this, [this] { setEditMode(false, false); });
     connect(view, &QTreeView::activated, this, &SettingsDialogUser::editUser);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -295,6 +299,7 @@ void SettingsDialogUser::build()
         view->setObjectName(QLatin1String(name));
         view->setSelectionMode(QAbstractItemView::MultiSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setMinimumWidth(150);
         fieldsLayout->addWidget(label, 1, column, 1, span);
         fieldsLayout->addWidget(view, 2, column, 4, span);
     };
@@ -483,6 +488,13 @@ void SettingsDialogUser::usersArrived()
         }
     }
     applyDocNameFilter();
+    if (!m_widthsFitted && m_proxy->rowCount() > 0) {
+        m_widthsFitted = true;
+        for (int column = 0; column < m_proxy->columnCount(); ++column) {
+            if (!view->isColumnHidden(column))
+                view->resizeColumnToContents(column);
+        }
+    }
     setEditMode(false, status->isVisible());
 }
 

@@ -99,6 +99,7 @@ private:
     bool m_built = false;
     bool m_editing = false;
     bool m_refreshPending = false;
+    bool m_widthsFitted = false;
     quint16 m_editedId = 0;
     QByteArray m_lastSavedSsid;
     QByteArray m_image;
