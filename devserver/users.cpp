@@ -4,6 +4,7 @@
 #include "data/records/ipaccess.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
+#include "devserver/appointments.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -402,6 +403,38 @@ void installUsers(DevServer &server)
         if (!writesUsers(writer))
             return refuse(self, session, request, QStringLiteral("no right to write users"));
         save(self, session, request, writer);
+    });
+
+    // A doctor's coming visits, asked before the doctor is deleted.
+    server.setHandler(Data::ClientAppointListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!writesUsers(self->store()->user(session->user().id())))
+            return refuse(self, session, request, QStringLiteral("visit list"));
+        const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
+        if (!doctor.isValid())
+            return refuse(self, session, request, QStringLiteral("visit list without a doctor"));
+        const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+        const int limit = qBound(1, request.parameter(QStringLiteral("limit")).toInt(), 100);
+        QList<quint8> excluded;
+        const QVariant statuses = request.parameter(QStringLiteral("statusNotIn"));
+        if (statuses.canConvert<QList<quint8>>())
+            excluded = statuses.value<QList<quint8>>();
+        Store &store = *self->store();
+        QSqlQuery query(store.database());
+        query.prepare(QStringLiteral("SELECT id FROM appointments WHERE doctor = ? AND day >= ? AND deleted = 0 "
+                                     "ORDER BY day, id"));
+        query.addBindValue(doctor.toUInt());
+        query.addBindValue((from.isValid() ? from : QDate::currentDate()).toString(Qt::ISODate));
+        Data::AppointList visits;
+        if (query.exec()) {
+            while (query.next() && visits.size() < limit) {
+                const Data::Appoint visit = storedAppointment(store, query.value(0).toUInt());
+                if (!excluded.contains(visit.appStatusId()))
+                    visits << visit;
+            }
+        }
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(visits));
+        self->answer(session, answer);
     });
 
     server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {

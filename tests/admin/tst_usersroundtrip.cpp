@@ -12,6 +12,7 @@
 #include "client/src/kit/questions.h"
 #include "data/core/password.h"
 #include "data/stream/requesttype.h"
+#include "devserver/appointments.h"
 #include "devserver/demodata.h"
 #include "devserver/users.h"
 #include "tests/admin/adminfixture.h"
@@ -85,6 +86,7 @@ private:
     SettingsDialogUser *m_users = nullptr;
     QList<Data::User> m_otherSaw;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    QString m_question;
 
     void point(FakeHost &host)
     {
@@ -154,8 +156,11 @@ private slots:
         QVERIFY(login(*m_reception, QStringLiteral("kati")));
         QVERIFY(login(*m_socket, QStringLiteral("admin")));
         QVERIFY(waitFor([] { return Socket::user().level() == 0x4c; }));
-        Questions::setAsk([this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
-                                 QMessageBox::StandardButton) { return m_answer; });
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            m_question = text;
+            return m_answer;
+        });
         m_dialog = std::make_unique<SettingsDialog>();
         m_dialog->show();
         m_users = m_dialog->usersPage();
@@ -390,8 +395,11 @@ private slots:
         QCOMPARE(shown->rowCount(), 3);
         m_server->run([&](DevServer &, Store &store) { after = storedAssistants(store); });
         QVERIFY(after.last().deleted());
-        Questions::setAsk([this](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
-                                 QMessageBox::StandardButton) { return m_answer; });
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            m_question = text;
+            return m_answer;
+        });
         m_dialog->pageButton(SettingsDialog::Users)->click();
     }
 
@@ -452,6 +460,53 @@ private slots:
         m_dialog->pageButton(SettingsDialog::Users)->click();
     }
 
+    void deletingADoctorWithVisits()
+    {
+        // Three coming visits of hooldus on two days, one cancelled (status 6) on a third.
+        m_server->run([](DevServer &, Store &store) {
+            const QDate today = QDate::currentDate();
+            const QList<QPair<int, int>> visits = {{3, 1}, {3, 1}, {5, 2}, {7, 6}};
+            for (const auto &visit : visits) {
+                Data::Appoint appoint;
+                appoint.setAppDate(today.addDays(visit.first));
+                appoint.setAppStart(QTime(9, 0));
+                appoint.setAppDoc(7);
+                appoint.setAppStatusId(quint8(visit.second));
+                storeAppointment(store, appoint);
+            }
+        });
+        m_users->view->setCurrentIndex(list()->index(rowOf(list(), QStringLiteral("hooldus")), 1));
+        const int saves = m_server->requests(Data::UserType).size();
+        m_answer = QMessageBox::No;
+        m_users->deleteUser();
+        QVERIFY2(m_question.startsWith(QLatin1String("Sellel arstil on tulevikus visiite!")), qPrintable(m_question));
+        QVERIFY(m_question.endsWith(QLatin1String("Kas oled kindel, et soovid arsti \"Hugo Hooldaja\" kustutada?\n")));
+        const int from = m_question.indexOf(QStringLiteral("Kuupäevadel:\n \t")) + 15;
+        const QStringList dates = m_question.mid(from, m_question.indexOf(QLatin1String("\n\n"), from) - from)
+                                      .split(QStringLiteral("\n\t"));
+        const QDate today = QDate::currentDate();
+        QVERIFY2(dates.size() == 2, qPrintable(m_question));
+        QCOMPARE(dates, (QStringList{today.addDays(3).toString(QStringLiteral("dd.MM.yyyy")),
+                                     today.addDays(5).toString(QStringLiteral("dd.MM.yyyy"))}));
+        QCOMPARE(m_server->requests(Data::UserType).size(), saves);
+        const Data::Request asked = m_server->requests(Data::ClientAppointListType).last();
+        QCOMPARE(asked.parameter(QStringLiteral("doctorId")).toUInt(), 7u);
+
+        // A check that fails is said to have failed.
+        DevServer::Handler saved;
+        m_server->run([&](DevServer &server, Store &) {
+            saved = server.handler(Data::ClientAppointListType);
+            server.setHandler(Data::ClientAppointListType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        m_users->deleteUser();
+        QCOMPARE(m_question, QStringLiteral("Tulevaste visiitide kontroll ebaõnnestus. Kas kustutada siiski?"));
+        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::ClientAppointListType, saved); });
+        QCOMPARE(m_server->requests(Data::UserType).size(), saves);
+        m_answer = QMessageBox::Yes;
+    }
+
     void deleteAndRestore()
     {
         const quint32 id = m_model->doctorListModel()->userByName(QStringLiteral("uno")).id();
@@ -460,6 +515,7 @@ private slots:
         m_answer = QMessageBox::Yes;
         m_users->status->clear();
         m_users->deleteUser();
+        QCOMPARE(m_question, QStringLiteral("Oled kindel, et soovid kasutaja \"Uno Uus\" kustutada?"));
         QVERIFY(saved());
         QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) < 0; }));
         QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 1);

@@ -11,6 +11,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/password.h"
 #include "data/core/personalcode.h"
+#include "data/records/appoint.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -995,13 +996,36 @@ void SettingsDialogUser::deleteUser()
     const Data::User user = users()->user(id, false);
     if (user.id() == 0)
         return;
-    if (Questions::ask(this, tr("Kasutaja kustutamine"),
-                       tr("Kas kustutada kasutaja %1 %2?").arg(user.firstName(), user.lastName()),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    Data::Request visitsAsked(Data::ClientAppointListType);
+    visitsAsked.setParameter(QStringLiteral("fromDate"), QDate::currentDate());
+    visitsAsked.setParameter(QStringLiteral("doctorId"), uint(user.id()));
+    visitsAsked.setParameter(QStringLiteral("limit"), 10);
+    visitsAsked.setParameter(QStringLiteral("statusNotIn"), QVariant::fromValue(QList<quint8>{6, 7, 9}));
+    Socket *socket = Socket::instance();
+    const Data::Response visits = socket ? socket->wait(visitsAsked, 5000) : Data::Response();
+    const QString name = user.displayName(false);
+    QString question;
+    if (visits.status() != Data::StatusSuccess) {
+        // A check that did not answer is no proof of an empty calendar.
+        question = tr("Tulevaste visiitide kontroll ebaõnnestus. Kas kustutada siiski?");
+    } else {
+        QStringList dates;
+        for (const Data::Appoint &visit : visits.data().value<Data::AppointList>()) {
+            const QString date = visit.appDate().toString(QStringLiteral("dd.MM.yyyy"));
+            if (!dates.contains(date) && dates.size() <= 10)
+                dates << date;
+        }
+        question = dates.isEmpty()
+            ? tr("Oled kindel, et soovid kasutaja \"%1\" kustutada?").arg(name)
+            : tr("Sellel arstil on tulevikus visiite!\n\nKui arst on kustutatud siis pole võimalik tuleviku visiite enam "
+                 "kalendris vaadata.\nKuupäevadel:\n \t%2\n\nKas oled kindel, et soovid arsti \"%1\" kustutada?\n")
+                  .arg(name, dates.join(QStringLiteral("\n\t")));
+    }
+    if (Questions::ask(this, tr("Kasutaja kustutamine"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     Data::Request request(Data::UserType, Data::DeleteAction, QVariant());
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(user));
-    if (Socket *socket = Socket::instance())
+    if (socket)
         socket->sendTo(request, this, "1saveStatus");
 }
