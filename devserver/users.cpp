@@ -303,6 +303,49 @@ bool validAddress(const QString &text)
 
 } // namespace
 
+QByteArray registerEntry(Store &store, const QByteArray &personalCode)
+{
+    if (personalCode.isEmpty())
+        return QByteArray();
+    struct Entry
+    {
+        QString first, last;
+        QByteArray code;
+        QStringList specialities;
+    };
+    Entry entry;
+    bool found = false;
+    for (const Data::User &user : store.users()) {
+        if (user.ssid() == personalCode && (user.level() & 0x2)) {
+            entry = {user.firstName(), user.lastName(), user.license().isEmpty() ? "D" + personalCode.right(5) : user.license(),
+                     QStringList{user.param(QStringLiteral("speciality")).toString()}};
+            found = true;
+        }
+    }
+    // People the register knows who are no users of the practice yet.
+    const struct
+    {
+        const char *code, *first, *last, *licence, *speciality;
+    } people[] = {{"38001010009", "Uno", "Uus", "D23456", "E440"}, {"49001010001", "Aadu", "Aab", "D34567", "E430"}};
+    for (const auto &person : people) {
+        if (!found && personalCode == person.code) {
+            entry = {QString::fromUtf8(person.first), QString::fromUtf8(person.last), person.licence,
+                     QStringList{QString::fromLatin1(person.speciality)}};
+            found = true;
+        }
+    }
+    if (!found)
+        return QByteArray();
+    QByteArray xml = "<registriisik><isikukood>" + personalCode + "</isikukood><eesnimi>"
+        + entry.first.toUpper().toHtmlEscaped().toUtf8() + "</eesnimi><perenimi>"
+        + entry.last.toUpper().toHtmlEscaped().toUtf8() + "</perenimi><registrikood>" + entry.code + "</registrikood>";
+    for (const QString &speciality : entry.specialities) {
+        if (!speciality.isEmpty())
+            xml += "<erialad>" + speciality.toHtmlEscaped().toUtf8() + "</erialad>";
+    }
+    return xml + "</registriisik>";
+}
+
 Data::AssistantList storedAssistants(Store &store)
 {
     ensureAssistants(store);

@@ -15,3 +15,7 @@ void installUsers(DevServer &server);
 // The assistants and technicians as stored (request 96 keeps them), deleted ones included; the
 // code-table refresh hands them out.
 Data::AssistantList storedAssistants(Store &store);
+// The register of health professionals' entry ("registriisik" with names in capitals, register
+// code and specialities) of a person: the stored doctors and a few people who are no users yet;
+// empty for anyone else.
+QByteArray registerEntry(Store &store, const QByteArray &personalCode);

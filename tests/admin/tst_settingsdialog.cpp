@@ -76,6 +76,8 @@ private slots:
     void init()
     {
         m_host.stored.clear();
+        // No register look-ups here: those go to the stand-in in the round trips.
+        m_host.stored.insert({0, "Company/HK"}, false);
         m_host.setUser(0x40 | 0x04);
         m_asked.clear();
         m_model->doctorListModel()->setUsers(
@@ -161,6 +163,7 @@ private slots:
 
     void reportSlotsAreStoredAndShownAgain()
     {
+        m_host.stored.clear();
         {
             SettingsDialog dialog;
             dialog.pageButton(SettingsDialog::Reports)->click();

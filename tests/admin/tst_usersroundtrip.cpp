@@ -14,7 +14,9 @@
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
 #include "devserver/demodata.h"
+#include "devserver/supplier.h"
 #include "devserver/users.h"
+#include "devserver/xtee.h"
 #include "tests/admin/adminfixture.h"
 #include "tests/support/devserverthread.h"
 
@@ -140,6 +142,8 @@ private slots:
         m_server = std::make_unique<DevServerThread>();
         m_server->run([](DevServer &server, Store &store) {
             seedDemoData(store, QStringLiteral("zuvelo"));
+            installXtee(server);
+            installSupplier(server);
             installUsers(server);
         });
         point(m_otherHost);
@@ -191,6 +195,53 @@ private slots:
         QVERIFY(!sent.isEmpty());
         for (int row = 0; row < list()->rowCount(); ++row)
             QVERIFY(list()->index(row, 6).data().toString().isEmpty());
+    }
+
+    void registerChecks()
+    {
+        const auto registerAsks = [this](int action) {
+            int count = 0;
+            for (const Data::Request &request : m_server->requests(Data::XteeType))
+                count += request.parameter(QStringLiteral("action")).toInt() == action;
+            return count;
+        };
+        m_users->addUser();
+        m_users->speciality->setCurrentIndex(-1);
+        m_users->profile->selectionModel()->clearSelection();
+        const int before = registerAsks(21);
+        m_users->SS->setFocus();
+        QTest::keyClicks(m_users->SS, QStringLiteral("3800101000"));
+        QTest::qWait(20);
+        QCOMPARE(registerAsks(21), before);
+        QTest::keyClicks(m_users->SS, QStringLiteral("9"));
+        QVERIFY(waitFor([this] { return m_users->lastName->text() == QLatin1String("Uus"); }));
+        QCOMPARE(registerAsks(21), before + 1);
+        QCOMPARE(m_users->firstName->text(), QStringLiteral("Uno"));
+        QCOMPARE(m_users->license->text(), QStringLiteral("D23456"));
+        QCOMPARE(m_users->speciality->model()->index(m_users->speciality->currentIndex(), 0).data().toString(),
+                 QStringLiteral("E440"));
+        QStringList profiles;
+        for (const QModelIndex &index : m_users->profile->selectionModel()->selectedIndexes())
+            profiles << m_users->profile->model()->index(index.row(), 0).data().toString();
+        QVERIFY2(profiles.contains(QStringLiteral("A36")), qPrintable(profiles.join(QLatin1Char(','))));
+
+        // Not in the register: the insured-person query fills nothing it does not know.
+        const int insured = registerAsks(37);
+        m_users->SS->setText(QStringLiteral("47001010008"));
+        m_users->ssidReload->click();
+        QVERIFY(waitFor([&] { return registerAsks(37) > insured; }));
+
+        // At saving the names must be the register's; its names are told only to the service level.
+        m_users->SS->setText(QStringLiteral("38001010009"));
+        m_users->firstName->setText(QStringLiteral("Uno"));
+        m_users->lastName->setText(QStringLiteral("Uusk"));
+        QCOMPARE(m_users->matchNameSsidByTAM(), QStringLiteral("Isikukood ei kattu nimega."));
+        m_host.setUser(0xc4, Socket::user().id());
+        QCOMPARE(m_users->matchNameSsidByTAM(), QStringLiteral("Isikukood ei kattu nimega. TAM Päringu vastus: UUS, UNO"));
+        m_host.setUser(0x4c, Socket::user().id());
+        m_users->lastName->setText(QStringLiteral("Uus"));
+        QCOMPARE(m_users->matchNameSsidByTAM(), QString());
+        m_users->cancel();
     }
 
     void addWithPassword()
@@ -526,6 +577,8 @@ private slots:
         const int saves = m_server->requests(Data::UserType).size();
         m_users->addUser();
         m_users->SS->setText(QStringLiteral("38001010009"));
+        m_users->firstName->setText(QStringLiteral("Uno"));
+        m_users->lastName->setText(QStringLiteral("Uus"));
         m_users->saveUser();
         QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) >= 0; }));
         QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 0);

@@ -6,12 +6,15 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
+#include "client/src/ehealth/xtee.h"
 #include "client/src/kit/capitallineedit.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "data/core/password.h"
 #include "data/core/personalcode.h"
+#include "client/src/patients/personalcode.h"
 #include "data/records/appoint.h"
+#include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -31,7 +34,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QDomDocument>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -230,7 +235,20 @@ void SettingsDialogUser::build()
     labelled(lastNameLabel, "lastName", tr("Perekonnanimi *"), lastName, 0, 1);
     SS = new QLineEdit(userFields);
     SS->setStyleSheet(QStringLiteral("QLineEdit:read-only {background-color:#f0f0f0;color:#a0a0a0;border:none;}"));
-    labelled(SSLabel, "SS", tr("Isikukood *"), SS, 0, 2, 2);
+    labelled(SSLabel, "SS", tr("Isikukood *"), SS, 0, 2);
+    ssidReload = new QToolButton(userFields);
+    ssidReload->setObjectName(QStringLiteral("ssidReload"));
+    ssidReload->setText(QStringLiteral("..."));
+    ssidReload->setToolTip(tr("Otsi isikukoodi järgi registrist"));
+    dataLayout->addWidget(ssidReload, 1, 3);
+    connect(SS, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (nameFillPossible() && isValidPersonalCode(text) && Socket::instance())
+            Socket::instance()->sendTo(tamRequest(text), this, "1setTAMStatus");
+    });
+    connect(ssidReload, &QToolButton::clicked, this, [this] {
+        if (isValidPersonalCode(SS->text()) && Socket::instance())
+            Socket::instance()->sendTo(tamRequest(SS->text()), this, "1setTAMStatus");
+    });
     username = new QLineEdit(userFields);
     labelled(usernameLabel, "username", tr("Kasutajanimi *"), username, 0, 5);
     const QString passwordTip =
@@ -532,6 +550,11 @@ int SettingsDialogUser::levelFromButtons() const
 
 void SettingsDialogUser::alterPrivileges(const QString &id)
 {
+    // The register's names stand unless the service level changes them.
+    if (nameFillPossible() && signedInLevel() < 128) {
+        firstName->setEnabled(false);
+        lastName->setEnabled(false);
+    }
     if (id == QLatin1String("privilege0") && privilege0->isChecked()) {
         privilege4->setChecked(false);
         privilege8->setChecked(false);
@@ -548,6 +571,7 @@ void SettingsDialogUser::alterPrivileges(const QString &id)
         privilege4->setChecked(true);
     if (id == QLatin1String("privilege4") && !privilege4->isChecked())
         privilege64->setChecked(false);
+    ssidReload->setVisible(nameFillPossible());
 }
 
 void SettingsDialogUser::enableDoctor(bool enable)
@@ -821,8 +845,15 @@ void SettingsDialogUser::saveUser()
     for (QLabel *label : userFields->findChildren<QLabel *>())
         label->setStyleSheet(QString());
     const QString ssid = SS->text();
-    if (AdminSession::instance().estonian() && !Data::isValidPersonalCode(ssid))
-        return fail(SSLabel, tr("Ei ole valiidne Eesti isikukood"), SS);
+    if (AdminSession::instance().estonian()) {
+        if (!Data::isValidPersonalCode(ssid))
+            return fail(SSLabel, tr("Ei ole valiidne Eesti isikukood"), SS);
+        if (signedInLevel() < 128 && (privilege1->isChecked() || privilege2->isChecked())) {
+            const QString mismatch = matchNameSsidByTAM();
+            if (!mismatch.isEmpty())
+                return fail(SSLabel, mismatch, SS);
+        }
+    }
 
     int hits = 0;
     if (list) {
@@ -1028,4 +1059,133 @@ void SettingsDialogUser::deleteUser()
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(user));
     if (socket)
         socket->sendTo(request, this, "1saveStatus");
+}
+
+bool SettingsDialogUser::nameFillPossible() const
+{
+    return AdminSession::instance().estonian() && Socket::value("Company/HK", Data::FirmLevel, true).toBool();
+}
+
+Data::Request SettingsDialogUser::tamRequest(const QString &ssid) const
+{
+    Data::Request request(Data::XteeType);
+    request.setParameter(QStringLiteral("action"), 21);
+    request.setParameter(QStringLiteral("clinic2"), QString::fromLatin1(Model::issuerClinic().regNo()));
+    request.setParameter(QStringLiteral("list"), QStringLiteral("TAMIsik"));
+    request.setParameter(QStringLiteral("ssid"), ssid);
+    return request;
+}
+
+namespace {
+
+struct RegisterPerson
+{
+    bool parsed = false;
+    bool found = false;
+    QString firstName, lastName, code;
+    QStringList specialities;
+};
+
+RegisterPerson readRegister(const Data::Response &response)
+{
+    RegisterPerson person;
+    QDomDocument document;
+    if (!document.setContent(QString::fromUtf8(response.parameter(QStringLiteral("content")).toByteArray())))
+        return person;
+    person.parsed = true;
+    const QDomElement found = document.elementsByTagName(QStringLiteral("registriisik")).item(0).toElement();
+    if (found.isNull())
+        return person;
+    person.found = true;
+    for (QDomElement child = found.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString name = child.tagName();
+        if (name == QLatin1String("eesnimi"))
+            person.firstName = child.text();
+        else if (name == QLatin1String("perenimi"))
+            person.lastName = child.text();
+        else if (name == QLatin1String("registrikood"))
+            person.code = child.text();
+        else if (name == QLatin1String("erialad") && !child.text().isEmpty())
+            person.specialities << child.text();
+    }
+    return person;
+}
+
+} // namespace
+
+void SettingsDialogUser::setTAMStatus(const Data::Response &response)
+{
+    const RegisterPerson person = readRegister(response);
+    if (!person.parsed)
+        return;
+    if (!person.found) {
+        auto *insured = new Xtee::Injured(SS->text(), this);
+        connect(insured, &Xtee::Injured::receivedResponse, this, [this, insured](const Data::Response &answer) {
+            setInjuredStatus(answer);
+            insured->deleteLater();
+        });
+        return;
+    }
+    if (!person.firstName.isNull())
+        firstName->setText(capitalizeName(person.firstName));
+    if (!person.lastName.isNull())
+        lastName->setText(capitalizeName(person.lastName));
+    if (!person.code.isNull())
+        license->setText(person.code);
+    for (const QString &code : person.specialities) {
+        selectFirstMatch(speciality, code);
+        const QString profileCode = code == QLatin1String("E440") ? QStringLiteral("A36")
+            : code == QLatin1String("E450")                      ? QStringLiteral("A68")
+                                                                  : QString();
+        if (profileCode.isEmpty() || !profile->model())
+            continue;
+        const QModelIndexList hits = profile->model()->match(profile->model()->index(0, 0), Qt::EditRole, profileCode, 1,
+                                                             Qt::MatchExactly);
+        if (hits.size() == 1)
+            profile->selectionModel()->select(profile->model()->index(hits.first().row(), 1),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Current);
+    }
+}
+
+void SettingsDialogUser::setInjuredStatus(const Data::Response &response)
+{
+    const Data::Injured person = response.data().value<Data::Injured>();
+    if (person.firstName().isEmpty() || person.lastName().isEmpty())
+        return;
+    firstName->setText(capitalizeName(person.firstName()));
+    lastName->setText(capitalizeName(person.lastName()));
+}
+
+QString SettingsDialogUser::matchNameSsidByTAM()
+{
+    if (!nameFillPossible())
+        return QString();
+    Socket *socket = Socket::instance();
+    const RegisterPerson person = readRegister(socket ? socket->wait(tamRequest(SS->text()), 1000) : Data::Response());
+    if (!person.parsed)
+        return tr("Isikukoodi päring ei tagastanud korrektset dokumenti");
+    if (!person.found)
+        return matchNameSsidByInsured();
+    if (capitalizeName(person.firstName) == firstName->text() && capitalizeName(person.lastName) == lastName->text())
+        return QString();
+    const QString detail = signedInLevel() >= 128
+        ? tr(" TAM Päringu vastus: %1, %2").arg(person.lastName, person.firstName)
+        : QString();
+    return tr("Isikukood ei kattu nimega.%1").arg(detail);
+}
+
+QString SettingsDialogUser::matchNameSsidByInsured()
+{
+    const QVariantMap map{{QStringLiteral("ssid"), SS->text()}, {QStringLiteral("date"), Socket::dateTime().date()}};
+    Socket *socket = Socket::instance();
+    const Data::Response answer =
+        socket ? socket->wait(Xtee::makeRequest(Xtee::Injured::Action, QStringLiteral("kindlustatus"), map), 1000)
+               : Data::Response();
+    const Data::Injured person = answer.data().value<Data::Injured>();
+    const QString first = capitalizeName(person.firstName());
+    const QString last = capitalizeName(person.lastName());
+    if (!first.isEmpty() && !last.isEmpty() && first == firstName->text() && last == lastName->text())
+        return QString();
+    const QString detail = signedInLevel() >= 128 ? tr(" Xtee Päringu vastus: %1, %2").arg(last, first) : QString();
+    return tr("Isikukood ei kattu nimega.%1").arg(detail);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/user.h"
+#include "data/stream/request.h"
 #include "data/stream/response.h"
 
 #include <QSortFilterProxyModel>
@@ -82,6 +83,14 @@ public slots:
     // Asks the server for the user list, deleted users included (every time the page shows).
     void refreshList();
     bool validUserEmail();
+    // Register look-ups by personal code: the firm is Estonian and works with the Fund.
+    bool nameFillPossible() const;
+    Data::Request tamRequest(const QString &ssid) const;
+    void setTAMStatus(const Data::Response &response);
+    void setInjuredStatus(const Data::Response &response);
+    // Empty when the code belongs to the names typed, else the text to show.
+    QString matchNameSsidByTAM();
+    QString matchNameSsidByInsured();
     void showValidatorStatus(const QString &message);
 
 protected:
@@ -113,6 +122,7 @@ public:
     QTreeView *view = nullptr;
     QTabWidget *tabUserData = nullptr;
     QFrame *userFields = nullptr;
+    class QToolButton *ssidReload = nullptr;
     QLineEdit *firstName = nullptr, *lastName = nullptr, *SS = nullptr, *username = nullptr, *password = nullptr,
               *passwordAgain = nullptr, *phone = nullptr, *email = nullptr, *license = nullptr, *occupation = nullptr;
     QLabel *firstNameLabel = nullptr, *lastNameLabel = nullptr, *SSLabel = nullptr, *usernameLabel = nullptr,
