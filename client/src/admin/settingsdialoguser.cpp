@@ -457,6 +457,9 @@ void SettingsDialogUser::setEditMode(bool edit, bool showStatus)
     status->setVisible(showStatus);
     userFields->setVisible(edit);
     tabUserData->setVisible(edit);
+    // In view mode the list takes the page.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->setRowStretch(3, edit ? 1 : 0);
     view->setEnabled(!edit);
     nameSearch->setEnabled(!edit);
     if (edit)
