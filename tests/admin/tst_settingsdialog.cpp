@@ -8,6 +8,8 @@
 #include "tests/admin/adminfixture.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -426,6 +428,25 @@ private slots:
         QCOMPARE(shown(), 0);
         users->nameSearch->clear();
         QCOMPARE(shown(), 3);
+    }
+
+    void copying()
+    {
+        SettingsDialog dialog;
+        SettingsDialogUser *users = openUsers(dialog);
+        const QAbstractItemModel *list = users->view->model();
+        int kati = -1;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->index(row, 5).data().toString() == QLatin1String("kati"))
+                kati = row;
+        }
+        users->copyTableActionTriggered(list->index(kati, 3));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Kati Karu 47001010008"));
+        QVERIFY(!users->copyNotice->isHidden());
+        QCOMPARE(users->copyNotice->text(), QStringLiteral("Kopeeritud lõikelauale"));
+        users->SS->setText(QStringLiteral("48001010005"));
+        users->copySsActionTriggered();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("48001010005"));
     }
 
     void listChangeDuringAnEditWaits()

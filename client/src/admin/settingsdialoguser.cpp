@@ -18,7 +18,12 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -201,6 +206,16 @@ void SettingsDialogUser::build()
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
     connect(view, &QTreeView::clicked, this, [this] { setEditMode(false, false); });
     connect(view, &QTreeView::activated, this, &SettingsDialogUser::editUser);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QTreeView::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = view->indexAt(pos);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        QAction *copy = menu.addAction(tr("Kopeeri"));
+        if (menu.exec(view->viewport()->mapToGlobal(pos)) == copy)
+            copyTableActionTriggered(index);
+    });
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_editing)
             setEditMode(false, status->isVisible());
@@ -236,6 +251,16 @@ void SettingsDialogUser::build()
     SS = new QLineEdit(userFields);
     SS->setStyleSheet(QStringLiteral("QLineEdit:read-only {background-color:#f0f0f0;color:#a0a0a0;border:none;}"));
     labelled(SSLabel, "SS", tr("Isikukood *"), SS, 0, 2);
+    copyNotice = new QLabel(this);
+    copyNotice->setObjectName(QStringLiteral("copyNotice"));
+    copyNotice->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: black; border: 1px solid #ccc; "
+                                             "padding: 8px; border-radius: 4px; }"));
+    copyNotice->hide();
+    auto *copySs = new QAction(tr("Kopeeri"), SS);
+    SS->addAction(copySs, QLineEdit::TrailingPosition);
+    connect(copySs, &QAction::triggered, this, &SettingsDialogUser::copySsActionTriggered);
+    for (QToolButton *button : SS->findChildren<QToolButton *>())
+        button->setCursor(Qt::PointingHandCursor);
     ssidReload = new QToolButton(userFields);
     ssidReload->setObjectName(QStringLiteral("ssidReload"));
     ssidReload->setText(QStringLiteral("..."));
@@ -1191,4 +1216,34 @@ QString SettingsDialogUser::matchNameSsidByInsured()
         return QString();
     const QString detail = signedInLevel() >= 128 ? tr(" Xtee Päringu vastus: %1, %2").arg(last, first) : QString();
     return tr("Isikukood ei kattu nimega.%1").arg(detail);
+}
+
+void SettingsDialogUser::copySsActionTriggered()
+{
+    QGuiApplication::clipboard()->setText(SS->text());
+    const QPoint at = SSLabel->mapTo(this, QPoint(0, 0));
+    showCopiedNotice(at.x() + 80, at.y() - 10);
+}
+
+void SettingsDialogUser::copyTableActionTriggered(const QModelIndex &index)
+{
+    const QAbstractItemModel *model = index.model();
+    const int row = index.row();
+    QGuiApplication::clipboard()->setText(QStringList{model->index(row, 1).data().toString(),
+                                                      model->index(row, 2).data().toString(),
+                                                      model->index(row, 4).data().toString()}
+                                              .join(QLatin1Char(' ')));
+    const QPoint at = view->mapTo(this, QPoint(0, view->height()));
+    showCopiedNotice(at.x(), at.y() - copyNotice->height());
+}
+
+void SettingsDialogUser::showCopiedNotice(int x, int y)
+{
+    copyNotice->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    copyNotice->setText(tr("Kopeeritud lõikelauale"));
+    copyNotice->adjustSize();
+    copyNotice->move(x, y);
+    copyNotice->show();
+    copyNotice->raise();
+    QTimer::singleShot(4000, Qt::CoarseTimer, copyNotice, &QWidget::hide);
 }

@@ -92,6 +92,9 @@ public slots:
     QString matchNameSsidByTAM();
     QString matchNameSsidByInsured();
     void showValidatorStatus(const QString &message);
+    void copySsActionTriggered();
+    void copyTableActionTriggered(const QModelIndex &index);
+    void showCopiedNotice(int x, int y);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -140,4 +143,5 @@ public:
                 *deleteUserButton = nullptr, *resetButton = nullptr, *saveUserButton = nullptr, *cancelButton = nullptr,
                 *uploadImageBtn = nullptr, *deletImageBtn = nullptr;
     QPlainTextEdit *userDesc = nullptr;
+    QLabel *copyNotice = nullptr;
 };
