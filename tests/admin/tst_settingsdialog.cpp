@@ -163,6 +163,24 @@ private slots:
         QVERIFY(button->isHidden());
     }
 
+    void maximizedStateIsTheUsers()
+    {
+        {
+            SettingsDialog dialog;
+            dialog.showMaximized();
+            QVERIFY(dialog.isMaximized());
+            dialog.close();
+        }
+        QCOMPARE(m_host.stored.value({2, "SettingsDialog/state"}), QVariant(true));
+        QVERIFY(!m_host.stored.contains({0, "SettingsDialog/state"}));
+        SettingsDialog again;
+        again.show();
+        QVERIFY(again.isMaximized());
+        again.showNormal();
+        again.close();
+        QCOMPARE(m_host.stored.value({2, "SettingsDialog/state"}), QVariant(false));
+    }
+
     void reportSlotsAreStoredAndShownAgain()
     {
         m_host.stored.clear();
