@@ -360,6 +360,7 @@ private slots:
         big.flush();
         small.flush();
         QVERIFY(!users->takePicture(big.fileName()));
+        QCOMPARE(m_asked.last(), QStringLiteral("Kasutaja pildi lisamine|Pilt peab olema väiksem kui 64KB."));
         QVERIFY(users->labelUserImage->pixmap() == nullptr || users->labelUserImage->pixmap()->isNull());
         QVERIFY(users->takePicture(small.fileName()));
         QVERIFY(users->labelUserImage->pixmap() && !users->labelUserImage->pixmap()->isNull());

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -412,8 +413,7 @@ void SettingsDialogUser::build()
     userDesc->setObjectName(QStringLiteral("userDesc"));
     cvLayout->addWidget(userDesc);
     connect(uploadImageBtn, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Vali pilt"), QString(),
-                                                          tr("Pildid (*.png *.jpg *.jpeg *.bmp)"));
+        const QString path = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
         if (!path.isEmpty())
             takePicture(path);
     });
@@ -815,8 +815,9 @@ bool SettingsDialogUser::takePicture(const QString &path)
         return false;
     }
     if (file.size() >= MaxExtraBytes) {
-        Questions::ask(this, tr("Kasutaja pilt"), tr("Pildi maht ei tohi ületada 64KB."), QMessageBox::Ok,
+        Questions::ask(this, tr("Kasutaja pildi lisamine"), tr("Pilt peab olema väiksem kui 64KB."), QMessageBox::Ok,
                        QMessageBox::Ok);
+        m_imagePath.clear();
         return false;
     }
     const QByteArray bytes = file.readAll();
