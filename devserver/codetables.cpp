@@ -23,6 +23,7 @@
 #include "devserver/orderingrights.h"
 #include "devserver/server.h"
 #include "devserver/toothcatalogue.h"
+#include "devserver/users.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -192,22 +193,6 @@ Data::CompanyList companies()
     company.setName(QStringLiteral("Kindlustus AS"));
     company.setRegNo("10000001");
     return {company};
-}
-
-Data::AssistantList assistants()
-{
-    Data::AssistantList list;
-    auto add = [&list](const char *first, const char *last, const char *code) {
-        Data::Assistant assistant;
-        assistant.setType(1);
-        assistant.setFirstName(QString::fromUtf8(first));
-        assistant.setLastName(QString::fromUtf8(last));
-        assistant.setCode(QString::fromLatin1(code));
-        list << assistant;
-    };
-    add("Liis", "Lepp", "A1");
-    add("Pille", "Paju", "A2");
-    return list;
 }
 
 // Every staff member works in the two clinics unless the store says otherwise.
@@ -529,7 +514,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::RhkListType: return QVariant::fromValue(demoDiagnoses());
     case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
     case Data::CompanyListType: return QVariant::fromValue(companies());
-    case Data::AssistantListType: return QVariant::fromValue(assistants());
+    case Data::AssistantListType: return QVariant::fromValue(storedAssistants(*server.store()));
     case Data::DrugsListType: return QVariant::fromValue(drugs());
     case Data::NomescoListType: return QVariant::fromValue(demoNomescoCodes());
     case Data::ToothActionsType: return QVariant::fromValue(toothActions());

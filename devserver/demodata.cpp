@@ -44,6 +44,14 @@ void seedDemoData(Store &store, const QString &password)
     rein.setParam(QStringLiteral("speciality"), QStringLiteral("E440"));
     rein.setParam(QStringLiteral("profile"), QStringLiteral("A36,A66"));
     store.addUser(rein, password);
+    // The service level, a reception user with bills, and a doctor who left (deleted, restorable).
+    store.addUser(staff(7, "hooldus", QStringLiteral("Hugo"), QStringLiteral("Hooldaja"), 0x80 | 0x40 | 0x04), password);
+    store.addUser(staff(8, "liis", QStringLiteral("Liis"), QStringLiteral("Lepp"), 0x01 | 0x08), password);
+    Data::User peeter = staff(9, "peeter", QStringLiteral("Peeter"), QStringLiteral("Pärn"), 0x02);
+    peeter.setSsid("37605030299");
+    peeter.setLicense("D12345");
+    peeter.setParam(QStringLiteral("deleted"), 1);
+    store.addUser(peeter, password);
 }
 
 namespace {

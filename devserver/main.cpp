@@ -20,6 +20,7 @@
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
 #include "devserver/supplier.h"
+#include "devserver/users.h"
 #include "devserver/support.h"
 #include "devserver/xtee.h"
 
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     installImages(server);
     installSupplier(server);
     installWorkSchedules(server);
+    installUsers(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

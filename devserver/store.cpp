@@ -153,6 +153,48 @@ Data::User Store::user(quint32 id) const
     return readUser(query.value(0).toByteArray());
 }
 
+bool Store::saveUser(const Data::User &user, const QByteArray &passwordText)
+{
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT id FROM users WHERE name = ? AND id != ?"));
+    query.addBindValue(user.userName());
+    query.addBindValue(user.id());
+    if (!query.exec() || query.next())
+        return false;
+    QByteArray salt;
+    QByteArray hash;
+    query.prepare(QStringLiteral("SELECT salt, hash FROM users WHERE id = ?"));
+    query.addBindValue(user.id());
+    if (query.exec() && query.next()) {
+        salt = query.value(0).toByteArray();
+        hash = query.value(1).toByteArray();
+    }
+    if (!passwordText.isEmpty() || hash.isEmpty()) {
+        salt = QByteArray(16, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+        const QByteArray text =
+            passwordText.isEmpty() ? QByteArray::number(QRandomGenerator::system()->generate64()) : passwordText;
+        hash = slowHash(text, salt);
+    }
+    Data::User stored = user;
+    stored.setUserPwd(QByteArray());
+    stored.setCert(QByteArray());
+    query.prepare(QStringLiteral("REPLACE INTO users (id, name, salt, hash, record) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(user.id());
+    query.addBindValue(user.userName());
+    query.addBindValue(salt);
+    query.addBindValue(hash);
+    query.addBindValue(QJsonDocument(stored.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact));
+    return query.exec();
+}
+
+quint32 Store::nextUserId() const
+{
+    QSqlQuery query(database());
+    query.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM users"));
+    return query.next() ? query.value(0).toUInt() : 1;
+}
+
 Data::UserList Store::users() const
 {
     Data::UserList list;

@@ -39,6 +39,10 @@ public:
     void rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer);
     QByteArray rememberedAnswer(quint32 user, const QByteArray &requestId) const;
     Data::User user(quint32 id) const;
+    // Stores a user's record as an administrator saves it. An empty password text keeps the
+    // stored hash (a new user without one cannot log in); false when the name is another user's.
+    bool saveUser(const Data::User &user, const QByteArray &passwordText);
+    quint32 nextUserId() const;
     Data::UserList users() const;
     bool isEmpty() const;
 

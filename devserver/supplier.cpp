@@ -5,6 +5,7 @@
 #include "devserver/server.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
+#include "devserver/users.h"
 #include "devserver/xtee.h"
 
 #include <QDataStream>
@@ -304,11 +305,15 @@ void installSupplier(DevServer &server)
             self->pushToOthers(session, QVariant::fromValue(kept));
     });
 
-    // The national register of health professionals: the demo doctors hold licences.
-    XteeRelay::of(server)->addAction(21, [relay](ServerSession *, const Data::Request &request) {
+    // The national register of health professionals: the demo doctors hold licences, and the
+    // register gives their names and specialities (the users' own register entries).
+    XteeRelay::of(server)->addAction(21, [relay, self](ServerSession *, const Data::Request &request) {
         const QByteArray code = request.parameter(QStringLiteral("ssid")).toString().toLatin1();
         QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><registriisikud>";
-        if (relay->isLicensed(code))
+        const QByteArray entry = registerEntry(*self->store(), code);
+        if (!entry.isEmpty())
+            content += entry;
+        else if (relay->isLicensed(code))
             content += "<registriisik><isikukood>" + code + "</isikukood><registrikood>D" + code.right(5)
                        + "</registrikood></registriisik>";
         content += "</registriisikud>";

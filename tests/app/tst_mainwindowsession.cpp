@@ -4,6 +4,8 @@
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 
+#include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialoguser.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/remotesupport.h"
@@ -23,6 +25,7 @@
 #include "devserver/patients.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
+#include "devserver/users.h"
 #include "devserver/xtee.h"
 
 #include <QComboBox>
@@ -34,6 +37,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QToolBar>
+#include <QTreeView>
 #include <QToolButton>
 #include <QSqlQuery>
 
@@ -79,6 +83,7 @@ private slots:
     void eHealthQuestionAtClosing();
     void patientFromTheSearch();
     void adminToolBarAt1600();
+    void adminOpensSettings();
 };
 
 
@@ -449,3 +454,39 @@ void TestMainWindowSession::adminToolBarAt1600()
 
 QTEST_APPLESS_MAIN(TestMainWindowSession)
 #include "tst_mainwindowsession.moc"
+
+// The administrator's "Seaded" opens on the users, listed from the stand-in.
+void TestMainWindowSession::adminOpensSettings()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) { installUsers(server); });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("admin")));
+    MainWindow *window = run->sessionWindow();
+    QAction *settings = window->form()->actionCompanySettings;
+    QVERIFY(settings->isEnabled());
+    settings->trigger();
+    auto *dialog = window->findChild<SettingsDialog *>();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->currentPage(), int(SettingsDialog::Users));
+    const QAbstractItemModel *users = dialog->usersPage()->view->model();
+    QTRY_VERIFY_WITH_TIMEOUT(users->rowCount() >= 8, 15000);
+    QStringList names;
+    for (int row = 0; row < users->rowCount(); ++row)
+        names << users->index(row, 5).data().toString();
+    QVERIFY(names.contains(QStringLiteral("mari")));
+    QVERIFY(!names.contains(QStringLiteral("peeter")));
+    const QString shot = qEnvironmentVariable("ZUVELO_SETTINGS_SHOT");
+    if (!shot.isEmpty()) {
+        dialog->resize(1200, 700);
+        QCoreApplication::processEvents();
+        dialog->grab().save(shot);
+    }
+    // A second action finds the open window.
+    settings->trigger();
+    QCOMPARE(window->findChildren<SettingsDialog *>().size(), 1);
+    dialog->close();
+    server.reset();
+}

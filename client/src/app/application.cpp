@@ -1,6 +1,7 @@
 #include "client/src/app/application.h"
 #include "client/src/cache/materialmodel.h"
 
+#include "client/src/admin/adminsession.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -334,6 +335,7 @@ bool Application::initialize()
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
     DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    AdminSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
     DiagnosesSession::instance().specialtiesEnabled = [] {
         return Application::instance() && Application::instance()->specialtiesEnabled();
     };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/setting.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+class QButtonGroup;
+class QStackedWidget;
+class QToolButton;
+class SettingsDialogUser;
+class SettingsDialogAssistant;
+class SettingsDialogIpAccess;
+class SettingsWidgetHelper;
+
+// The system settings window "Seaded": a column of page buttons (button id = page index) and
+// the pages in `tabWidget`. A page is built on its first loadPage and filled on every one; a
+// page in an edit mode locks the other buttons. Pages 0 and 1 (company, clinics) are another
+// feature's; their buttons stay off while they are absent.
+class SettingsDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    enum Page { Company = 0, Clinics, Users, Assistants, IpAccess, Own, Reports };
+    static constexpr int ReportSlots = 50;
+
+    explicit SettingsDialog(QWidget *parent = nullptr);
+
+    int currentPage() const;
+    QToolButton *pageButton(int index) const;
+    SettingsDialogUser *usersPage() const { return m_users; }
+    SettingsDialogAssistant *assistantsPage() const { return m_assistants; }
+    SettingsDialogIpAccess *ipAccessPage() const { return m_ipAccess; }
+    QWidget *ownPage() const { return m_own; }
+    QWidget *reportsPage() const { return m_reports; }
+
+    // The firm's switches and the report slots: read again, written.
+    void loadOwnSettings();
+    void saveOwnSettings();
+
+signals:
+    void refreshSettings(const QByteArray &key);
+
+public slots:
+    void currentChanged(int index);
+    void setTabsEnabled(bool enabled);
+    void refreshClinics();
+    void settingsValueChanged(const QByteArray &key, Data::SettingLevels level, const QVariant &value);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildOwnPage();
+    QWidget *buildReportsPage();
+    void applyIpAccessButton();
+
+    QButtonGroup *m_buttons;
+    QStackedWidget *m_stack;
+    SettingsDialogUser *m_users;
+    SettingsDialogAssistant *m_assistants = nullptr;
+    SettingsDialogIpAccess *m_ipAccess = nullptr;
+    QWidget *m_own;
+    QWidget *m_reports;
+    SettingsWidgetHelper *m_ownHelper;
+    SettingsWidgetHelper *m_reportsHelper;
+};

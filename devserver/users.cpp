@@ -1,0 +1,508 @@
+#include "devserver/users.h"
+
+#include "data/core/personalcode.h"
+#include "data/records/ipaccess.h"
+#include "data/records/user.h"
+#include "data/stream/requesttype.h"
+#include "devserver/appointments.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace {
+
+// The values too large for every list and push: kept beside the record, handed out by 13 only.
+const QStringList ExtraKeys = {QStringLiteral("userImage"), QStringLiteral("userDesc")};
+
+void ensureExtras(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS userExtras (userId INTEGER, key TEXT, value BLOB, "
+                              "PRIMARY KEY (userId, key))"));
+}
+
+void putExtra(Store &store, quint32 userId, const QString &key, const QVariant &value)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("REPLACE INTO userExtras (userId, key, value) VALUES (?, ?, ?)"));
+    query.addBindValue(userId);
+    query.addBindValue(key);
+    query.addBindValue(key == QLatin1String("userImage") ? QVariant(value.toByteArray()) : QVariant(value.toString()));
+    query.exec();
+}
+
+Data::User withExtras(Store &store, Data::User user)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT key, value FROM userExtras WHERE userId = ?"));
+    query.addBindValue(user.id());
+    if (query.exec()) {
+        while (query.next()) {
+            const QString key = query.value(0).toString();
+            user.setParam(key, key == QLatin1String("userImage") ? QVariant(query.value(1).toByteArray())
+                                                                 : QVariant(query.value(1).toString()));
+        }
+    }
+    return user;
+}
+
+// What goes to every client: no digest, no certificate, no picture or CV.
+Data::User listed(Data::User user)
+{
+    user.setUserPwd(QByteArray());
+    user.setCert(QByteArray());
+    QVariantHash params = user.params();
+    for (const QString &key : ExtraKeys)
+        params.remove(key);
+    user.setParams(params);
+    return user;
+}
+
+bool writesUsers(const Data::User &user)
+{
+    return user.level() & (0x4 | 0x40);
+}
+
+void refuse(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
+{
+    qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(session->user().id()).arg(why);
+    server->answer(session, answerTo(request, Data::StatusFailed));
+}
+
+void pushUser(DevServer *server, const Data::User &user)
+{
+    Data::Response push(Data::UserBroadcastType, QVariant::fromValue(listed(user)));
+    push.setStatus(Data::StatusSuccess);
+    const QVariant value = push.toVariant();
+    for (ServerSession *client : server->sessions()) {
+        if (client->user().id() != 0)
+            client->send(value);
+    }
+}
+
+bool isDigest(const QByteArray &text)
+{
+    if (text.size() != 32)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+void save(DevServer *server, ServerSession *session, const Data::Request &request, const Data::User &writer)
+{
+    Store &store = *server->store();
+    Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
+    const int action = request.action();
+    const bool adding = action == Data::AddAction;
+    Data::User stored = adding ? Data::User() : store.user(sent.id());
+    if (!adding && stored.id() == 0)
+        return refuse(server, session, request, QStringLiteral("no user %1").arg(sent.id()));
+
+    if (action == Data::DeleteAction) {
+        stored.setParam(QStringLiteral("deleted"), 1);
+        store.saveUser(stored, QByteArray());
+        pushUser(server, stored);
+        server->answer(session, answerTo(request));
+        return;
+    }
+    if (sent.params().value(QStringLiteral("restore")).toBool()) {
+        stored.setParam(QStringLiteral("deleted"), 0);
+        store.saveUser(stored, QByteArray());
+        pushUser(server, stored);
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(listed(stored)));
+        server->answer(session, answer);
+        return;
+    }
+
+    // The service bits are granted only from the service level.
+    const qint32 granted = sent.level() & ~stored.level() & (64 | 128);
+    if (granted != 0 && writer.level() < 128)
+        return refuse(server, session, request, QStringLiteral("granting %1").arg(granted));
+    if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
+        return refuse(server, session, request, QStringLiteral("user name"));
+    const QByteArray passwordText = sent.userPwd();
+    if (!passwordText.isEmpty() && !isDigest(passwordText))
+        return refuse(server, session, request, QStringLiteral("password text"));
+    for (const Data::User &other : store.users()) {
+        if (other.id() == stored.id() && !adding)
+            continue;
+        if (other.userName().compare(sent.userName(), Qt::CaseInsensitive) == 0)
+            return refuse(server, session, request, QStringLiteral("user name taken"));
+        if (!sent.ssid().isEmpty() && other.ssid() == sent.ssid() && other.param(QStringLiteral("deleted")).toInt() == 0)
+            return refuse(server, session, request, QStringLiteral("personal code taken"));
+    }
+
+    Data::User record = sent;
+    record.setId(adding ? store.nextUserId() : stored.id());
+    QVariantHash params = adding ? QVariantHash() : stored.params();
+    const QVariantHash sentParams = sent.params();
+    for (auto it = sentParams.cbegin(); it != sentParams.cend(); ++it) {
+        if (ExtraKeys.contains(it.key()) || it.key() == QLatin1String("authFailCount")
+            || it.key() == QLatin1String("deleted") || it.key() == QLatin1String("restore"))
+            continue;
+        params.insert(it.key(), it.value());
+    }
+    params.insert(QStringLiteral("deleted"), 0);
+    record.setParams(params);
+    if (!adding) {
+        record.setLocked(stored.locked());
+        record.setParam(QStringLiteral("authFailCount"), stored.param(QStringLiteral("authFailCount")));
+    }
+    if (!store.saveUser(record, passwordText))
+        return refuse(server, session, request, QStringLiteral("store"));
+    // Absent keeps the picture and the CV; an empty value clears them.
+    for (const QString &key : ExtraKeys) {
+        if (sentParams.contains(key))
+            putExtra(store, record.id(), key, sentParams.value(key));
+    }
+    pushUser(server, record);
+    Data::Response answer = answerTo(request);
+    answer.setData(QVariant::fromValue(listed(record)));
+    server->answer(session, answer);
+}
+
+Data::Assistant assistantWith(const Data::Assistant &assistant, quint32 id, bool deleted)
+{
+    QJsonObject json = assistant.toJson(Data::PlainJson).toObject();
+    json.insert(QStringLiteral("id"), int(id));
+    json.insert(QStringLiteral("deleted"), deleted);
+    Data::Assistant made;
+    made.fromJson(json);
+    return made;
+}
+
+void putAssistant(Store &store, const Data::Assistant &assistant)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("REPLACE INTO assistants (id, record) VALUES (?, ?)"));
+    query.addBindValue(assistant.id());
+    query.addBindValue(QJsonDocument(assistant.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+    query.exec();
+}
+
+void ensureAssistants(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS assistants (id INTEGER PRIMARY KEY, record BLOB)"));
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM assistants"));
+    if (query.next() && query.value(0).toInt() > 0)
+        return;
+    // Two technicians and an assistant, one of whom left.
+    const struct
+    {
+        int type;
+        const char *first;
+        const char *last;
+        const char *code;
+        bool deleted;
+    } demo[] = {{1, "Liis", "Lepp", "A1", false}, {1, "Pille", "Paju", "A2", false}, {0, "Anu", "Aas", "A3", false},
+                {0, "Olev", "Oja", "A4", true}};
+    quint32 id = 1;
+    for (const auto &entry : demo) {
+        Data::Assistant assistant;
+        assistant.setType(entry.type);
+        assistant.setFirstName(QString::fromUtf8(entry.first));
+        assistant.setLastName(QString::fromUtf8(entry.last));
+        assistant.setCode(QString::fromLatin1(entry.code));
+        putAssistant(store, assistantWith(assistant, id++, entry.deleted));
+    }
+}
+
+void saveAssistant(DevServer *server, ServerSession *session, const Data::Request &request)
+{
+    Store &store = *server->store();
+    const Data::Assistant sent(request.parameter(QStringLiteral("data")));
+    const int action = request.action();
+    if (action != Data::AddAction && action != Data::ChangeAction && action != Data::DeleteAction)
+        return refuse(server, session, request, QStringLiteral("assistant action %1").arg(action));
+    if (action != Data::DeleteAction
+        && (sent.firstName().trimmed().isEmpty() || sent.lastName().trimmed().isEmpty()
+            || !Data::isValidPersonalCode(sent.personalCode())))
+        return refuse(server, session, request, QStringLiteral("assistant fields"));
+    quint32 id = quint32(sent.id());
+    if (action == Data::AddAction) {
+        QSqlQuery next(store.database());
+        next.exec(QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM assistants"));
+        id = next.next() ? next.value(0).toUInt() : 1;
+    } else {
+        QSqlQuery known(store.database());
+        known.prepare(QStringLiteral("SELECT 1 FROM assistants WHERE id = ?"));
+        known.addBindValue(id);
+        if (id == 0 || !known.exec() || !known.next())
+            return refuse(server, session, request, QStringLiteral("no assistant %1").arg(id));
+    }
+    const Data::Assistant stored = assistantWith(sent, id, action == Data::DeleteAction);
+    putAssistant(store, stored);
+    Data::Response answer = answerTo(request);
+    answer.setData(stored.toVariant());
+    server->answer(session, answer);
+}
+
+void ensureRules(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ipRules (ssid TEXT PRIMARY KEY, record BLOB)"));
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM ipRules"));
+    if (query.next() && query.value(0).toInt() > 0)
+        return;
+    // Everyone may work from anywhere by password; mari's ID-card and Mobile-ID logins only from the clinic.
+    Data::IpAccess everyone;
+    everyone.setSsid(QStringLiteral("*"));
+    everyone.setIpList({QStringLiteral("*")});
+    everyone.setMethods({Data::PasswordAuthMethod});
+    Data::IpAccess mari;
+    mari.setSsid(QStringLiteral("48001010005"));
+    mari.setIpList({QStringLiteral("127.0.0.1"), QStringLiteral("192.168.1.*")});
+    mari.setMethods({Data::IdCardAuthMethod, Data::MobileIdAuthMethod});
+    for (const Data::IpAccess &rule : {everyone, mari}) {
+        query.prepare(QStringLiteral("INSERT INTO ipRules (ssid, record) VALUES (?, ?)"));
+        query.addBindValue(rule.ssid());
+        query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+        query.exec();
+    }
+}
+
+Data::IpAccessList storedRules(Store &store)
+{
+    Data::IpAccessList rules;
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT record FROM ipRules ORDER BY ssid"));
+    while (query.next()) {
+        Data::IpAccess rule;
+        rule.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        rules << rule;
+    }
+    return rules;
+}
+
+bool validAddress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &part : parts) {
+        if (part == QLatin1String("*"))
+            continue;
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || part.isEmpty() || part.size() > 3 || value < 0 || value > 255 || part.startsWith(QLatin1Char('+'))
+            || part.startsWith(QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray registerEntry(Store &store, const QByteArray &personalCode)
+{
+    if (personalCode.isEmpty())
+        return QByteArray();
+    struct Entry
+    {
+        QString first, last;
+        QByteArray code;
+        QStringList specialities;
+    };
+    Entry entry;
+    bool found = false;
+    for (const Data::User &user : store.users()) {
+        if (user.ssid() == personalCode && (user.level() & 0x2)) {
+            entry = {user.firstName(), user.lastName(), user.license().isEmpty() ? "D" + personalCode.right(5) : user.license(),
+                     QStringList{user.param(QStringLiteral("speciality")).toString()}};
+            found = true;
+        }
+    }
+    // People the register knows who are no users of the practice yet.
+    const struct
+    {
+        const char *code, *first, *last, *licence, *speciality;
+    } people[] = {{"38001010009", "Uno", "Uus", "D23456", "E440"}, {"49001010001", "Aadu", "Aab", "D34567", "E430"}};
+    for (const auto &person : people) {
+        if (!found && personalCode == person.code) {
+            entry = {QString::fromUtf8(person.first), QString::fromUtf8(person.last), person.licence,
+                     QStringList{QString::fromLatin1(person.speciality)}};
+            found = true;
+        }
+    }
+    if (!found)
+        return QByteArray();
+    QByteArray xml = "<registriisik><isikukood>" + personalCode + "</isikukood><eesnimi>"
+        + entry.first.toUpper().toHtmlEscaped().toUtf8() + "</eesnimi><perenimi>"
+        + entry.last.toUpper().toHtmlEscaped().toUtf8() + "</perenimi><registrikood>" + entry.code + "</registrikood>";
+    for (const QString &speciality : entry.specialities) {
+        if (!speciality.isEmpty())
+            xml += "<erialad>" + speciality.toHtmlEscaped().toUtf8() + "</erialad>";
+    }
+    return xml + "</registriisik>";
+}
+
+Data::AssistantList storedAssistants(Store &store)
+{
+    ensureAssistants(store);
+    Data::AssistantList list;
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("SELECT record FROM assistants ORDER BY id"));
+    while (query.next()) {
+        Data::Assistant assistant;
+        assistant.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        list << assistant;
+    }
+    return list;
+}
+
+void installUsers(DevServer &server)
+{
+    DevServer *self = &server;
+    ensureExtras(*server.store());
+    ensureAssistants(*server.store());
+    ensureRules(*server.store());
+
+    // Rules are written without an answer: a refused one is only logged, and the client's
+    // re-read of the list shows it did not arrive.
+    server.setHandler(Data::IpAccessType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        const Data::IpAccess rule = request.parameter(QStringLiteral("data")).value<Data::IpAccess>();
+        if (!writesUsers(writer)) {
+            qInfo().noquote() << QStringLiteral("users: IP rule refused from user %1").arg(writer.id());
+            return;
+        }
+        QSqlQuery query(store.database());
+        if (request.action() == Data::DeleteAction) {
+            query.prepare(QStringLiteral("DELETE FROM ipRules WHERE ssid = ?"));
+            query.addBindValue(rule.ssid());
+            query.exec();
+            return;
+        }
+        for (const QString &address : rule.ipList()) {
+            if (address != QLatin1String("*") && !validAddress(address)) {
+                qInfo().noquote() << QStringLiteral("users: IP rule with a bad address refused");
+                return;
+            }
+        }
+        if (rule.ssid().isEmpty())
+            return;
+        query.prepare(QStringLiteral("REPLACE INTO ipRules (ssid, record) VALUES (?, ?)"));
+        query.addBindValue(rule.ssid());
+        query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+        query.exec();
+    });
+
+    server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!writesUsers(self->store()->user(session->user().id())))
+            return refuse(self, session, request, QStringLiteral("IP rules"));
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(storedRules(*self->store())));
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::IpInfoType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        Data::Response answer = answerTo(request);
+        QHostAddress peer = session->peerAddress();
+        bool mapped = false;
+        const quint32 v4 = peer.toIPv4Address(&mapped);
+        answer.setParameter(QStringLiteral("ipv4"), mapped ? QHostAddress(v4).toString() : peer.toString());
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::User writer = self->store()->user(session->user().id());
+        if (!writesUsers(writer))
+            return refuse(self, session, request, QStringLiteral("no right to write assistants"));
+        saveAssistant(self, session, request);
+    });
+
+    server.setHandler(Data::UserType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        if (writer.id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        if (request.action() == Data::NoAction) {
+            const quint32 id = request.parameter(QStringLiteral("userId")).toUInt();
+            if (id != writer.id() && !writesUsers(writer))
+                return refuse(self, session, request, QStringLiteral("read of user %1").arg(id));
+            const Data::User user = store.user(id);
+            if (user.id() == 0)
+                return refuse(self, session, request, QStringLiteral("no user %1").arg(id));
+            Data::User answered = withExtras(store, user);
+            answered.setUserPwd(QByteArray());
+            Data::Response answer = answerTo(request);
+            answer.setData(QVariant::fromValue(answered));
+            self->answer(session, answer);
+            return;
+        }
+        if (!writesUsers(writer))
+            return refuse(self, session, request, QStringLiteral("no right to write users"));
+        save(self, session, request, writer);
+    });
+
+    // A doctor's coming visits, asked before the doctor is deleted.
+    server.setHandler(Data::ClientAppointListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!writesUsers(self->store()->user(session->user().id())))
+            return refuse(self, session, request, QStringLiteral("visit list"));
+        const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
+        if (!doctor.isValid())
+            return refuse(self, session, request, QStringLiteral("visit list without a doctor"));
+        const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+        const int limit = qBound(1, request.parameter(QStringLiteral("limit")).toInt(), 100);
+        QList<quint8> excluded;
+        const QVariant statuses = request.parameter(QStringLiteral("statusNotIn"));
+        if (statuses.canConvert<QList<quint8>>())
+            excluded = statuses.value<QList<quint8>>();
+        Store &store = *self->store();
+        QSqlQuery query(store.database());
+        query.prepare(QStringLiteral("SELECT id FROM appointments WHERE doctor = ? AND day >= ? AND deleted = 0 "
+                                     "ORDER BY day, id"));
+        query.addBindValue(doctor.toUInt());
+        query.addBindValue((from.isValid() ? from : QDate::currentDate()).toString(Qt::ISODate));
+        Data::AppointList visits;
+        if (query.exec()) {
+            while (query.next() && visits.size() < limit) {
+                const Data::Appoint visit = storedAppointment(store, query.value(0).toUInt());
+                if (!excluded.contains(visit.appStatusId()))
+                    visits << visit;
+            }
+        }
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(visits));
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return refuse(self, session, request, QStringLiteral("not signed in"));
+        Data::UserList list;
+        for (const Data::User &user : self->store()->users())
+            list << listed(user);
+        Data::Response answer = answerTo(request);
+        answer.setData(QVariant::fromValue(list));
+        self->answer(session, answer);
+    });
+
+    server.setHandler(Data::AuthFailCountResetType, [self](ServerSession *session, const Data::Request &request) {
+        Store &store = *self->store();
+        const Data::User writer = store.user(session->user().id());
+        if (!writesUsers(writer)) {
+            qInfo().noquote() << QStringLiteral("users: counter reset refused from user %1").arg(writer.id());
+            return;
+        }
+        Data::User user = store.user(request.parameter(QStringLiteral("userId")).toUInt());
+        if (user.id() == 0)
+            return;
+        user.setParam(QStringLiteral("authFailCount"), 0);
+        store.saveUser(user, QByteArray());
+        pushUser(self, user);
+    });
+}

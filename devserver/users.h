@@ -1,0 +1,21 @@
+#pragma once
+
+// The stand-in server's users as administrators keep them: a user with picture and CV (13 with
+// "userId"), saves, deletions and restores (13 actions 8, 6, 7; the stored user is pushed to every
+// signed-in client), the list with deleted users (14, never a password digest) and the reset of
+// the failed-login counter (175), and the assistants and technicians (96). Only managers (0x4) and administrators (0x40) write users, and
+// only the service level (128 and above) grants 64 or 128.
+
+#include "data/records/setting.h"
+
+class DevServer;
+class Store;
+
+void installUsers(DevServer &server);
+// The assistants and technicians as stored (request 96 keeps them), deleted ones included; the
+// code-table refresh hands them out.
+Data::AssistantList storedAssistants(Store &store);
+// The register of health professionals' entry ("registriisik" with names in capitals, register
+// code and specialities) of a person: the stored doctors and a few people who are no users yet;
+// empty for anyone else.
+QByteArray registerEntry(Store &store, const QByteArray &personalCode);
