@@ -302,7 +302,8 @@ void SettingsDialog::closeEvent(QCloseEvent *event)
 
 void SettingsDialog::showEvent(QShowEvent *event)
 {
+    // After the base restores the kept geometry, which would otherwise undo the user's maximized state.
+    PersistentDialog::showEvent(event);
     if (!event->spontaneous() && Socket::value("SettingsDialog/state", Data::UserLevel).toBool())
         setWindowState(windowState() | Qt::WindowMaximized);
-    PersistentDialog::showEvent(event);
 }

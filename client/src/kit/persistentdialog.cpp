@@ -31,7 +31,8 @@ void PersistentDialog::restoreLayout()
 {
     const QString key = geometryKey();
     const QByteArray geometry = m_settings->value(key).toByteArray();
-    if (!geometry.isEmpty())
+    // A window shown maximized or full screen keeps that state: the kept geometry would undo it.
+    if (!geometry.isEmpty() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
         restoreGeometry(geometry);
     for (QSplitter *splitter : findChildren<QSplitter *>()) {
         if (splitter->objectName().isEmpty())
