@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/bills/pricelookups.h"
 
 #include "client/src/cache/featuremodels.h"
@@ -225,12 +226,10 @@ QStringList codesWithSubCodes(const QStringList &codes)
 {
     if (codes.isEmpty())
         return codes;
-    QStringList marks;
-    for (int i = 0; i < codes.size(); ++i)
-        marks << QStringLiteral("?");
+    const QString marks = sqlPlaceholders(int(codes.size()));
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT code FROM PriceList WHERE code <> '0' AND subCode <> code AND subCode IN (%1)")
-                      .arg(marks.join(QLatin1Char(','))));
+                      .arg(marks));
     for (int i = 0; i < codes.size(); ++i)
         query.bindValue(i, codes.at(i));
     QStringList result = codes;

@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/pricelistmodels.h"
@@ -37,14 +38,6 @@ void runQuery(QSqlQueryModel *model, const QString &sql, const QVariantList &val
         query.exec();
     }
     model->setQuery(query);
-}
-
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
 }
 
 QVariant firmSetting(const char *key, const QVariant &defaultValue)
@@ -490,7 +483,7 @@ void fillUserClinics(QSqlQueryModel *model, bool withHk)
         return;
     }
     runQuery(model,
-             QStringLiteral("SELECT id, name FROM ClinicList WHERE id > 1 AND id IN (%1) ORDER BY name").arg(placeholders(ids.size())),
+             QStringLiteral("SELECT id, name FROM ClinicList WHERE id > 1 AND id IN (%1) ORDER BY name").arg(sqlPlaceholders(ids.size())),
              ids);
 }
 } // namespace
@@ -566,7 +559,7 @@ QSqlQueryModel *Model::appTypesModel(const QStringList &excludedCodes)
     for (const QString &code : excludedCodes)
         values << code;
     const QString sql = values.isEmpty() ? QStringLiteral("SELECT * FROM appTypes")
-                                         : QStringLiteral("SELECT * FROM appTypes WHERE code NOT IN (%1)").arg(placeholders(values.size()));
+                                         : QStringLiteral("SELECT * FROM appTypes WHERE code NOT IN (%1)").arg(sqlPlaceholders(values.size()));
     runQuery(model, sql, values);
     m_refills.insert(model, [model, sql, values] { runQuery(model, sql, values); });
     return model;
@@ -598,7 +591,7 @@ QSqlQueryModelEx *Model::doctorsQueryModel(uint clinicId, const QList<uint> &cli
             for (uint id : clinicIds)
                 values << id;
             sql = select + QStringLiteral("JOIN DoctorClinicList dc ON dc.userId = d.id WHERE %1 AND dc.clinicId IN (%2) ORDER BY name")
-                               .arg(where, placeholders(values.size()));
+                               .arg(where, sqlPlaceholders(values.size()));
         } else if (clinicId != 0) {
             values << clinicId;
             sql = select + QStringLiteral("JOIN DoctorClinicList dc ON dc.userId = d.id WHERE %1 AND dc.clinicId = ? ORDER BY name").arg(where);
@@ -669,7 +662,7 @@ QSqlQueryModel *Model::usersComboModelExcluding(const QList<uint> &userIds)
                                        "WHERE groupId != 255 AND deleted = 0%2 ORDER BY name")
                             .arg(QLatin1String(UserName),
                                  values.isEmpty() ? QString()
-                                                  : QStringLiteral(" AND id NOT IN (%1)").arg(placeholders(values.size())));
+                                                  : QStringLiteral(" AND id NOT IN (%1)").arg(sqlPlaceholders(values.size())));
     runQuery(model, sql, values);
     m_refills.insert(model, [model, sql, values] { runQuery(model, sql, values); });
     return model;

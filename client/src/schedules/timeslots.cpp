@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/schedules/timeslots.h"
 
 #include "client/src/link/socket.h"
@@ -131,13 +132,11 @@ Data::WorkScheduleTimeSlotList timeSlotListForDate(const QStringList &userIds, c
     // week of twenty doctors): per user the latest pattern date on or before the day.
     QHash<int, SlotPattern> patterns;
     {
-        QStringList marks;
-        for (int i = 0; i < users.size(); ++i)
-            marks << QStringLiteral("?");
+        const QString marks = sqlPlaceholders(int(users.size()));
         QSqlQuery latest;
         if (latest.prepare(QStringLiteral("SELECT t.userId, t.slotDate, MAX(t.weekDay) FROM timeslots t WHERE t.weekDay > 0 "
                                           "AND t.clinicId = ? AND t.userId IN (%1) AND t.slotDate <= ? GROUP BY t.userId, "
-                                          "t.slotDate").arg(marks.join(QLatin1Char(','))))) {
+                                          "t.slotDate").arg(marks))) {
             int position = 0;
             latest.bindValue(position++, clinicId);
             for (int user : users)
@@ -196,14 +195,12 @@ Data::WorkScheduleTimeSlotNoteList timeSlotNoteListForDate(const QStringList &us
     const QList<int> users = numericIds(userIds, "timeSlotNoteListForDate");
     if (users.isEmpty())
         return notes;
-    QStringList marks;
-    for (int i = 0; i < users.size(); ++i)
-        marks << QStringLiteral("?");
+    const QString marks = sqlPlaceholders(int(users.size()));
     QSqlQuery query;
     if (!query.prepare(QStringLiteral("\nSELECT note, userId, slotDate, slotStartTime, slotEndTime, id, clinicId, cBy, "
                                       "cTime, dBy, dTime, params\nFROM timeslotnotes\nWHERE clinicId=?\nAND userId IN "
                                       "(%1)\nAND slotDate=?\nORDER BY slotDate DESC\n")
-                           .arg(marks.join(QLatin1Char(',')))))
+                           .arg(marks)))
         return notes;
     int position = 0;
     query.bindValue(position++, int(Socket::clinic().id()));

@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/schedules/timeslotsearchdialog.h"
 
 #include "ui_timeslotsearchdialog.h"
@@ -244,11 +245,9 @@ void TimeSlotSearchDialog::on_reserveSlots_clicked()
     reserved.setSelectedCodes(m_codes);
     if (!m_codes.isEmpty()) {
         const QStringList codes = m_codes.keys();
-        QStringList marks;
-        for (int i = 0; i < codes.size(); ++i)
-            marks << QStringLiteral("?");
+        const QString marks = sqlPlaceholders(int(codes.size()));
         QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT desc2 FROM priceList_additional WHERE desc1 IN (%1)").arg(marks.join(QLatin1Char(','))));
+        query.prepare(QStringLiteral("SELECT desc2 FROM priceList_additional WHERE desc1 IN (%1)").arg(marks));
         for (int i = 0; i < codes.size(); ++i)
             query.bindValue(i, codes.at(i));
         QStringList names;

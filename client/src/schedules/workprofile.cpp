@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/schedules/workprofile.h"
 
 #include "ui_workprofile.h"
@@ -229,12 +230,10 @@ QMap<QString, QString> WorkProfile::displayNames(int doctorId, int clinicId) con
     QList<qint32> doctors = m_profile.multidoc();
     if (doctors.isEmpty())
         doctors << doctorId;
-    QStringList marks;
-    for (int i = 0; i < doctors.size(); ++i)
-        marks << QStringLiteral("?");
+    const QString marks = sqlPlaceholders(int(doctors.size()));
     QStringList found;
     query.prepare(QStringLiteral("SELECT substr(d.firstName,1,1), d.lastName FROM DoctorList d WHERE d.id IN (%1)")
-                      .arg(marks.join(QLatin1Char(','))));
+                      .arg(marks));
     for (int i = 0; i < doctors.size(); ++i)
         query.bindValue(i, doctors.at(i));
     if (query.exec()) {

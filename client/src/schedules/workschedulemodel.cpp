@@ -1,3 +1,4 @@
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/schedules/workschedulemodel.h"
 
 #include "client/src/cache/clinicmodels.h"
@@ -142,14 +143,12 @@ Data::WorkScheduleItemList WorkScheduleModel::itemsForDate(const QStringList &us
     const int clinicId = int(Socket::clinic().id());
     const QString dateText = date.toString(QStringLiteral("yyyy-MM-dd"));
     const QString code = date.isValid() ? weekDayCodes().value(date.dayOfWeek() - 1) : QString();
-    QStringList marks;
-    for (int i = 0; i < users.size(); ++i)
-        marks << QStringLiteral("?");
+    const QString marks = sqlPlaceholders(int(users.size()));
     QSqlQuery query;
     if (!query.prepare(QStringLiteral("SELECT w.workType, w.text, w.userId, w.workDate, w.weekDay, w.workTime FROM "
                                       "workSchedule w WHERE w.clinicId=? AND w.userId IN (%1) AND (w.workDate=? OR "
                                       "w.weekDay=?) AND w.workType<>? ORDER BY length(w.weekDay)")
-                           .arg(marks.join(QLatin1Char(',')))))
+                           .arg(marks)))
         return list;
     int position = 0;
     query.bindValue(position++, clinicId);
