@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QTimer>
 #include <QtTest>
 
@@ -125,11 +126,16 @@ class WatchedEffect : public PictureEffect
 public:
     using PictureEffect::PictureEffect;
     QThread *ranOn = nullptr;
+    // When set, the work waits for it: the caller's events must be able to run meanwhile.
+    QSemaphore *gate = nullptr;
+    bool gateOpened = false;
 
 protected:
     void run() override
     {
         ranOn = QThread::currentThread();
+        if (gate)
+            gateOpened = gate->tryAcquire(1, 5000);
         PictureEffect::run();
     }
 };
@@ -727,10 +733,16 @@ private slots:
         effect.setBrightnessContrast(10, 0);
         QThread *answeredOn = nullptr;
         connect(&effect, &PictureEffect::processedImage, this, [&answeredOn](QImage &) { answeredOn = QThread::currentThread(); });
+        QSemaphore gate;
+        effect.gate = &gate;
         bool eventsRan = false;
-        QTimer::singleShot(0, this, [&eventsRan] { eventsRan = true; });
+        QTimer::singleShot(0, this, [&eventsRan, &gate] {
+            eventsRan = true;
+            gate.release();
+        });
         effect.setTransform(QTransform().rotate(90));
         effect.process();
+        QVERIFY(effect.gateOpened);
         QVERIFY(effect.ranOn);
         QVERIFY(effect.ranOn != QThread::currentThread());
         QCOMPARE(answeredOn, QThread::currentThread());
