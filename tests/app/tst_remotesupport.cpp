@@ -8,6 +8,8 @@
 #include <QDesktopServices>
 #include <QLabel>
 
+namespace {
+
 class UrlRecorder : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
 public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
+
+} // namespace
 
 class TestRemoteSupport : public QObject
 {

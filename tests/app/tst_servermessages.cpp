@@ -21,6 +21,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+namespace {
+
 class UrlRecorder : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,23 @@ public:
 public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
+
+// Sees a widget being shown even while its window is not on screen.
+class ShowWatcher : public QObject
+{
+public:
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            shown = true;
+        return false;
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -442,8 +461,11 @@ private slots:
         });
         QVERIFY(link.signIn());
         ZuveloMaintainerDialog dialog;
+        // The answer may come (and hide the bar) before startUpdate returns: the showing is watched.
+        ShowWatcher progressShown;
+        dialog.p_downloadProgress->installEventFilter(&progressShown);
         const Future<bool> update = dialog.startUpdate();
-        QVERIFY(!dialog.p_downloadProgress->isHidden());
+        QVERIFY(progressShown.shown);
         QCOMPARE(update.waitForResult(15000, !installed), installed);
         QTRY_VERIFY(dialog.p_downloadProgress->isHidden());
         QCOMPARE(readAll(m_program), installed ? fresh : QByteArray("#!/bin/sh\necho old\n"));
