@@ -578,6 +578,7 @@ private slots:
                                            "`isCito` INTEGER NOT NULL)"));
         CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
         CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KNOWN', 'Olemas', '', '1', 'tk', 1)"));
+        Model models;
         CitoContext context(2);
         auto group = [&](const QString &id, const QStringList &codes) {
             ProductGroup g;
@@ -639,7 +640,8 @@ private slots:
         QVERIFY(made.cito());
         QCOMPARE(made.workTypes(), (QSet<quint8>{3, 4, 6}));
         QCOMPARE(saves.first().action(), 8);
-        QTRY_COMPARE(MaterialModel::materialByCode(QStringLiteral("NEW-1")).id(), 900u);
+        QTRY_COMPARE(models.materialModel()->materialByCode("NEW-1").id(), 900u);
+        QCOMPARE(models.materialModel()->rowCount(), 2);
     }
 
     void refusedOrderRunsNoFollowUp()

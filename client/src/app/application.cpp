@@ -858,8 +858,9 @@ void Application::saveCalendarRoom(const Data::CalendarRoom &room)
 
 void Application::applyPushedMaterial(const Data::Material &material)
 {
-    // Applied to the cache only: a material the server pushed is never pushed back.
-    MaterialModel::applyFromServer(material);
+    // Applied to the list and the cache only: a material the server pushed is never pushed back.
+    if (Model *models = Model::instance())
+        models->materialModel()->applyFromServer(material);
 }
 
 IdCardSigner *Application::idCard()
