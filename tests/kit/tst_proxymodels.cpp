@@ -172,6 +172,12 @@ private slots:
             proxy.sort(2, Qt::AscendingOrder);
             QCOMPARE(column(proxy, 2), (QStringList{QStringLiteral("Amalgaam"), QStringLiteral("Anesteetikum"),
                                                     QStringLiteral("kroon"), QStringLiteral("Zirkoon"), QStringLiteral("Õli")}));
+            // A renamed row moves by its new name, not by the one the last sort read.
+            Data::Material renamed = materials.materialByCode("a");
+            renamed.setDescription(QStringLiteral("Ümbris"));
+            QVERIFY(materials.applyFromServer(renamed));
+            QCOMPARE(column(proxy, 2), (QStringList{QStringLiteral("Amalgaam"), QStringLiteral("Anesteetikum"),
+                                                    QStringLiteral("Zirkoon"), QStringLiteral("Õli"), QStringLiteral("Ümbris")}));
         }
         db.close();
         db = QSqlDatabase();
