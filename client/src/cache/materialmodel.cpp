@@ -60,8 +60,11 @@ void MaterialModel::readVisitTypes()
     QAbstractItemModel *types = m_visitTypeModel.data();
     if (!types)
         return;
+    // Fetching the rest of the list announces rows of its own, which are read right here.
+    m_readingVisitTypes = true;
     while (types->canFetchMore(QModelIndex()))
         types->fetchMore(QModelIndex());
+    m_readingVisitTypes = false;
     for (int row = 0; row < types->rowCount(); ++row) {
         m_visitTypes.append(quint8(types->index(row, 0).data().toInt()));
         m_visitTypeNames.append(types->index(row, 1).data().toString());
@@ -70,6 +73,8 @@ void MaterialModel::readVisitTypes()
 
 void MaterialModel::reloadVisitTypes()
 {
+    if (m_readingVisitTypes)
+        return;
     beginResetModel();
     readVisitTypes();
     endResetModel();

@@ -75,4 +75,5 @@ private:
     QPointer<QAbstractItemModel> m_visitTypeModel;
     QVector<quint8> m_visitTypes;
     QStringList m_visitTypeNames;
+    bool m_readingVisitTypes = false;
 };
