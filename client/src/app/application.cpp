@@ -1,5 +1,4 @@
 #include "client/src/app/application.h"
-#include "client/src/cache/materialmodel.h"
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/app/application_p.h"
