@@ -4,6 +4,7 @@
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
+#include "devserver/contracts.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     installAppointments(server);
     installAppointDetails(server);
     installBills(server);
+    installContracts(server);
     installImages(server);
     installSupplier(server);
     installWorkSchedules(server);

@@ -1,6 +1,8 @@
-// The application's receiver of model answers and pushes hands patients to the patient list.
+// The application's receiver of model answers and pushes hands patients to the patient list and
+// pushed materials to the materials list.
 
 #include "client/src/app/cachemodels.h"
+#include "client/src/cache/materialmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -48,6 +50,30 @@ private slots:
         models.updatePatient(push);
         QCOMPARE(list->cached(2).lastName(), QStringLiteral("Kask"));
         QCOMPARE(list->patientAt(1).lastName(), QStringLiteral("Kask"));
+    }
+
+    void pushedMaterialsReachTheMaterialsList()
+    {
+        CacheDatabase cache;
+        QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), "
+                                                   "`description` VARCHAR(64), `alias` VARCHAR(64), `rate` CHAR(8), "
+                                                   "`unit` CHAR(5), `isCito` INTEGER NOT NULL)")));
+        QVERIFY(CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))")));
+        CacheModels models;
+        MaterialModel *list = models.model()->materialModel();
+        QCOMPARE(models.model()->materialModel(), list);
+        Data::Material material;
+        material.setId(12);
+        material.setCode("KL-1");
+        material.setDescription(QStringLiteral("Kummikindad"));
+        models.applyPushedMaterial(material);
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT description FROM Materials WHERE id = 12")).toString(),
+                 QStringLiteral("Kummikindad"));
+        material.setDeleted(true);
+        models.applyPushedMaterial(material);
+        QCOMPARE(list->rowCount(), 0);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt(), 0);
     }
 };
 

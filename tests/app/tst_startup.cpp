@@ -26,6 +26,7 @@ public:
     void updatePatient(const Data::Response &) override { ++patients; }
     void updateUser(const Data::User &) override { ++users; }
     void applyModelAnswer(const Data::Response &) override {}
+    void applyPushedMaterial(const Data::Material &) override {}
 };
 
 // Who listens to a signal of the link. QObject::receivers is protected; a member pointer named

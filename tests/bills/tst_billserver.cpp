@@ -4,6 +4,8 @@
 #include "data/records/bill.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
+#include "devserver/contracts.h"
+#include "data/records/contract.h"
 #include "tests/support/linkfixture.h"
 
 namespace {
@@ -54,6 +56,23 @@ struct SignedIn
         });
     }
 
+    Data::Response ask(const Data::Request &request)
+    {
+        return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
+    }
+
+    Data::ContractList contracts(const QString &key, const QVariant &value)
+    {
+        Data::Request request(Data::ContractListType);
+        request.setParameter(key, value);
+        return ask(request).data().value<Data::ContractList>();
+    }
+
+    Data::Response saveContract(int action, const Data::Contract &contract)
+    {
+        return ask(Data::Request(Data::ContractListType, action, QVariant::fromValue(contract)));
+    }
+
     // A bill of the demo set, by payor and status.
     Data::Bill demo(int payor, int status)
     {
@@ -85,6 +104,93 @@ class TestBillServer : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
+
+    // A contract added, linked to a bill, cancelled and deleted, each step read back.
+    void contractsRoundTrip()
+    {
+        SignedIn s(0x02);
+        s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
+        const QString byPatient = QStringLiteral("id");
+        // The demo: patient 1 pays in six parts from two months back, the first one billed; patient
+        // 3's contract was deleted.
+        const Data::ContractList first = s.contracts(byPatient, 1u);
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first.first().pList().size(), 6);
+        QCOMPARE(first.first().pList().first().billId(), 5u);
+        QCOMPARE(first.first().pList().first().payDate(), QDate(2024, 1, 9));
+        QVERIFY(s.contracts(byPatient, 3u).isEmpty());
+
+        Data::Contract contract;
+        contract.setPatientId(7);
+        contract.setDoctorId(2);
+        contract.setAmount(500);
+        contract.setPayorName(QStringLiteral("Jüri Saar"));
+        Data::BillPartList parts;
+        for (const QDate &day : {QDate(2024, 4, 15), QDate(2024, 5, 15)}) {
+            Data::BillPart part;
+            part.setPayDate(day);
+            part.setPayAmount(250);
+            parts.append(part);
+        }
+        contract.setPList(parts);
+        const Data::Response added = s.saveContract(Data::AddAction, contract);
+        QCOMPARE(added.status(), 4);
+        const Data::Contract stored = added.data().value<Data::Contract>();
+        QVERIFY(stored.contractId() > first.first().contractId());
+        QCOMPARE(stored.contractDate(), QDate(2024, 3, 9));
+        QCOMPARE(stored.pList().size(), 2);
+        QVERIFY(stored.pList().at(0).partId() != 0);
+        QVERIFY(stored.pList().at(0).partId() != stored.pList().at(1).partId());
+        QCOMPARE(stored.pList().at(1).contractId(), stored.contractId());
+        QCOMPARE(s.contracts(byPatient, 7u).value(0).payorName(), QStringLiteral("Jüri Saar"));
+
+        // The monthly billing links the first part to its bill; a later change that sends the part
+        // without it keeps the link.
+        Data::BillPart billed = stored.pList().at(0);
+        billed.setBillId(77);
+        Data::StringMap number;
+        number.insert(QStringLiteral("billNo"), QStringLiteral("A-77"));
+        billed.setParameters(number);
+        s.push(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{billed}));
+        Data::Contract cancelled = stored;
+        cancelled.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
+        const Data::Response changed = s.saveContract(Data::ChangeAction, cancelled);
+        QCOMPARE(changed.status(), 4);
+        const Data::Contract again = s.contracts(QStringLiteral("contractId"), QString::number(stored.contractId())).value(0);
+        QCOMPARE(again.sMap().value(QStringLiteral("cancel")), QStringLiteral("true"));
+        QCOMPARE(again.pList().at(0).billId(), 77u);
+        QCOMPARE(again.pList().at(0).parameters().value(QStringLiteral("billNo")), QStringLiteral("A-77"));
+        QCOMPARE(again.pList().at(0).partId(), stored.pList().at(0).partId());
+
+        // Due by the end of March: the live, not cancelled contracts with their parts due by then.
+        const Data::ContractList due = s.contracts(QStringLiteral("dateTo"), QDate(2024, 3, 31));
+        QList<int> patients;
+        for (const Data::Contract &c : due)
+            patients << c.patientId();
+        QCOMPARE(patients, (QList<int>{1, 2}));
+        QCOMPARE(due.first().pList().size(), 3);
+
+        QCOMPARE(s.saveContract(Data::DeleteAction, stored).status(), 4);
+        QVERIFY(s.contracts(byPatient, 7u).isEmpty());
+        const Data::Contract deleted = s.contracts(QStringLiteral("contractId"), QString::number(stored.contractId())).value(0);
+        QCOMPARE(deleted.deletedBy(), quint16(9));
+        QVERIFY(deleted.deletedDateTime().isValid());
+        QVERIFY(s.saveContract(Data::ChangeAction, stored).status() != 4);
+    }
+
+    void contractsWrittenOnlyWithARight()
+    {
+        SignedIn s(0);
+        s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
+        Data::Contract contract;
+        contract.setPatientId(7);
+        contract.setAmount(100);
+        QVERIFY(s.saveContract(Data::AddAction, contract).status() != 4);
+        const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
+        QVERIFY(demo.contractId() != 0);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        QCOMPARE(s.contracts(QStringLiteral("id"), 1u).size(), 1);
+    }
 
     void demoBillsOfBothPayorsInEveryStatus()
     {

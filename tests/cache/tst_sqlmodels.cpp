@@ -1,6 +1,7 @@
 // The bases of the SQL-backed models: the user-column rule, the combo-box model filled from a
-// prepared statement and the items of hand-written tree models.
+// prepared statement, the items of hand-written tree models and the statements kept per connection.
 
+#include "client/src/cache/preparedquery.h"
 #include "client/src/cache/sqlmodels.h"
 #include "tests/cache/cachetesthost.h"
 
@@ -155,6 +156,75 @@ private slots:
         root.insertChild(0, nullptr);
         QCOMPARE(root.childCount(), 1);
         delete b;
+    }
+
+    void keptStatementOutlivesReopenedConnections()
+    {
+        CacheDatabase cache;
+        fillPeople();
+        const QString sql = QStringLiteral("SELECT name FROM people WHERE id = ?");
+        auto nameOf = [&](int id) {
+            PreparedQuery query(sql);
+            return query.exec({id}) && query->next() ? query->value(0).toString() : QStringLiteral("<none>");
+        };
+        QCOMPARE(nameOf(7), QStringLiteral("Mari"));
+        QCOMPARE(nameOf(3), QStringLiteral("Jaan"));
+        // Closed and opened on the same driver: the kept statement was finalized by the close.
+        {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.close();
+            QVERIFY(db.open());
+        }
+        QCOMPARE(nameOf(7), QStringLiteral("Mari"));
+        // A new connection over another file must not answer from the old one's statements.
+        cache.reopen();
+        QVERIFY(CacheDatabase::exec(QStringLiteral("UPDATE people SET name = 'Kati' WHERE id = 7")));
+        QCOMPARE(nameOf(7), QStringLiteral("Kati"));
+        QCOMPARE(nameOf(5), QStringLiteral("<none>"));
+    }
+
+    void keptStatementNestedAndReleased()
+    {
+        CacheDatabase cache;
+        fillPeople();
+        const QString sql = QStringLiteral("SELECT id FROM people WHERE id >= ? ORDER BY id");
+        QList<int> outerIds, innerCounts;
+        {
+            PreparedQuery outer(sql);
+            QVERIFY(outer.exec({0}));
+            while (outer->next()) {
+                outerIds << outer->value(0).toInt();
+                // The same text inside the loop gets its own statement, so the outer one keeps its place.
+                PreparedQuery inner(sql);
+                QVERIFY(inner.exec({outer->value(0).toInt()}));
+                int count = 0;
+                while (inner->next())
+                    ++count;
+                innerCounts << count;
+            }
+        }
+        QCOMPARE(outerIds, (QList<int>{3, 7, 9}));
+        QCOMPARE(innerCounts, (QList<int>{3, 2, 1}));
+
+        // A handle left in the middle of its rows lets the read go, so another connection can write.
+        {
+            PreparedQuery half(sql);
+            QVERIFY(half.exec({0}));
+            QVERIFY(half->next());
+        }
+        {
+            QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(cache.file);
+            writer.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(writer.open());
+            QSqlQuery write(writer);
+            QVERIFY2(write.exec(QStringLiteral("INSERT INTO people VALUES (11, 'Tiina')")), qPrintable(write.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        PreparedQuery again(sql);
+        QVERIFY(again.exec({10}));
+        QVERIFY(again->next());
+        QCOMPARE(again->value(0).toInt(), 11);
     }
 
     void deletingARootDeletesEveryItemOnce()

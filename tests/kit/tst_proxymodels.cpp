@@ -146,6 +146,10 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("INSERT INTO Materials VALUES (1,'a','kroon',NULL,1,'tk',0),"
                                           "(2,'b','Amalgaam',NULL,1,'tk',1),(3,'c','Õli',NULL,1,'tk',0),"
                                           "(4,'d','Zirkoon',NULL,1,'tk',1),(5,'e','Anesteetikum',NULL,1,'tk',0)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (visitType UTINYINT(1), code VARCHAR(255))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (3,'b'),(3,'d'),(4,'a')")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE visitTypes (code VARCHAR(5), desc1 VARCHAR(30), desc3 VARCHAR(30))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO visitTypes VALUES ('4', 'Juureravi', '2'), ('3', 'Täidised', '1')")));
         {
             MaterialModel materials;
             QStringListModel other;
@@ -158,7 +162,9 @@ private slots:
             proxy.setSourceModel(&other);
             QCOMPARE(proxy.sourceModel(), &materials);
 
-            QCOMPARE(materials.index(1, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+            // The check columns follow the visit types' order: 3 ("Täidised") first.
+            QCOMPARE(materials.headerData(6, Qt::Horizontal).toString(), QStringLiteral("Täidised"));
+            QCOMPARE(materials.index(0, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
             proxy.sort(6, Qt::AscendingOrder);
             QCOMPARE(column(proxy, 2), (QStringList{QStringLiteral("Amalgaam"), QStringLiteral("Zirkoon"),
                                                     QStringLiteral("Anesteetikum"), QStringLiteral("kroon"), QStringLiteral("Õli")}));
@@ -166,6 +172,12 @@ private slots:
             proxy.sort(2, Qt::AscendingOrder);
             QCOMPARE(column(proxy, 2), (QStringList{QStringLiteral("Amalgaam"), QStringLiteral("Anesteetikum"),
                                                     QStringLiteral("kroon"), QStringLiteral("Zirkoon"), QStringLiteral("Õli")}));
+            // A renamed row moves by its new name, not by the one the last sort read.
+            Data::Material renamed = materials.materialByCode("a");
+            renamed.setDescription(QStringLiteral("Ümbris"));
+            QVERIFY(materials.applyFromServer(renamed));
+            QCOMPARE(column(proxy, 2), (QStringList{QStringLiteral("Amalgaam"), QStringLiteral("Anesteetikum"),
+                                                    QStringLiteral("Zirkoon"), QStringLiteral("Õli"), QStringLiteral("Ümbris")}));
         }
         db.close();
         db = QSqlDatabase();

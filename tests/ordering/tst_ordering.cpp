@@ -146,6 +146,30 @@ Data::Response withData(const Data::Request &request, const QVariant &data, int 
     return response;
 }
 
+// The clinic materials' tables over the visit types of the code tables (1, 3, 4, 6): a composite
+// linked to 4 and 6, gloves to 3 (not orderable), a saliva ejector with a short name and no
+// visit type.
+void materialTables()
+{
+    for (const char *sql : {"DROP TABLE IF EXISTS Materials", "DROP TABLE IF EXISTS Materials_byVisitType",
+                            "DROP TABLE IF EXISTS materialUnits"})
+        CacheDatabase::exec(QString::fromLatin1(sql));
+    OrderingFixture::codeTableVisitTypes();
+    CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
+                                       "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
+    CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+    CacheDatabase::exec(QStringLiteral("CREATE TABLE materialUnits (code CHAR(5), desc2 CHAR(30))"));
+    CacheDatabase::exec(QStringLiteral("INSERT INTO materialUnits VALUES ('tk', 'tükk')"));
+    CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KL-1', 'kummikindad', '', '2', 'tk', 0), "
+                                       "(2, 'SP-1', 'Süljeimur', 'Imur', '1', 'pk', 1), (3, 'DE-1', 'Komposiit', '', '1', 'g', 1)"));
+    CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (3, 'KL-1'), (4, 'DE-1'), (6, 'DE-1')"));
+}
+
+QString brushName(const QVariant &value)
+{
+    return value.isValid() ? value.value<QBrush>().color().name() : QString();
+}
+
 } // namespace
 
 class TestOrdering : public QObject
@@ -578,6 +602,7 @@ private slots:
                                            "`isCito` INTEGER NOT NULL)"));
         CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
         CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KNOWN', 'Olemas', '', '1', 'tk', 1)"));
+        Model models;
         CitoContext context(2);
         auto group = [&](const QString &id, const QStringList &codes) {
             ProductGroup g;
@@ -639,7 +664,8 @@ private slots:
         QVERIFY(made.cito());
         QCOMPARE(made.workTypes(), (QSet<quint8>{3, 4, 6}));
         QCOMPARE(saves.first().action(), 8);
-        QTRY_COMPARE(MaterialModel::materialByCode(QStringLiteral("NEW-1")).id(), 900u);
+        QTRY_COMPARE(models.materialModel()->materialByCode("NEW-1").id(), 900u);
+        QCOMPARE(models.materialModel()->rowCount(), 2);
     }
 
     void refusedOrderRunsNoFollowUp()
@@ -1471,6 +1497,205 @@ private slots:
     }
 
     // ---- clinic materials ----
+
+    void materialModelColumnsColoursAndHints()
+    {
+        CacheDatabase cache;
+        materialTables();
+        MaterialModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.columnCount(), 6 + 4);
+        QCOMPARE(model.rowCount(), 3);
+        QStringList headers;
+        for (int column = 0; column < model.columnCount(); ++column)
+            headers << model.headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{QString(), QStringLiteral("Kood"), QStringLiteral("Nimetus"), QStringLiteral("Ühik"),
+                                       QStringLiteral("Kulu"), QString(), QStringLiteral("Ravi"), QStringLiteral("Täidised"),
+                                       QStringLiteral("Juureravi"), QStringLiteral("Proteesimine")}));
+        // By lower-case full name: Komposiit, kummikindad, Süljeimur.
+        QStringList codes;
+        for (int row = 0; row < 3; ++row)
+            codes << model.index(row, 1).data().toString();
+        QCOMPARE(codes, (QStringList{QStringLiteral("DE-1"), QStringLiteral("KL-1"), QStringLiteral("SP-1")}));
+        QCOMPARE(model.index(0, 0).data(Qt::UserRole).value<Data::Material>().workTypes(), (QSet<quint8>{4, 6}));
+        QVERIFY(!model.index(0, 0).data().isValid());
+
+        // The short name with the full one as tool tip and a green corner; an orderable material
+        // without one has no corner, another an orange one.
+        QCOMPARE(model.index(2, 2).data().toString(), QStringLiteral("Imur"));
+        QCOMPARE(model.index(2, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("Süljeimur"));
+        QCOMPARE(brushName(model.index(2, 2).data(1283)), QStringLiteral("#00aa00"));
+        QVERIFY(!model.index(0, 2).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(brushName(model.index(0, 2).data(1283)), QString());
+        QCOMPARE(brushName(model.index(1, 2).data(1283)), QStringLiteral("#ff9900"));
+        QVERIFY(!model.index(1, 1).data(1283).isValid());
+        // The unit's name, else the stored code; the rate as stored.
+        QCOMPARE(model.index(1, 3).data().toString(), QStringLiteral("tükk"));
+        QCOMPARE(model.index(2, 3).data().toString(), QStringLiteral("pk"));
+        QCOMPARE(model.index(1, 4).data().toString(), QStringLiteral("2"));
+
+        // A material without a visit type is marked in every column, the others nowhere.
+        for (int column = 0; column < model.columnCount(); ++column) {
+            QCOMPARE(brushName(model.index(2, column).data(Qt::BackgroundRole)), QStringLiteral("#fcf8e3"));
+            QCOMPARE(brushName(model.index(2, column).data(Qt::ForegroundRole)), QStringLiteral("#8a6d3b"));
+            QVERIFY(!model.index(1, column).data(Qt::BackgroundRole).isValid());
+            QCOMPARE(model.flags(model.index(1, column)).testFlag(Qt::ItemIsUserCheckable), column >= 6);
+        }
+        QList<int> checks;
+        for (int column = 6; column < 10; ++column)
+            checks << model.index(0, column).data(Qt::CheckStateRole).toInt();
+        QCOMPARE(checks, (QList<int>{Qt::Unchecked, Qt::Unchecked, Qt::Checked, Qt::Checked}));
+        QVERIFY(!model.index(0, 5).data(Qt::CheckStateRole).isValid());
+        QCOMPARE(model.materialByCode("KL-1").id(), 1u);
+        QCOMPARE(model.materialByCode("kl-1").id(), 0u);
+        QVERIFY(model.materialByCode("XX").code().isEmpty());
+        QCOMPARE(model.material(QModelIndex()).id(), 0u);
+
+        // Without a link nothing is kept that the server did not get.
+        QVERIFY(!Socket::instance());
+        QVERIFY(!model.setData(model.index(0, 6), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(model.index(0, 6).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(!model.removeMaterial(model.material(model.index(0, 0))));
+        QCOMPARE(resultOf(model.setMaterial(model.material(model.index(1, 0)))).id(), 0u);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials")).toInt(), 3);
+
+        // Without visit types: the six fixed columns and no check state.
+        CacheDatabase::exec(QStringLiteral("DELETE FROM visitTypes"));
+        MaterialModel bare;
+        QAbstractItemModelTester bareTester(&bare, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(bare.columnCount(), 6);
+        QVERIFY(!bare.index(0, 6).isValid());
+    }
+
+    void materialModelPlacesByNameAndStoresCodesAsText()
+    {
+        CacheDatabase cache;
+        materialTables();
+        MaterialModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        // A pushed material with the same lower-case name goes before the row it equals.
+        Data::Material twin;
+        twin.setId(40);
+        twin.setCode("DE-2");
+        twin.setDescription(QStringLiteral("KUMMIKINDAD"));
+        twin.setCito(true);
+        twin.setWorkTypes({3});
+        QVERIFY(model.applyFromServer(twin));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 1);
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("DE-2"));
+        QCOMPARE(model.index(2, 1).data().toString(), QStringLiteral("KL-1"));
+        // Stored as text in both tables, so that the joins on the code find it.
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT typeof(code) FROM Materials WHERE id = 40")).toString(), QStringLiteral("text"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT typeof(code) FROM Materials_byVisitType WHERE code = 'DE-2'")).toString(),
+                 QStringLiteral("text"));
+        MaterialVisitModel visit;
+        visit.setupModelData(3);
+        QCOMPARE(visit.rowCount(), 2);
+
+        // A changed material keeps its row even when its name moves; the orderable flag is written too.
+        twin.setDescription(QStringLiteral("Aplikaator"));
+        twin.setCito(false);
+        QVERIFY(model.applyFromServer(twin));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("Aplikaator"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT isCito FROM Materials WHERE id = 40")).toInt(), 0);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials WHERE id = 40")).toInt(), 1);
+
+        // A pushed removal takes the row, the record and the links.
+        twin.setDeleted(true);
+        QVERIFY(model.applyFromServer(twin));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.materialByCode("DE-2").id(), 0u);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'DE-2'")).toInt(), 0);
+        QVERIFY(!model.applyFromServer(Data::Material()));
+        // A new list reads what the tables hold.
+        model.setupModelData();
+        QCOMPARE(model.rowCount(), 3);
+    }
+
+    void materialModelChangesGoToTheServerFirst()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        materialTables();
+        f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+        auto pushed = [&] {
+            Data::MaterialList out;
+            f.link.server->run([&](DevServer &server, Store &) {
+                for (const QVariant &value : server.received()) {
+                    if (value.userType() == Data::ResponseMetaTypeId && Data::Response(value).type() == Data::MaterialListType)
+                        out += Data::Response(value).data().value<Data::MaterialList>();
+                }
+            });
+            return out;
+        };
+        MaterialModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        // Only the check columns take a change, and only as a check state.
+        QVERIFY(!model.setData(model.index(1, 2), QStringLiteral("Uus nimi"), Qt::EditRole));
+        QVERIFY(!model.setData(model.index(1, 2), QStringLiteral("Uus nimi"), Qt::DisplayRole));
+        QVERIFY(!model.setData(model.index(1, 5), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(!model.setData(QModelIndex(), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("kummikindad"));
+
+        // Unchecking the gloves' last visit type: pushed, colours on, links gone.
+        QVERIFY(model.setData(model.index(1, 7), Qt::Unchecked, Qt::CheckStateRole));
+        QTRY_COMPARE(pushed().size(), 1);
+        QVERIFY(pushed().first().workTypes().isEmpty());
+        QCOMPARE(pushed().first().code(), QByteArray("KL-1"));
+        QCOMPARE(changed.last().at(0).toModelIndex().column(), 0);
+        QCOMPARE(brushName(model.index(1, 0).data(Qt::BackgroundRole)), QStringLiteral("#fcf8e3"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 0);
+        MaterialVisitModel visit;
+        visit.setupModelData(3);
+        QCOMPARE(visit.rowCount(), 0);
+
+        // A new material waits for the server's id; a refusal changes nothing.
+        f.script(Data::MaterialType, [](const Data::Request &request) {
+            Data::Material stored = request.parameter(QStringLiteral("data")).value<Data::Material>();
+            if (stored.description() == QLatin1String("Keelatud"))
+                return withData(request, QVariant(), 3);
+            stored.setId(900);
+            return withData(request, QVariant::fromValue(stored));
+        });
+        Data::Material refused;
+        refused.setDescription(QStringLiteral("Keelatud"));
+        QCOMPARE(resultOf(model.setMaterial(refused)).id(), 0u);
+        QCOMPARE(model.rowCount(), 3);
+        Data::Material fresh;
+        fresh.setCode("AN-1");
+        fresh.setDescription(QStringLiteral("Anesteetikum"));
+        fresh.setWorkTypes({1});
+        const Data::Material stored = resultOf(model.setMaterial(fresh));
+        QCOMPARE(stored.id(), 900u);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("AN-1"));
+        const QList<Data::Request> adds = f.requests(Data::MaterialType);
+        QCOMPARE(adds.size(), 2);
+        QCOMPARE(adds.last().action(), 8);
+        QCOMPARE(pushed().size(), 1);
+
+        // A known material is pushed alone, then kept; a removal pushes it as deleted.
+        Data::Material renamed = stored;
+        renamed.setAlias(QStringLiteral("Anest."));
+        QCOMPARE(resultOf(model.setMaterial(renamed)).alias(), QStringLiteral("Anest."));
+        QTRY_COMPARE(pushed().size(), 2);
+        QCOMPARE(pushed().last().alias(), QStringLiteral("Anest."));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("Anest."));
+        QVERIFY(!model.removeMaterial(Data::Material()));
+        QVERIFY(model.removeMaterial(renamed));
+        QTRY_COMPARE(pushed().size(), 3);
+        QVERIFY(pushed().last().deleted());
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials WHERE id = 900")).toInt(), 0);
+
+    }
 
     void visitTypeListsEachLinkedMaterialOnce()
     {

@@ -2,6 +2,7 @@
 // supplier's stand-in service, over verified TLS both ways.
 
 #include "client/src/cache/materialmodel.h"
+#include "client/src/cache/model.h"
 #include "client/src/kit/badge.h"
 #include "client/src/ordering/citobackorderitemsmodel.h"
 #include "client/src/ordering/citobackordermanager.h"
@@ -165,6 +166,7 @@ private slots:
     {
         Ordering o;
         QVERIFY(o.f.signedIn());
+        Model models;
         CitoContext context(2);
         QVERIFY(context.isEnabled());
         const Client client = resultOf(context.client());
@@ -214,7 +216,9 @@ private slots:
         QCOMPARE(made.size(), 1);
         QCOMPARE(made.first().code(), QByteArray("DE-1001"));
         QCOMPARE(made.first().workTypes(), (QSet<quint8>{3, 4}));
-        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("DE-1001")).description(), QStringLiteral("Komposiit A2 4 g"));
+        QCOMPARE(models.materialModel()->materialByCode("DE-1001").description(), QStringLiteral("Komposiit A2 4 g"));
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT description FROM Materials WHERE code = 'DE-1001'")).toString(),
+                 QStringLiteral("Komposiit A2 4 g"));
 
         // The order with a medicine waits for a signature.
         const DocumentHeader order = resultOf(context.documentHeader(documents.first().first().toStringList().first()));
@@ -301,13 +305,12 @@ private slots:
         QCOMPARE(backOrders.index(0, 8).data().toString(), QStringLiteral("pole laos"));
     }
 
-    // A material added, renamed and removed at one workstation reaches the other, once per change,
-    // and never comes back to the one that changed it.
+    // A material added, renamed, checked for a visit type and removed at one workstation reaches the
+    // other's list, once per change, and never comes back to the one that changed it.
     void materialChangesReachTheOtherWorkstation()
     {
         Ordering o;
         QVERIFY(o.f.signedIn());
-        Socket *first = o.f.link.socket.get();
         o.f.link.addUser(7, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
         FakeHost otherHost;
         otherHost.settings = o.f.link.host.settings;
@@ -317,18 +320,24 @@ private slots:
         other.loginWithPassword(QStringLiteral("tiina"), QStringLiteral("zuvelo"));
         QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
         o.f.link.server->run([](DevServer &server, Store &) { server.setRecording(true); });
+        // The link made last is the program's: tiina's workstation changes, mari's receives.
+        QCOMPARE(Socket::instance(), &other);
+        FakeHost &receiver = o.f.link.host;
 
-        Data::Material material;
-        material.setCode("KL-1");
-        material.setDescription(QStringLiteral("Kummikindad"));
-        material.setWorkTypes({3});
-        const Data::Response added =
-            first->send(Data::Request(Data::MaterialType, 8, QVariant::fromValue(material)), 5000).waitForResult(6000, Data::Response());
-        material = added.data().value<Data::Material>();
-        QVERIFY(material.id() != 0);
-        QTRY_COMPARE(otherHost.materials.size(), 1);
-        QCOMPARE(otherHost.materials.first().description(), QStringLiteral("Kummikindad"));
-
+        MaterialModel mine;
+        MaterialModel theirs;
+        QAbstractItemModelTester mineTester(&mine, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester theirsTester(&theirs, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(mine.visitTypes(), (QVector<quint8>{1, 3, 4, 6}));
+        int applied = 0;
+        // The other workstation's link hands every pushed material to its list.
+        auto follow = [&](int count) {
+            if (!LinkFixture::waitFor([&] { return receiver.materials.size() >= count; }))
+                return false;
+            while (applied < receiver.materials.size())
+                theirs.applyFromServer(receiver.materials.at(applied++));
+            return true;
+        };
         auto pushes = [&] {
             int count = 0;
             o.f.link.server->run([&](DevServer &server, Store &) {
@@ -337,27 +346,43 @@ private slots:
             });
             return count;
         };
-        material.setDescription(QStringLiteral("Nitriilkindad"));
-        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
-        QTRY_COMPARE(otherHost.materials.size(), 2);
-        QCOMPARE(otherHost.materials.last().description(), QStringLiteral("Nitriilkindad"));
-        QCOMPARE(o.materials().last().description(), QStringLiteral("Nitriilkindad"));
-        material.setDeleted(true);
-        QVERIFY(first->write(Data::Response(Data::MaterialListType, QVariant::fromValue(Data::MaterialList{material})).toVariant()));
-        QTRY_COMPARE(otherHost.materials.size(), 3);
-        QVERIFY(otherHost.materials.last().deleted());
-        QVERIFY(o.materials().isEmpty());
-        QCOMPARE(pushes(), 2);
-        QVERIFY(o.f.link.host.materials.isEmpty());
 
-        // The receiving workstation applies them to its cache without sending anything back.
-        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(1)));
-        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).description(), QStringLiteral("Nitriilkindad"));
-        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 1);
-        QVERIFY(MaterialModel::applyFromServer(otherHost.materials.at(2)));
-        QCOMPARE(MaterialModel::materialByCode(QStringLiteral("KL-1")).id(), 0u);
+        Data::Material material;
+        material.setCode("KL-1");
+        material.setDescription(QStringLiteral("Kummikindad"));
+        material.setWorkTypes({3});
+        const Data::Material added = resultOf(mine.setMaterial(material));
+        QVERIFY(added.id() != 0);
+        QCOMPARE(mine.rowCount(), 1);
+        QVERIFY(follow(1));
+        QCOMPARE(theirs.rowCount(), 1);
+        QCOMPARE(theirs.index(0, MaterialModel::NameColumn).data().toString(), QStringLiteral("Kummikindad"));
+        QCOMPARE(theirs.index(0, 7).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(pushes(), 0);
+
+        Data::Material renamed = added;
+        renamed.setDescription(QStringLiteral("Nitriilkindad"));
+        QCOMPARE(resultOf(mine.setMaterial(renamed)).id(), added.id());
+        QVERIFY(follow(2));
+        QCOMPARE(theirs.rowCount(), 1);
+        QCOMPARE(theirs.index(0, MaterialModel::NameColumn).data().toString(), QStringLiteral("Nitriilkindad"));
+        QCOMPARE(o.materials().last().description(), QStringLiteral("Nitriilkindad"));
+
+        QVERIFY(mine.setData(mine.index(0, 8), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(follow(3));
+        QCOMPARE(theirs.index(0, 8).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(theirs.material(theirs.index(0, 0)).workTypes(), (QSet<quint8>{3, 4}));
+
+        QVERIFY(mine.removeMaterial(mine.material(mine.index(0, 0))));
+        QCOMPARE(mine.rowCount(), 0);
+        QVERIFY(follow(4));
+        QVERIFY(receiver.materials.last().deleted());
+        QCOMPARE(theirs.rowCount(), 0);
+        QVERIFY(o.materials().isEmpty());
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM Materials_byVisitType WHERE code = 'KL-1'")).toInt(), 0);
-        QCOMPARE(pushes(), 2);
+        // One push per change, none of them echoed back to the sender or re-sent by the receiver.
+        QCOMPARE(pushes(), 3);
+        QVERIFY(otherHost.materials.isEmpty());
     }
 
     void stoppedServiceIsAnUpstreamErrorUntilItReturns()

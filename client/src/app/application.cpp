@@ -1,5 +1,4 @@
 #include "client/src/app/application.h"
-#include "client/src/cache/materialmodel.h"
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/app/application_p.h"
@@ -858,8 +857,10 @@ void Application::saveCalendarRoom(const Data::CalendarRoom &room)
 
 void Application::applyPushedMaterial(const Data::Material &material)
 {
-    // Applied to the cache only: a material the server pushed is never pushed back.
-    MaterialModel::applyFromServer(material);
+    // Applied to the list and the cache only, on the thread that owns them (this is called on the
+    // link's thread); a material the server pushed is never pushed back.
+    if (ModelUpdates *models = d->models)
+        QMetaObject::invokeMethod(models, [models, material] { models->applyPushedMaterial(material); }, Qt::AutoConnection);
 }
 
 IdCardSigner *Application::idCard()

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/companymodel.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/materialmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/patients/patientlistmodel.h"
 
@@ -19,6 +20,11 @@ void CacheModels::updateCompany(const Data::Response &response)
 void CacheModels::updatePatient(const Data::Response &response)
 {
     m_model->patientListModel()->update(response);
+}
+
+void CacheModels::applyPushedMaterial(const Data::Material &material)
+{
+    m_model->materialModel()->applyFromServer(material);
 }
 
 void CacheModels::updateUser(const Data::User &user)

@@ -20,6 +20,8 @@ public slots:
     void updatePatient(const Data::Response &response) override;
     void updateUser(const Data::User &user) override;
     void applyModelAnswer(const Data::Response &response) override;
+    // Into the clinic's materials list and the cache.
+    void applyPushedMaterial(const Data::Material &material) override;
 
 private:
     Model *m_model;

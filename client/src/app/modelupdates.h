@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/records/material.h"
 #include "data/records/user.h"
 #include "data/stream/response.h"
 
@@ -20,4 +21,6 @@ public slots:
     virtual void updatePatient(const Data::Response &response) = 0;
     virtual void updateUser(const Data::User &user) = 0;
     virtual void applyModelAnswer(const Data::Response &response) = 0;
+    // A material the server pushed; never sent back.
+    virtual void applyPushedMaterial(const Data::Material &material) = 0;
 };

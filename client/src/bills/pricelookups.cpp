@@ -1,5 +1,7 @@
-#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/bills/pricelookups.h"
+
+#include "client/src/cache/preparedquery.h"
+#include "client/src/cache/sqlplaceholders.h"
 
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
@@ -50,30 +52,26 @@ QString priceText(double price)
 
 quint8 currentPriceListMasterId(const QDate &date)
 {
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
-    query.bindValue(0, orToday(date).toJulianDay());
-    if (!query.exec() || !query.next())
+    PreparedQuery query(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+    if (!query.exec({orToday(date).toJulianDay()}) || !query->next())
         return 0;
-    return quint8(query.value(0).toUInt());
+    return quint8(query->value(0).toUInt());
 }
 
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 {
     QMap<quint8, double> prices;
     // One statement per look-up, on the (masterId, code) index: the date's master is found inside it.
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
-                                 "(0, (SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1))"));
-    query.bindValue(0, QString::fromUtf8(code));
-    query.bindValue(1, orToday(date).toJulianDay());
-    if (!query.exec())
+    PreparedQuery query(QStringLiteral(
+        "SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
+        "(0, (SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1))"));
+    if (!query.exec({QString::fromUtf8(code), orToday(date).toJulianDay()}))
         return prices;
-    while (query.next()) {
-        const quint8 clinic = quint8(query.value(0).toUInt());
+    while (query->next()) {
+        const quint8 clinic = quint8(query->value(0).toUInt());
         // The current master's price wins over the general list's.
-        if (query.value(2).toUInt() != 0 || !prices.contains(clinic))
-            prices.insert(clinic, query.value(1).toDouble());
+        if (query->value(2).toUInt() != 0 || !prices.contains(clinic))
+            prices.insert(clinic, query->value(1).toDouble());
     }
     return prices;
 }
@@ -81,16 +79,13 @@ QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 Data::Price::Prices codePriceMap(const QByteArray &code, quint8 masterId, bool byOwnMaster)
 {
     Data::Price::Prices prices;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
-                                 "AND code = ?") + QLatin1String(MasterOrder));
-    query.bindValue(0, int(masterId));
-    query.bindValue(1, QString::fromUtf8(code));
-    if (!query.exec())
+    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                       "AND code = ?") + QLatin1String(MasterOrder));
+    if (!query.exec({int(masterId), QString::fromUtf8(code)}))
         return prices;
-    while (query.next()) {
-        const quint8 master = byOwnMaster ? quint8(query.value(2).toUInt()) : masterId;
-        prices[master].insert(quint8(query.value(0).toUInt()), query.value(1).toDouble());
+    while (query->next()) {
+        const quint8 master = byOwnMaster ? quint8(query->value(2).toUInt()) : masterId;
+        prices[master].insert(quint8(query->value(0).toUInt()), query->value(1).toDouble());
     }
     return prices;
 }
@@ -98,22 +93,19 @@ Data::Price::Prices codePriceMap(const QByteArray &code, quint8 masterId, bool b
 Data::Price::VatMap vatMap(const QByteArray &code, quint8 masterId, const QDate &date)
 {
     Data::Price::VatMap rates;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT clinicId, vat, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
-                                 "AND code = ?") + QLatin1String(MasterOrder));
-    query.bindValue(0, int(masterId));
-    query.bindValue(1, QString::fromUtf8(code));
-    if (!query.exec()) {
-        qDebug() << __FILE__ << Q_FUNC_INFO << query.lastError().text();
+    PreparedQuery query(QStringLiteral("SELECT clinicId, vat, masterId FROM PriceListClinic WHERE (masterId = 0 OR masterId = ?) "
+                                       "AND code = ?") + QLatin1String(MasterOrder));
+    if (!query.exec({int(masterId), QString::fromUtf8(code)})) {
+        qDebug() << __FILE__ << Q_FUNC_INFO << query->lastError().text();
         return rates;
     }
     // The standard rate rose from 20 to 22 per cent for supplies from 2024.
     const bool raised = (Socket::user().level() & 0x80) || orToday(date) >= QDate(2024, 1, 1);
-    while (query.next()) {
-        double vat = query.value(1).toDouble();
+    while (query->next()) {
+        double vat = query->value(1).toDouble();
         if (raised && std::fabs(vat - 0.2) <= 0.2 * 1e-12)
             vat = 0.22;
-        rates[quint8(query.value(2).toUInt())].insert(quint8(query.value(0).toUInt()), vat);
+        rates[quint8(query->value(2).toUInt())].insert(quint8(query->value(0).toUInt()), vat);
     }
     return rates;
 }
@@ -127,10 +119,8 @@ double codeVat(const QByteArray &code, quint8 clinicId, const QDate &date)
         return general.value(1);
     if (!Model::issuerClinic().vatAll())
         return 0;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT type FROM PriceList WHERE code = ? LIMIT 1"));
-    query.bindValue(0, QString::fromUtf8(code));
-    const int type = query.exec() && query.next() ? query.value(0).toInt() : 0;
+    PreparedQuery query(QStringLiteral("SELECT type FROM PriceList WHERE code = ? LIMIT 1"));
+    const int type = query.exec({QString::fromUtf8(code)}) && query->next() ? query->value(0).toInt() : 0;
     if (type == 10)
         return 0.09;
     if (type == 20) {
@@ -178,12 +168,10 @@ QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteAr
         return QStringLiteral("1");
     double masterCoef = 1;
     {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT coef FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
-        query.bindValue(0, orToday(date).toJulianDay());
-        if (query.exec() && query.next()) {
+        PreparedQuery query(QStringLiteral("SELECT coef FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+        if (query.exec({orToday(date).toJulianDay()}) && query->next()) {
             bool ok = false;
-            const double coef = query.value(0).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            const double coef = query->value(0).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
                 masterCoef = coef;
         }

@@ -4,8 +4,8 @@
 // Clinic 0 holds the Fund's price, clinic 1 the company's; master "0" is the general list and the
 // other masters are validity periods. When master "0" and the current master both price a
 // clinic, the current master wins. Prices travel as exact texts made from cents; percentages
-// and coefficients keep six significant digits. Every look-up runs its own bound queries on the
-// default connection and keeps nothing.
+// and coefficients keep six significant digits. The look-ups run bound statements of the default
+// connection, compiled once per connection (`PreparedQuery`), and keep no results.
 
 #include "client/src/bills/billpricing.h"
 #include "data/records/price.h"

@@ -1,4 +1,5 @@
 #include "client/src/cache/materialvisitmodel.h"
+#include "client/src/cache/materialmodel.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -48,11 +49,7 @@ void MaterialVisitModel::setupModelData(quint8 visitType)
         material.setWorkTypes(types);
         m_materials.append(material);
     }
-    QSqlQuery units;
-    if (units.exec(QStringLiteral("SELECT `code`, `desc2` FROM materialUnits"))) {
-        while (units.next())
-            m_unitNames.insert(units.value(0).toByteArray(), units.value(1).toString());
-    }
+    m_unitNames = MaterialModel::unitNames();
     endResetModel();
 }
 

@@ -1,5 +1,6 @@
 #include "client/src/cache/sqlplaceholders.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/materialmodel.h"
 #include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/pricelistmodels.h"
 
@@ -422,6 +423,17 @@ QSqlQueryModel *Model::drugFormsModel()
 QSqlQueryModel *Model::materialUnitsModel()
 {
     return sqlModel(QStringLiteral("materialUnits"), QStringLiteral("SELECT code, desc2 FROM materialUnits"));
+}
+
+MaterialModel *Model::materialModel()
+{
+    const QString key = QStringLiteral("material");
+    if (QObject *model = m_models.value(key))
+        return static_cast<MaterialModel *>(model);
+    auto *model = new MaterialModel(this, priceGroupsModel());
+    m_models.insert(key, model);
+    m_refills.insert(model, [model] { model->setupModelData(); });
+    return model;
 }
 
 MaterialVisitModel *Model::materialVisitModel()

@@ -30,6 +30,7 @@ class CountryModel;
 class DoctorListModel;
 class DoctorsTreeModel;
 class DocumentsModel;
+class MaterialModel;
 class MaterialVisitModel;
 class NomescoModel;
 class HPAppReasonModel;
@@ -95,6 +96,8 @@ public:
     QSqlQueryModel *clinicsComboModel();
     QSqlQueryModel *drugFormsModel();
     QSqlQueryModel *materialUnitsModel();
+    // Every material of the clinic, read again at each login; pushed materials are applied to it.
+    MaterialModel *materialModel();
     // The materials of one visit type; rebuilt for its visit type at each login.
     MaterialVisitModel *materialVisitModel();
     QSqlQueryModel *patientReferredComboModel();

@@ -5,6 +5,7 @@ MaterialSortFilterProxyModel::MaterialSortFilterProxyModel(QObject *parent) : QS
 
 void MaterialSortFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
+    forgetNames();
     invalidate();
     QSortFilterProxyModel::sort(column, order);
 }
@@ -15,7 +16,32 @@ void MaterialSortFilterProxyModel::setSourceModel(QAbstractItemModel *source)
         qWarning("MaterialSortFilterProxyModel is only to be used with MaterialModel as the source");
         return;
     }
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
+    forgetNames();
+    // Connected before the base class's own handlers, so that a re-sort for a change never
+    // compares stale names.
+    connect(source, &QAbstractItemModel::dataChanged, this, &MaterialSortFilterProxyModel::forgetNames);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &MaterialSortFilterProxyModel::forgetNames);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &MaterialSortFilterProxyModel::forgetNames);
+    connect(source, &QAbstractItemModel::rowsMoved, this, &MaterialSortFilterProxyModel::forgetNames);
+    connect(source, &QAbstractItemModel::modelReset, this, &MaterialSortFilterProxyModel::forgetNames);
+    connect(source, &QAbstractItemModel::layoutChanged, this, &MaterialSortFilterProxyModel::forgetNames);
     QSortFilterProxyModel::setSourceModel(source);
+}
+
+const QByteArray &MaterialSortFilterProxyModel::nameKey(int sourceRow) const
+{
+    const int rows = sourceModel()->rowCount();
+    if (m_names.size() != rows) {
+        m_names = QVector<QByteArray>(rows);
+        m_known = QVector<bool>(rows, false);
+    }
+    if (!m_known.at(sourceRow)) {
+        m_names[sourceRow] = sourceModel()->index(sourceRow, 2).data(Qt::DisplayRole).toString().toLower().toUtf8();
+        m_known[sourceRow] = true;
+    }
+    return m_names.at(sourceRow);
 }
 
 bool MaterialSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
@@ -28,8 +54,5 @@ bool MaterialSortFilterProxyModel::lessThan(const QModelIndex &left, const QMode
         if (cr - cl > 0)
             return false;
     }
-    const QAbstractItemModel *source = sourceModel();
-    const QByteArray leftName = source->index(left.row(), 2).data(Qt::DisplayRole).toString().toLower().toUtf8();
-    const QByteArray rightName = source->index(right.row(), 2).data(Qt::DisplayRole).toString().toLower().toUtf8();
-    return leftName < rightName;
+    return nameKey(left.row()) < nameKey(right.row());
 }

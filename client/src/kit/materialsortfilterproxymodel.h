@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSortFilterProxyModel>
+#include <QVector>
 
-// Sorts the clinic materials: in a flag column the set ones first, then by name.
+// Sorts the clinic materials: in a check column the checked ones first, then by name (lower
+// case, compared as UTF-8 bytes).
 class MaterialSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -15,4 +18,17 @@ public:
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    const QByteArray &nameKey(int sourceRow) const;
+    void forgetNames()
+    {
+        m_names.clear();
+        m_known.clear();
+    }
+
+    // The name keys by source row, made once per sort instead of twice per comparison; forgotten
+    // on every change of the source, before this proxy sorts again for it.
+    mutable QVector<QByteArray> m_names;
+    mutable QVector<bool> m_known;
 };

@@ -7,6 +7,7 @@
 #include "data/records/sms.h"
 #include "data/stream/requesttype.h"
 
+#include <QDebug>
 #include <QSharedPointer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -124,7 +125,11 @@ void CitoBasketManagerPrivate::createNextMaterial(const QSharedPointer<MaterialR
     const Data::Cito::BasketItem item = run->basket.at(run->next++);
     context->product(qint64(item.productId())).then(this, [this, run](const Data::Cito::Product &product) {
         const Data::Cito::ProductGroup group = context->productGroup(product.groupId()).result();
-        const bool known = product.code().isEmpty() || MaterialModel::materialByCode(product.code()).id() != 0;
+        MaterialModel *materials = Model::instance() ? Model::instance()->materialModel() : nullptr;
+        if (!materials)
+            qWarning() << "No clinic materials list: ordered products are not added to it";
+        const bool known =
+            !materials || product.code().isEmpty() || materials->materialByCode(product.code().toUtf8()).id() != 0;
         if (known || group.serviceGroups().isEmpty() || group.hasMmPrefix()) {
             createNextMaterial(run);
             return;
@@ -135,7 +140,7 @@ void CitoBasketManagerPrivate::createNextMaterial(const QSharedPointer<MaterialR
         material.setCito(true);
         material.setWorkTypes(workTypes(group.serviceGroups()));
         ++run->handed;
-        MaterialModel::setMaterial(material).then(this, [this, run](const Data::Material &) { createNextMaterial(run); });
+        materials->setMaterial(material).then(this, [this, run](const Data::Material &) { createNextMaterial(run); });
     });
 }
 
