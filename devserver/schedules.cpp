@@ -224,9 +224,14 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
     visits.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
     for (quint32 doctor : qAsConst(doctors)) {
         QString name = QString::number(doctor);
+        // A search over every clinic finds the doctor in his first one.
+        int doctorClinic = 2;
         for (const Data::User &user : server->store()->users()) {
-            if (quint32(user.id()) == doctor)
-                name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
+            if (quint32(user.id()) != doctor)
+                continue;
+            name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
+            if (!user.clinics().isEmpty())
+                doctorClinic = user.clinics().first();
         }
         for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
             if (date.dayOfWeek() > 5)
@@ -254,7 +259,7 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
                 while (last + 1 < busy.size() && !busy.at(last + 1))
                     ++last;
                 Data::WorkScheduleItem period;
-                period.setClinicId(quint16(clinic));
+                period.setClinicId(quint16(clinic > 0 ? clinic : doctorClinic));
                 period.setUserId(quint16(doctor));
                 period.setDate(date);
                 period.setTime(QTime(9, 0).addSecs(row * 900));
