@@ -1,7 +1,6 @@
 #include "devserver/schedules.h"
 
 #include "data/records/appoint.h"
-#include "data/records/reserved.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 
@@ -27,8 +26,6 @@ void ensureTables(Store &store)
     // Notes start after the demo notes of the code tables.
     query.exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'slotNotes', 100 WHERE NOT "
                               "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='slotNotes')"));
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "status INTEGER, record BLOB)"));
 }
 
 Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
@@ -300,14 +297,6 @@ Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
     return rows;
 }
 
-int storedReservationStatus(Store &store, quint32 id)
-{
-    QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT status FROM reservations WHERE id=?"));
-    query.addBindValue(id);
-    return query.exec() && query.next() ? query.value(0).toInt() : -1;
-}
-
 void installWorkSchedules(DevServer &server)
 {
     ensureTables(*server.store());
@@ -427,46 +416,6 @@ void installWorkSchedules(DevServer &server)
         self->answer(session, response);
     });
 
-    server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0 || session->user().level() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
-        QSqlQuery query(self->store()->database());
-        if (request.action() == 7) {
-            query.prepare(QStringLiteral("UPDATE reservations SET status=? WHERE id=?"));
-            query.addBindValue(int(Data::Reserved::Cancelled));
-            query.addBindValue(reserved.id());
-            query.exec();
-            self->answer(session, answerOf(request, query.numRowsAffected() > 0 ? Data::StatusSuccess : Data::StatusFailed));
-            return;
-        }
-        if (request.action() != 8 || reserved.patientID() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        query.exec(QStringLiteral("INSERT INTO reservations (status, record) VALUES(0, '')"));
-        reserved.setId(query.lastInsertId().toUInt());
-        reserved.setStatus(Data::Reserved::Active);
-        query.prepare(QStringLiteral("UPDATE reservations SET status=?, record=? WHERE id=?"));
-        query.addBindValue(int(Data::Reserved::Active));
-        query.addBindValue(jsonOf(reserved));
-        query.addBindValue(reserved.id());
-        query.exec();
-        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
-    });
-
-    server.setHandler(Data::HPTemporaryAddType, [self](ServerSession *session, const Data::Request &request) {
-        const quint32 id = request.parameter(QStringLiteral("reservedId")).toUInt();
-        if (session->user().id() == 0 || request.action() != 8
-            || storedReservationStatus(*self->store(), id) != Data::Reserved::Active
-            || request.parameter(QStringLiteral("data")).toMap().isEmpty()) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        Data::Response response = answerOf(request, Data::StatusSuccess, request.parameter(QStringLiteral("data")).toMap());
-        response.setParameter(QStringLiteral("timeout"), request.parameter(QStringLiteral("timeout")).toInt());
-        self->answer(session, response);
-    });
+    // The free-period search leads to reservations of the periods found.
+    installReservations(server);
 }
