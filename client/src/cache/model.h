@@ -40,6 +40,7 @@ class PriceListFullModel;
 class RegionModel;
 class RegionOtherModel;
 class RhkModel;
+class MessageTemplatesModel;
 class UserRhkModel;
 
 class Model : public QObject
@@ -123,6 +124,8 @@ public:
     // The diagnosis catalogue, the user's favourite diagnoses and the NOMESCO codes; rhkView
     // is made again at each login. Defined with the diagnoses area, which every caller links.
     RhkModel *rhkModel();
+    // The clinic's message templates. Defined with the messaging area.
+    MessageTemplatesModel *messageTemplatesModel();
     UserRhkModel *userRhkModel();
     NomescoModel *nomescoModel();
 
@@ -195,6 +198,7 @@ private:
     HPAppReasonModel *m_hpAppReasonEditModel = nullptr;
     PatientListModel *m_patientListModel = nullptr;
     RhkModel *m_rhkModel = nullptr;
+    MessageTemplatesModel *m_messageTemplatesModel = nullptr;
     UserRhkModel *m_userRhkModel = nullptr;
     NomescoModel *m_nomescoModel = nullptr;
     // Models by name, and how each is filled again at the next login.
