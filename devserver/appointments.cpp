@@ -5,6 +5,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/patients.h"
+#include "devserver/reservations.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -89,6 +90,23 @@ Data::AppointList listAppointments(Store &store, const Data::Request &request)
         if (!all && !doctors.contains(query.value(0).toInt()))
             continue;
         list << withPatient(store, readRecord(query.value(1).toByteArray()));
+    }
+    return list;
+}
+
+// The periods held for reservations show in the grid beside the visits.
+Data::AppointList withHeldPeriods(DevServer &server, const Data::Request &request)
+{
+    Data::AppointList list = listAppointments(*server.store(), request);
+    bool all = false;
+    const QList<int> doctors = requestedDoctors(request, &all);
+    const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+    const QDate to = request.parameter(QStringLiteral("toDate")).toDate();
+    if (!from.isValid() || !to.isValid() || from > to)
+        return list;
+    for (const Data::Appoint &held : heldVisits(server, from, to)) {
+        if (all || doctors.contains(held.appDoc()))
+            list << held;
     }
     return list;
 }
@@ -212,7 +230,7 @@ void installAppointments(DevServer &server)
         }
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(listAppointments(*self->store(), request)));
+        response.setData(QVariant::fromValue(withHeldPeriods(*self, request)));
         self->answer(session, response);
     });
 

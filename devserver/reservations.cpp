@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -27,6 +28,8 @@ void ensureTables(Store &store)
                               "status INTEGER, record BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservationHolds (hash TEXT PRIMARY KEY, reservation INTEGER, "
                               "expires INTEGER, slot BLOB)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservationMails (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "reservation INTEGER, sendTo TEXT, replyTo TEXT, subject TEXT, body TEXT)"));
 }
 
 Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
@@ -69,11 +72,19 @@ QVariantMap readableSlot(QVariantMap slot)
             slot.insert(pair.second, saved);
     }
     const QVariant date = slot.value(QStringLiteral("slotDate"));
-    if (date.type() == QVariant::String)
-        slot.insert(QStringLiteral("slotDate"), QDate::fromString(date.toString(), QStringLiteral("dd.MM.yyyy")));
+    if (date.type() == QVariant::String) {
+        QDate read = QDate::fromString(date.toString(), QStringLiteral("dd.MM.yyyy"));
+        if (!read.isValid())
+            read = QDate::fromString(date.toString(), Qt::ISODate);
+        slot.insert(QStringLiteral("slotDate"), read);
+    }
     const QVariant time = slot.value(QStringLiteral("slotTime"));
-    if (time.type() == QVariant::String)
-        slot.insert(QStringLiteral("slotTime"), QTime::fromString(time.toString(), QStringLiteral("hh:mm")));
+    if (time.type() == QVariant::String) {
+        QTime read = QTime::fromString(time.toString(), QStringLiteral("hh:mm"));
+        if (!read.isValid())
+            read = QTime::fromString(time.toString(), Qt::ISODateWithMs);
+        slot.insert(QStringLiteral("slotTime"), read);
+    }
     return slot;
 }
 
@@ -122,7 +133,39 @@ Data::Reserved withPatientName(Store &store, Data::Reserved reserved)
     return reserved;
 }
 
+// One address: a local part, "@", a dotted domain; no blanks, brackets or line breaks.
+bool isMailAddress(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+'-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    return pattern.match(text).hasMatch();
+}
+
 } // namespace
+
+QString bookingAddress()
+{
+    return QStringLiteral("https://broneeri.zuvelo.example");
+}
+
+Data::SMSList reservationMails(Store &store)
+{
+    Data::SMSList mails;
+    QSqlQuery query(store.database());
+    if (!query.exec(QStringLiteral("SELECT reservation, sendTo, replyTo, subject, body FROM reservationMails ORDER BY id")))
+        return mails;
+    while (query.next()) {
+        Data::SMS mail;
+        mail.setDataType(8);
+        mail.setDataId(query.value(0).toUInt());
+        mail.setSendTo(query.value(1).toString().toUtf8());
+        mail.setFrom(QByteArrayLiteral("broneering@zuvelo.example"));
+        mail.setSubject(query.value(3).toString());
+        mail.setText(query.value(4).toString());
+        mail.setParameters({{QStringLiteral("replyTo"), query.value(2).toString()}, {QStringLiteral("html"), true}});
+        mails << mail;
+    }
+    return mails;
+}
 
 int storedReservationStatus(Store &store, quint32 id)
 {
@@ -357,4 +400,134 @@ void installReservations(DevServer &server)
         }
         self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(list)));
     });
+
+    // The offer e-mails of reservations; other messages stay with whoever handled them before. The
+    // message goes out from the clinic's own address: the typed sender only answers.
+    const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
+    server.setHandler(Data::SMSSendType, [self, earlierMail](ServerSession *session, const Data::Request &request) {
+        const Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
+        if (mail.dataType() != 8) {
+            if (earlierMail)
+                earlierMail(session, request);
+            return;
+        }
+        const QString sendTo = QString::fromUtf8(mail.sendTo()).trimmed();
+        const QString replyTo = QString::fromUtf8(mail.from()).trimmed();
+        if (!mayChange(session) || !isMailAddress(sendTo) || !isMailAddress(replyTo)) {
+            Data::Response refused = answerOf(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("error"), 13u);
+            self->answer(session, refused);
+            return;
+        }
+        QSqlQuery query(self->store()->database());
+        query.prepare(QStringLiteral("INSERT INTO reservationMails (reservation, sendTo, replyTo, subject, body) "
+                                     "VALUES(?,?,?,?,?)"));
+        query.addBindValue(mail.dataId());
+        query.addBindValue(sendTo);
+        query.addBindValue(replyTo);
+        query.addBindValue(mail.subject());
+        query.addBindValue(mail.text());
+        query.exec();
+        self->answer(session, answerOf(request, Data::StatusSuccess));
+    });
+
+    server.setHandler(Data::HPAPIHostType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerOf(request, Data::StatusFailed));
+            return;
+        }
+        self->answer(session, answerOf(request, Data::StatusSuccess, bookingAddress()));
+    });
+}
+
+Data::AppointList heldVisits(DevServer &server, const QDate &from, const QDate &to)
+{
+    Data::AppointList visits;
+    Store &store = *server.store();
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT h.slot, h.reservation, r.record FROM reservationHolds h JOIN reservations r "
+                                 "ON r.id = h.reservation WHERE h.expires >= ? AND r.status IN (0, 1) ORDER BY h.rowid"));
+    query.addBindValue(server.now().toSecsSinceEpoch());
+    if (!query.exec())
+        return visits;
+    int number = 0;
+    while (query.next()) {
+        const QVariantMap slot = readableSlot(QJsonDocument::fromJson(query.value(0).toByteArray()).object().toVariantMap());
+        const QDate date = slot.value(QStringLiteral("slotDate")).toDate();
+        if (!date.isValid() || date < from || date > to)
+            continue;
+        Data::Reserved reserved;
+        reserved.fromJson(QJsonDocument::fromJson(query.value(2).toByteArray()).object());
+        Data::Appoint visit;
+        // Ids far above the visits' own, one per held period.
+        visit.setAppId(quint32(2000000000u + query.value(1).toUInt() * 100 + quint32(++number % 100)));
+        visit.setAppDate(date);
+        visit.setAppStart(slot.value(QStringLiteral("slotTime")).toTime());
+        visit.setAppDoc(quint16(slot.value(QStringLiteral("slotDoc")).toUInt()));
+        visit.setAppClinicId(quint16(slot.value(QStringLiteral("slotClinic")).toUInt()));
+        visit.setAppLength(quint8(qMax(1, slot.value(QStringLiteral("length")).toInt())));
+        visit.setAppStatusId(1);
+        visit.setParameter(QStringLiteral("reserv"), query.value(1).toString());
+        visit.setParameter(QStringLiteral("patient"), QString::number(reserved.patientID()));
+        visits << visit;
+    }
+    return visits;
+}
+
+void addDemoReservations(DevServer &server)
+{
+    Store &store = *server.store();
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    if (query.exec(QStringLiteral("SELECT count(*) FROM reservations")) && query.next() && query.value(0).toInt() > 0)
+        return;
+    const QDateTime now = server.now();
+    // Monday of the coming week, from 10:00, with Mari (doctor 2) in the centre clinic.
+    const QDate monday = now.date().addDays(8 - now.date().dayOfWeek());
+    const int statuses[] = {1, 2, 3, 4, 1};
+    for (int i = 0; i < 5; ++i) {
+        const Data::Patient patient = storedPatient(store, quint32(i + 1));
+        if (patient.id() == 0)
+            continue;
+        Data::Reserved reserved;
+        query.exec(QStringLiteral("INSERT INTO reservations (status, record) VALUES(0, '')"));
+        reserved.setId(query.lastInsertId().toUInt());
+        reserved.setPatientID(patient.id());
+        reserved.setStatus(statuses[i]);
+        reserved.setExpiresInMin(60 * (i + 1));
+        if (i != 3)
+            reserved.setFirstExpiresEpoch(now.addSecs(i == 1 ? -3600 : 3600 * (i + 1)).toSecsSinceEpoch());
+        QVariantMap periods;
+        for (int row = 0; row < 2; ++row) {
+            const QString hash = newHash();
+            const QTime start = QTime(10, 0).addSecs(3600 * i + 1800 * row);
+            QVariantMap slot{{QStringLiteral("row"), row},
+                             {QStringLiteral("slotClinicName"), QStringLiteral("Kesklinna kliinik")},
+                             {QStringLiteral("slotDocName"), QStringLiteral("Mari Maasikas")},
+                             {QStringLiteral("slotDate"), monday.addDays(i)},
+                             {QStringLiteral("slotTime"), start},
+                             {QStringLiteral("slotDurMin"), 30},
+                             {QStringLiteral("slotClinic"), 2},
+                             {QStringLiteral("slotDoc"), 2},
+                             {QStringLiteral("interval"), 15},
+                             {QStringLiteral("length"), 2},
+                             {QStringLiteral("hash"), hash},
+                             {QStringLiteral("status"), statuses[i]}};
+            periods.insert(QString::number(row), slot);
+            if (statuses[i] == 1) {
+                QSqlQuery hold(store.database());
+                hold.prepare(QStringLiteral("INSERT INTO reservationHolds (hash, reservation, expires, slot) VALUES(?,?,?,?)"));
+                hold.addBindValue(hash);
+                hold.addBindValue(reserved.id());
+                hold.addBindValue(reserved.firstExpiresEpoch());
+                hold.addBindValue(QJsonDocument(QJsonObject::fromVariantMap(slot)).toJson(QJsonDocument::Compact));
+                hold.exec();
+            }
+        }
+        reserved.setAppList(periods);
+        reserved.setSelectedCodes({{QStringLiteral("7001"), QStringLiteral("Hambaravi konsultatsioon")}});
+        reserved.setParameter(QStringLiteral("sum"), QStringLiteral("35.00"));
+        storeReservation(&server, nullptr, reserved);
+    }
 }
