@@ -1,17 +1,30 @@
 // The free-slot search panel: its lengths, the request it builds and what the stand-in answers,
-// the period picked and handed on, and where the panel slides to.
+// the period picked and handed on, and where the panel slides to. The reservations it leads to:
+// the reservation dialog's countdown, slot table, removal, save and clean-up, the offer e-mail
+// and the list that reopens a reservation, against the stand-in.
 
+#include "client/src/cache/createtables.h"
+#include "client/src/kit/questions.h"
+#include "client/src/messaging/messagetemplates.h"
+#include "client/src/reservations/managereservwidget.h"
+#include "client/src/reservations/reservations.h"
+#include "client/src/reservations/reservedlistmodel.h"
+#include "client/src/reservations/reserveslots.h"
 #include "client/src/schedules/timeslotsearchdialog.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "devserver/appointments.h"
+#include "devserver/patients.h"
 #include "devserver/schedules.h"
 #include "devserver/server.h"
 #include "tests/schedules/schedulefixture.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
+#include "ui_managereservwidget.h"
+#include "ui_reserveslots.h"
 #include "ui_timeslotsearchdialog.h"
 #include "ui_workscheduleslotsearch.h"
 
+#include <QAbstractItemModelTester>
 #include <QPropertyAnimation>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -43,6 +56,53 @@ struct Workstation
     }
 };
 
+// A held period as the server hands it back.
+QVariantMap heldSlot(int row, const QString &hash, int status = -1)
+{
+    QVariantMap slot{{QStringLiteral("row"), row},
+                     {QStringLiteral("slotClinicName"), QStringLiteral("Kesklinna Hambakliinik")},
+                     {QStringLiteral("slotDocName"), QStringLiteral("Mari Maasikas")},
+                     {QStringLiteral("slotDate"), QDate(2026, 3, 9)},
+                     {QStringLiteral("slotTime"), QTime(9, 0).addSecs(row * 1800)},
+                     {QStringLiteral("slotDurMin"), 30},
+                     {QStringLiteral("slotClinic"), 2},
+                     {QStringLiteral("slotDoc"), 2},
+                     {QStringLiteral("interval"), 15},
+                     {QStringLiteral("length"), 2},
+                     {QStringLiteral("hash"), hash}};
+    if (status >= 0)
+        slot.insert(QStringLiteral("status"), status);
+    return slot;
+}
+
+Data::Reserved reservation(int status, int slotCount, qint64 firstExpires = 0, int expiresInMin = 0)
+{
+    Data::Reserved reserved;
+    reserved.setId(7);
+    reserved.setPatientID(5);
+    reserved.setStatus(status);
+    reserved.setFirstExpiresEpoch(firstExpires);
+    reserved.setExpiresInMin(quint16(expiresInMin));
+    QVariantMap slotMap;
+    for (int row = 0; row < slotCount; ++row)
+        slotMap.insert(QString::number(row), heldSlot(row, QStringLiteral("h%1").arg(row)));
+    reserved.setAppList(slotMap);
+    return reserved;
+}
+
+void offerTemplate(const QString &text)
+{
+    Data::MessageTemplate offer;
+    offer.setId(5);
+    offer.setName(QStringLiteral("Aegade pakkumine"));
+    offer.setSubject({{"EST", QStringLiteral("Teie broneeringuajad {knimi}")}});
+    offer.setText({{"EST", text}});
+    Data::Response answer(Data::MessageTemplateListType, QVariant::fromValue(Data::MessageTemplateList{offer}));
+    answer.setStatus(Data::StatusSuccess);
+    CreateTables::createMessageTemplatesTable(answer);
+    Model::instance()->messageTemplatesModel()->refresh();
+}
+
 QStringList boxTexts(const QComboBox *box)
 {
     QStringList texts;
@@ -66,6 +126,7 @@ private slots:
     }
     void cleanup()
     {
+        TimeSlotSearchDialog::setReservationFactory({});
         m_boxes.reset();
         m_link.reset();
         m_fixture.reset();
@@ -251,6 +312,443 @@ private slots:
         QCOMPARE(picked[0][2].toTime(), QTime(9, 0));
         QCOMPARE(picked[0][4].toInt(), 2);
         QVERIFY(!panel.searchDialog()->isVisible());
+    }
+
+
+    // ---- the reservation dialog ----
+
+    void holdTimeInWholeHours_data()
+    {
+        QTest::addColumn<int>("expiresInMin");
+        QTest::addColumn<QVariant>("defaultHours");
+        QTest::addColumn<int>("hours");
+        QTest::newRow("none: the default of 1") << 0 << QVariant() << 1;
+        QTest::newRow("none: the firm's default") << 0 << QVariant(5) << 5;
+        QTest::newRow("none: at most a week") << 0 << QVariant(500) << 168;
+        QTest::newRow("90 minutes: 1 hour") << 90 << QVariant(3) << 1;
+        QTest::newRow("3 hours") << 180 << QVariant() << 3;
+    }
+
+    void holdTimeInWholeHours()
+    {
+        QFETCH(int, expiresInMin);
+        QFETCH(QVariant, defaultHours);
+        QFETCH(int, hours);
+        if (defaultHours.isValid())
+            m_fixture->host.set("ReserveSlots/defTimeout", defaultHours);
+        ReserveSlots dialog(nullptr, reservation(1, 1, 0, expiresInMin), true);
+        QCOMPARE(dialog.form()->reservTimeout->value(), hours);
+        QCOMPARE(int(dialog.reserved().expiresInMin()), hours * 60);
+        dialog.form()->reservTimeout->setValue(7);
+        QCOMPARE(int(dialog.reserved().expiresInMin()), 7 * 60);
+    }
+
+    void countdownByStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("expiresInSecs");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("timer");
+        QTest::newRow("sent, 10 minutes left") << 1 << 600 << false << "Aega jäänud: 10 min" << false << true;
+        QTest::newRow("sent, 59 seconds left") << 1 << 59 << false << "Aegunud" << false << false;
+        QTest::newRow("expired") << 2 << -3600 << false << "Aegunud" << true << false;
+        QTest::newRow("booked") << 3 << -60 << false << "Broneeritud" << true << false;
+        QTest::newRow("cancelled while adding") << 4 << 0 << true << "Tühistatud lisamisel" << true << false;
+        QTest::newRow("cancelled") << 4 << 0 << false << "Tühistatud" << true << false;
+        QTest::newRow("unsent: no label before the first tick") << 1 << 0 << false << "" << false << true;
+        QTest::newRow("unknown status") << 9 << 0 << false << "" << true << false;
+    }
+
+    void countdownByStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(int, expiresInSecs);
+        QFETCH(bool, adding);
+        QFETCH(QString, label);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, timer);
+        const QDateTime now = m_fixture->host.serverTime;
+        const qint64 expiry = expiresInSecs != 0 ? now.addSecs(expiresInSecs).toSecsSinceEpoch() : 0;
+        ReserveSlots dialog(nullptr, reservation(status, 2, expiry), adding);
+        QCOMPARE(dialog.form()->timeRemaining->text(), label);
+        QCOMPARE(dialog.isReadOnly(), readOnly);
+        QCOMPARE(dialog.timerRunning(), timer);
+        QCOMPARE(dialog.form()->groupBox_2->isEnabled(), expiry == 0);
+        QCOMPARE(dialog.form()->sendReserveSlots->isEnabled(), !readOnly);
+        QCOMPARE(dialog.form()->reservedTab->isTabEnabled(1), !readOnly);
+        dialog.on_slotList_clicked(dialog.slotModel()->index(0, 1));
+        QCOMPARE(dialog.form()->removeSlot->isEnabled(), !readOnly);
+    }
+
+    void countdownRunsOut()
+    {
+        // Adding: the dialog gives up at the minute the hold ends.
+        ReserveSlots adding(nullptr, reservation(0, 1), true);
+        adding.setMinutesLeft(2);
+        QCOMPARE(adding.form()->timeRemaining->text(), QStringLiteral("Aega jäänud: 2 min"));
+        adding.tick();
+        QCOMPARE(adding.result(), 0);
+        QCOMPARE(adding.form()->timeRemaining->text(), QStringLiteral("Aega jäänud: 1 min"));
+        QSignalSpy rejected(&adding, &QDialog::rejected);
+        adding.tick();
+        QCOMPARE(rejected.size(), 1);
+        QVERIFY(!adding.timerRunning());
+
+        // A stored one is locked and reads "Aegunud".
+        const qint64 expiry = m_fixture->host.serverTime.addSecs(90).toSecsSinceEpoch();
+        ReserveSlots stored(nullptr, reservation(1, 1, expiry), false);
+        QCOMPARE(stored.minutesLeft(), 1);
+        QVERIFY(stored.timerRunning());
+        stored.tick();
+        QVERIFY(stored.isReadOnly());
+        QVERIFY(!stored.form()->cancelReserv->isEnabled());
+        QCOMPARE(stored.form()->timeRemaining->text(), QStringLiteral("Aegunud"));
+        QVERIFY(!stored.timerRunning());
+    }
+
+    void slotTableFollowsTheKeysTextOrder()
+    {
+        Data::Reserved reserved = reservation(1, 11);
+        QVariantMap slotMap = reserved.appList();
+        slotMap.insert(QStringLiteral("1"), heldSlot(1, QStringLiteral("h1"), 1));
+        slotMap.insert(QStringLiteral("2"), heldSlot(2, QStringLiteral("h2"), 3));
+        slotMap.insert(QStringLiteral("3"), heldSlot(3, QStringLiteral("h3"), 4));
+        reserved.setAppList(slotMap);
+        ReserveSlots dialog(nullptr, reserved, false);
+        QStandardItemModel *table = dialog.slotModel();
+        QCOMPARE(table->rowCount(), 11);
+        QCOMPARE(table->columnCount(), 13);
+        QStringList order;
+        for (int row = 0; row < 4; ++row)
+            order << table->item(row, 0)->text();
+        QCOMPARE(order, (QStringList{"0", "1", "10", "2"}));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("09.03.2026"));
+        QCOMPARE(table->item(0, 4)->text(), QStringLiteral("09:00"));
+        QCOMPARE(table->item(0, 5)->text(), QStringLiteral("30min"));
+        QCOMPARE(table->item(0, 10)->text(), QStringLiteral("h0"));
+        QVERIFY(!table->item(0, 1)->data(Qt::BackgroundRole).isValid());
+        QCOMPARE(table->item(1, 2)->data(Qt::BackgroundRole).value<QColor>().name(), QStringLiteral("#abfd9f"));
+        QVERIFY(!table->item(1, 0)->data(Qt::BackgroundRole).isValid());
+        QCOMPARE(table->item(3, 1)->data(Qt::BackgroundRole).value<QColor>().name(), QStringLiteral("#f9f9c1"));
+        for (int column : {0, 6, 7, 8, 9, 10, 11, 12})
+            QVERIFY(dialog.form()->slotList->isColumnHidden(column));
+        QVERIFY(!dialog.form()->slotList->isColumnHidden(3));
+        QCOMPARE(dialog.form()->sendReserveSlots->text(), QStringLiteral("Salvesta"));
+
+        ReserveSlots empty(nullptr, reservation(1, 0), true);
+        QVERIFY(!empty.form()->sendReserveSlots->isEnabled());
+    }
+
+    void sendChecksStopBeforeAnythingGoesOut()
+    {
+        offerTemplate(QStringLiteral("Tere {pfirst}!\n{reservedList}"));
+        ReserveSlots dialog(nullptr, reservation(0, 1), true);
+        const auto refusal = [&] {
+            m_boxes->boxes.clear();
+            dialog.on_sendReserveSlots_clicked();
+            return m_boxes->boxes.isEmpty() ? QString() : m_boxes->boxes.last().text;
+        };
+        QCOMPARE(refusal(), QStringLiteral("Reserveeringu saatmiseks peab olema valitud mall!"));
+        dialog.form()->emailTempl->setCurrentIndex(1);
+        dialog.form()->emailSubPreview->clear();
+        QCOMPARE(refusal(), QStringLiteral("E-maili pealkiri ei tohi olla tühi!"));
+        dialog.form()->emailSubPreview->setText(QStringLiteral("Ajad"));
+        dialog.form()->patEmail->clear();
+        QCOMPARE(refusal(), QStringLiteral("Saatja ega saaja e-maili ei tohi olla tühi!"));
+        dialog.form()->patEmail->setText(QStringLiteral("mari@example.ee"));
+        dialog.form()->replyToEmail->setText(QStringLiteral("kliinik@example.ee\nBcc: keegi@example.ee"));
+        QCOMPARE(refusal(), QStringLiteral("Saatja või saaja e-maili aadress ei ole korrektne!"));
+        QCOMPARE(m_boxes->boxes.last().title, QStringLiteral("Katkestatud!"));
+        QCOMPARE(dialog.result(), 0);
+    }
+
+    void unlistedPlaceholders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("known only") << "Tere {pfirst} {plast}, {reservedList}{cemail}" << QStringList();
+        QTest::newRow("repeated") << "{x} ja {x} ning {kp}" << QStringList{"{x}", "{x}"};
+        QTest::newRow("refNo is filled, yet unlisted") << "Viide {refNo}" << QStringList{"{refNo}"};
+        QTest::newRow("case counts") << "{PFirst}" << QStringList{"{PFirst}"};
+        QTest::newRow("not a mark") << "{ pfirst } {a-b}" << QStringList();
+    }
+
+    void unlistedPlaceholders()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, marks);
+        QCOMPARE(ReserveSlots::unlistedPlaceholders(text), marks);
+    }
+
+    void previewFillsEscapedValues()
+    {
+        Data::Clinic clinic = m_fixture->host.currentClinic;
+        clinic.setName(QStringLiteral("Kesklinna Hambakliinik"));
+        m_fixture->host.currentClinic = clinic;
+        offerTemplate(QStringLiteral("Tere {pfirst} {plast}!\n{reservedList}Teenused: {reservedServices}Summa {reservedSum} {odd}"));
+        QStringList asked;
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        Questions::setAsk([&](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons buttons,
+                              QMessageBox::StandardButton) {
+            asked << text;
+            return buttons.testFlag(answer) ? answer : QMessageBox::NoButton;
+        });
+        Data::Reserved reserved = reservation(0, 2);
+        reserved.setSelectedCodes({{QStringLiteral("7001"), QStringLiteral("Plomm <2 pinda>")}});
+        reserved.setParameter(QStringLiteral("sum"), QStringLiteral("45.5"));
+        ReserveSlots dialog(nullptr, reserved, true);
+        Data::Patient patient;
+        patient.setCommonId(5);
+        patient.setFirstName(QStringLiteral("<b>Mari</b>"));
+        patient.setLastName(QStringLiteral("Maasikas & Co"));
+        dialog.setPatient(patient);
+
+        // An unknown mark asks; No leaves the preview empty.
+        dialog.form()->emailTempl->setCurrentIndex(1);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0], QStringLiteral("Sõnum sisaldab märke, mida ei saa asendada: {odd}\nKas soovite siiski jätkata?"));
+        QVERIFY(dialog.form()->emailPreview->toPlainText().isEmpty());
+        QVERIFY(dialog.emailBody().isEmpty());
+
+        answer = QMessageBox::Yes;
+        dialog.refreshEmailPreview();
+        const QString body = dialog.emailBody();
+        QVERIFY2(body.contains(QStringLiteral("Tere &lt;b&gt;Mari&lt;/b&gt; Maasikas &amp; Co!<br>")), qPrintable(body));
+        QVERIFY(!body.contains(QStringLiteral("<b>Mari")));
+        QVERIFY(body.contains(QStringLiteral("1) <a href=\"/h0\">09.03.2026 - 09:00</a><br>\n2) <a href=\"/h1\">09.03.2026 - 09:30</a>")));
+        QVERIFY(body.contains(QStringLiteral("Plomm &lt;2 pinda&gt;<br>")));
+        QVERIFY(body.contains(QStringLiteral("Summa 45.50 {odd}")));
+        QCOMPARE(dialog.form()->emailSubPreview->text(), QStringLiteral("Teie broneeringuajad {knimi}")); // not filled
+        QVERIFY(dialog.form()->emailPreview->toPlainText().contains(QStringLiteral("Tere <b>Mari</b> Maasikas & Co!")));
+
+        // A stored template id that no longer exists leaves the choice empty.
+        m_fixture->host.set("ReserveSlots/template", 99, 1);
+        ReserveSlots other(nullptr, reserved, true);
+        QCOMPARE(other.form()->emailTempl->currentIndex(), 0);
+        QVERIFY(other.form()->emailPreview->toPlainText().isEmpty());
+        Questions::setAsk({});
+    }
+
+    void reservationListRows()
+    {
+        ReservedListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Status"));
+        QVERIFY(!model.headerData(0, Qt::Vertical).isValid());
+        const qint64 expiry = QDateTime(QDate(2026, 3, 4), QTime(12, 30)).toSecsSinceEpoch();
+        Data::ReservedList list;
+        for (const auto &row : QList<QPair<int, qint64>>{{1, expiry}, {2, expiry}, {3, expiry}, {4, 0}, {4, expiry}, {0, 0}}) {
+            Data::Reserved reserved = reservation(row.first, 1, row.second);
+            reserved.setParameter(QStringLiteral("patName"), QStringLiteral("Mari Maasikas"));
+            list << reserved;
+        }
+        model.setList(list);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.headerData(5, Qt::Vertical).toInt(), 6);
+        QCOMPARE(model.data(model.index(0, 0)).toUInt(), 7u);
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("Mari Maasikas"));
+        QCOMPARE(model.data(model.index(0, 3)).toString(), QStringLiteral("04.03.2026 12:30:00"));
+        QCOMPARE(model.data(model.index(3, 3)).toString(), QString());
+        const QStringList statuses{"Aktiivne", "Aegunud", "Broneeritud", "Lisamine tühistatud", "Tühistatud", "Mitteaktiivne"};
+        const QStringList colours{"#abfd9f", "#fed9c0", "#f9f9c1", "#fed9c0", "#fed9c0", ""};
+        for (int row = 0; row < 6; ++row) {
+            QCOMPARE(model.data(model.index(row, 4)).toString(), statuses[row]);
+            const QVariant colour = model.data(model.index(row, 2), Qt::BackgroundRole);
+            QCOMPARE(colour.isValid() ? colour.value<QColor>().name() : QString(), colours[row]);
+        }
+        QVERIFY(!model.data(model.index(0, 6)).isValid());
+    }
+
+
+    void reservationRoundTrip()
+    {
+        m_link = std::make_unique<LinkFixture>();
+        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
+        quint32 patientId = 0;
+        m_link->server->run([&patientId](DevServer &server, Store &store) {
+            installAppointments(server);
+            installPatients(server);
+            installWorkSchedules(server);
+            Data::Patient patient;
+            patient.setFirstName(QStringLiteral("<b>Mari</b>"));
+            patient.setLastName(QStringLiteral("Maasikas"));
+            patient.setEmail("mari@example.ee");
+            patientId = storePatient(store, patient).id();
+        });
+        Workstation station(*m_link, QStringLiteral("kati"));
+        offerTemplate(QStringLiteral("Tere {pfirst}!\n{reservedList}Kehtib kuni {reservedExpires}."));
+        Reservations::install();
+        const auto requests = [this](int type) { return m_link->server->requests(type); };
+
+        TimeSlotSearchDialog search;
+        Data::Request request(Data::WorkScheduleSlotsType);
+        request.setParameter(QStringLiteral("dateFrom"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("dateTill"), QDate(2026, 3, 2));
+        request.setParameter(QStringLiteral("clinicId"), 2);
+        request.setParameter(QStringLiteral("userId"), QStringLiteral("2"));
+        request.setParameter(QStringLiteral("minVisitLen"), 1800);
+        search.search(request);
+        QVERIFY(LinkFixture::waitFor([&] { return search.resultModel()->rowCount() > 0; }));
+
+        // Adding: two periods held, one taken off again, the rest saved and offered by e-mail.
+        QStringList heldBefore;
+        QString shownBefore;
+        ReserveSlots::setRunHook([&](ReserveSlots *dialog) {
+            Ui::ReserveSlots *form = dialog->form();
+            const int rows = dialog->slotModel()->rowCount();
+            if (rows != 2)
+                return int(QDialog::Rejected);
+            heldBefore << dialog->slotModel()->item(0, 10)->text() << dialog->slotModel()->item(1, 10)->text();
+            shownBefore = QStringLiteral("%1 %2 %3").arg(dialog->slotModel()->item(0, 3)->text(),
+                                                         dialog->slotModel()->item(0, 4)->text(),
+                                                         dialog->slotModel()->item(0, 2)->text());
+            form->slotList->setCurrentIndex(dialog->slotModel()->index(1, 1));
+            dialog->on_slotList_clicked(dialog->slotModel()->index(1, 1));
+            form->removeSlot->click();
+            form->emailTempl->setCurrentIndex(1);
+            form->replyToEmail->setText(QStringLiteral("kati@kliinik.ee"));
+            form->sendReserveSlots->click();
+            return dialog->result();
+        });
+        Data::Patient patient;
+        patient.setCommonId(patientId);
+        patient.setFirstName(QStringLiteral("<b>Mari</b>"));
+        patient.setLastName(QStringLiteral("Maasikas"));
+        patient.setEmail("mari@example.ee");
+        search.setPatient(patient);
+        search.selectedSlots({search.resultModel()->index(0, 0), search.resultModel()->index(1, 0)});
+        search.on_reserveSlots_clicked();
+        QCOMPARE(heldBefore.size(), 2);
+        QCOMPARE(m_boxes->boxes.last().title, QStringLiteral("Edukas reserveerimine"));
+
+        const Data::Request removed = requests(Data::HPTemporaryRemoveType).value(0);
+        QCOMPARE(removed.action(), 7);
+        QCOMPARE(removed.parameter(QStringLiteral("data")).toMap(), (QVariantMap{{QStringLiteral("0"), heldBefore[1]}}));
+        QVERIFY(removed.parameter(QStringLiteral("realDelete")).toBool());
+        const Data::Request extended = requests(Data::HPTemporaryExtendType).value(0);
+        QCOMPARE(extended.parameter(QStringLiteral("timeout")).toInt(), 60);
+        const QVariantMap sentSlot = extended.parameter(QStringLiteral("data")).toMap().value(QStringLiteral("0")).toMap();
+        QCOMPARE(sentSlot.value(QStringLiteral("hash")).toString(), heldBefore[0]);
+        QCOMPARE(sentSlot.value(QStringLiteral("appDate")).toString(), QStringLiteral("02.03.2026"));
+        QCOMPARE(sentSlot.value(QStringLiteral("appStart")).toString(), QStringLiteral("09:00"));
+        QCOMPARE(sentSlot.value(QStringLiteral("doctorID")).toString(), QStringLiteral("2"));
+        QCOMPARE(sentSlot.value(QStringLiteral("slotDate")).toDate(), QDate(2026, 3, 2));
+        const Data::Request saved = requests(Data::ReserveType).last();
+        QCOMPARE(saved.action(), 6);
+        QVERIFY(!saved.parameter(QStringLiteral("updateOnlyMaster")).toBool());
+        QCOMPARE(m_boxes->boxes.at(m_boxes->boxes.size() - 2).title, QStringLiteral("Salvestatud"));
+        QCOMPARE(station.host.levels[1].value("ReserveSlots/template").toInt(), 5);
+
+        // The stand-in keeps one held period and the mail, from its own address, the name escaped.
+        Data::Reserved stored;
+        Data::SMSList mails;
+        QStringList held;
+        Data::AppointList day;
+        m_link->server->run([&](DevServer &server, Store &store) {
+            stored = storedReservation(store, 1);
+            mails = reservationMails(store);
+            held = heldHashes(server);
+        });
+        QCOMPARE(stored.status(), int(Data::Reserved::Active));
+        QVERIFY(stored.firstExpiresEpoch() > 0);
+        QCOMPARE(held, QStringList{heldBefore[0]});
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(mails[0].sendTo(), QByteArray("mari@example.ee"));
+        QCOMPARE(mails[0].from(), QByteArray("broneering@zuvelo.example"));
+        QCOMPARE(mails[0].parameters().value(QStringLiteral("replyTo")).toString(), QStringLiteral("kati@kliinik.ee"));
+        QVERIFY2(mails[0].text().contains(QStringLiteral("Tere &lt;b&gt;Mari&lt;/b&gt;!")), qPrintable(mails[0].text()));
+        QVERIFY(mails[0].text().contains(QStringLiteral("<a href=\"https://broneeri.zuvelo.example/reserved/%1\">02.03.2026 - 09:00</a>")
+                                             .arg(heldBefore[0])));
+
+        // The calendar's day lists the held period as a reserved cell.
+        Data::Request dayList(Data::AppointListType, QString());
+        dayList.setParameter(QStringLiteral("fromDate"), QDate(2026, 3, 2));
+        dayList.setParameter(QStringLiteral("toDate"), QDate(2026, 3, 2));
+        dayList.setParameter(QStringLiteral("doctorId"), 2);
+        day = station.socket->wait(dayList, 5000).data().value<Data::AppointList>();
+        QCOMPARE(day.size(), 1);
+        QCOMPARE(day[0].parameter(QStringLiteral("reserv")), QStringLiteral("1"));
+        QCOMPARE(day[0].appStart(), QTime(9, 0));
+        QCOMPARE(day[0].appPat().id(), 0u);
+
+        // The list reopens it with its period; a stored one saves its master record only and
+        // asks before mailing again.
+        ManageReservWidget list;
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(list.model()->data(list.model()->index(0, 4)).toString(), QStringLiteral("Aktiivne"));
+        QCOMPARE(list.model()->data(list.model()->index(0, 1)).toString(), QStringLiteral("<b>Mari</b> Maasikas"));
+        QStringList reopened;
+        QStringList asked;
+        Questions::setAsk([&asked](QWidget *, const QString &title, const QString &, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << title;
+            return QMessageBox::No;
+        });
+        ReserveSlots::setRunHook([&](ReserveSlots *dialog) {
+            QStandardItemModel *table = dialog->slotModel();
+            for (int row = 0; row < table->rowCount(); ++row)
+                reopened << QStringLiteral("%1 %2 %3").arg(table->item(row, 3)->text(), table->item(row, 4)->text(),
+                                                            table->item(row, 2)->text());
+            if (dialog->form()->emailTempl->currentIndex() != 1 || dialog->form()->patEmail->text().isEmpty())
+                return int(QDialog::Rejected);
+            dialog->form()->replyToEmail->setText(QStringLiteral("kati@kliinik.ee"));
+            dialog->form()->sendReserveSlots->click();
+            return dialog->result();
+        });
+        const int extendsBefore = requests(Data::HPTemporaryExtendType).size();
+        list.on_reservedList_clicked(list.model()->index(0, 1));
+        QCOMPARE(reopened, QStringList{shownBefore});
+        QVERIFY(shownBefore.startsWith(QStringLiteral("02.03.2026 09:00 ")));
+        QCOMPARE(requests(Data::HPTemporaryExtendType).size(), extendsBefore);
+        QVERIFY(requests(Data::ReserveType).last().parameter(QStringLiteral("updateOnlyMaster")).toBool());
+        QCOMPARE(asked, QStringList{QStringLiteral("Saada teavitus e-mail")});
+        m_link->server->run([&](DevServer &, Store &store) { mails = reservationMails(store); });
+        QCOMPARE(mails.size(), 1);
+
+        // A hold that cannot be kept: the save stops and everything held is released.
+        m_link->server->run([](DevServer &server, Store &) {
+            server.setHandler(Data::HPTemporaryExtendType, [&server](ServerSession *session, const Data::Request &request) {
+                Data::Response refused(request);
+                refused.setStatus(Data::StatusFailed);
+                server.answer(session, refused);
+            });
+        });
+        QStringList released;
+        ReserveSlots::setRunHook([&](ReserveSlots *dialog) {
+            for (int row = 0; row < dialog->slotModel()->rowCount(); ++row)
+                released << dialog->slotModel()->item(row, 10)->text();
+            dialog->form()->emailTempl->setCurrentIndex(1);
+            dialog->form()->replyToEmail->setText(QStringLiteral("kati@kliinik.ee"));
+            dialog->form()->sendReserveSlots->click();
+            return dialog->result();
+        });
+        search.setPatient(patient);
+        search.selectedSlots({search.resultModel()->index(2, 0), search.resultModel()->index(3, 0)});
+        search.on_reserveSlots_clicked();
+        QCOMPARE(released.size(), 2);
+        const Data::Request cleanup = requests(Data::HPTemporaryRemoveType).last();
+        QCOMPARE(cleanup.parameter(QStringLiteral("data")).toMap(),
+                 (QVariantMap{{QStringLiteral("0"), released[0]}, {QStringLiteral("1"), released[1]}}));
+        QVERIFY(!cleanup.parameters().contains(QStringLiteral("realDelete")));
+        const Data::Request cancelled = requests(Data::ReserveType).last();
+        QCOMPARE(cancelled.action(), 7);
+        QVERIFY(cancelled.parameter(QStringLiteral("cancelAll")).toBool());
+        int status = -1;
+        m_link->server->run([&](DevServer &server, Store &store) {
+            status = storedReservationStatus(store, 2);
+            held = heldHashes(server);
+        });
+        QCOMPARE(status, int(Data::Reserved::Cancelled));
+        QCOMPARE(held, QStringList{heldBefore[0]});
+        QVERIFY(std::any_of(m_boxes->boxes.cbegin(), m_boxes->boxes.cend(), [](const RecordingNotifier::Box &box) {
+            return box.text == QStringLiteral("Reserveeringu salvestamisel esines tõrge!");
+        }));
+        ReserveSlots::setRunHook({});
+        Questions::setAsk({});
     }
 
 private:

@@ -21,7 +21,7 @@ public:
     ~ReservationStep() override { delete m_dialog; }
     void setMinutesLeft(int minutes) override { m_dialog->setMinutesLeft(minutes); }
     void setPatient(const Data::Patient &patient) override { m_dialog->setPatient(patient); }
-    int run() override { return m_dialog->exec(); }
+    int run() override { return m_dialog->run(); }
     void cleanupReserved() override { m_dialog->cleanupReserved(); }
 
 private:
@@ -55,7 +55,7 @@ void open(QWidget *parent, quint32 id)
     const Data::Patient patient = patients ? patients->patient(reserved.patientID(), 2) : Data::Patient();
     auto *dialog = new ReserveSlots(parent, reserved, false);
     dialog->setPatient(patient);
-    dialog->exec();
+    dialog->run();
     delete dialog;
 }
 

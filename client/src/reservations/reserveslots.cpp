@@ -50,7 +50,23 @@ QString statusColour(int status)
     }
 }
 
+ReserveSlots::RunHook &runHook()
+{
+    static ReserveSlots::RunHook hook;
+    return hook;
+}
+
 } // namespace
+
+void ReserveSlots::setRunHook(const RunHook &hook)
+{
+    runHook() = hook;
+}
+
+int ReserveSlots::run()
+{
+    return runHook() ? runHook()(this) : exec();
+}
 
 ReserveSlots::ReserveSlots(QWidget *parent, Data::Reserved reserved, bool adding)
     : PersistentDialog(parent), ui(new Ui::ReserveSlots), m_reserved(reserved), m_adding(adding),

@@ -30,6 +30,11 @@ public:
     ReserveSlots(QWidget *parent, Data::Reserved reserved, bool adding);
     ~ReserveSlots() override;
 
+    // Runs the dialog modally; tests answer it with a hook instead.
+    using RunHook = std::function<int(ReserveSlots *dialog)>;
+    static void setRunHook(const RunHook &hook);
+    int run();
+
     void setPatient(const Data::Patient &patient);
     void setMinutesLeft(int minutes);
     // Releases the holds, then cancels the reservation; each failure is told.
