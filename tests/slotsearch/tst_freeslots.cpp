@@ -11,6 +11,7 @@
 #include "client/src/reservations/reservedlistmodel.h"
 #include "client/src/reservations/reserveslots.h"
 #include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/slotsearch/servicestack.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "devserver/appointments.h"
 #include "devserver/patients.h"
@@ -21,6 +22,7 @@
 #include "tests/support/recordingnotifier.h"
 #include "ui_managereservwidget.h"
 #include "ui_reserveslots.h"
+#include "ui_servicestack.h"
 #include "ui_timeslotsearchdialog.h"
 #include "ui_workscheduleslotsearch.h"
 
@@ -101,6 +103,60 @@ void offerTemplate(const QString &text)
     answer.setStatus(Data::StatusSuccess);
     CreateTables::createMessageTemplatesTable(answer);
     Model::instance()->messageTemplatesModel()->refresh();
+}
+
+// The clinic's extra services: code, name, group, length, price, prepayment and performers;
+// Kati (ann), Mari (mari) and the nurse Liis (liis).
+void serviceTables()
+{
+    ModelFixture::codeTable(QStringLiteral("priceList_additional"), 9,
+                            {{"1", "1001", "Konsultatsioon", "RAVI", "", "30", "20", "1", "", "ART_TEOSTAJA=ann,ODE"},
+                             {"2", "1002", "Plomm", "RAVI", "", "40", "45", "0", "", "ART_TEOSTAJA=mari"},
+                             {"3", "1003", "Hügieen", "RAVI", "", "45", "30", "0", "", "ART_TEOSTAJA=ODE"},
+                             {"4", "2001", "Vereanalüüs", "ANALÜÜSID", "", "10", "5", "0", "", "ART_TEOSTAJA=mari"},
+                             {"5", "1004", "Röntgen", "RAVI", "", "15", "10", "0", "", ""},
+                             {"6", "1005", "Kroon", "RAVI", "", "60", "300", "1", "", "ART_TEOSTAJA=ann"},
+                             {"7", "1006", "Valgendamine", "RAVI", "", "30", "80", "0", "", "ART_TEOSTAJA=liis,kadunud"}});
+    // A price per doctor: the picker asks for doctor 0 only.
+    ModelFixture::codeTable(QStringLiteral("priceList_addPrices"), 5,
+                            {{"1", "0", "99.5", "1001", "", QVariant()}, {"2", "2", "1", "1002", "", QVariant()}});
+    Data::UserList users;
+    for (const auto &person : QList<QStringList>{{"2", "mari", "Mari", "Maasikas", ""},
+                                                 {"3", "ann", "Kati", "Karu", ""},
+                                                 {"4", "liis", "Liis", "Lepp", "N500"}}) {
+        Data::User user;
+        user.setId(person.at(0).toUInt());
+        user.setUserName(person.at(1));
+        user.setFirstName(person.at(2));
+        user.setLastName(person.at(3));
+        user.setLevel(0x02);
+        user.setClinics({2});
+        if (!person.at(4).isEmpty())
+            user.setParam(QStringLiteral("speciality"), person.at(4));
+        users << user;
+    }
+    Model::instance()->doctorListModel()->setUsers(users);
+}
+
+QStringList listedCodes(const ServiceStack &picker)
+{
+    QStringList codes;
+    for (int row = 0; row < picker.ui->doctorSelect->topLevelItemCount(); ++row)
+        codes << picker.ui->doctorSelect->topLevelItem(row)->text(0);
+    return codes;
+}
+
+void choose(ServiceStack &picker, const QString &code)
+{
+    QTreeWidget *tree = picker.ui->doctorSelect;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        if (tree->topLevelItem(row)->text(0) == code) {
+            tree->setCurrentItem(tree->topLevelItem(row));
+            picker.doctorItemSelected(tree->currentIndex());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("%1 is not listed").arg(code)));
 }
 
 QStringList boxTexts(const QComboBox *box)
@@ -749,6 +805,171 @@ private slots:
         }));
         ReserveSlots::setRunHook({});
         Questions::setAsk({});
+    }
+
+
+    // ---- the service picker ----
+
+    void pickerGroupsAndPerformers()
+    {
+        serviceTables();
+        ServiceStack picker;
+        QTreeWidget *groups = picker.ui->doctorSpecialty;
+        QCOMPARE(groups->topLevelItemCount(), 3);
+        QCOMPARE(groups->topLevelItem(0)->text(0), QStringLiteral("KÕIK TEENUSED (7)"));
+        QCOMPARE(groups->topLevelItem(1)->text(0), QStringLiteral("ANALÜÜSID (1)"));
+        QCOMPARE(groups->topLevelItem(2)->text(0), QStringLiteral("RAVI (6)"));
+        QVERIFY(!picker.ui->searchService->isEnabled() || groups->selectedItems().isEmpty());
+        groups->setCurrentItem(groups->topLevelItem(0));
+        QVERIFY(picker.ui->searchService->isEnabled());
+        QCOMPARE(listedCodes(picker), (QStringList{"1003", "1001", "1005", "1002", "1004", "1006", "2001"}));
+        QTreeWidgetItem *consultation = picker.ui->doctorSelect->topLevelItem(1);
+        QCOMPARE(consultation->text(3), QStringLiteral("99.50")); // the price of doctor 0
+        QCOMPARE(consultation->text(4), QStringLiteral("JAH"));
+        QCOMPARE(consultation->childCount(), 2);
+        QCOMPARE(consultation->child(0)->text(1), QStringLiteral("Kati Karu"));
+        QCOMPARE(consultation->child(1)->text(1), QStringLiteral("Õed"));
+        QCOMPARE(consultation->child(1)->data(1, Qt::UserRole).toString(), QStringLiteral("ODE"));
+        QVERIFY(consultation->child(0)->font(1).bold());
+        QCOMPARE(picker.ui->doctorSelect->topLevelItem(3)->text(3), QStringLiteral("45.00")); // doctor 2's price stays out
+        QTreeWidgetItem *whitening = picker.ui->doctorSelect->topLevelItem(5);
+        QCOMPARE(whitening->child(1)->text(1), QStringLiteral("Ei ole kasutajat: kadunud"));
+        // Analyses are open to everybody, whatever their performers say.
+        QCOMPARE(picker.ui->doctorSelect->topLevelItem(6)->childCount(), 0);
+
+        picker.ui->searchService->setText(QStringLiteral("  plomm "));
+        QCOMPARE(listedCodes(picker), QStringList{"1002"});
+        picker.ui->searchService->setText(QStringLiteral("100"));
+        QCOMPARE(listedCodes(picker).size(), 6);
+    }
+
+    void pickerNarrowsToCommonPerformers()
+    {
+        serviceTables();
+        QMessageBox box;
+        auto *picker = new ServiceStack(&box);
+        QSignalSpy lengths(picker, &ServiceStack::lengthChange);
+        picker->ui->doctorSpecialty->setCurrentItem(picker->ui->doctorSpecialty->topLevelItem(0));
+        choose(*picker, QStringLiteral("1001")); // Kati and the nurses
+        QCOMPARE(QStringList(picker->doctors().keys()).size(), 2);
+        QVERIFY(picker->doctors().contains(QStringLiteral("ann")));
+        QVERIFY(picker->doctors().contains(QStringLiteral("ODE")));
+        QCOMPARE(box.text(), QStringLiteral("Vali teenused - Kati Karu, Õed (N500)"));
+        // Mari's filling goes; the nurses' hygiene and the whitening of the nurse Liis stay.
+        QCOMPARE(listedCodes(*picker), (QStringList{"1003", "1001", "1005", "1004", "1006", "2001"}));
+        QCOMPARE(picker->ui->doctorSpecialty->topLevelItem(0)->text(0), QStringLiteral("KÕIK TEENUSED (6)"));
+        QCOMPARE(lengths.size(), 1);
+        QCOMPARE(lengths[0][0].toInt(), 2);
+
+        choose(*picker, QStringLiteral("1001")); // already chosen
+        QCOMPARE(picker->ui->doctorSelected->topLevelItemCount(), 1);
+
+        choose(*picker, QStringLiteral("1003")); // the nurses only
+        QVERIFY(picker->isNarrowing());
+        QCOMPARE(QStringList(picker->doctors().keys()), QStringList{"ODE"});
+        QCOMPARE(box.text(), QStringLiteral("Vali teenused - Õed (N500)"));
+        QCOMPARE(listedCodes(*picker), (QStringList{"1003", "1001", "1004", "2001"}));
+
+        // A service without performers carries the candidates of its moment.
+        choose(*picker, QStringLiteral("1004"));
+        QCOMPARE(picker->ui->doctorSelected->topLevelItem(2)->text(0), QStringLiteral("1004")); // by name
+        QCOMPARE(picker->ui->doctorSelected->topLevelItem(2)->data(0, Qt::UserRole).toStringList(), QStringList{"ODE"});
+        QCOMPARE(picker->totalPrice(), 99.5 + 30 + 10);
+        QCOMPARE(picker->ui->doctorCost->text(), QStringLiteral("Maksumus: 139.50"));
+
+        // Taking the first two off leaves the row that carries the nurses.
+        picker->doctorItemUnSelected(picker->ui->doctorSelected->model()->index(1, 0));
+        picker->doctorItemUnSelected(picker->ui->doctorSelected->model()->index(0, 0));
+        QCOMPARE(picker->ui->doctorSelected->topLevelItemCount(), 1);
+        QCOMPARE(QStringList(picker->doctors().keys()), QStringList{"ODE"});
+        QVERIFY(!picker->isNarrowing());
+
+        // Two services whose performers share nobody leave no candidates.
+        ServiceStack other(nullptr);
+        auto *second = new ServiceStack(&box);
+        second->ui->doctorSpecialty->setCurrentItem(second->ui->doctorSpecialty->topLevelItem(0));
+        choose(*second, QStringLiteral("1002"));
+        QCOMPARE(box.text(), QStringLiteral("Vali teenused - Mari Maasikas"));
+        second->ui->searchService->clear();
+        second->setDoctors({});
+        second->ui->doctorSpecialty->setCurrentItem(second->ui->doctorSpecialty->topLevelItem(0));
+        second->doctorSpecialityChanged(false);
+        choose(*second, QStringLiteral("1005"));
+        QVERIFY(second->doctors().isEmpty());
+        QCOMPARE(box.text(), QStringLiteral("Vali teenused"));
+    }
+
+    void pickerLengthInIntervals()
+    {
+        serviceTables();
+        ServiceStack picker;
+        QSignalSpy lengths(&picker, &ServiceStack::lengthChange);
+        picker.setParameter(QStringLiteral("docCodes"), QStringLiteral("1002"));
+        picker.setupCodes();
+        QCOMPARE(lengths.size(), 0);
+        QCOMPARE(picker.ui->doctorDuration->text(), QStringLiteral("Kestvus: 30 min"));
+        picker.calculateSpeciality(true);
+        QCOMPARE(lengths.size(), 1);
+        QCOMPARE(lengths[0][0].toInt(), 2);
+
+        ServiceStack analysis;
+        QSignalSpy none(&analysis, &ServiceStack::lengthChange);
+        analysis.setParameter(QStringLiteral("docCodes"), QStringLiteral("2001,puudub"));
+        analysis.setupCodes();
+        analysis.calculateSpeciality(true);
+        QCOMPARE(none.size(), 0);
+        QCOMPARE(analysis.ui->doctorDuration->text(), QStringLiteral("Kestvus: 10 min"));
+        QCOMPARE(analysis.ui->doctorSelected->topLevelItemCount(), 1);
+    }
+
+    void panelServiceChoice()
+    {
+        serviceTables();
+        QWidget window;
+        WorkScheduleSlotSearch panel(&window);
+        auto *nurse = new QListWidgetItem(QStringLiteral("Lepp Liis"), panel.ui->doctorList);
+        nurse->setData(Qt::UserRole, 4);
+        new QListWidgetItem(QStringLiteral("Maasikas Mari"), panel.ui->doctorList);
+        panel.ui->doctorList->item(1)->setData(Qt::UserRole, 2);
+        QString boxText;
+        bool billHidden = false;
+        WorkScheduleSlotSearch::setServiceChoiceRun([&](QMessageBox *box, ServiceStack *picker) {
+            billHidden = picker->ui->docAddBill->isHidden();
+            picker->ui->doctorSpecialty->setCurrentItem(picker->ui->doctorSpecialty->topLevelItem(0));
+            choose(*picker, QStringLiteral("1003")); // 45 minutes, the nurses
+            boxText = box->text();
+            return int(QMessageBox::Ok);
+        });
+        panel.on_selectServiceStack_clicked();
+        QVERIFY(billHidden);
+        QCOMPARE(boxText, QStringLiteral("Vali teenused - Õed (N500)"));
+        QCOMPARE(panel.services(), (QVariantMap{{QStringLiteral("1003"), QStringLiteral("Hügieen")}}));
+        QCOMPARE(panel.servicesSum(), 30.0);
+        QCOMPARE(panel.ui->comboBoxMinLen->currentData().toInt(), 45);
+        QCOMPARE(panel.ui->selectServiceStack->text(), QStringLiteral("Vali teenused (1)"));
+        QCOMPARE(panel.ui->doctorList->selectedItems(), QList<QListWidgetItem *>{nurse});
+        QVERIFY(m_boxes->boxes.isEmpty());
+
+        // Mari's filling when she is not in the doctor list: a warning, the choice kept.
+        delete panel.ui->doctorList->takeItem(1);
+        panel.ui->doctorList->clearSelection();
+        WorkScheduleSlotSearch::setServiceChoiceRun([&](QMessageBox *, ServiceStack *picker) {
+            picker->ui->doctorSpecialty->setCurrentItem(picker->ui->doctorSpecialty->topLevelItem(0));
+            choose(*picker, QStringLiteral("1002"));
+            return int(QMessageBox::Ok);
+        });
+        panel.on_selectServiceStack_clicked();
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes[0].title, QStringLiteral("Teenuse pakkujaid ei leitud!"));
+        QVERIFY(panel.services().contains(QStringLiteral("1002")));
+
+        // Cancel forgets the choice.
+        WorkScheduleSlotSearch::setServiceChoiceRun([](QMessageBox *, ServiceStack *) { return int(QMessageBox::Cancel); });
+        panel.on_selectServiceStack_clicked();
+        QVERIFY(panel.services().isEmpty());
+        QCOMPARE(panel.ui->selectServiceStack->text(), QStringLiteral("Vali teenused"));
+        QCOMPARE(panel.ui->comboBoxMinLen->currentIndex(), 0);
+        WorkScheduleSlotSearch::setServiceChoiceRun({});
     }
 
 private:

@@ -1,15 +1,21 @@
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 
 #include "ui_workscheduleslotsearch.h"
+#include "ui_servicestack.h"
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/cache/model.h"
 #include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/slotsearch/servicestack.h"
 #include "data/records/appoint.h"
 #include "data/stream/requesttype.h"
 
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QPropertyAnimation>
 #include <QSqlQuery>
 #include <QStyle>
@@ -18,7 +24,18 @@ namespace {
 
 const int MaxMinutes = 180;
 
+WorkScheduleSlotSearch::ServiceChoiceRun &serviceChoiceRun()
+{
+    static WorkScheduleSlotSearch::ServiceChoiceRun run;
+    return run;
+}
+
 } // namespace
+
+void WorkScheduleSlotSearch::setServiceChoiceRun(const ServiceChoiceRun &run)
+{
+    serviceChoiceRun() = run;
+}
 
 int WorkScheduleSlotSearch::calendarInterval()
 {
@@ -187,4 +204,67 @@ void WorkScheduleSlotSearch::searchDialogClosed(int)
     m_services.clear();
     ui->doctorList->clearSelection();
     ui->selectServiceStack->setText(tr("Vali teenused"));
+}
+
+void WorkScheduleSlotSearch::on_selectServiceStack_clicked()
+{
+    QMessageBox box(QMessageBox::NoIcon, tr("Teenuste valik"), tr("Vali teenud"), QMessageBox::Ok | QMessageBox::Cancel);
+    auto *picker = new ServiceStack;
+    const QList<QListWidgetItem *> chosenDoctors = ui->doctorList->selectedItems();
+    if (!chosenDoctors.isEmpty()) {
+        QHash<QString, Data::User> doctors;
+        QStringList names;
+        for (const QListWidgetItem *item : chosenDoctors) {
+            const Data::User doctor = Model::doctor(quint16(item->data(Qt::UserRole).toUInt()), false);
+            doctors.insert(doctor.userName(), doctor);
+            names << doctor.firstName() + QLatin1Char(' ') + doctor.lastName();
+        }
+        picker->setDoctors(doctors);
+        box.setText(tr("Vali teenused - %1").arg(names.join(QStringLiteral(", "))));
+    }
+    if (!m_services.isEmpty()) {
+        picker->setParameter(QStringLiteral("docCodes"), QStringList(m_services.keys()).join(QLatin1Char(',')));
+        picker->setupCodes();
+    }
+    picker->ui->docAddBill->hide();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addWidget(picker, 1, 1);
+    else
+        picker->setParent(&box);
+    picker->setMinimumSize(800, 500);
+    connect(picker, &ServiceStack::lengthChange, this, &WorkScheduleSlotSearch::serviceStackLengthChange);
+    const int answer = serviceChoiceRun() ? serviceChoiceRun()(&box, picker) : box.exec();
+    if (answer == QMessageBox::Ok) {
+        m_services.clear();
+        QTreeWidget *chosen = picker->ui->doctorSelected;
+        for (int row = 0; row < chosen->topLevelItemCount(); ++row)
+            m_services.insert(chosen->topLevelItem(row)->text(0), chosen->topLevelItem(row)->text(1));
+        m_servicesSum = picker->totalPrice();
+        ui->doctorList->clearSelection();
+        const QHash<QString, Data::User> candidates = picker->doctors();
+        for (const Data::User &candidate : candidates) {
+            for (int row = 0; row < ui->doctorList->count(); ++row) {
+                QListWidgetItem *item = ui->doctorList->item(row);
+                const Data::User doctor = Model::doctor(quint16(item->data(Qt::UserRole).toUInt()), false);
+                const bool same = doctor.id() != 0 && doctor.id() == candidate.id();
+                const bool nurse = candidate.userName() == QLatin1String("ODE") && doctor.speciality() == "N500";
+                if (same || nurse)
+                    item->setSelected(true);
+            }
+        }
+        if (!ui->doctorList->selectedItems().isEmpty())
+            ui->doctorList->scrollToItem(ui->doctorList->selectedItems().first());
+        if (!candidates.isEmpty() && ui->doctorList->selectedItems().isEmpty())
+            Notifier::warning(nullptr, tr("Teenuse pakkujaid ei leitud!"),
+                              tr("Valitud teenustega seotud teenusepakkuvaid ei leitud arstide nimekirjas!"));
+        ui->selectServiceStack->setText(m_services.isEmpty()
+                                            ? tr("Vali teenused")
+                                            : tr("Vali teenused") + QStringLiteral(" (%1)").arg(m_services.size()));
+    } else {
+        m_services.clear();
+        ui->doctorList->setEnabled(true);
+        ui->doctorList->clearSelection();
+        ui->selectServiceStack->setText(tr("Vali teenused"));
+        ui->comboBoxMinLen->setCurrentIndex(0);
+    }
 }

@@ -13,11 +13,15 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class WorkScheduleSlotSearch;
 }
 class QComboBox;
+class QMessageBox;
 class QPropertyAnimation;
+class ServiceStack;
 class TimeSlotSearchDialog;
 
 class WorkScheduleSlotSearch : public QWidget
@@ -40,6 +44,11 @@ public:
     QVariantMap services() const { return m_services; }
     // The calendar interval the lengths count in: "Calendar/interval", 15 when not positive.
     static int calendarInterval();
+    double servicesSum() const { return m_servicesSum; }
+
+    // Runs the service choice's box modally; tests answer it with a hook instead.
+    using ServiceChoiceRun = std::function<int(QMessageBox *box, ServiceStack *picker)>;
+    static void setServiceChoiceRun(const ServiceChoiceRun &run);
 
 public slots:
     void setVisibleAnimate(bool visible);
@@ -48,6 +57,7 @@ public slots:
     void slot_selected(QDate d, int doctorId, QTime startTime, int duration, int clinicId);
     void on_comboBoxGroup_currentIndexChanged(int ndx);
     void on_comboBoxClinic_currentIndexChanged(int index);
+    void on_selectServiceStack_clicked();
     // The least length follows a length in calendar intervals (an entry is added when missing).
     void serviceStackLengthChange(int length);
     void searchDialogClosed(int);
