@@ -22,6 +22,12 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appointments (id INTEGER PRIMARY KEY, day TEXT, doctor INTEGER, "
                               "deleted INTEGER, record BLOB)"));
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS appointments_day ON appointments (day, doctor)"));
+    // The start and length beside the record, for searches over months of visits; a store made
+    // before they were kept gets the columns here (an error when they exist is of no concern).
+    if (query.exec(QStringLiteral("SELECT start FROM appointments LIMIT 0")))
+        return;
+    query.exec(QStringLiteral("ALTER TABLE appointments ADD COLUMN start TEXT"));
+    query.exec(QStringLiteral("ALTER TABLE appointments ADD COLUMN length INTEGER"));
 }
 
 Data::Appoint readRecord(const QByteArray &json)
@@ -150,12 +156,15 @@ Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
     Data::Patient patient;
     patient.setCommonId(quint32(appoint.patientId()));
     appoint.setAppPat(patient);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointments VALUES(?,?,?,?,?)"));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointments (id, day, doctor, deleted, record, start, length) "
+                                 "VALUES(?,?,?,?,?,?,?)"));
     query.bindValue(0, appoint.appId());
     query.bindValue(1, appoint.appDate().toString(Qt::ISODate));
     query.bindValue(2, int(appoint.appDoc()));
     query.bindValue(3, isDeleted(appoint) ? 1 : 0);
     query.bindValue(4, QJsonDocument(appoint.toJson().toObject()).toJson(QJsonDocument::Compact));
+    query.bindValue(5, appoint.appStart().toString(QStringLiteral("hh:mm:ss")));
+    query.bindValue(6, int(appoint.appLength()));
     query.exec();
     return appoint;
 }

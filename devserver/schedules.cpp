@@ -211,19 +211,52 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
         doctors << id.toUInt();
     if (doctors.isEmpty() && request.parameter(QStringLiteral("userId")).toUInt() != 0)
         doctors << request.parameter(QStringLiteral("userId")).toUInt();
+    const QList<Data::User> users = server->store()->users();
     if (doctors.isEmpty()) {
-        for (const Data::User &user : server->store()->users()) {
+        for (const Data::User &user : users) {
             if (user.level() & 0x02)
                 doctors << user.id();
         }
     }
+    // The busy quarters of every doctor and day of the range, read in one statement: a long
+    // search over many doctors would otherwise cost a statement and a record decoding per visit.
+    QHash<QPair<quint32, QDate>, QVector<bool>> busyDays;
     QSqlQuery visits(server->store()->database());
-    visits.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
+    visits.prepare(QStringLiteral("SELECT doctor, day, coalesce(start, json_extract(record, '$.appStart')), "
+                                  "coalesce(length, json_extract(record, '$.appLength')) FROM appointments WHERE deleted=0 "
+                                  "AND day BETWEEN ? AND ?"));
+    visits.addBindValue(from.toString(Qt::ISODate));
+    visits.addBindValue(till.toString(Qt::ISODate));
+    if (visits.exec()) {
+        // Dates and clock times read by hand: Qt's format parser costs more than the statement.
+        QHash<QString, QDate> dates;
+        while (visits.next()) {
+            const QString dayText = visits.value(1).toString();
+            auto date = dates.constFind(dayText);
+            if (date == dates.constEnd())
+                date = dates.insert(dayText, QDate::fromString(dayText, Qt::ISODate));
+            QVector<bool> &busy = busyDays[qMakePair(visits.value(0).toUInt(), *date)];
+            if (busy.isEmpty())
+                busy.fill(false, 32); // 09:00 .. 16:45
+            const QString startText = visits.value(2).toString();
+            bool hoursOk = false;
+            bool minutesOk = false;
+            const int hours = startText.leftRef(2).toInt(&hoursOk);
+            const int minutes = startText.midRef(3, 2).toInt(&minutesOk);
+            if (!hoursOk || !minutesOk || startText.size() < 5 || startText.at(2) != QLatin1Char(':'))
+                continue;
+            const int first = (hours * 60 + minutes - 9 * 60) / 15;
+            for (int row = first; row < first + qMax(1, visits.value(3).toInt()); ++row) {
+                if (row >= 0 && row < busy.size())
+                    busy[row] = true;
+            }
+        }
+    }
     for (quint32 doctor : qAsConst(doctors)) {
         QString name = QString::number(doctor);
         // A search over every clinic finds the doctor in his first one.
         int doctorClinic = 2;
-        for (const Data::User &user : server->store()->users()) {
+        for (const Data::User &user : users) {
             if (quint32(user.id()) != doctor)
                 continue;
             name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
@@ -233,20 +266,9 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
         for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
             if (date.dayOfWeek() > 5)
                 continue;
-            QVector<bool> busy(32, false); // 09:00 .. 16:45
-            visits.bindValue(0, date.toString(Qt::ISODate));
-            visits.bindValue(1, doctor);
-            if (visits.exec()) {
-                while (visits.next()) {
-                    Data::Appoint visit;
-                    visit.fromJson(QJsonDocument::fromJson(visits.value(0).toByteArray()).object());
-                    const int first = QTime(9, 0).secsTo(visit.appStart()) / 900;
-                    for (int row = first; row < first + qMax(1, int(visit.appLength())); ++row) {
-                        if (row >= 0 && row < busy.size())
-                            busy[row] = true;
-                    }
-                }
-            }
+            QVector<bool> busy = busyDays.value(qMakePair(doctor, date));
+            if (busy.isEmpty())
+                busy.fill(false, 32);
             for (int row = 0; row < busy.size();) {
                 if (busy.at(row)) {
                     ++row;
