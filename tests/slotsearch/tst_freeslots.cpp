@@ -972,6 +972,71 @@ private slots:
         WorkScheduleSlotSearch::setServiceChoiceRun({});
     }
 
+
+    void screenshots()
+    {
+        serviceTables();
+        offerTemplate(QStringLiteral("Tere {pfirst}!\n{reservedList}"));
+        QWidget window;
+        window.resize(1000, 800);
+        window.show();
+        WorkScheduleSlotSearch panel(&window);
+        panel.clinicBox()->addItem(QStringLiteral("Kõik kliinikud"), -1);
+        panel.clinicBox()->addItem(QStringLiteral("Kesklinna Hambakliinik"), 2);
+        panel.groupBox()->addItem(QStringLiteral("Kõik arstid"), 0);
+        panel.setVisibleAnimate(true);
+        panel.animation()->setCurrentTime(panel.animation()->duration());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage panelPicture = panel.grab().toImage();
+        panelPicture.save(QDir::temp().filePath(QStringLiteral("zuvelo-slotpanel.png")));
+        QCOMPARE(panelPicture.size(), QSize(363, 425));
+        // The frame's black border around the panel.
+        QCOMPARE(panelPicture.pixelColor(panelPicture.width() / 2, 0).name(), QStringLiteral("#000000"));
+
+        Data::Reserved reserved = reservation(1, 3, m_fixture->host.serverTime.addSecs(3600).toSecsSinceEpoch());
+        QVariantMap slotMap = reserved.appList();
+        slotMap.insert(QStringLiteral("1"), heldSlot(1, QStringLiteral("h1"), 1));
+        reserved.setAppList(slotMap);
+        ReserveSlots dialog(nullptr, reserved, false);
+        Data::Patient patient;
+        patient.setCommonId(5);
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLastName(QStringLiteral("Maasikas"));
+        patient.setEmail("mari@example.ee");
+        dialog.setPatient(patient);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QImage dialogPicture = dialog.grab().toImage();
+        dialogPicture.save(QDir::temp().filePath(QStringLiteral("zuvelo-reserveslots.png")));
+        QTableView *slotTable = dialog.form()->slotList;
+        const QImage table = slotTable->viewport()->grab().toImage();
+        QCOMPARE(table.pixelColor(slotTable->visualRect(dialog.slotModel()->index(1, 2)).topLeft() + QPoint(2, 2)).name(), QStringLiteral("#abfd9f"));
+        QCOMPARE(dialog.form()->timeRemaining->text(), QStringLiteral("Aega jäänud: 60 min"));
+
+        ReservedListModel model;
+        Data::ReservedList list;
+        for (int status : {1, 2, 3, 4})
+            list << reservation(status, 1, status == 4 ? 0 : m_fixture->host.serverTime.toSecsSinceEpoch());
+        model.setList(list);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage listPicture = view.viewport()->grab().toImage();
+        listPicture.save(QDir::temp().filePath(QStringLiteral("zuvelo-reservations.png")));
+        QCOMPARE(listPicture.pixelColor(view.visualRect(model.index(2, 1)).topLeft() + QPoint(2, 2)).name(), QStringLiteral("#f9f9c1"));
+
+        ServiceStack picker;
+        picker.resize(800, 500);
+        picker.ui->doctorSpecialty->setCurrentItem(picker.ui->doctorSpecialty->topLevelItem(0));
+        choose(picker, QStringLiteral("1001"));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.grab().save(QDir::temp().filePath(QStringLiteral("zuvelo-servicestack.png")));
+        QCOMPARE(picker.ui->doctorDuration->text(), QStringLiteral("Kestvus: 30 min"));
+    }
+
 private:
     std::unique_ptr<ScheduleFixture> m_fixture;
     std::unique_ptr<RecordingNotifier> m_boxes;
