@@ -4,6 +4,9 @@
 // and the list that reopens a reservation, against the stand-in.
 
 #include "client/src/cache/createtables.h"
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/reservationcells.h"
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/reservations/managereservwidget.h"
@@ -1035,6 +1038,34 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         picker.grab().save(QDir::temp().filePath(QStringLiteral("zuvelo-servicestack.png")));
         QCOMPARE(picker.ui->doctorDuration->text(), QStringLiteral("Kestvus: 30 min"));
+    }
+
+
+    void reservedCellOpensItsReservation()
+    {
+        Calendar calendar;
+        Data::User mari;
+        mari.setId(2);
+        mari.setLastName(QStringLiteral("Maasikas"));
+        calendar.doctorsChanged({mari}, true, {QStringLiteral("2")});
+        calendar.setDateCalendar(QDate(2026, 3, 2));
+        Data::Appoint held(2000000101u, QDate(2026, 3, 4), Data::Patient(), 2);
+        held.setAppStart(QTime(9, 0));
+        held.setAppLength(2);
+        held.setAppStatusId(1);
+        held.setParameter(QStringLiteral("reserv"), QStringLiteral("7"));
+        held.setParameter(QStringLiteral("patient"), QStringLiteral("5"));
+        const QModelIndex cell = calendar.calendarModel()->indexOf(held);
+        QVERIFY(cell.isValid());
+        calendar.calendarModel()->updateApp(held, cell);
+        QList<quint32> opened;
+        ReservationCells::setOpener([&opened](QWidget *, quint32 id) { opened << id; });
+        emit calendar.clicked(cell);
+        QCOMPARE(opened, QList<quint32>{7u});
+        // The free cell beside it opens nothing.
+        emit calendar.clicked(cell.sibling(cell.row() + 4, cell.column()));
+        QCOMPARE(opened.size(), 1);
+        ReservationCells::setOpener({});
     }
 
 private:
