@@ -9,6 +9,7 @@
 #include "client/src/calendar/reservationcells.h"
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/messagetemplates.h"
+#include "client/src/messaging/smsmodel.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
 #include "client/src/reservations/reservedlistmodel.h"
@@ -806,8 +807,45 @@ private slots:
         QVERIFY(std::any_of(m_boxes->boxes.cbegin(), m_boxes->boxes.cend(), [](const RecordingNotifier::Box &box) {
             return box.text == QStringLiteral("Reserveeringu salvestamisel esines tõrge!");
         }));
+        // The server refuses a message to an address that is none: the user reads why.
+        ReserveSlots mailer(nullptr, reservation(1, 1), false);
+        Data::SMS bad;
+        bad.setType(1);
+        bad.setResult(100);
+        bad.setDataType(8);
+        bad.setSendTo("mari at example");
+        bad.setFrom("kati@kliinik.ee");
+        bad.setParameters({{QStringLiteral("html"), true}});
+        QVERIFY(!mailer.sendMessage(bad));
+        QCOMPARE(m_boxes->boxes.last().text, QStringLiteral("Viga teate saatmisel: %1").arg(SMSModel::statusText(13)));
+        m_link->server->run([&](DevServer &, Store &store) { mails = reservationMails(store); });
+        QCOMPARE(mails.size(), 1);
         ReserveSlots::setRunHook({});
         Questions::setAsk({});
+    }
+
+    void templatesByIdReadEveryLanguage()
+    {
+        Data::MessageTemplate stored;
+        stored.setId(12);
+        stored.setName(QStringLiteral("Pakkumine"));
+        stored.setSubject({{"EST", QStringLiteral("Ajad")}, {"RUS", QStringLiteral("Время")}, {"SWE", QStringLiteral("Tider")}});
+        stored.setText({{"EST", QStringLiteral("Tere")}, {"FIN", QStringLiteral("Hei")}});
+        Data::Response answer(Data::MessageTemplateListType, QVariant::fromValue(Data::MessageTemplateList{stored}));
+        answer.setStatus(Data::StatusSuccess);
+        CreateTables::createMessageTemplatesTable(answer);
+        const Data::MessageTemplate read = MessageTemplatesModel::templateById(12);
+        QCOMPARE(read.id(), 12);
+        QCOMPARE(read.name(), QStringLiteral("Pakkumine"));
+        QCOMPARE(read.subject().value("RUS"), QStringLiteral("Время"));
+        QCOMPARE(read.subject().value("SWE"), QStringLiteral("Tider"));
+        QCOMPARE(read.text().value("FIN"), QStringLiteral("Hei"));
+        QCOMPARE(MessageTemplatesModel::templateById(13).id(), 0);
+        MessageTemplatesModel *model = Model::instance()->messageTemplatesModel();
+        model->refresh();
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Pakkumine"));
+        QCOMPARE(model->columnCount(), 12);
     }
 
 
