@@ -3,6 +3,7 @@
 // the reservation dialog's countdown, slot table, removal, save and clean-up, the offer e-mail
 // and the list that reopens a reservation, against the stand-in.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
@@ -1104,6 +1105,43 @@ private slots:
         emit calendar.clicked(cell.sibling(cell.row() + 4, cell.column()));
         QCOMPARE(opened.size(), 1);
         ReservationCells::setOpener({});
+    }
+
+
+    void messageTagsFillTheirMarks()
+    {
+        Data::Clinic company;
+        company.setId(1);
+        company.setName(QStringLiteral("Demo <Hambaravi> OÜ"));
+        company.setEmail("info@demo.ee");
+        Data::Clinic clinic;
+        clinic.setId(2);
+        clinic.setName(QStringLiteral("Kesklinna kliinik"));
+        clinic.setParameter(QStringLiteral("arriveEn"), QStringLiteral("Second floor"));
+        clinic.setParameter(QStringLiteral("arriveRu"), QStringLiteral("Второй этаж"));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, clinic}));
+        Data::Patient patient;
+        patient.setCommonId(123);
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLanguage(2);
+        const QString filled = MessageTags::updateClinicTags(QStringLiteral("{fnimi}|{knimi}|{cemail}|{cdirections}"), clinic,
+                                                             patient, true);
+        QCOMPARE(filled, QStringLiteral("Demo &lt;Hambaravi&gt; OÜ|Kesklinna kliinik|info@demo.ee|Второй этаж"));
+        patient.setLanguage(3); // Finnish directions missing: the English ones
+        QCOMPARE(MessageTags::updateClinicTags(QStringLiteral("{cdirections}"), clinic, patient), QStringLiteral("Second floor"));
+        QCOMPARE(MessageTags::updateClinicTags(QStringLiteral("{cdirections}"), clinic, Data::Patient()),
+                 QStringLiteral("{cdirections}"));
+
+        QCOMPARE(MessageTags::updatePatientTags(QStringLiteral("{kp} {pfirst} {refNo}"), patient),
+                 QStringLiteral("04.03 Mari 1232")); // 7-3-1: 3x7 + 2x3 + 1x1 = 28
+
+        // Not yet sent: the hold time from now by the server's clock.
+        Data::Reserved reserved = reservation(0, 1, 0, 90);
+        QCOMPARE(MessageTags::updateReservedTags(QStringLiteral("{reservedExpires}|{reservedSum}"), reserved),
+                 QStringLiteral("04.03.2026 11:30|"));
+        const QDateTime expiry(QDate(2026, 3, 5), QTime(8, 15));
+        reserved.setFirstExpiresEpoch(expiry.toSecsSinceEpoch());
+        QCOMPARE(MessageTags::updateReservedTags(QStringLiteral("{reservedExpires}"), reserved), QStringLiteral("05.03.2026 08:15"));
     }
 
 private:

@@ -133,7 +133,7 @@ QString MessageTags::updateReservedTags(QString text, const Data::Reserved &rese
     if (text.contains(QStringLiteral("{reservedExpires}"))) {
         const QDateTime expires = reserved.firstExpiresEpoch() != 0
                                       ? QDateTime::fromSecsSinceEpoch(reserved.firstExpiresEpoch()).toLocalTime()
-                                      : QDateTime::currentDateTime().addSecs(qint64(reserved.expiresInMin()) * 60);
+                                      : Socket::dateTime().addSecs(qint64(reserved.expiresInMin()) * 60);
         text.replace(QStringLiteral("{reservedExpires}"), expires.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     }
     if (text.contains(QStringLiteral("{reservedList}"))) {
