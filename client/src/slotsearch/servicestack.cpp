@@ -56,6 +56,8 @@ ServiceStack::ServiceStack(QWidget *parent) : QWidget(parent), ui(new Ui::Servic
     ui->searchService->setEnabled(false);
     ui->maxLengthLbl->hide();
     ui->remainLenLbl->hide();
+    // Billing from the choice is no feature of its one user, which hides it as well.
+    ui->docAddBill->hide();
     connect(ui->doctorSpecialty, &QTreeWidget::itemSelectionChanged, this, [this] { doctorSpecialityChanged(false); });
     connect(ui->doctorSelect, &QTreeWidget::clicked, this, &ServiceStack::doctorItemSelected);
     connect(ui->doctorSelected, &QTreeWidget::clicked, this, &ServiceStack::doctorItemUnSelected);
