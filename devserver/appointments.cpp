@@ -5,6 +5,7 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/patients.h"
+#include "devserver/reservations.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -21,6 +22,12 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appointments (id INTEGER PRIMARY KEY, day TEXT, doctor INTEGER, "
                               "deleted INTEGER, record BLOB)"));
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS appointments_day ON appointments (day, doctor)"));
+    // The start and length beside the record, for searches over months of visits; a store made
+    // before they were kept gets the columns here (an error when they exist is of no concern).
+    if (query.exec(QStringLiteral("SELECT start FROM appointments LIMIT 0")))
+        return;
+    query.exec(QStringLiteral("ALTER TABLE appointments ADD COLUMN start TEXT"));
+    query.exec(QStringLiteral("ALTER TABLE appointments ADD COLUMN length INTEGER"));
 }
 
 Data::Appoint readRecord(const QByteArray &json)
@@ -93,6 +100,23 @@ Data::AppointList listAppointments(Store &store, const Data::Request &request)
     return list;
 }
 
+// The periods held for reservations show in the grid beside the visits.
+Data::AppointList withHeldPeriods(DevServer &server, const Data::Request &request)
+{
+    Data::AppointList list = listAppointments(*server.store(), request);
+    bool all = false;
+    const QList<int> doctors = requestedDoctors(request, &all);
+    const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+    const QDate to = request.parameter(QStringLiteral("toDate")).toDate();
+    if (!from.isValid() || !to.isValid() || from > to)
+        return list;
+    for (const Data::Appoint &held : heldVisits(server, from, to)) {
+        if (all || doctors.contains(held.appDoc()))
+            list << held;
+    }
+    return list;
+}
+
 void refuse(DevServer *server, ServerSession *session, const Data::Appoint &pushed, const QString &reason)
 {
     const Data::Appoint stored = storedAppointment(*server->store(), pushed.appId());
@@ -132,12 +156,15 @@ Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
     Data::Patient patient;
     patient.setCommonId(quint32(appoint.patientId()));
     appoint.setAppPat(patient);
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointments VALUES(?,?,?,?,?)"));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointments (id, day, doctor, deleted, record, start, length) "
+                                 "VALUES(?,?,?,?,?,?,?)"));
     query.bindValue(0, appoint.appId());
     query.bindValue(1, appoint.appDate().toString(Qt::ISODate));
     query.bindValue(2, int(appoint.appDoc()));
     query.bindValue(3, isDeleted(appoint) ? 1 : 0);
     query.bindValue(4, QJsonDocument(appoint.toJson().toObject()).toJson(QJsonDocument::Compact));
+    query.bindValue(5, appoint.appStart().toString(QStringLiteral("hh:mm:ss")));
+    query.bindValue(6, int(appoint.appLength()));
     query.exec();
     return appoint;
 }
@@ -212,7 +239,7 @@ void installAppointments(DevServer &server)
         }
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(listAppointments(*self->store(), request)));
+        response.setData(QVariant::fromValue(withHeldPeriods(*self, request)));
         self->answer(session, response);
     });
 

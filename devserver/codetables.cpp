@@ -85,7 +85,8 @@ Data::TablesList package()
            << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
            << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}})
            << codeTable("priceList_additional", {{"1", "Materjalid"}})
-           << codeTable("appSlotTypes", {{"2", "Töö"}, {"3", "Lõuna"}, {"7", "Veebiaeg"}})
+           << codeTable("appSlotTypes", {{"2", "Töö", "2", "Töö", "1"}, {"3", "Lõuna", "3", "Lõuna", "2"},
+                                         {"7", "Veebiaeg", "7", "Veeb", "3"}})
            << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}, {"61", "Ravi"}})
            << codeTable("appInsRegions", {{"1", "Harju"}, {"2", "Tartu"}})
            << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}})
@@ -484,6 +485,7 @@ Data::SettingList settings()
             Data::Setting(Data::FirmLevel, "Tags/color2", QStringLiteral("#64B5F6")),
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
             // Ordering from the supplier: the firm's username and where order confirmations go.
+            Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
             Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),

@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     installImages(server);
     installSupplier(server);
     installWorkSchedules(server);
+    addDemoReservations(server);
     installUsers(server);
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {

@@ -1,7 +1,6 @@
 #include "devserver/schedules.h"
 
 #include "data/records/appoint.h"
-#include "data/records/reserved.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 
@@ -27,8 +26,6 @@ void ensureTables(Store &store)
     // Notes start after the demo notes of the code tables.
     query.exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'slotNotes', 100 WHERE NOT "
                               "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='slotNotes')"));
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "status INTEGER, record BLOB)"));
 }
 
 Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
@@ -214,37 +211,64 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
         doctors << id.toUInt();
     if (doctors.isEmpty() && request.parameter(QStringLiteral("userId")).toUInt() != 0)
         doctors << request.parameter(QStringLiteral("userId")).toUInt();
+    const QList<Data::User> users = server->store()->users();
     if (doctors.isEmpty()) {
-        for (const Data::User &user : server->store()->users()) {
+        for (const Data::User &user : users) {
             if (user.level() & 0x02)
                 doctors << user.id();
         }
     }
+    // The busy quarters of every doctor and day of the range, read in one statement: a long
+    // search over many doctors would otherwise cost a statement and a record decoding per visit.
+    QHash<QPair<quint32, QDate>, QVector<bool>> busyDays;
     QSqlQuery visits(server->store()->database());
-    visits.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
+    visits.prepare(QStringLiteral("SELECT doctor, day, coalesce(start, json_extract(record, '$.appStart')), "
+                                  "coalesce(length, json_extract(record, '$.appLength')) FROM appointments WHERE deleted=0 "
+                                  "AND day BETWEEN ? AND ?"));
+    visits.addBindValue(from.toString(Qt::ISODate));
+    visits.addBindValue(till.toString(Qt::ISODate));
+    if (visits.exec()) {
+        // Dates and clock times read by hand: Qt's format parser costs more than the statement.
+        QHash<QString, QDate> dates;
+        while (visits.next()) {
+            const QString dayText = visits.value(1).toString();
+            auto date = dates.constFind(dayText);
+            if (date == dates.constEnd())
+                date = dates.insert(dayText, QDate::fromString(dayText, Qt::ISODate));
+            QVector<bool> &busy = busyDays[qMakePair(visits.value(0).toUInt(), *date)];
+            if (busy.isEmpty())
+                busy.fill(false, 32); // 09:00 .. 16:45
+            const QString startText = visits.value(2).toString();
+            bool hoursOk = false;
+            bool minutesOk = false;
+            const int hours = startText.leftRef(2).toInt(&hoursOk);
+            const int minutes = startText.midRef(3, 2).toInt(&minutesOk);
+            if (!hoursOk || !minutesOk || startText.size() < 5 || startText.at(2) != QLatin1Char(':'))
+                continue;
+            const int first = (hours * 60 + minutes - 9 * 60) / 15;
+            for (int row = first; row < first + qMax(1, visits.value(3).toInt()); ++row) {
+                if (row >= 0 && row < busy.size())
+                    busy[row] = true;
+            }
+        }
+    }
     for (quint32 doctor : qAsConst(doctors)) {
         QString name = QString::number(doctor);
-        for (const Data::User &user : server->store()->users()) {
-            if (quint32(user.id()) == doctor)
-                name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
+        // A search over every clinic finds the doctor in his first one.
+        int doctorClinic = 2;
+        for (const Data::User &user : users) {
+            if (quint32(user.id()) != doctor)
+                continue;
+            name = QStringLiteral("%1 %2").arg(user.firstName(), user.lastName()).trimmed();
+            if (!user.clinics().isEmpty())
+                doctorClinic = user.clinics().first();
         }
         for (QDate date = from; date.isValid() && date <= till && from.daysTo(date) <= 366; date = date.addDays(1)) {
             if (date.dayOfWeek() > 5)
                 continue;
-            QVector<bool> busy(32, false); // 09:00 .. 16:45
-            visits.bindValue(0, date.toString(Qt::ISODate));
-            visits.bindValue(1, doctor);
-            if (visits.exec()) {
-                while (visits.next()) {
-                    Data::Appoint visit;
-                    visit.fromJson(QJsonDocument::fromJson(visits.value(0).toByteArray()).object());
-                    const int first = QTime(9, 0).secsTo(visit.appStart()) / 900;
-                    for (int row = first; row < first + qMax(1, int(visit.appLength())); ++row) {
-                        if (row >= 0 && row < busy.size())
-                            busy[row] = true;
-                    }
-                }
-            }
+            QVector<bool> busy = busyDays.value(qMakePair(doctor, date));
+            if (busy.isEmpty())
+                busy.fill(false, 32);
             for (int row = 0; row < busy.size();) {
                 if (busy.at(row)) {
                     ++row;
@@ -254,7 +278,7 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
                 while (last + 1 < busy.size() && !busy.at(last + 1))
                     ++last;
                 Data::WorkScheduleItem period;
-                period.setClinicId(quint16(clinic));
+                period.setClinicId(quint16(clinic > 0 ? clinic : doctorClinic));
                 period.setUserId(quint16(doctor));
                 period.setDate(date);
                 period.setTime(QTime(9, 0).addSecs(row * 900));
@@ -293,14 +317,6 @@ Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
         rows.append(item);
     }
     return rows;
-}
-
-int storedReservationStatus(Store &store, quint32 id)
-{
-    QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT status FROM reservations WHERE id=?"));
-    query.addBindValue(id);
-    return query.exec() && query.next() ? query.value(0).toInt() : -1;
 }
 
 void installWorkSchedules(DevServer &server)
@@ -422,46 +438,6 @@ void installWorkSchedules(DevServer &server)
         self->answer(session, response);
     });
 
-    server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0 || session->user().level() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        Data::Reserved reserved = request.parameter(QStringLiteral("data")).value<Data::Reserved>();
-        QSqlQuery query(self->store()->database());
-        if (request.action() == 7) {
-            query.prepare(QStringLiteral("UPDATE reservations SET status=? WHERE id=?"));
-            query.addBindValue(int(Data::Reserved::Cancelled));
-            query.addBindValue(reserved.id());
-            query.exec();
-            self->answer(session, answerOf(request, query.numRowsAffected() > 0 ? Data::StatusSuccess : Data::StatusFailed));
-            return;
-        }
-        if (request.action() != 8 || reserved.patientID() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        query.exec(QStringLiteral("INSERT INTO reservations (status, record) VALUES(0, '')"));
-        reserved.setId(query.lastInsertId().toUInt());
-        reserved.setStatus(Data::Reserved::Active);
-        query.prepare(QStringLiteral("UPDATE reservations SET status=?, record=? WHERE id=?"));
-        query.addBindValue(int(Data::Reserved::Active));
-        query.addBindValue(jsonOf(reserved));
-        query.addBindValue(reserved.id());
-        query.exec();
-        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
-    });
-
-    server.setHandler(Data::HPTemporaryAddType, [self](ServerSession *session, const Data::Request &request) {
-        const quint32 id = request.parameter(QStringLiteral("reservedId")).toUInt();
-        if (session->user().id() == 0 || request.action() != 8
-            || storedReservationStatus(*self->store(), id) != Data::Reserved::Active
-            || request.parameter(QStringLiteral("data")).toMap().isEmpty()) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
-            return;
-        }
-        Data::Response response = answerOf(request, Data::StatusSuccess, request.parameter(QStringLiteral("data")).toMap());
-        response.setParameter(QStringLiteral("timeout"), request.parameter(QStringLiteral("timeout")).toInt());
-        self->answer(session, response);
-    });
+    // The free-period search leads to reservations of the periods found.
+    installReservations(server);
 }

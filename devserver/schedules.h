@@ -3,9 +3,10 @@
 // The stand-in server's work schedules: profiles saved and deleted (133), from which it makes the
 // doctor's dated work entries and pushes them to every signed-in client (72 with "userId"), slot
 // notes saved and pushed (213), the free-period search (134) over the demo working hours less the
-// stored visits, and reservations with their held periods (196, 197).
+// stored visits, and the reservations of the periods found (devserver/reservations.h).
 
 #include "data/records/workschedule.h"
+#include "devserver/reservations.h"
 
 #include <QDate>
 
@@ -15,5 +16,3 @@ class Store;
 void installWorkSchedules(DevServer &server);
 // The dated work entries the stand-in keeps for a doctor.
 Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor);
-// The status of a stored reservation (-1 when there is none).
-int storedReservationStatus(Store &store, quint32 id);

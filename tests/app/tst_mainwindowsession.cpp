@@ -21,14 +21,21 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/slotsearch/workscheduleslotsearch.h"
+#include "devserver/appointments.h"
 #include "devserver/demodata.h"
 #include "devserver/patients.h"
+#include "devserver/schedules.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
 #include "devserver/users.h"
 #include "devserver/xtee.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QLabel>
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -84,6 +91,7 @@ private slots:
     void patientFromTheSearch();
     void adminToolBarAt1600();
     void adminOpensSettings();
+    void freeSlotSearchShowsThePickedPeriod();
 };
 
 
@@ -488,5 +496,61 @@ void TestMainWindowSession::adminOpensSettings()
     settings->trigger();
     QCOMPARE(window->findChildren<SettingsDialog *>().size(), 1);
     dialog->close();
+    server.reset();
+}
+
+void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installAppointments(server);
+        installWorkSchedules(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    auto *panel = window->findChild<WorkScheduleSlotSearch *>();
+    QVERIFY(panel);
+    QVERIFY(form->actionWorkScheduleSlotSearch->isEnabled());
+    // Every clinic first, then the clinics; the doctor tree's groups.
+    QCOMPARE(panel->clinicBox()->itemText(0), QStringLiteral("Kõik kliinikud"));
+    QCOMPARE(panel->clinicBox()->itemData(0).toInt(), -1);
+    QCOMPARE(panel->clinicBox()->count(), form->comboClinicId->count() + 1);
+    QCOMPARE(panel->groupBox()->itemText(0), QStringLiteral("Kõik arstid"));
+
+    form->actionWorkScheduleSlotSearch->trigger();
+    QTRY_VERIFY(panel->isVisible());
+    panel->clinicBox()->setCurrentIndex(panel->clinicBox()->findData(2));
+    auto *doctors = panel->findChild<QComboBox *>(QStringLiteral("comboBoxDoc"));
+    doctors->setCurrentIndex(doctors->findData(2));
+    QVERIFY(doctors->currentIndex() > 0);
+    const QDate monday = run->socket()->dateTime().date().addDays(8 - run->socket()->dateTime().date().dayOfWeek());
+    panel->findChild<QDateEdit *>(QStringLiteral("dateFrom"))->setDate(monday);
+    panel->findChild<QDateEdit *>(QStringLiteral("dateTill"))->setDate(monday.addDays(4));
+    panel->findChild<QPushButton *>(QStringLiteral("buttonSearch"))->click();
+    TimeSlotSearchDialog *dialog = panel->searchDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->resultModel()->rowCount() > 0, 15000);
+
+    // The picked period comes into the calendar: its date, its doctor, the cell at its start.
+    const QDate date = QDate::fromString(dialog->resultModel()->item(0, 1)->text(), QStringLiteral("yyyy-MM-dd"));
+    const QTime start = QTime::fromString(dialog->resultModel()->item(0, 2)->text(), QStringLiteral("hh:mm:ss"));
+    auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView"));
+    table->selectRow(0);
+    dialog->slot_rowClicked(table->model()->index(0, 0));
+    QCOMPARE(form->schedulerCalendar->selectedDate(), date);
+    Calendar *calendar = form->calendar;
+    QTRY_VERIFY(calendar->doctorIds().contains(QStringLiteral("2")));
+    Data::Appoint wanted;
+    wanted.setAppDoc(2);
+    wanted.setAppDate(date);
+    wanted.setAppStart(start);
+    const QModelIndex cell = calendar->calendarModel()->indexOf(wanted);
+    QVERIFY(cell.isValid());
+    QCOMPARE(calendar->pressIndex(), cell);
+    QCOMPARE(calendar->calendarModel()->dateAt(cell.column()), date);
+    QVERIFY(calendar->viewport()->rect().intersects(calendar->visualRect(cell)));
     server.reset();
 }

@@ -1,5 +1,6 @@
 #include "client/src/kit/comboboxdialog.h"
 #include "client/src/kit/dateeditdialog.h"
+#include "client/src/kit/fonttoolbar.h"
 #include "client/src/kit/smallviews.h"
 #include "client/src/kit/textdialog.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QtTest>
 
 class SmallWidgetsTest : public QObject
@@ -141,6 +143,115 @@ private slots:
         QCOMPARE(view.scene(), nullptr);
         QCOMPARE(view.currentIndex(), 7);
         QCOMPARE(changed.last().at(0).toInt(), 7);
+    }
+
+    void fontToolbarShowsAndHides()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        QFont start(QStringLiteral("Arial"), 10);
+        start.setWeight(QFont::Bold);
+        start.setUnderline(true);
+        auto *tool = new fontToolbar(&window, start);
+        tool->move(50, 100);
+        window.show();
+        QSignalSpy closed(tool, &fontToolbar::toolbarClosed);
+        QVERIFY(!tool->toolbar());
+        tool->toggleToolbar();
+        QVERIFY(tool->isToolbarVisible());
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(tool->toolbar()->parentWidget(), &window);
+        QCOMPARE(tool->toolbar()->pos(), QPoint(50, 65));
+        QVERIFY(tool->boldAction()->isChecked());
+        QVERIFY(!tool->italicAction()->isChecked());
+        QVERIFY(tool->underlineAction()->isChecked());
+        QCOMPARE(tool->sizeBox()->currentText(), QStringLiteral("10"));
+        tool->toggleToolbar();
+        QVERIFY(!tool->isToolbarVisible());
+        QCOMPARE(closed.size(), 1);
+
+        // The close action hides it and says so.
+        tool->showToolbar(true);
+        QAction *close = tool->toolbar()->actions().last();
+        QCOMPARE(close->text(), QStringLiteral("Peida fondi seaded"));
+        close->trigger();
+        QVERIFY(!tool->isToolbarVisible());
+        QCOMPARE(closed.size(), 2);
+
+        // Hiding before any build builds it hidden and still tells.
+        fontToolbar fresh(&window, start);
+        QSignalSpy freshClosed(&fresh, &fontToolbar::toolbarClosed);
+        fresh.showToolbar(false);
+        QVERIFY(fresh.toolbar());
+        QVERIFY(!fresh.isToolbarVisible());
+        QCOMPARE(freshClosed.size(), 1);
+    }
+
+    void fontToolbarChanges()
+    {
+        QWidget window;
+        fontToolbar tool(&window, QFont(QStringLiteral("Arial"), 10));
+        tool.showToolbar(false);
+        QSignalSpy fonts(&tool, &fontToolbar::fontChanged);
+        for (const QString &refused : {QStringLiteral("0"), QStringLiteral("-4"), QStringLiteral("suur")})
+            tool.textToSize(refused);
+        QCOMPARE(fonts.size(), 0);
+        tool.textToSize(QStringLiteral("14.7"));
+        QCOMPARE(fonts.last().at(0).value<QFont>().pointSize(), 14);
+        tool.boldAction()->trigger();
+        QCOMPARE(fonts.last().at(0).value<QFont>().weight(), 75);
+        tool.boldAction()->trigger();
+        QCOMPARE(fonts.last().at(0).value<QFont>().weight(), 50);
+        tool.italicAction()->trigger();
+        QVERIFY(fonts.last().at(0).value<QFont>().italic());
+        tool.textToFont(QStringLiteral("Tahoma"));
+        QCOMPARE(fonts.last().at(0).value<QFont>().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(fonts.size(), 5);
+
+        // A cancelled colour emits nothing, and the next question starts from the invalid colour.
+        QList<QColor> starts;
+        QColor answer(QStringLiteral("#123456"));
+        fontToolbar::setColorQuestion([&](QWidget *, const QColor &from) {
+            starts << from;
+            return answer;
+        });
+        QSignalSpy sheets(&tool, &fontToolbar::styleSheetChanged);
+        tool.textToColor();
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.last().at(0).toString(), QStringLiteral(" color: #123456;"));
+        answer = QColor();
+        tool.textToColor();
+        QCOMPARE(sheets.size(), 1);
+        answer = QColor(Qt::red);
+        tool.textToColor();
+        QCOMPARE(starts.size(), 3);
+        QVERIFY(!starts[0].isValid());
+        QCOMPARE(starts[1].name(), QStringLiteral("#123456"));
+        QVERIFY(!starts[2].isValid());
+        QCOMPARE(sheets.last().at(0).toString(), QStringLiteral(" color: #ff0000;"));
+        fontToolbar::setColorQuestion({});
+    }
+
+    void fontToolbarWithoutStyleButtons()
+    {
+        QWidget window;
+        fontToolbar tool(&window, QFont(QStringLiteral("Arial"), 10));
+        tool.showBold = tool.showItalic = tool.showUnderline = false;
+        tool.showToolbar(false);
+        const QList<QAction *> actions = tool.toolbar()->actions();
+        QVERIFY(!actions.first()->isSeparator());
+        QCOMPARE(actions.first(), tool.colorAction());
+        QVERIFY(!tool.boldAction());
+        tool.showBold = true; // too late: the tool bar is built
+        tool.showToolbar(true);
+        QVERIFY(!tool.boldAction());
+
+        fontToolbar plain(&window, QFont(QStringLiteral("Arial"), 10));
+        plain.showColor = plain.showUnderline = false;
+        plain.showToolbar(false);
+        QVERIFY(!plain.colorAction());
+        QVERIFY(!plain.underlineAction());
+        QVERIFY(plain.toolbar()->actions().at(2)->isSeparator());
     }
 };
 

@@ -7,6 +7,7 @@
 #include "client/src/calendar/calendarschedules.h"
 #include "client/src/schedules/schedules.h"
 #include "client/src/schedules/slotschedulemodel.h"
+#include "client/src/schedules/timeslotgrid.h"
 #include "client/src/schedules/timeslotnote.h"
 #include "client/src/schedules/timeslots.h"
 #include "client/src/schedules/workprofile.h"
@@ -536,6 +537,52 @@ private slots:
         QCOMPARE(view.changedSlots().size(), 4);
         QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
         SlotScheduleView::setTextQuestion({});
+    }
+
+    void plainSlotGridPaintsByItsHeaders()
+    {
+        WorkScheduleTimeSlotView view;
+        view.resize(800, 600);
+        TimeSlotModel *model = view.timeSlotModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model->columnCount(), 14);
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toInt(), 7);
+        QCOMPARE(model->headerData(7, Qt::Horizontal).toInt(), 11);
+        QCOMPARE(model->headerData(4, Qt::Vertical).toString(), QStringLiteral("08:00"));
+        model->setUserId(4);
+        view.setClinicId(3);
+        view.setSlotType(7);
+        QCOMPARE(view.cursor().shape(), Qt::BitmapCursor);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        view.viewClicked(model->index(4, 9));
+        QCOMPARE(changed.size(), 1);
+        const Data::WorkScheduleTimeSlot slot = model->slotAt(model->index(4, 9));
+        QCOMPARE(int(slot.slotType()), 7);
+        QCOMPARE(slot.weekDay(), quint16(13));
+        QCOMPARE(slot.userId(), quint16(4));
+        QCOMPARE(slot.clinicId(), quint16(3));
+        QVERIFY(!slot.slotStartTime().isValid());
+
+        // A drag over a folded row paints only what is selected: this grid does not fold.
+        view.setSlotType(3);
+        view.setRowHidden(9, true);
+        view.selectionModel()->select(QItemSelection(model->index(6, 1), model->index(8, 1)), QItemSelectionModel::Select);
+        view.selectionModel()->setCurrentIndex(model->index(8, 1), QItemSelectionModel::NoUpdate);
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty());
+        for (int row = 6; row <= 8; ++row)
+            QCOMPARE(int(model->slotAt(model->index(row, 1)).slotType()), 3);
+        QCOMPARE(int(model->slotAt(model->index(9, 1)).slotType()), 0);
+        view.setRowHidden(9, false);
+
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage picture = view.viewport()->grab().toImage();
+        const auto pixel = [&](int row, int column) {
+            return picture.pixelColor(view.visualRect(model->index(row, column)).topLeft() + QPoint(3, 3)).name();
+        };
+        QCOMPARE(pixel(4, 9), TimeSlotLists::slotTypeColor(7).name());
+        QCOMPARE(pixel(7, 1), TimeSlotLists::slotTypeColor(3).name());
+        QCOMPARE(pixel(9, 1), QStringLiteral("#ffffff"));
     }
 
     // ---- what the calendar takes ----

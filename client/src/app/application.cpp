@@ -18,6 +18,8 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/reservations/managereservwidget.h"
+#include "client/src/reservations/reservations.h"
 #include "client/src/schedules/schedules.h"
 #include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/kit/badge.h"
@@ -312,6 +314,7 @@ bool Application::initialize()
     initKitResources();
     installPatientInsurance();
     installSchedules();
+    Reservations::install();
     BillHooks billHooks;
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     BillHooks::install(billHooks);
@@ -463,6 +466,7 @@ void Application::hideLogin()
             d->pictureWindow = new PictureWindow;
         } else {
             d->mainWindow = new MainWindow;
+            d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
         }

@@ -13,6 +13,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "client/src/cache/keptchoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/defaultstyle.h"
@@ -163,7 +164,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     auto *support = new JIRA(this);
     support->hide();
-    setSidePanels(nullptr, nullptr, support);
+    auto *slotSearch = new WorkScheduleSlotSearch(this);
+    slotSearch->hide();
+    setSidePanels(nullptr, slotSearch, support);
 
     m_toolBarSpacer = new QWidget(ui.toolBar);
     m_toolBarSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -413,7 +416,19 @@ bool MainWindow::loadSession()
         ui.comboClinicId->setModel(clinics);
         ui.comboClinicId->setModelColumn(1);
     }
-    // The slot search's clinic list is filled by its own panel when it comes; nothing to add to here.
+    if (auto *panel = qobject_cast<WorkScheduleSlotSearch *>(m_slotSearch.data())) {
+        // Emptied first: a second login in the same run would otherwise list every clinic twice.
+        QComboBox *box = panel->clinicBox();
+        QSignalBlocker blocker(box);
+        box->clear();
+        if (clinicRows > 1)
+            box->addItem(tr("Kõik kliinikud"), -1);
+        for (int row = 0; row < clinicRows; ++row)
+            box->addItem(clinics->index(row, 1).data().toString(), clinics->index(row, 0).data().toInt());
+        blocker.unblock();
+        if (box->count() > 0)
+            panel->on_comboBoxClinic_currentIndexChanged(box->currentIndex());
+    }
 
     int preferred = Settings().value(QStringLiteral("Autologin/clinic"), 0).toInt();
     int index = -1;
@@ -829,26 +844,7 @@ QStringList MainWindow::weekDayLetters()
 
 void MainWindow::clinicDoctors(Data::UserList &list, int clinicId, bool sorted)
 {
-    list.clear();
-    Model *model = Model::instance();
-    if (!model)
-        return;
-    DoctorListModel *doctors = model->doctorListModel();
-    while (doctors->canFetchMore())
-        doctors->fetchMore();
-    // Lives only for this loop: a deleteLater() with no event loop after it (at exit, in tests)
-    // would never run.
-    DoctorFilterModel filter(2);
-    filter.setSourceModel(doctors);
-    for (int row = 0; row < filter.rowCount(); ++row) {
-        const Data::User user = doctors->userAt(filter.mapToSource(filter.index(row, 0)).row());
-        if (user.id() == 0 || user.param(QStringLiteral("deleted")).toBool())
-            continue;
-        if (clinicId == -1 || user.clinics().contains(quint16(clinicId)))
-            list << user;
-    }
-    if (sorted)
-        std::stable_sort(list.begin(), list.end(), byName);
+    list = ::clinicDoctors(clinicId, sorted);
 }
 
 void MainWindow::setDoctorList(const Data::UserList &doctors, bool keepSelection)
@@ -919,6 +915,10 @@ void MainWindow::setDoctors()
     connect(selection, &QItemSelectionModel::selectionChanged, this, &MainWindow::setCalendarDoctors);
     m_lastTreeIndex = QModelIndex();
 
+    auto *slotPanel = qobject_cast<WorkScheduleSlotSearch *>(m_slotSearch.data());
+    if (slotPanel)
+        slotPanel->groupBox()->clear();
+
     const bool useGroupTags = setting("Calendar/useGroupTags", 0, false).toBool();
     QMap<quint16, QStandardItemDoctors *> groups;
     QMap<quint16, Data::UserList> members;
@@ -960,6 +960,8 @@ void MainWindow::setDoctors()
             continue;
         }
         QStandardItemDoctors *group = it.value();
+        if (slotPanel)
+            slotPanel->groupBox()->addItem(group->text(), int(it.key()));
         m_treeModel->appendRow(group);
         for (const Data::User &user : users) {
             QString text = user.lastName() + QLatin1Char(' ') + user.firstName();

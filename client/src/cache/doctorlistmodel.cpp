@@ -5,6 +5,7 @@
 #include "client/src/cache/sqlmodels.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -327,4 +328,32 @@ void DoctorItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     if (!combo)
         return;
     model->setData(model->index(index.row(), 4, index.parent()), combo->currentData(Qt::UserRole).toUInt(), Qt::EditRole);
+}
+
+Data::UserList clinicDoctors(int clinicId, bool sorted)
+{
+    Data::UserList list;
+    Model *model = Model::instance();
+    if (!model)
+        return list;
+    DoctorListModel *doctors = model->doctorListModel();
+    while (doctors->canFetchMore())
+        doctors->fetchMore();
+    // Lives only for this loop: a deleteLater() with no event loop after it (at exit, in tests)
+    // would never run.
+    DoctorFilterModel filter(2);
+    filter.setSourceModel(doctors);
+    for (int row = 0; row < filter.rowCount(); ++row) {
+        const Data::User user = doctors->userAt(filter.mapToSource(filter.index(row, 0)).row());
+        if (user.id() == 0 || user.param(QStringLiteral("deleted")).toBool())
+            continue;
+        if (clinicId == -1 || user.clinics().contains(quint16(clinicId)))
+            list << user;
+    }
+    if (sorted) {
+        std::stable_sort(list.begin(), list.end(), [](const Data::User &a, const Data::User &b) {
+            return (a.lastName() + QLatin1Char(' ') + a.firstName()) < (b.lastName() + QLatin1Char(' ') + b.firstName());
+        });
+    }
+    return list;
 }

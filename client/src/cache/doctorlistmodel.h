@@ -58,6 +58,10 @@ private:
     int m_mask;
 };
 
+// The doctors of a clinic (-1: of every clinic) that are not marked deleted; sorted by last
+// name, a blank and first name, in plain code-unit order, when asked.
+Data::UserList clinicDoctors(int clinicId, bool sorted);
+
 // Picks a user for a row; the chosen id goes to column 4 of that row.
 class DoctorItemDelegate : public QItemDelegate
 {

@@ -41,6 +41,7 @@ class PriceListFullModel;
 class RegionModel;
 class RegionOtherModel;
 class RhkModel;
+class MessageTemplatesModel;
 class UserRhkModel;
 
 class Model : public QObject
@@ -126,6 +127,8 @@ public:
     // The diagnosis catalogue, the user's favourite diagnoses and the NOMESCO codes; rhkView
     // is made again at each login. Defined with the diagnoses area, which every caller links.
     RhkModel *rhkModel();
+    // The clinic's message templates. Defined with the messaging area.
+    MessageTemplatesModel *messageTemplatesModel();
     UserRhkModel *userRhkModel();
     NomescoModel *nomescoModel();
 
@@ -198,6 +201,7 @@ private:
     HPAppReasonModel *m_hpAppReasonEditModel = nullptr;
     PatientListModel *m_patientListModel = nullptr;
     RhkModel *m_rhkModel = nullptr;
+    MessageTemplatesModel *m_messageTemplatesModel = nullptr;
     UserRhkModel *m_userRhkModel = nullptr;
     NomescoModel *m_nomescoModel = nullptr;
     // Models by name, and how each is filled again at the next login.

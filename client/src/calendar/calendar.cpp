@@ -8,6 +8,7 @@
 #include "client/src/calendar/calendarschedules.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/pixmaps.h"
+#include "client/src/calendar/reservationcells.h"
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
@@ -464,6 +465,13 @@ void Calendar::visitClicked(const QModelIndex &index)
     const Data::Appoint appoint = m_model->appointAt(index, false, QDate(), 0);
     if (appoint.appId() == 0)
         return;
+    // Held periods of a reservation open the reservation, not a visit.
+    const int reservation = appoint.appPat().id() == 0 ? appoint.parameter(QStringLiteral("reserv")).toInt() : 0;
+    if (reservation > 0) {
+        if (ReservationCells::opener())
+            ReservationCells::opener()(this, quint32(reservation));
+        return;
+    }
     runAppointDialog(appoint, m_model->indexOf(appoint));
 }
 

@@ -4,7 +4,6 @@
 #include "client/src/schedules/schedulepictures.h"
 #include "client/src/schedules/timeslots.h"
 
-#include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,8 +15,6 @@
 
 namespace {
 
-const QDate FirstMonday(2008, 1, 7);
-
 SlotScheduleView::TextQuestion &textQuestion()
 {
     static SlotScheduleView::TextQuestion question;
@@ -26,23 +23,13 @@ SlotScheduleView::TextQuestion &textQuestion()
 
 } // namespace
 
-SlotScheduleModel::SlotScheduleModel(QObject *parent) : QAbstractTableModel(parent)
+SlotScheduleModel::SlotScheduleModel(QObject *parent) : ScheduleGridModel(14, 50, parent)
 {
     m_dayNames << QStringLiteral("E-P") << weekDayCodes();
     setFields();
 }
 
 SlotScheduleModel::~SlotScheduleModel() = default;
-
-int SlotScheduleModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : calendarRowCount(1);
-}
-
-int SlotScheduleModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 14;
-}
 
 void SlotScheduleModel::setDate(const QDate &date)
 {
@@ -98,18 +85,7 @@ QVariant SlotScheduleModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    const Data::WorkScheduleTimeSlot slot = m_slots.value(index);
-    const int type = int(slot.slotType());
     switch (role) {
-    case Qt::DisplayRole: {
-        if (type == 0 || type == 1 || type == 6)
-            return QVariant();
-        if (slot.slotRoom().isEmpty())
-            return slot.slotDesc();
-        return QStringLiteral("%1%2%3").arg(slot.slotRoom(),
-                                             slot.slotDesc().isEmpty() ? QString() : QStringLiteral(" - "),
-                                             slot.slotDesc());
-    }
     case Qt::DecorationRole:
         if (m_conflicts.contains(index)) {
             initScheduleResources();
@@ -118,43 +94,19 @@ QVariant SlotScheduleModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::ToolTipRole:
         return m_conflicts.contains(index) ? QVariant(m_conflicts.value(index)) : QVariant();
-    case Qt::BackgroundRole:
-        if (type == 2 || type == 3 || type == 4 || type == 5 || type == 7 || type == 8)
-            return TimeSlotLists::slotTypeColor(type);
-        return QVariant();
     default:
-        return QVariant();
+        return timeSlotCellData(m_slots.value(index), role);
     }
 }
 
 bool SlotScheduleModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid())
-        return false;
-    Data::WorkScheduleTimeSlot slot;
-    if (value.canConvert<Data::WorkScheduleTimeSlot>())
-        slot = value.value<Data::WorkScheduleTimeSlot>();
-    m_slots.insert(index, slot);
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::BackgroundRole});
-    return true;
+    return storeCell(m_slots, index, value, role);
 }
 
-QVariant SlotScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant SlotScheduleModel::dayHeader(int section) const
 {
-    if (orientation == Qt::Vertical && role == Qt::SizeHintRole)
-        return QSize(section == 0 ? 50 : 30, 8);
-    if (role != Qt::DisplayRole && role != Qt::FontRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal) {
-        if (role == Qt::FontRole)
-            return QFont(QStringLiteral("Arial"), 12, QFont::Normal);
-        return m_dayNames.value(FirstMonday.addDays(section).dayOfWeek());
-    }
-    if (role == Qt::FontRole)
-        return QFont(QStringLiteral("Tahoma"), 10, QFont::Normal);
-    const QTime time = calendarRowTime(section, 1);
-    return time.minute() == 0 ? time.toString(QStringLiteral("hh:mm"))
-                              : QStringLiteral("     ") + time.toString(QStringLiteral("mm"));
+    return m_dayNames.value(weekDayOfColumn(section));
 }
 
 bool SlotScheduleModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
@@ -188,12 +140,11 @@ void SlotScheduleView::setTextQuestion(const TextQuestion &question)
     textQuestion() = question;
 }
 
-SlotScheduleView::SlotScheduleView(QWidget *parent) : QTableView(parent), m_model(new SlotScheduleModel(this))
+SlotScheduleView::SlotScheduleView(QWidget *parent) : ScheduleGridView(parent), m_model(new SlotScheduleModel(this))
 {
     setModel(m_model);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    for (int column = 0; column < 14; ++column)
-        setColumnWidth(column, 50);
+    setColumnWidths(14, 50);
     // A click on a row's time opens or folds the rows below it instead of selecting the row.
     disconnect(verticalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectRow);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &SlotScheduleView::selChange);
@@ -232,16 +183,7 @@ void SlotScheduleView::setSlotType(int type)
         if (m_room.isNull())
             m_room = QStringLiteral("");
     }
-    switch (type) {
-    case 1: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/eraser_24x24.png"), 0, 12)); break;
-    case 2: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/marker_24x24.png"), 0, 24)); break;
-    case 3: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/apple_24x24.png"), 12, 12)); break;
-    case 4: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/first_aid_24x24.png"), 12, 12)); break;
-    case 5: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/palm_tree_24x24.png"), 12, 12)); break;
-    case 7: setCursor(schedulePaintCursor(QStringLiteral(":/calendar/images/earth_time_24x24.png"), 12, 12)); break;
-    case 8: setCursor(schedulePaintCursor(QStringLiteral(":/calendar/images/hospital_64x64.png"), 12, 12)); break;
-    default: setCursor(Qt::ArrowCursor); break;
-    }
+    setPaintCursor(type, true);
 }
 
 void SlotScheduleView::viewClicked(const QModelIndex &index)
@@ -260,19 +202,7 @@ void SlotScheduleView::viewClicked(const QModelIndex &index)
 
 void SlotScheduleView::selChange(const QModelIndex &current)
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (!selected.contains(current))
-        viewClicked(current);
-    for (const QModelIndex &index : selected) {
-        viewClicked(index);
-        // A shown row of a folded grid stands for the hidden rows below it.
-        QModelIndex below = index.sibling(index.row() + 1, index.column());
-        while (below.isValid() && !selected.contains(below) && isRowHidden(below.row())) {
-            viewClicked(below);
-            below = below.sibling(below.row() + 1, below.column());
-        }
-    }
-    clearSelection();
+    paintSelection(current, true);
 }
 
 void SlotScheduleView::setCollapseFactor(int factor)

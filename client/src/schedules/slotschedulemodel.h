@@ -6,17 +6,14 @@
 // painted in each cell; the view paints the chosen type into clicked or selected cells, folds
 // rows by a zoom factor and hands the painted cells over as slots one calendar row long.
 
-#include "data/records/workschedule.h"
+#include "client/src/schedules/schedulegrid.h"
 
-#include <QAbstractTableModel>
 #include <QDate>
-#include <QHash>
 #include <QSet>
-#include <QTableView>
 
 #include <functional>
 
-class SlotScheduleModel : public QAbstractTableModel
+class SlotScheduleModel : public ScheduleGridModel
 {
     Q_OBJECT
 
@@ -24,12 +21,9 @@ public:
     explicit SlotScheduleModel(QObject *parent = nullptr);
     ~SlotScheduleModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Stores a slot in the cell (edit role only) and tells the views.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
 
     void setUserId(quint16 id) { m_userId = id; }
@@ -43,10 +37,6 @@ public:
     // A copy of a cell's slot with its row's times, the model's clinic and the pattern date.
     Data::WorkScheduleTimeSlot getSlotWithInfo(const QModelIndex &index) const;
 
-    // The weekday code of a column (1-7, 11-17) and back.
-    static int codeOfColumn(int column) { return column < 7 ? column + 1 : column + 4; }
-    static int columnOfCode(int code) { return code < 11 ? code - 1 : code - 4; }
-
     QStringList m_dayNames;
     QHash<QModelIndex, Data::WorkScheduleTimeSlot> m_slots;
     // Conflict texts by cell; the manager window fills and clears them.
@@ -59,9 +49,12 @@ public:
 public slots:
     // Reloads the pattern (an empty grid without doctor, clinic or date).
     void setFields();
+
+protected:
+    QVariant dayHeader(int section) const override;
 };
 
-class SlotScheduleView : public QTableView
+class SlotScheduleView : public ScheduleGridView
 {
     Q_OBJECT
 
@@ -89,6 +82,9 @@ public slots:
     void setCollapseFactor(int factor);
     void modelResetOccured();
     void expandCollapse(int row);
+
+protected:
+    void paintCell(const QModelIndex &index) override { viewClicked(index); }
 
 private:
     void applyCollapse();

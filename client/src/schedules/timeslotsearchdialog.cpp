@@ -18,6 +18,8 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace {
 
 TimeSlotSearchDialog::ReservationFactory &reservationFactory()
@@ -91,7 +93,9 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
 {
     m_selected.clear();
     ui->reserveSlots->setText(tr("Reserveeri ajad"));
-    m_model->removeRows(0, m_model->rowCount());
+    // Emptied as a whole: taking thousands of rows out one by one costs seconds.
+    m_model->clear();
+    setHeaders();
     if (request.parameters().contains(QStringLiteral("minVisitLen")))
         m_minLength = request.parameter(QStringLiteral("minVisitLen")).toInt() / 60;
     if (!m_busyLabel) {
@@ -116,7 +120,17 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
     ui->tableView->setSortingEnabled(false);
     // A long search finds thousands of periods in a handful of clinics: each name is read once.
     QHash<quint16, QString> clinicNames;
-    for (const Data::WorkScheduleItem &item : items) {
+    // Rows go in already in the order the view sorts them (date, then start): the model then keeps
+    // every item where it was put, and a later emptying stays cheap.
+    QVector<const Data::WorkScheduleItem *> ordered;
+    ordered.reserve(items.size());
+    for (const Data::WorkScheduleItem &item : items)
+        ordered << &item;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Data::WorkScheduleItem *a, const Data::WorkScheduleItem *b) {
+        return a->date() != b->date() ? a->date() < b->date() : a->time() < b->time();
+    });
+    for (const Data::WorkScheduleItem *period : qAsConst(ordered)) {
+        const Data::WorkScheduleItem &item = *period;
         const QString endText = item.parameters().value(QStringLiteral("endTime"));
         const int span = item.time().secsTo(QTime::fromString(endText, QStringLiteral("hh:mm:ss")));
         const int total = interval * 60 + span;

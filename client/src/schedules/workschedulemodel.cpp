@@ -1,27 +1,16 @@
-#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/schedules/workschedulemodel.h"
 
+#include "client/src/cache/sqlplaceholders.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/timegrid.h"
 #include "client/src/link/socket.h"
-#include "client/src/schedules/schedulepictures.h"
 #include "client/src/schedules/timeslots.h"
 
-#include <QFont>
 #include <QHeaderView>
 #include <QSet>
 #include <QSqlQuery>
 
 namespace {
-
-const QDate FirstMonday(2008, 1, 7);
-
-QString rowHeaderText(int section)
-{
-    const QTime time = calendarRowTime(section, 1);
-    return time.minute() == 0 ? time.toString(QStringLiteral("hh:mm"))
-                              : QStringLiteral("     ") + time.toString(QStringLiteral("mm"));
-}
 
 // "hh:mm" read by hand: a week of twenty doctors reads thousands of them.
 QTime clockTime(const QString &text)
@@ -42,19 +31,9 @@ qint64 overrideKey(int userId, const QTime &time)
 
 } // namespace
 
-WorkScheduleModel::WorkScheduleModel(QObject *parent) : QAbstractTableModel(parent) {}
+WorkScheduleModel::WorkScheduleModel(QObject *parent) : ScheduleGridModel(7, 45, parent) {}
 
 WorkScheduleModel::~WorkScheduleModel() = default;
-
-int WorkScheduleModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : calendarRowCount(1);
-}
-
-int WorkScheduleModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 7;
-}
 
 QVariant WorkScheduleModel::data(const QModelIndex &index, int role) const
 {
@@ -74,31 +53,12 @@ QVariant WorkScheduleModel::data(const QModelIndex &index, int role) const
 
 bool WorkScheduleModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid())
-        return false;
-    Data::WorkScheduleItem item;
-    if (value.canConvert<Data::WorkScheduleItem>())
-        item = value.value<Data::WorkScheduleItem>();
-    m_items.insert(index, item);
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::BackgroundRole});
-    return true;
+    return storeCell(m_items, index, value, role);
 }
 
-QVariant WorkScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant WorkScheduleModel::dayHeader(int section) const
 {
-    if (orientation == Qt::Vertical && role == Qt::SizeHintRole)
-        return section == 0 ? QSize(45, 8) : QSize(30, 8);
-    if (role != Qt::DisplayRole && role != Qt::FontRole)
-        return QVariant();
-    if (orientation == Qt::Horizontal) {
-        if (role == Qt::FontRole)
-            return QFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
-        const int day = FirstMonday.addDays(section).dayOfWeek();
-        return weekDayCodes().value(day - 1);
-    }
-    if (role == Qt::FontRole)
-        return QFont(QStringLiteral("Tahoma"), 10, QFont::Normal, false);
-    return rowHeaderText(section);
+    return weekDayCodes().value(weekDayOfColumn(section) - 1);
 }
 
 void WorkScheduleModel::load(int userId)
@@ -216,13 +176,12 @@ QColor WorkScheduleModel::typeColor(int type)
 
 // ---- the view ----
 
-WorkScheduleView::WorkScheduleView(QWidget *parent) : QTableView(parent), m_model(new WorkScheduleModel(this))
+WorkScheduleView::WorkScheduleView(QWidget *parent) : ScheduleGridView(parent), m_model(new WorkScheduleModel(this))
 {
     m_model->load(int(Socket::user().id()));
     setModel(m_model);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    for (int column = 0; column < 7; ++column)
-        setColumnWidth(column, 50);
+    setColumnWidths(7, 50);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &WorkScheduleView::selChange);
 }
 
@@ -232,14 +191,7 @@ void WorkScheduleView::setType(int type)
 {
     clearSelection();
     m_type = type;
-    switch (type) {
-    case 1: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/eraser_24x24.png"), 0, 12)); break;
-    case 2: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/marker_24x24.png"), 0, 24)); break;
-    case 3: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/apple_24x24.png"), 12, 12)); break;
-    case 4: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/first_aid_24x24.png"), 12, 12)); break;
-    case 5: setCursor(schedulePaintCursor(QStringLiteral(":/images/images/palm_tree_24x24.png"), 12, 12)); break;
-    default: setCursor(Qt::ArrowCursor); break;
-    }
+    setPaintCursor(type, false);
 }
 
 void WorkScheduleView::viewClicked(const QModelIndex &index)
@@ -253,10 +205,5 @@ void WorkScheduleView::viewClicked(const QModelIndex &index)
 
 void WorkScheduleView::selChange(const QModelIndex &current)
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (!selected.contains(current))
-        viewClicked(current);
-    for (const QModelIndex &index : selected)
-        viewClicked(index);
-    clearSelection();
+    paintSelection(current, false);
 }

@@ -5,24 +5,17 @@
 // the cells clicked or dragged over; the owner walks m_items to save and reloads to drop changes.
 // The calendar takes a date's entries and the kinds' colours from the model's statics.
 
-#include "data/records/workschedule.h"
+#include "client/src/schedules/schedulegrid.h"
 
-#include <QAbstractTableModel>
-#include <QHash>
-#include <QTableView>
-
-class WorkScheduleModel : public QAbstractTableModel
+class WorkScheduleModel : public ScheduleGridModel
 {
 public:
     explicit WorkScheduleModel(QObject *parent = nullptr);
     ~WorkScheduleModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Stores an entry in the cell (edit role only) and tells the views.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The weekly rows of a user (dated rows and "EMP" rows stay out).
     void load(int userId);
@@ -38,9 +31,12 @@ public:
     quint16 m_userId = 0;
     // The painted and loaded cells; the owners read it to save the week.
     QHash<QModelIndex, Data::WorkScheduleItem> m_items;
+
+protected:
+    QVariant dayHeader(int section) const override;
 };
 
-class WorkScheduleView : public QTableView
+class WorkScheduleView : public ScheduleGridView
 {
     Q_OBJECT
 
@@ -59,6 +55,9 @@ public:
 public slots:
     void selChange(const QModelIndex &current);
     void viewClicked(const QModelIndex &index);
+
+protected:
+    void paintCell(const QModelIndex &index) override { viewClicked(index); }
 
 private:
     WorkScheduleModel *m_model;

@@ -1,0 +1,143 @@
+// The free-slot search over 20 doctors and three months with 40 visits per doctor and working day:
+// from "Otsi" on the panel to the sorted table of free periods shown, with the stand-in's answer to
+// 134 over TLS, beside reading the same visit rows with plain prepared SELECTs of the stand-in's
+// store in the same run.
+
+#include "bench/benchtiming.h"
+#include "client/src/cache/model.h"
+#include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/slotsearch/workscheduleslotsearch.h"
+#include "data/records/appoint.h"
+#include "devserver/appointments.h"
+#include "devserver/schedules.h"
+#include "devserver/server.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "ui_timeslotsearchdialog.h"
+#include "ui_workscheduleslotsearch.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+
+#include <cstdio>
+
+namespace {
+
+const int Doctors = 20;
+const int VisitsPerDay = 40;
+const QDate From(2026, 3, 2);
+const QDate Till = From.addMonths(3).addDays(-1);
+
+// A full day: 40 visits of one calendar interval from 07:00 to 12:00 and from 13:00 to 18:00.
+void fillVisits(Store &store)
+{
+    QSqlQuery(store.database()).exec(QStringLiteral("BEGIN"));
+    quint32 id = 1;
+    for (int doctor = 1; doctor <= Doctors; ++doctor) {
+        for (QDate day = From; day <= Till; day = day.addDays(1)) {
+            if (day.dayOfWeek() > 5)
+                continue;
+            for (int visit = 0; visit < VisitsPerDay; ++visit) {
+                Data::Appoint appoint;
+                appoint.setAppId(id++);
+                appoint.setAppDate(day);
+                appoint.setAppStart(QTime(visit < 20 ? 7 : 8, 0).addSecs(visit * 900));
+                appoint.setAppDoc(quint16(100 + doctor));
+                appoint.setAppClinicId(2);
+                appoint.setAppLength(1);
+                storeAppointment(store, appoint);
+            }
+        }
+    }
+    QSqlQuery(store.database()).exec(QStringLiteral("COMMIT"));
+}
+
+// The rows the search reads, with plain prepared SELECTs: every doctor's visits of every working day.
+int bareRead(Store &store)
+{
+    int rows = 0;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM appointments WHERE day=? AND doctor=? AND deleted=0"));
+    for (int doctor = 1; doctor <= Doctors; ++doctor) {
+        for (QDate day = From; day <= Till; day = day.addDays(1)) {
+            if (day.dayOfWeek() > 5)
+                continue;
+            query.bindValue(0, day.toString(Qt::ISODate));
+            query.bindValue(1, 100 + doctor);
+            query.exec();
+            while (query.next())
+                rows += query.value(0).toByteArray().isEmpty() ? 0 : 1;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
+
+    CacheDatabase cache;
+    LinkFixture link;
+    link.addUser(9, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+    for (int doctor = 1; doctor <= Doctors; ++doctor)
+        link.addUser(quint32(100 + doctor), QStringLiteral("arst%1").arg(doctor), QStringLiteral("zuvelo"), 0x02);
+    link.server->run([](DevServer &server, Store &store) {
+        installAppointments(server);
+        installWorkSchedules(server);
+        fillVisits(store);
+    });
+    if (!link.connect()) {
+        std::fprintf(stderr, "no connection to the stand-in server\n");
+        return 1;
+    }
+    link.socket->loginWithPassword(QStringLiteral("kati"), "zuvelo");
+    if (!LinkFixture::waitFor([&] { return link.socket->isAuthorized(); })) {
+        std::fprintf(stderr, "no login\n");
+        return 1;
+    }
+    Model model;
+
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    WorkScheduleSlotSearch panel(&window);
+    panel.clinicBox()->addItem(QStringLiteral("Kõik kliinikud"), -1);
+    panel.ui->dateFrom->setDate(From);
+    panel.ui->dateTill->setDate(Till);
+    panel.ui->comboBoxMinLen->setCurrentIndex(0);
+    TimeSlotSearchDialog *dialog = panel.searchDialog();
+    QStandardItemModel *table = dialog->resultModel();
+
+    int found = 0;
+    const auto search = [&] {
+        panel.ui->buttonSearch->click();
+        if (table->rowCount() != 0) {
+            std::fprintf(stderr, "the search did not empty the table\n");
+            std::exit(1);
+        }
+        if (!LinkFixture::waitFor([&] { return table->rowCount() > 0; }, 60000)) {
+            std::fprintf(stderr, "no answer to the search\n");
+            std::exit(1);
+        }
+        dialog->form()->tableView->viewport()->repaint();
+        found = table->rowCount();
+    };
+    int bareRows = 0;
+    const auto bare = [&] { link.server->run([&bareRows](DevServer &, Store &store) { bareRows = bareRead(store); }); };
+    search(); // warm
+    bare();
+    const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
+    std::printf("free-slot search, %d doctors x 3 months (%d visits read, %d periods shown): %.1f ms, bare SELECTs "
+                "%.1f ms, ratio %.2f\n",
+                Doctors, bareRows, found, times.first, times.second, times.first / times.second);
+    return 0;
+}
