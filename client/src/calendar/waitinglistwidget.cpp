@@ -45,6 +45,26 @@ QTreeView *WaitingListWidget::list() const
     return ui->list;
 }
 
+void WaitingListWidget::setDoctorId(int doctorId)
+{
+    m_model->setDefaultDoctor(doctorId);
+}
+
+void WaitingListWidget::setDoctorIds(const QList<int> &doctorIds)
+{
+    m_model->setDoctors(QSet<int>(doctorIds.begin(), doctorIds.end()));
+}
+
+void WaitingListWidget::setFilterByDoctors(bool useDefaultDoctor)
+{
+    m_model->setUseDefaultDoctor(useDefaultDoctor);
+}
+
+void WaitingListWidget::setDateRange(const QDate &from, const QDate &to)
+{
+    m_model->setDateRange(from, to);
+}
+
 void WaitingListWidget::setConcealPatients(bool conceal)
 {
     m_delegate->setConcealPatients(conceal);

@@ -5,6 +5,7 @@
 // grid visit dropped here waits again. "Lisa visiit" adds an entry for a patient; the options
 // button chooses the sorting and the filters.
 
+#include <QDate>
 #include <QMenu>
 #include <QWidget>
 
@@ -26,6 +27,12 @@ public:
     ~WaitingListWidget() override;
 
     WaitingListModel *model() const { return m_model; }
+    // The main window's context: the doctor a new entry proposes, the calendar's doctors (the
+    // list always shows only theirs), and whether the proposed doctor is used.
+    void setDoctorId(int doctorId);
+    void setDoctorIds(const QList<int> &doctorIds);
+    void setFilterByDoctors(bool useDefaultDoctor);
+    void setDateRange(const QDate &from, const QDate &to);
     QTreeView *list() const;
     void setConcealPatients(bool conceal);
 
