@@ -269,7 +269,10 @@ void installAppointments(DevServer &server)
             refuse(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
             return;
         }
-        if (pushed.action() == 3 && !statusChoiceAllowed(user, storedStatus, pushed.appStatusId())) {
+        // The bill statuses (3, 4, 5, 8) come from the bill and payment flows, not from the dialog's choice.
+        const int wanted = pushed.appStatusId();
+        const bool billStatus = wanted == 3 || wanted == 4 || wanted == 5 || wanted == 8;
+        if (pushed.action() == 3 && !billStatus && !statusChoiceAllowed(user, storedStatus, wanted)) {
             refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
             return;
         }

@@ -47,3 +47,8 @@ void AppointHooks::install(const AppointHooks &given)
     if (given.healthRecords)
         h.healthRecords = given.healthRecords;
 }
+
+void AppointHooks::clear()
+{
+    hooks() = AppointHooks();
+}

@@ -65,4 +65,6 @@ struct AppointHooks
     static const AppointHooks &installed();
     // Parts left empty stay unset.
     static void install(const AppointHooks &hooks);
+    // Unsets every hook (the areas that set them are gone).
+    static void clear();
 };

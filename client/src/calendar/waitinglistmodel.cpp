@@ -332,5 +332,8 @@ Qt::DropActions WaitingListModel::supportedDragActions() const
 
 Qt::ItemFlags WaitingListModel::flags(const QModelIndex &index) const
 {
+    // The empty part of the list takes drops too; the root itself is no item to drag.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
     return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
