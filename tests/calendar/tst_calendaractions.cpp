@@ -1031,6 +1031,34 @@ private slots:
         QVERIFY(!model.belongs(entry(8, 0, QDate(), QTime())));
     }
 
+    void aMovedOutEntryIsClearedByItsIdNotItsOldRow()
+    {
+        CalendarFixture f;
+        f.host.set("Modules/waitinglist", true);
+        AppointManager relay(nullptr);
+        WaitingListModel model(nullptr, &relay);
+        model.setDateRange(Day, Day);
+        Data::Appoint first = visit(5, QDate(), QTime(), 1, 0, 10);
+        first.setAppId(1);
+        Data::Appoint second = visit(6, QDate(), QTime(), 1, 0, 10);
+        second.setAppId(2);
+        second.setCreatedDate(QDateTime(Day, QTime(9, 0)));
+        model.appointListChanged({first, second});
+        QCOMPARE(model.appoints().first().appId(), 1u);
+        std::unique_ptr<QMimeData> drag(model.mimeData({model.index(0)}));
+        // The grid's drop books it; its announcement takes it out before the view clears row 0.
+        Data::Appoint booked = first;
+        booked.setAppStatusId(1);
+        model.appointListChanged({booked});
+        QVERIFY(model.setItemData(model.index(0), {{Qt::UserRole, QVariant()}, {Qt::EditRole, QVariant()}}));
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.appoints().first().appId(), 2u);
+        // A move that nobody announced is cleared from the list by the view.
+        std::unique_ptr<QMimeData> again(model.mimeData({model.index(0)}));
+        QVERIFY(model.setItemData(model.index(0), {{Qt::UserRole, QVariant()}}));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void waitingListReloadParameters_data()
     {
         QTest::addColumn<int>("filters");

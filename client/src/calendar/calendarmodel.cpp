@@ -454,8 +454,8 @@ bool CalendarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
         emit appointDialogRequested(appoint);
         return false;
     }
-    m_relay->write(appoint);
-    return true;
+    // Not sent (no link): the drag source keeps its entry.
+    return !m_relay->write(appoint).isCanceled();
 }
 
 Data::Appoint CalendarModel::appointAt(const QModelIndex &index, bool fill, const QDate &date, int clinicId) const

@@ -270,10 +270,20 @@ QMap<int, QVariant> WaitingListModel::itemData(const QModelIndex &index) const
 bool WaitingListModel::setItemData(const QModelIndex &index, const QMap<int, QVariant> &roles)
 {
     // The list view, in its overwrite mode, nulls the roles of an entry dragged out with a move.
-    if (index.isValid() && index.row() < m_appoints.size() && roles.contains(Qt::UserRole) && roles.value(Qt::UserRole).isNull()) {
-        beginRemoveRows(QModelIndex(), index.row(), index.row());
-        m_appoints.removeAt(index.row());
-        endRemoveRows();
+    if (roles.contains(Qt::UserRole) && roles.value(Qt::UserRole).isNull()) {
+        int row = -1;
+        for (int i = 0; i < m_appoints.size() && row < 0; ++i) {
+            if (m_appoints.at(i).appId() == m_draggedId)
+                row = i;
+        }
+        if (row < 0 && m_draggedId == 0 && index.isValid() && index.row() < m_appoints.size())
+            row = index.row();
+        m_draggedId = 0;
+        if (row >= 0) {
+            beginRemoveRows(QModelIndex(), row, row);
+            m_appoints.removeAt(row);
+            endRemoveRows();
+        }
         return true;
     }
     return QAbstractListModel::setItemData(index, roles);
@@ -288,6 +298,7 @@ QMimeData *WaitingListModel::mimeData(const QModelIndexList &indexes) const
 {
     const int row = indexes.isEmpty() ? -1 : indexes.first().row();
     const Data::Appoint appoint = row >= 0 && row < m_appoints.size() ? m_appoints.at(row) : Data::Appoint();
+    m_draggedId = appoint.appId();
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << appoint << qint32(row);
@@ -315,9 +326,9 @@ bool WaitingListModel::dropMimeData(const QMimeData *data, Qt::DropAction action
     appoint.setAction(3);
     if (!appoint.parameters().contains(QStringLiteral("waitingSince")))
         appoint.setParameter(QStringLiteral("waitingSince"), Socket::dateTime().toString(Qt::ISODate));
-    // Sent: the relay announces it at once, so it shows here when it belongs.
-    m_relay->write(appoint);
-    return true;
+    // Sent: the relay announces it at once, so it shows here when it belongs. Not sent: the drag
+    // source must keep the visit.
+    return !m_relay->write(appoint).isCanceled();
 }
 
 Qt::DropActions WaitingListModel::supportedDropActions() const

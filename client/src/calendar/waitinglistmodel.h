@@ -82,4 +82,7 @@ private:
     int m_filters = 0;
     int m_sorting = 0;
     quint8 m_sortTag = 0;
+    // The entry of the last drag: the view clears the dragged row after a move, by then perhaps
+    // another entry's row (the drop's own announcement may have taken the entry out already).
+    mutable quint32 m_draggedId = 0;
 };
