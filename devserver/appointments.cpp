@@ -269,10 +269,10 @@ void installAppointments(DevServer &server)
             refuse(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
             return;
         }
-        // The bill statuses (3, 4, 5, 8) come from the bill and payment flows, not from the dialog's choice.
+        // Paid (5) comes from the payment window for an active or billed visit, not from the dialog's choice.
         const int wanted = pushed.appStatusId();
-        const bool billStatus = wanted == 3 || wanted == 4 || wanted == 5 || wanted == 8;
-        if (pushed.action() == 3 && !billStatus && !statusChoiceAllowed(user, storedStatus, wanted)) {
+        const bool paid = wanted == 5 && storedStatus >= 2 && storedStatus != 6 && storedStatus != 7;
+        if (pushed.action() == 3 && !paid && !statusChoiceAllowed(user, storedStatus, wanted)) {
             refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
             return;
         }

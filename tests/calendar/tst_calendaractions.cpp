@@ -23,6 +23,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
+#include <QHBoxLayout>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -1220,6 +1221,70 @@ private slots:
         QCOMPARE(card.rowCount(), 4);
         QCOMPARE(card.appoint(card.index(0, 0)).appComment(), QStringLiteral("tõstetud"));
         QCOMPARE(card.data(card.index(0, 1)).toString(), Day.addDays(5).toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    // ---- how it looks ----
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        Desk desk;
+        desk.setValue("Modules/waitinglist", true);
+        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 3));
+        desk.store(visit(6, Day, QTime(10, 0), 2, 5));
+        for (quint32 patient : {7u, 8u, 9u}) {
+            Data::Appoint entry = visit(patient, patient == 9 ? Day : QDate(), QTime(), 2, patient == 8 ? 2 : 0, 10);
+            entry.setAppComment(QStringLiteral("Helistada enne"));
+            desk.store(entry);
+        }
+        desk.load(id);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        desk.calendar->setParent(&window);
+        layout->addWidget(desk.calendar.get());
+        // The desk owns its calendar: it leaves the window before the window goes.
+        struct GiveBack
+        {
+            Calendar *calendar;
+            ~GiveBack() { calendar->setParent(nullptr); }
+        } giveBack{desk.calendar.get()};
+        auto *panel = new WaitingListWidget(&window);
+        panel->setFixedWidth(260);
+        layout->addWidget(panel);
+        panel->model()->setDateRange(Day, Day);
+        panel->model()->setDoctors({2, 5});
+        panel->model()->tryReload();
+        window.resize(1100, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(LinkFixture::waitFor([&] { return panel->model()->rowCount() == 3; }));
+        desk.calendar->scrollTo(desk.cell(QTime(8, 30)), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        const QImage shot = window.grab().toImage();
+
+        std::unique_ptr<QMenu> menu(desk.calendar->contextMenuFor(desk.cell(QTime(9, 0))));
+        menu->popup(window.mapToGlobal(QPoint(200, 200)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+        const QImage menuShot = menu->grab().toImage();
+        menu->hide();
+        if (!folder.isEmpty()) {
+            shot.save(folder + QStringLiteral("/calendarwaitinglist.png"));
+            menuShot.save(folder + QStringLiteral("/calendarvisitmenu.png"));
+        }
+        // The list paints its three entries as cards in the booked colour, below its header.
+        const QRect list(panel->list()->viewport()->mapTo(&window, QPoint(0, 0)), panel->list()->viewport()->size());
+        int cardRows = 0;
+        for (int y = list.top(); y < list.bottom(); ++y)
+            cardRows += shot.pixelColor(list.center().x(), y) == QColor(QStringLiteral("#F9F9C1"));
+        QVERIFY2(cardRows > 60, qPrintable(QString::number(cardRows)));
+        QVERIFY(panel->list()->visualRect(panel->model()->index(2)).bottom() < list.height());
+        // The menu shows the move and copy icons in its icon column.
+        QSet<QRgb> colours;
+        for (int y = 0; y < menuShot.height(); ++y)
+            for (int x = 2; x < 24; ++x)
+                colours.insert(menuShot.pixel(x, y));
+        QVERIFY(colours.size() > 6);
     }
 
     // ---- two workstations ----
