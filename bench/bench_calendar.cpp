@@ -84,6 +84,18 @@ Data::AppointList dayOfVisits(int day)
     return list;
 }
 
+// Counts the paints of a widget, so that a timing shows it painted.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // The bare table's day: the same texts, spans and row shading.
 void fillBaseline(QStandardItemModel &model, QTableView &view, const Data::AppointList &list)
 {
@@ -260,23 +272,29 @@ int main(int argc, char **argv)
     bareList.resize(305, 800);
     bareList.show();
     QApplication::processEvents();
+    PaintCounter listPaints;
+    PaintCounter barePaints;
+    list.viewport()->installEventFilter(&listPaints);
+    bareList.viewport()->installEventFilter(&barePaints);
     const auto pair = Bench::medianInTurns(
         announcements,
         [&] {
             static int i = 0;
-            Data::Appoint changed = entries.at((i * 7) % waitingEntries);
+            // A shown entry, so that every change is painted.
+            Data::Appoint changed = waiting.appoints().at(i % 15);
             changed.setAppComment(QStringLiteral("Muudetud %1").arg(i++));
             AppointManager::instance()->receiveAppoint(changed);
-            list.viewport()->repaint();
+            // What the view asked to repaint, painted.
+            QApplication::processEvents();
         },
         [&] {
             static int i = 0;
-            keys[(i * 7) % waitingEntries] += QLatin1Char('x');
+            keys[i % 15] += QLatin1Char('x');
             ++i;
             QStringList sorted = keys;
             std::sort(sorted.begin(), sorted.end());
             bareKeys.setStringList(sorted);
-            bareList.viewport()->repaint();
+            QApplication::processEvents();
         });
 
     std::printf("calendar: %d doctors x %d days x %d visits, three tags each (%d on the shown day); %d rows scrolled per pass\n",
@@ -284,8 +302,10 @@ int main(int argc, char **argv)
     report("full repaint", repaint, bareRepaint, frames, 3);
     report("scrolling a day row by row", scroll, bareScroll * scrollSteps / qMax(1, bareSteps), scrollSteps, 3);
     report("day change, relay to painted", dayChange, bareDayChange, changes, 2);
-    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed)\n",
-                "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount());
+    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed, %d and %d "
+                "paints)\n",
+                "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount(),
+                listPaints.paints, barePaints.paints);
     QApplication::processEvents();
     const int fetches = server.requests(Data::PatientDataType).size() + server.requests(Data::PatientListType).size();
     std::printf("patient look-ups made by the grid: %d\n", fetches);

@@ -1026,9 +1026,22 @@ private slots:
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.appoints().last().appComment(), QStringLiteral("uus"));
 
+        // One announcement moves its entry to its sorted place (the tester checks the move).
+        Data::Appoint undatedTagged = tagged;
+        undatedTagged.setAppDate(QDate());
+        model.setSorting(1, 1);
+        model.appointListChanged({});
+        model.appointListChanged({undatedTagged});
+        ids.clear();
+        for (const Data::Appoint &a : model.appoints())
+            ids << a.appId();
+        QCOMPARE(ids, (QList<quint32>{2, 6, 7}));
+        model.appointListChanged({entry(9, 0, Day, QTime(8, 0))});
+        QCOMPARE(model.appoints().at(0).appId(), 9u); // without a doctor, dated: before the undated one
+
         model.setFilters(0);
         model.appointListChanged({entry(8, 0, QDate(), QTime())});
-        QCOMPARE(model.rowCount(), 3); // already listed ones stay until the reload empties
+        QCOMPARE(model.rowCount(), 4); // already listed ones stay until the reload empties
         QVERIFY(!model.belongs(entry(8, 0, QDate(), QTime())));
     }
 

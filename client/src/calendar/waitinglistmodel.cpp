@@ -102,6 +102,7 @@ void WaitingListModel::tryReload()
         return;
     beginResetModel();
     m_appoints.clear();
+    m_keys.clear();
     endResetModel();
     m_relay->loadAppointList(reloadParameters());
     m_dirty = false;
@@ -159,6 +160,10 @@ void WaitingListModel::appointListChanged(const Data::AppointList &list)
         if (patient.id() != 0)
             appoint.setAppPat(patient);
     }
+    if (taken.size() == 1) {
+        takeOne(taken.first());
+        return;
+    }
     beginResetModel();
     for (const Data::Appoint &appoint : qAsConst(taken)) {
         auto same = std::find_if(m_appoints.begin(), m_appoints.end(),
@@ -178,9 +183,50 @@ void WaitingListModel::appointListChanged(const Data::AppointList &list)
         keyed.append({sortKey(appoint), appoint});
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     m_appoints.clear();
-    for (const auto &entry : qAsConst(keyed))
+    m_keys.clear();
+    for (const auto &entry : qAsConst(keyed)) {
+        m_keys.append(entry.first);
         m_appoints.append(entry.second);
+    }
     endResetModel();
+}
+
+void WaitingListModel::takeOne(const Data::Appoint &appoint)
+{
+    int at = -1;
+    for (int row = 0; row < m_appoints.size() && at < 0; ++row) {
+        if (m_appoints.at(row).appId() == appoint.appId())
+            at = row;
+    }
+    if (!belongs(appoint)) {
+        if (at >= 0) {
+            beginRemoveRows(QModelIndex(), at, at);
+            m_appoints.removeAt(at);
+            m_keys.removeAt(at);
+            endRemoveRows();
+        }
+        return;
+    }
+    const QString key = sortKey(appoint);
+    const int place = int(std::upper_bound(m_keys.cbegin(), m_keys.cend(), key) - m_keys.cbegin());
+    if (at < 0) {
+        beginInsertRows(QModelIndex(), place, place);
+        m_appoints.insert(place, appoint);
+        m_keys.insert(place, key);
+        endInsertRows();
+        return;
+    }
+    // The place among the other rows.
+    const int to = at < place ? place - 1 : place;
+    if (to != at) {
+        beginMoveRows(QModelIndex(), at, at, QModelIndex(), to > at ? to + 1 : to);
+        m_appoints.move(at, to);
+        m_keys.move(at, to);
+        endMoveRows();
+    }
+    m_appoints[to] = appoint;
+    m_keys[to] = key;
+    emit dataChanged(index(to), index(to));
 }
 
 int WaitingListModel::rowCount(const QModelIndex &parent) const
@@ -282,6 +328,7 @@ bool WaitingListModel::setItemData(const QModelIndex &index, const QMap<int, QVa
         if (row >= 0) {
             beginRemoveRows(QModelIndex(), row, row);
             m_appoints.removeAt(row);
+            m_keys.removeAt(row);
             endRemoveRows();
         }
         return true;

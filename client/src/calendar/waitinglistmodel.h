@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QSet>
 #include <QTimer>
+#include <QVector>
 
 class AppointManager;
 
@@ -68,9 +69,13 @@ public slots:
 
 private:
     QString toolTip(const Data::Appoint &appoint) const;
+    // One announced visit: inserted, moved, changed in place or removed, so that the view
+    // repaints only its rows.
+    void takeOne(const Data::Appoint &appoint);
 
     AppointManager *m_relay;
     Data::AppointList m_appoints;
+    QVector<QString> m_keys; // the sort key of each row
     QDate m_dateFrom;
     QDate m_dateTo;
     QSet<int> m_doctors;
