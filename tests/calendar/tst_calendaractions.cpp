@@ -24,6 +24,7 @@
 #include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -580,6 +581,31 @@ private slots:
         QCoreApplication::sendEvent(desk.calendar->viewport(), &drop);
         QCoreApplication::processEvents();
         QVERIFY(desk.pushedVisits().isEmpty());
+    }
+
+    void theHintFollowsThePointer()
+    {
+        Desk desk;
+        const quint32 id = desk.store(visit(5, Day, QTime(9, 0), 1));
+        desk.load(id);
+        desk.calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
+        const auto pointAt = [&](const QTime &time, int column) {
+            const QPoint at = desk.calendar->visualRect(desk.cell(time, column)).center();
+            QCursor::setPos(desk.calendar->viewport()->mapToGlobal(at));
+            QTest::mouseMove(desk.calendar->viewport(), at);
+        };
+        auto *hint = desk.calendar->findChild<QLabel *>(QStringLiteral("actionHint"));
+        QVERIFY(hint);
+        desk.command(QTime(9, 0), 0, &Calendar::cutApp);
+        pointAt(QTime(14, 0), 1);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Visiidi liigutamine: Dr Mets 14:00 - Liis Kask"));
+        desk.calendar->cancelPendingAction();
+        QVERIFY(!hint->isVisible());
+        desk.command(QTime(9, 0), 0, &Calendar::resizeApp);
+        pointAt(QTime(10, 30), 0);
+        QCOMPARE(hint->text(), QStringLiteral("Vali visiidi lõpp: 09:00 - 10:30"));
     }
 
     // ---- length ----

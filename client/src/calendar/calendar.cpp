@@ -60,6 +60,7 @@ Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarMo
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
+    viewport()->setMouseTracking(true);
     if (Socket *link = Socket::instance()) {
         connect(link, &Socket::receivedWorkList, this, &Calendar::refreshWorkList, Qt::QueuedConnection);
         connect(link, &Socket::receivedTimeSlotList, this, &Calendar::refreshTimeSlots, Qt::QueuedConnection);
@@ -702,6 +703,9 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
         const QModelIndex cell = indexAt(event->pos());
         if (cell.isValid() && cell.column() == m_pressIndex.column())
             m_endIndex = cell;
+        showActionHint(QString());
+    } else if (m_pendingAction != 0 || addVisitMode) {
+        // The hint follows the pointer while a move, copy, length or booking waits for its click.
         showActionHint(QString());
     }
     QTableView::mouseMoveEvent(event);
