@@ -1,18 +1,23 @@
 // The calendar grid of 20 doctors, 7 days of 40 visits each with three tags (5,600 visits), beside
 // a bare QTableView over a QStandardItemModel holding the same texts and spans, measured in the
 // same run: a full repaint, scrolling one day row by row, and a day change from the relay's list
-// to the grid painted. It also counts the patient look-ups the grid made (the visits come with
+// to the grid painted; and the waiting list of 200 entries taking 50 single-visit announcements,
+// each repainted, beside a QListView over a QStringListModel of the same keys reset and sorted per
+// change. It also counts the patient look-ups the grid made (the visits come with
 // their patients, so there must be none).
 
 #include "client/src/cache/model.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/calendardelegate.h"
+#include "client/src/calendar/waitinglistmodel.h"
 #include "client/src/link/socket.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
 #include "tests/support/devserverthread.h"
 #include "tests/support/fakehost.h"
+#include "bench/benchtiming.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +25,10 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QListView>
 #include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTreeView>
 #include <QTableView>
 
 #include <cstdio>
@@ -75,6 +83,18 @@ Data::AppointList dayOfVisits(int day)
     }
     return list;
 }
+
+// Counts the paints of a widget, so that a timing shows it painted.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 // The bare table's day: the same texts, spans and row shading.
 void fillBaseline(QStandardItemModel &model, QTableView &view, const Data::AppointList &list)
@@ -141,6 +161,7 @@ int main(int argc, char **argv)
         host.values.insert("Tags/icon" + QByteArray::number(i), QString::fromLatin1(tags[i][1]));
         host.values.insert("Tags/letter" + QByteArray::number(i), QString::fromLatin1(tags[i][2]));
     }
+    host.values.insert("Modules/waitinglist", true);
     Socket socket(&host);
     socket.start();
     Model cache;
@@ -209,11 +230,82 @@ int main(int argc, char **argv)
         bare.viewport()->repaint();
     });
 
+    // The waiting list: 200 entries of the shown doctors and days, then 50 announcements of one
+    // changed entry each, every one repainted.
+    const int waitingEntries = 200;
+    const int announcements = 50;
+    WaitingListModel waiting;
+    waiting.setDateRange(Monday, Monday.addDays(Days - 1));
+    QSet<int> shown;
+    for (int doctor = 1; doctor <= Doctors; ++doctor)
+        shown.insert(doctor);
+    waiting.setDoctors(shown);
+    waiting.tryReload();
+    Data::AppointList entries;
+    for (int i = 0; i < waitingEntries; ++i) {
+        Data::Patient patient;
+        patient.setCommonId(quint32(5000 + i));
+        patient.setFirstName(QStringLiteral("Ootaja%1").arg(i));
+        patient.setLastName(QStringLiteral("Perenimi%1").arg(i % 37));
+        patient.setFetchType(Data::Patient::CalendarFetch);
+        Data::Appoint entry(quint32(900000 + i), i % 3 ? Monday.addDays(i % Days) : QDate(), patient, quint16(i % 4 ? 1 + i % Doctors : 0));
+        entry.setAppStatusId(10);
+        entry.setAppLength(2);
+        entry.setCreatedDate(QDateTime(Monday, QTime(8, 0)).addSecs(i * 60));
+        entry.setParameter(QStringLiteral("ill0"), i % 5 ? QString() : QStringLiteral("1"));
+        entries << entry;
+    }
+    AppointManager::instance()->receiveAppointList(entries);
+    QTreeView list;
+    CalendarDelegate listDelegate(true, &list, nullptr);
+    list.setModel(&waiting);
+    list.setItemDelegate(&listDelegate);
+    list.setUniformRowHeights(true);
+    list.resize(305, 800);
+    list.show();
+    QStringList keys;
+    for (const Data::Appoint &entry : qAsConst(entries))
+        keys << waiting.sortKey(entry);
+    QStringListModel bareKeys;
+    QListView bareList;
+    bareList.setModel(&bareKeys);
+    bareList.resize(305, 800);
+    bareList.show();
+    QApplication::processEvents();
+    PaintCounter listPaints;
+    PaintCounter barePaints;
+    list.viewport()->installEventFilter(&listPaints);
+    bareList.viewport()->installEventFilter(&barePaints);
+    const auto pair = Bench::medianInTurns(
+        announcements,
+        [&] {
+            static int i = 0;
+            // A shown entry, so that every change is painted.
+            Data::Appoint changed = waiting.appoints().at(i % 15);
+            changed.setAppComment(QStringLiteral("Muudetud %1").arg(i++));
+            AppointManager::instance()->receiveAppoint(changed);
+            // What the view asked to repaint, painted.
+            QApplication::processEvents();
+        },
+        [&] {
+            static int i = 0;
+            keys[i % 15] += QLatin1Char('x');
+            ++i;
+            QStringList sorted = keys;
+            std::sort(sorted.begin(), sorted.end());
+            bareKeys.setStringList(sorted);
+            QApplication::processEvents();
+        });
+
     std::printf("calendar: %d doctors x %d days x %d visits, three tags each (%d on the shown day); %d rows scrolled per pass\n",
                 Doctors, Days, VisitsPerDay, int(calendar.appointments().size()), scrollSteps / 3);
     report("full repaint", repaint, bareRepaint, frames, 3);
     report("scrolling a day row by row", scroll, bareScroll * scrollSteps / qMax(1, bareSteps), scrollSteps, 3);
     report("day change, relay to painted", dayChange, bareDayChange, changes, 2);
+    std::printf("%-40s %9.2f ms per step   bare QListView   %9.2f ms   ratio %.2f (goal <= 2; %d entries listed, %d and %d "
+                "paints)\n",
+                "waiting list, one announcement painted", pair.first, pair.second, pair.first / pair.second, waiting.rowCount(),
+                listPaints.paints, barePaints.paints);
     QApplication::processEvents();
     const int fetches = server.requests(Data::PatientDataType).size() + server.requests(Data::PatientListType).size();
     std::printf("patient look-ups made by the grid: %d\n", fetches);

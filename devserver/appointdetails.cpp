@@ -65,7 +65,10 @@ Data::QuickList quickFacts(DevServer &server, const Data::Request &request)
 
     const QDate day = asked.value(QStringLiteral("firstTime")).toDate();
     if (asked.contains(QStringLiteral("lastVisit"))) {
-        const QDate before = asked.value(QStringLiteral("lastVisit")).toDate();
+        // A null date (the calendar's activation asks so): the last visit before today.
+        QDate before = asked.value(QStringLiteral("lastVisit")).toDate();
+        if (!before.isValid())
+            before = server.now().date();
         for (const Data::Appoint &visit : visits) {
             if (visit.appDate() < before) {
                 facts.insert("lastVisit", visit.appDate());

@@ -6,6 +6,7 @@
 #include "data/stream/response.h"
 #include "devserver/patients.h"
 #include "devserver/reservations.h"
+#include "devserver/slothistory.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -77,8 +78,38 @@ QList<int> requestedDoctors(const Data::Request &request, bool *all)
     return doctors;
 }
 
+// The waiting list's query: "statusIn" (the statuses), "doctors" (0: no doctor), and the dates:
+// "date[allowNull]" takes undated visits, "date[from]"/"date[to]" dated ones in that range.
+Data::AppointList listWaiting(Store &store, const Data::Request &request)
+{
+    bool all = false;
+    const QList<int> doctors = requestedDoctors(request, &all);
+    QList<quint8> statuses = request.parameter(QStringLiteral("statusIn")).value<QList<quint8>>();
+    const bool allowNull = request.parameter(QStringLiteral("date[allowNull]")).toBool();
+    const QDate from = request.parameter(QStringLiteral("date[from]")).toDate();
+    const QDate to = request.parameter(QStringLiteral("date[to]")).toDate();
+    Data::AppointList list;
+    QSqlQuery query(store.database());
+    if (!query.exec(QStringLiteral("SELECT doctor, record FROM appointments WHERE deleted = 0 ORDER BY day, id")))
+        return list;
+    while (query.next()) {
+        if (!all && !doctors.contains(query.value(0).toInt()))
+            continue;
+        const Data::Appoint appoint = readRecord(query.value(1).toByteArray());
+        if (!statuses.contains(appoint.appStatusId()))
+            continue;
+        const QDate day = appoint.appDate();
+        const bool dated = day.isValid() && from.isValid() && to.isValid() && day >= from && day <= to;
+        if ((!day.isValid() && allowNull) || dated)
+            list << withPatient(store, appoint);
+    }
+    return list;
+}
+
 Data::AppointList listAppointments(Store &store, const Data::Request &request)
 {
+    if (request.parameter(QStringLiteral("statusIn")).isValid())
+        return listWaiting(store, request);
     bool all = false;
     const QList<int> doctors = requestedDoctors(request, &all);
     const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
@@ -231,6 +262,7 @@ bool statusChoiceAllowed(const Data::User &user, int from, int to)
 void installAppointments(DevServer &server)
 {
     ensureTable(*server.store());
+    installSlotHistory(server);
     DevServer *self = &server;
     server.setHandler(Data::AppointListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
@@ -264,7 +296,10 @@ void installAppointments(DevServer &server)
             refuse(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
             return;
         }
-        if (pushed.action() == 3 && !statusChoiceAllowed(user, storedStatus, pushed.appStatusId())) {
+        // Paid (5) comes from the payment window for an active or billed visit, not from the dialog's choice.
+        const int wanted = pushed.appStatusId();
+        const bool paid = wanted == 5 && storedStatus >= 2 && storedStatus != 6 && storedStatus != 7;
+        if (pushed.action() == 3 && !paid && !statusChoiceAllowed(user, storedStatus, wanted)) {
             refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
             return;
         }
@@ -280,6 +315,7 @@ void installAppointments(DevServer &server)
         if (appoint.action() == 1)
             appoint.setAppStatusId(6);
         const Data::Appoint stored = withPatient(*self->store(), storeAppointment(*self->store(), appoint));
+        recordSlotHistory(*self->store(), before, stored, user);
         const QVariant value = QVariant::fromValue(stored);
         for (ServerSession *client : self->sessions()) {
             if (client->user().id() != 0)

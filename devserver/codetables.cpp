@@ -484,6 +484,8 @@ Data::SettingList settings()
             Data::Setting(Data::FirmLevel, "Tags/name2", QStringLiteral("Lapsevanem")),
             Data::Setting(Data::FirmLevel, "Tags/color2", QStringLiteral("#64B5F6")),
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
+            // The waiting list beside the calendar.
+            Data::Setting(Data::FirmLevel, "Modules/waitinglist", true),
             // Ordering from the supplier: the firm's username and where order confirmations go.
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),

@@ -20,7 +20,9 @@ void ensureTables(Store &store)
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scheduleProfiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "doctor INTEGER, record BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scheduleRows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "userId INTEGER, clinicId INTEGER, workDate TEXT, workTime TEXT, workType INTEGER)"));
+                              "userId INTEGER, clinicId INTEGER, workDate TEXT, workTime TEXT, workType INTEGER, workText TEXT)"));
+    // Stores made before rows had texts.
+    query.exec(QStringLiteral("ALTER TABLE scheduleRows ADD COLUMN workText TEXT"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS slotNotes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "userId INTEGER, record BLOB)"));
     // Notes start after the demo notes of the code tables.
@@ -301,7 +303,7 @@ Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
 {
     Data::WorkScheduleItemList rows;
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT id, clinicId, workDate, workTime, workType FROM scheduleRows WHERE userId=? "
+    query.prepare(QStringLiteral("SELECT id, clinicId, workDate, workTime, workType, workText FROM scheduleRows WHERE userId=? "
                                  "ORDER BY workDate, workTime"));
     query.addBindValue(doctor);
     query.exec();
@@ -314,6 +316,7 @@ Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
         item.setDate(QDate::fromString(query.value(2).toString(), DateFormat));
         item.setTime(QTime::fromString(query.value(3).toString(), QStringLiteral("hh:mm")));
         item.setType(Data::WorkScheduleItem::Types(query.value(4).toInt()));
+        item.setText(query.value(5).toString());
         rows.append(item);
     }
     return rows;
@@ -378,7 +381,8 @@ void installWorkSchedules(DevServer &server)
 
     const DevServer::Handler noteList = server.handler(Data::WorkScheduleTimeSlotsNotesListType);
     server.setHandler(Data::WorkScheduleTimeSlotsNotesListType, [self, noteList](ServerSession *session, const Data::Request &request) {
-        if (request.action() != 6) {
+        const int action = request.action();
+        if (action != 6 && action != 8) {
             if (noteList)
                 noteList(session, request);
             return;
@@ -392,10 +396,17 @@ void installWorkSchedules(DevServer &server)
         const QDateTime now = self->now();
         Data::WorkScheduleTimeSlotNoteList saved;
         QSet<quint32> users;
+        // A note moved from another doctor leaves that doctor's notes too.
+        const quint32 previousDoctor = request.parameter(QStringLiteral("updDocId")).toUInt();
+        if (action == 6 && previousDoctor != 0)
+            users.insert(previousDoctor);
         QSqlQuery query(store.database());
         for (Data::WorkScheduleTimeSlotNote note : request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>()) {
             const quint32 parent = note.parameters().value(QStringLiteral("parent")).toUInt();
-            if (parent != 0)
+            // A copy ("copyFrom") is always a new note.
+            if (action == 8)
+                note.setId(0);
+            else if (parent != 0)
                 note.setId(parent);
             if (note.id() == 0) {
                 query.exec(QStringLiteral("INSERT INTO slotNotes (userId, record) VALUES(0, '')"));
@@ -415,17 +426,58 @@ void installWorkSchedules(DevServer &server)
             users.insert(note.userId());
         }
         self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(saved)));
-        // Every workstation takes the user's notes as a whole (a push replaces that user's rows).
+        // Every workstation takes the users' notes as a whole (a push replaces those users' rows):
+        // one user by "userId", several by "multiUsers".
+        Data::WorkScheduleTimeSlotNoteList notes;
+        QStringList ids;
         for (quint32 id : qAsConst(users)) {
-            Data::Response push(Data::WorkScheduleTimeSlotsNotesListType, QVariant::fromValue(storedNotes(store, id)));
-            push.setStatus(Data::StatusSuccess);
-            push.setParameter(QStringLiteral("userId"), id);
-            const QVariant value = push.toVariant();
-            for (ServerSession *client : self->sessions()) {
-                if (client->user().id() != 0)
-                    client->send(value);
-            }
+            notes.append(storedNotes(store, id));
+            ids << QString::number(id);
         }
+        Data::Response push(Data::WorkScheduleTimeSlotsNotesListType, QVariant::fromValue(notes));
+        push.setStatus(Data::StatusSuccess);
+        if (users.size() == 1)
+            push.setParameter(QStringLiteral("userId"), *users.constBegin());
+        else
+            push.setParameter(QStringLiteral("multiUsers"), ids);
+        const QVariant value = push.toVariant();
+        for (ServerSession *client : self->sessions()) {
+            if (client->user().id() != 0)
+                client->send(value);
+        }
+    });
+
+    // Work rows a user marked in the calendar (72 with "userId"): stored over the same rows, then
+    // the doctor's rows go to every workstation.
+    server.setPushHandler(Data::WorkScheduleListType, [self](ServerSession *session, const Data::Response &record) {
+        if (session->user().level() == 0)
+            return;
+        Store &store = *self->store();
+        const Data::WorkScheduleItemList items = record.data().value<Data::WorkScheduleItemList>();
+        QSet<quint32> doctors;
+        QSqlQuery query(store.database());
+        store.database().transaction();
+        for (const Data::WorkScheduleItem &item : items) {
+            if (item.userId() == 0 || !item.date().isValid() || !item.time().isValid())
+                continue;
+            query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND workDate=? AND workTime=?"));
+            query.addBindValue(item.userId());
+            query.addBindValue(item.date().toString(DateFormat));
+            query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
+            query.exec();
+            query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType, workText) VALUES(?,?,?,?,?,?)"));
+            query.addBindValue(item.userId());
+            query.addBindValue(item.clinicId());
+            query.addBindValue(item.date().toString(DateFormat));
+            query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
+            query.addBindValue(int(item.type()));
+            query.addBindValue(item.text());
+            query.exec();
+            doctors.insert(item.userId());
+        }
+        store.database().commit();
+        for (quint32 doctor : qAsConst(doctors))
+            pushWorkRows(self, doctor);
     });
 
     server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {

@@ -12,6 +12,8 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/waitinglistwidget.h"
+#include "client/src/calendar/waitinglistmodel.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
@@ -92,6 +94,7 @@ private slots:
     void adminToolBarAt1600();
     void adminOpensSettings();
     void freeSlotSearchShowsThePickedPeriod();
+    void waitingListBesideTheCalendar();
 };
 
 
@@ -553,4 +556,57 @@ void TestMainWindowSession::freeSlotSearchShowsThePickedPeriod()
     QCOMPARE(calendar->calendarModel()->dateAt(cell.column()), date);
     QVERIFY(calendar->viewport()->rect().intersects(calendar->visualRect(cell)));
     server.reset();
+}
+
+void TestMainWindowSession::waitingListBesideTheCalendar()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = servedLinkStart(server, [](DevServerThread *server) {
+        server->installCodeTables();
+        server->installSession();
+        server->run([](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installPatients(server);
+            installSupport(server, std::make_shared<SupportDesk>());
+            installXtee(server);
+            Data::Patient patient;
+            patient.setCommonId(3);
+            Data::Appoint waiting(0, QDate(), patient, 0);
+            waiting.setAppStatusId(10);
+            waiting.setAppLength(2);
+            waiting.setAppComment(QStringLiteral("Valu, helistada"));
+            storeAppointment(store, waiting);
+        });
+    });
+    AppRun run({}, seams, false);
+    QTRY_VERIFY_WITH_TIMEOUT(run->socket()->linkState() == Socket::Connected, 15000);
+    run->login()->setAuthMethod(Data::PasswordAuthMethod);
+    run->socket()->loginWithPassword(QStringLiteral("demo-kati"), "zuvelo");
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    // The demo firm has the waiting list: the panel stands beside the calendar with its context.
+    WaitingListWidget *panel = window->waitingList();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QVERIFY(form->hideWaitingList->isVisibleTo(window));
+    QCOMPARE(panel->model()->dateFrom(), form->calendar->date());
+    QCOMPARE(panel->model()->dateTo(), form->calendar->toDate());
+    QSet<int> shown;
+    for (const QString &id : form->calendar->doctorIds())
+        shown.insert(id.toInt());
+    QCOMPARE(panel->model()->doctors(), shown);
+    QTRY_COMPARE_WITH_TIMEOUT(panel->model()->rowCount(), 1, 15000);
+    QCOMPARE(panel->model()->appoints().first().appComment(), QStringLiteral("Valu, helistada"));
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        window->showNormal();
+        window->resize(1400, 860);
+        QCoreApplication::processEvents();
+        window->grab().save(folder + QStringLiteral("/mainwindowwaitinglist.png"));
+    }
+    form->hideWaitingList->setChecked(true);
+    QVERIFY(!panel->isVisible());
 }

@@ -1171,8 +1171,7 @@ void TestAppointDialog::screenshots()
     const QModelIndex free = calendar.calendarModel()->index(calendar.rowOf(QTime(11, 0)), 0);
     std::unique_ptr<QMenu> onVisit(calendar.contextMenuFor(nine));
     std::unique_ptr<QMenu> onFree(calendar.contextMenuFor(free));
-    QCOMPARE(onVisit->actions().size(), 1);
-    QCOMPARE(onVisit->actions().first()->text(), QStringLiteral("&Kustuta"));
+    QCOMPARE(onVisit->actions().last()->text(), QStringLiteral("&Kustuta"));
     QCOMPARE(onFree->actions().first()->text(), QStringLiteral("Lisa visiit"));
     AppointContextMenu menu(reception.at(QTime(9, 0)), &calendar);
     menu.popup(calendar.mapToGlobal(QPoint(100, 100)));

@@ -10,6 +10,7 @@
 #include "client/src/app/systeminfo.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendarmodel.h"
+#include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -194,8 +195,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     connect(ui.calendar, &Calendar::singleDocFound, this, &MainWindow::selectDocInTree);
 
     ui.hideWaitingList->setChecked(setting("WaitingList/hide", 2, false).toBool());
-    // The waiting list is a module of its own that this program does not have yet: off.
-    ui.hideWaitingList->hide();
+    if (!setting("Modules/waitinglist", 0, false).toBool())
+        ui.hideWaitingList->hide();
 
     // The menus hanging from tool-bar actions reach the dispatcher through their own actions.
     auto *more = new QMenu();
@@ -234,6 +235,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     ui.gridLayout->addWidget(m_linkState, 0, 0);
     ui.gridLayout->addWidget(ui.calendar, 1, 0);
     ui.gridLayout->addWidget(ui.xrayPollerPlaceholderWidget, 2, 0);
+    if (setting("Modules/waitinglist", 0, false).toBool()) {
+        m_waitingList = new WaitingListWidget(ui.centralwidget);
+        m_waitingList->setObjectName(QStringLiteral("waitingList"));
+        m_waitingList->setFixedWidth(260);
+        ui.gridLayout->addWidget(m_waitingList, 1, 1);
+        m_waitingList->setVisible(!ui.hideWaitingList->isChecked());
+    }
     KeptChoice::keep(ui.comboClinicId);
 
     // The support windows of this program; the other subsystems register theirs.
@@ -248,16 +256,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
     });
 
-    // Schedule rows the server pushes reach the local tables, then the grid.
-    auto *schedules = new ScheduleRelay(nullptr, this);
-    connect(schedules, &ScheduleRelay::workListChanged, this, [this] {
-        ui.calendar->calendarModel()->loadWorkList();
-        ui.calendar->restoreSpans();
-    });
-    connect(schedules, &ScheduleRelay::timeSlotsChanged, this, [this](int type) {
-        ui.calendar->calendarModel()->loadTimeSlots(type);
-        ui.calendar->restoreSpans();
-    });
+    // Schedule rows the server pushes reach the local tables and the grid through the calendar.
 }
 
 MainWindow::~MainWindow() = default;
@@ -451,6 +450,8 @@ bool MainWindow::loadSession()
     const bool conceal = setting("Calendar/concealPatients", 2, false).toBool();
     ui.concealPatients->setChecked(conceal);
     ui.calendar->setConcealPatients(conceal);
+    if (m_waitingList)
+        m_waitingList->setConcealPatients(conceal);
     storeValue("Calendar/concealPatients", ui.concealPatients->isChecked(), 2);
     m_selectedGroup = quint16(setting("Calendar/selectedGroup", 2, 0).toInt());
     m_collapsedGroups = setting("Calendar/collapsedGroups", 2, QString()).toString().split(QLatin1Char(','));
@@ -1059,6 +1060,14 @@ void MainWindow::setCalendarDoctors()
     storeValue("Calendar/visibleinterval", interval, 2);
     std::stable_sort(users.begin(), users.end(), byName);
     ui.calendar->doctorsChanged(users, ids.size() == 1, ids);
+    if (m_waitingList) {
+        QList<int> doctorIds;
+        for (const QString &id : qAsConst(ids))
+            doctorIds << id.toInt();
+        m_waitingList->setDoctorIds(doctorIds);
+        m_waitingList->setDoctorId(doctorIds.isEmpty() ? 0 : doctorIds.first());
+        m_waitingList->setFilterByDoctors(false);
+    }
     setDateMW(ui.schedulerCalendar->selectedDate());
 }
 
@@ -1079,6 +1088,8 @@ void MainWindow::setSchedulerDate()
 void MainWindow::setDateMW(const QDate &date)
 {
     ui.calendar->setDateCalendar(date);
+    if (m_waitingList)
+        m_waitingList->setDateRange(date, ui.calendar->toDate());
     QVariantMap parameters;
     parameters.insert(QStringLiteral("patientFetchType"), 3);
     parameters.insert(QStringLiteral("fromDate"), date);
@@ -1248,6 +1259,8 @@ void MainWindow::groupDoctorsTreeView_clicked(const QModelIndex &index)
     if (QStandardItemDoctors *item = treeItem(parent.isValid() ? parent : index))
         m_selectedGroup = item->group();
     m_lastTreeIndex = index;
+    if (m_waitingList)
+        m_waitingList->setFilterByDoctors(index.isValid());
 }
 
 void MainWindow::on_groupDoctorsTreeView_collapsed(const QModelIndex &index)
@@ -1276,12 +1289,16 @@ void MainWindow::on_hideDoctors_toggled(bool checked)
 void MainWindow::on_concealPatients_clicked()
 {
     ui.calendar->setConcealPatients(ui.concealPatients->isChecked());
+    if (m_waitingList)
+        m_waitingList->setConcealPatients(ui.concealPatients->isChecked());
     storeValue("Calendar/concealPatients", ui.concealPatients->isChecked(), 2);
 }
 
 void MainWindow::on_hideWaitingList_stateChanged(int state)
 {
     storeValue("WaitingList/hide", state == 2, 2);
+    if (m_waitingList)
+        m_waitingList->setVisible(state != 2);
 }
 
 void MainWindow::selectDefaultTreeItem()

@@ -17,6 +17,7 @@
 
 class DoctorsTreeModel;
 class LinkStateBar;
+class WaitingListWidget;
 class PatientListView;
 class QStandardItemDoctors;
 class SearchPatient;
@@ -107,6 +108,7 @@ public:
     // A notice for the tray; shown in the window itself when the desktop has no tray.
     void notify(const QString &title, const QString &text, int msecs);
     LinkStateBar *linkStateBar() const { return m_linkState; }
+    WaitingListWidget *waitingList() const { return m_waitingList; }
 
 signals:
     void doctorsChanged(const Data::UserList &list, bool weekView);
@@ -198,6 +200,8 @@ private:
     QList<QAction *> m_codedActions;
     int m_sessionLoads = 0;
     LinkStateBar *m_linkState = nullptr;
+    // The waiting list beside the calendar; none without "Modules/waitinglist".
+    WaitingListWidget *m_waitingList = nullptr;
     // The clinic shown, and the user of the last session load.
     quint16 m_clinicId = 0;
     qint32 m_sessionUserId = 0;

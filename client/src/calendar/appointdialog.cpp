@@ -441,10 +441,25 @@ void AppointDialog::loadCodeLists()
         view->setModelColumn(1);
 
     ui->inputAppStatus->clear();
+    for (const StatusChoice &choice : statusChoices(m_appoint.appStatusId(), m_waitingList)) {
+        auto *item = new QListWidgetItem(choice.name, ui->inputAppStatus);
+        item->setData(Qt::UserRole, choice.code);
+        if (choice.waiting)
+            item->setIcon(QIcon(QPixmap(QStringLiteral(":/calendar/images/clock_16x16.png"))
+                                    .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        else
+            item->setIcon(colourIcon(choice.colour));
+    }
+    if (ui->inputAppStatus->count() == 1)
+        ui->inputAppStatus->setCurrentRow(0);
+}
+
+QList<AppointDialog::StatusChoice> AppointDialog::statusChoices(int status, bool waitingList)
+{
+    QList<StatusChoice> choices;
     const quint32 level = Socket::user().level();
     const bool any = ((level & 4) && setting("Calendar/managerChangeVisitStatus").toBool())
         || ((level & 1) && setting("Calendar/receptionChangeVisitStatus").toBool()) || (level & 0x40);
-    const int status = m_appoint.appStatusId();
     QSqlQuery group;
     group.prepare(QStringLiteral("SELECT `desc4` FROM appStatus WHERE `code`=?"));
     group.addBindValue(status);
@@ -464,24 +479,18 @@ void AppointDialog::loadCodeLists()
         if (rows.exec()) {
             while (rows.next()) {
                 const int code = rows.value(QStringLiteral("code")).toInt();
-                if (code == 10 && !m_waitingList)
+                if (code == 10 && !waitingList)
                     continue;
                 if (status == 10 && code != 10)
                     continue;
-                auto *item = new QListWidgetItem(rows.value(QStringLiteral("desc2")).toString(), ui->inputAppStatus);
-                item->setData(Qt::UserRole, code);
-                item->setIcon(colourIcon(QColor(Calendar::statusColor(code, rows.value(QStringLiteral("desc3")).toString()))));
+                choices.append({code, rows.value(QStringLiteral("desc2")).toString(),
+                                QColor(Calendar::statusColor(code, rows.value(QStringLiteral("desc3")).toString())), false});
             }
         }
     }
-    if (status == 0 || status == 1 || status == 7) {
-        auto *item = new QListWidgetItem(tr("Ootel"), ui->inputAppStatus);
-        item->setData(Qt::UserRole, 0);
-        item->setIcon(QIcon(QPixmap(QStringLiteral(":/calendar/images/clock_16x16.png"))
-                                .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-    if (ui->inputAppStatus->count() == 1)
-        ui->inputAppStatus->setCurrentRow(0);
+    if (status == 0 || status == 1 || status == 7)
+        choices.append({0, tr("Ootel"), QColor(), true});
+    return choices;
 }
 
 // ---- derived choices ----

@@ -13,6 +13,7 @@
 #include "data/stream/response.h"
 
 #include <QButtonGroup>
+#include <QColor>
 #include <QModelIndex>
 #include <QPointer>
 
@@ -29,6 +30,18 @@ class AppointDialog : public PersistentDialog
     Q_OBJECT
 
 public:
+    // A status the dialog offers a user for a visit: its code, name, colour; `waiting` is the
+    // "Ootel" entry offered for booked, waiting and missed visits.
+    struct StatusChoice
+    {
+        int code;
+        QString name;
+        QColor colour;
+        bool waiting;
+    };
+    // The statuses the dialog offers the signed-in user for a visit in `status`.
+    static QList<StatusChoice> statusChoices(int status, bool waitingList);
+
     explicit AppointDialog(QWidget *parent = nullptr);
     ~AppointDialog() override;
 

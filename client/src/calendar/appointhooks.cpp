@@ -34,4 +34,21 @@ void AppointHooks::install(const AppointHooks &given)
         h.benefitWidget = given.benefitWidget;
     if (given.loadBenefit)
         h.loadBenefit = given.loadBenefit;
+    if (given.payBills)
+        h.payBills = given.payBills;
+    if (given.billEditor)
+        h.billEditor = given.billEditor;
+    if (given.codePrice)
+        h.codePrice = given.codePrice;
+    if (given.radiologyStudy)
+        h.radiologyStudy = given.radiologyStudy;
+    if (given.notifyUser)
+        h.notifyUser = given.notifyUser;
+    if (given.healthRecords)
+        h.healthRecords = given.healthRecords;
+}
+
+void AppointHooks::clear()
+{
+    hooks() = AppointHooks();
 }

@@ -7,6 +7,7 @@
 // The insured-status query and the visit-fee box come from PatientInsurance.
 
 #include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/image.h"
 #include "data/records/patient.h"
 
@@ -42,7 +43,28 @@ struct AppointHooks
                        const std::function<void(double ravi, double prot, const QByteArray &type)> &limits)>
         loadBenefit;
 
+    // The payment window of a visit's bills, run modally; `billPaid` gets the visit and the ids of
+    // the bills paid in it.
+    std::function<void(QWidget *parent, const Data::Appoint &appoint,
+                       const std::function<void(const Data::Appoint &appoint, const QList<int> &billsPaid)> &billPaid)>
+        payBills;
+    // The bill editor for a visit, run modally with the rows added to the bill; the bill as it was
+    // left (a saved bill has its patient). `salesBill`: the sales bill of the calendar's menu.
+    std::function<Data::Bill(QWidget *parent, const Data::Appoint &appoint, const Data::Bill &bill, bool salesBill,
+                             const Data::BillRowList &rows)>
+        billEditor;
+    // The clinic price of a price-list code on a date (0 when it has none).
+    std::function<double(const QByteArray &code, int clinicId, const QDate &date)> codePrice;
+    // The radiology study order of a visit, run modally.
+    std::function<void(const Data::Appoint &appoint)> radiologyStudy;
+    // The editor of a notification about a patient to a user, opened window-modal.
+    std::function<void(QWidget *parent, uint patientId, int receiverId)> notifyUser;
+    // The national health-record window's digital-referral query for a patient, run modally.
+    std::function<void(QWidget *parent, const Data::Patient &patient)> healthRecords;
+
     static const AppointHooks &installed();
     // Parts left empty stay unset.
     static void install(const AppointHooks &hooks);
+    // Unsets every hook (the areas that set them are gone).
+    static void clear();
 };

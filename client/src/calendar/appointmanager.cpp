@@ -22,6 +22,11 @@ AppointManager *AppointManager::instance()
     return manager;
 }
 
+Socket *AppointManager::link() const
+{
+    return m_link.data();
+}
+
 void AppointManager::bind(Socket *link)
 {
     if (m_link)

@@ -27,6 +27,8 @@ public:
 
     // The relay of the program's link (Socket::instance), made on first use.
     static AppointManager *instance();
+    // The link this relay writes to and loads from.
+    Socket *link() const;
 
     // Request 2 with the map as its whole parameter map; the list comes back through the
     // future and is announced once.

@@ -41,8 +41,31 @@ Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarMo
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setMinimumSectionSize(1);
     m_hintLabel = new QLabel(viewport());
-    m_hintLabel->setStyleSheet(QStringLiteral("background: #ffffe0; border: 1px solid gray; padding: 2px;"));
+    m_hintLabel->setObjectName(QStringLiteral("actionHint"));
+    m_hintLabel->setAlignment(Qt::AlignCenter);
+    m_hintLabel->setFrameShape(QFrame::NoFrame);
+    m_hintLabel->setStyleSheet(QStringLiteral(
+        "background: white; font-weight: bold; border: 1px solid black; color: black; border-radius: 4px; padding:4px;"));
     m_hintLabel->hide();
+    m_v2enabled = Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool();
+    m_v2fixedSize = Socket::value("WorkSchedule/v2fixedSize", Data::FirmLevel, false).toBool();
+    m_offScheduleApps = Socket::value("WorkSchedule/offScheduleApps", Data::FirmLevel, true).toBool();
+    if (fixedWorkBlocks())
+        m_model->setBlockFitter([this](QModelIndex &start, QModelIndex &end) { return fitToWorkBlock(start, end, m_offScheduleApps); });
+    // Visits are dragged within the grid and to and from the waiting list; drops from elsewhere
+    // (another program included) are refused in dragEnterEvent.
+    setProperty(AppointDragSource, true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    viewport()->setMouseTracking(true);
+    if (Socket *link = Socket::instance()) {
+        connect(link, &Socket::receivedWorkList, this, &Calendar::refreshWorkList, Qt::QueuedConnection);
+        connect(link, &Socket::receivedTimeSlotList, this, &Calendar::refreshTimeSlots, Qt::QueuedConnection);
+    }
     m_date = QDate::currentDate();
     m_useRooms = Socket::value("Calendar/useRooms", Data::FirmLevel, false).toBool();
     m_model->setShowRooms(m_useRooms);
@@ -343,24 +366,97 @@ void Calendar::cancelPendingAction()
         viewport()->unsetCursor();
         emit setVisitCursor(QString());
     }
-    m_pendingAction = 0;
     pendingPatient = Data::Patient();
     addVisitMode = false;
+    m_sourceIndex = QModelIndex();
+    if (m_resizeIndex.isValid()) {
+        const Data::Appoint resized = m_model->appointAt(m_resizeIndex, false, QDate(), 0);
+        if (resized.appId() != 0)
+            setSpanIfChanged(m_resizeIndex.row(), m_resizeIndex.column(), m_model->rowsOf(resized), 1);
+        m_resizeIndex = QModelIndex();
+    }
     m_hintLabel->hide();
+    m_clipAppoint = Data::Appoint();
+    m_clipNote = Data::WorkScheduleTimeSlotNote();
+    m_pendingAction = 0;
     clearSelection();
+}
+
+QString Calendar::actionHintText() const
+{
+    const QModelIndex hovered = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    if (!hovered.isValid())
+        return m_hintLabel->text();
+    const QString time = m_model->rowTime(hovered.row()).toString(QStringLiteral("hh:mm"));
+    const QString doctor = doctorAt(m_sourceIndex.isValid() ? m_sourceIndex.column() : hovered.column()).displayName(false);
+    if (addVisitMode && pendingPatient.id() != 0)
+        return tr("Vali visiidi algus: ") + doctorAt(hovered.column()).displayName(false) + QLatin1Char(' ') + time + QStringLiteral(" - ")
+            + pendingPatient.fullName(false);
+    switch (m_pendingAction) {
+    case 2:
+    case 3:
+        if (m_clipNote.id() == 0)
+            return (m_pendingAction == 2 ? tr("Visiidi liigutamine: ") : tr("Visiidi kopeerimine: ")) + doctor + QLatin1Char(' ') + time
+                + QStringLiteral(" - ") + m_clipAppoint.appPat().fullName(false);
+        return (m_pendingAction == 2 ? tr("Knopka liigutamine: ") : tr("Knopka kopeerimine: ")) + doctor + QLatin1Char(' ') + time;
+    case 4:
+        return tr("Vali visiidi lõpp: ") + m_model->rowTime(m_resizeIndex.row()).toString(QStringLiteral("hh:mm")) + QStringLiteral(" - ")
+            + time;
+    default: {
+        QString text = QStringLiteral("%1 %2").arg(
+            m_weekView ? m_model->dateAt(hovered.column()).toString(QStringLiteral("dd.MMM")) : doctorAt(hovered.column()).displayName(false),
+            time);
+        const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(hovered);
+        if (note.id() != 0 && !note.note().isEmpty())
+            text += QStringLiteral("\n%1").arg(note.note());
+        return text;
+    }
+    }
 }
 
 void Calendar::showActionHint(const QString &text)
 {
-    m_hintLabel->setText(text);
+    if (m_pendingAction == 0 && !addVisitMode && text.isEmpty()) {
+        m_hintLabel->hide();
+        return;
+    }
+    m_hintLabel->setText(text.isEmpty() ? actionHintText() : text);
     m_hintLabel->adjustSize();
-    m_hintLabel->setVisible(!text.isEmpty());
+    m_hintLabel->setMinimumWidth(6 * m_hintLabel->text().size());
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos()) + QPoint(70, 20);
+    m_hintLabel->move(at);
+    m_hintLabel->setVisible(!m_hintLabel->text().isEmpty());
+    m_hintLabel->raise();
 }
 
 void Calendar::on_this_clicked(const QModelIndex &index)
 {
     if (m_weekView && !m_doctors.isEmpty())
         emit singleDocFound(m_doctors.first());
+    if (m_pendingAction == 4) {
+        finishResize(index);
+        return;
+    }
+    if (m_clipNote.id() != 0 && m_model->slotNoteAt(index).id() == 0) {
+        pasteTimeSlotNote();
+        m_pendingAction = 0;
+        return;
+    }
+    if (m_clipAppoint.appId() != 0 && !cellHoldsVisitOrNote(index)) {
+        const QDate date = m_model->dateAt(index.column());
+        const QDate now = today();
+        if (date < now
+            && Questions::ask(this, tr("Visiidi salvestamine"),
+                              tr("Soovite lisada visiiti kuupäevale \"%1\", mis oli \"%2\" päev(a) tagasi.\nKas olete kindel, et soovite seda teha?")
+                                  .arg(date.toString(QStringLiteral("dd.MM.yyyy")))
+                                  .arg(date.daysTo(now)),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        pasteApp();
+        m_pendingAction = 0;
+        return;
+    }
     if (addVisitMode && pendingPatient.id() != 0 && index.isValid() && !cellHoldsVisitOrNote(index))
         bookVisit(pendingPatient, index, m_endIndex);
 }
@@ -526,16 +622,62 @@ QMenu *Calendar::contextMenuFor(const QModelIndex &cell)
         return menu;
     const Data::Appoint appoint = m_model->appointAt(cell, false, QDate(), 0);
     if (appoint.appId() == 0) {
-        if (m_model->slotNoteAt(cell).id() == 0)
+        const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(cell);
+        if (note.id() == 0) {
             connect(menu->addAction(QIcon(QStringLiteral(":/images/images/add_16x16.png")), tr("Lisa visiit")), &QAction::triggered,
                     this, &Calendar::addApp);
+        } else {
+            connect(menu->addAction(QIcon(QStringLiteral(":/images/images/cut_16x16.png")), tr("&Liiguta")), &QAction::triggered, this,
+                    &Calendar::cutTimeSlotNote);
+            connect(menu->addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopee&ri")), &QAction::triggered, this,
+                    &Calendar::copyTimeSlotNote);
+        }
+        connect(menu->addAction(tr("&Näita ajalugu")), &QAction::triggered, this, &Calendar::showSlotHistory);
         return menu;
+    }
+    addVisitMenuEntries(menu, appoint);
+    return menu;
+}
+
+void Calendar::addVisitMenuEntries(QMenu *menu, const Data::Appoint &appoint)
+{
+    const AppointHooks &hooks = AppointHooks::installed();
+    const auto add = [this, menu](const QString &text, const char *icon, void (Calendar::*slot)(), bool enabled = true) {
+        QAction *action = icon ? menu->addAction(QIcon(QStringLiteral(":/images/images/%1_16x16.png").arg(QLatin1String(icon))), text)
+                               : menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const bool patient = appoint.patientId() != 0;
+    if (patient) {
+        add(tr("&Kliendi andmed"), "user1", &Calendar::openPatientCard);
+        add(tr("&Ravikaart"), "tooth_form", &Calendar::openToothCard, bool(hooks.openToothDialog));
+        add(tr("Ava &ravikaart aktiivsena"), nullptr, &Calendar::toothInfoWithActivate, bool(hooks.openToothDialog));
+        menu->addSeparator();
+    }
+    add(tr("&Liiguta"), "cut", &Calendar::cutApp);
+    add(tr("Kopee&ri"), "copy", &Calendar::copyApp);
+    add(tr("Muuda pikkust"), "resize", &Calendar::resizeApp);
+    add(tr("Poolita aeg"), nullptr, &Calendar::splitSlot);
+    if (patient)
+        menu->addMenu(statusMenu(appoint, menu));
+    add(tr("&Näita ajalugu"), nullptr, &Calendar::showSlotHistory);
+    menu->addSeparator();
+    if (patient) {
+        add(tr("Arve tasumine"), nullptr, &Calendar::payApp, bool(hooks.payBills));
+        if (Socket::value("Bills/showQuick", Data::FirmLevel, false).toBool())
+            add(tr("Müügiarve"), nullptr, &Calendar::quickBill, bool(hooks.billEditor));
+        add(tr("Prindi visiidi teatis"), nullptr, &Calendar::printNotice, hooks.documents && hooks.print);
+        add(tr("Saada SMS/e-mail"), "mail_add", &Calendar::sendSMS, bool(hooks.messagePanel));
+        add(tr("Saada arstile teade"), nullptr, &Calendar::sendMessageToDoctor, bool(hooks.notifyUser));
+        if (Socket::value("Allow/regEtervis", Data::FirmLevel, false).toBool())
+            add(tr("&Digisaatekirjade päring"), nullptr, &Calendar::showEtervis, bool(hooks.healthRecords));
+        add(tr("Telli radioloogiline &uuring"), nullptr, &Calendar::radiologyStudy, bool(hooks.radiologyStudy));
     }
     const int status = appoint.appStatusId();
     if (status == 0 || status == 1 || status == 10)
-        connect(menu->addAction(QIcon(QStringLiteral(":/images/images/delete_16x16.png")), tr("&Kustuta")), &QAction::triggered, this,
-                &Calendar::deleteApp);
-    return menu;
+        add(tr("&Kustuta"), "delete", &Calendar::deleteApp);
 }
 
 bool Calendar::cellHoldsVisitOrNote(const QModelIndex &index) const
@@ -557,7 +699,8 @@ void Calendar::mousePressEvent(QMouseEvent *event)
         return;
     }
     const Data::Appoint appoint = m_model->appointAt(cell, false, QDate(), 0);
-    if (appoint.appId() == 0 || (event->button() == Qt::LeftButton && appoint.appStatusId() != 0 && appoint.appStatusId() != 1))
+    if (appoint.appId() == 0 || (event->button() == Qt::LeftButton && appoint.appStatusId() != 0 && appoint.appStatusId() != 1)
+        || m_pendingAction == 4)
         m_pressIndex = cell;
     QTableView::mousePressEvent(event);
 }
@@ -569,6 +712,9 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
         if (cell.isValid() && cell.column() == m_pressIndex.column())
             m_endIndex = cell;
         showActionHint(QString());
+    } else if (m_pendingAction != 0 || addVisitMode) {
+        // The hint follows the pointer while a move, copy, length or booking waits for its click.
+        showActionHint(QString());
     }
     QTableView::mouseMoveEvent(event);
 }
@@ -576,8 +722,14 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
+    if (m_pendingAction == 4 && m_pressButton == Qt::LeftButton) {
+        // The visit's own rows are shown one by one while its end is chosen.
+        on_this_clicked(m_pressIndex);
+        cancelPendingAction();
+        return;
+    }
     const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(m_pressIndex);
-    if (m_pressButton == Qt::LeftButton && note.id() != 0 && CalendarSchedules::installed().openNote) {
+    if (m_pressButton == Qt::LeftButton && note.id() != 0 && m_pendingAction == 0 && CalendarSchedules::installed().openNote) {
         CalendarSchedules::installed().openNote(this, note);
         return;
     }
@@ -590,6 +742,61 @@ void Calendar::mouseReleaseEvent(QMouseEvent *event)
         if (m_pendingAction != 6 && !addVisitMode)
             cancelPendingAction();
     }
+}
+
+void Calendar::openPatientCard()
+{
+    patInfo(false, false);
+}
+
+void Calendar::openToothCard()
+{
+    toothInfo(true);
+}
+
+void Calendar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && (m_pendingAction != 0 || addVisitMode)) {
+        cancelPendingAction();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+namespace {
+// Visits are taken only from the program's own grids and waiting lists.
+bool ownSource(const QDropEvent *event)
+{
+    return event->source() && event->source()->property(AppointDragSource).toBool();
+}
+} // namespace
+
+void Calendar::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!ownSource(event) || Socket::user().level() == 0) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragEnterEvent(event);
+}
+
+void Calendar::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!ownSource(event)) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragMoveEvent(event);
+}
+
+void Calendar::dropEvent(QDropEvent *event)
+{
+    if (!ownSource(event)) {
+        event->ignore();
+        return;
+    }
+    QTableView::dropEvent(event);
 }
 
 void Calendar::contextMenuEvent(QContextMenuEvent *event)

@@ -9,6 +9,8 @@
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/records/user.h"
+#include "data/records/workschedule.h"
+#include "data/stream/response.h"
 
 #include <QCalendarWidget>
 #include <QColor>
@@ -83,6 +85,30 @@ public:
     // The reasons for deleting a visit, from the local table appDReasons.
     QMap<int, QString> deleteReasons() const { return m_deleteReasons; }
     QModelIndex pressIndex() const { return m_pressIndex; }
+    QModelIndex endIndex() const { return m_endIndex; }
+    // Where the next click acts (tests and the main window set it as a click would).
+    void setPressRange(const QModelIndex &press, const QModelIndex &end)
+    {
+        m_pressIndex = press;
+        m_endIndex = end;
+    }
+    void setContextIndex(const QModelIndex &cell) { m_contextIndex = cell; }
+    int pendingAction() const { return m_pendingAction; }
+    Data::Appoint clipAppoint() const { return m_clipAppoint; }
+    Data::WorkScheduleTimeSlotNote clipNote() const { return m_clipNote; }
+    QString actionHintText() const;
+
+    // Widens start..end of one column to a whole work block (fixed-size blocks) or to the free
+    // rows below; false: refused (a cell without schedule where none may be booked), told to the
+    // user.
+    bool fitToWorkBlock(QModelIndex &start, QModelIndex &end, bool allowOffSchedule);
+    bool fixedWorkBlocks() const { return m_v2enabled && m_v2fixedSize; }
+    bool v2Schedules() const { return m_v2enabled; }
+    bool offScheduleApps() const { return m_offScheduleApps; }
+    // The debt warning of an activation ("Patient/Validation/dept").
+    void warnPatientDebt(uint patientId);
+    // The status submenu of a visit: what the visit dialog would offer this user for it.
+    QMenu *statusMenu(const Data::Appoint &appoint, QWidget *parent);
 
     // The main window's add-visit: the next click (or drag over free cells of one column) books
     // a visit of this patient.
@@ -119,6 +145,41 @@ public slots:
     void updateSatSunVisibility();
     void timerSlot();
 
+    // Move and copy: the visit or note of the command cell waits for the next click.
+    void cutApp();
+    void copyApp();
+    void cutTimeSlotNote();
+    void copyTimeSlotNote();
+    // Puts the waiting visit or note at the press cell (the click handler calls them).
+    void pasteApp();
+    void pasteTimeSlotNote();
+    // The next click in the visit's column sets its last row.
+    void resizeApp();
+    void resizeTimeSlotNote();
+    bool statusChanged(QAction *action);
+    void toothInfoWithActivate();
+    // Schedule pushes: the local tables first, the grid when it shows an affected doctor.
+    void refreshTimeSlots(const Data::Response &response);
+    void refreshWorkList(const Data::Response &response);
+    void splitSlot();
+    void showSlotHistory();
+    void payApp();
+    void updateBillAppStatus(const Data::Appoint &appoint, const QList<int> &billsPaid);
+    void quickBill();
+    Data::Patient patInfo(bool extended = false, bool edit = false);
+    void toothInfo(bool useContextIndex = true);
+    void printNotice();
+    void radiologyStudy();
+    void sendMessageToDoctor();
+    void sendSMS();
+    void showEtervis();
+    void showSimpleError(const QString &message, const QString &title = QString());
+    // Marks rows start..end of one column as work time of a type and text, and saves them (72).
+    void markSpecificWorkSchedule(const QModelIndex &start, const QModelIndex &end, const QString &typeText,
+                                  Data::WorkScheduleItem::Types type);
+    // The treatment-card record of a missed visit (17).
+    void addToothVisitRecord(const Data::Appoint &appoint);
+
 signals:
     void showMessage(const QString &text, const Data::Appoint &appoint);
     void setVisitCursor(const QString &text);
@@ -131,6 +192,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void openPatientCard();
+    void openToothCard();
 
 private:
     void applyColumnVisibility(const QVector<bool> &visible);
@@ -139,6 +208,19 @@ private:
     void visitClicked(const QModelIndex &index);
     // The context menu's cell when the current cell is the top-left one, else the current cell.
     QModelIndex commandCell() const;
+    // Today by the server's clock.
+    QDate today() const;
+    // The visit of a cell as the commands take it.
+    Data::Appoint visitAt(const QModelIndex &cell) const;
+    void startClip(bool move);
+    void startNoteClip(bool move);
+    void restorePointer();
+    // The resize's end chosen by a click in the visit's column.
+    void finishResize(const QModelIndex &index);
+    // Saves a visit's new status past the relay (shown here, then pushed).
+    void pushVisit(Data::Appoint appoint, int status, int action);
+    bool activate(Data::Appoint &appoint);
+    void addVisitMenuEntries(QMenu *menu, const Data::Appoint &appoint);
 
     CalendarModel *m_model;
     CalendarDelegate *m_delegate;
@@ -155,6 +237,14 @@ private:
     QModelIndex m_pressIndex;
     QModelIndex m_endIndex;
     QModelIndex m_contextIndex;
+    QModelIndex m_sourceIndex;
+    QModelIndex m_resizeIndex;
+    Data::Appoint m_clipAppoint;
+    Data::WorkScheduleTimeSlotNote m_clipNote;
+    bool m_v2enabled = false;
+    bool m_v2fixedSize = false;
+    bool m_offScheduleApps = true;
+    QList<int> m_workTypes{2, 4, 7};
     QMap<int, QString> m_deleteReasons;
     AppointDialog *m_dialog = nullptr;
 };

@@ -9,7 +9,14 @@
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/patients/patientlistmodel.h"
 
+#include "client/src/kit/questions.h"
+#include "client/src/messaging/reminderrules.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
 #include <QBrush>
+#include <QDataStream>
+#include <QMimeData>
 #include <QColor>
 #include <QFont>
 #include <QLocale>
@@ -56,7 +63,8 @@ QString wrapped(const QString &comment)
 CalendarModel::CalendarModel(QObject *parent, AppointManager *relay) : QAbstractTableModel(parent)
 {
     readGeometry();
-    connect(relay ? relay : AppointManager::instance(), &AppointManager::appointListChanged, this, &CalendarModel::appointListChanged);
+    m_relay = relay ? relay : AppointManager::instance();
+    connect(m_relay, &AppointManager::appointListChanged, this, &CalendarModel::appointListChanged);
     if (PatientListModel *patients = PatientListModel::shared())
         connect(patients, &PatientListModel::patientChanged, this, &CalendarModel::updatePatient);
 }
@@ -313,6 +321,141 @@ bool CalendarModel::setItemData(const QModelIndex &index, const QMap<int, QVaria
         return true;
     }
     return QAbstractTableModel::setItemData(index, roles);
+}
+
+// ---- drag and drop ----
+
+const char *const CalendarModel::AppointMime = "application/vnd.appoint";
+const char *const CalendarModel::WaitingAppointMime = "application/vnd.waitingAppoint";
+
+QStringList CalendarModel::mimeTypes() const
+{
+    return {QString::fromLatin1(AppointMime), QString::fromLatin1(WaitingAppointMime)};
+}
+
+Qt::DropActions CalendarModel::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+Qt::DropActions CalendarModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+QMimeData *CalendarModel::mimeData(const QModelIndexList &indexes) const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (const QModelIndex &index : indexes) {
+        if (!index.isValid())
+            continue;
+        stream << qint32(index.row()) << qint32(index.column()) << m_apps.value(cellOf(index));
+    }
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(AppointMime), bytes);
+    return data;
+}
+
+bool CalendarModel::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int column, const QModelIndex &parent) const
+{
+    if (!data || (!data->hasFormat(QString::fromLatin1(AppointMime)) && !data->hasFormat(QString::fromLatin1(WaitingAppointMime))))
+        return false;
+    return column <= 0 && parent.isValid() && m_apps.value(cellOf(parent)).appId() == 0;
+}
+
+bool CalendarModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int, int column, const QModelIndex &parent)
+{
+    if (!data || (parent.isValid() && m_apps.value(cellOf(parent)).appId() != 0))
+        return false;
+    const bool fromGrid = data->hasFormat(QString::fromLatin1(AppointMime));
+    const bool fromWaiting = data->hasFormat(QString::fromLatin1(WaitingAppointMime));
+    if (!fromGrid && !fromWaiting)
+        return false;
+    if (action == Qt::IgnoreAction)
+        return true;
+    if (column > 0 || !parent.isValid())
+        return false;
+    QByteArray bytes = data->data(QString::fromLatin1(fromGrid ? AppointMime : WaitingAppointMime));
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    Data::Appoint appoint;
+    qint32 row = 0;
+    qint32 sourceColumn = 0;
+    if (fromGrid)
+        stream >> row >> sourceColumn >> appoint;
+    else
+        stream >> appoint >> row;
+    if (stream.status() != QDataStream::Ok || appoint.patientId() == 0)
+        return false;
+    QModelIndex target = parent;
+    for (int r = target.row() + 1; r < target.row() + rowsOf(appoint); ++r) {
+        const Data::Appoint other = m_apps.value(cell(r, target.column()));
+        if (other.appId() == 0 || other.appId() == appoint.appId())
+            continue;
+        const bool v2 = Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool();
+        const int last = v2 ? target.row() : r - 1;
+        if (!rowTime(last).isValid())
+            return false;
+        if (Socket::value("Calendar/warnAppChange", Data::FirmLevel, false).toBool()
+            && Questions::ask(nullptr, tr("Visiidi liigutamine"),
+                              tr("Valitud asukohas ei ole piisavalt vaba aega antud visiidi mahutamiseks. Visiidi kestvus muudetakse "
+                                 "minimaalseks.\nKas soovite jätkata?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return false;
+        appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(target.row(), last, m_ratio), 255)));
+        break;
+    }
+    if (m_fitBlock) {
+        QModelIndex start = target;
+        QModelIndex end = target;
+        if (!m_fitBlock(start, end))
+            return false;
+        if (rowTime(end.row()).isValid() && start.isValid()) {
+            target = start;
+            appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(start.row(), end.row(), m_ratio), 255)));
+        }
+    }
+    if (Model::instance()) {
+        const Data::Patient patient = Model::instance()->patientListModel()->patient(uint(appoint.patientId()), 2);
+        if (patient.id() != 0)
+            appoint.setAppPat(patient);
+    }
+    const int before = appoint.appStatusId();
+    appoint.setAppStart(rowTime(target.row()));
+    appoint.setAppDoc(quint16(doctorAt(target.column()).id()));
+    appoint.setAppDate(dateAt(target.column()));
+    // Against the server's clock, date and time together: a visit placed at or before now is active.
+    appoint.setAppStatusId(QDateTime(appoint.appDate(), appoint.appStart()) <= Socket::dateTime() ? 2 : 1);
+    if (appoint.appStatusId() != 0 && appoint.appStatusId() != 10)
+        appoint.setParameter(QStringLiteral("waitingSince"), QString());
+    appoint.setSmsResult(0);
+    appoint.setRemind(AutoReminderRules::instance().check(appoint));
+    appoint.setAction(3);
+    appoint.setChangedBy(quint16(Socket::user().id()));
+    if (Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool())
+        appoint.setParameter(QStringLiteral("type"), m_work.value(cellOf(target)).text().left(5).trimmed());
+    if (action == Qt::CopyAction) {
+        Socket *link = m_relay ? m_relay->link() : nullptr;
+        if (!link)
+            return false;
+        Data::Request request(Data::AppointType, QString());
+        request.setParameter(QStringLiteral("patientId"), uint(appoint.patientId()));
+        request.setParameter(QStringLiteral("appoint"), appoint.toVariant());
+        bool number = false;
+        const quint32 id = link->wait(request, 3000).data().toUInt(&number);
+        if (!number || id == 0)
+            return false;
+        appoint.setAppId(id);
+        if (before != 7)
+            appoint.setParameter(QStringLiteral("first"), QStringLiteral("0"));
+    }
+    if (appoint.appProfile().isEmpty()) {
+        emit appointDialogRequested(appoint);
+        return false;
+    }
+    // Not sent (no link): the drag source keeps its entry.
+    return !m_relay->write(appoint).isCanceled();
 }
 
 Data::Appoint CalendarModel::appointAt(const QModelIndex &index, bool fill, const QDate &date, int clinicId) const
@@ -618,6 +761,20 @@ void CalendarModel::placeWorkList()
             m_work.insert(cell(row, column), item);
     }
     endResetModel();
+}
+
+void CalendarModel::setWorkItems(const Data::WorkScheduleItemList &items)
+{
+    for (const Data::WorkScheduleItem &item : items) {
+        const int row = rowOf(item.time());
+        const int column = m_weekView ? columnOfDate(item.date()) : columnOfDoctor(item.userId());
+        if (row < 0 || column < 0)
+            continue;
+        m_work.insert(cell(row, column), item);
+        const QModelIndex changed = index(row, column);
+        emit dataChanged(changed, changed);
+        emit indexChanged(changed);
+    }
 }
 
 void CalendarModel::loadTimeSlots(int type)

@@ -17,13 +17,23 @@
 #include <QTime>
 #include <QVector>
 
+#include <functional>
+
 class AppointManager;
+class QMimeData;
+
+// The property that marks the program's own views whose visit drags a grid or list takes.
+inline constexpr char AppointDragSource[] = "zuveloAppointDragSource";
 
 class CalendarModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    // The drag formats: a grid visit, a waiting-list entry.
+    static const char *const AppointMime;
+    static const char *const WaitingAppointMime;
+
     // Visits come from the relay given, else from the program's (AppointManager::instance).
     explicit CalendarModel(QObject *parent = nullptr, AppointManager *relay = nullptr);
 
@@ -60,6 +70,16 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QMap<int, QVariant> itemData(const QModelIndex &index) const override;
     bool setItemData(const QModelIndex &index, const QMap<int, QVariant> &roles) override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column, const QModelIndex &parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+
+    // The drop's block fitting (the calendar's fitToWorkBlock); none: fixed blocks are not fitted.
+    void setBlockFitter(const std::function<bool(QModelIndex &start, QModelIndex &end)> &fitter) { m_fitBlock = fitter; }
 
     // The visit of a start or continuation cell, with its stored length. An empty cell: a new
     // visit at the row's time; with `fill` also the date, the column's doctor, the clinic,
@@ -69,6 +89,10 @@ public:
     QModelIndex indexOf(const Data::WorkScheduleTimeSlotNote &note) const;
     Data::WorkScheduleTimeSlot timeSlotAt(const QModelIndex &index) const;
     Data::WorkScheduleTimeSlotNote slotNoteAt(const QModelIndex &index) const;
+    // The work-schedule entry of a cell (an empty one without).
+    Data::WorkScheduleItem workAt(const QModelIndex &index) const { return m_work.value(cellOf(index)); }
+    // Places work entries a user marked, before the server's push of the doctor's rows.
+    void setWorkItems(const Data::WorkScheduleItemList &items);
     QHash<QModelIndex, Data::Appoint> appoints() const;
     QHash<QModelIndex, Data::WorkScheduleTimeSlotNote> slotNotes() const;
     // Rows a visit covers here: its length units by the slot ratio.
@@ -141,4 +165,6 @@ private:
     Data::WorkScheduleTimeSlotList m_slotList;
     Data::WorkScheduleTimeSlotNoteList m_noteList;
     QSet<quint32> m_patientsAsked;
+    AppointManager *m_relay = nullptr;
+    std::function<bool(QModelIndex &start, QModelIndex &end)> m_fitBlock;
 };

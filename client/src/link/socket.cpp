@@ -123,6 +123,11 @@ void Socket::start()
     m_thread.start(QThread::InheritPriority);
 }
 
+void Socket::makeInstance(Socket *socket)
+{
+    s_instance = socket;
+}
+
 Socket *Socket::instance()
 {
     return s_instance;

@@ -45,6 +45,9 @@ public:
     void start();
 
     static Socket *instance();
+    // The program's link is the last one made; a second workstation in one process (tests)
+    // names the program's again.
+    static void makeInstance(Socket *socket);
     static Data::User user();
     static Data::Clinic clinic();
     static QDateTime dateTime();
