@@ -211,13 +211,17 @@ void Print::print(int form, const QVariant &data, int mode, QWidget *widget)
                                                         QStringLiteral("PDF failid (*.pdf)"));
         if (path.isEmpty())
             return;
-        // A file that cannot be written is told, not printed into nowhere.
+        // A file that cannot be written is told, not printed into nowhere; the trial leaves no
+        // empty file behind when the printout then draws nothing.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        const bool existed = file.exists();
+        if (!file.open(QIODevice::ReadWrite)) {
             Notifier::warning(nullptr, SaveTitle, file.errorString());
             return;
         }
         file.close();
+        if (!existed)
+            file.remove();
         printer->setOutputFileName(path);
         break;
     }

@@ -88,14 +88,16 @@ void TablePrint::printRows(QTreeView *view, int depth, const QModelIndex &parent
         const QFontMetrics &metrics = bold ? boldMetrics : normalMetrics;
 
         int x = indent;
+        int shown = 0;
         for (int c = 0; c < columns; ++c) {
             if (view->isColumnHidden(c))
                 continue;
-            if (c == 1)
+            // Only the first shown column moves with the depth, also when the second is hidden.
+            if (shown == 1)
                 x -= indent;
             const QModelIndex index = model->index(row, c, parent);
             const int cellWidth = view->columnWidth(c) + 10;
-            const int room = view->columnWidth(c) - (c == 0 ? indent : 0);
+            const int room = view->columnWidth(c) - (shown == 0 ? indent : 0);
             const QVariant value = index.data();
             const QString text = fitted(value.toString(), metrics, room);
             if (hasTotal && c == totalColumn) {
@@ -114,6 +116,7 @@ void TablePrint::printRows(QTreeView *view, int depth, const QModelIndex &parent
             else
                 addCell(text, m_left + x, m_y + 2 * m_padding, bold);
             x += cellWidth;
+            ++shown;
         }
         m_y += m_rowHeight + 2;
 

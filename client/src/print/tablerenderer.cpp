@@ -63,6 +63,11 @@ QMap<int, int> TableRenderer::calculateColumnWidths() const
         }
     }
 
+    return fitWidths(widths);
+}
+
+QMap<int, int> TableRenderer::fitWidths(QMap<int, int> widths) const
+{
     auto minimum = [this](int column) {
         const int own = m_minWidths.value(column, 0);
         return own != 0 ? own : m_defaultMinWidth;

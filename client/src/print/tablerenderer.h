@@ -35,6 +35,8 @@ public:
     void setMaximumSize(double width, double height);
 
     QMap<int, int> calculateColumnWidths() const;
+    // Measured widths by column, narrowed to the maximum width where the columns allow.
+    QMap<int, int> fitWidths(QMap<int, int> widths) const;
     // Owned by the caller; its top left is at the group's (0, 0).
     QGraphicsItemGroup *render() const;
 
