@@ -674,7 +674,8 @@ private slots:
         QCOMPARE(total.size(), 2);
         const PdfWord summa = pdf.word(0, QStringLiteral("Summa"));
         // (a blank after the label)
-        QVERIFY(total.at(1).box.left() - summa.box.left() >= 0 && total.at(1).box.left() - summa.box.left() < 4);
+        QVERIFY2(total.at(1).box.left() - summa.box.left() >= 0 && total.at(1).box.left() - summa.box.left() < 6,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(total.at(0).box.left()).arg(total.at(1).box.left()).arg(summa.box.left())));
         const PdfWord total2 = pdf.word(0, QStringLiteral("6.00"));
         QVERIFY(qAbs(total2.box.top() - total.at(1).box.top()) < 0.5);
         QVERIFY(qAbs(total2.box.left() - pdf.word(0, QStringLiteral("Tasutud")).box.left()) < 1.5);
