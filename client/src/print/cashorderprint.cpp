@@ -33,7 +33,9 @@ QString CashOrderPrint::orderNumber(const Data::BillPayment &payment)
 void CashOrderPrint::printData(QPrinter *printer, const QVariant &data)
 {
     const Data::BillPayment payment = data.value<Data::BillPayment>();
-    if (printer->pageLayout().pageSize().id() == QPageSize::A4)
+    // Upright paper: on A5 the two copies are drawn turned, across the sheet's long side.
+    const QPageSize::PageSizeId paper = printer->pageLayout().pageSize().id();
+    if (paper == QPageSize::A4 || paper == QPageSize::A5)
         printer->setPageOrientation(QPageLayout::Portrait);
     if (!m_painter.begin(printer))
         return;
