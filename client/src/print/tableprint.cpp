@@ -212,9 +212,13 @@ void TablePrint::printWidget(QPrinter *printer, const QVariant &data, QWidget *w
         if (p > 0)
             printer->newPage();
         const Page &cells = m_layout.at(p);
+        int bold = -1;
         for (const Cell &cell : cells) {
             const QFontMetrics &metrics = cell.bold ? boldMetrics : normalMetrics;
-            m_painter.setFont(cell.bold ? m_viewBoldFont : m_viewFont);
+            if (int(cell.bold) != bold) {
+                bold = int(cell.bold);
+                m_painter.setFont(cell.bold ? m_viewBoldFont : m_viewFont);
+            }
             if (cell.rightWidth > 0)
                 m_painter.drawText(QRect(cell.x, cell.y, cell.rightWidth, metrics.height()),
                                    Qt::AlignRight | Qt::AlignTop, cell.text);
