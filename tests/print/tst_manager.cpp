@@ -469,6 +469,25 @@ private slots:
         QCOMPARE(pdf.text(0), QStringLiteral("1.23457e+06 Kood Olé"));
     }
 
+    void sceneAndPainterShareCoordinates()
+    {
+        PrintFixture f;
+        auto printer = f.pdfPrinter(QStringLiteral("shared"));
+        PrintInterface printout;
+        printout.setupPage(printer.get(), "TEXT");
+        QVERIFY(printout.m_painter.begin(printer.get()));
+        printout.initPage(printer.get());
+        printout.m_painter.setFont(printout.m_font);
+        printout.addText(QStringLiteral("Stseen"), 100);
+        printout.m_y += 100;
+        printout.drawText(QStringLiteral("Pintsel"), 100);
+        printout.flushPage(&printout.m_scene, false);
+        printout.m_painter.end();
+        const PdfReader pdf = f.job(QStringLiteral("shared"));
+        QVERIFY(qAbs(pdf.word(0, QStringLiteral("Stseen")).box.left() - pdf.word(0, QStringLiteral("Pintsel")).box.left())
+                < 1.0);
+    }
+
     void clinicLogo_data()
     {
         QTest::addColumn<int>("clinicUseLogo");

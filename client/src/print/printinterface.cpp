@@ -106,6 +106,7 @@ void PrintInterface::initPage(QPrinter *printer)
     m_left = page.left() + 40;
     m_right = page.right() - page.left() - 49;
     m_y = page.top() + 30;
+    m_scene.setSceneRect(page);
 }
 
 int PrintInterface::lineOffset(int lines) const
@@ -137,8 +138,8 @@ int PrintInterface::flushPage(QGraphicsScene *scene, bool newPage)
     }
     const QRect page = pageRect();
     if (m_painter.isActive()) {
-        scene->render(&m_painter, QRectF(0, 0, page.width(), page.height()), scene->sceneRect(),
-                      Qt::KeepAspectRatio);
+        // Onto the scene's own rectangle: scene items and the painter helpers share coordinates.
+        scene->render(&m_painter, scene->sceneRect(), scene->sceneRect(), Qt::KeepAspectRatio);
         if (newPage) {
             m_printer->newPage();
             ++m_pageCount;
