@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QTreeView>
@@ -99,7 +100,14 @@ void TablePrint::printRows(QTreeView *view, int depth, const QModelIndex &parent
             const int cellWidth = view->columnWidth(c) + 10;
             const int room = view->columnWidth(c) - (shown == 0 ? indent : 0);
             const QVariant value = index.data();
-            const QString text = fitted(value.toString(), metrics, room);
+            // Lists repeat their texts (names, codes, statuses): each is fitted once per font and room.
+            const QString whole = value.toString();
+            QHash<QString, QString> &fits = bold ? m_boldFits : m_normalFits;
+            const QString key = QString::number(room) + QLatin1Char('\x1f') + whole;
+            auto known = fits.constFind(key);
+            if (known == fits.constEnd())
+                known = fits.insert(key, fitted(whole, metrics, room));
+            const QString &text = *known;
             if (hasTotal && c == totalColumn) {
                 if (m_totalX < 0)
                     m_totalX = x;
@@ -232,5 +240,7 @@ void TablePrint::printWidget(QPrinter *printer, const QVariant &data, QWidget *w
     }
     m_page = m_layout.size();
     m_layout.clear();
+    m_normalFits.clear();
+    m_boldFits.clear();
     m_painter.end();
 }

@@ -10,6 +10,7 @@
 
 #include "client/src/print/printinterface.h"
 
+#include <QHash>
 #include <QModelIndex>
 #include <QVector>
 
@@ -58,6 +59,10 @@ private:
     void breakPageWhenFull();
 
     QVector<Page> m_layout;
+    // Cell texts as cut to their room ("<room>\x1f<text>") in the view's font and its bold, for one
+    // printing.
+    QHash<QString, QString> m_normalFits;
+    QHash<QString, QString> m_boldFits;
     int m_pageTop = 0;
     int m_pageBottom = 0;
 };
