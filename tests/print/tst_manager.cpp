@@ -724,6 +724,30 @@ private slots:
         QVERIFY2(pdf.text(0).contains(line), qPrintable(pdf.text(0)));
     }
 
+    void rightAlignedCells()
+    {
+        PrintFixture f;
+        f.saveAnswer = f.dir.filePath(QStringLiteral("tabel.pdf"));
+        ListView list({QStringLiteral("Nimi"), QStringLiteral("Summa")});
+        list.add({QStringLiteral("Mari"), QStringLiteral("5.00")});
+        list.add({QStringLiteral("Jaan"), QStringLiteral("1234.50")});
+        list.add({QStringLiteral("Kati"), QStringLiteral("7.25")});
+        for (int row = 0; row < 2; ++row)
+            list.model.item(row, 1)->setData(int(Qt::AlignRight), Qt::TextAlignmentRole);
+        // Only exactly "right" counts.
+        list.model.item(2, 1)->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        f.print.printTable(&list.view, QVariantMap(), Print::PdfFile);
+        const PdfReader pdf = PdfReader::fromFile(f.saveAnswer);
+        const QRectF five = pdf.word(0, QStringLiteral("5.00")).box;
+        const QRectF more = pdf.word(0, QStringLiteral("1234.50")).box;
+        const QRectF left = pdf.word(0, QStringLiteral("7.25")).box;
+        QVERIFY(qAbs(five.right() - more.right()) < 0.5);
+        QVERIFY(more.left() < five.left() - 5);
+        // The right edge is the column's, its width from where a left-aligned cell starts.
+        QVERIFY2(qAbs(five.right() - left.left() - points(list.view.columnWidth(1))) < 1.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(five.right()).arg(left.left())));
+    }
+
     void tablePagesAndFetchedRows()
     {
         PrintFixture f;
