@@ -664,6 +664,8 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("salajane")) && !text.contains(QStringLiteral("Peidetud")));
         QVERIFY(text.contains(QStringLiteral("Lehekülg 1 / 1")));
         QVERIFY(text.contains(QStringLiteral("04.03.2025 10:11:12")));
+        // The print time stays on the page.
+        QVERIFY(pdf.word(0, QStringLiteral("10:11:12")).box.right() < pdf.pageSize(0).width());
 
         // Bold by the low byte: 768 is bold, 5 is not.
         const QList<PdfWord> words = pdf.words(0);

@@ -236,7 +236,9 @@ void TablePrint::printWidget(QPrinter *printer, const QVariant &data, QWidget *w
         m_painter.setFont(m_viewFont);
         m_painter.drawText(m_left, footerY + normalMetrics.ascent(),
                            QStringLiteral("Lehekülg %1 / %2").arg(p + 1).arg(m_pages));
-        m_painter.drawText(page.width() - 150, footerY + normalMetrics.ascent(), printed);
+        // 150 from the right edge, further left when the view's font is wider than that.
+        m_painter.drawText(qMin(page.width() - 150, page.width() - normalMetrics.horizontalAdvance(printed) - 10),
+                           footerY + normalMetrics.ascent(), printed);
     }
     m_page = m_layout.size();
     m_layout.clear();
