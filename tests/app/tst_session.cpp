@@ -7,7 +7,11 @@
 #include "client/src/app/login.h"
 #include "client/src/app/serverclock.h"
 #include "client/src/link/socket.h"
+#include "client/src/calendar/appointhooks.h"
+#include "client/src/chart/chartsession.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/print/print.h"
+#include "client/src/print/printinterface.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
@@ -18,6 +22,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSslCertificate>
 
 namespace {
@@ -169,6 +174,28 @@ void TestSession::sessionServices()
     // One print service, the application's own.
     QVERIFY(run->print());
     QCOMPARE(run->print()->parent(), static_cast<QObject *>(run.app.get()));
+    QCOMPARE(Print::instance(), run->print());
+    // The chart's and the calendar's printing reach it.
+    QTemporaryDir folder;
+    QStringList proposed;
+    ModalDialogs::Handlers dialogs;
+    dialogs.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
+        proposed << path;
+        return folder.filePath(path);
+    };
+    dialogs.printerNames = [] { return QStringList(); };
+    dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
+    ModalDialogs::install(dialogs);
+    QVERIFY(ChartSession::instance().print);
+    ChartSession::instance().print(Print::TEXT, QStringLiteral("Ravikaart"), Print::PdfFile);
+    QCOMPARE(proposed, QStringList{QStringLiteral("dokument.pdf")});
+    QFile saved(folder.filePath(QStringLiteral("dokument.pdf")));
+    QVERIFY(saved.open(QIODevice::ReadOnly) && saved.read(4) == "%PDF");
+    QVERIFY(AppointHooks::installed().print);
+    AppointHooks::installed().print(Print::CALENDARVISIT, QStringLiteral("Teade"));
+    QCOMPARE(run.notifier.boxes.size(), 1);
+    QCOMPARE(run.notifier.boxes.takeFirst().text, QStringLiteral("Ei leitud ühtegi printerit."));
+    ModalDialogs::install(ModalDialogs::Handlers());
 
     // The server's time, going on between deliveries.
     const QDateTime server(QDate(2030, 1, 15), QTime(8, 0), Qt::UTC);

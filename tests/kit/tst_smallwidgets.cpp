@@ -3,12 +3,15 @@
 #include "client/src/kit/fonttoolbar.h"
 #include "client/src/kit/smallviews.h"
 #include "client/src/kit/textdialog.h"
+#include "client/src/kit/widgetrenderer.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFrame>
 #include <QGraphicsScene>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -252,6 +255,63 @@ private slots:
         QVERIFY(!plain.colorAction());
         QVERIFY(!plain.underlineAction());
         QVERIFY(plain.toolbar()->actions().at(2)->isSeparator());
+    }
+
+    void widgetRendererPaintsAFormOnce()
+    {
+        // A form never shown: the root at (12, 12), a picture larger than its label, a hidden
+        // right-aligned label, and a boxed frame holding a label.
+        QWidget root;
+        root.setGeometry(12, 12, 160, 100);
+        QPixmap red(60, 60);
+        red.fill(Qt::red);
+        auto *picture = new QLabel(&root);
+        picture->setGeometry(0, 0, 40, 30);
+        picture->setPixmap(red);
+        auto *right = new QLabel(QStringLiteral("IIIII"), &root);
+        right->setGeometry(0, 40, 160, 20);
+        right->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        right->hide();
+        auto *box = new QFrame(&root);
+        box->setGeometry(80, 0, 60, 30);
+        box->setFrameStyle(QFrame::Box | QFrame::Plain);
+        box->setLineWidth(2);
+        box->setStyleSheet(QStringLiteral("color: blue"));
+        auto *inner = new QLabel(QStringLiteral("III"), box);
+        inner->setGeometry(10, 8, 40, 16);
+
+        QImage page(220, 140, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setPen(Qt::black);
+            WidgetRenderer(&root).render(&painter);
+        }
+        auto colourIn = [&page](const QRect &area, auto test) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (test(page.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 50 && c.blue() < 50; };
+        auto isDark = [](const QColor &c) { return c.lightness() < 100; };
+        auto isBlue = [](const QColor &c) { return c.blue() > 150 && c.red() < 80; };
+
+        // The picture is cut to its label, at the root's own position.
+        QVERIFY(isRed(page.pixelColor(12, 12)));
+        QVERIFY(isRed(page.pixelColor(51, 41)));
+        QVERIFY(!colourIn(QRect(52, 12, 10, 40), isRed));
+        QVERIFY(!colourIn(QRect(12, 42, 40, 10), isRed));
+        QVERIFY(!colourIn(QRect(0, 0, 220, 12), isRed));
+        // The hidden label is painted, at the right of its line.
+        QVERIFY(colourIn(QRect(130, 52, 42, 20), isDark));
+        QVERIFY(!colourIn(QRect(12, 52, 100, 20), isDark));
+        // The frame's border where the frame is, and the label inside it moved by both parents.
+        QVERIFY(colourIn(QRect(92, 12, 60, 2), isBlue));
+        QVERIFY(!colourIn(QRect(152, 12, 40, 30), isBlue));
+        QVERIFY(colourIn(QRect(102, 20, 40, 16), isDark));
+        QVERIFY(!colourIn(QRect(94, 14, 6, 24), isDark));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/calendar/appointhooks.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
@@ -331,6 +332,17 @@ bool Application::initialize()
     if (!d->models)
         d->models = new CacheModels(this);
     d->print = new Print(this);
+    // The windows of other areas print through the one print manager.
+    ChartSession::instance().print = [](int type, const QVariant &data, int mode) {
+        if (Print *print = Print::instance())
+            print->print(type, data, mode);
+    };
+    AppointHooks printing;
+    printing.print = [](int type, const QVariant &data) {
+        if (Print *print = Print::instance())
+            print->print(type, data, Print::UserMode);
+    };
+    AppointHooks::install(printing);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
