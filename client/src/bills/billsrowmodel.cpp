@@ -83,15 +83,9 @@ QString BillsRowModel::figure(double amount, int decimals) const
 
 double BillsRowModel::unitPrice(const Data::BillRow &row) const
 {
-    double p = orOne(row.multiplier1()) * row.price();
     if (m_kind == FundBill)
-        return orOne(row.multiplier2().toDouble()) * p;
-    QByteArray discount = row.multiplier2();
-    if (discount.endsWith('%')) {
-        discount.chop(1);
-        return p - discount.toDouble() * p / 100;
-    }
-    return p - discount.toDouble();
+        return orOne(row.multiplier2().toDouble()) * orOne(row.multiplier1()) * row.price();
+    return row.payableUnit();
 }
 
 double BillsRowModel::rowSum(const Data::BillRow &row, bool display) const
