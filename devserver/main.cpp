@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
+#include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
     installAppointments(server);
     installAppointDetails(server);
     installBills(server);
+    installBillEditorData(server);
     installImages(server);
     installSupplier(server);
     installWorkSchedules(server);

@@ -142,6 +142,9 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     setProfile(m_appoint.appDoc() != 0 ? m_appoint.appDoc() : uint(m_bill.doctor().id()));
     fillTableList(ui.reason, QStringLiteral("SELECT * FROM billEndReason"));
     fillTableList(ui.referredByType, QStringLiteral("SELECT * FROM referredTypes"));
+    ui.diagVal1->addItem(QString());
+    for (int dmf = 0; dmf <= 32; ++dmf)
+        ui.diagVal1->addItem(QString::number(dmf));
 
     const bool discountText = firmFlag("Bills/discountText");
     ui.widgetDiscountText->setVisible(discountText);

@@ -369,3 +369,14 @@ Data::BillRow BillsRowModel::newRow() const
         row.setMultiplier2(fundCoefficient(row, row.visitDate()).toUtf8());
     return row;
 }
+
+void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType)
+{
+    beginResetModel();
+    m_appoint.setAppProfile(profile);
+    m_appoint.setAppType(quint8(appType.toUInt()));
+    // Each row's coefficient or discount is worked out anew for the new profile.
+    for (Data::BillRow &row : m_rows)
+        row.setMultiplier2(QByteArray());
+    endResetModel();
+}
