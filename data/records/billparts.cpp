@@ -150,7 +150,9 @@ double BillRow::unitAfterDiscount() const
 double BillRow::payableUnit() const
 {
     const double unit = unitAfterDiscount();
-    return unit < 0 && m_amount > 0 ? 0.0 : unit;
+    // A row priced below zero on purpose (a discount code's row) keeps its price.
+    const bool pricedBelowZero = (qAbs(m_multiplier1) <= 1e-12 ? 1.0 : m_multiplier1) * m_price < 0;
+    return unit < 0 && m_amount > 0 && !pricedBelowZero ? 0.0 : unit;
 }
 
 double BillRow::discountedTotal() const

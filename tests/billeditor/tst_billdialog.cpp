@@ -862,7 +862,8 @@ private slots:
         EditorSetup s;
         s.setFirm("Company/HK", true);
         s.setFirm("Bills/HKInjuredPopup", true);
-        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        // No personal code: the stand-in is not asked, and only the answers given here arrive.
+        auto editor = s.open(visit(patientAged(40, "")), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
         Data::Injured injured;
         injured.setStatus(QStringLiteral("Kehtib"));
         editor->setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured)));
@@ -872,7 +873,7 @@ private slots:
         QVERIFY(editor->form().labelInjured->styleSheet().endsWith(QLatin1String(";color: red;")));
         QVERIFY(editor->bill().patientHKCode().isEmpty());
         s.notifier.boxes.clear();
-        auto manual = s.open(visit(patientAged(40)), with(newBill(0, Data::Bill::HealthInsuranceFundPayor), "manualAdd", "true"),
+        auto manual = s.open(visit(patientAged(40, "")), with(newBill(0, Data::Bill::HealthInsuranceFundPayor), "manualAdd", "true"),
                              true, true);
         manual->setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured)));
         QVERIFY(s.notifier.boxes.isEmpty());
@@ -1094,6 +1095,8 @@ private slots:
         QCOMPARE(row("1", 10, 2, "12").unitAfterDiscount(), -2.0);
         QCOMPARE(row("1", 10, 2, "12").discountedTotal(), 0.0);
         QCOMPARE(row("1", -10, -1).discountedTotal(), 10.0);
+        // A discount code's row is priced below zero on purpose.
+        QCOMPARE(row("D", -8, 1).discountedTotal(), -8.0);
         QCOMPARE(row("1", 10, 1, "2,5").payableUnit(), 7.5);
     }
 

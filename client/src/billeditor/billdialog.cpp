@@ -107,8 +107,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
 {
     initKitResources();
     initBillEditorResources();
-    ui.setupUi(this);
+    // Before the form: changing the flags of a window re-creates it, with every child polished
+    // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    ui.setupUi(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     const bool stored = m_bill.billId() != 0;
