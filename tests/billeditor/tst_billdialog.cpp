@@ -1031,6 +1031,22 @@ private slots:
         cash->updateTabsForProfile();
         QVERIFY(!tabEnabled(*cash, cash->form().tab_bill));
         QVERIFY(!tabEnabled(*cash, cash->form().tab_products));
+        // No company editor and no referral picker installed: their buttons cannot be pressed.
+        QVERIFY(!cash->form().buttonAddCompany->isEnabled());
+        QVERIFY(!cash->form().directiveButton->isEnabled());
+        int picked = 0;
+        BillHooks hooks;
+        hooks.pickReferral = [&picked](QWidget *, const Data::Patient &) {
+            ++picked;
+            return std::optional<QString>(QStringLiteral("SK-123"));
+        };
+        hooks.editCompanies = [](QWidget *) {};
+        BillHooks::install(hooks);
+        QVERIFY(s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor))->form().buttonAddCompany->isEnabled());
+        auto fund = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        fund->form().directiveButton->click();
+        QCOMPARE(picked, 1);
+        QCOMPARE(fund->form().directiveField->text(), QStringLiteral("SK-123"));
         cash->setMaxBillSum(250);
         QCOMPARE(cash->maxBillSum(), 250.0);
     }
@@ -1157,6 +1173,19 @@ private slots:
         QCOMPARE(frame.pixelColor(frame.width() - 3, frame.height() / 2).name(), QStringLiteral("#ffffff"));
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
             stored->grab().save(qEnvironmentVariable("ZUVELO_SHOT") + QStringLiteral(".stored.png"));
+        // The Fund page of the newer rules, with a demo patient of the stand-in.
+        Data::Patient demo;
+        demo.setCommonId(2);
+        demo.setFetchType(Data::Patient::FetchType(1));
+        auto fund = s.open(visit(demo, 2, "A66"), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        fund->resize(900, 1000);
+        fund->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fund.get()));
+        QVERIFY(LinkFixture::waitFor([&] { return !fund->injured().status().isEmpty(); }));
+        const QImage notice = fund->form().labelInjured->grab().toImage();
+        QCOMPARE(notice.pixelColor(notice.width() / 2, 3).name(), QStringLiteral("#ffffff"));
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
+            fund->grab().save(qEnvironmentVariable("ZUVELO_SHOT") + QStringLiteral(".fund.png"));
     }
 };
 

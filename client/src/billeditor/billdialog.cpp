@@ -113,6 +113,11 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     ui.setupUi(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
+    // Windows of other areas that are not there cannot be opened.
+    const BillHooks &hooks = BillHooks::installed();
+    ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
+    ui.buttonAddCompany_2->setEnabled(bool(hooks.editCompanies));
+    ui.directiveButton->setEnabled(bool(hooks.pickReferral));
     const bool stored = m_bill.billId() != 0;
 
     if (Socket *link = Socket::instance()) {
