@@ -17,7 +17,6 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/notifier.h"
-#include "client/src/billeditor/billdialog.h"
 #include "client/src/kit/toastwidget.h"
 #include "client/src/kit/toolbaroverflow.h"
 #include "client/src/cache/doctorstreemodel.h"
@@ -244,13 +243,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setOpener(27, [](MainWindow *main) {
         ZuveloMaintainerDialog::showDialog(main->ui.calendar);
         return static_cast<QWidget *>(ZuveloMaintainerDialog::current());
-    });
-
-    // The goods and sales bills of a patient chosen here: a new bill of a known kind.
-    setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
-        BillDialog editor(appoint, bill, true, false, main);
-        editor.setupDoctorSelection();
-        editor.exec();
     });
 
     // Schedule rows the server pushes reach the local tables, then the grid.
