@@ -62,7 +62,10 @@ Data::Tables namedTable(const char *name, const QList<QVariantHash> &rows)
 Data::TablesList package()
 {
     Data::TablesList tables;
-    tables << codeTable("appTypes", {{"1", "Esmane visiit", "30"}, {"2", "Korduv visiit", "20"}, {"3", "Konsultatsioon", "15"}})
+    tables << codeTable("appTypes", {{"1", "Esmane visiit", "30"}, {"2", "Korduv visiit", "20"}, {"3", "Konsultatsioon", "15"},
+                                     {"4", "Laste hambaravi", "30"}, {"10", "Ortodontia", "30"}, {"12", "Noorte hambaravi", "30"},
+                                     {"13", "Laste profülaktika", "20"}, {"14", "Laste ortodontia", "30"},
+                                     {"31", "Proteesimine", "45"}, {"33", "Täiskasvanute hambaravi", "30"}})
            << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}})
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
@@ -81,15 +84,15 @@ Data::TablesList package()
                                       {"9", "Kustutatud püsivalt"}})
            << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
-           << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}})
+           << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}, {"muu", "Muu", "99"}})
            << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
-           << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}})
+           << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}, {"2", "Tasutud sularahas"}, {"3", "muu"}})
            << codeTable("priceList_additional", {{"1", "Materjalid"}})
            << codeTable("appSlotTypes", {{"2", "Töö", "2", "Töö", "1"}, {"3", "Lõuna", "3", "Lõuna", "2"},
                                          {"7", "Veebiaeg", "7", "Veeb", "3"}})
            << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}, {"61", "Ravi"}})
-           << codeTable("appInsRegions", {{"1", "Harju"}, {"2", "Tartu"}})
-           << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}})
+           << codeTable("appInsRegions", {{"1", "1", "Harju osakond", "01"}, {"2", "2", "Tartu osakond", "02"}})
+           << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}, {"2", "Suunatud edasi"}})
            << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
            << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
            << codeTable("toothActionGroups", demoToothActionGroups())
@@ -104,7 +107,33 @@ Data::TablesList package()
                                 // The severity marks of a visit's diagnoses.
                                 {"11", "diagvalue", "1", "Kerge", "ALL"},
                                 {"12", "diagvalue", "2", "Mõõdukas", "ALL"},
-                                {"13", "diagvalue", "3", "Raske", "ALL"}})
+                                {"13", "diagvalue", "3", "Raske", "ALL"},
+                                // What a Fund bill of the newer rules chooses from.
+                                {"20", "source", "RA", "Ravikindlustus", "ALL"},
+                                {"21", "source", "MK", "Mittekindlustatu", "ALL"},
+                                {"22", "source", "VA", "Välisriigi kindlustatu", "ALL"},
+                                {"23", "contractpartner", "74000091", "Tervisekassa", "ALL"},
+                                {"24", "billreferred", "1", "Perearst", "ALL"},
+                                {"25", "billreferred", "2", "Ise pöördunud", "ALL"},
+                                {"26", "billreferred", "3", "Eriarst", "ALL"},
+                                {"27", "billendtype", "14", "Ravi lõpetatud", "ALL"},
+                                {"28", "billendtype", "15", "Suunatud teise asutusse", "ALL"},
+                                {"30", "speciality", "71700001", "Hambaravi", "A66"},
+                                {"31", "speciality", "71700003", "Laste ortodontia", "A68"},
+                                {"32", "speciality", "71700006", "Erakorraline hambaravi", "A66"},
+                                {"33", "speciality", "71700009", "Suukirurgia", "A66,A36"},
+                                {"34", "speciality", "71700012", "Parodontoloogia", "A66,A54"},
+                                {"35", "speciality", "71700018", "Ortodontia", "A68"},
+                                {"36", "speciality", "71800101", "Mittekindlustatu ravi", "ALL"},
+                                {"37", "speciality", "76100010", "Välisriigi kindlustatu ravi", "ALL"},
+                                {"40", "apptype", "1", "Esmane visiit", "ALL"},
+                                {"41", "apptype", "2", "Korduv visiit", "ALL"},
+                                {"42", "apptype", "3", "Vältimatu abi", "ALL"},
+                                {"43", "apptype", "4", "Laste hambaravi", "ALL"},
+                                {"44", "apptype", "10", "Ortodontia", "ALL"},
+                                {"45", "apptype", "11", "Laste ortodontia", "ALL"},
+                                {"46", "apptype", "31", "Proteesimine", "ALL"},
+                                {"47", "apptype", "33", "Täiskasvanute hambaravi", "ALL"}})
            << namedTable("labSettingsView", {{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Labor")}}});
     return tables;
 }

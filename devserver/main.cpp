@@ -3,8 +3,8 @@
 #include "data/core/registry.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
+#include "devserver/billeditor.h"
 #include "devserver/bills.h"
-#include "devserver/contracts.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     installAppointments(server);
     installAppointDetails(server);
     installBills(server);
-    installContracts(server);
+    installBillEditorData(server);
     installImages(server);
     installSupplier(server);
     installWorkSchedules(server);

@@ -136,6 +136,30 @@ QJsonValue BillRow::toJson(int flags) const
     return Fields::writeJson(*this, BillPartsTables::rowJson(), flags);
 }
 
+double BillRow::unitAfterDiscount() const
+{
+    const double unit = (qAbs(m_multiplier1) <= 1e-12 ? 1.0 : m_multiplier1) * m_price;
+    QByteArray discount = m_multiplier2.trimmed();
+    if (discount.endsWith('%')) {
+        discount.chop(1);
+        return unit - discount.replace(',', '.').toDouble() * unit / 100;
+    }
+    return unit - discount.replace(',', '.').toDouble();
+}
+
+double BillRow::payableUnit() const
+{
+    const double unit = unitAfterDiscount();
+    // A row priced below zero on purpose (a discount code's row) keeps its price.
+    const bool pricedBelowZero = (qAbs(m_multiplier1) <= 1e-12 ? 1.0 : m_multiplier1) * m_price < 0;
+    return unit < 0 && m_amount > 0 && !pricedBelowZero ? 0.0 : unit;
+}
+
+double BillRow::discountedTotal() const
+{
+    return m_amount * payableUnit();
+}
+
 bool BillRow::operator==(const BillRow &other) const
 {
     return m_rowOrder == other.m_rowOrder && m_structure == other.m_structure

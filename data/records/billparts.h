@@ -48,6 +48,16 @@ public:
     StringMap parameters() const { return m_parameters; }
     void setParameters(const StringMap &parameters) { m_parameters = parameters; }
 
+    // What one unit costs after the row's discount (multiplier2): an amount comes off each unit,
+    // a percentage ("10%") off the unit's price; the price is multiplier1 x price (a zero
+    // multiplier1 counts as 1). `unitAfterDiscount` keeps a negative unit as it is, for checks;
+    // `payableUnit` makes it 0 when the quantity is positive, since a discount never pays out
+    // (a row priced below zero, as a discount code's, stays as it is).
+    double unitAfterDiscount() const;
+    double payableUnit() const;
+    // quantity x payableUnit, unrounded.
+    double discountedTotal() const;
+
     bool operator==(const BillRow &other) const;
     bool operator!=(const BillRow &other) const { return !(*this == other); }
 

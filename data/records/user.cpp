@@ -186,6 +186,12 @@ QList<QByteArray> User::profiles() const
     return param(QStringLiteral("profile")).toByteArray().split(',');
 }
 
+bool User::isSpecialist() const
+{
+    const QByteArray code = speciality();
+    return (level() & 0x2) && (code == "E300" || code == "N320");
+}
+
 QStringList User::managedClinics() const
 {
     return param(UserInternal::ClinicManagerKey).toString().split(QLatin1Char(','));

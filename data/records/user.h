@@ -84,6 +84,8 @@ public:
     void setResidentDoctor(quint32 user);
     // Empty parts kept.
     QList<QByteArray> profiles() const;
+    // A doctor (level 0x2) whose speciality is one the Fund bills with diagnosis severities.
+    bool isSpecialist() const;
     // The managed clinic ids, empty parts kept.
     QStringList managedClinics() const;
     // The managed clinics of both kinds, without empty parts and duplicates.

@@ -120,7 +120,8 @@ private slots:
         QTest::newRow("Fund empty coefficient counts 1") << 0 << 2 << row(7.25, 2) << "7.25" << "14.50";
         QTest::newRow("cash 10%") << 1 << 2 << row(100, 1, "10%") << "90.00" << "90.00";
         QTest::newRow("cash 15 off") << 1 << 2 << row(100, 2, "15") << "85.00" << "170.00";
-        QTest::newRow("cash 120 off") << 1 << 2 << row(100, 1, "120") << "-20.00" << "-20.00";
+        // A discount larger than the price never pays out.
+        QTest::newRow("cash 120 off") << 1 << 2 << row(100, 1, "120") << "0.00" << "0.00";
         QTest::newRow("cash precision 0") << 1 << 0 << row(10.50, 1) << "11" << "11";
         QTest::newRow("cash 2.675 half away") << 1 << 2 << row(2.675, 1) << "2.68" << "2.68";
     }

@@ -32,6 +32,7 @@
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/pictures/imagemodel.h"
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
@@ -481,6 +482,12 @@ void Application::hideLogin()
             d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
+            // The goods and sales bills of a patient chosen there: a new bill of a known kind.
+            d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
+                BillDialog editor(appoint, bill, true, false, main);
+                editor.setupDoctorSelection();
+                editor.exec();
+            });
         }
     }
     QWidget *window = d->pictureWindow ? static_cast<QWidget *>(d->pictureWindow) : d->mainWindow;

@@ -83,15 +83,9 @@ QString BillsRowModel::figure(double amount, int decimals) const
 
 double BillsRowModel::unitPrice(const Data::BillRow &row) const
 {
-    double p = orOne(row.multiplier1()) * row.price();
     if (m_kind == FundBill)
-        return orOne(row.multiplier2().toDouble()) * p;
-    QByteArray discount = row.multiplier2();
-    if (discount.endsWith('%')) {
-        discount.chop(1);
-        return p - discount.toDouble() * p / 100;
-    }
-    return p - discount.toDouble();
+        return orOne(row.multiplier2().toDouble()) * orOne(row.multiplier1()) * row.price();
+    return row.payableUnit();
 }
 
 double BillsRowModel::rowSum(const Data::BillRow &row, bool display) const
@@ -374,4 +368,15 @@ Data::BillRow BillsRowModel::newRow() const
     if (m_kind == FundBill)
         row.setMultiplier2(fundCoefficient(row, row.visitDate()).toUtf8());
     return row;
+}
+
+void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType)
+{
+    beginResetModel();
+    m_appoint.setAppProfile(profile);
+    m_appoint.setAppType(quint8(appType.toUInt()));
+    // Each row's coefficient or discount is worked out anew for the new profile.
+    for (Data::BillRow &row : m_rows)
+        row.setMultiplier2(QByteArray());
+    endResetModel();
 }

@@ -1,0 +1,129 @@
+// A stored bill of 200 rows in the bill editor, from construction to its first paint, beside a
+// bare QTreeView over a QStandardItemModel of the same rows, shown and painted, in the same run.
+
+#include "bench/benchtiming.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/model.h"
+#include "data/core/registry.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+const int Rows = 200;
+const int Runs = 15;
+
+void table(const QString &name, int columns, const QList<QStringList> &rows)
+{
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < columns; ++i) {
+        names << (i == 0 ? QStringLiteral("code") : QStringLiteral("desc%1").arg(i));
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, names.join(QLatin1Char(','))));
+    query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, marks.join(QLatin1Char(','))));
+    for (const QStringList &row : rows) {
+        for (int i = 0; i < columns; ++i)
+            query.bindValue(i, row.value(i));
+        query.exec();
+    }
+}
+
+Data::Bill bill()
+{
+    Data::Bill bill;
+    bill.setBillId(501);
+    bill.setType(1);
+    bill.setPayor(Data::Bill::PatientPayor);
+    bill.setStatus(Data::BillStatus(501, 2));
+    bill.setBillNo("24001");
+    bill.setBillStarted(QDate(2024, 3, 1));
+    bill.setBillClosed(QDate(2024, 3, 9));
+    Data::Patient patient;
+    patient.setCommonId(4);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Tamm"));
+    patient.setPatientCode("48001010005");
+    bill.setPatient(patient);
+    Data::BillRowList rows;
+    for (int i = 0; i < Rows; ++i) {
+        Data::BillRow row;
+        row.setServiceCode(QByteArray::number(1000 + i));
+        row.setServiceDesc(QStringLiteral("Teenus number %1").arg(i));
+        row.setPrice(10 + i % 40);
+        row.setAmount(1 + i % 3);
+        row.setMultiplier2(i % 5 == 0 ? "10%" : "");
+        row.setVisitDate(QDate(2024, 3, 1 + i % 9));
+        row.setToothFormula(QByteArray::number(11 + i % 8));
+        rows << row;
+    }
+    bill.setRows(rows);
+    return bill;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    table(QStringLiteral("appTypes"), 3, {{"1", "Esmane", "30"}, {"2", "Korduv", "20"}, {"33", "Täiskasvanu", "30"}});
+    table(QStringLiteral("appProfiles"), 2, {{"A36", "Suukirurgia"}, {"A66", "Hambaravi"}, {"A67", "Proteetika"}});
+    table(QStringLiteral("billDiscounts"), 4, {{"1", "1", "Pensionär", "10"}});
+    table(QStringLiteral("billComments"), 2, {{"1", "Tasuda 14 päeva jooksul"}, {"2", "muu"}});
+    table(QStringLiteral("billEndReason"), 2, {{"1", "Ravi lõpetatud"}});
+    table(QStringLiteral("referredTypes"), 2, {{"1", "Konsultatsioon"}});
+    table(QStringLiteral("appInsRegions"), 4, {{"1", "1", "Harju osakond", "01"}});
+    table(QStringLiteral("RTA"), 5, {{"1", "source", "RA", "Ravikindlustus", "ALL"}});
+    Model model;
+    const Data::Bill stored = bill();
+
+    // Warm up both paths once (fonts, styles, the form's icons).
+    {
+        BillDialog warm(Data::Appoint(), stored, false, false);
+        warm.show();
+        warm.repaint();
+    }
+    const auto editor = [&] {
+        BillDialog dialog(Data::Appoint(), stored, false, false);
+        dialog.resize(900, 900);
+        dialog.show();
+        dialog.repaint();
+    };
+    const auto bare = [&] {
+        QStandardItemModel rows(0, 11);
+        for (const Data::BillRow &row : stored.rows()) {
+            QList<QStandardItem *> cells;
+            cells << new QStandardItem(QString::fromUtf8(row.toothFormula())) << new QStandardItem()
+                  << new QStandardItem(QString::fromUtf8(row.serviceCode())) << new QStandardItem(row.serviceDesc())
+                  << new QStandardItem() << new QStandardItem(QString::fromUtf8(row.multiplier2()))
+                  << new QStandardItem(QString::number(row.price(), 'f', 2)) << new QStandardItem(QString::number(row.amount()))
+                  << new QStandardItem(QString::number(row.discountedTotal(), 'f', 2))
+                  << new QStandardItem(row.visitDate().toString(QStringLiteral("dd.MM.yyyy"))) << new QStandardItem();
+            rows.appendRow(cells);
+        }
+        QTreeView view;
+        view.setModel(&rows);
+        view.resize(900, 900);
+        view.show();
+        view.repaint();
+    };
+    const QPair<double, double> times = Bench::medianInTurns(Runs, editor, bare);
+    std::printf("%-60s %9.2f ms\n", "bill editor: stored 200-row bill, construction to first paint", times.first);
+    std::printf("%-60s %9.2f ms\n", "bare QTreeView over a QStandardItemModel of the rows", times.second);
+    std::printf("ratio %.2f\n", times.first / times.second);
+    return 0;
+}

@@ -1,0 +1,1479 @@
+#include "client/src/billeditor/billdialog.h"
+
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/billsrowview.h"
+#include "client/src/cache/assistantmodel.h"
+#include "client/src/cache/companymodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/regionmodel.h"
+#include "client/src/cache/sqlmodels.h"
+#include "client/src/cache/workingtables.h"
+#include "client/src/ehealth/visitfeelabel.h"
+#include "client/src/ehealth/xtee.h"
+#include "client/src/kit/comboboxitemdelegate.h"
+#include "client/src/kit/kitresources.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/link/socket.h"
+#include "client/src/patients/patientlistmodel.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTextEdit>
+
+namespace {
+
+const QDate FirstNewRulesDay(2020, 1, 1);
+const QDate FirstEuroDay(2011, 1, 1);
+const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+
+int &patientWaitMs()
+{
+    static int ms = 30000;
+    return ms;
+}
+
+BillDialog::CorrectionsMenu &correctionsMenu()
+{
+    static BillDialog::CorrectionsMenu menu;
+    return menu;
+}
+
+QVariant firmValue(const char *key, const QVariant &defaultValue)
+{
+    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
+}
+
+bool firmFlag(const char *key, bool defaultValue = false)
+{
+    return firmValue(key, defaultValue).toBool();
+}
+
+void logFailure(const char *function, const QSqlQuery &query)
+{
+    qDebug() << __FILE__ << function << query.lastError().text();
+}
+
+QString userName(quint16 id)
+{
+    return id == 0 ? QString() : Model::doctor(id, true).displayName(false);
+}
+
+} // namespace
+
+static void initBillEditorResources()
+{
+    Q_INIT_RESOURCE(billeditor);
+}
+
+int cardStatusCode(const QByteArray &status)
+{
+    if (status == QByteArray::fromHex("9000"))
+        return 0;
+    if (status.size() < 2)
+        return 3;
+    const int word = (quint8(status.at(0)) << 8) | quint8(status.at(1));
+    if (word == 0x63C0 || word == 0x6983)
+        return 2;
+    if (word == 0x63C1 || word == 0x63C2 || word == 0x63C3)
+        return 1;
+    return 3;
+}
+
+void BillDialog::setPatientWaitTimeout(int ms)
+{
+    patientWaitMs() = ms;
+}
+
+void BillDialog::setCorrectionsMenu(const CorrectionsMenu &menu)
+{
+    correctionsMenu() = menu;
+}
+
+BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
+                       QWidget *parent)
+    : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
+{
+    initKitResources();
+    initBillEditorResources();
+    // Before the form: changing the flags of a window re-creates it, with every child polished
+    // again.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    ui.setupUi(this);
+    setSizeGripEnabled(true);
+    ui.billTab->setCurrentWidget(ui.tab_tk);
+    // Windows of other areas that are not there cannot be opened.
+    const BillHooks &hooks = BillHooks::installed();
+    ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
+    ui.buttonAddCompany_2->setEnabled(bool(hooks.editCompanies));
+    ui.directiveButton->setEnabled(bool(hooks.pickReferral));
+    const bool stored = m_bill.billId() != 0;
+
+    if (Socket *link = Socket::instance()) {
+        const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+    m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
+    m_a66Types = QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("33"),
+                             QStringLiteral("34"), QStringLiteral("35")};
+    m_savingOverlay = new LoadingOverlay(this);
+    m_savingOverlay->setTitle(tr("Toimub arve salvestamine!"));
+    m_savingOverlay->hide();
+
+    for (QWidget *hidden : {static_cast<QWidget *>(ui.billGuardianBox), static_cast<QWidget *>(ui.billGuardianBox_2),
+                            static_cast<QWidget *>(ui.groupDoctorNew), static_cast<QWidget *>(ui.groupDoctorNew_2),
+                            static_cast<QWidget *>(ui.groupDoctorNew_3)})
+        hidden->hide();
+
+    if (Socket *link = Socket::instance()) {
+        Data::Request guardians(Data::PatientGuardianType);
+        const quint32 patientId = m_appoint.appPat().id() != 0 ? m_appoint.appPat().id() : m_bill.patient().id();
+        guardians.setParameter(QStringLiteral("id"), patientId);
+        link->sendTo(guardians, this, "1setGuardians");
+    }
+
+    fillDiscountReasons();
+    fillMobileRegions();
+    fillVisitTypes();
+    setProfile(m_appoint.appDoc() != 0 ? m_appoint.appDoc() : uint(m_bill.doctor().id()));
+    fillTableList(ui.reason, QStringLiteral("SELECT * FROM billEndReason"));
+    fillTableList(ui.referredByType, QStringLiteral("SELECT * FROM referredTypes"));
+    ui.diagVal1->addItem(QString());
+    for (int dmf = 0; dmf <= 32; ++dmf)
+        ui.diagVal1->addItem(QString::number(dmf));
+
+    const bool discountText = firmFlag("Bills/discountText");
+    ui.widgetDiscountText->setVisible(discountText);
+    ui.widgetDiscountText2->setVisible(discountText);
+    const bool hideDiscount = firmFlag("Bills/hideBillDiscount");
+    for (QWidget *discount : {static_cast<QWidget *>(ui.patientDiscount), static_cast<QWidget *>(ui.label_32),
+                              static_cast<QWidget *>(ui.patientDiscount_2), static_cast<QWidget *>(ui.label_47)})
+        discount->setVisible(!hideDiscount);
+
+    m_appDateAsCloseDate = firmFlag("Bills/appDateAsCloseDate");
+    ui.contractBox->hide();
+
+    if (stored) {
+        showStoredHeader();
+    } else if (!applyNewBillDefaults()) {
+        return;
+    }
+
+    const qint32 level = Socket::user().level();
+    ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2)));
+    ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4)));
+    ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4)));
+    for (QToolButton *admin : {ui.btnHKAdmin, ui.btnCashAdmin, ui.btnGoodsAdmin})
+        admin->setEnabled(bool(correctionsMenu()));
+
+    if (m_bill.referredTo().isEmpty())
+        m_bill.setReferredTo("14");
+    if (m_bill.referredByType().isEmpty())
+        m_bill.setReferredByType(m_newRTA ? "2" : "T0002");
+
+    const bool fundFirm = firmFlag("Company/HK", true);
+    if (m_bill.payor() != Data::Bill::HealthInsuranceFundPayor || !fundFirm)
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+
+    loadCommentPresets();
+
+    QWidget *pages[3] = {ui.tab_tk, ui.tab_bill, ui.tab_products};
+    const int kind = m_bill.type();
+    if (stored || lockKind) {
+        for (int page = 0; page < 3; ++page) {
+            if (page != kind)
+                setPageEnabled(pages[page], false);
+        }
+    }
+    if (stored) {
+        if (kind == 0) {
+            ui.billPrint->setEnabled(true);
+            ui.billPDF->setEnabled(true);
+        } else if (kind == 1) {
+            ui.billEmail->setEnabled(true);
+        }
+        showStoredComment();
+        if (kind != 0)
+            ui.billApproveAndSend->hide();
+    } else if (lockKind && (kind == 1 || kind == 2)) {
+        ui.billApproveAndSend->hide();
+    }
+
+    if (fundFirm) {
+        setUpFundPage();
+    } else {
+        ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_tk));
+        ui.label_HKPaid->hide();
+        ui.billTotal_HKPaid->hide();
+        ui.billApproveAndSend->hide();
+        m_newRTA = false;
+    }
+    if (firmFlag("Bills/hideGoods"))
+        ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_products));
+
+    showBillFields();
+    if (kind == 2)
+        ui.billTab->setCurrentWidget(ui.tab_products);
+
+    if (stored) {
+        loadPatient();
+        if (kind == 0 && !billParameter(QStringLiteral("dv1")).isEmpty()
+            && m_bill.parameters().contains(QStringLiteral("newRTA"))) {
+            Data::BillRowList rows = m_bill.rows();
+            for (Data::BillRow &row : rows) {
+                Data::StringMap parameters = row.parameters();
+                if ((row.serviceCode() == "52400" || row.serviceCode() == "52402")
+                    && parameters.value(QStringLiteral("DMF")).isEmpty()) {
+                    parameters.insert(QStringLiteral("DMF"), billParameter(QStringLiteral("dv1")));
+                    row.setParameters(parameters);
+                }
+            }
+            m_bill.setRows(rows);
+        }
+    }
+
+    makeRowModels();
+
+    if (m_bill.payor() == Data::Bill::HealthInsuranceFundPayor
+        && (m_bill.appType() == "31" || m_bill.appType() == "33"))
+        ui.billApprove->setText(tr("Salvesta ja\nedasta arve"));
+
+    if (stored) {
+        setReadOnly();
+    } else {
+        applyProfileRule();
+        for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3})
+            view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+        if (firmFlag("Bills/ssRequired") && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true")) {
+            const QByteArray code = m_appoint.appPat().patientCode();
+            if (code.isEmpty() || code.startsWith('!')) {
+                Notifier::warning(this, tr("Arve koostamine"), tr("Arvet ei saa koostada - patsiendil puudub isikukood!"));
+                for (QWidget *button : {ui.billSave, ui.billPrint, ui.billPDF, ui.billApprove, ui.billApprovePay})
+                    button->setEnabled(false);
+            }
+        }
+    }
+
+    if (firmFlag("Bills/hideApprovePay"))
+        ui.billApprovePay->hide();
+    if (m_bill.deletedBy() != 0) {
+        for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
+                                    ui.billDelete, ui.btnHKAdmin, ui.btnCashAdmin, ui.btnGoodsAdmin})
+            button->setEnabled(false);
+    }
+    const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
+    ui.labelEInvoice->setVisible(eInvoice && kind == 1);
+    ui.labelEInvoiceGoods->setVisible(eInvoice && kind == 2);
+
+    setUpFundRules();
+
+    if (AccessRights::instance()->isBillingLocked(m_bill.billClosed())) {
+        ui.billChange->setEnabled(false);
+        ui.billDelete->setEnabled(false);
+        if (m_bill.payor() != Data::Bill::HealthInsuranceFundPayor)
+            ui.billApprovePay->setEnabled(false);
+        else
+            ui.billApproveAndSend->setEnabled(false);
+    }
+    if (!m_bill.doctor().isSpecialist()) {
+        for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
+            if (box->objectName().contains(QLatin1String("diagDiff")))
+                box->hide();
+        }
+    }
+    m_constructed = true;
+}
+
+BillDialog::~BillDialog() = default;
+
+// ---- opening ----
+
+bool BillDialog::applyNewBillDefaults()
+{
+    for (QWidget *hidden : {static_cast<QWidget *>(ui.dateEnd), static_cast<QWidget *>(ui.dateEndText),
+                            static_cast<QWidget *>(ui.frameChanges), static_cast<QWidget *>(ui.frameChanges_2),
+                            static_cast<QWidget *>(ui.frameChanges_3)})
+        hidden->hide();
+
+    const Data::Patient visitPatient = m_appoint.appPat();
+    if (visitPatient.fetchType() == Data::Patient::FetchType(2)) {
+        setPatient(visitPatient);
+    } else {
+        Data::Request request(Data::PatientDataType);
+        request.setParameter(QStringLiteral("id"), quint32(visitPatient.id()));
+        Socket *link = Socket::instance();
+        const Data::Response answer = link ? link->call(this, request, patientWaitMs()) : Data::Response();
+        if (!link || answer.status() == 3) {
+            Notifier::warning(this, tr("Arve koostamine"),
+                              tr("Patsiendi andmete laadimisel tekkis viga!\nPalun sulgege arve ja koostage uuesti."));
+            return false;
+        }
+        setPatient(answer.data().value<Data::Patient>());
+    }
+
+    const QDate today = Socket::dateTime().date();
+    if (!m_bill.billStarted().isValid())
+        m_bill.setBillStarted(today);
+    if (m_bill.appType().isEmpty())
+        m_bill.setAppType(QByteArray::number(m_appoint.appType()));
+
+    if (m_bill.doctor().id() == 0) {
+        const qint32 level = Socket::user().level();
+        if (((level & 0x40) || !(level & 0x2)) && m_appoint.appDoc() != 0 && m_bill.type() != 2)
+            m_bill.setDoctor(Model::doctor(m_appoint.appDoc(), true));
+        else
+            m_bill.setDoctor(Socket::user());
+    }
+    if (m_bill.doctor().residentDoctor() != 0)
+        setBillParameter(QStringLiteral("rLicNo"),
+                         QString::fromUtf8(Model::doctor(quint16(m_bill.doctor().residentDoctor()), true).license()));
+    if (m_bill.appProfile().isEmpty())
+        m_bill.setAppProfile(m_appoint.appProfile());
+    if (m_appoint.appType() == 3 && m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
+        m_bill.setUrgent(1);
+    const quint8 age = m_appoint.appPat().age();
+    if (m_appoint.appType() == 1 && age <= 19)
+        m_bill.setAppType("4");
+
+    for (QWidget *button : {ui.billChange, ui.billDelete, ui.billPrint, ui.billPDF, ui.billEmail})
+        button->setEnabled(false);
+    m_bill.setStatus(Data::BillStatus(0, 1));
+
+    if (m_bill.payDate().isNull()) {
+        const QByteArray due = firmValue("Bills/dueDate", QByteArray("p7")).toByteArray();
+        const QList<QPair<QByteArray, QPair<QRadioButton *, QRadioButton *>>> choices = {
+            {"p7", {ui.p7, ui.p7_2}}, {"p14", {ui.p14, ui.p14_2}}, {"k1", {ui.k1, ui.k1_2}}, {"k3", {ui.k3, ui.k3_2}}};
+        bool checked = false;
+        for (const auto &choice : choices) {
+            if (choice.first == due) {
+                choice.second.first->setChecked(true);
+                choice.second.second->setChecked(true);
+                checked = true;
+            }
+        }
+        if (!checked)
+            ui.payDate->setDate(today.addDays(due.toInt()));
+    } else {
+        ui.payDate->setDate(m_bill.payDate());
+    }
+    ui.payDate_2->setDate(ui.payDate->date());
+    const bool changeable = firmFlag("Bills/changePayDate");
+    ui.payDate->setReadOnly(!changeable);
+    ui.payDate_2->setReadOnly(!changeable);
+
+    const double discount = m_bill.patient().discount();
+    if (qAbs(discount) > 1e-12 && !m_bill.isCredit() && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true")
+        && !firmFlag("Bills/hideBillDiscount"))
+        m_bill.setBillDiscount(QByteArray::number(discount, 'g', 6) + '%');
+    return true;
+}
+
+void BillDialog::showStoredHeader()
+{
+    m_newRTA = billParameter(QStringLiteral("newRTA")) == QLatin1String("true")
+               && m_bill.payor() == Data::Bill::HealthInsuranceFundPayor;
+    QString changes = tr("Lisatud:\t\t%1, %2\nMuudetud:\t%3, %4")
+                          .arg(m_bill.createdTime().toString(DateTimeFormat), userName(m_bill.createdBy()),
+                               m_bill.changedTime().toString(DateTimeFormat), userName(m_bill.changedBy()));
+    if (m_bill.deletedBy() != 0)
+        changes = tr("%1\tKustuatud:\t%2, %3")
+                      .arg(changes, m_bill.deletedTime().toString(DateTimeFormat), userName(m_bill.deletedBy()));
+    ui.labelChanges->setText(changes);
+    ui.labelChanges_2->setText(changes);
+    ui.labelChanges_3->setText(changes);
+    ui.payDate->setDate(m_bill.payDate());
+    ui.payDate_2->setDate(m_bill.payDate());
+    if (Socket::user().level() & 0x40)
+        setWindowTitle(QStringLiteral("%1 - ID: %2").arg(windowTitle()).arg(m_bill.billId()));
+}
+
+void BillDialog::showStoredComment()
+{
+    QLabel *totals[3] = {ui.labelTotalHK, ui.labelTotalCash, ui.labelTotalGoods};
+    const int kind = qBound(0, int(m_bill.type()), 2);
+    const QDate closed = m_bill.billClosed();
+    if (billParameter(QStringLiteral("cur")) != QLatin1String("EUR")
+        && (m_bill.status().status() != 2 || (closed.isValid() && closed < FirstEuroDay)))
+        totals[kind]->setText(totals[kind]->text().replace(QLatin1String("EUR"), QLatin1String("EEK")));
+
+    QString comment;
+    if (m_bill.parameters().contains(QStringLiteral("credit")) && billParameter(QStringLiteral("credit")).toInt() == 1)
+        comment = tr("Krediteerib arvet: ") + billParameter(QStringLiteral("parentPrNo"));
+    if (m_bill.parameters().contains(QStringLiteral("bComm"))) {
+        if (!comment.isEmpty())
+            comment += QLatin1String(", ");
+        comment += billParameter(QStringLiteral("bComm"));
+    }
+    if (comment.isEmpty())
+        return;
+    QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
+    QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
+    showComment(comment, choices[kind], fields[kind]);
+}
+
+void BillDialog::showBillFields()
+{
+    ui.serial->setText(QString::fromUtf8(m_bill.serialNo()));
+    if (!m_bill.billNo().isEmpty()) {
+        ui.number->setText(QString::fromUtf8(m_bill.billNo()));
+        const QString full = QString::fromUtf8(m_bill.billPrefix() + m_bill.billNo());
+        ui.number_2->setText(full);
+        ui.number_3->setText(full);
+    }
+    ui.dateBegin->setDate(m_bill.billStarted());
+    ui.dateEnd->setDate(m_bill.billClosed());
+    if (ui.dateEnd->date() == QDate(2000, 1, 1) && m_bill.billId() != 0)
+        ui.dateEnd->setDate(Socket::dateTime().date());
+    const auto shortDate = [](const QDate &date) { return date.isValid() ? date.toString(QStringLiteral("dd.MM.yy")) : QString(); };
+    ui.dateBegin_2->setText(shortDate(m_bill.billStarted()));
+    ui.dateBegin_3->setText(shortDate(m_bill.billStarted()));
+    ui.dateEnd_2->setText(shortDate(m_bill.billClosed()));
+    ui.dateEnd_3->setText(shortDate(m_bill.billClosed()));
+    ui.urgent->setChecked(m_bill.urgent());
+    ui.disability->setChecked(m_bill.noWorkSheet());
+
+    const QByteArray hkCode = m_bill.patientHKCode();
+    QString hk = QString::fromUtf8(hkCode);
+    if (Model *model = Model::instance()) {
+        QAbstractItemModel *regions = model->appInsRegionsModel();
+        if (regions->columnCount() > 3) {
+            const QModelIndexList found = regions->match(regions->index(0, 3), Qt::EditRole, hk, 1, Qt::MatchExactly);
+            if (found.size() == 1)
+                hk = QStringLiteral("%1 %2").arg(hk, regions->index(found.first().row(), 2).data().toString());
+        }
+    }
+    ui.HK->setText(hk);
+
+    selectByData(ui.type, QString::fromUtf8(m_bill.appType()));
+    selectByData(ui.type_2, QString::fromUtf8(m_bill.appType()));
+    if (selectByData(ui.profile, QString::fromUtf8(m_bill.appProfile())))
+        on_profile_currentIndexChanged(ui.profile->currentIndex());
+    selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
+    selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
+
+    const Data::User doctor = m_bill.doctor();
+    const QString code = QString::fromUtf8(doctor.license());
+    const QString speciality = doctor.param(QStringLiteral("speciality")).toString();
+    const QString name = doctor.displayName(false);
+    for (QLineEdit *field : {ui.doctorCode, ui.doctorCode_2, ui.doctorCode_3})
+        field->setText(code);
+    for (QLineEdit *field : {ui.doctorSpeciality, ui.doctorSpeciality_2, ui.doctorSpeciality_3})
+        field->setText(speciality);
+    for (QLineEdit *field : {ui.doctorName, ui.doctorName_2, ui.doctorName_3})
+        field->setText(name);
+
+    QLineEdit *diagnoses[4] = {ui.diag1, ui.diag2, ui.diag3, ui.diag4};
+    QComboBox *marks[4] = {ui.diagAddl1, ui.diagAddl2, ui.diagAddl3, ui.diagAddl4};
+    for (int kind = 1; kind <= 4; ++kind) {
+        const auto codes = m_bill.diagnosis(quint8(kind));
+        QString first;
+        QString mark;
+        if (!codes.isEmpty()) {
+            // The smallest code stands first: a hash keeps no order of its own.
+            QStringList keys;
+            for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
+                keys << QString::fromUtf8(it.key());
+            keys.sort();
+            first = keys.first();
+            mark = QString::fromUtf8(QByteArray(codes.value(first.toUtf8())));
+        }
+        diagnoses[kind - 1]->setText(first);
+        marks[kind - 1]->setCurrentIndex(first.isEmpty() ? -1 : marks[kind - 1]->findText(mark));
+    }
+    const auto external = m_bill.diagnosis(0);
+    if (!external.isEmpty()) {
+        QStringList keys;
+        for (auto it = external.constBegin(); it != external.constEnd(); ++it)
+            keys << QString::fromUtf8(it.key());
+        keys.sort();
+        ui.diagOther->setText(keys.first());
+    }
+    ui.diagVal1->setCurrentIndex(ui.diagVal1->findText(billParameter(QStringLiteral("dv1"))));
+    ui.referredBy->setText(QString::fromUtf8(m_bill.referredByDoctorCode()));
+    QLineEdit *procedures[4] = {ui.nomesco1, ui.nomesco2, ui.nomesco3, ui.nomesco4};
+    for (int i = 0; i < 4; ++i)
+        procedures[i]->setText(billParameter(QStringLiteral("nsc%1").arg(i + 1)));
+
+    switch (m_bill.type()) {
+    case 0:
+        ui.billTotal->setText(QString::number(m_bill.billSum(), 'f', 2));
+        break;
+    case 1:
+        ui.billTotal_HKPaid->setText(billParameter(QStringLiteral("HKd")));
+        break;
+    case 2:
+        ui.billTotal_vat2->setText(billParameter(QStringLiteral("vat")));
+        ui.patientDiscount_2->setText(QString::fromUtf8(m_bill.billDiscount()));
+        ui.editDiscountText2->setText(billParameter(QStringLiteral("dText")));
+        ui.billTab->setCurrentWidget(ui.tab_products);
+        break;
+    default:
+        break;
+    }
+    ui.patientDiscount->setText(QString::fromUtf8(m_bill.billDiscount()));
+    ui.editDiscountText->setText(billParameter(QStringLiteral("dText")));
+}
+
+void BillDialog::makeRowModels()
+{
+    const bool stored = m_bill.billId() != 0;
+    const int clinicId = stored && m_bill.clinic().id() != 0 ? m_bill.clinic().id() : Socket::clinic().id();
+    const int kind = m_bill.type();
+    const bool ownRows = stored || m_bill.isCredit();
+    const Data::BillRowList rows = m_bill.rows();
+    // A stored bill of another kind has no rows on this page and no model: nothing to show.
+    const auto make = [&](BillsRowView *view, int pageKind, int modelKind, bool sales) {
+        if (stored && kind != pageKind)
+            return;
+        const Data::BillRowList own = (pageKind == 0 ? stored : ownRows) && kind == pageKind ? rows : Data::BillRowList();
+        auto *model = new BillsRowModel(m_appoint, clinicId, modelKind, own, sales, view);
+        view->setRowModel(model);
+    };
+    make(ui.billView, 0, BillsRowModel::FundBill, false);
+    make(ui.billView_2, 1, BillsRowModel::CashBill, false);
+    make(ui.billView_3, 2, BillsRowModel::CashBill, true);
+
+    connect(ui.addRow, &QToolButton::clicked, ui.billView, &BillsRowView::addRow);
+    connect(ui.addRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::addRow);
+    connect(ui.addRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::addRow);
+    connect(ui.deleteRow, &QToolButton::clicked, ui.billView, &BillsRowView::deleteRow);
+    connect(ui.deleteRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::deleteRow);
+    connect(ui.deleteRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::deleteRow);
+    // A row chosen makes its delete button usable.
+    connect(ui.billView, &QAbstractItemView::pressed, ui.deleteRow, [this] { ui.deleteRow->setEnabled(ui.addRow->isEnabled()); });
+    connect(ui.billView_2, &QAbstractItemView::pressed, ui.deleteRow2, [this] { ui.deleteRow2->setEnabled(ui.addRow2->isEnabled()); });
+    connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
+    if (BillsRowModel *model = fundRows())
+        connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal);
+    if (BillsRowModel *model = patientRows())
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_2, &QLineEdit::setText);
+    if (BillsRowModel *model = goodsRows())
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_5, &QLineEdit::setText);
+    for (BillsRowModel *model : {fundRows(), patientRows(), goodsRows()}) {
+        if (model && model->rowCount() > 0)
+            model->recalcTotal();
+    }
+    if (fundRows())
+        ui.billView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    auto *coefficients = new ComboBoxItemDelegate(this);
+    coefficients->setModel(coefficientModel(coefficients));
+    ui.billView->setItemDelegateForColumn(10, coefficients);
+}
+
+void BillDialog::setReadOnly()
+{
+    const auto disableAll = [this](auto type) {
+        for (QWidget *widget : findChildren<decltype(type)>())
+            widget->setEnabled(false);
+    };
+    disableAll(static_cast<QLineEdit *>(nullptr));
+    disableAll(static_cast<QTextEdit *>(nullptr));
+    disableAll(static_cast<QCheckBox *>(nullptr));
+    disableAll(static_cast<QDateEdit *>(nullptr));
+    disableAll(static_cast<QRadioButton *>(nullptr));
+    disableAll(static_cast<QComboBox *>(nullptr));
+    for (QTreeView *view : findChildren<QTreeView *>())
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QWidget *widget : {static_cast<QWidget *>(ui.type), static_cast<QWidget *>(ui.profile),
+                            static_cast<QWidget *>(ui.referredByType), static_cast<QWidget *>(ui.directiveButton),
+                            static_cast<QWidget *>(ui.type_2), static_cast<QWidget *>(ui.reason),
+                            static_cast<QWidget *>(ui.addRow), static_cast<QWidget *>(ui.addRow2),
+                            static_cast<QWidget *>(ui.addRow3), static_cast<QWidget *>(ui.billSave),
+                            static_cast<QWidget *>(ui.buttonAddCompany), static_cast<QWidget *>(ui.buttonAddCompany_2)})
+        widget->setEnabled(false);
+    if (m_bill.status().status() >= 2) {
+        ui.billApprove->setEnabled(false);
+        ui.billApprovePay->setEnabled(false);
+    }
+    if (m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
+        ui.billApprovePay->hide();
+    else
+        ui.billApproveAndSend->hide();
+    AccessRights *rights = AccessRights::instance();
+    const QVariant record = QVariant::fromValue(m_bill);
+    ui.billChange->setEnabled(rights->canOpen(record, AccessRights::Change));
+    ui.billDelete->setEnabled(rights->canOpen(record, AccessRights::Delete));
+}
+
+void BillDialog::applyProfileRule()
+{
+    const QList<QByteArray> profiles = Model::doctor(quint16(m_bill.doctor().id()), true).profiles();
+    const bool surgery = profiles.contains("A36");
+    if ((surgery || profiles.contains("A54")) && m_bill.appType() != "33" && m_bill.appType() != "31") {
+        selectByData(ui.type, QStringLiteral("1"));
+        const int index = ui.profile->findData(surgery ? QStringLiteral("A36") : QStringLiteral("A54"));
+        if (index >= 0 && index != ui.profile->currentIndex()) {
+            ui.profile->setCurrentIndex(index);
+            on_profile_currentIndexChanged(ui.profile->currentIndex());
+        }
+        return;
+    }
+    on_profile_currentIndexChanged(ui.profile->currentIndex());
+}
+
+void BillDialog::setPageEnabled(QWidget *page, bool enabled)
+{
+    const int index = ui.billTab->indexOf(page);
+    if (index >= 0)
+        ui.billTab->setTabEnabled(index, enabled);
+}
+
+bool BillDialog::selectByData(QComboBox *box, const QVariant &data)
+{
+    const int index = box->findData(data, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
+void BillDialog::setBillParameter(const QString &key, const QString &value)
+{
+    Data::StringMap parameters = m_bill.parameters();
+    if (value.isEmpty())
+        parameters.remove(key);
+    else
+        parameters.insert(key, value);
+    m_bill.setParameters(parameters);
+}
+
+void BillDialog::removeBillParameter(const QString &key)
+{
+    Data::StringMap parameters = m_bill.parameters();
+    parameters.remove(key);
+    m_bill.setParameters(parameters);
+}
+
+BillsRowModel *BillDialog::rowsOf(BillsRowView *view) const
+{
+    return view->rowModel();
+}
+
+BillsRowModel *BillDialog::fundRows() const
+{
+    return rowsOf(ui.billView);
+}
+
+BillsRowModel *BillDialog::patientRows() const
+{
+    return rowsOf(ui.billView_2);
+}
+
+BillsRowModel *BillDialog::goodsRows() const
+{
+    return rowsOf(ui.billView_3);
+}
+
+Data::Clinic BillDialog::issuingClinic() const
+{
+    const quint16 id = m_bill.clinic().id() != 0 ? quint16(m_bill.clinic().id()) : m_appoint.appClinicId();
+    return Model::billingClinic(id, true);
+}
+
+bool BillDialog::isDetaineeClinic(quint16 clinicId) const
+{
+    return Model::billingClinic(clinicId, true).parameter(QStringLiteral("DetaineeTreatment")).toBool();
+}
+
+// ---- code lists ----
+
+void BillDialog::fillDiscountReasons()
+{
+    ui.discountCombo->hide();
+    ui.discountCombo_2->hide();
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"))) {
+        logFailure(Q_FUNC_INFO, query);
+        return;
+    }
+    ui.discountCombo->addItem(QString(), 0);
+    ui.discountCombo_2->addItem(QString(), 0);
+    while (query.next()) {
+        ui.discountCombo->addItem(query.value(1).toString(), query.value(0).toString());
+        ui.discountCombo_2->addItem(query.value(1).toString(), query.value(0).toString());
+    }
+    ui.discountCombo->show();
+    ui.discountCombo_2->show();
+    ui.editDiscountText->hide();
+    ui.editDiscountText2->hide();
+    if (!billParameter(QStringLiteral("dText")).trimmed().isEmpty() && billParameter(QStringLiteral("dCode")).trimmed().isEmpty())
+        setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
+    if (m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"))) {
+        const int index = ui.discountCombo->findData(billParameter(QStringLiteral("dCode")), Qt::UserRole,
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (index >= 0)
+            (m_bill.type() == 1 ? ui.discountCombo : ui.discountCombo_2)->setCurrentIndex(index);
+    }
+}
+
+void BillDialog::fillMobileRegions()
+{
+    if (issuingClinic().parameter(QStringLiteral("MobileClinic")).toBool()) {
+        QSqlQuery query;
+        if (!query.exec(QStringLiteral("SELECT code, name FROM RegionList WHERE level=3 ORDER BY name ASC"))) {
+            logFailure(Q_FUNC_INFO, query);
+            return;
+        }
+        while (query.next()) {
+            ui.cb_billEHAK->addItem(query.value(1).toString(), query.value(0).toInt());
+            m_regions.insert(query.value(0).toInt(), query.value(1).toString());
+        }
+        return;
+    }
+    ui.cb_billEHAK->hide();
+    ui.lbl_billEHAK->hide();
+}
+
+void BillDialog::fillVisitTypes()
+{
+    const Data::Patient visitPatient = m_appoint.appPat();
+    const Data::Patient patient = visitPatient.age() != 0 ? visitPatient : m_bill.patient();
+    const qint8 age = qint8(patient.age());
+    QStringList leftOut;
+    if (age >= 15)
+        leftOut << QStringLiteral("13") << QStringLiteral("14");
+    if (age >= 20)
+        leftOut << QStringLiteral("12") << QStringLiteral("10");
+    if (age >= 21)
+        leftOut << QStringLiteral("4");
+    const bool specialties = firmFlag("Specialtys/enabled");
+    const QString sql = !firmFlag("Company/HK") || specialties
+                            ? QStringLiteral("SELECT code,desc1 FROM appTypes ORDER BY ABS(code),code")
+                            : QStringLiteral("SELECT desc2, desc3 FROM RTA WHERE desc1='apptype' ORDER BY ABS(desc2),desc2");
+    QSqlQuery query;
+    if (!query.exec(sql)) {
+        logFailure(Q_FUNC_INFO, query);
+        return;
+    }
+    while (query.next()) {
+        const QString code = query.value(0).toString();
+        if (leftOut.contains(code))
+            continue;
+        const QString text = QStringLiteral("%1 - %2").arg(code, query.value(1).toString());
+        ui.type->addItem(text, code);
+        ui.type_2->addItem(text, code);
+    }
+}
+
+void BillDialog::fillTableList(QComboBox *box, const QString &sql)
+{
+    QSqlQuery query;
+    if (!query.exec(sql)) {
+        logFailure(Q_FUNC_INFO, query);
+        return;
+    }
+    while (query.next())
+        box->addItem(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()), query.value(0).toString());
+}
+
+void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
+{
+    const Data::StringMap codes = Model::rtaCodes(group, true, QString());
+    // The map sorts its keys as text; the Fund's codes are numbers.
+    QStringList keys = codes.keys();
+    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        bool aNumber = false;
+        bool bNumber = false;
+        const qlonglong x = a.toLongLong(&aNumber);
+        const qlonglong y = b.toLongLong(&bNumber);
+        if (aNumber && bNumber && x != y)
+            return x < y;
+        return aNumber != bNumber ? aNumber : a < b;
+    });
+    for (const QString &code : keys)
+        box->addItem(codeOnly ? code : QStringLiteral("%1 - %2").arg(code, codes.value(code)), code);
+}
+
+QAbstractItemModel *BillDialog::coefficientModel(QObject *parent)
+{
+    auto *model = new QStandardItemModel(parent);
+    for (double value : {1.0, 0.4}) {
+        auto *item = new QStandardItem(QString::number(value, 'f', 1));
+        item->setData(value, Qt::UserRole);
+        model->appendRow(item);
+    }
+    return model;
+}
+
+void BillDialog::loadCommentPresets()
+{
+    QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
+    QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
+    for (QComboBox *choice : choices)
+        choice->hide();
+    QSqlQuery query;
+    if (!query.exec(QStringLiteral("SELECT desc1 FROM billComments"))) {
+        logFailure(Q_FUNC_INFO, query);
+        return;
+    }
+    QStringList presets;
+    while (query.next())
+        presets << query.value(0).toString();
+    for (int page = 0; page < 3; ++page) {
+        QComboBox *choice = choices[page];
+        QLineEdit *field = fields[page];
+        choice->addItem(QString(), 0);
+        for (const QString &preset : presets)
+            choice->addItem(preset);
+        choice->show();
+        field->hide();
+        const auto follow = [choice, field](const QString &text) {
+            const bool other = text.toLower() == QLatin1String("muu");
+            field->setVisible(other);
+            choice->setSizePolicy(other ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
+        };
+        connect(choice, &QComboBox::currentTextChanged, field, follow);
+        follow(choice->currentText());
+    }
+}
+
+void BillDialog::showComment(const QString &text, QComboBox *choice, QLineEdit *field)
+{
+    if (choice->count() == 0) {
+        field->setText(text);
+        return;
+    }
+    const int preset = choice->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (preset >= 0) {
+        choice->setCurrentIndex(preset);
+        return;
+    }
+    choice->setCurrentIndex(choice->findText(QStringLiteral("muu"), Qt::MatchFixedString));
+    field->setText(text);
+}
+
+void BillDialog::storeComment(QComboBox *choice, QLineEdit *field)
+{
+    if (!choice->isHidden())
+        setBillParameter(QStringLiteral("bComm"), choice->currentText());
+    if (!field->isHidden())
+        setBillParameter(QStringLiteral("bComm"), field->text().trimmed());
+}
+
+bool BillDialog::rowDiscountsValid(const Data::BillRowList &rows) const
+{
+    if (m_bill.isCredit())
+        return true;
+    for (const Data::BillRow &row : rows) {
+        const QByteArray discount = row.multiplier2().trimmed();
+        if (discount.isEmpty())
+            continue;
+        QByteArray figure = discount;
+        const bool percentage = figure.endsWith('%');
+        if (percentage)
+            figure.chop(1);
+        const double value = figure.replace(',', '.').toDouble();
+        if (value < 0 || (percentage && value > 100))
+            return false;
+        if (row.unitAfterDiscount() < 0)
+            return false;
+    }
+    return true;
+}
+
+bool BillDialog::hasDiscount() const
+{
+    if (!ui.patientDiscount->isHidden() && !ui.patientDiscount->text().isEmpty())
+        return true;
+    if (!ui.patientDiscount_2->isHidden() && !ui.patientDiscount_2->text().isEmpty())
+        return true;
+    for (BillsRowModel *model : {patientRows(), goodsRows()}) {
+        if (!model)
+            continue;
+        for (const Data::BillRow &row : model->rows()) {
+            if (!row.multiplier2().isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+void BillDialog::updateTabsForProfile()
+{
+    setPageEnabled(ui.tab_bill, false);
+    setPageEnabled(ui.tab_products, false);
+    ui.billView->setColumnHidden(10, ui.profile->currentData().toString() != QLatin1String("A36"));
+}
+
+void BillDialog::setDueDate(bool goods, int days, int months)
+{
+    const QDate today = Socket::dateTime().date();
+    (goods ? ui.payDate_2 : ui.payDate)->setDate(months != 0 ? today.addMonths(months) : today.addDays(days));
+}
+
+// ---- the Fund page ----
+
+void BillDialog::setUpFundPage()
+{
+    const BillHooks &hooks = BillHooks::installed();
+    if (hooks.benefitWidget) {
+        QPointer<BillDialog> self(this);
+        m_benefitPatient = hooks.benefitWidget(ui.protees, [self](double ravi, double prot, const QByteArray &type) {
+            if (self)
+                self->HKlimit(ravi, prot, type);
+        });
+    }
+    const Data::Patient visitPatient = m_appoint.appPat();
+    const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
+    if (euInsured) {
+        ui.labelInjured->setText(tr("EL kindlustatu"));
+    } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
+        const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
+        auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), this);
+        connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
+    }
+    const bool usable = (visitPatient.est() && (visitPatient.country() == 49 || m_bill.billId() != 0))
+                        || visitPatient.hasEuInsurance() || m_appoint.appType() == 3 || m_appoint.appType() == 4;
+    if (!usable)
+        setPageEnabled(ui.tab_tk, false);
+}
+
+void BillDialog::setUpFundRules()
+{
+    const bool stored = m_bill.billId() != 0;
+    if (!m_newRTA) {
+        for (QWidget *widget : {static_cast<QWidget *>(ui.RTASourcelabel), static_cast<QWidget *>(ui.RTASource),
+                                static_cast<QWidget *>(ui.RTAFirstIDLabel), static_cast<QWidget *>(ui.RTAFirstIDInput),
+                                static_cast<QWidget *>(ui.RTATVLLabel), static_cast<QWidget *>(ui.RTATVLInput),
+                                static_cast<QWidget *>(ui.overWork), static_cast<QWidget *>(ui.emo),
+                                static_cast<QWidget *>(ui.RTASpecialityLabel), static_cast<QWidget *>(ui.RTASpecialityInput),
+                                static_cast<QWidget *>(ui.referredClinic), static_cast<QWidget *>(ui.referredClinicLabel),
+                                static_cast<QWidget *>(ui.reasonClinic), static_cast<QWidget *>(ui.reasonClinicLabel),
+                                static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
+                                static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
+                                static_cast<QWidget *>(ui.billApproveAndSend), static_cast<QWidget *>(ui.labelRTA)})
+            widget->hide();
+        if (fundRows())
+            ui.billView->setColumnHidden(1, true);
+        return;
+    }
+    for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
+                            static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
+                            static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
+        widget->hide();
+    if (m_bill.patient().age() >= 20 && m_bill.patient().age() != 255)
+        ui.urgent->hide();
+    ui.diagHelp->setText(m_bill.doctor().isSpecialist() ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
+                                                        : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
+    const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
+    QStringList tip;
+    for (auto it = severities.constBegin(); it != severities.constEnd(); ++it)
+        tip << QStringLiteral("%1 - %2").arg(it.key(), it.value());
+    for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
+        if (!box->objectName().contains(QLatin1String("diagDiff")))
+            continue;
+        fillFundList(box, QStringLiteral("diagvalue"), true);
+        box->setToolTip(tip.join(QLatin1Char('\n')));
+        const QString stored = billParameter(box->objectName());
+        if (!stored.isEmpty())
+            box->setCurrentIndex(box->findText(stored));
+    }
+    fillFundList(ui.RTASource, QStringLiteral("source"), false);
+    fillFundList(ui.RTAPartnerInput, QStringLiteral("contractpartner"), false);
+    ui.referredByType->clear();
+    fillFundList(ui.referredByType, QStringLiteral("billreferred"), false);
+    ui.reason->clear();
+    fillFundList(ui.reason, QStringLiteral("billendtype"), false);
+    if (!stored) {
+        if (m_appoint.appPat().hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1"))
+            selectByData(ui.RTASource, QStringLiteral("VA"));
+        selectByData(ui.RTAPartnerInput, QStringLiteral("74000091"));
+        selectByData(ui.referredByType, QStringLiteral("2"));
+    }
+    if (ui.RTASpecialityInput->count() == 0)
+        setRTASpeciality(QString());
+    if (stored) {
+        ui.overWork->setChecked(billParameter(QStringLiteral("overWork")) == QLatin1String("true"));
+        ui.emo->setChecked(billParameter(QStringLiteral("emo")) == QLatin1String("true"));
+        ui.RTAFirstIDInput->setText(billParameter(QStringLiteral("RTAFirstIDInput")));
+        ui.RTATVLInput->setText(billParameter(QStringLiteral("RTATVLInput")));
+        ui.referredClinic->setText(billParameter(QStringLiteral("referredClinic")));
+        ui.reasonClinic->setText(billParameter(QStringLiteral("reasonClinic")));
+        ui.directiveField->setText(billParameter(QStringLiteral("directiveNumber")));
+        ui.HKIDInput->setText(billParameter(QStringLiteral("HKID")));
+        selectByData(ui.RTASource, billParameter(QStringLiteral("RTASource")));
+        selectByData(ui.RTAPartnerInput, billParameter(QStringLiteral("RTAPartnerInput")));
+        selectByData(ui.RTASpecialityInput, billParameter(QStringLiteral("RTASpecialityInput")));
+        selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
+        selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
+        const bool sent = billParameter(QStringLiteral("xtee")) == QLatin1String("1");
+        ui.billApproveAndSend->setEnabled(!sent);
+        if (ui.billDelete->isEnabled() && sent)
+            ui.billDelete->setText(tr("Tühista\narve"));
+    }
+    const bool manager = Socket::user().level() & 0x4;
+    const bool onlyManager = firmFlag("Bills/sendHkOnlyManager");
+    if (onlyManager && !manager) {
+        ui.billApproveAndSend->setEnabled(false);
+        ui.billApproveAndSend->setToolTip(tr("Tervisekassa arvete edastamine lubatud ainult juhatajatele."));
+    }
+    if (firmFlag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
+        ui.billApprove->hide();
+    ui.emo->setVisible(firmFlag("Specialtys/enabled"));
+}
+
+void BillDialog::setInjuredStatus(const Data::Response &response)
+{
+    m_injured = response.data().canConvert<Data::Injured>() ? response.data().value<Data::Injured>() : Data::Injured();
+    const bool insured = m_injured.status() == QLatin1String("Kehtib");
+    const Data::Patient visitPatient = m_appoint.appPat();
+    const quint8 age = visitPatient.age();
+    const bool pensioner = m_injured.pensioner() == "Jah" || m_injured.tvlPensioner() == "Jah"
+                           || (age >= 63 && age != 255 && visitPatient.est() && visitPatient.country() == 49);
+    if (m_benefitPatient)
+        m_benefitPatient(QString::fromUtf8(m_injured.ssid()), pensioner);
+
+    const Data::Clinic issuer = issuingClinic();
+    if (issuer.parameter(QStringLiteral("DetaineeTreatment")).toBool()) {
+        selectByData(ui.RTASpecialityInput, issuer.parameter(QStringLiteral("DetaineeSpeciality")).toString());
+        selectByData(ui.RTASource, insured ? QStringLiteral("RA") : QStringLiteral("MK"));
+        ui.labelInjured->setText(tr("Kinnipidamisasutuses osutatud teenuste raviarve %1 isikule")
+                                     .arg(insured ? tr("kindlustatud") : tr("mittekindlustatud")));
+    } else {
+        if (insured) {
+            if (m_newRTA)
+                selectByData(ui.RTASource, QStringLiteral("RA"));
+            ui.labelInjured->setText(tr("Kindlustatus: %1        Vanaduspensionär: %2        Töövõimetuspensionär: %3")
+                                         .arg(m_injured.status(), QString::fromUtf8(m_injured.pensioner()),
+                                              QString::fromUtf8(m_injured.tvlPensioner())));
+        } else {
+            if (m_newRTA) {
+                const bool eu = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
+                selectByData(ui.RTASource, eu ? QStringLiteral("VA") : QStringLiteral("MK"));
+                selectByData(ui.RTASpecialityInput, eu ? QStringLiteral("76100010") : QStringLiteral("71800101"));
+            }
+            ui.labelInjured->setText(tr("Kindlustatus: %1").arg(m_injured.status()));
+        }
+        if (m_injured.ssid().isEmpty() || !insured) {
+            ui.labelInjured->setStyleSheet(ui.labelInjured->styleSheet() + QLatin1String(";color: red;"));
+            const int fundPage = ui.billTab->indexOf(ui.tab_tk);
+            if (firmFlag("Company/HK") && firmFlag("Bills/HKInjuredPopup") && fundPage >= 0
+                && ui.billTab->isTabEnabled(fundPage) && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true"))
+                Notifier::warning(this, tr("Arve koostamine"),
+                                  tr("Patsiendil puudub Tervisekassa kindlustatus või kindlustatuse päring ebaõnnestus!"));
+        }
+    }
+    if (!m_injured.ssid().isEmpty() && (m_bill.billId() == 0 || ui.billApprove->isEnabled()))
+        m_bill.setPatientHKCode(m_injured.hk());
+    const QByteArray code = m_bill.patientHKCode();
+    if (!code.isEmpty() && Model::instance()) {
+        QAbstractItemModel *regions = Model::instance()->appInsRegionsModel();
+        if (regions->columnCount() > 3) {
+            const QModelIndexList found =
+                regions->match(regions->index(0, 3), Qt::EditRole, QString::fromUtf8(code), 1, Qt::MatchExactly);
+            if (found.size() == 1)
+                ui.HK->setText(QStringLiteral("%1 %2").arg(QString::fromUtf8(code), regions->index(found.first().row(), 2).data().toString()));
+        }
+    }
+}
+
+void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
+{
+    // The first limits accepted lock the page; later answers leave it as it is.
+    if (m_raviLimit != -1.0 || m_protLimit != -1.0)
+        return;
+    applyBenefitLimit(ravi, prot, raviType);
+}
+
+void BillDialog::setHKTotal(const QString &total, bool)
+{
+    ui.billTotal->setText(total);
+}
+
+void BillDialog::btnAdmin()
+{
+    auto *button = qobject_cast<QWidget *>(sender());
+    if (correctionsMenu())
+        correctionsMenu()(this, button);
+}
+
+// ---- profile, type and speciality ----
+
+void BillDialog::setProfile(uint userId)
+{
+    QSignalBlocker keep(ui.profile);
+    ui.profile->clear();
+    keep.unblock();
+    QList<QByteArray> codes;
+    if (m_appoint.appDoc() != 0 || m_bill.doctor().id() != 0) {
+        for (const QByteArray &code : Model::doctor(quint16(userId), true).profiles()) {
+            if (!code.trimmed().isEmpty())
+                codes << code.trimmed();
+        }
+    }
+    QSqlQuery query;
+    if (!codes.isEmpty()) {
+        QStringList marks;
+        for (int i = 0; i < codes.size(); ++i)
+            marks << QStringLiteral("?");
+        query.prepare(QStringLiteral("SELECT code, desc1 FROM appProfiles WHERE code IN (%1)").arg(marks.join(QLatin1Char(','))));
+        for (const QByteArray &code : codes)
+            query.addBindValue(QString::fromUtf8(code));
+    } else {
+        query.prepare(QStringLiteral("SELECT code, desc1 FROM appProfiles ORDER BY desc1"));
+    }
+    if (!query.exec()) {
+        logFailure(Q_FUNC_INFO, query);
+        return;
+    }
+    while (query.next())
+        ui.profile->addItem(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()),
+                            query.value(0).toString());
+}
+
+void BillDialog::on_selectDoctor_currentIndexChanged(int index)
+{
+    QAbstractItemModel *model = ui.selectDoctor->model();
+    if (!model || index < 0)
+        return;
+    setProfile(model->index(index, 0).data().toUInt());
+}
+
+void BillDialog::on_profile_currentIndexChanged(int)
+{
+    const QString profile = ui.profile->currentData().toString();
+    const QString type = ui.type->currentData().toString();
+    if (!profile.isEmpty())
+        ui.billView->setColumnHidden(10, profile != QLatin1String("A36") && profile != QLatin1String("A54"));
+    ui.billView->setColumnHidden(1, profile != QLatin1String("A66"));
+    if (m_newRTA && m_constructed) {
+        QString wanted;
+        if (profile == QLatin1String("A68")) {
+            if (type != QLatin1String("11"))
+                wanted = QStringLiteral("11");
+        } else if (profile == QLatin1String("A67")) {
+            if (type != QLatin1String("31"))
+                wanted = QStringLiteral("31");
+        } else if (profile == QLatin1String("A66")) {
+            if (!m_a66Types.contains(type))
+                wanted = ui.type->findData(QStringLiteral("4")) >= 0 ? QStringLiteral("4") : QStringLiteral("33");
+            const Data::Clinic clinic = Model::billingClinic(m_appoint.appClinicId(), true);
+            if (clinic.parameter(QStringLiteral("DetaineeTreatment")).toBool())
+                wanted = clinic.parameter(QStringLiteral("DetaineeTreatmentType")).toString();
+        } else if (type != QLatin1String("1")) {
+            wanted = QStringLiteral("1");
+        }
+        const int index = wanted.isEmpty() ? -1 : ui.type->findData(wanted);
+        if (index >= 0 && index != ui.type->currentIndex()) {
+            ui.type->setCurrentIndex(index);
+            return;
+        }
+    }
+    if (!profile.isEmpty() && !type.isEmpty()) {
+        for (BillsRowModel *model : {fundRows(), patientRows(), goodsRows()}) {
+            if (model)
+                model->setProfile(profile.toUtf8(), type);
+        }
+        setRTASpeciality(profile);
+    }
+}
+
+void BillDialog::on_type_currentIndexChanged(int)
+{
+    if (m_newRTA && m_constructed) {
+        const QString type = ui.type->currentData().toString();
+        const QString profile = ui.profile->currentData().toString();
+        QString wanted;
+        if (m_a66Types.contains(type) && profile != QLatin1String("A66"))
+            wanted = QStringLiteral("A66");
+        else if (type == QLatin1String("11") && profile != QLatin1String("A68"))
+            wanted = QStringLiteral("A68");
+        else if (type == QLatin1String("31") && profile != QLatin1String("A67"))
+            wanted = QStringLiteral("A67");
+        const int index = wanted.isEmpty() ? -1 : ui.profile->findData(wanted);
+        if (index >= 0) {
+            ui.profile->setCurrentIndex(index);
+            return;
+        }
+    }
+    on_profile_currentIndexChanged(ui.profile->currentIndex());
+}
+
+void BillDialog::setRTASpeciality(const QString &profile)
+{
+    ui.RTASpecialityInput->clear();
+    fillFundList(ui.RTASpecialityInput, QStringLiteral("speciality"), false);
+    if (!profile.isEmpty()) {
+        // Only the codes valid for the profile stay.
+        const Data::StringMap valid = Model::rtaCodes(QStringLiteral("speciality"), true, profile);
+        for (int i = ui.RTASpecialityInput->count() - 1; i >= 0; --i) {
+            if (!valid.contains(ui.RTASpecialityInput->itemData(i).toString()))
+                ui.RTASpecialityInput->removeItem(i);
+        }
+    }
+    const int type = ui.type->currentData().toInt();
+    if (profile == QLatin1String("A66")) {
+        QString choice = QStringLiteral("71700001");
+        const Data::Clinic clinic = issuingClinic();
+        if (clinic.parameter(QStringLiteral("DetaineeTreatment")).toBool())
+            choice = clinic.parameter(QStringLiteral("DetaineeSpeciality")).toString();
+        else if (type == 3)
+            choice = QStringLiteral("71700006");
+        else if (type == 34)
+            choice = QStringLiteral("71700009");
+        else if (type == 35)
+            choice = QStringLiteral("71700012");
+        ui.RTASpecialityInput->setCurrentIndex(ui.RTASpecialityInput->findData(choice));
+    } else if (profile == QLatin1String("A68") && type == 11) {
+        const quint8 age = m_bill.patient().age();
+        const bool adult = age >= 19 && age != 255;
+        selectByData(ui.RTASpecialityInput, adult ? QStringLiteral("71700018") : QStringLiteral("71700003"));
+    }
+}
+
+void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &raviType)
+{
+    m_raviType = raviType;
+    const int type = m_appoint.appType();
+    const bool treatment = ravi != -1.0 && qAbs(ravi) > 1e-12 && type != 3 && type != 4 && type != 34
+                           && m_appoint.appProfile() == "A66";
+    const bool prosthetics = prot != -1.0 && qAbs(prot) > 1e-12 && type != 10 && m_appoint.appProfile() == "A67";
+    if (!treatment && !prosthetics)
+        return;
+    m_raviLimit = ravi;
+    m_protLimit = prot;
+    const QString profile = ravi > 0 ? QStringLiteral("A66") : QStringLiteral("A67");
+    QString forcedType = m_raviLimit > 0 && m_bill.appProfile() == "A66" ? QStringLiteral("33") : QStringLiteral("31");
+    if (m_bill.appProfile() != "A66" && m_bill.appProfile() != "A67") {
+        const int index = ui.profile->findData(profile);
+        if (index >= 0) {
+            ui.profile->setCurrentIndex(index);
+            on_profile_currentIndexChanged(index);
+        }
+    }
+    const Data::Clinic clinic = Model::billingClinic(m_appoint.appClinicId(), true);
+    if (clinic.parameter(QStringLiteral("DetaineeTreatment")).toBool())
+        forcedType = clinic.parameter(QStringLiteral("DetaineeTreatmentType")).toString();
+    selectByData(ui.type, forcedType);
+    for (QWidget *widget : {static_cast<QWidget *>(ui.profile), static_cast<QWidget *>(ui.type),
+                            static_cast<QWidget *>(ui.deleteRow), static_cast<QWidget *>(ui.addRow)})
+        widget->setEnabled(false);
+    for (QWidget *widget : {static_cast<QWidget *>(ui.diagHelp), static_cast<QWidget *>(ui.diagOtherLabel),
+                            static_cast<QWidget *>(ui.diagOther)})
+        widget->hide();
+    for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
+        if (!box->objectName().startsWith(QLatin1String("diagVal")))
+            box->hide();
+    }
+    if (fundRows()) {
+        ui.billView->setColumnHidden(5, true);
+        ui.billView->setColumnHidden(9, true);
+    }
+}
+
+// ---- doctor, referral and comment ----
+
+void BillDialog::setupDoctorSelection()
+{
+    const int kind = m_bill.type();
+    QComboBox *choice = nullptr;
+    Model *models = Model::instance();
+    if (!models)
+        return;
+    if (kind == 0) {
+        ui.groupDoctor->hide();
+        ui.groupDoctorNew->show();
+        choice = ui.selectDoctor;
+        choice->setModel(models->doctorsQueryModel(uint(Socket::clinic().id()), {}, QStringLiteral("lastname|firstname")));
+    } else if (kind == 1 || kind == 2) {
+        (kind == 1 ? ui.groupDoctor_2 : ui.groupDoctor_3)->hide();
+        (kind == 1 ? ui.groupDoctorNew_2 : ui.groupDoctorNew_3)->show();
+        choice = kind == 1 ? ui.selectDoctor_2 : ui.selectDoctor_3;
+        choice->setModel(models->clinicUsersModel(uint(Socket::clinic().id())));
+    } else {
+        return;
+    }
+    choice->setModelColumn(1);
+    const quint16 visitOrBill = m_appoint.appDoc() != 0 ? m_appoint.appDoc() : quint16(m_bill.doctor().id());
+    const Data::User user = Socket::user();
+    const uint wanted = kind == 2 && !(user.level() & 0x80) ? uint(user.id()) : uint(visitOrBill);
+    QAbstractItemModel *model = choice->model();
+    int found = -1;
+    for (int row = 0; row < model->rowCount() && found < 0; ++row) {
+        if (model->index(row, 0).data().toUInt() == wanted)
+            found = row;
+    }
+    choice->setCurrentIndex(found);
+}
+
+void BillDialog::disableWidgets(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (QWidget *widget = findChild<QWidget *>(name))
+            widget->setEnabled(false);
+    }
+}
+
+void BillDialog::on_directiveButton_clicked()
+{
+    const BillHooks &hooks = BillHooks::installed();
+    if (!hooks.pickReferral)
+        return;
+    Data::Patient patient;
+    if (Model::instance())
+        patient = Model::instance()->patientListModel()->patient(uint(m_appoint.appPat().id()), 2);
+    const std::optional<QString> number = hooks.pickReferral(this, patient);
+    if (number)
+        ui.directiveField->setText(*number);
+}
+
+// ---- patient, payer and contract ----
+
+void BillDialog::setPatient(const Data::Patient &patient)
+{
+    m_appoint.setAppPat(patient);
+    Data::Patient copy = m_appoint.appPat();
+    copy.setAddress(copy.address() + QLatin1String(", ") + RegionModel::regionName(copy.regionCode(), copy.country()));
+    m_bill.setPatient(copy);
+    QByteArray countryCode = QByteArray::number(copy.country());
+    if (Model *models = Model::instance()) {
+        const Data::Country country = models->countryModel()->country(copy.country());
+        if (country.m_id != 0)
+            countryCode = m_newRTA ? country.m_code2 : country.m_code;
+    }
+    m_bill.setPatientCountryCode(countryCode);
+    loadPatient();
+}
+
+void BillDialog::loadPatient()
+{
+    const Data::Patient patient = m_bill.patient();
+    const QByteArray unit = patient.ehakCode();
+    const QString texts[5] = {patient.firstName(), patient.lastName(), QString::fromUtf8(patient.patientCode()),
+                              unit.isEmpty() || unit == "-1" ? QString() : QString::fromUtf8(unit), patient.address()};
+    QLineEdit *fields[3][5] = {{ui.patientFirst, ui.patientLast, ui.patientSS, ui.patientAddressCode, ui.patientAddress},
+                               {ui.patientFirst_2, ui.patientLast_2, ui.patientSS_2, ui.patientAddressCode_2, ui.patientAddress_2},
+                               {ui.patientFirst_3, ui.patientLast_3, ui.patientSS_3, ui.patientAddressCode_3, ui.patientAddress_3}};
+    for (auto &page : fields) {
+        for (int i = 0; i < 5; ++i)
+            page[i]->setText(texts[i]);
+    }
+    if (m_appoint.appPat().id() == 0)
+        m_appoint.setAppPat(patient);
+
+    Data::Request contracts(Data::ContractListType);
+    contracts.setParameter(QStringLiteral("id"), quint32(patient.id()));
+    if (Socket *link = Socket::instance()) {
+        if (m_bill.billId() != 0)
+            link->sendTo(contracts, this, "1setContractData");
+        else
+            setContractData(link->call(this, contracts, 30000));
+    }
+
+    Data::Patient cached = patient;
+    if (Model::instance())
+        cached = Model::instance()->patientListModel()->patient(uint(patient.id()), 2);
+    const uint company = uint(cached.company());
+    const uint comp = billParameter(QStringLiteral("comp")).toUInt();
+    const bool global = firmFlag("Client/globalCompanies");
+    const bool offered = company != 0 || comp != 0 || global;
+    ui.boxPayor->setVisible(offered);
+    ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global);
+    if (offered && Model::instance()) {
+        const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == 1;
+        const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == 2;
+        const auto fill = [&](QComboBox *box, QRadioButton *firm, bool storedOfType) {
+            box->setModel(Model::instance()->companyModel());
+            box->setModelColumn(1);
+            const uint wanted = storedOfType ? comp : company;
+            QAbstractItemModel *model = box->model();
+            int found = -1;
+            for (int row = 0; row < model->rowCount() && found < 0; ++row) {
+                if (model->index(row, 0).data(Qt::EditRole).toUInt() == wanted)
+                    found = row;
+            }
+            box->setCurrentIndex(found);
+            if (storedOfType && comp != 0)
+                firm->setChecked(true);
+        };
+        fill(ui.comboCompany, ui.payorCompany, storedType1);
+        fill(ui.comboCompany_2, ui.payorCompany_2, storedType2);
+    }
+    ui.visitFeeLabel->load(patient);
+}
+
+void BillDialog::setContractData(const Data::Response &response)
+{
+    WorkingTables::createContractsList(m_appoint, response);
+    m_contracts = new QSqlQueryModel(this);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
+                                 "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
+                                 "ORDER BY 1"));
+    query.addBindValue(uint(m_appoint.appPat().id()));
+    if (!query.exec())
+        logFailure(Q_FUNC_INFO, query);
+    m_contracts->setQuery(query);
+    {
+        QSignalBlocker quiet(ui.contractCombo);
+        ui.contractCombo->setModel(m_contracts);
+        ui.contractCombo->setModelColumn(1);
+        ui.contractCombo->setCurrentIndex(-1);
+    }
+    ui.contractBox->setVisible(m_contracts->rowCount() > 1);
+    const uint wanted = billParameter(QStringLiteral("contractId")).toUInt();
+    for (int row = 0; row < m_contracts->rowCount(); ++row) {
+        if (m_contracts->index(row, 0).data().toUInt() == wanted && !billParameter(QStringLiteral("contractId")).isEmpty()) {
+            ui.contractCombo->setCurrentIndex(row);
+            break;
+        }
+    }
+}
+
+void BillDialog::on_contractCombo_currentIndexChanged(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("0") || billParameter(QStringLiteral("manualAdd")) == QLatin1String("true"))
+        return;
+    BillsRowModel *model = patientRows();
+    if (!model || model->rowCount() == 0)
+        return;
+    ui.patientDiscount->clear();
+    for (int row = 0; row < model->rowCount(); ++row)
+        model->setData(model->index(row, BillsRowModel::Multiplier2), QStringLiteral("100%"), Qt::EditRole);
+    model->recalcTotal();
+}
+
+void BillDialog::on_buttonAddCompany_clicked()
+{
+    if (BillHooks::installed().editCompanies)
+        BillHooks::installed().editCompanies(this);
+}
+
+void BillDialog::on_buttonAddCompany_2_clicked()
+{
+    on_buttonAddCompany_clicked();
+}
+
+void BillDialog::setGuardians(const Data::Response &response)
+{
+    const Data::PatientList guardians = response.data().value<Data::PatientList>();
+    if (guardians.isEmpty())
+        return;
+    for (QComboBox *box : {ui.billGuardianSelect, ui.billGuardianSelect_2}) {
+        box->addItem(QString(), 0u);
+        for (const Data::Patient &guardian : guardians)
+            box->addItem(QStringLiteral("%1 - %2").arg(guardian.fullName(false), QString::fromUtf8(guardian.patientCode())),
+                         uint(guardian.id()));
+    }
+    ui.billGuardianBox->show();
+    ui.billGuardianBox_2->show();
+    if (m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("guardian"))) {
+        QComboBox *box = m_bill.type() == 1 ? ui.billGuardianSelect : m_bill.type() == 2 ? ui.billGuardianSelect_2 : nullptr;
+        if (box) {
+            const int index = box->findData(billParameter(QStringLiteral("guardian")).toUInt());
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// The editor of one bill on three pages: the bill to the Health Insurance Fund, the patient bill
+// and the goods bill. Constructing it does the whole opening: a new bill gets its defaults and
+// the patient's full record, a stored bill is shown read-only; the choice lists are filled, the
+// pages and buttons follow the bill's kind and the user's rights, and the patient's guardians,
+// contracts and insured status are asked from the server.
+
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/appoint.h"
+#include "data/records/bill.h"
+#include "data/records/billparts.h"
+#include "data/records/healthfund.h"
+#include "data/stream/response.h"
+
+#include "ui_billdialog.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class BillsRowView;
+class LoadingOverlay;
+class QAbstractItemModel;
+class QComboBox;
+class QLineEdit;
+class QSqlQueryModel;
+
+// The class of an ID card's answer status bytes: 0 success (exactly 90 00), 1 a wrong PIN with
+// tries left, 2 the PIN blocked, 3 any other card error.
+int cardStatusCode(const QByteArray &status);
+
+class BillDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
+               QWidget *parent = nullptr);
+    ~BillDialog() override;
+
+    // ---- for the windows that open the editor ----
+    // Offers the doctor (or, on a goods bill, the user) in a choice instead of the fixed fields.
+    void setupDoctorSelection();
+    // Disables the named widgets of the editor; unknown names are skipped.
+    void disableWidgets(const QStringList &names);
+    // The largest sum the Fund bill may have; 0 for none.
+    void setMaxBillSum(double sum) { m_maxTotal = sum; }
+    double maxBillSum() const { return m_maxTotal; }
+    // Only the Fund page is used (a prosthesis bill): the other two pages are disabled and the
+    // coefficient column shows only for profile "A36".
+    void updateTabsForProfile();
+    // The benefit limits arrived for a quick Fund bill; locks the page to the benefit's profile.
+    void applyBenefitLimit(double ravi, double prot, const QByteArray &raviType);
+    void setCloseAfterSave(bool on) { m_closeAfterSave = on; }
+    void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
+
+    // ---- state ----
+    Data::Bill bill() const { return m_bill; }
+    Data::Appoint appoint() const { return m_appoint; }
+    bool isConstructed() const { return m_constructed; }
+    bool usesNewFundRules() const { return m_newRTA; }
+    double treatmentLimit() const { return m_raviLimit; }
+    double prostheticsLimit() const { return m_protLimit; }
+    Data::Injured injured() const { return m_injured; }
+    QMap<int, QString> mobileRegions() const { return m_regions; }
+    BillsRowModel *fundRows() const;
+    BillsRowModel *patientRows() const;
+    BillsRowModel *goodsRows() const;
+    Ui::billDialog &form() { return ui; }
+
+    // ---- utilities ----
+    void loadCommentPresets();
+    void showComment(const QString &text, QComboBox *choice, QLineEdit *field);
+    void storeComment(QComboBox *choice, QLineEdit *field);
+    // Every row's discount leaves each unit at 0 or more; on an ordinary bill a percentage
+    // above 100 and a negative discount fail too. A credit bill always passes.
+    bool rowDiscountsValid(const Data::BillRowList &rows) const;
+    bool hasDiscount() const;
+    // The coefficient choices of the Fund rows: 1.0 and 0.4.
+    static QAbstractItemModel *coefficientModel(QObject *parent);
+
+    // How long a new bill waits for the patient's full record (tests shorten it).
+    static void setPatientWaitTimeout(int ms);
+    // What the corrections buttons open; until set they are disabled.
+    using CorrectionsMenu = std::function<void(BillDialog *editor, QWidget *button)>;
+    static void setCorrectionsMenu(const CorrectionsMenu &menu);
+
+public slots:
+    void setPatient(const Data::Patient &patient);
+    void setGuardians(const Data::Response &response);
+    void setContractData(const Data::Response &response);
+    void setInjuredStatus(const Data::Response &response);
+    void setProfile(uint userId);
+    void setRTASpeciality(const QString &profile = QString());
+    void HKlimit(double ravi, double prot, const QByteArray &raviType);
+    void setHKTotal(const QString &total, bool eur);
+    void btnAdmin();
+
+    void on_profile_currentIndexChanged(int index);
+    void on_type_currentIndexChanged(int index);
+    void on_selectDoctor_currentIndexChanged(int index);
+    void on_contractCombo_currentIndexChanged(const QString &text);
+    void on_buttonAddCompany_clicked();
+    void on_buttonAddCompany_2_clicked();
+    void on_directiveButton_clicked();
+    // Each due-date choice sets its page's date whenever it toggles.
+    void on_p7_toggled(bool) { setDueDate(false, 7, 0); }
+    void on_p14_toggled(bool) { setDueDate(false, 14, 0); }
+    void on_k1_toggled(bool) { setDueDate(false, 0, 1); }
+    void on_k3_toggled(bool) { setDueDate(false, 0, 3); }
+    void on_p7_2_toggled(bool) { setDueDate(true, 7, 0); }
+    void on_p14_2_toggled(bool) { setDueDate(true, 14, 0); }
+    void on_k1_2_toggled(bool) { setDueDate(true, 0, 1); }
+    void on_k3_2_toggled(bool) { setDueDate(true, 0, 3); }
+
+private:
+    void loadPatient();
+    void setDueDate(bool goods, int days, int months);
+    bool applyNewBillDefaults();
+    void showStoredHeader();
+    void showBillFields();
+    void showStoredComment();
+    void fillDiscountReasons();
+    void fillMobileRegions();
+    void fillVisitTypes();
+    void fillTableList(QComboBox *box, const QString &sql);
+    void fillFundList(QComboBox *box, const QString &group, bool codeOnly);
+    void setUpFundPage();
+    void setUpFundRules();
+    void makeRowModels();
+    void setReadOnly();
+    void applyProfileRule();
+    void setPageEnabled(QWidget *page, bool enabled);
+    bool selectByData(QComboBox *box, const QVariant &data);
+    bool isDetaineeClinic(quint16 clinicId) const;
+    Data::Clinic issuingClinic() const;
+    QString billParameter(const QString &key) const { return m_bill.parameter(key); }
+    void setBillParameter(const QString &key, const QString &value);
+    void removeBillParameter(const QString &key);
+    BillsRowModel *rowsOf(BillsRowView *view) const;
+
+    Ui::billDialog ui;
+    bool m_hkSaved = false;
+    bool m_cashSaved = false;
+    bool m_goodsSaved = false;
+    Data::Appoint m_appoint;
+    Data::Bill m_bill;
+    Data::Bill m_savedHKBill;
+    Data::Bill m_savedCashBill;
+    Data::Bill m_savedGoodsBill;
+    bool m_payAfterApprove = false;
+    bool m_approved = false;
+    double m_maxTotal = 0.0;
+    QList<Data::Bill> m_storedBills;
+    Data::Injured m_injured;
+    double m_raviLimit = -1.0;
+    double m_protLimit = -1.0;
+    QByteArray m_raviType;
+    LoadingOverlay *m_savingOverlay = nullptr;
+    bool m_closeAfterSave = true;
+    bool m_refreshParentBills = true;
+    bool m_appDateAsCloseDate = false;
+    bool m_newRTA = false;
+    bool m_constructed = false;
+    bool m_approveAndSend = false;
+    QStringList m_a66Types;
+    QMap<int, QString> m_regions;
+    QSqlQueryModel *m_contracts = nullptr;
+    std::function<void(const QString &, bool)> m_benefitPatient;
+};
