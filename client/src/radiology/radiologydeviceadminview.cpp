@@ -30,7 +30,7 @@ Future<Data::Response> send(const Data::Request &request)
         failed.setStatus(Data::StatusFailed);
         return Future<Data::Response>::ready(failed);
     }
-    return socket->send(request, RadiologyRequestTimeoutMs);
+    return socket->send(request, radiologyRequestTimeoutMs());
 }
 
 Future<bool> succeeded(const Data::Request &request)

@@ -15,6 +15,12 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+// The icons live in the area's own resources, which a static library loads before first use.
+static void initRadiologyResources()
+{
+    Q_INIT_RESOURCE(radiology);
+}
+
 namespace Zuvelo {
 
 namespace {
@@ -36,7 +42,7 @@ Future<Data::Response> send(const Data::Request &request)
         failed.setStatus(Data::StatusFailed);
         return Future<Data::Response>::ready(failed);
     }
-    return socket->send(request, RadiologyRequestTimeoutMs);
+    return socket->send(request, radiologyRequestTimeoutMs());
 }
 
 QString doctorCheck(const QString &first, const QString &last, const QString &code, const QString &noFirst,
@@ -64,7 +70,7 @@ QJsonObject doctorObject(const QString &licenceNumber, const QString &first, con
 RadiologyStudyDialog::RadiologyStudyDialog(QWidget *parent)
     : PersistentDialog(parent), m_codes(radiologyCodeTable()), ui(std::make_unique<Ui::RadiologyStudy>())
 {
-    Q_INIT_RESOURCE(radiology);
+    initRadiologyResources();
     ui->setupUi(this);
     m_busy = new LoadingOverlay(this);
     m_busy->setTitle(tr("Laadimine..."));

@@ -9,6 +9,8 @@ bool radiologyWorklistEnabled()
 }
 
 namespace {
+int s_timeoutMs = 30000;
+
 RadiologySession &session()
 {
     static RadiologySession installed;
@@ -24,4 +26,14 @@ const RadiologySession &RadiologySession::installed()
 void RadiologySession::install(const RadiologySession &given)
 {
     session() = given;
+}
+
+int radiologyRequestTimeoutMs()
+{
+    return s_timeoutMs;
+}
+
+void setRadiologyRequestTimeoutMs(int ms)
+{
+    s_timeoutMs = ms;
 }

@@ -13,9 +13,10 @@ bool radiologyWorklistEnabled();
 // The same switch under the name the documents panel and the calendar use.
 inline bool isRadiologyWorklistEnabled() { return radiologyWorklistEnabled(); }
 
-// Every worklist and device request ends after this with the failure text: an answer that never
-// comes must not leave a window busy for good.
-constexpr int RadiologyRequestTimeoutMs = 30000;
+// Every worklist and device request ends after this (30 s) with the failure text: an answer that
+// never comes must not leave a window busy for good. Tests shorten it.
+int radiologyRequestTimeoutMs();
+void setRadiologyRequestTimeoutMs(int ms);
 
 struct RadiologySession
 {
