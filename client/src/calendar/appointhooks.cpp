@@ -34,4 +34,8 @@ void AppointHooks::install(const AppointHooks &given)
         h.benefitWidget = given.benefitWidget;
     if (given.loadBenefit)
         h.loadBenefit = given.loadBenefit;
+    if (given.orderRadiology)
+        h.orderRadiology = given.orderRadiology;
+    if (given.radiologyOffered)
+        h.radiologyOffered = given.radiologyOffered;
 }

@@ -42,6 +42,11 @@ struct AppointHooks
                        const std::function<void(double ravi, double prot, const QByteArray &type)> &limits)>
         loadBenefit;
 
+    // Orders a radiology study for the visit (modal), and whether the worklist is offered now;
+    // the menu shows its entry only while both are set and the second says yes.
+    std::function<void(QWidget *parent, const Data::Appoint &appoint)> orderRadiology;
+    std::function<bool()> radiologyOffered;
+
     static const AppointHooks &installed();
     // Parts left empty stay unset.
     static void install(const AppointHooks &hooks);
