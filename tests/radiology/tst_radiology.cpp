@@ -543,6 +543,7 @@ private slots:
         QVERIFY(!dialog.form()->btn_edit->isEnabled());
         QCOMPARE(dialog.form()->gb_Description->isVisible(), description);
         QCOMPARE(dialog.form()->lbl_studyStatus->text(), study.statusText());
+        QVERIFY(!dialog.form()->lbl_accessionNumber->isVisible());
         QCOMPARE(dialog.form()->le_procedure->text(), QStringLiteral("Zuvelo 23 (RGIPE011)"));
         if (state == QLatin1String("Completed")) {
             QVERIFY(!dialog.form()->gb_Description->isEnabled());

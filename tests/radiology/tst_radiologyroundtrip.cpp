@@ -364,6 +364,8 @@ private slots:
         form->studyComments->setPlainText(QStringLiteral("Valu 36\npiirkonnas"));
         form->btn_send->click();
         QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        // The answer's record may wait for its patient; the patient shown stays meanwhile.
+        QCOMPARE(form->le_pat_code->text(), QString::fromUtf8(m_patient.patientCode()));
         QCOMPARE(m_changed->count(), 1);
         QCOMPARE(m_server->requests(Data::PacistahlStudyType).size(), 1);
         QCOMPARE(body(m_server->requests(Data::PacistahlStudyType).first()),
@@ -373,6 +375,8 @@ private slots:
         RadiologyStudy *shown = m_dialog->study();
         QVERIFY(shown != m_newStudy.get());
         QVERIFY(shown->accessionNumber().startsWith(QLatin1String("ZUV1A")));
+        QCOMPARE(form->lbl_accessionNumber->text(), QStringLiteral("Accession number: %1").arg(shown->accessionNumber()));
+        QVERIFY(form->lbl_accessionNumber->isVisible());
         QCOMPARE(shown->patient().patientCode(), m_patient.patientCode());
         QCOMPARE(m_dialog->mode(), RadiologyStudyDialog::ViewMode);
         QCOMPARE(form->le_procedure->text(), QStringLiteral("Zuvelo 11 (RGIPE001)"));

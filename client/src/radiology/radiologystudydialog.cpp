@@ -141,7 +141,11 @@ void RadiologyStudyDialog::showPatient()
 {
     if (!m_study)
         return;
-    const Data::Patient patient = m_study->patient();
+    // An answer's record may still wait for its patient: the one shown for the same id stays.
+    Data::Patient patient = m_study->patient();
+    if (patient.id() == 0 && m_shownPatient.id() != 0 && uint(m_shownPatient.id()) == m_study->patientId())
+        patient = m_shownPatient;
+    m_shownPatient = patient;
     ui->le_pat_code->setText(QString::fromUtf8(patient.patientCode()));
     ui->le_pat_name->setText(QStringLiteral("%1   (%2)").arg(patient.fullName(false)).arg(m_study->patientId()));
 }
@@ -166,6 +170,10 @@ void RadiologyStudyDialog::loadOrderer()
 void RadiologyStudyDialog::updateStatusLabel()
 {
     ui->lbl_studyStatus->setText(m_study ? m_study->statusText() : RadiologyStudy::statusText(RadiologyStudy::New));
+    // The number the imaging room and the image bank know the study by.
+    const QString accession = m_study ? m_study->accessionNumber() : QString();
+    ui->lbl_accessionNumber->setText(accession.isEmpty() ? QString() : tr("Accession number: %1").arg(accession));
+    ui->lbl_accessionNumber->setVisible(!accession.isEmpty());
 }
 
 // ---- devices ----

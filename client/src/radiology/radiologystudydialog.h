@@ -8,6 +8,7 @@
 
 #include "client/lib/future/future.h"
 #include "client/src/kit/persistentdialog.h"
+#include "data/records/patient.h"
 #include "data/records/xraydata.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
@@ -104,6 +105,7 @@ private:
     QToolButton *m_sendButton = nullptr;
     Data::Request (RadiologyStudyDialog::*m_builder)() const = nullptr;
     bool (RadiologyStudyDialog::*m_validator)() = nullptr;
+    Data::Patient m_shownPatient;
     Mode m_mode = ViewMode;
     bool m_waiting = false;
 };
