@@ -31,6 +31,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -377,13 +379,26 @@ private slots:
         QVERIFY(shown->accessionNumber().startsWith(QLatin1String("ZUV1A")));
         QCOMPARE(form->lbl_accessionNumber->text(), QStringLiteral("Accession number: %1").arg(shown->accessionNumber()));
         QVERIFY(form->lbl_accessionNumber->isVisible());
-        QCOMPARE(shown->patient().patientCode(), m_patient.patientCode());
+        // Its patient fills in from the server without holding the dialog up.
+        QVERIFY(waitFor([&] { return shown->patient().patientCode() == m_patient.patientCode(); }));
         QCOMPARE(m_dialog->mode(), RadiologyStudyDialog::ViewMode);
         QCOMPARE(form->le_procedure->text(), QStringLiteral("Zuvelo 11 (RGIPE001)"));
         QCOMPARE(form->le_fulfillclinic_room->text(), QStringLiteral("KL-RTG1"));
         QVERIFY(form->btn_cancel->isVisible() && form->btn_describe->isVisible());
         QVERIFY(!m_dialog->busyLayer()->isVisible());
         QCOMPARE(studyState(shown->accessionNumber()), QStringLiteral("Scheduled"));
+
+        // The patient's list holds it, read back as the same record.
+        Data::Request list(Data::PacistahlWorklistType, QString());
+        list.setParameter(QStringLiteral("patientId"), uint(m_patient.id()));
+        const Data::Response listed = m_socket->send(list, 10000).waitForResult(12000, Data::Response());
+        QCOMPARE(listed.status(), int(Data::StatusSuccess));
+        const QJsonArray studies = QJsonDocument::fromJson(listed.data().toByteArray()).array();
+        QCOMPARE(studies.size(), 1);
+        const RadiologyStudy fromList(studies.first().toObject());
+        QCOMPARE(fromList.accessionNumber(), shown->accessionNumber());
+        QCOMPARE(int(fromList.status()), int(RadiologyStudy::Scheduled));
+        QCOMPARE(fromList.procedureCode(), QStringLiteral("RGIPE001"));
 
         m_dialog->grab().save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("radiology-order.png")));
     }
