@@ -443,6 +443,8 @@ private slots:
         QCOMPARE(codes.at(51), QStringLiteral("RGIPE052"));
         QCOMPARE(codes.mid(52), (QStringList{"OPTPE001", "KTKPE008"}));
         QCOMPARE(editor.device().clinicId(), 2u);
+        editor.show();
+        editor.grab().save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("radiology-editor.png")));
     }
 
     // ---- requests ----

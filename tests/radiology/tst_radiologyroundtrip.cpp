@@ -225,12 +225,13 @@ private slots:
         const int asked = tasks(QStringLiteral("getDevices")).size();
         view.setClinicId(2);
         QVERIFY(waitFor([&] { return tasks(QStringLiteral("getDevices")).size() == asked + 1; }));
-        QVERIFY(waitFor([&] { return !view.overlay()->isVisible(); }));
+        QVERIFY(waitFor([&] { return !view.overlay()->isVisibleTo(&view); }));
 
         // The picture: the demo rooms listed, the delete button red.
         view.resize(500, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.overlay()->isVisible());
         const QImage picture = view.grab().toImage();
         picture.save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("radiology-admin.png")));
         const QRect deleteButton = view.form()->btn_delete->geometry().translated(
