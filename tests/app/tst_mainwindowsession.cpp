@@ -488,6 +488,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     bool shown = false;
     QString status;
     QString accession;
+    QString shownNumber;
     onNextModal<Zuvelo::RadiologyStudyDialog>(
         [&](Zuvelo::RadiologyStudyDialog *dialog) {
             auto *devices = namedChild<QComboBox>(dialog, "cb_radiologyDevice");
@@ -502,6 +503,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
             }
             status = label->text();
             accession = dialog->study()->accessionNumber();
+            shownNumber = namedChild<QLabel>(dialog, "lbl_accessionNumber")->text();
             dialog->resize(1286, 784);
             const QString shot = qEnvironmentVariable("ZUVELO_RADIOLOGY_SHOT");
             if (!shot.isEmpty())
@@ -513,6 +515,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     QVERIFY(shown);
     QCOMPARE(status, QStringLiteral("EDASTATUD"));
     QVERIFY2(accession.startsWith(QLatin1String("ZUV1B")), qPrintable(accession));
+    QCOMPARE(shownNumber, QStringLiteral("Accession number: %1").arg(accession));
     const QList<Data::Request> orders = server->requests(Data::PacistahlStudyType);
     QCOMPARE(orders.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(orders.first().parameter(QStringLiteral("jsonBody")).toByteArray()).object();
