@@ -522,7 +522,11 @@ Data::SettingList settings()
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/senderEmail", QStringLiteral("tellimus@zuvelo.example")),
             Data::Setting(Data::FirmLevel, "Cito/helpPhoneTallinn", QStringLiteral("6 123 456")),
-            Data::Setting(Data::FirmLevel, "Cito/helpPhoneTartu", QStringLiteral("7 123 456"))};
+            Data::Setting(Data::FirmLevel, "Cito/helpPhoneTartu", QStringLiteral("7 123 456")),
+            // The firm orders radiology studies through the national worklist under its image-bank account.
+            Data::Setting(Data::FirmLevel, "Image/radiologyWorklist", true),
+            Data::Setting(Data::FirmLevel, "images/Pildipank", true),
+            Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001"))};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.

@@ -15,6 +15,7 @@
 #include "devserver/medicalrecords.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
+#include "devserver/radiology.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -85,6 +86,10 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("supplier-credentials"),
                       QStringLiteral("File of the supplier accounts' \"username:password\" lines, readable by its owner only."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("worklist-folder"),
+                      QStringLiteral("Folder of the radiology worklist files that a modality worklist server serves "
+                                     "(one per scheduled study); none: no files."),
+                      QStringLiteral("DIR")});
     parser.process(app);
 
     const QDir data(parser.value(QStringLiteral("data")));
@@ -122,6 +127,13 @@ int main(int argc, char **argv)
     installWorkSchedules(server);
     addDemoReservations(server);
     installUsers(server);
+    installRadiology(server);
+    seedDemoRadiology(server);
+    if (parser.isSet(QStringLiteral("worklist-folder"))) {
+        const QString folder = parser.value(QStringLiteral("worklist-folder"));
+        QDir().mkpath(folder);
+        RadiologyWorklist::of(server)->worklistFolder = folder;
+    }
     auto desk = std::make_shared<SupportDesk>();
     if (parser.isSet(QStringLiteral("program"))) {
         QFile program(parser.value(QStringLiteral("program")));

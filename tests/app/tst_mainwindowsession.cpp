@@ -11,6 +11,7 @@
 #include "client/src/app/remotesupport.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/calendar.h"
+#include "client/src/calendar/appointcontextmenu.h"
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/calendar/waitinglistmodel.h"
@@ -18,6 +19,8 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
+#include "client/src/radiology/radiologystudy.h"
+#include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/settings/settings.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -29,6 +32,7 @@
 #include "devserver/demodata.h"
 #include "devserver/patients.h"
 #include "devserver/schedules.h"
+#include "devserver/radiology.h"
 #include "devserver/store.h"
 #include "devserver/support.h"
 #include "devserver/users.h"
@@ -42,6 +46,7 @@
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenu>
 #include <QScreen>
@@ -95,6 +100,7 @@ private slots:
     void adminOpensSettings();
     void freeSlotSearchShowsThePickedPeriod();
     void waitingListBesideTheCalendar();
+    void doctorOrdersARadiologyStudy();
 };
 
 
@@ -460,6 +466,73 @@ void TestMainWindowSession::adminToolBarAt1600()
     QCOMPARE(barMeanwhile, barBefore);
     QCOMPARE(bar->geometry(), barBefore);
     QCOMPARE(form->dockWidget->geometry(), dockBefore);
+    server.reset();
+}
+
+void TestMainWindowSession::doctorOrdersARadiologyStudy()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installPatients(server);
+        installRadiology(server);
+        seedDemoRadiology(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(run->isInitialized());
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    Calendar *calendar = run->sessionWindow()->form()->calendar;
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
+    Data::Appoint visit;
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appClinicId() == 2) {
+            visit = appoint;
+            break;
+        }
+    }
+    QVERIFY(visit.appId() != 0);
+
+    // The firm's worklist is on in the demo practice: the visit's menu offers the order.
+    AppointContextMenu menu(visit, calendar);
+    QVERIFY(menu.actionOf(AppointContextMenu::Radiology));
+    bool shown = false;
+    QString status;
+    QString accession;
+    QString shownNumber;
+    onNextModal<Zuvelo::RadiologyStudyDialog>(
+        [&](Zuvelo::RadiologyStudyDialog *dialog) {
+            auto *devices = namedChild<QComboBox>(dialog, "cb_radiologyDevice");
+            auto *codes = namedChild<QComboBox>(dialog, "cb_radiologyCode");
+            auto *label = namedChild<QLabel>(dialog, "lbl_studyStatus");
+            if (QTest::qWaitFor([devices] { return devices->count() == 3; }, 15000)) {
+                devices->setCurrentIndex(devices->findData(QStringLiteral("KL-OPG")));
+                codes->setCurrentIndex(codes->findData(QStringLiteral("OPTPE001")));
+                namedChild<QPlainTextEdit>(dialog, "studyComments")->setPlainText(QStringLiteral("Ortodontiline plaan"));
+                namedChild<QToolButton>(dialog, "btn_send")->click();
+                QTest::qWaitFor([label] { return label->text() == QLatin1String("EDASTATUD"); }, 15000);
+            }
+            status = label->text();
+            accession = dialog->study()->accessionNumber();
+            shownNumber = namedChild<QLabel>(dialog, "lbl_accessionNumber")->text();
+            dialog->resize(1286, 784);
+            const QString shot = qEnvironmentVariable("ZUVELO_RADIOLOGY_SHOT");
+            if (!shot.isEmpty())
+                dialog->grab().save(shot);
+            dialog->reject();
+        },
+        &shown);
+    menu.runAction(AppointContextMenu::Radiology);
+    QVERIFY(shown);
+    QCOMPARE(status, QStringLiteral("EDASTATUD"));
+    QVERIFY2(accession.startsWith(QLatin1String("ZUV1B")), qPrintable(accession));
+    QCOMPARE(shownNumber, QStringLiteral("Accession number: %1").arg(accession));
+    const QList<Data::Request> orders = server->requests(Data::PacistahlStudyType);
+    QCOMPARE(orders.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(orders.first().parameter(QStringLiteral("jsonBody")).toByteArray()).object();
+    QCOMPARE(sent.value(QLatin1String("appointmentId")).toInt(), int(visit.appId()));
+    QCOMPARE(sent.value(QLatin1String("patientId")).toInt(), visit.patientId());
+    QCOMPARE(sent.value(QLatin1String("userId")).toInt(), int(visit.appDoc()));
     server.reset();
 }
 

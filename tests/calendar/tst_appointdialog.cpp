@@ -756,6 +756,34 @@ private slots:
             QVERIFY(menu.actions().first()->isIconVisibleInMenu());
     }
 
+    void theRadiologyOrderWhileTheWorklistIsOffered()
+    {
+        static bool offered = false;
+        static QList<quint32> ordered;
+        AppointHooks hooks;
+        hooks.radiologyOffered = [] { return offered; };
+        hooks.orderRadiology = [](QWidget *, const Data::Appoint &appoint) { ordered << appoint.appId(); };
+        AppointHooks::install(hooks);
+        m_fixture->host.currentUser.setLevel(0x02);
+        const Data::Appoint visit = visitOf(patientAged(5, 30), 7, 1);
+        {
+            AppointContextMenu menu(visit);
+            QVERIFY(!menu.actionOf(AppointContextMenu::Radiology));
+        }
+        offered = true;
+        AppointContextMenu menu(visit);
+        QAction *order = menu.actionOf(AppointContextMenu::Radiology);
+        QVERIFY(order);
+        QCOMPARE(order->text(), QStringLiteral("Telli radioloogiline &uuring"));
+        QCOMPARE(menu.actions().last(), order);
+        menu.runAction(AppointContextMenu::Radiology);
+        QCOMPARE(ordered, QList<quint32>{visit.appId()});
+        // Switched off meanwhile: the entry does nothing.
+        offered = false;
+        menu.runAction(AppointContextMenu::Radiology);
+        QCOMPARE(ordered.size(), 1);
+    }
+
     void bookingOnAPastDayAsksFirst()
     {
         AskLog questions;

@@ -31,11 +31,15 @@
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/calendar/appointhooks.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
+#include "client/src/radiology/radiologystudy.h"
+#include "client/src/radiology/radiologystudydialog.h"
+#include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
@@ -365,6 +369,25 @@ bool Application::initialize()
     };
     pictures.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
     PicturesSession::install(pictures);
+    RadiologySession radiology;
+    radiology.imageBankAccount = [](unsigned clinicId) {
+        Application *app = Application::instance();
+        if (!app)
+            return QString();
+        return app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId);
+    };
+    RadiologySession::install(radiology);
+    // The visit menu orders a radiology study while the firm's worklist is switched on.
+    AppointHooks radiologyOrder;
+    radiologyOrder.radiologyOffered = &radiologyWorklistEnabled;
+    radiologyOrder.orderRadiology = [](QWidget *, const Data::Appoint &appoint) {
+        Zuvelo::RadiologyStudy study(&appoint);
+        Zuvelo::RadiologyStudyDialog dialog;
+        dialog.setStudy(&study);
+        dialog.setMode(Zuvelo::RadiologyStudyDialog::OrderMode);
+        dialog.exec();
+    };
+    AppointHooks::install(radiologyOrder);
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);

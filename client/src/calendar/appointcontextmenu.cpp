@@ -39,6 +39,8 @@ AppointContextMenu::AppointContextMenu(const Data::Appoint &appoint, QWidget *pa
     if (deletable)
         add(Delete, tr("&Kustuta"), QStringLiteral("delete"));
     add(Message, tr("Saada SMS/e-mail"), QStringLiteral("mail_add"))->setEnabled(bool(hooks.messagePanel));
+    if (hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+        add(Radiology, tr("Telli radioloogiline &uuring"), QStringLiteral("film"));
     setDefaultAction(tooth && status != 0 && status != 10 ? tooth : visit);
 }
 
@@ -132,6 +134,10 @@ void AppointContextMenu::runAction(int id)
         if (hooks.messagePanel)
             hooks.messagePanel(QApplication::activeWindow(),
                                Model::instance()->patientListModel()->patient(uint(m_appoint.patientId()), 2), m_appoint, {});
+        return;
+    case Radiology:
+        if (hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+            hooks.orderRadiology(window(), m_appoint);
         return;
     default:
         return;

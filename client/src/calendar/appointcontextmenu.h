@@ -1,7 +1,7 @@
 #pragma once
 
 // The menu of actions on one visit: its patient card, treatment card, the visit dialog, the
-// picture strip, deletion and a message to the patient. It runs the chosen action itself; the
+// picture strip, deletion, a message to the patient and a radiology order. It runs the chosen action itself; the
 // waiting list may run only its default action.
 
 #include "data/records/appoint.h"
@@ -13,7 +13,7 @@ class AppointContextMenu : public QMenu
     Q_OBJECT
 
 public:
-    enum ActionId { ClientData = 0, ToothCard = 1, Visit = 2, Pictures = 3, Delete = 4, Message = 5 };
+    enum ActionId { ClientData = 0, ToothCard = 1, Visit = 2, Pictures = 3, Delete = 4, Message = 5, Radiology = 6 };
 
     AppointContextMenu(const Data::Appoint &appoint, QWidget *parent = nullptr);
 

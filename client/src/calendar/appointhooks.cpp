@@ -40,12 +40,14 @@ void AppointHooks::install(const AppointHooks &given)
         h.billEditor = given.billEditor;
     if (given.codePrice)
         h.codePrice = given.codePrice;
-    if (given.radiologyStudy)
-        h.radiologyStudy = given.radiologyStudy;
     if (given.notifyUser)
         h.notifyUser = given.notifyUser;
     if (given.healthRecords)
         h.healthRecords = given.healthRecords;
+    if (given.orderRadiology)
+        h.orderRadiology = given.orderRadiology;
+    if (given.radiologyOffered)
+        h.radiologyOffered = given.radiologyOffered;
 }
 
 void AppointHooks::clear()

@@ -55,12 +55,14 @@ struct AppointHooks
         billEditor;
     // The clinic price of a price-list code on a date (0 when it has none).
     std::function<double(const QByteArray &code, int clinicId, const QDate &date)> codePrice;
-    // The radiology study order of a visit, run modally.
-    std::function<void(const Data::Appoint &appoint)> radiologyStudy;
     // The editor of a notification about a patient to a user, opened window-modal.
     std::function<void(QWidget *parent, uint patientId, int receiverId)> notifyUser;
     // The national health-record window's digital-referral query for a patient, run modally.
     std::function<void(QWidget *parent, const Data::Patient &patient)> healthRecords;
+    // Orders a radiology study for the visit (modal), and whether the worklist is offered now;
+    // the menu shows its entry only while both are set and the second says yes.
+    std::function<void(QWidget *parent, const Data::Appoint &appoint)> orderRadiology;
+    std::function<bool()> radiologyOffered;
 
     static const AppointHooks &installed();
     // Parts left empty stay unset.

@@ -673,7 +673,8 @@ void Calendar::addVisitMenuEntries(QMenu *menu, const Data::Appoint &appoint)
         add(tr("Saada arstile teade"), nullptr, &Calendar::sendMessageToDoctor, bool(hooks.notifyUser));
         if (Socket::value("Allow/regEtervis", Data::FirmLevel, false).toBool())
             add(tr("&Digisaatekirjade päring"), nullptr, &Calendar::showEtervis, bool(hooks.healthRecords));
-        add(tr("Telli radioloogiline &uuring"), nullptr, &Calendar::radiologyStudy, bool(hooks.radiologyStudy));
+        add(tr("Telli radioloogiline &uuring"), nullptr, &Calendar::radiologyStudy,
+            hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered());
     }
     const int status = appoint.appStatusId();
     if (status == 0 || status == 1 || status == 10)

@@ -869,8 +869,9 @@ void Calendar::radiologyStudy()
 {
     const QModelIndex cell = commandCell();
     const Data::Appoint visit = visitAt(cell);
-    if (cell.isValid() && visit.appId() != 0 && AppointHooks::installed().radiologyStudy)
-        AppointHooks::installed().radiologyStudy(visit);
+    const AppointHooks &hooks = AppointHooks::installed();
+    if (cell.isValid() && visit.appId() != 0 && hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+        hooks.orderRadiology(this, visit);
 }
 
 void Calendar::sendMessageToDoctor()

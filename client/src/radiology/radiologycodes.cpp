@@ -1,0 +1,91 @@
+#include "client/src/radiology/radiologycodes.h"
+
+#include <QComboBox>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+QMap<QString, QString> radiologyCodeTable()
+{
+    QMap<QString, QString> table;
+    table.insert(QStringLiteral("RGIPE"), QStringLiteral("Peapiirkonna intraoraalsed röntgenülesvõtted"));
+    // One intraoral code per tooth, FDI order: the permanent teeth by quadrant, then the primary.
+    for (int i = 1; i <= 52; ++i) {
+        int quadrant;
+        int tooth;
+        if (i <= 32) {
+            quadrant = (i - 1) / 8 + 1;
+            tooth = (i - 1) % 8 + 1;
+        } else {
+            const int j = i - 33;
+            quadrant = j / 5 + 5;
+            tooth = j % 5 + 1;
+        }
+        table.insert(QStringLiteral("RGIPE%1").arg(i, 3, 10, QLatin1Char('0')),
+                     QStringLiteral("Zuvelo %1%2").arg(quadrant).arg(tooth));
+    }
+    table.insert(QStringLiteral("OPTPE"), QStringLiteral("Peapiirkonna ortopantomograafia"));
+    table.insert(QStringLiteral("OPTPE001"), QStringLiteral("Ortopantomograafia"));
+    table.insert(QStringLiteral("OPTPE002"), QStringLiteral("Tsefalogramm"));
+    table.insert(QStringLiteral("OPTPE003"), QStringLiteral("Näokolju LAT"));
+    table.insert(QStringLiteral("OPTPE004"), QStringLiteral("Alalõualiigesed"));
+    table.insert(QStringLiteral("OPTPE005"), QStringLiteral("Alalõualiigesed funktsionaalne"));
+    table.insert(QStringLiteral("KTKPE"), QStringLiteral("Peapiirkonna koonuskimp-kompuutertomograafia"));
+    table.insert(QStringLiteral("KTKPE001"), QStringLiteral("Näokolju koonuskimp"));
+    table.insert(QStringLiteral("KTKPE004"), QStringLiteral("Lõualuud koonuskimp"));
+    table.insert(QStringLiteral("KTKPE005"), QStringLiteral("Ülalõualuu koonuskimp"));
+    table.insert(QStringLiteral("KTKPE006"), QStringLiteral("Alalõualuu koonuskimp"));
+    table.insert(QStringLiteral("KTKPE007"), QStringLiteral("Alalõualuuliiges koonuskimp"));
+    table.insert(QStringLiteral("KTKPE008"), QStringLiteral("Vuzuve koonuskimp"));
+    return table;
+}
+
+QString radiologyCodeGroup(const QString &code)
+{
+    static const QRegularExpression leading(QStringLiteral("^[A-Z]+"));
+    const QRegularExpressionMatch match = leading.match(code);
+    return match.hasMatch() ? match.captured(0) : QString();
+}
+
+void fillRadiologyCodeBox(QComboBox *box, const QMap<QString, QString> &table, const QStringList &codes)
+{
+    QStringList sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    QSet<QString> seen;
+    for (const QString &code : qAsConst(sorted)) {
+        const QString group = radiologyCodeGroup(code);
+        if (!seen.contains(group)) {
+            seen.insert(group);
+            box->addItem(table.value(group), group);
+            // A group row is a heading: neither chosen nor selected.
+            box->model()->setData(box->model()->index(box->count() - 1, 0), 0, Qt::UserRole - 1);
+        }
+        box->addItem(table.value(code), code);
+    }
+}
+
+namespace Zuvelo {
+
+void RadiologyCodeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem changed(option);
+    initStyleOption(&changed, index);
+    static const QRegularExpression endsInDigit(QStringLiteral("\\d$"));
+    if (endsInDigit.match(index.data(Qt::UserRole).toString()).hasMatch()) {
+        changed.rect.setLeft(changed.rect.left() + 20);
+    } else {
+        painter->setPen(Qt::gray);
+        changed.palette.setColor(QPalette::Text, Qt::gray);
+        changed.palette.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
+    }
+    QStyledItemDelegate::paint(painter, changed, index);
+}
+
+QSize RadiologyCodeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
+} // namespace Zuvelo

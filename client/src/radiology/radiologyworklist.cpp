@@ -1,0 +1,39 @@
+#include "client/src/radiology/radiologyworklist.h"
+
+#include "client/src/link/socket.h"
+
+bool radiologyWorklistEnabled()
+{
+    return Socket::value("Image/radiologyWorklist", Data::FirmLevel, false).toBool()
+        && !Socket::value("images/AccNr", Data::FirmLevel, QString()).toString().isEmpty();
+}
+
+namespace {
+int s_timeoutMs = 30000;
+
+RadiologySession &session()
+{
+    static RadiologySession installed;
+    return installed;
+}
+} // namespace
+
+const RadiologySession &RadiologySession::installed()
+{
+    return session();
+}
+
+void RadiologySession::install(const RadiologySession &given)
+{
+    session() = given;
+}
+
+int radiologyRequestTimeoutMs()
+{
+    return s_timeoutMs;
+}
+
+void setRadiologyRequestTimeoutMs(int ms)
+{
+    s_timeoutMs = ms;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The radiology worklist as the client reaches it through the practice server: the switch that
+// offers it, what the area takes of the session, and the bounds of its requests.
+
+#include <QString>
+
+#include <functional>
+
+// Whether the worklist functions are offered: the firm's switch "Image/radiologyWorklist" is on
+// and its image-bank account "images/AccNr" is set.
+bool radiologyWorklistEnabled();
+// The same switch under the name the documents panel and the calendar use.
+inline bool isRadiologyWorklistEnabled() { return radiologyWorklistEnabled(); }
+
+// Every worklist and device request ends after this (30 s) with the failure text: an answer that
+// never comes must not leave a window busy for good. Tests shorten it.
+int radiologyRequestTimeoutMs();
+void setRadiologyRequestTimeoutMs(int ms);
+
+struct RadiologySession
+{
+    // The image-bank account number of a clinic (0: the current one); empty when none.
+    std::function<QString(unsigned clinicId)> imageBankAccount;
+
+    static const RadiologySession &installed();
+    static void install(const RadiologySession &session);
+};
