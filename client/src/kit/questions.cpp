@@ -18,6 +18,15 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
+void warn(QWidget *parent, const QString &title, const QString &text)
+{
+    if (installed()) {
+        installed()(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
 void setAsk(const Ask &ask)
 {
     installed() = ask;
