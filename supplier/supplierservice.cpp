@@ -754,10 +754,12 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
                                        "AND instr(lower(p.name), ?) > 0 AND instr(lower(p.producer), ?) > 0");
         auto like = [](QString text) { return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%"))
                                                   .replace(QLatin1Char('_'), QLatin1String("\\_")) + QLatin1Char('%'); };
-        QVariantList values{like(parameters.value(QStringLiteral("filter[group_id]")).toString()),
-                            parameters.value(QStringLiteral("filter[general]")).toString().toLower(),
-                            parameters.value(QStringLiteral("filter[name]")).toString().toLower(),
-                            parameters.value(QStringLiteral("filter[producer_name]")).toString().toLower()};
+        // A missing filter is the empty text (a null one would bind as NULL and match nothing).
+        auto text = [&parameters](const char *key) {
+            return QStringLiteral("%1").arg(parameters.value(QLatin1String(key)).toString().toLower());
+        };
+        QVariantList values{like(parameters.value(QStringLiteral("filter[group_id]")).toString()), text("filter[general]"),
+                            text("filter[name]"), text("filter[producer_name]")};
         if (parameters.value(QStringLiteral("filter[in_stock]")).toString() == QLatin1String("true"))
             where += QStringLiteral(" AND p.stock > 0");
         if (parameters.value(QStringLiteral("filter[new]")).toBool())

@@ -8,7 +8,11 @@
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citopickorderitemsmodel.h"
 #include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/citoproductgroupsmodel.h"
+#include "client/src/ordering/citoproductsmodel.h"
+#include "data/records/ipaccess.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/signing.h"
@@ -19,6 +23,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QtTest>
 
@@ -67,6 +74,7 @@ public:
         return count;
     }
     quint16 port() const { return m_port; }
+    SupplierService *service() const { return m_service; }
 
 private:
     QThread m_thread;
@@ -148,6 +156,17 @@ struct Ordering
     }
 };
 
+QList<int> f_requestsStarts(Ordering &o)
+{
+    QList<int> starts;
+    for (const Data::Request &request : o.f.requests(Data::CitoProductListType)) {
+        if (!request.parameter(QStringLiteral("filter[group_id]")).toString().isEmpty())
+            continue;
+        starts.append(request.parameter(QStringLiteral("start")).toInt());
+    }
+    return starts;
+}
+
 } // namespace
 
 class TestOrderingServer : public QObject
@@ -177,7 +196,8 @@ private slots:
         QCOMPARE(gloves.groupName(), QStringLiteral("Kindad"));
         QVERIFY(gloves.hasSpecialOffers());
         QCOMPARE(gloves.specialOffers().value(0).conditions(), QStringLiteral("Kolm pakki ühe hinnaga"));
-        QCOMPARE(gloves.photos(), QStringList{QStringLiteral("https://localhost:%1/photos/1007.png").arg(o.supplier.port())});
+        QCOMPARE(gloves.photos().size(), 3);
+        QVERIFY(gloves.photos().first().startsWith(QStringLiteral("http://127.0.0.1:")));
 
         CitoBasketItemsModel *basket = context.basketItemsModel();
         QSignalSpy headers(context.basketManager(), &CitoBasketManager::headerChanged);
@@ -221,6 +241,105 @@ private slots:
         QVERIFY(order.pdfContent().startsWith("%PDF"));
         QVERIFY(!order.isSigned());
         QTRY_COMPARE(context.basketManager()->header().itemCount(), 0);
+    }
+
+    void catalogueRoundTrip()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        o.supplier.run([&o] { o.supplier.service()->fillCatalogue(130); });
+        CitoContext context(2);
+
+        // The groups: the tree and the "MMKK" queue.
+        CitoProductGroupsModel *groups = context.productGroupsModel();
+        groups->fetchMore(QModelIndex());
+        QTRY_VERIFY(groups->isLoaded());
+        QCOMPARE(groups->subGroupIds(QStringLiteral("MMKK")), QStringList{QStringLiteral("MMKK01")});
+        QStringList top;
+        for (int row = 0; row < groups->rowCount(); ++row)
+            top.append(groups->groupId(groups->index(row, 0)));
+        QCOMPARE(top.size(), 4);
+        QVERIFY(top.contains(QStringLiteral("DE")) && top.contains(QStringLiteral("MMHR")));
+
+        // The whole catalogue in the service's pages, to its end.
+        CitoProductsModel all(&context);
+        QAbstractItemModelTester tester(&all, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        while (all.canFetchMore(QModelIndex()) || all.isLoading()) {
+            all.fetchMore(QModelIndex());
+            QTRY_VERIFY(!all.isLoading());
+        }
+        QCOMPARE(all.rowCount(), 130);
+        QCOMPARE(f_requestsStarts(o), (QList<int>{0, 50, 100}));
+
+        // A group with its stock filter, and the producer's order.
+        CitoProductsModel fillings(&context);
+        fillings.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}, {CitoProductsModel::GeneralFilter, QStringLiteral("komposiit a")},
+                             {CitoProductsModel::InStockFilter, true}});
+        fillings.fetchMore(QModelIndex());
+        QTRY_VERIFY(!fillings.isLoading());
+        QStringList names;
+        for (int row = 0; row < fillings.rowCount(); ++row)
+            names.append(fillings.index(row, 1).data().toString());
+        QCOMPARE(names, (QStringList{QStringLiteral("Komposiit A2 4 g"), QStringLiteral("Komposiit A3 4 g")}));
+        QCOMPARE(fillings.index(0, 5).data().toString(), QStringLiteral("29.89"));
+        CitoProductsModel anaesthetics(&context);
+        anaesthetics.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE0")}, {CitoProductsModel::NewFilter, true}});
+        anaesthetics.fetchMore(QModelIndex());
+        QTRY_VERIFY(!anaesthetics.isLoading());
+        QVERIFY(anaesthetics.rowCount() > 1);
+        for (int row = 0; row < anaesthetics.rowCount(); ++row)
+            QVERIFY(anaesthetics.product(anaesthetics.index(row, 0)).isNew());
+        anaesthetics.sort(CitoProductsModel::ProducerColumn, Qt::DescendingOrder);
+        anaesthetics.fetchMore(QModelIndex());
+        QTRY_VERIFY(!anaesthetics.isLoading());
+        for (int row = 1; row < anaesthetics.rowCount(); ++row)
+            QVERIFY(anaesthetics.index(row - 1, 3).data().toString() >= anaesthetics.index(row, 3).data().toString());
+
+        // The special offers, then the agreement's products.
+        CitoProductsModel specials(&context);
+        specials.setFilters({{CitoProductsModel::SpecialsFilter, true}});
+        specials.fetchMore(QModelIndex());
+        QTRY_COMPARE(specials.rowCount(), 3);
+        QTRY_VERIFY(!specials.isLoading());
+        QCOMPARE(specials.index(0, 0).data().toLongLong(), qint64(1007));
+        QCOMPARE(specials.index(1, 0).data().toLongLong(), qint64(1006));
+        QCOMPARE(specials.index(2, 0).data().toLongLong(), qint64(1002));
+
+        // A product's photos come over plain http from the service.
+        const Product gloves = resultOf(context.product(1007));
+        QNetworkAccessManager network;
+        QNetworkReply *photo = network.get(QNetworkRequest(QUrl(gloves.photos().at(1))));
+        QTRY_VERIFY(photo->isFinished());
+        QImage picture;
+        QVERIFY(picture.loadFromData(photo->readAll(), "PNG"));
+        QCOMPARE(picture.size(), QSize(64, 64));
+        delete photo;
+
+        // An order's lines, and its products put into the basket again: what the stock lacks is offered for a back order.
+        CitoPickOrderItemsModel lines(&context);
+        lines.setDocumentId(QStringLiteral("1"));
+        lines.fetchMore(QModelIndex());
+        QTRY_VERIFY(lines.isLoaded());
+        QCOMPARE(lines.rowCount(), 3);
+        QCOMPARE(lines.index(0, CitoPickOrderItemsModel::NameColumn).data().toString(), QStringLiteral("Komposiit A2 4 g"));
+        QCOMPARE(lines.index(0, CitoPickOrderItemsModel::TotalColumn).data().toString(), QStringLiteral("239.12"));
+        Data::Request fill(Data::CitoBasketFromOrderType);
+        fill.setParameter(QStringLiteral("orderId"), QStringLiteral("1"));
+        const Data::CitoBasketImportResultList results = resultOf(context.send(fill)).data().value<Data::CitoBasketImportResultList>();
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results.at(2).productName(), QStringLiteral("Klaasionomeer 15 g"));
+        QCOMPARE(results.at(2).quantityBackOrder(), qint64(2));
+        QCOMPARE(results.at(0).quantityBasket(), qint64(8));
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 2);
+
+        // What was bought in the last months, filtered here.
+        CitoProductsModel bought(&context);
+        bought.setFilters({{CitoProductsModel::PeriodFilter, 3}, {CitoProductsModel::GeneralFilter, QStringLiteral("KOMPOSIIT")}});
+        bought.fetchMore(QModelIndex());
+        QTRY_VERIFY(!bought.isLoading());
+        QCOMPARE(bought.rowCount(), 1);
+        QCOMPARE(bought.index(0, 0).data().toLongLong(), qint64(1001));
     }
 
     void backOrdersRoundTrip()

@@ -107,7 +107,7 @@ void CitoProductDetailsWidgetPrivate::receiveProductCanceled()
 
 void CitoProductDetailsWidgetPrivate::linkActivated(const QString &url)
 {
-    const QUrl link(url, QUrl::StrictMode);
+    const QUrl link(url, QUrl::TolerantMode);
     if (CitoProductDetailsWidget::isOpenableLink(link))
         QDesktopServices::openUrl(link);
 }
@@ -178,7 +178,7 @@ QString CitoProductDetailsWidget::infoHtml(const QString &link, const QString &t
 {
     QStringList parts;
     if (!link.isEmpty()) {
-        const QUrl url(link, QUrl::StrictMode);
+        const QUrl url(link, QUrl::TolerantMode);
         // Only a web link becomes a link; anything else is shown as text.
         if (isOpenableLink(url)) {
             const QString href = url.toString(QUrl::FullyEncoded).toHtmlEscaped();

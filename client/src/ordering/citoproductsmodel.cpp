@@ -49,9 +49,8 @@ void CitoProductsModel::takeGroupFromFilters()
 
 void CitoProductsModel::setFilters(const Filters &filters)
 {
-    clear();
     m_filters = filters;
-    takeGroupFromFilters();
+    clear();
 }
 
 int CitoProductsModel::basketQuantity(qint64) const
@@ -187,11 +186,9 @@ void CitoProductsModel::sort(int column, Qt::SortOrder order)
 {
     if (column == m_sortColumn && order == m_sortOrder)
         return;
-    clear();
     m_sortColumn = column;
     m_sortOrder = order;
-    // The filter table still names the group: a new sort pages the same group again.
-    takeGroupFromFilters();
+    clear();
 }
 
 bool CitoProductsModel::canFetchMore(const QModelIndex &parent) const
@@ -380,8 +377,10 @@ void CitoProductsModel::receiveAgreementSpecialProducts(const Data::Response &re
     }
     removePlaceholder();
     QList<qint64> ids;
+    // One reset around it all: the model is whole again (and loaded) when views hear of it.
+    beginResetModel();
     if (specials) {
-        clear();
+        resetState();
         const auto list = response.data().value<Data::Cito::SpecialOfferProductList>();
         for (const auto &offer : list)
             ids.append(offer.productId());
@@ -395,6 +394,7 @@ void CitoProductsModel::receiveAgreementSpecialProducts(const Data::Response &re
     m_loaded = true;
     m_requestTimer.invalidate();
     m_pendingHash.clear();
+    endResetModel();
     queueProducts(ids);
     if (specials) {
         Data::Request request(Data::CitoProductListType);
@@ -440,19 +440,26 @@ void CitoProductsModel::takeArrivedProducts()
 
 void CitoProductsModel::clear()
 {
+    // The state is whole before the reset is announced: a view may fetch from inside it.
     beginResetModel();
-    m_root->clear();
+    resetState();
     endResetModel();
+}
+
+void CitoProductsModel::resetState()
+{
+    m_root->clear();
     m_loaded = false;
     m_loadedCount = 0;
-    m_groupQueue.clear();
-    m_groupId.clear();
     m_offset = 0;
     m_total = 0;
     m_requestTimer.invalidate();
     m_pendingHash.clear();
     m_productQueue.clear();
     ++m_generation;
+    // The filter table still names the group: after a new sort or a reset the same group (and
+    // the sub-groups of "MMKK") is paged again.
+    takeGroupFromFilters();
 }
 
 CitoOrderProductsModel::CitoOrderProductsModel(CitoContext *context, QObject *parent)

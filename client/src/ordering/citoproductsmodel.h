@@ -90,6 +90,8 @@ public slots:
 private:
     // The group and sub-group queue named by the filter table's group.
     void takeGroupFromFilters();
+    // Everything clear() forgets, without the reset around it.
+    void resetState();
     void send(const Data::Request &request, void (CitoProductsModel::*receiver)(const Data::Response &));
     void requestFailed(const QByteArray &hash);
     void removePlaceholder();
