@@ -364,6 +364,20 @@ void SupplierService::fillCatalogue(int count)
         q.addBindValue(n % 11 == 0 ? 1 : 0);
         q.exec();
     }
+    // One order of today holds every generated product, so that the recent-period list is as
+    // long as the catalogue.
+    if (count > present) {
+        q.prepare(QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (1001, ?, ?, 0, 0, ?, 0)"));
+        q.addBindValue(QStringLiteral("%1/KATALOOG").arg(QDate::currentDate().year()));
+        q.addBindValue(QDate::currentDate().toString(Qt::ISODate));
+        q.addBindValue(QByteArray());
+        q.exec();
+        const qint64 orderId = q.lastInsertId().toLongLong();
+        q.prepare(QStringLiteral("INSERT INTO orderLines (orderId, productId, quantity, priceCents, vat) "
+                                 "SELECT ?, id, 1, CAST(price * 100 AS INTEGER), vat FROM products WHERE id > 100000"));
+        q.addBindValue(orderId);
+        q.exec();
+    }
     m_db.commit();
 }
 

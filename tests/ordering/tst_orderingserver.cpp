@@ -11,7 +11,11 @@
 #include "client/src/ordering/citopickorderitemsmodel.h"
 #include "client/src/ordering/citopickordersmodel.h"
 #include "client/src/ordering/citoproductgroupsmodel.h"
+#include "client/src/ordering/citoproductdetailswidget.h"
 #include "client/src/ordering/citoproductsmodel.h"
+#include "client/src/ordering/materialsorderbaskettabwidget.h"
+#include "client/src/ordering/materialsorderdetailstabwidget.h"
+#include "client/src/ordering/materialsorderproductstabwidget.h"
 #include "data/records/ipaccess.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
@@ -24,6 +28,12 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -338,8 +348,110 @@ private slots:
         bought.setFilters({{CitoProductsModel::PeriodFilter, 3}, {CitoProductsModel::GeneralFilter, QStringLiteral("KOMPOSIIT")}});
         bought.fetchMore(QModelIndex());
         QTRY_VERIFY(!bought.isLoading());
-        QCOMPARE(bought.rowCount(), 1);
-        QCOMPARE(bought.index(0, 0).data().toLongLong(), qint64(1001));
+        // The demo orders' composite and the generated ones of the catalogue's own order; no other product.
+        QVERIFY(bought.rowCount() > 1);
+        QList<qint64> ids;
+        for (int row = 0; row < bought.rowCount(); ++row) {
+            QVERIFY(bought.index(row, 1).data().toString().toLower().contains(QStringLiteral("komposiit")));
+            ids.append(bought.index(row, 0).data().toLongLong());
+        }
+        QVERIFY(ids.contains(1001));
+        QVERIFY(!ids.contains(1002));
+    }
+
+    // The working tabs over the stand-in's demo data, looked at as pictures.
+    void tabsShowTheDemoData()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(resultOf(context.client()).id() == 1001);
+        const DocumentHeaderList orders = resultOf(context.request<DocumentHeaderList>([] {
+            Data::Request request(Data::CitoPickOrderHeaderListType);
+            request.setParameter(QStringLiteral("from"), QDate::currentDate().addMonths(-2));
+            request.setParameter(QStringLiteral("to"), QDate::currentDate());
+            return request;
+        }()));
+        QVERIFY(!orders.isEmpty());
+        context.cacheDocumentHeaderList(orders);
+
+        QTabWidget window;
+        auto *catalogue = new MaterialsOrderProductsTabWidget(&context);
+        auto *basket = new MaterialsOrderBasketTabWidget(&context);
+        auto *details = new MaterialsOrderDetailsTabWidget;
+        window.addTab(catalogue, QStringLiteral("Tooted"));
+        window.addTab(basket, QStringLiteral("Ostukorv"));
+        window.addTab(details, QStringLiteral("Dokument %1").arg(orders.first().number()));
+        details->setContext(&context);
+        details->showDocument(orders.first().id());
+        window.resize(1376, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1007, 3).ok());
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1001, 2).ok());
+
+        // The catalogue: the protective group holds the gloves' special offer, in light blue.
+        QTRY_VERIFY(catalogue->groupsModel()->rowCount() > 0);
+        auto *groups = catalogue->findChild<QTreeView *>(QStringLiteral("groups"));
+        QModelIndex protective;
+        for (int row = 0; row < catalogue->groupsModel()->rowCount(); ++row) {
+            if (catalogue->groupsModel()->groupId(catalogue->groupsModel()->index(row, 0)) == QLatin1String("MMKK"))
+                protective = catalogue->groupsModel()->index(row, 0);
+        }
+        QTRY_COMPARE(protective.data().toString(), QStringLiteral("KAITSEVAHENDID (1)"));
+        groups->selectionModel()->select(protective, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(catalogue->productsModel()->rowCount(), 1);
+        QTRY_VERIFY(!catalogue->productsModel()->isLoading());
+        auto *products = catalogue->findChild<QTableView *>(QStringLiteral("products"));
+        QApplication::processEvents();
+        QImage picture = catalogue->grab().toImage();
+        const QRect producer = products->visualRect(catalogue->productsModel()->index(0, CitoProductsModel::CodeColumn))
+                                   .translated(products->viewport()->mapTo(catalogue, QPoint()));
+        int blue = 0;
+        for (int x = producer.left(); x < producer.right(); ++x) {
+            const QColor c = picture.pixelColor(x, producer.bottom() - 1);
+            blue += qAbs(c.red() - 0xAD) < 40 && qAbs(c.green() - 0xD8) < 40 && c.blue() > 200 ? 1 : 0;
+        }
+        QVERIFY2(blue > producer.width() / 3, "the special offer's row is light blue");
+        products->selectRow(0);
+        auto *panel = catalogue->findChild<CitoProductDetailsWidget *>(QStringLiteral("productDetails"));
+        QTRY_COMPARE(panel->product().id(), qint64(1007));
+        QVERIFY(panel->isVisible());
+        QApplication::processEvents();
+        picture = catalogue->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-catalogue.png")));
+        // The side bar's facts stand one under the other, none drawn over the next.
+        auto *expiry = panel->findChild<QLabel *>(QStringLiteral("expirationDate"));
+        auto *barcode = panel->findChild<QLabel *>(QStringLiteral("scancode"));
+        QTRY_VERIFY(expiry->geometry().bottom() < barcode->geometry().top());
+        QTRY_VERIFY(expiry->height() >= expiry->sizeHint().height());
+
+        // The basket: two lines and the totals.
+        window.setCurrentIndex(1);
+        QTRY_COMPARE(basket->proxy()->rowCount(), 2);
+        QTRY_VERIFY(basket->findChild<QPushButton *>(QStringLiteral("confirmButton"))->isEnabled());
+        QApplication::processEvents();
+        picture = basket->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-basket.png")));
+        auto *priceline = basket->findChild<QLabel *>(QStringLiteral("priceline"));
+        QVERIFY(priceline->text().contains(QStringLiteral("hind teile: <b>")));
+        int dark = 0;
+        const QRect line = priceline->geometry();
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+        QVERIFY2(dark > 40, "the totals are written");
+
+        // The document: its lines and the header panel.
+        window.setCurrentIndex(2);
+        QTRY_VERIFY(details->model()->isLoaded());
+        QVERIFY(details->model()->rowCount() > 0);
+        QApplication::processEvents();
+        picture = details->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-details.png")));
+        auto *number = details->findChild<QLabel *>(QStringLiteral("number"));
+        QCOMPARE(number->text(), orders.first().number());
+        QVERIFY(number->isVisible());
     }
 
     void backOrdersRoundTrip()
