@@ -67,9 +67,18 @@ private:
     quint16 m_port = 0;
 };
 
+// Polls as Future::waitForResult does, so that both sides wait for their answers alike.
 bool waitFor(const std::function<bool()> &condition)
 {
-    return LinkFixture::waitFor(condition, 60000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(50);
+    }
+    return true;
 }
 
 Data::Request pageRequest(int start, const QString &search)
@@ -107,6 +116,7 @@ void appendRows(QStandardItemModel &model, const Data::Cito::ProductList &page)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
     Supplier supplier;
@@ -150,12 +160,12 @@ int main(int argc, char **argv)
     groups->selectionModel()->select(fillings, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     waitFor([&] { return !tab.productsModel()->isLoading(); });
 
-    const QStringList searches{QStringLiteral("komposiit"), QStringLiteral("kindad"), QStringLiteral("tsement"),
-                               QStringLiteral("puurid"), QStringLiteral("mask")};
+    // Searches with hits in the fillings group (the generated composites and burs are there).
+    const QStringList searches{QStringLiteral("komposiit"), QStringLiteral("puurid"), QStringLiteral("nr 12")};
     int search = 0;
     QList<double> firstTab, allTab, firstBare, allBare;
     int tabRows = 0, bareRows = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 3; ++run) {
         const QString text = searches.at(search++ % searches.size());
         // The tab: typed text to the first page painted, then every page.
         {
@@ -205,7 +215,7 @@ int main(int argc, char **argv)
     const double all = Bench::median(allTab), allBase = Bench::median(allBare);
     std::printf("catalogue search, %d products: first page painted %.1f ms vs bare %.1f ms: ratio %.2f\n", CatalogueSize, first,
                 firstBase, first / firstBase);
-    std::printf("paging to the end (%d rows; bare %d): %.1f ms vs bare %.1f ms: ratio %.2f\n", tabRows, bareRows, all, allBase,
+    std::printf("paging to the end (last search %d rows; bare %d): %.1f ms vs bare %.1f ms: ratio %.2f\n", tabRows, bareRows, all, allBase,
                 all / allBase);
 
     // The recent-period list: every product of the catalogue, filtered here by a name.
@@ -254,7 +264,7 @@ int main(int argc, char **argv)
         }
     }
     const double periodMs = Bench::median(local), proxyMs = Bench::median(proxied);
-    std::printf("period list filtered here (%d of %d rows; proxy %d): %.1f ms vs QSortFilterProxyModel %.1f ms: ratio %.2f\n", localRows,
-                CatalogueSize, proxyRows, periodMs, proxyMs, periodMs / proxyMs);
+    std::printf("period list of %d products filtered here (last search %d rows; proxy %d): %.1f ms vs QSortFilterProxyModel %.1f ms: ratio %.2f\n",
+                CatalogueSize / 10, localRows, proxyRows, periodMs, proxyMs, periodMs / proxyMs);
     return 0;
 }

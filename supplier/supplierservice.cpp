@@ -364,8 +364,7 @@ void SupplierService::fillCatalogue(int count)
         q.addBindValue(n % 11 == 0 ? 1 : 0);
         q.exec();
     }
-    // One order of today holds every generated product, so that the recent-period list is as
-    // long as the catalogue.
+    // One order of today holds every tenth generated product: a recent-period list of thousands.
     if (count > present) {
         q.prepare(QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (1001, ?, ?, 0, 0, ?, 0)"));
         q.addBindValue(QStringLiteral("%1/KATALOOG").arg(QDate::currentDate().year()));
@@ -374,7 +373,7 @@ void SupplierService::fillCatalogue(int count)
         q.exec();
         const qint64 orderId = q.lastInsertId().toLongLong();
         q.prepare(QStringLiteral("INSERT INTO orderLines (orderId, productId, quantity, priceCents, vat) "
-                                 "SELECT ?, id, 1, CAST(price * 100 AS INTEGER), vat FROM products WHERE id > 100000"));
+                                 "SELECT ?, id, 1, CAST(price * 100 AS INTEGER), vat FROM products WHERE id > 100000 AND id % 10 = 0"));
         q.addBindValue(orderId);
         q.exec();
     }

@@ -348,8 +348,8 @@ private slots:
         bought.setFilters({{CitoProductsModel::PeriodFilter, 3}, {CitoProductsModel::GeneralFilter, QStringLiteral("KOMPOSIIT")}});
         bought.fetchMore(QModelIndex());
         QTRY_VERIFY(!bought.isLoading());
-        // The demo orders' composite and the generated ones of the catalogue's own order; no other product.
-        QVERIFY(bought.rowCount() > 1);
+        // The demo orders' composite (and any of the catalogue's own order); no other product.
+        QVERIFY(bought.rowCount() >= 1);
         QList<qint64> ids;
         for (int row = 0; row < bought.rowCount(); ++row) {
             QVERIFY(bought.index(row, 1).data().toString().toLower().contains(QStringLiteral("komposiit")));

@@ -34,6 +34,10 @@ MaterialsOrderBasketTabWidget::MaterialsOrderBasketTabWidget(CitoContext *contex
     ui->items->hideColumn(CitoBasketItemsModel::IdColumn);
     ui->items->hideColumn(CitoBasketItemsModel::ProductIdColumn);
     ui->items->horizontalHeader()->setSectionResizeMode(CitoBasketItemsModel::NameColumn, QHeaderView::Stretch);
+    for (int column = CitoBasketItemsModel::DiscountColumn; column <= CitoBasketItemsModel::SumColumn; ++column) {
+        if (column != CitoBasketItemsModel::ProducerColumn)
+            ui->items->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     ui->items->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     ui->productDetails->setContext(context);

@@ -44,6 +44,8 @@ void MaterialsOrderDetailsTabWidget::showDocument(const QString &id)
     ui->items->hideColumn(CitoPickOrderItemsModel::IdColumn);
     ui->items->hideColumn(CitoPickOrderItemsModel::ProductIdColumn);
     ui->items->horizontalHeader()->setSectionResizeMode(CitoPickOrderItemsModel::NameColumn, QHeaderView::Stretch);
+    for (int column = CitoPickOrderItemsModel::QuantityColumn; column <= CitoPickOrderItemsModel::TotalColumn; ++column)
+        ui->items->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     ui->orderDetails->setContext(m_context);
     ui->orderDetails->setDocumentId(id);
     ui->sidebar->setCurrentWidget(ui->orderDetails);
