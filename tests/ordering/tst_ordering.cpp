@@ -232,6 +232,34 @@ private slots:
         QCOMPARE(readBack<Product>(expected), p);
     }
 
+    // Equality comes from the same field list as the stream: a change in any field, the last ones included, tells.
+    void recordsDifferInAnyOfTheirFields()
+    {
+        const Product base = fullProduct(1);
+        QCOMPARE(Product(base), base);
+        QCOMPARE(readBack<Product>(imageOf(base)), base);
+        const QList<std::function<void(Product &)>> changes{
+            [](Product &p) { p.setId(2); },
+            [](Product &p) { p.setPrice(10.25f); },
+            [](Product &p) { p.setPhotos({QStringLiteral("a.png")}); },
+            [](Product &p) { p.setSpecialOffers({}); },
+            [](Product &p) { p.setInStock(false); },
+            [](Product &p) { p.setText6(QStringLiteral("t7")); },
+        };
+        for (const auto &change : changes) {
+            Product other = base;
+            change(other);
+            QVERIFY(other != base);
+            QCOMPARE(base, fullProduct(1));
+        }
+        DocumentHeader header;
+        header.setId(QStringLiteral("1"));
+        DocumentHeader signedHeader = header;
+        signedHeader.setSigned(true);
+        QVERIFY(signedHeader != header);
+        QCOMPARE(readBack<DocumentHeader>(imageOf(signedHeader)), signedHeader);
+    }
+
     void submitAnswerAndGenericAnswerShareTheirImage()
     {
         BasketSubmitResponse submitted;
@@ -1930,12 +1958,13 @@ private slots:
         model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}, {CitoProductsModel::GeneralFilter, QStringLiteral("kom")},
                           {CitoProductsModel::InStockFilter, true}, {CitoProductsModel::NewFilter, false}});
         QVERIFY(model.canFetchMore(QModelIndex()));
-        // The tester fetches as a view does.
-        auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.fetchMore(QModelIndex());
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(!model.index(0, 0).data().isValid());
+        QCOMPARE(model.flags(model.index(0, 6)), Qt::NoItemFlags);
         QVERIFY(!model.canFetchMore(QModelIndex()));
+        auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(model.rowCount(), 50);
         const Data::Request first = f.requests(Data::CitoProductListType).first();
         QVERIFY(!first.parameter(QStringLiteral("start")).isValid());
