@@ -518,6 +518,7 @@ Data::SettingList settings()
             // Ordering from the supplier: the firm's username and where order confirmations go.
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
+            Data::Setting(Data::FirmLevel, "Bills/goodsSearch", true),
             Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/senderEmail", QStringLiteral("tellimus@zuvelo.example")),

@@ -52,7 +52,8 @@ QVariant recordFrom(const QJsonObject &record)
 {
     const QByteArray typeName = record.value(QStringLiteral("type")).toString().toLatin1();
     const int typeId = QMetaType::type(typeName.constData());
-    if (typeId == QMetaType::UnknownType || !typeName.startsWith("Data::Cito::"))
+    // The supplier's records, and the one record of the practice server's own it relays.
+    if (typeId == QMetaType::UnknownType || !(typeName.startsWith("Data::Cito::") || typeName == "Data::CitoBasketImportResultList"))
         return {};
     QByteArray bytes = QByteArray::fromBase64(record.value(QStringLiteral("stream")).toString().toLatin1());
     QDataStream stream(&bytes, QIODevice::ReadOnly);
@@ -68,6 +69,11 @@ Data::Response citoAnswer(const Data::Request &request, const QVariant &data, bo
     Data::Response response = answerTo(request);
     response.setData(data);
     response.setParameter(QStringLiteral("_info[upstream_error]"), upstreamError);
+    // The catalogue's two special lists tell which one they answer.
+    for (const QString &list : {QStringLiteral("specials"), QStringLiteral("agreements")}) {
+        if (request.parameter(list).isValid())
+            response.setParameter(list, request.parameter(list));
+    }
     return response;
 }
 

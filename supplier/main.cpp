@@ -21,7 +21,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("https port on 127.0.0.1"), QStringLiteral("N"), QStringLiteral("4571"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("folder of its store and certificates"), QStringLiteral("DIR"), QStringLiteral("."));
     const QCommandLineOption credentials(QStringLiteral("credentials"), QStringLiteral("file of username:password lines (mode 0600)"), QStringLiteral("FILE"));
-    parser.addOptions({port, data, credentials});
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QStringLiteral("fill the catalogue up to N products"), QStringLiteral("N"));
+    parser.addOptions({port, data, credentials, catalogue});
     parser.process(app);
 
     const QDir dir(parser.value(data));
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     service.seedDemo();
+    if (parser.isSet(catalogue))
+        service.fillCatalogue(parser.value(catalogue).toInt());
     if (parser.isSet(credentials)) {
         QFile file(parser.value(credentials));
         if ((file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0) {

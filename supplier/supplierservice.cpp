@@ -1,5 +1,6 @@
 #include "supplier/supplierservice.h"
 #include "data/core/money.h"
+#include "data/records/ipaccess.h"
 #include "data/supplier/citorecords.h"
 
 #include <QCryptographicHash>
@@ -12,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QUuid>
 
 #include <cmath>
@@ -24,8 +26,11 @@ enum Type {
     ProductListType = 142, ProductGroupListType = 143, BasketItemListType = 150, BasketType = 151, ProductType = 152,
     BasketConfirmType = 153, ClientListType = 155, PickOrderHeaderListType = 156, BackOrderType = 158,
     BackOrderItemListType = 159, ClientType = 160, BasketFromBackOrderType = 165, SignedDocumentType = 166, BasketHeaderType = 168,
-    InvoiceHeaderListType = 177,
+    PickOrderItemListType = 157, BasketFromOrderType = 161, InvoiceHeaderListType = 177, PeriodProductListType = 179,
 };
+
+// The catalogue's page: the service decides its size.
+constexpr int PageSize = 50;
 
 constexpr int HashIterations = 20000;
 constexpr int MaxBody = 16 * 1024 * 1024;
@@ -85,9 +90,11 @@ QByteArray orderPdf(const QString &number, const QStringList &lines)
     return pdf;
 }
 
-// A small square photo of the product's colour.
-QByteArray photoPng(qint64 productId)
+// A small square photo of the product's colour; "<id>-<n>" names the product's n-th photo.
+QByteArray photoPng(const QByteArray &name)
 {
+    const QList<QByteArray> parts = name.split('-');
+    const qint64 productId = parts.value(0).toLongLong() * 7 + parts.value(1).toLongLong();
     const int size = 64;
     const quint8 r = quint8(60 + (productId * 37) % 180), g = quint8(80 + (productId * 53) % 160), b = 200;
     QByteArray raw;
@@ -130,6 +137,24 @@ QString todayText()
 SupplierService::SupplierService(const QString &databasePath, QObject *parent) : QTcpServer(parent)
 {
     m_connection = QStringLiteral("supplier-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    // The photos are public pictures: plain http on loopback, as the catalogue's image host.
+    m_photos = new QTcpServer(this);
+    if (!m_photos->listen(QHostAddress::LocalHost, 0))
+        qWarning() << "Supplier photos do not listen:" << m_photos->errorString();
+    connect(m_photos, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_photos->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                if (buffer->size() > 64 * 1024) {
+                    socket->abort();
+                    return;
+                }
+                answerPhoto(socket, *buffer);
+            });
+        }
+    });
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(databasePath);
     if (!m_db.open())
@@ -149,8 +174,37 @@ SupplierService::SupplierService(const QString &databasePath, QObject *parent) :
              "date TEXT, sumCents INTEGER, vatCents INTEGER, pdf BLOB, signed INTEGER, bdoc BLOB)",
              // The invoice of an order names it by number; a medicine order is invoiced once signed.
              "CREATE TABLE IF NOT EXISTS invoices (number TEXT PRIMARY KEY, clientId INTEGER, orderId INTEGER, date TEXT)",
+             "CREATE TABLE IF NOT EXISTS orderLines (id INTEGER PRIMARY KEY AUTOINCREMENT, orderId INTEGER, productId INTEGER, "
+             "quantity INTEGER, priceCents INTEGER, vat INTEGER)",
+             // The products of a client's supply agreement.
+             "CREATE TABLE IF NOT EXISTS agreements (clientId INTEGER, productId INTEGER)",
+             "CREATE INDEX IF NOT EXISTS productsByGroup ON products (groupId, name)",
          })
         q.exec(QString::fromLatin1(table));
+}
+
+quint16 SupplierService::photoPort() const
+{
+    return m_photos ? m_photos->serverPort() : 0;
+}
+
+void SupplierService::answerPhoto(QTcpSocket *socket, QByteArray &buffer)
+{
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+    buffer.clear();
+    const QByteArray path = requestLine.value(1);
+    QByteArray status = "200 OK";
+    QByteArray content;
+    if (requestLine.value(0) == "GET" && path.startsWith("/photos/") && path.endsWith(".png"))
+        content = photoPng(path.mid(8, path.size() - 12));
+    else
+        status = "404 Not Found";
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: "
+                  + QByteArray::number(content.size()) + "\r\n\r\n" + content);
+    socket->disconnectFromHost();
 }
 
 SupplierService::~SupplierService()
@@ -218,6 +272,11 @@ void SupplierService::seedDemo()
     addClient(1001, QStringLiteral("kesklinn"), QStringLiteral("ORVI LAB"), true);
     addClient(1003, QStringLiteral("kesklinn"), QStringLiteral("Kesklinna Hambaravi"), true);
     addClient(1002, QStringLiteral("tartu"), QStringLiteral("Tartu Hambaravi OÜ"), false);
+    for (qint64 productId : {1002, 1006}) {
+        q.prepare(QStringLiteral("INSERT INTO agreements VALUES (1001, ?)"));
+        q.addBindValue(productId);
+        q.exec();
+    }
     // The central clinic's orders of the last weeks: two invoiced, one medicine order awaiting its signature.
     const QDate today = QDate::currentDate();
     struct Past { int daysAgo; qint64 sumCents, vatCents; bool medicine; };
@@ -232,6 +291,17 @@ void SupplierService::seedDemo()
             q.addBindValue(v);
         q.exec();
         const qint64 orderId = q.lastInsertId().toLongLong();
+        // What the order held: the medicine order its anaesthetic, the others gloves and composite.
+        struct Line { qint64 productId; int quantity; qint64 priceCents; int vat; };
+        const QList<Line> lines = past.medicine ? QList<Line>{{1004, 1, 5690, 9}}
+                                                : QList<Line>{{1001, 8, 2450, 22}, {1007, 10, 720, 22}, {1003, 2, 3800, 22}};
+        for (const Line &line : lines) {
+            q.prepare(QStringLiteral("INSERT INTO orderLines (orderId, productId, quantity, priceCents, vat) VALUES (?,?,?,?,?)"));
+            for (const QVariant &v : {QVariant(orderId), QVariant(line.productId), QVariant(line.quantity), QVariant(line.priceCents),
+                                      QVariant(line.vat)})
+                q.addBindValue(v);
+            q.exec();
+        }
         if (past.medicine)
             continue;
         q.prepare(QStringLiteral("INSERT INTO invoices VALUES (?,?,?,?)"));
@@ -264,6 +334,50 @@ void SupplierService::addClient(int id, const QString &username, const QString &
     q.addBindValue(name);
     q.addBindValue(backOrdersAllowed ? 1 : 0);
     q.exec();
+}
+
+void SupplierService::fillCatalogue(int count)
+{
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(id), 0) FROM products"));
+    if (!q.next())
+        return;
+    const int present = q.value(0).toInt();
+    qint64 id = qMax<qint64>(q.value(1).toLongLong(), 100000);
+    static const char *const groups[] = {"DE01", "DE02", "MMHR01", "MMKK01", "MMTLTLTL01"};
+    static const char *const kinds[] = {"Komposiit", "Kindad", "Tampoonid", "Süljeimur", "Anesteetikum", "Puurid",
+                                        "Jäljendimass", "Tsement", "Desinfitseerija", "Mask"};
+    static const char *const makers[] = {"Dentalis", "Glove", "Anest", "Farm", "Ionomer", "Medi"};
+    m_db.transaction();
+    q.prepare(QStringLiteral("INSERT INTO products VALUES (?,?,?,?,?,?,?,?,?,0,'',?)"));
+    for (int n = present; n < count; ++n) {
+        ++id;
+        q.addBindValue(id);
+        q.addBindValue(QStringLiteral("%1 %2 nr %3").arg(QString::fromUtf8(kinds[n % 10])).arg(n % 97).arg(n));
+        q.addBindValue(1.0 + (n % 500) / 10.0);
+        q.addBindValue(double(n % 4 == 0 ? 5 : 0));
+        q.addBindValue(n % 3 == 0 ? 9 : 22);
+        q.addBindValue(QString::fromLatin1(groups[n % 5]));
+        q.addBindValue(QString::fromLatin1(makers[n % 6]));
+        q.addBindValue(QStringLiteral("GEN-%1").arg(id));
+        q.addBindValue(n % 7 == 0 ? 0 : 100);
+        q.addBindValue(n % 11 == 0 ? 1 : 0);
+        q.exec();
+    }
+    // One order of today holds every tenth generated product: a recent-period list of thousands.
+    if (count > present) {
+        q.prepare(QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (1001, ?, ?, 0, 0, ?, 0)"));
+        q.addBindValue(QStringLiteral("%1/KATALOOG").arg(QDate::currentDate().year()));
+        q.addBindValue(QDate::currentDate().toString(Qt::ISODate));
+        q.addBindValue(QByteArray());
+        q.exec();
+        const qint64 orderId = q.lastInsertId().toLongLong();
+        q.prepare(QStringLiteral("INSERT INTO orderLines (orderId, productId, quantity, priceCents, vat) "
+                                 "SELECT ?, id, 1, CAST(price * 100 AS INTEGER), vat FROM products WHERE id > 100000 AND id % 10 = 0"));
+        q.addBindValue(orderId);
+        q.exec();
+    }
+    m_db.commit();
 }
 
 void SupplierService::setStock(qint64 productId, int stock)
@@ -368,7 +482,7 @@ void SupplierService::answerHttp(QSslSocket *socket, QByteArray &buffer)
         QString username;
         if (method == "GET" && path.startsWith("/photos/") && path.endsWith(".png")) {
             type = "image/png";
-            content = photoPng(path.mid(8, path.size() - 12).toLongLong());
+            content = photoPng(path.mid(8, path.size() - 12));
         } else if (method == "GET" && path.startsWith("/invoices/") && path.endsWith(".pdf")) {
             const QString number = QString::fromLatin1(path.mid(10, path.size() - 14));
             QSqlQuery known(m_db);
@@ -452,7 +566,20 @@ Data::Cito::Product productFrom(const QSqlQuery &q, quint16 port)
     product.setProducerName(q.value(7).toString());
     product.setCode(q.value(8).toString());
     product.setInStock(q.value(9).toInt() > 0);
-    product.setPhotos({QStringLiteral("https://localhost:%1/photos/%2.png").arg(port).arg(product.id())});
+    QStringList photos;
+    for (int n = 1; n <= 3; ++n)
+        photos.append(QStringLiteral("http://127.0.0.1:%1/photos/%2-%3.png").arg(port).arg(product.id()).arg(n));
+    product.setPhotos(photos);
+    product.setExpirationDate(QDate::currentDate().addMonths(18));
+    product.setScancode(QStringLiteral("47%1").arg(product.id(), 11, 10, QLatin1Char('0')));
+    product.setStoringRequirements(QStringLiteral("Säilitada temperatuuril 5–25 °C"));
+    product.setMinWholesalePack(QStringLiteral("1"));
+    product.setMultiPack(QStringLiteral("10"));
+    product.setCatalogueCode(product.code());
+    product.setLink(QStringLiteral("https://tarnija.example/tooted/%1").arg(product.id()));
+    product.setInfoText(QStringLiteral("%1 tootjalt %2. Kasutada vastavalt juhendile; hoida lastele kättesaamatus kohas. "
+                                       "Pakend sisaldab kasutusjuhendit eesti, läti ja vene keeles.")
+                            .arg(product.name(), product.producerName()));
     const QString offer = q.value(10).toString();
     if (!offer.isEmpty()) {
         SpecialOffer special;
@@ -609,19 +736,133 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
         return recordJson(groups);
     }
     case ProductType:
-        return recordJson(product(db, qint64(parameters.value(QStringLiteral("id")).toDouble()), serverPort()));
+        return recordJson(product(db, qint64(parameters.value(QStringLiteral("id")).toDouble()), photoPort()));
     case ProductListType: {
-        const int start = parameters.value(QStringLiteral("start")).toInt();
-        const int limit = qBound(1, parameters.value(QStringLiteral("limit")).toInt(50), 500);
+        if (parameters.value(QStringLiteral("specials")).toBool()) {
+            SpecialOfferProductList offers;
+            QSqlQuery q = select(db, QStringLiteral("SELECT id FROM products WHERE offer <> '' ORDER BY name"));
+            while (q.next()) {
+                SpecialOfferProduct offer;
+                offer.setProductId(q.value(0).toLongLong());
+                offers.append(offer);
+            }
+            offers.setTotal(offers.size());
+            return recordJson(offers);
+        }
+        if (parameters.value(QStringLiteral("agreements")).toBool()) {
+            AgreementProductList agreements;
+            QSqlQuery q = select(db, QStringLiteral("SELECT a.productId FROM agreements a JOIN products p ON p.id = a.productId "
+                                                    "WHERE a.clientId = ? ORDER BY p.name"), {clientId});
+            while (q.next()) {
+                AgreementProduct agreement;
+                agreement.setProductId(q.value(0).toLongLong());
+                agreements.append(agreement);
+            }
+            agreements.setTotal(agreements.size());
+            return recordJson(agreements);
+        }
+        const int start = qMax(0, parameters.value(QStringLiteral("start")).toInt());
+        // The filters as bound values; an absent or empty one matches everything.
+        QString where = QStringLiteral(" WHERE p.groupId LIKE ? ESCAPE '\\' AND instr(lower(p.name || ' ' || p.code || ' ' || p.producer), ?) > 0 "
+                                       "AND instr(lower(p.name), ?) > 0 AND instr(lower(p.producer), ?) > 0");
+        auto like = [](QString text) { return text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%"))
+                                                  .replace(QLatin1Char('_'), QLatin1String("\\_")) + QLatin1Char('%'); };
+        // A missing filter is the empty text (a null one would bind as NULL and match nothing).
+        auto text = [&parameters](const char *key) {
+            return QStringLiteral("%1").arg(parameters.value(QLatin1String(key)).toString().toLower());
+        };
+        QVariantList values{like(parameters.value(QStringLiteral("filter[group_id]")).toString()), text("filter[general]"),
+                            text("filter[name]"), text("filter[producer_name]")};
+        if (parameters.value(QStringLiteral("filter[in_stock]")).toString() == QLatin1String("true"))
+            where += QStringLiteral(" AND p.stock > 0");
+        if (parameters.value(QStringLiteral("filter[new]")).toBool())
+            where += QStringLiteral(" AND p.isNew = 1");
+        const bool byProducer = parameters.contains(QStringLiteral("sort[producer_name]"));
+        const QString direction = parameters.value(byProducer ? QStringLiteral("sort[producer_name]") : QStringLiteral("sort[name]"))
+                                          .toString() == QLatin1String("desc") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        const QString order = byProducer ? QStringLiteral(" ORDER BY p.producer %1, p.name %1, p.id").arg(direction)
+                                         : QStringLiteral(" ORDER BY p.name %1, p.id").arg(direction);
         Data::Cito::ProductList products;
-        QSqlQuery count = select(db, QStringLiteral("SELECT COUNT(*) FROM products"));
+        QSqlQuery count = select(db, QStringLiteral("SELECT COUNT(*) FROM products p") + where, values);
         products.setTotal(count.next() ? count.value(0).toInt() : 0);
         products.setOffset(start);
-        QSqlQuery q = select(db, QStringLiteral("SELECT %1 FROM products p LEFT JOIN groups g ON g.id = p.groupId "
-                                                "ORDER BY p.name LIMIT ? OFFSET ?").arg(ProductColumns), {limit, start});
+        QSqlQuery q = select(db, QStringLiteral("SELECT %1 FROM products p LEFT JOIN groups g ON g.id = p.groupId").arg(ProductColumns)
+                                     + where + order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                             values + QVariantList{PageSize, start});
         while (q.next())
-            products.append(productFrom(q, serverPort()));
+            products.append(productFrom(q, photoPort()));
         return recordJson(products);
+    }
+    case PeriodProductListType: {
+        // What the client ordered in the period, each product once.
+        Data::Cito::ProductList products;
+        QSqlQuery q = select(db, QStringLiteral("SELECT %1 FROM products p LEFT JOIN groups g ON g.id = p.groupId WHERE p.id IN "
+                                                "(SELECT l.productId FROM orderLines l JOIN orders o ON o.id = l.orderId "
+                                                "WHERE o.clientId = ? AND o.date BETWEEN ? AND ?) ORDER BY p.name").arg(ProductColumns),
+                             {clientId, parameters.value(QStringLiteral("from")).toString(), parameters.value(QStringLiteral("to")).toString()});
+        while (q.next())
+            products.append(productFrom(q, photoPort()));
+        products.setTotal(products.size());
+        return recordJson(products);
+    }
+    case PickOrderItemListType: {
+        DocumentItemList lines;
+        QSqlQuery q = select(db, QStringLiteral("SELECT l.id, l.productId, p.name, l.quantity, l.priceCents, l.vat FROM orderLines l "
+                                                "JOIN orders o ON o.id = l.orderId JOIN products p ON p.id = l.productId "
+                                                "WHERE o.id = ? AND o.clientId = ? ORDER BY l.id"),
+                             {parameters.value(QStringLiteral("id")).toString().toLongLong(), clientId});
+        while (q.next()) {
+            DocumentItem line;
+            line.setId(q.value(0).toString());
+            line.setProductId(q.value(1).toInt());
+            line.setName(q.value(2).toString());
+            line.setQuantity(q.value(3).toInt());
+            const qint64 price = q.value(4).toLongLong();
+            const qint64 sum = price * line.quantity();
+            const qint64 vat = qint64(Money::round(double(sum) * q.value(5).toInt() / 100.0, 0));
+            line.setPrice(float(price / 100.0));
+            line.setVatPercent(q.value(5).toInt());
+            line.setSum(float(sum / 100.0));
+            line.setVatSum(float(vat / 100.0));
+            line.setTotalSum(float((sum + vat) / 100.0));
+            lines.append(line);
+        }
+        return recordJson(lines);
+    }
+    case BasketFromOrderType: {
+        // Each product of the order into the basket as far as the stock allows; the rest is
+        // offered for a back order.
+        Data::CitoBasketImportResultList results;
+        QSqlQuery q = select(db, QStringLiteral("SELECT l.productId, l.quantity, p.stock, p.name FROM orderLines l "
+                                                "JOIN orders o ON o.id = l.orderId JOIN products p ON p.id = l.productId "
+                                                "WHERE o.id = ? AND o.clientId = ? ORDER BY l.id"),
+                             {parameters.value(QStringLiteral("orderId")).toString().toLongLong(), clientId});
+        struct Line { qint64 productId; int quantity, stock; QString name; };
+        QList<Line> lines;
+        while (q.next())
+            lines.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString()});
+        for (const Line &line : lines) {
+            QSqlQuery existing = select(db, QStringLiteral("SELECT id, quantity FROM basket WHERE clientId = ? AND productId = ?"),
+                                        {clientId, line.productId});
+            const bool inBasket = existing.next();
+            const int already = inBasket ? existing.value(1).toInt() : 0;
+            const int moved = qBound(0, qMin(line.quantity, line.stock - already), line.quantity);
+            if (moved > 0) {
+                if (inBasket)
+                    select(db, QStringLiteral("UPDATE basket SET quantity = quantity + ? WHERE id = ?"), {moved, existing.value(0)});
+                else
+                    select(db, QStringLiteral("INSERT INTO basket (clientId, productId, quantity) VALUES (?,?,?)"),
+                           {clientId, line.productId, moved});
+            }
+            Data::CitoBasketImportResult result;
+            result.setProductId(line.productId);
+            result.setProductName(line.name);
+            result.setQuantityAllowed(moved);
+            result.setQuantityBasket(moved);
+            result.setQuantityBackOrder(line.quantity - moved);
+            results.append(result);
+        }
+        return recordJson(results);
     }
     case BasketItemListType:
         return recordJson(basketItems(db, clientId));
@@ -704,9 +945,12 @@ QJsonObject SupplierService::answer(const QString &username, int clientId, int t
         const QString number = QStringLiteral("%1/%2 A").arg(QDate::currentDate().year()).arg((count.next() ? count.value(0).toInt() : 0) + 1);
         select(db, QStringLiteral("INSERT INTO orders (clientId, number, date, sumCents, vatCents, pdf, signed) VALUES (?,?,?,?,?,?,0)"),
                {clientId, number, todayText(), sum, vat, medicine ? orderPdf(number, lines) : QByteArray()});
+        QSqlQuery last = select(db, QStringLiteral("SELECT MAX(id) FROM orders"));
+        const qint64 orderId = last.next() ? last.value(0).toLongLong() : 0;
+        for (const BasketItem &item : items)
+            select(db, QStringLiteral("INSERT INTO orderLines (orderId, productId, quantity, priceCents, vat) VALUES (?,?,?,?,?)"),
+                   {orderId, item.productId(), item.quantity(), cents(double(item.price())), item.vatPercent()});
         if (!medicine) {
-            QSqlQuery last = select(db, QStringLiteral("SELECT MAX(id) FROM orders"));
-            const qint64 orderId = last.next() ? last.value(0).toLongLong() : 0;
             select(db, QStringLiteral("INSERT INTO invoices VALUES (?,?,?,?)"),
                    {QStringLiteral("A-%1").arg(orderId), clientId, orderId, todayText()});
         }

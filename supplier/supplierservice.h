@@ -16,6 +16,7 @@
 #include <QVariant>
 
 class QSslSocket;
+class QTcpSocket;
 
 class SupplierService : public QTcpServer
 {
@@ -33,6 +34,10 @@ public:
     void setPassword(const QString &username, const QString &password);
     void addClient(int id, const QString &username, const QString &name, bool backOrdersAllowed);
     void setStock(qint64 productId, int stock);
+    // Adds generated products (in the demo groups) until the catalogue holds `count`.
+    void fillCatalogue(int count);
+    // The plain http port on loopback that serves the product photos.
+    quint16 photoPort() const;
 
     // Stops listening and drops every open connection, as a service that went down.
     void stop();
@@ -54,7 +59,10 @@ private:
     bool authenticated(const QByteArray &authorization, QString *username);
     QJsonObject answer(const QString &username, int clientId, int type, int action, const QJsonObject &parameters);
 
+    void answerPhoto(QTcpSocket *socket, QByteArray &buffer);
+
     QSqlDatabase m_db;
+    QTcpServer *m_photos = nullptr;
     QString m_connection;
     QSslCertificate m_certificate;
     QSslKey m_key;

@@ -284,6 +284,10 @@ qint64 CitoBasketImportResult::quantityBasket() const { return d->quantityBasket
 qint64 CitoBasketImportResult::quantityBackOrder() const { return d->quantityBackOrder; }
 void CitoBasketImportResult::setQuantityBackOrder(qint64 quantity) { d->quantityBackOrder = quantity; }
 QString CitoBasketImportResult::productName() const { return d->productName; }
+void CitoBasketImportResult::setProductId(qint64 id) { d->productId = id; }
+void CitoBasketImportResult::setQuantityAllowed(qint64 quantity) { d->quantityAllowed = quantity; }
+void CitoBasketImportResult::setQuantityBasket(qint64 quantity) { d->quantityBasket = quantity; }
+void CitoBasketImportResult::setProductName(const QString &name) { d->productName = name; }
 
 bool CitoBasketImportResult::hasBackOrder(const CitoBasketImportResultList &results)
 {

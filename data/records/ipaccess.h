@@ -124,12 +124,16 @@ public:
     int id() const override;
 
     qint64 productId() const;
+    void setProductId(qint64 id);
     qint64 quantityAllowed() const;
+    void setQuantityAllowed(qint64 quantity);
     qint64 quantityBasket() const;
+    void setQuantityBasket(qint64 quantity);
     qint64 quantityBackOrder() const;
     void setQuantityBackOrder(qint64 quantity);
     // Carried on the stream only.
     QString productName() const;
+    void setProductName(const QString &name);
 
     // True when any result leaves something for a back order.
     static bool hasBackOrder(const CitoBasketImportResultList &results);

@@ -1,11 +1,56 @@
 #include "data/supplier/citorecords.h"
 
-#include "data/core/fields.h"
 #include "data/stream/boundedread.h"
+
+#include <functional>
+#include <vector>
 
 namespace Data::Cito {
 
 namespace {
+
+// Every record lists its fields once, in their order on the wire: the one list writes, reads
+// and compares the record.
+template <class D>
+struct RecordField
+{
+    std::function<void(QDataStream &, const D &)> save;
+    std::function<void(QDataStream &, D &)> load;
+    std::function<bool(const D &, const D &)> same;
+
+    template <class M>
+    RecordField(M D::*m)
+        : save([m](QDataStream &s, const D &d) { s << d.*m; }), load([m](QDataStream &s, D &d) { Stream::read(s, d.*m); }),
+          same([m](const D &a, const D &b) { return a.*m == b.*m; })
+    {}
+};
+
+template <class D>
+using RecordFields = std::vector<RecordField<D>>;
+
+template <class D>
+void writeFields(QDataStream &stream, const D &d)
+{
+    for (const RecordField<D> &f : D::fields())
+        f.save(stream, d);
+}
+
+template <class D>
+void readFields(QDataStream &stream, D &d)
+{
+    for (const RecordField<D> &f : D::fields())
+        f.load(stream, d);
+}
+
+template <class D>
+bool sameFields(const D &a, const D &b)
+{
+    for (const RecordField<D> &f : D::fields()) {
+        if (!f.same(a, b))
+            return false;
+    }
+    return true;
+}
 
 // A page: offset, total, count, then the records; a cut stream keeps the records read before it.
 template <class T>
@@ -37,6 +82,21 @@ void readPage(QDataStream &stream, PagedList<T> &list)
 
 } // namespace
 
+// Equality and the stream operators of a record, all from its field list.
+#define CITO_RECORD_OPERATORS(Record)                                                                            \
+    bool Record::operator==(const Record &other) const { return d == other.d || sameFields(*d, *other.d); }    \
+    QDataStream &operator<<(QDataStream &stream, const Record &record)                                          \
+    {                                                                                                           \
+        writeFields(stream, *record.d);                                                                         \
+        return stream;                                                                                          \
+    }                                                                                                           \
+    QDataStream &operator>>(QDataStream &stream, Record &record)                                                \
+    {                                                                                                           \
+        record = Record();                                                                                      \
+        readFields(stream, *record.d);                                                                          \
+        return stream;                                                                                          \
+    }
+
 class SpecialOfferData : public QSharedData
 {
 public:
@@ -45,16 +105,16 @@ public:
     QDate endDate;
     QString conditions;
 
-    static const Fields::StreamFields<SpecialOfferData> &stream()
+    static const RecordFields<SpecialOfferData> &fields()
     {
         using D = SpecialOfferData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::number1,
             &D::startDate,
             &D::endDate,
             &D::conditions,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -72,23 +132,7 @@ void SpecialOffer::setEndDate(const QDate &value) { d->endDate = value; }
 QString SpecialOffer::conditions() const { return d->conditions; }
 void SpecialOffer::setConditions(const QString &value) { d->conditions = value; }
 
-bool SpecialOffer::operator==(const SpecialOffer &other) const
-{
-    return d == other.d || (d->number1 == other.d->number1 && d->startDate == other.d->startDate && d->endDate == other.d->endDate && d->conditions == other.d->conditions);
-}
-
-QDataStream &operator<<(QDataStream &stream, const SpecialOffer &record)
-{
-    Fields::save(stream, *record.d, SpecialOfferData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, SpecialOffer &record)
-{
-    record = SpecialOffer();
-    Fields::load(stream, *record.d, SpecialOfferData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(SpecialOffer)
 
 class ProductServiceGroupData : public QSharedData
 {
@@ -96,14 +140,14 @@ public:
     QString code;
     QString text1;
 
-    static const Fields::StreamFields<ProductServiceGroupData> &stream()
+    static const RecordFields<ProductServiceGroupData> &fields()
     {
         using D = ProductServiceGroupData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::code,
             &D::text1,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -117,23 +161,7 @@ void ProductServiceGroup::setCode(const QString &value) { d->code = value; }
 QString ProductServiceGroup::text1() const { return d->text1; }
 void ProductServiceGroup::setText1(const QString &value) { d->text1 = value; }
 
-bool ProductServiceGroup::operator==(const ProductServiceGroup &other) const
-{
-    return d == other.d || (d->code == other.d->code && d->text1 == other.d->text1);
-}
-
-QDataStream &operator<<(QDataStream &stream, const ProductServiceGroup &record)
-{
-    Fields::save(stream, *record.d, ProductServiceGroupData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, ProductServiceGroup &record)
-{
-    record = ProductServiceGroup();
-    Fields::load(stream, *record.d, ProductServiceGroupData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(ProductServiceGroup)
 
 class ProductGroupData : public QSharedData
 {
@@ -142,15 +170,15 @@ public:
     QString name;
     ProductServiceGroupList serviceGroups;
 
-    static const Fields::StreamFields<ProductGroupData> &stream()
+    static const RecordFields<ProductGroupData> &fields()
     {
         using D = ProductGroupData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::name,
             &D::serviceGroups,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -166,23 +194,7 @@ void ProductGroup::setName(const QString &value) { d->name = value; }
 ProductServiceGroupList ProductGroup::serviceGroups() const { return d->serviceGroups; }
 void ProductGroup::setServiceGroups(const ProductServiceGroupList &value) { d->serviceGroups = value; }
 
-bool ProductGroup::operator==(const ProductGroup &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->name == other.d->name && d->serviceGroups == other.d->serviceGroups);
-}
-
-QDataStream &operator<<(QDataStream &stream, const ProductGroup &record)
-{
-    Fields::save(stream, *record.d, ProductGroupData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, ProductGroup &record)
-{
-    record = ProductGroup();
-    Fields::load(stream, *record.d, ProductGroupData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(ProductGroup)
 
 class ClientData : public QSharedData
 {
@@ -198,10 +210,10 @@ public:
     QString text3;
     bool backOrdersAllowed = false;
 
-    static const Fields::StreamFields<ClientData> &stream()
+    static const RecordFields<ClientData> &fields()
     {
         using D = ClientData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::name,
             &D::text1,
@@ -213,7 +225,7 @@ public:
             &D::text3,
             &D::backOrdersAllowed,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -243,23 +255,7 @@ void Client::setText3(const QString &value) { d->text3 = value; }
 bool Client::backOrdersAllowed() const { return d->backOrdersAllowed; }
 void Client::setBackOrdersAllowed(bool value) { d->backOrdersAllowed = value; }
 
-bool Client::operator==(const Client &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->name == other.d->name && d->text1 == other.d->text1 && d->flag1 == other.d->flag1 && d->flag2 == other.d->flag2 && d->flag3 == other.d->flag3 && d->text2 == other.d->text2 && d->number1 == other.d->number1 && d->text3 == other.d->text3 && d->backOrdersAllowed == other.d->backOrdersAllowed);
-}
-
-QDataStream &operator<<(QDataStream &stream, const Client &record)
-{
-    Fields::save(stream, *record.d, ClientData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, Client &record)
-{
-    record = Client();
-    Fields::load(stream, *record.d, ClientData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(Client)
 
 class ProductData : public QSharedData
 {
@@ -300,10 +296,10 @@ public:
     bool inStock = false;
     QString text6;
 
-    static const Fields::StreamFields<ProductData> &stream()
+    static const RecordFields<ProductData> &fields()
     {
         using D = ProductData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::name,
             &D::number1,
@@ -340,7 +336,7 @@ public:
             &D::inStock,
             &D::text6,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -420,23 +416,7 @@ void Product::setInStock(bool value) { d->inStock = value; }
 QString Product::text6() const { return d->text6; }
 void Product::setText6(const QString &value) { d->text6 = value; }
 
-bool Product::operator==(const Product &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->name == other.d->name && d->number1 == other.d->number1 && d->price == other.d->price && d->number2 == other.d->number2 && d->discountPercent == other.d->discountPercent && d->vatPercent == other.d->vatPercent && d->amount1 == other.d->amount1 && d->text1 == other.d->text1 && d->text2 == other.d->text2 && d->groupId == other.d->groupId && d->groupName == other.d->groupName && d->producerName == other.d->producerName && d->minWholesalePack == other.d->minWholesalePack && d->multiPack == other.d->multiPack && d->photos == other.d->photos && d->hasSpecialOffers == other.d->hasSpecialOffers && d->expirationDate == other.d->expirationDate && d->number3 == other.d->number3 && d->storingRequirements == other.d->storingRequirements && d->code == other.d->code && d->date1 == other.d->date1 && d->text3 == other.d->text3 && d->catalogueCode == other.d->catalogueCode && d->scancode == other.d->scancode && d->link == other.d->link && d->infoText == other.d->infoText && d->text4 == other.d->text4 && d->specialOffers == other.d->specialOffers && d->flag1 == other.d->flag1 && d->number4 == other.d->number4 && d->text5 == other.d->text5 && d->isNew == other.d->isNew && d->inStock == other.d->inStock && d->text6 == other.d->text6);
-}
-
-QDataStream &operator<<(QDataStream &stream, const Product &record)
-{
-    Fields::save(stream, *record.d, ProductData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, Product &record)
-{
-    record = Product();
-    Fields::load(stream, *record.d, ProductData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(Product)
 
 QDataStream &operator<<(QDataStream &stream, const ProductList &list)
 {
@@ -467,10 +447,10 @@ public:
     bool flag1 = false;
     int number3 = 0;
 
-    static const Fields::StreamFields<AgreementProductData> &stream()
+    static const RecordFields<AgreementProductData> &fields()
     {
         using D = AgreementProductData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::text1,
             &D::productId,
             &D::text2,
@@ -485,7 +465,7 @@ public:
             &D::flag1,
             &D::number3,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -521,23 +501,7 @@ void AgreementProduct::setFlag1(bool value) { d->flag1 = value; }
 int AgreementProduct::number3() const { return d->number3; }
 void AgreementProduct::setNumber3(int value) { d->number3 = value; }
 
-bool AgreementProduct::operator==(const AgreementProduct &other) const
-{
-    return d == other.d || (d->text1 == other.d->text1 && d->productId == other.d->productId && d->text2 == other.d->text2 && d->number1 == other.d->number1 && d->amount1 == other.d->amount1 && d->number2 == other.d->number2 && d->amount2 == other.d->amount2 && d->date1 == other.d->date1 && d->date2 == other.d->date2 && d->text3 == other.d->text3 && d->text4 == other.d->text4 && d->flag1 == other.d->flag1 && d->number3 == other.d->number3);
-}
-
-QDataStream &operator<<(QDataStream &stream, const AgreementProduct &record)
-{
-    Fields::save(stream, *record.d, AgreementProductData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, AgreementProduct &record)
-{
-    record = AgreementProduct();
-    Fields::load(stream, *record.d, AgreementProductData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(AgreementProduct)
 
 QDataStream &operator<<(QDataStream &stream, const AgreementProductList &list)
 {
@@ -568,10 +532,10 @@ public:
     bool flag2 = false;
     int number3 = 0;
 
-    static const Fields::StreamFields<SpecialOfferProductData> &stream()
+    static const RecordFields<SpecialOfferProductData> &fields()
     {
         using D = SpecialOfferProductData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::text1,
             &D::productId,
             &D::text2,
@@ -586,7 +550,7 @@ public:
             &D::flag2,
             &D::number3,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -622,23 +586,7 @@ void SpecialOfferProduct::setFlag2(bool value) { d->flag2 = value; }
 int SpecialOfferProduct::number3() const { return d->number3; }
 void SpecialOfferProduct::setNumber3(int value) { d->number3 = value; }
 
-bool SpecialOfferProduct::operator==(const SpecialOfferProduct &other) const
-{
-    return d == other.d || (d->text1 == other.d->text1 && d->productId == other.d->productId && d->text2 == other.d->text2 && d->number1 == other.d->number1 && d->amount1 == other.d->amount1 && d->number2 == other.d->number2 && d->amount2 == other.d->amount2 && d->date1 == other.d->date1 && d->date2 == other.d->date2 && d->text3 == other.d->text3 && d->flag1 == other.d->flag1 && d->flag2 == other.d->flag2 && d->number3 == other.d->number3);
-}
-
-QDataStream &operator<<(QDataStream &stream, const SpecialOfferProduct &record)
-{
-    Fields::save(stream, *record.d, SpecialOfferProductData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, SpecialOfferProduct &record)
-{
-    record = SpecialOfferProduct();
-    Fields::load(stream, *record.d, SpecialOfferProductData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(SpecialOfferProduct)
 
 QDataStream &operator<<(QDataStream &stream, const SpecialOfferProductList &list)
 {
@@ -665,10 +613,10 @@ public:
     QString text2;
     QDateTime dateTime1;
 
-    static const Fields::StreamFields<BasketHeaderData> &stream()
+    static const RecordFields<BasketHeaderData> &fields()
     {
         using D = BasketHeaderData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::itemCount,
             &D::amount1,
             &D::amount2,
@@ -679,7 +627,7 @@ public:
             &D::text2,
             &D::dateTime1,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -707,23 +655,7 @@ void BasketHeader::setText2(const QString &value) { d->text2 = value; }
 QDateTime BasketHeader::dateTime1() const { return d->dateTime1; }
 void BasketHeader::setDateTime1(const QDateTime &value) { d->dateTime1 = value; }
 
-bool BasketHeader::operator==(const BasketHeader &other) const
-{
-    return d == other.d || (d->itemCount == other.d->itemCount && d->amount1 == other.d->amount1 && d->amount2 == other.d->amount2 && d->discountSum == other.d->discountSum && d->totalSum == other.d->totalSum && d->number1 == other.d->number1 && d->text1 == other.d->text1 && d->text2 == other.d->text2 && d->dateTime1 == other.d->dateTime1);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketHeader &record)
-{
-    Fields::save(stream, *record.d, BasketHeaderData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketHeader &record)
-{
-    record = BasketHeader();
-    Fields::load(stream, *record.d, BasketHeaderData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketHeader)
 
 class BasketItemData : public QSharedData
 {
@@ -752,10 +684,10 @@ public:
     QString groupId;
     QString text1;
 
-    static const Fields::StreamFields<BasketItemData> &stream()
+    static const RecordFields<BasketItemData> &fields()
     {
         using D = BasketItemData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::productId,
             &D::name,
@@ -780,7 +712,7 @@ public:
             &D::groupId,
             &D::text1,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -836,23 +768,7 @@ void BasketItem::setGroupId(const QString &value) { d->groupId = value; }
 QString BasketItem::text1() const { return d->text1; }
 void BasketItem::setText1(const QString &value) { d->text1 = value; }
 
-bool BasketItem::operator==(const BasketItem &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->productId == other.d->productId && d->name == other.d->name && d->number1 == other.d->number1 && d->price == other.d->price && d->number2 == other.d->number2 && d->discountPercent == other.d->discountPercent && d->quantity == other.d->quantity && d->number3 == other.d->number3 && d->number4 == other.d->number4 && d->vatPercent == other.d->vatPercent && d->amount1 == other.d->amount1 && d->date1 == other.d->date1 && d->number5 == other.d->number5 && d->producerName == other.d->producerName && d->flag1 == other.d->flag1 && d->flag2 == other.d->flag2 && d->amount2 == other.d->amount2 && d->amount3 == other.d->amount3 && d->flag3 == other.d->flag3 && d->number6 == other.d->number6 && d->groupId == other.d->groupId && d->text1 == other.d->text1);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketItem &record)
-{
-    Fields::save(stream, *record.d, BasketItemData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketItem &record)
-{
-    record = BasketItem();
-    Fields::load(stream, *record.d, BasketItemData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketItem)
 
 class BasketItemChangeResponseData : public QSharedData
 {
@@ -864,10 +780,10 @@ public:
     BasketItemList items;
     QStringList removedIds;
 
-    static const Fields::StreamFields<BasketItemChangeResponseData> &stream()
+    static const RecordFields<BasketItemChangeResponseData> &fields()
     {
         using D = BasketItemChangeResponseData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::ok,
             &D::message,
             &D::availableQuantity,
@@ -875,7 +791,7 @@ public:
             &D::items,
             &D::removedIds,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -897,23 +813,7 @@ void BasketItemChangeResponse::setItems(const BasketItemList &value) { d->items 
 QStringList BasketItemChangeResponse::removedIds() const { return d->removedIds; }
 void BasketItemChangeResponse::setRemovedIds(const QStringList &value) { d->removedIds = value; }
 
-bool BasketItemChangeResponse::operator==(const BasketItemChangeResponse &other) const
-{
-    return d == other.d || (d->ok == other.d->ok && d->message == other.d->message && d->availableQuantity == other.d->availableQuantity && d->orderedQuantity == other.d->orderedQuantity && d->items == other.d->items && d->removedIds == other.d->removedIds);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketItemChangeResponse &record)
-{
-    Fields::save(stream, *record.d, BasketItemChangeResponseData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketItemChangeResponse &record)
-{
-    record = BasketItemChangeResponse();
-    Fields::load(stream, *record.d, BasketItemChangeResponseData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketItemChangeResponse)
 
 class BasketMessageData : public QSharedData
 {
@@ -922,15 +822,15 @@ public:
     QString product;
     QString text;
 
-    static const Fields::StreamFields<BasketMessageData> &stream()
+    static const RecordFields<BasketMessageData> &fields()
     {
         using D = BasketMessageData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::kind,
             &D::product,
             &D::text,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -946,23 +846,7 @@ void BasketMessage::setProduct(const QString &value) { d->product = value; }
 QString BasketMessage::text() const { return d->text; }
 void BasketMessage::setText(const QString &value) { d->text = value; }
 
-bool BasketMessage::operator==(const BasketMessage &other) const
-{
-    return d == other.d || (d->kind == other.d->kind && d->product == other.d->product && d->text == other.d->text);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketMessage &record)
-{
-    Fields::save(stream, *record.d, BasketMessageData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketMessage &record)
-{
-    record = BasketMessage();
-    Fields::load(stream, *record.d, BasketMessageData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketMessage)
 
 class BasketOrderFillResponseData : public QSharedData
 {
@@ -971,15 +855,15 @@ public:
     QString message;
     BasketMessageList messages;
 
-    static const Fields::StreamFields<BasketOrderFillResponseData> &stream()
+    static const RecordFields<BasketOrderFillResponseData> &fields()
     {
         using D = BasketOrderFillResponseData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::ok,
             &D::message,
             &D::messages,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -995,36 +879,20 @@ void BasketOrderFillResponse::setMessage(const QString &value) { d->message = va
 BasketMessageList BasketOrderFillResponse::messages() const { return d->messages; }
 void BasketOrderFillResponse::setMessages(const BasketMessageList &value) { d->messages = value; }
 
-bool BasketOrderFillResponse::operator==(const BasketOrderFillResponse &other) const
-{
-    return d == other.d || (d->ok == other.d->ok && d->message == other.d->message && d->messages == other.d->messages);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketOrderFillResponse &record)
-{
-    Fields::save(stream, *record.d, BasketOrderFillResponseData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketOrderFillResponse &record)
-{
-    record = BasketOrderFillResponse();
-    Fields::load(stream, *record.d, BasketOrderFillResponseData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketOrderFillResponse)
 
 class BasketEmptyResponseData : public QSharedData
 {
 public:
     QString message;
 
-    static const Fields::StreamFields<BasketEmptyResponseData> &stream()
+    static const RecordFields<BasketEmptyResponseData> &fields()
     {
         using D = BasketEmptyResponseData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::message,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1036,23 +904,7 @@ BasketEmptyResponse::~BasketEmptyResponse() = default;
 QString BasketEmptyResponse::message() const { return d->message; }
 void BasketEmptyResponse::setMessage(const QString &value) { d->message = value; }
 
-bool BasketEmptyResponse::operator==(const BasketEmptyResponse &other) const
-{
-    return d == other.d || (d->message == other.d->message);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketEmptyResponse &record)
-{
-    Fields::save(stream, *record.d, BasketEmptyResponseData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketEmptyResponse &record)
-{
-    record = BasketEmptyResponse();
-    Fields::load(stream, *record.d, BasketEmptyResponseData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketEmptyResponse)
 
 class BasketSubmitResponseData : public QSharedData
 {
@@ -1060,14 +912,14 @@ public:
     bool ok = false;
     QString message;
 
-    static const Fields::StreamFields<BasketSubmitResponseData> &stream()
+    static const RecordFields<BasketSubmitResponseData> &fields()
     {
         using D = BasketSubmitResponseData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::ok,
             &D::message,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1081,23 +933,7 @@ void BasketSubmitResponse::setOk(bool value) { d->ok = value; }
 QString BasketSubmitResponse::message() const { return d->message; }
 void BasketSubmitResponse::setMessage(const QString &value) { d->message = value; }
 
-bool BasketSubmitResponse::operator==(const BasketSubmitResponse &other) const
-{
-    return d == other.d || (d->ok == other.d->ok && d->message == other.d->message);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BasketSubmitResponse &record)
-{
-    Fields::save(stream, *record.d, BasketSubmitResponseData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BasketSubmitResponse &record)
-{
-    record = BasketSubmitResponse();
-    Fields::load(stream, *record.d, BasketSubmitResponseData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BasketSubmitResponse)
 
 class ResponseData : public QSharedData
 {
@@ -1105,14 +941,14 @@ public:
     bool ok = false;
     QString message;
 
-    static const Fields::StreamFields<ResponseData> &stream()
+    static const RecordFields<ResponseData> &fields()
     {
         using D = ResponseData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::ok,
             &D::message,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1126,23 +962,7 @@ void Response::setOk(bool value) { d->ok = value; }
 QString Response::message() const { return d->message; }
 void Response::setMessage(const QString &value) { d->message = value; }
 
-bool Response::operator==(const Response &other) const
-{
-    return d == other.d || (d->ok == other.d->ok && d->message == other.d->message);
-}
-
-QDataStream &operator<<(QDataStream &stream, const Response &record)
-{
-    Fields::save(stream, *record.d, ResponseData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, Response &record)
-{
-    record = Response();
-    Fields::load(stream, *record.d, ResponseData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(Response)
 
 class BackOrderItemData : public QSharedData
 {
@@ -1161,10 +981,10 @@ public:
     QDate arrivalDate;
     int stockStatus = 0;
 
-    static const Fields::StreamFields<BackOrderItemData> &stream()
+    static const RecordFields<BackOrderItemData> &fields()
     {
         using D = BackOrderItemData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::productId,
             &D::name,
@@ -1179,7 +999,7 @@ public:
             &D::arrivalDate,
             &D::stockStatus,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1215,23 +1035,7 @@ void BackOrderItem::setArrivalDate(const QDate &value) { d->arrivalDate = value;
 int BackOrderItem::stockStatus() const { return d->stockStatus; }
 void BackOrderItem::setStockStatus(int value) { d->stockStatus = value; }
 
-bool BackOrderItem::operator==(const BackOrderItem &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->productId == other.d->productId && d->name == other.d->name && d->number1 == other.d->number1 && d->number2 == other.d->number2 && d->price == other.d->price && d->number3 == other.d->number3 && d->discountPercent == other.d->discountPercent && d->quantity == other.d->quantity && d->startDate == other.d->startDate && d->date1 == other.d->date1 && d->arrivalDate == other.d->arrivalDate && d->stockStatus == other.d->stockStatus);
-}
-
-QDataStream &operator<<(QDataStream &stream, const BackOrderItem &record)
-{
-    Fields::save(stream, *record.d, BackOrderItemData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, BackOrderItem &record)
-{
-    record = BackOrderItem();
-    Fields::load(stream, *record.d, BackOrderItemData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(BackOrderItem)
 
 QDataStream &operator<<(QDataStream &stream, const BackOrderItemList &list)
 {
@@ -1262,10 +1066,10 @@ public:
     QByteArray bdocContent;
     bool isSigned = false;
 
-    static const Fields::StreamFields<DocumentHeaderData> &stream()
+    static const RecordFields<DocumentHeaderData> &fields()
     {
         using D = DocumentHeaderData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::number,
             &D::date,
@@ -1280,7 +1084,7 @@ public:
             &D::bdocContent,
             &D::isSigned,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1316,23 +1120,7 @@ void DocumentHeader::setBdocContent(const QByteArray &value) { d->bdocContent = 
 bool DocumentHeader::isSigned() const { return d->isSigned; }
 void DocumentHeader::setSigned(bool value) { d->isSigned = value; }
 
-bool DocumentHeader::operator==(const DocumentHeader &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->number == other.d->number && d->date == other.d->date && d->sum == other.d->sum && d->vatSum == other.d->vatSum && d->totalSum == other.d->totalSum && d->paymentDate == other.d->paymentDate && d->matchedInvoiceNumber == other.d->matchedInvoiceNumber && d->invoiceNumber == other.d->invoiceNumber && d->pdfUrl == other.d->pdfUrl && d->pdfContent == other.d->pdfContent && d->bdocContent == other.d->bdocContent && d->isSigned == other.d->isSigned);
-}
-
-QDataStream &operator<<(QDataStream &stream, const DocumentHeader &record)
-{
-    Fields::save(stream, *record.d, DocumentHeaderData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, DocumentHeader &record)
-{
-    record = DocumentHeader();
-    Fields::load(stream, *record.d, DocumentHeaderData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(DocumentHeader)
 
 class DocumentItemData : public QSharedData
 {
@@ -1350,10 +1138,10 @@ public:
     QString text2;
     QDate date1;
 
-    static const Fields::StreamFields<DocumentItemData> &stream()
+    static const RecordFields<DocumentItemData> &fields()
     {
         using D = DocumentItemData;
-        static const Fields::StreamFields<D> fields{
+        static const RecordFields<D> list{
             &D::id,
             &D::productId,
             &D::name,
@@ -1367,7 +1155,7 @@ public:
             &D::text2,
             &D::date1,
         };
-        return fields;
+        return list;
     }
 };
 
@@ -1401,23 +1189,7 @@ void DocumentItem::setText2(const QString &value) { d->text2 = value; }
 QDate DocumentItem::date1() const { return d->date1; }
 void DocumentItem::setDate1(const QDate &value) { d->date1 = value; }
 
-bool DocumentItem::operator==(const DocumentItem &other) const
-{
-    return d == other.d || (d->id == other.d->id && d->productId == other.d->productId && d->name == other.d->name && d->quantity == other.d->quantity && d->price == other.d->price && d->vatPercent == other.d->vatPercent && d->sum == other.d->sum && d->vatSum == other.d->vatSum && d->totalSum == other.d->totalSum && d->text1 == other.d->text1 && d->text2 == other.d->text2 && d->date1 == other.d->date1);
-}
-
-QDataStream &operator<<(QDataStream &stream, const DocumentItem &record)
-{
-    Fields::save(stream, *record.d, DocumentItemData::stream());
-    return stream;
-}
-
-QDataStream &operator>>(QDataStream &stream, DocumentItem &record)
-{
-    record = DocumentItem();
-    Fields::load(stream, *record.d, DocumentItemData::stream());
-    return stream;
-}
+CITO_RECORD_OPERATORS(DocumentItem)
 
 bool ProductGroup::hasMmPrefix() const
 {

@@ -2,7 +2,9 @@
 // application whose settings and user the test sets, over a throw-away cache.
 
 #include "client/src/app/maintainerdialog.h"
+#include "client/src/app/findproduct.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/bills/priceentry.h"
 #include "client/src/app/mainwindowrules.h"
 #include "client/src/app/supportmessage.h"
 #include "client/src/app/systeminfo.h"
@@ -200,6 +202,7 @@ private slots:
     void supportPanelFollowsTheCorner();
     void doctorsTree();
     void collapsedGroupsAreRestored();
+    void goodsSearchFollowsItsSetting();
     void calendarDoctors();
     void aliasAndHideDoctors();
     void worksByWorkSchedule_data();
@@ -674,6 +677,25 @@ void TestMainWindow::doctorsTree()
     window.setDoctorList({});
     QCOMPARE(window.doctorsTreeModel()->rowCount(), 0);
     QVERIFY(!window.form()->groupDoctorsTreeView->rootIsDecorated());
+}
+
+void TestMainWindow::goodsSearchFollowsItsSetting()
+{
+    m_host->currentUser.setLevel(0x80);
+    for (const bool on : {true, false}) {
+        m_host->values.insert("Bills/goodsSearch", on);
+        MainWindow window;
+        window.loadSession();
+        auto *box = window.findChild<FindProduct *>(QStringLiteral("showGoodsSearch"));
+        QVERIFY(box);
+        QCOMPARE(box->isVisibleTo(&window), on);
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        auto *completer = qobject_cast<PriceListCompleter *>(edit->completer());
+        QVERIFY(completer);
+        QCOMPARE(completer->completionColumn(), 8);
+        QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("Otsi toodet"));
+    }
 }
 
 void TestMainWindow::collapsedGroupsAreRestored()

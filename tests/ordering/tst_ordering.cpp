@@ -12,6 +12,17 @@
 #include "client/src/kit/toastwidget.h"
 #include "client/src/link/socket.h"
 #include "client/src/ordering/citobackorderitemsmodel.h"
+#include "client/src/ordering/citobasketimportresultsmodel.h"
+#include "client/src/ordering/citoorderdetailswidget.h"
+#include "client/src/ordering/citopickorderitemsmodel.h"
+#include "client/src/ordering/citoproductdetailswidget.h"
+#include "client/src/ordering/citoproductgroupsmodel.h"
+#include "client/src/ordering/citoproductsmodel.h"
+#include "client/src/ordering/materialsbasketimportdialog.h"
+#include "client/src/ordering/materialsorderbaskettabwidget.h"
+#include "client/src/ordering/materialsorderdetailstabwidget.h"
+#include "client/src/ordering/materialsorderproductstabwidget.h"
+#include "client/src/ordering/materialsordertableview.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
@@ -32,6 +43,12 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -183,7 +200,11 @@ private slots:
         Data::registerCitoTypes();
     }
 
-    void cleanup() { MaterialsOrderQuantityDialog::setRunHook(nullptr); }
+    void cleanup()
+    {
+        MaterialsOrderQuantityDialog::setRunHook(nullptr);
+        Questions::setAsk(nullptr);
+    }
 
     // ---- the supplier's records ----
 
@@ -233,6 +254,34 @@ private slots:
         });
         QCOMPARE(imageOf(p), expected);
         QCOMPARE(readBack<Product>(expected), p);
+    }
+
+    // Equality comes from the same field list as the stream: a change in any field, the last ones included, tells.
+    void recordsDifferInAnyOfTheirFields()
+    {
+        const Product base = fullProduct(1);
+        QCOMPARE(Product(base), base);
+        QCOMPARE(readBack<Product>(imageOf(base)), base);
+        const QList<std::function<void(Product &)>> changes{
+            [](Product &p) { p.setId(2); },
+            [](Product &p) { p.setPrice(10.25f); },
+            [](Product &p) { p.setPhotos({QStringLiteral("a.png")}); },
+            [](Product &p) { p.setSpecialOffers({}); },
+            [](Product &p) { p.setInStock(false); },
+            [](Product &p) { p.setText6(QStringLiteral("t7")); },
+        };
+        for (const auto &change : changes) {
+            Product other = base;
+            change(other);
+            QVERIFY(other != base);
+            QCOMPARE(base, fullProduct(1));
+        }
+        DocumentHeader header;
+        header.setId(QStringLiteral("1"));
+        DocumentHeader signedHeader = header;
+        signedHeader.setSigned(true);
+        QVERIFY(signedHeader != header);
+        QCOMPARE(readBack<DocumentHeader>(imageOf(signedHeader)), signedHeader);
     }
 
     void submitAnswerAndGenericAnswerShareTheirImage()
@@ -2107,6 +2156,1023 @@ private slots:
                 dark += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
         }
         QVERIFY2(dark > 500, "the notice's text is drawn");
+    }
+
+    // ---- the catalogue ----
+
+    void productsPageByOffsetWithTheFiltersAsked()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        // 70 products in pages of 50; the server's page starts where it was asked.
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            const int start = request.parameter(QStringLiteral("start")).toInt();
+            ProductList page;
+            page.setOffset(start);
+            page.setTotal(70);
+            for (int i = start; i < qMin(70, start + 50); ++i) {
+                Product p;
+                p.setId(5000 + i);
+                p.setName(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')));
+                page.append(p);
+            }
+            return withData(request, QVariant::fromValue(page));
+        });
+        CitoProductsModel model(&context);
+        model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}, {CitoProductsModel::GeneralFilter, QStringLiteral("kom")},
+                          {CitoProductsModel::InStockFilter, true}, {CitoProductsModel::NewFilter, false}});
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("Andmete laadimine..."));
+        QVERIFY(!model.index(0, 0).data().isValid());
+        QCOMPARE(model.flags(model.index(0, 6)), Qt::NoItemFlags);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_COMPARE(model.rowCount(), 50);
+        const Data::Request first = f.requests(Data::CitoProductListType).first();
+        QVERIFY(!first.parameter(QStringLiteral("start")).isValid());
+        QCOMPARE(first.parameter(QStringLiteral("fields")).toString(),
+                 QStringLiteral("id,name,producer_name,aptcode,price,is_new,vat,discount_percent,has_special_offers"));
+        QCOMPARE(first.parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE01"));
+        QCOMPARE(first.parameter(QStringLiteral("filter[general]")).toString(), QStringLiteral("kom"));
+        QCOMPARE(first.parameter(QStringLiteral("filter[in_stock]")), QVariant(QStringLiteral("true")));
+        QCOMPARE(first.parameter(QStringLiteral("filter[new]")), QVariant(false));
+        QCOMPARE(first.parameter(QStringLiteral("sort[name]")).toString(), QStringLiteral("asc"));
+        QVERIFY(!first.parameters().contains(QStringLiteral("sort[producer_name]")));
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 70);
+        QCOMPARE(f.requests(Data::CitoProductListType).last().parameter(QStringLiteral("start")), QVariant(50));
+        QCOMPARE(model.index(69, 1).data().toString(), QStringLiteral("P69"));
+        QCOMPARE(model.index(50, 0).data().toLongLong(), qint64(5050));
+        QVERIFY2(!model.canFetchMore(QModelIndex()), "no placeholder and nothing more after the last page");
+
+        // Sorting by the producer pages the same group again, descending by producer.
+        model.sort(CitoProductsModel::ProducerColumn, Qt::DescendingOrder);
+        QVERIFY(model.rowCount() <= 1);
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 50);
+        const Data::Request sorted = f.requests(Data::CitoProductListType).last();
+        QCOMPARE(sorted.parameter(QStringLiteral("sort[producer_name]")).toString(), QStringLiteral("desc"));
+        QVERIFY(!sorted.parameters().contains(QStringLiteral("sort[name]")));
+        QCOMPARE(sorted.parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE01"));
+        QCOMPARE(f.requests(Data::CitoProductListType).size(), 3);
+        // Any column but the producer's sorts by name; without the stock filter every product is asked.
+        tester.reset();
+        model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}});
+        model.sort(CitoProductsModel::PriceColumn, Qt::AscendingOrder);
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, 4));
+        const Data::Request plain = f.requests(Data::CitoProductListType).last();
+        QCOMPARE(plain.parameter(QStringLiteral("sort[name]")).toString(), QStringLiteral("asc"));
+        QCOMPARE(plain.parameter(QStringLiteral("filter[in_stock]")), QVariant(QStringLiteral("all")));
+        QVERIFY(!plain.parameter(QStringLiteral("filter[new]")).isValid());
+    }
+
+    void misplacedOrFailedPageFreesTheModelForARetry()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        // The second page comes back at offset 0 once, then right.
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            static int calls = 0;
+            const int start = request.parameter(QStringLiteral("start")).toInt();
+            ProductList page;
+            page.setOffset(start == 50 && ++calls == 1 ? 0 : start);
+            page.setTotal(60);
+            for (int i = start; i < qMin(60, start + 50); ++i) {
+                Product p;
+                p.setId(i + 1);
+                page.append(p);
+            }
+            return withData(request, QVariant::fromValue(page));
+        });
+        CitoProductsModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 50);
+        QTest::ignoreMessage(QtWarningMsg, "Cito API did not return data at the requested offset! Requested 50, got 0.");
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, 2));
+        QTRY_COMPARE(model.rowCount(), 50);
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.index(49, 0).data().toLongLong(), qint64(50));
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 60);
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.index(59, 0).data().toLongLong(), qint64(60));
+
+        // A failed page and a context that cannot send leave no placeholder behind.
+        f.script(Data::CitoProductListType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        model.setFilters({});
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, 4));
+        QTRY_COMPARE(model.rowCount(), 0);
+        QTRY_VERIFY(model.canFetchMore(QModelIndex()));
+        CitoTransientContext silent;
+        CitoProductsModel unsent(&silent);
+        unsent.fetchMore(QModelIndex());
+        QTRY_VERIFY(!unsent.isLoading());
+        QCOMPARE(unsent.rowCount(), 0);
+        QVERIFY(unsent.canFetchMore(QModelIndex()));
+
+        // An answer that arrives after the filters changed is dropped: the answers come in order,
+        // so once the newer one is in, the older one was there before it.
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            ProductList page;
+            if (request.parameter(QStringLiteral("filter[group_id]")).toString() != QLatin1String("XX")) {
+                page.setTotal(1);
+                Product p;
+                p.setId(7);
+                page.append(p);
+            }
+            return withData(request, QVariant::fromValue(page));
+        });
+        model.fetchMore(QModelIndex());
+        model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("XX")}});
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, 6));
+        QTRY_VERIFY(!model.isLoading());
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void mmkkPagesItsSubGroupsInTurn()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto group = [](const QString &id, const QString &name) {
+            ProductGroup g;
+            g.setId(id);
+            g.setName(name);
+            return g;
+        };
+        f.scriptRecord(Data::CitoProductGroupListType,
+                       ProductGroupList{group(QStringLiteral("MMKK"), QStringLiteral("Kaitse")), group(QStringLiteral("MMKK02"), QStringLiteral("A-maskid")),
+                                        group(QStringLiteral("MMKK01"), QStringLiteral("B-kindad"))});
+        context.productGroupsModel()->fetchMore(QModelIndex());
+        QTRY_COMPARE(context.productGroupsModel()->subGroupIds(QStringLiteral("MMKK")), (QStringList{QStringLiteral("MMKK02"), QStringLiteral("MMKK01")}));
+        // "MMKK" itself is empty; each sub-group has one product.
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            const QString groupId = request.parameter(QStringLiteral("filter[group_id]")).toString();
+            ProductList page;
+            if (groupId != QLatin1String("MMKK")) {
+                Product p;
+                p.setId(groupId.right(2).toInt());
+                p.setName(groupId);
+                page.append(p);
+                page.setTotal(1);
+            }
+            return withData(request, QVariant::fromValue(page));
+        });
+        CitoProductsModel model(&context);
+        model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("MMKK")}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        // An exhausted group moves on to the next queued one at once.
+        QTRY_COMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("MMKK02"));
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("MMKK01"));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QStringList asked;
+        for (const Data::Request &request : f.requests(Data::CitoProductListType))
+            asked.append(request.parameter(QStringLiteral("filter[group_id]")).toString());
+        QCOMPARE(asked, (QStringList{QStringLiteral("MMKK"), QStringLiteral("MMKK02"), QStringLiteral("MMKK01")}));
+    }
+
+    void specialsThenAgreementsInListOrder()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            Data::Response response = withData(request, QVariant());
+            if (request.parameter(QStringLiteral("specials")).toBool()) {
+                SpecialOfferProductList offers;
+                for (qint64 id : {3, 1}) {
+                    SpecialOfferProduct offer;
+                    offer.setProductId(id);
+                    offers.append(offer);
+                }
+                response.setData(QVariant::fromValue(offers));
+                response.setParameter(QStringLiteral("specials"), true);
+            } else {
+                AgreementProductList agreements;
+                AgreementProduct agreement;
+                agreement.setProductId(2);
+                agreements.append(agreement);
+                response.setData(QVariant::fromValue(agreements));
+                response.setParameter(QStringLiteral("agreements"), true);
+            }
+            return response;
+        });
+        f.script(Data::CitoProductType, [](const Data::Request &request) {
+            Product p;
+            p.setId(request.parameter(QStringLiteral("id")).toLongLong());
+            p.setName(QStringLiteral("Toode %1").arg(p.id()));
+            return withData(request, QVariant::fromValue(p));
+        });
+        CitoProductsModel model(&context);
+        model.setFilters({{CitoProductsModel::SpecialsFilter, true}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        QVERIFY(!model.filters().contains(CitoProductsModel::SpecialsFilter));
+        QTRY_COMPARE(model.rowCount(), 3);
+        QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.index(0, 0).data().toLongLong(), qint64(3));
+        QCOMPARE(model.index(1, 0).data().toLongLong(), qint64(1));
+        QCOMPARE(model.index(2, 0).data().toLongLong(), qint64(2));
+        const QList<Data::Request> lists = f.requests(Data::CitoProductListType);
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists.at(0).parameter(QStringLiteral("specials")), QVariant(true));
+        QVERIFY(!lists.at(0).parameter(QStringLiteral("fields")).isValid());
+        QVERIFY(!lists.at(0).parameter(QStringLiteral("agreements")).isValid());
+        QCOMPARE(lists.at(1).parameter(QStringLiteral("agreements")), QVariant(true));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+    }
+
+    void productCellsShowPricesDiscountsAndBadges()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        Product offer;
+        offer.setId(11);
+        offer.setName(QStringLiteral("Bravo"));
+        offer.setProducerName(QStringLiteral("Dentalis"));
+        offer.setPrice(10.0f);
+        offer.setVatPercent(22);
+        offer.setDiscountPercent(12.5f);
+        offer.setHasSpecialOffers(true);
+        offer.setIsNew(true);
+        Product plain;
+        plain.setId(12);
+        plain.setDiscountPercent(0.000001f);
+        ProductList page{offer, plain};
+        page.setTotal(2);
+        f.scriptRecord(Data::CitoProductListType, page);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 4)});
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        context.basketItemsModel()->reload();
+        QTRY_VERIFY(context.basketItemsModel()->isLoaded());
+        CitoOrderProductsModel model(&context);
+        CitoProductsModel bare(&context);
+        for (CitoProductsModel *m : {static_cast<CitoProductsModel *>(&model), &bare}) {
+            m->fetchMore(QModelIndex());
+            QTRY_COMPARE(m->rowCount(), 2);
+        }
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("12.50 %"));
+        QCOMPARE(model.index(1, 2).data().toString(), QString());
+        QCOMPARE(model.index(0, 5).data().toString(), QStringLiteral("12.20"));
+        QVERIFY(qAbs(model.index(0, 5).data(Qt::EditRole).toDouble() - 12.2) < 1e-6);
+        QCOMPARE(model.index(0, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(QStringLiteral("#ADD8E6")));
+        QVERIFY(!model.index(1, 3).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(model.index(0, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("Dentalis"));
+        QCOMPARE(model.index(0, 5).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
+        QCOMPARE(model.index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft));
+        const BadgeList badges = model.index(0, 1).data(Badge::BadgeListRole).value<BadgeList>();
+        QCOMPARE(badges.size(), 2);
+        QCOMPARE(badges.at(0).text(), QStringLiteral("Sooduspakkumine"));
+        QCOMPARE(badges.at(1).text(), QStringLiteral("Uus toode"));
+        QVERIFY(!badges.at(0).icon().isNull() && !badges.at(1).icon().isNull());
+        QVERIFY(model.index(1, 1).data(Badge::BadgeListRole).value<BadgeList>().isEmpty());
+        QCOMPARE(model.index(0, 0).data(Qt::UserRole).value<Product>().name(), QStringLiteral("Bravo"));
+        QCOMPARE(model.headerData(5, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Toote hind sisaldab soodustust ning käibemaksu"));
+        // The quantity column is the basket's, and follows it.
+        QCOMPARE(model.index(0, 6).data().toInt(), 4);
+        QCOMPARE(model.index(1, 6).data().toInt(), 0);
+        QCOMPARE(bare.index(0, 6).data().toInt(), 0);
+        QVERIFY(model.flags(model.index(0, 6)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(0, 5)) & Qt::ItemIsEditable));
+        BasketItemChangeResponse changed;
+        changed.setOk(true);
+        changed.setItems({line(QStringLiteral("b1"), 11, QStringLiteral("Bravo"), 9)});
+        f.scriptRecord(Data::CitoBasketType, changed);
+        QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(model.setData(model.index(0, 6), 9));
+        QCOMPARE(model.index(0, 6).data().toInt(), 9);
+        QVERIFY(!cells.isEmpty());
+        // A refusal is the supplier's text for the tab; the bare model changes nothing.
+        BasketItemChangeResponse refused;
+        refused.setMessage(QStringLiteral("Toodet on laos vaid 2"));
+        f.scriptRecord(Data::CitoBasketType, refused);
+        QSignalSpy errors(&model, &CitoOrderProductsModel::errorMessage);
+        QVERIFY(model.setData(model.index(0, 6), 30));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Toodet on laos vaid 2"));
+        const int sent = f.requests(Data::CitoBasketType).size();
+        QVERIFY(bare.setData(bare.index(0, 6), 5));
+        QVERIFY(!model.setData(model.index(0, 1), 5));
+        QCOMPARE(f.requests(Data::CitoBasketType).size(), sent);
+    }
+
+    void periodListIsFilteredHere()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        f.link.host.serverTime = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+        CitoContext context(2);
+        auto product = [](qint64 id, const QString &name, const QString &group, bool isNew, bool inStock) {
+            Product p;
+            p.setId(id);
+            p.setName(name);
+            p.setGroupId(group);
+            p.setIsNew(isNew);
+            p.setInStock(inStock);
+            return p;
+        };
+        ProductList bought{product(1, QStringLiteral("Komposiit A2"), QStringLiteral("DE01"), true, true),
+                           product(2, QStringLiteral("KOMPOSIIT A3"), QStringLiteral("DE01"), false, true),
+                           product(3, QStringLiteral("Komposiit B"), QStringLiteral("MMHR01"), true, true),
+                           product(4, QStringLiteral("Kindad"), QStringLiteral("DE01"), true, false)};
+        f.scriptRecord(Data::CitoPeriodProductListType, bought);
+        CitoProductsModel model(&context);
+        model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE")}, {CitoProductsModel::GeneralFilter, QStringLiteral("komposiit")},
+                          {CitoProductsModel::PeriodFilter, 3}});
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 2);
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("KOMPOSIIT A3"));
+        const Data::Request asked = f.requests(Data::CitoPeriodProductListType).first();
+        QCOMPARE(asked.parameter(QStringLiteral("from")).toDate(), QDate(2026, 9, 17));
+        QCOMPARE(asked.parameter(QStringLiteral("to")).toDate(), QDate(2026, 12, 17));
+        QCOMPARE(asked.parameter(QStringLiteral("fields")).toString(),
+                 QStringLiteral("id,name,producer_name,aptcode,price,is_new,vat,discount_percent,in_stock,group_id,has_special_offers"));
+        model.setFilters({{CitoProductsModel::NewFilter, true}, {CitoProductsModel::InStockFilter, true}, {CitoProductsModel::PeriodFilter, 1}});
+        model.fetchMore(QModelIndex());
+        QTRY_COMPARE(model.rowCount(), 2);
+        QTRY_VERIFY(!model.canFetchMore(QModelIndex()));
+        QCOMPARE(model.index(0, 0).data().toLongLong(), qint64(1));
+        QCOMPARE(model.index(1, 0).data().toLongLong(), qint64(3));
+    }
+
+    void groupsFormATreeOfShownFamilies()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto group = [](const QString &id, const QString &name) {
+            ProductGroup g;
+            g.setId(id);
+            g.setName(name);
+            return g;
+        };
+        // By name the child MMHR0101 comes before its parents.
+        f.scriptRecord(Data::CitoProductGroupListType,
+                       ProductGroupList{group(QStringLiteral("MMKK"), QStringLiteral("Kaitse")), group(QStringLiteral("MMKK02"), QStringLiteral("Maskid")),
+                                        group(QStringLiteral("MMKK01"), QStringLiteral("Kindad")), group(QStringLiteral("MMHR"), QStringLiteral("Ravimid")),
+                                        group(QStringLiteral("MMHR01"), QStringLiteral("Valuvaigistid")),
+                                        group(QStringLiteral("MMHR0101"), QStringLiteral("Aspiriinid")), group(QStringLiteral("DE01"), QStringLiteral("Täidised")),
+                                        group(QStringLiteral("XX01"), QStringLiteral("Muu")), group(QStringLiteral("MMTLTLTL01"), QStringLiteral("Tarvikud")),
+                                        group(QStringLiteral("MMTL01"), QStringLiteral("Peidus"))});
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        CitoOrderProductGroupsModel model(&context);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTRY_VERIFY(model.isLoaded());
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QStringList top;
+        for (int row = 0; row < model.rowCount(); ++row)
+            top.append(model.groupId(model.index(row, 0)));
+        // MMHR comes first: its grandchild, first by name, made it.
+        QCOMPARE(top, (QStringList{QStringLiteral("MMHR"), QStringLiteral("MMKK"), QStringLiteral("MMTLTLTL01"), QStringLiteral("DE01")}));
+        const QModelIndex hr = model.index(0, 0);
+        QCOMPARE(hr.data().toString(), QStringLiteral("RAVIMID"));
+        QCOMPARE(model.rowCount(model.index(1, 0)), 0);
+        QCOMPARE(model.rowCount(hr), 1);
+        const QModelIndex hr01 = model.index(0, 0, hr);
+        QCOMPARE(model.groupId(hr01), QStringLiteral("MMHR01"));
+        QCOMPARE(hr01.data().toString(), QStringLiteral("Valuvaigistid"));
+        QCOMPARE(model.groupId(model.index(0, 0, hr01)), QStringLiteral("MMHR0101"));
+        QCOMPARE(model.subGroupIds(QStringLiteral("MMKK")), (QStringList{QStringLiteral("MMKK01"), QStringLiteral("MMKK02")}));
+        QVERIFY(model.subGroupIds(QStringLiteral("mmkk")).isEmpty());
+        QCOMPARE(resultOf(context.productGroup(QStringLiteral("MMKK02"))).name(), QStringLiteral("Maskid"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tootegrupid"));
+
+        // Basket lines are counted up through the ancestors.
+        BasketItem a = line(QStringLiteral("1"), 1, QStringLiteral("A"), 1);
+        a.setGroupId(QStringLiteral("MMHR0101"));
+        BasketItem b = line(QStringLiteral("2"), 2, QStringLiteral("B"), 1);
+        b.setGroupId(QStringLiteral("MMHR0101"));
+        BasketItem c = line(QStringLiteral("3"), 3, QStringLiteral("C"), 1);
+        c.setGroupId(QStringLiteral("MMHR01"));
+        QCOMPARE(hr.data().toString(), QStringLiteral("RAVIMID"));
+        QVERIFY(!hr.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(hr.data(Qt::FontRole).value<QFont>().underline());
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{a, b, c});
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(hr.data().toString(), QStringLiteral("RAVIMID (3)"));
+        QVERIFY(hr.data(Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(hr01.data().toString(), QStringLiteral("Valuvaigistid (3)"));
+        QVERIFY(hr01.data(Qt::FontRole).value<QFont>().bold());
+        QVERIFY(!hr01.data(Qt::FontRole).value<QFont>().underline());
+        QCOMPARE(model.index(0, 0, hr01).data().toString(), QStringLiteral("Aspiriinid (2)"));
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral("TÄIDISED"));
+        QVERIFY(!model.index(3, 0).data(Qt::FontRole).value<QFont>().bold());
+
+        // A reset empties the tree; the next view's fetch asks again.
+        f.scriptRecord(Data::CitoProductGroupListType, ProductGroupList());
+        context.reset();
+        QCOMPARE(model.rowCount(), 0);
+        model.fetchMore(QModelIndex());
+        QVERIFY(f.waitForRequests(Data::CitoProductGroupListType, 2));
+    }
+
+    void catalogueTabReloadsFromPageOneOnEveryFilter()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        auto group = [](const QString &id, const QString &name) {
+            ProductGroup g;
+            g.setId(id);
+            g.setName(name);
+            return g;
+        };
+        f.scriptRecord(Data::CitoProductGroupListType,
+                       ProductGroupList{group(QStringLiteral("DE"), QStringLiteral("Dentaal")), group(QStringLiteral("DE01"), QStringLiteral("Täidised")),
+                                        group(QStringLiteral("MMHR"), QStringLiteral("Ravimid"))});
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+            ProductList page;
+            page.setOffset(request.parameter(QStringLiteral("start")).toInt());
+            page.setTotal(1);
+            if (page.offset() == 0) {
+                Product p;
+                p.setId(42);
+                p.setName(QStringLiteral("Komposiit"));
+                page.append(p);
+            }
+            return withData(request, QVariant::fromValue(page));
+        });
+        f.scriptRecord(Data::CitoProductType, fullProduct(42));
+        MaterialsOrderProductsTabWidget tab(&context);
+        tab.resize(1376, 427);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        // The tree arrives, its first group is selected and its products load.
+        QTRY_COMPARE(tab.productsModel()->rowCount(), 1);
+        QTRY_VERIFY(!tab.productsModel()->isLoading());
+        auto lastList = [&] { return f.requests(Data::CitoProductListType).last(); };
+        QCOMPARE(lastList().parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE"));
+        auto *groups = tab.findChild<QTreeView *>(QStringLiteral("groups"));
+        QVERIFY(groups->isExpanded(tab.groupsModel()->index(0, 0)));
+
+        struct Step { std::function<void()> act; QString key; QVariant value; };
+        const QModelIndex hr = tab.groupsModel()->index(1, 0);
+        const QList<Step> steps{
+            {[&] { groups->selectionModel()->select(hr, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows); },
+             QStringLiteral("filter[group_id]"), QStringLiteral("MMHR")},
+            {[&] { tab.findChild<QLineEdit *>(QStringLiteral("filter"))->setText(QStringLiteral("  kom ")); },
+             QStringLiteral("filter[general]"), QStringLiteral("kom")},
+            {[&] { tab.findChild<QCheckBox *>(QStringLiteral("showInStock"))->setChecked(true); }, QStringLiteral("filter[in_stock]"),
+             QStringLiteral("true")},
+            {[&] { tab.findChild<QCheckBox *>(QStringLiteral("showNew"))->setChecked(true); }, QStringLiteral("filter[new]"), true},
+        };
+        for (const Step &step : steps) {
+            const int before = f.requests(Data::CitoProductListType).size();
+            step.act();
+            QVERIFY(f.waitForRequests(Data::CitoProductListType, before + 1));
+            QCOMPARE(lastList().parameter(step.key), step.value);
+            QVERIFY(!lastList().parameter(QStringLiteral("start")).isValid());
+            QTRY_VERIFY(!tab.productsModel()->isLoading());
+        }
+        QCOMPARE(lastList().parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("MMHR"));
+
+        // A product's row opens the side bar; hiding it clears the selection.
+        auto *products = tab.findChild<QTableView *>(QStringLiteral("products"));
+        auto *details = tab.findChild<CitoProductDetailsWidget *>(QStringLiteral("productDetails"));
+        QVERIFY(!details->isVisible());
+        products->selectRow(0);
+        QTRY_VERIFY(details->isVisible());
+        QCOMPARE(details->productId(), qint64(42));
+        details->hide();
+        QVERIFY(!products->selectionModel()->hasSelection());
+
+        // "Soodustus" is not sorted: the indicator goes back to the sorted column.
+        QHeaderView *header = products->horizontalHeader();
+        const int before = f.requests(Data::CitoProductListType).size();
+        header->setSortIndicator(CitoProductsModel::DiscountColumn, Qt::DescendingOrder);
+        QCOMPARE(header->sortIndicatorSection(), int(CitoProductsModel::NameColumn));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(f.requests(Data::CitoProductListType).size(), before);
+        // A sort keeps the group.
+        header->setSortIndicator(CitoProductsModel::ProducerColumn, Qt::AscendingOrder);
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, before + 1));
+        QCOMPARE(lastList().parameter(QStringLiteral("sort[producer_name]")).toString(), QStringLiteral("asc"));
+        QCOMPARE(lastList().parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("MMHR"));
+        QTRY_VERIFY(!tab.productsModel()->isLoading());
+
+        // The period choice asks for the period list; the special-offer button once for the specials.
+        f.scriptRecord(Data::CitoPeriodProductListType, ProductList());
+        tab.findChild<QComboBox *>(QStringLiteral("showPeriod"))->setCurrentIndex(2);
+        QVERIFY(f.waitForRequests(Data::CitoPeriodProductListType, 1));
+        QTRY_VERIFY(!tab.productsModel()->isLoading());
+        const int lists = f.requests(Data::CitoProductListType).size();
+        tab.findChild<QToolButton *>(QStringLiteral("showDiscountProducts"))->click();
+        QVERIFY(f.waitForRequests(Data::CitoProductListType, lists + 1));
+        QCOMPARE(f.requests(Data::CitoProductListType).at(lists).parameter(QStringLiteral("specials")), QVariant(true));
+    }
+
+    void basketTabOrdersOnlyFromTheMinimumAndKeepsRefusedLines()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList{line(QStringLiteral("a1"), 1, QStringLiteral("Abc pasta"), 2),
+                                                                    line(QStringLiteral("b1"), 2, QStringLiteral("Kindad"), 1)});
+        BasketHeader empty;
+        f.scriptRecord(Data::CitoBasketHeaderType, empty);
+        MaterialsOrderBasketTabWidget tab(&context);
+        auto *confirm = tab.findChild<QPushButton *>(QStringLiteral("confirmButton"));
+        auto *emptyButton = tab.findChild<QPushButton *>(QStringLiteral("emptyButton"));
+        QVERIFY(!confirm->isEnabled() && !emptyButton->isEnabled());
+        tab.resize(1089, 472);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTRY_COMPARE(tab.proxy()->rowCount(), 2);
+        BasketHeader header;
+        header.setItemCount(2);
+        header.setTotalSum(49.99f);
+        header.setDiscountSum(5.0f);
+        f.scriptRecord(Data::CitoBasketHeaderType, header);
+        context.basketManager()->reloadHeader();
+        QTRY_VERIFY(confirm->isEnabled());
+        QVERIFY(emptyButton->isEnabled());
+        QCOMPARE(tab.findChild<QLabel *>(QStringLiteral("priceline"))->text(),
+                 QStringLiteral("tavahind: <b>54.99</b>&nbsp;&nbsp;<span style=\"color: palette(mid)\">/</span>&nbsp;&nbsp;soodustus: "
+                                "<b>5.00</b>&nbsp;&nbsp;<span style=\"color: palette(mid)\">/</span>&nbsp;&nbsp;hind teile: <b>49.99</b>"));
+        tab.findChild<QLineEdit *>(QStringLiteral("filter"))->setText(QStringLiteral("ABC"));
+        QCOMPARE(tab.proxy()->rowCount(), 1);
+        tab.findChild<QLineEdit *>(QStringLiteral("filter"))->clear();
+
+        QStringList warnings;
+        Questions::setAsk([&](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            warnings.append(title + QLatin1Char('|') + text);
+            return QMessageBox::Ok;
+        });
+        int confirmations = 0;
+        MaterialsOrderBasketTabWidget::setConfirmHook([&](CitoBasketConfirmDialog *) {
+            ++confirmations;
+            return true;
+        });
+        CitoSettings::instance()->setMinimumOrder(QStringLiteral("Minimaalne tellimus on 50 EUR"), 50.0, true);
+        confirm->click();
+        QCOMPARE(warnings, QStringList{QStringLiteral("Tellimuse kinnitamine...|Minimaalne tellimus on 50 EUR")});
+        QCOMPARE(confirmations, 0);
+        header.setTotalSum(50.0f);
+        f.scriptRecord(Data::CitoBasketHeaderType, header);
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.basketManager()->header().totalSum(), 50.0f);
+
+        // The supplier refuses: the lines stay and its text is shown.
+        BasketSubmitResponse refused;
+        refused.setMessage(QStringLiteral("Tarnija ei võta tellimust vastu"));
+        f.scriptRecord(Data::CitoBasketConfirmType, refused);
+        confirm->click();
+        QCOMPARE(confirmations, 1);
+        QCOMPARE(tab.overlay()->title(), QStringLiteral("Tellimuse kinnitamine..."));
+        QTRY_COMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.last(), QStringLiteral("Viga|Tarnija ei võta tellimust vastu"));
+        QVERIFY(!tab.overlay()->isVisible());
+        QTRY_COMPARE(tab.proxy()->rowCount(), 2);
+        // A lost answer is an error too, with the lines kept.
+        f.script(Data::CitoBasketConfirmType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        confirm->click();
+        QTRY_COMPARE(warnings.size(), 3);
+        QCOMPARE(warnings.last(), QStringLiteral("Viga|Tellimuse kinnitamine nurjus"));
+        QTRY_COMPARE(tab.proxy()->rowCount(), 2);
+        // No minimum: straight to the dialog.
+        CitoSettings::instance()->setMinimumOrder(QString(), 0.0, true);
+        header.setTotalSum(1.0f);
+        f.scriptRecord(Data::CitoBasketHeaderType, header);
+        context.basketManager()->reloadHeader();
+        QTRY_COMPARE(context.basketManager()->header().totalSum(), 1.0f);
+        MaterialsOrderBasketTabWidget::setConfirmHook([&](CitoBasketConfirmDialog *) {
+            ++confirmations;
+            return false;
+        });
+        confirm->click();
+        QCOMPARE(confirmations, 3);
+        QCOMPARE(f.requests(Data::CitoBasketConfirmType).size(), 2);
+
+        // Answering No to emptying sends nothing.
+        Questions::setAsk([&](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::No;
+        });
+        emptyButton->click();
+        QVERIFY(!tab.overlay()->isVisible());
+        QVERIFY(f.requests(Data::CitoBasketType).isEmpty());
+        Questions::setAsk(nullptr);
+        MaterialsOrderBasketTabWidget::setConfirmHook(nullptr);
+        CitoSettings::instance()->setMinimumOrder(QString(), 0.0, false);
+    }
+
+    void detailsTabSwitchesBetweenOrderAndProduct()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        DocumentHeader order;
+        order.setId(QStringLiteral("7"));
+        order.setNumber(QStringLiteral("2026/907 A"));
+        order.setDate(QDate(2026, 12, 1));
+        order.setSum(245.0f);
+        order.setVatSum(53.9f);
+        order.setTotalSum(298.9f);
+        order.setPaymentDate(QDate(2026, 12, 15));
+        context.cacheDocumentHeader(order);
+        DocumentItem item;
+        item.setId(QStringLiteral("70"));
+        item.setProductId(1001);
+        item.setName(QStringLiteral("Komposiit A2 4 g"));
+        item.setQuantity(10);
+        item.setPrice(24.5f);
+        item.setVatPercent(22);
+        item.setSum(245.0f);
+        item.setVatSum(53.9f);
+        item.setTotalSum(298.9f);
+        f.scriptRecord(Data::CitoPickOrderItemListType, DocumentItemList{item});
+        f.scriptRecord(Data::CitoProductType, fullProduct(1001));
+        MaterialsOrderDetailsTabWidget tab;
+        QVERIFY(tab.documentId().isEmpty());
+        tab.showDocument(QStringLiteral("7"));
+        QVERIFY2(tab.documentId().isEmpty(), "nothing happens without a context");
+        tab.setContext(&context);
+        tab.showDocument(QStringLiteral("7"));
+        QCOMPARE(tab.documentId(), QStringLiteral("7"));
+        tab.resize(914, 413);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTRY_VERIFY(tab.model()->isLoaded());
+        QTRY_COMPARE(tab.model()->rowCount(), 1);
+        QCOMPARE(tab.model()->index(0, CitoPickOrderItemsModel::PriceColumn).data().toString(), QStringLiteral("24.50"));
+        QCOMPARE(tab.model()->index(0, CitoPickOrderItemsModel::TotalColumn).data().toString(), QStringLiteral("298.90"));
+        auto *sidebar = tab.findChild<QStackedWidget *>(QStringLiteral("sidebar"));
+        auto *orderPanel = tab.findChild<CitoOrderDetailsWidget *>(QStringLiteral("orderDetails"));
+        auto *productPanel = tab.findChild<CitoProductDetailsWidget *>(QStringLiteral("productDetails"));
+        QCOMPARE(sidebar->currentWidget(), orderPanel);
+        QCOMPARE(orderPanel->findChild<QLabel *>(QStringLiteral("number"))->text(), QStringLiteral("2026/907 A"));
+        QCOMPARE(orderPanel->findChild<QLabel *>(QStringLiteral("vatSum"))->text(), QStringLiteral("53.90"));
+        QCOMPARE(orderPanel->findChild<QLabel *>(QStringLiteral("totalSum"))->text(), QStringLiteral("298.90"));
+        auto *items = tab.findChild<QTableView *>(QStringLiteral("items"));
+        items->selectRow(0);
+        QCOMPARE(sidebar->currentWidget(), productPanel);
+        QCOMPARE(productPanel->productId(), qint64(1001));
+        QTRY_COMPARE(productPanel->product().id(), qint64(1001));
+        items->selectionModel()->clearSelection();
+        QCOMPARE(sidebar->currentWidget(), orderPanel);
+        items->selectRow(0);
+        productPanel->hide();
+        QCOMPARE(sidebar->currentWidget(), orderPanel);
+        QVERIFY(!items->selectionModel()->hasSelection());
+        // Another context leaves the table without a model until a document is shown.
+        CitoContext other(3);
+        tab.setContext(&context);
+        QCOMPARE(tab.documentId(), QStringLiteral("7"));
+        tab.setContext(&other);
+        QVERIFY(tab.documentId().isEmpty());
+        QVERIFY(!items->model());
+    }
+
+    void documentLinesAskAgainOnlyAfterTheirGuard()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        CitoPickOrderItemsModel model(&context);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        model.setDocumentId(QStringLiteral("9"));
+        f.scriptRecord(Data::CitoPickOrderItemListType, DocumentItemList());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.rowCount(), 0);
+        const QList<Data::Request> asked = f.requests(Data::CitoPickOrderItemListType);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().parameter(QStringLiteral("id")), QVariant(QStringLiteral("9")));
+        QVERIFY(!model.headerData(0, Qt::Horizontal).isValid());
+        QCOMPARE(model.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Kogusumma"));
+    }
+
+    void pressOnAnEditableCellDoesNotSelect()
+    {
+        QStandardItemModel model(2, 2);
+        for (int row = 0; row < 2; ++row) {
+            model.setItem(row, 0, new QStandardItem(QStringLiteral("nimi")));
+            model.item(row, 0)->setEditable(false);
+            model.setItem(row, 1, new QStandardItem(QStringLiteral("3")));
+        }
+        MaterialsOrderTableView view;
+        view.setModel(&model);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::SingleSelection);
+        view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 1)).center());
+        QVERIFY(!view.selectionModel()->hasSelection());
+        QCOMPARE(view.selectionMode(), QAbstractItemView::SingleSelection);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).center());
+        QVERIFY(view.selectionModel()->isRowSelected(1, QModelIndex()));
+    }
+
+    void orderPanelShowsSumsOrTheSigningState()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        DocumentHeader plain;
+        plain.setId(QStringLiteral("1"));
+        plain.setNumber(QStringLiteral("2026/901 A"));
+        plain.setDate(QDate(2026, 12, 2));
+        plain.setSum(12.5f);
+        plain.setPaymentDate(QDate(2026, 12, 16));
+        DocumentHeader medicine = plain;
+        medicine.setId(QStringLiteral("2"));
+        medicine.setPdfContent("%PDF-1.4");
+        DocumentHeader signedOnly = plain;
+        signedOnly.setId(QStringLiteral("3"));
+        signedOnly.setSigned(true);
+        for (const DocumentHeader &header : {plain, medicine, signedOnly})
+            context.cacheDocumentHeader(header);
+        QWidget window;
+        auto *panel = new CitoOrderDetailsWidget(&window);
+        window.resize(291, 383);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto label = [panel](const char *name) { return panel->findChild<QLabel *>(QLatin1String(name)); };
+        auto *info = panel->findChild<QWidget *>(QStringLiteral("info"));
+        auto *sign = panel->findChild<QPushButton *>(QStringLiteral("signButton"));
+        auto *stack = panel->findChild<QStackedWidget *>(QStringLiteral("stack"));
+        panel->setContext(&context);
+        panel->setDocumentId(QStringLiteral("unknown"));
+        QVERIFY(!info->isVisible());
+        QVERIFY(panel->documentId().isEmpty());
+
+        panel->setDocumentId(QStringLiteral("1"));
+        QVERIFY(info->isVisible());
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageDefault"));
+        QCOMPARE(label("sum")->text(), QStringLiteral("12.50"));
+        QCOMPARE(label("date")->text(), QStringLiteral("02.12.2026"));
+        QCOMPARE(label("paymentDate")->text(), QStringLiteral("16.12.2026"));
+        QVERIFY(!sign->isVisible());
+
+        panel->setDocumentId(QStringLiteral("2"));
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageDrugs"));
+        QCOMPARE(label("pdfSigned")->text(), QStringLiteral("ei"));
+        QVERIFY(label("pdfSigned")->isVisible());
+        QVERIFY(sign->isVisible());
+        int signings = 0;
+        CitoOrderDetailsWidget::setSignHook([&](CitoSignDialog *) {
+            ++signings;
+            return true;
+        });
+        sign->click();
+        CitoOrderDetailsWidget::setSignHook(nullptr);
+        QCOMPARE(signings, 1);
+        QCOMPARE(label("pdfSigned")->text(), QStringLiteral("jah"));
+        QVERIFY(!sign->isVisible());
+        QVERIFY(resultOf(context.documentHeader(QStringLiteral("2"))).isSigned());
+        QVERIFY(window.findChild<ToastWidget *>());
+
+        panel->setDocumentId(QStringLiteral("3"));
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("pageDrugs"));
+        QVERIFY(!label("pdfSigned")->isVisible());
+        QVERIFY(!label("pdfSignedLabel")->isVisible());
+        QVERIFY(!sign->isVisible());
+
+        // "Lisa ostukorvi" asks first; No does nothing.
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::No;
+        });
+        panel->findChild<QPushButton *>(QStringLiteral("basketButton"))->click();
+        Questions::setAsk(nullptr);
+        QVERIFY(!window.findChild<MaterialsBasketImportDialog *>());
+        QVERIFY(f.requests(Data::CitoBasketFromOrderType).isEmpty());
+    }
+
+    void productPanelCutsItsTextAndStepsThroughPhotos()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        Product withPhotos = fullProduct(5);
+        withPhotos.setInfoText(QStringLiteral("  ") + QString(128, QLatin1Char('a')) + QStringLiteral("  "));
+        withPhotos.setPhotos({QStringLiteral("http://127.0.0.1:1/a.png"), QStringLiteral("http://127.0.0.1:1/b.png"),
+                              QStringLiteral("http://127.0.0.1:1/c.png")});
+        withPhotos.setLink(QStringLiteral("https://tarnija.example/p?a=1&b=<2>"));
+        Product noPhotos = fullProduct(6);
+        noPhotos.setInfoText(QString(128, QLatin1Char('a')));
+        noPhotos.setPhotos({});
+        noPhotos.setLink(QString());
+        context.cacheProduct(withPhotos);
+        context.cacheProduct(noPhotos);
+        CitoProductDetailsWidget panel;
+        panel.setContext(&context);
+        panel.resize(270, 600);
+        auto *infoText = panel.findChild<QLabel *>(QStringLiteral("infoText"));
+        auto *more = panel.findChild<QLabel *>(QStringLiteral("infoTextMore"));
+        QSignalSpy visibility(&panel, &CitoProductDetailsWidget::visibilityChanged);
+        panel.setProductId(5);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(visibility.size(), 1);
+        QTRY_COMPARE(panel.product().id(), qint64(5));
+        QVERIFY(infoText->text().endsWith(QString(127, QLatin1Char('a')) + QChar(0x2026)));
+        QVERIFY(infoText->text().startsWith(QStringLiteral("<a href=\"https://tarnija.example/p?a=1&amp;b=%3C2%3E\">")));
+        QVERIFY(!infoText->text().contains(QStringLiteral("<2>")));
+        QVERIFY(more->isVisible());
+        QCOMPARE(more->text(), QStringLiteral("<a href=\"#\">(kuva rohkem)</a>"));
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("photoNum"))->text(), QStringLiteral("1/3"));
+        auto *next = panel.findChild<QToolButton *>(QStringLiteral("nextButton"));
+        auto *prev = panel.findChild<QToolButton *>(QStringLiteral("prevButton"));
+        QVERIFY(next->isEnabled() && !prev->isEnabled());
+        next->click();
+        next->click();
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("photoNum"))->text(), QStringLiteral("3/3"));
+        QVERIFY(!next->isEnabled() && prev->isEnabled());
+        QVERIFY(panel.findChild<QWidget *>(QStringLiteral("specialOffersBox"))->isVisible());
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("specialOffers"))->text(),
+                 QStringLiteral("01.01.2026 - 01.02.2026<br /><br />Tingimused: 3 = 2<br />"));
+        QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("vat"))->text(), QStringLiteral("22%"));
+
+        panel.setProductId(6);
+        QTRY_COMPARE(panel.product().id(), qint64(6));
+        QCOMPARE(infoText->text(), QString(128, QLatin1Char('a')));
+        QVERIFY(!more->isVisible());
+        QVERIFY(!panel.findChild<QWidget *>(QStringLiteral("photoControls"))->isVisible());
+
+        // The answer for an earlier product is dropped.
+        f.script(Data::CitoProductType, [](const Data::Request &request) {
+            Product p = fullProduct(request.parameter(QStringLiteral("id")).toLongLong());
+            p.setName(QStringLiteral("Toode %1").arg(p.id()));
+            return withData(request, QVariant::fromValue(p));
+        });
+        panel.setProductId(100);
+        panel.setProductId(200);
+        QVERIFY(f.waitForRequests(Data::CitoProductType, 2));
+        QTRY_COMPARE(panel.product().id(), qint64(200));
+        QTRY_VERIFY(resultOf(context.product(100)).id() == 100);
+        QCOMPARE(panel.product().id(), qint64(200));
+        panel.hide();
+        QCOMPARE(visibility.last().first().toBool(), false);
+    }
+
+    void infoLinksOnlyForTheWeb_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://tarnija.example/p/1" << true;
+        QTest::newRow("http") << "http://tarnija.example/p/1" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("smb") << "smb://host/share/x.exe" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+    }
+
+    void infoLinksOnlyForTheWeb()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        QCOMPARE(CitoProductDetailsWidget::isOpenableLink(QUrl(link, QUrl::StrictMode)), opens);
+        bool cut = false;
+        const QString html = CitoProductDetailsWidget::infoHtml(link, QStringLiteral("<b>x</b>\nrida"), 300, &cut);
+        QCOMPARE(html.contains(QStringLiteral("<a href=")), opens);
+        QVERIFY(html.endsWith(QStringLiteral("&lt;b&gt;x&lt;/b&gt;<br />rida")));
+        QVERIFY(!cut);
+    }
+
+    void importResultsSwitchBackOrdersOffWithoutLosingThem()
+    {
+        auto result = [](qint64 id, const QString &name, qint64 basket, qint64 backOrder) {
+            Data::CitoBasketImportResult r;
+            r.setProductId(id);
+            r.setProductName(name);
+            r.setQuantityBasket(basket);
+            r.setQuantityBackOrder(backOrder);
+            return r;
+        };
+        CitoBasketImportResultsModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setBackOrdersWanted(false);
+        QCOMPARE(changes.size(), 0);
+        model.setBackOrdersWanted(true);
+        model.setResults({result(1, QStringLiteral("Kindad"), 2, 3), result(2, QStringLiteral("Pasta"), 4, 0)});
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Järeltellimus"));
+        QCOMPARE(model.index(0, 2).data(), QVariant(qint64(3)));
+        QVERIFY(!model.setData(model.index(0, 2), 5, Qt::DisplayRole));
+        QVERIFY(!model.setData(model.index(0, 1), 5));
+        QVERIFY2(!model.setData(model.index(0, 2), -1), "a negative back order is refused");
+        QVERIFY(model.setData(model.index(0, 2), 5));
+        model.setBackOrdersWanted(false);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(model.index(0, 2).data(), QVariant(qint64(0)));
+        QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(0, 2), 7));
+        QCOMPARE(model.results().first().quantityBackOrder(), qint64(0));
+        model.setBackOrdersWanted(true);
+        QCOMPARE(model.index(0, 2).data(), QVariant(qint64(5)));
+        QCOMPARE(model.results().first().quantityBackOrder(), qint64(5));
+        model.setResults({});
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void importOffersBackOrdersForWhatWasMissing()
+    {
+        OrderingFixture f;
+        QVERIFY(f.signedIn());
+        CitoContext context(2);
+        Client allowing;
+        allowing.setId(1001);
+        allowing.setBackOrdersAllowed(true);
+        f.scriptRecord(Data::CitoClientType, allowing);
+        f.scriptRecord(Data::CitoBasketItemListType, BasketItemList());
+        f.scriptRecord(Data::CitoBasketHeaderType, BasketHeader());
+        f.scriptRecord(Data::CitoBackOrderType, Response());
+        Data::CitoBasketImportResult partial;
+        partial.setProductId(1007);
+        partial.setProductName(QStringLiteral("Nitriilkindad"));
+        partial.setQuantityBasket(2);
+        partial.setQuantityBackOrder(3);
+        Data::CitoBasketImportResult whole;
+        whole.setProductId(1001);
+        whole.setQuantityBasket(8);
+        f.scriptRecord(Data::CitoBasketFromOrderType, Data::CitoBasketImportResultList{whole, partial});
+        {
+            MaterialsBasketImportDialog dialog(&context);
+            dialog.importOrder(QStringLiteral("5"));
+            dialog.show();
+            QTRY_COMPARE(dialog.model()->rowCount(), 2);
+            QVERIFY(!dialog.overlay()->isVisible());
+            QCOMPARE(f.requests(Data::CitoBasketFromOrderType).first().parameter(QStringLiteral("orderId")), QVariant(QStringLiteral("5")));
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("backOrderLabel"))->isVisible());
+            QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("successLabel"))->isVisible());
+            QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("noBackOrder"))->isEnabled());
+            auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(buttons->button(QDialogButtonBox::Cancel));
+            QVERIFY(f.waitForRequests(Data::CitoBasketItemListType, 1));
+            QVERIFY(dialog.model()->setData(dialog.model()->index(1, 2), 5));
+            buttons->button(QDialogButtonBox::Ok)->click();
+            QVERIFY(f.waitForRequests(Data::CitoBackOrderType, 1));
+            const Data::Request backOrder = f.requests(Data::CitoBackOrderType).first();
+            QCOMPARE(backOrder.action(), 8);
+            QCOMPARE(backOrder.parameter(QStringLiteral("productId")).toLongLong(), qint64(1007));
+            QCOMPARE(backOrder.parameter(QStringLiteral("quantity")), QVariant(5));
+            QVERIFY(!dialog.isVisible());
+        }
+        // An account without back orders: the box is ticked for good and OK places none.
+        CitoContext refusing(2);
+        Client strict;
+        strict.setId(1002);
+        f.scriptRecord(Data::CitoClientType, strict);
+        {
+            MaterialsBasketImportDialog dialog(&refusing);
+            dialog.importOrder(QStringLiteral("5"));
+            auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("noBackOrder"));
+            QTRY_VERIFY(box->isChecked());
+            QVERIFY(!box->isEnabled());
+            QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("backOrderLabel"))->text(),
+                     QStringLiteral("Kõiki tooteid ei olnud võimalik soovitud koguses ostukorvi lisada"));
+            QTRY_COMPARE(dialog.model()->rowCount(), 2);
+            QCOMPARE(dialog.model()->index(1, 2).data(), QVariant(qint64(0)));
+            dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        }
+        // Everything went in: the green notice with OK only and no back order; a failed import says so.
+        f.scriptRecord(Data::CitoBasketFromOrderType, Data::CitoBasketImportResultList{whole});
+        {
+            MaterialsBasketImportDialog dialog(&context);
+            dialog.show();
+            dialog.importOrder(QStringLiteral("6"));
+            QTRY_COMPARE(dialog.model()->rowCount(), 1);
+            QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("successLabel"))->isVisible());
+            QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("successLabel"))->text(), QStringLiteral("Järgnevad tooted on ostukorvi lisatud"));
+            QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("noBackOrder"))->isVisible());
+            auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QVERIFY(!buttons->button(QDialogButtonBox::Cancel));
+            buttons->button(QDialogButtonBox::Ok)->click();
+        }
+        f.script(Data::CitoBasketFromOrderType, [](const Data::Request &request) { return withData(request, QVariant(), 3); });
+        {
+            MaterialsBasketImportDialog dialog(&context);
+            dialog.show();
+            dialog.importOrder(QStringLiteral("7"));
+            QTRY_VERIFY(!dialog.overlay()->isVisible());
+            QCOMPARE(dialog.model()->rowCount(), 0);
+            QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("successLabel"))->text(), QStringLiteral("Toodete lisamine ostukorvi nurjus"));
+            QVERIFY(!dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel));
+        }
+        QCOMPARE(f.requests(Data::CitoBackOrderType).size(), 1);
     }
 
     void quantityDialogWarnsInRed()

@@ -9,7 +9,15 @@
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citopickorderitemsmodel.h"
 #include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/citoproductgroupsmodel.h"
+#include "client/src/ordering/citoproductdetailswidget.h"
+#include "client/src/ordering/citoproductsmodel.h"
+#include "client/src/ordering/materialsorderbaskettabwidget.h"
+#include "client/src/ordering/materialsorderdetailstabwidget.h"
+#include "client/src/ordering/materialsorderproductstabwidget.h"
+#include "data/records/ipaccess.h"
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/signing.h"
@@ -20,6 +28,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslCertificate>
 #include <QtTest>
 
@@ -68,6 +85,7 @@ public:
         return count;
     }
     quint16 port() const { return m_port; }
+    SupplierService *service() const { return m_service; }
 
 private:
     QThread m_thread;
@@ -149,6 +167,17 @@ struct Ordering
     }
 };
 
+QList<int> f_requestsStarts(Ordering &o)
+{
+    QList<int> starts;
+    for (const Data::Request &request : o.f.requests(Data::CitoProductListType)) {
+        if (!request.parameter(QStringLiteral("filter[group_id]")).toString().isEmpty())
+            continue;
+        starts.append(request.parameter(QStringLiteral("start")).toInt());
+    }
+    return starts;
+}
+
 } // namespace
 
 class TestOrderingServer : public QObject
@@ -179,7 +208,8 @@ private slots:
         QCOMPARE(gloves.groupName(), QStringLiteral("Kindad"));
         QVERIFY(gloves.hasSpecialOffers());
         QCOMPARE(gloves.specialOffers().value(0).conditions(), QStringLiteral("Kolm pakki ühe hinnaga"));
-        QCOMPARE(gloves.photos(), QStringList{QStringLiteral("https://localhost:%1/photos/1007.png").arg(o.supplier.port())});
+        QCOMPARE(gloves.photos().size(), 3);
+        QVERIFY(gloves.photos().first().startsWith(QStringLiteral("http://127.0.0.1:")));
 
         CitoBasketItemsModel *basket = context.basketItemsModel();
         QSignalSpy headers(context.basketManager(), &CitoBasketManager::headerChanged);
@@ -225,6 +255,207 @@ private slots:
         QVERIFY(order.pdfContent().startsWith("%PDF"));
         QVERIFY(!order.isSigned());
         QTRY_COMPARE(context.basketManager()->header().itemCount(), 0);
+    }
+
+    void catalogueRoundTrip()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        o.supplier.run([&o] { o.supplier.service()->fillCatalogue(130); });
+        CitoContext context(2);
+
+        // The groups: the tree and the "MMKK" queue.
+        CitoProductGroupsModel *groups = context.productGroupsModel();
+        groups->fetchMore(QModelIndex());
+        QTRY_VERIFY(groups->isLoaded());
+        QCOMPARE(groups->subGroupIds(QStringLiteral("MMKK")), QStringList{QStringLiteral("MMKK01")});
+        QStringList top;
+        for (int row = 0; row < groups->rowCount(); ++row)
+            top.append(groups->groupId(groups->index(row, 0)));
+        QCOMPARE(top.size(), 4);
+        QVERIFY(top.contains(QStringLiteral("DE")) && top.contains(QStringLiteral("MMHR")));
+
+        // The whole catalogue in the service's pages, to its end.
+        CitoProductsModel all(&context);
+        QAbstractItemModelTester tester(&all, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        while (all.canFetchMore(QModelIndex()) || all.isLoading()) {
+            all.fetchMore(QModelIndex());
+            QTRY_VERIFY(!all.isLoading());
+        }
+        QCOMPARE(all.rowCount(), 130);
+        QCOMPARE(f_requestsStarts(o), (QList<int>{0, 50, 100}));
+
+        // A group with its stock filter, and the producer's order.
+        CitoProductsModel fillings(&context);
+        fillings.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}, {CitoProductsModel::GeneralFilter, QStringLiteral("komposiit a")},
+                             {CitoProductsModel::InStockFilter, true}});
+        fillings.fetchMore(QModelIndex());
+        QTRY_VERIFY(!fillings.isLoading());
+        QStringList names;
+        for (int row = 0; row < fillings.rowCount(); ++row)
+            names.append(fillings.index(row, 1).data().toString());
+        QCOMPARE(names, (QStringList{QStringLiteral("Komposiit A2 4 g"), QStringLiteral("Komposiit A3 4 g")}));
+        QCOMPARE(fillings.index(0, 5).data().toString(), QStringLiteral("29.89"));
+        CitoProductsModel anaesthetics(&context);
+        anaesthetics.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE0")}, {CitoProductsModel::NewFilter, true}});
+        anaesthetics.fetchMore(QModelIndex());
+        QTRY_VERIFY(!anaesthetics.isLoading());
+        QVERIFY(anaesthetics.rowCount() > 1);
+        for (int row = 0; row < anaesthetics.rowCount(); ++row)
+            QVERIFY(anaesthetics.product(anaesthetics.index(row, 0)).isNew());
+        anaesthetics.sort(CitoProductsModel::ProducerColumn, Qt::DescendingOrder);
+        anaesthetics.fetchMore(QModelIndex());
+        QTRY_VERIFY(!anaesthetics.isLoading());
+        for (int row = 1; row < anaesthetics.rowCount(); ++row)
+            QVERIFY(anaesthetics.index(row - 1, 3).data().toString() >= anaesthetics.index(row, 3).data().toString());
+
+        // The special offers, then the agreement's products.
+        CitoProductsModel specials(&context);
+        specials.setFilters({{CitoProductsModel::SpecialsFilter, true}});
+        specials.fetchMore(QModelIndex());
+        QTRY_COMPARE(specials.rowCount(), 3);
+        QTRY_VERIFY(!specials.isLoading());
+        QCOMPARE(specials.index(0, 0).data().toLongLong(), qint64(1007));
+        QCOMPARE(specials.index(1, 0).data().toLongLong(), qint64(1006));
+        QCOMPARE(specials.index(2, 0).data().toLongLong(), qint64(1002));
+
+        // A product's photos come over plain http from the service.
+        const Product gloves = resultOf(context.product(1007));
+        QNetworkAccessManager network;
+        QNetworkReply *photo = network.get(QNetworkRequest(QUrl(gloves.photos().at(1))));
+        QTRY_VERIFY(photo->isFinished());
+        QImage picture;
+        QVERIFY(picture.loadFromData(photo->readAll(), "PNG"));
+        QCOMPARE(picture.size(), QSize(64, 64));
+        delete photo;
+
+        // An order's lines, and its products put into the basket again: what the stock lacks is offered for a back order.
+        CitoPickOrderItemsModel lines(&context);
+        lines.setDocumentId(QStringLiteral("1"));
+        lines.fetchMore(QModelIndex());
+        QTRY_VERIFY(lines.isLoaded());
+        QCOMPARE(lines.rowCount(), 3);
+        QCOMPARE(lines.index(0, CitoPickOrderItemsModel::NameColumn).data().toString(), QStringLiteral("Komposiit A2 4 g"));
+        QCOMPARE(lines.index(0, CitoPickOrderItemsModel::TotalColumn).data().toString(), QStringLiteral("239.12"));
+        Data::Request fill(Data::CitoBasketFromOrderType);
+        fill.setParameter(QStringLiteral("orderId"), QStringLiteral("1"));
+        const Data::CitoBasketImportResultList results = resultOf(context.send(fill)).data().value<Data::CitoBasketImportResultList>();
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(results.at(2).productName(), QStringLiteral("Klaasionomeer 15 g"));
+        QCOMPARE(results.at(2).quantityBackOrder(), qint64(2));
+        QCOMPARE(results.at(0).quantityBasket(), qint64(8));
+        context.basketItemsModel()->reload();
+        QTRY_COMPARE(context.basketItemsModel()->rowCount(), 2);
+
+        // What was bought in the last months, filtered here.
+        CitoProductsModel bought(&context);
+        bought.setFilters({{CitoProductsModel::PeriodFilter, 3}, {CitoProductsModel::GeneralFilter, QStringLiteral("KOMPOSIIT")}});
+        bought.fetchMore(QModelIndex());
+        QTRY_VERIFY(!bought.isLoading());
+        // The demo orders' composite (and any of the catalogue's own order); no other product.
+        QVERIFY(bought.rowCount() >= 1);
+        QList<qint64> ids;
+        for (int row = 0; row < bought.rowCount(); ++row) {
+            QVERIFY(bought.index(row, 1).data().toString().toLower().contains(QStringLiteral("komposiit")));
+            ids.append(bought.index(row, 0).data().toLongLong());
+        }
+        QVERIFY(ids.contains(1001));
+        QVERIFY(!ids.contains(1002));
+    }
+
+    // The working tabs over the stand-in's demo data, looked at as pictures.
+    void tabsShowTheDemoData()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        CitoContext context(2);
+        QVERIFY(resultOf(context.client()).id() == 1001);
+        const DocumentHeaderList orders = resultOf(context.request<DocumentHeaderList>([] {
+            Data::Request request(Data::CitoPickOrderHeaderListType);
+            request.setParameter(QStringLiteral("from"), QDate::currentDate().addMonths(-2));
+            request.setParameter(QStringLiteral("to"), QDate::currentDate());
+            return request;
+        }()));
+        QVERIFY(!orders.isEmpty());
+        context.cacheDocumentHeaderList(orders);
+
+        QTabWidget window;
+        auto *catalogue = new MaterialsOrderProductsTabWidget(&context);
+        auto *basket = new MaterialsOrderBasketTabWidget(&context);
+        auto *details = new MaterialsOrderDetailsTabWidget;
+        window.addTab(catalogue, QStringLiteral("Tooted"));
+        window.addTab(basket, QStringLiteral("Ostukorv"));
+        window.addTab(details, QStringLiteral("Dokument %1").arg(orders.first().number()));
+        details->setContext(&context);
+        details->showDocument(orders.first().id());
+        window.resize(1376, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1007, 3).ok());
+        QVERIFY(context.basketItemsModel()->setProductQuantity(1001, 2).ok());
+
+        // The catalogue: the protective group holds the gloves' special offer, in light blue.
+        QTRY_VERIFY(catalogue->groupsModel()->rowCount() > 0);
+        auto *groups = catalogue->findChild<QTreeView *>(QStringLiteral("groups"));
+        QModelIndex protective;
+        for (int row = 0; row < catalogue->groupsModel()->rowCount(); ++row) {
+            if (catalogue->groupsModel()->groupId(catalogue->groupsModel()->index(row, 0)) == QLatin1String("MMKK"))
+                protective = catalogue->groupsModel()->index(row, 0);
+        }
+        QTRY_COMPARE(protective.data().toString(), QStringLiteral("KAITSEVAHENDID (1)"));
+        groups->selectionModel()->select(protective, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTRY_COMPARE(catalogue->productsModel()->rowCount(), 1);
+        QTRY_VERIFY(!catalogue->productsModel()->isLoading());
+        auto *products = catalogue->findChild<QTableView *>(QStringLiteral("products"));
+        QApplication::processEvents();
+        QImage picture = catalogue->grab().toImage();
+        const QRect producer = products->visualRect(catalogue->productsModel()->index(0, CitoProductsModel::CodeColumn))
+                                   .translated(products->viewport()->mapTo(catalogue, QPoint()));
+        int blue = 0;
+        for (int x = producer.left(); x < producer.right(); ++x) {
+            const QColor c = picture.pixelColor(x, producer.bottom() - 1);
+            blue += qAbs(c.red() - 0xAD) < 40 && qAbs(c.green() - 0xD8) < 40 && c.blue() > 200 ? 1 : 0;
+        }
+        QVERIFY2(blue > producer.width() / 3, "the special offer's row is light blue");
+        products->selectRow(0);
+        auto *panel = catalogue->findChild<CitoProductDetailsWidget *>(QStringLiteral("productDetails"));
+        QTRY_COMPARE(panel->product().id(), qint64(1007));
+        QVERIFY(panel->isVisible());
+        QApplication::processEvents();
+        picture = catalogue->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-catalogue.png")));
+        // The side bar's facts stand one under the other, none drawn over the next.
+        auto *expiry = panel->findChild<QLabel *>(QStringLiteral("expirationDate"));
+        auto *barcode = panel->findChild<QLabel *>(QStringLiteral("scancode"));
+        QTRY_VERIFY(expiry->geometry().bottom() < barcode->geometry().top());
+        QTRY_VERIFY(expiry->height() >= expiry->sizeHint().height());
+
+        // The basket: two lines and the totals.
+        window.setCurrentIndex(1);
+        QTRY_COMPARE(basket->proxy()->rowCount(), 2);
+        QTRY_VERIFY(basket->findChild<QPushButton *>(QStringLiteral("confirmButton"))->isEnabled());
+        QApplication::processEvents();
+        picture = basket->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-basket.png")));
+        auto *priceline = basket->findChild<QLabel *>(QStringLiteral("priceline"));
+        QVERIFY(priceline->text().contains(QStringLiteral("hind teile: <b>")));
+        int dark = 0;
+        const QRect line = priceline->geometry();
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            for (int x = line.left(); x <= line.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+        QVERIFY2(dark > 40, "the totals are written");
+
+        // The document: its lines and the header panel.
+        window.setCurrentIndex(2);
+        QTRY_VERIFY(details->model()->isLoaded());
+        QVERIFY(details->model()->rowCount() > 0);
+        QApplication::processEvents();
+        picture = details->grab().toImage();
+        picture.save(QDir::temp().filePath(QStringLiteral("ordering-details.png")));
+        auto *number = details->findChild<QLabel *>(QStringLiteral("number"));
+        QCOMPARE(number->text(), orders.first().number());
+        QVERIFY(number->isVisible());
     }
 
     void backOrdersRoundTrip()

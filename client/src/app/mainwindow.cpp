@@ -441,6 +441,9 @@ bool MainWindow::loadSession()
     ui.comboClinicId->setCurrentIndex(index >= 0 ? index : 0);
     ui.clinicWidget->setVisible(clinicRows > 1);
 
+    // The goods search box is the firm's choice.
+    ui.showGoodsSearch->setVisible(setting("Bills/goodsSearch", 0, false).toBool());
+
     const bool hide = setting("Calendar/hideDoctors", 2, false).toBool();
     {
         QSignalBlocker blocker(ui.hideDoctors);

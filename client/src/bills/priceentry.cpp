@@ -24,7 +24,9 @@ PriceListCompleter::PriceListCompleter(int column, bool fund, bool goods, QObjec
     m_popupView->setColumnWidth(0, 50);
     m_popupView->setColumnHidden(1, goods);
     m_popupView->setColumnWidth(1, 100);
-    m_popupView->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    // Without a model yet (no cache) the header has no sections to stretch: Qt would crash.
+    if (m_popupView->header()->count() > 2)
+        m_popupView->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_popupView->header()->setStretchLastSection(false);
     for (int hidden : {3, 4, 5, 6, 8})
         m_popupView->setColumnHidden(hidden, true);

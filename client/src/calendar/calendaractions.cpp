@@ -409,7 +409,7 @@ void Calendar::warnPatientDebt(uint patientId)
         return;
     const double debt = values.value("debtAmount").toDouble();
     if (debt > 0.0)
-        Questions::tell(this, tr("Kliendi valideerimine"), tr("Sellel patsiendil on võlgnevusi ( %1 € ) ").arg(QString::number(debt, 'f', 2)));
+        Questions::warn(this, tr("Kliendi valideerimine"), tr("Sellel patsiendil on võlgnevusi ( %1 € ) ").arg(QString::number(debt, 'f', 2)));
 }
 
 bool Calendar::activate(Data::Appoint &appoint)
@@ -903,5 +903,5 @@ void Calendar::showEtervis()
 
 void Calendar::showSimpleError(const QString &message, const QString &title)
 {
-    Questions::tell(nullptr, title.isEmpty() ? tr("Viga") : title, message);
+    Questions::warn(nullptr, title.isEmpty() ? tr("Viga") : title, message);
 }

@@ -18,7 +18,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
-void tell(QWidget *parent, const QString &title, const QString &text)
+void warn(QWidget *parent, const QString &title, const QString &text)
 {
     if (installed()) {
         installed()(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);

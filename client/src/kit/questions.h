@@ -15,8 +15,8 @@ using Ask = std::function<QMessageBox::StandardButton(QWidget *parent, const QSt
 
 QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
-// A warning with one OK button, through the same answerer (the buttons it is given: Ok).
-void tell(QWidget *parent, const QString &title, const QString &text);
+// A warning with an OK button; a test's answerer sees it as a question with only OK.
+void warn(QWidget *parent, const QString &title, const QString &text);
 // An empty function restores the message box.
 void setAsk(const Ask &ask);
 

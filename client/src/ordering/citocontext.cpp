@@ -6,6 +6,7 @@
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citoclientsmodel.h"
 #include "client/src/ordering/citocontext_p.h"
+#include "client/src/ordering/citoproductgroupsmodel.h"
 #include "client/src/ordering/citosettings.h"
 #include "client/src/ordering/materialsorderquantitydialog.h"
 #include "data/stream/requesttype.h"
@@ -14,6 +15,7 @@ CitoContextPrivate::CitoContextPrivate(CitoContext *context) : q(context) {}
 
 CitoContextPrivate::~CitoContextPrivate()
 {
+    delete productGroupsModel;
     delete clientsModel;
     delete basketManager;
     delete basketItemsModel;
@@ -226,6 +228,13 @@ CitoClientsModel *CitoContext::clientsModel()
     if (!d->clientsModel)
         d->clientsModel = new CitoClientsModel(this);
     return d->clientsModel;
+}
+
+CitoProductGroupsModel *CitoContext::productGroupsModel()
+{
+    if (!d->productGroupsModel)
+        d->productGroupsModel = new CitoProductGroupsModel(this);
+    return d->productGroupsModel;
 }
 
 QVariantMap CitoContext::contextParameters() const

@@ -13,6 +13,7 @@ class CitoBackOrderManager;
 class CitoBasketItemsModel;
 class CitoBasketManager;
 class CitoClientsModel;
+class CitoProductGroupsModel;
 class CitoContextPrivate;
 
 // The clinic's gateway to the supplier's ordering service, which the practice server relays:
@@ -63,6 +64,8 @@ public:
     CitoBasketItemsModel *basketItemsModel();
     CitoBasketManager *basketManager();
     CitoClientsModel *clientsModel();
+    // The shared group tree; its "MMKK" sub-groups are what the products model pages.
+    CitoProductGroupsModel *productGroupsModel();
 
     virtual QVariantMap contextParameters() const;
 

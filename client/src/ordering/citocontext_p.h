@@ -26,6 +26,7 @@ public:
     CitoBasketItemsModel *basketItemsModel = nullptr;
     CitoBasketManager *basketManager = nullptr;
     CitoClientsModel *clientsModel = nullptr;
+    CitoProductGroupsModel *productGroupsModel = nullptr;
     QHash<qint64, Data::Cito::Product> products;
     QHash<QString, Data::Cito::ProductGroup> groups;
     QHash<qint64, Future<Data::Cito::Product>> pendingProducts;
