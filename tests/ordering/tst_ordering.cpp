@@ -2618,11 +2618,15 @@ private slots:
         tab.resize(1376, 427);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
-        // The tree arrives, its first group is selected and its products load.
-        QTRY_COMPARE(tab.productsModel()->rowCount(), 1);
+        // The tree arrives, its first group is selected and its products load (a view may have asked
+        // for a first page before the tree came).
+        auto lastList = [&] {
+            const QList<Data::Request> lists = f.requests(Data::CitoProductListType);
+            return lists.isEmpty() ? Data::Request() : lists.last();
+        };
+        QTRY_COMPARE(lastList().parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE"));
         QTRY_VERIFY(!tab.productsModel()->isLoading());
-        auto lastList = [&] { return f.requests(Data::CitoProductListType).last(); };
-        QCOMPARE(lastList().parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE"));
+        QTRY_COMPARE(tab.productsModel()->rowCount(), 1);
         auto *groups = tab.findChild<QTreeView *>(QStringLiteral("groups"));
         QVERIFY(groups->isExpanded(tab.groupsModel()->index(0, 0)));
 
