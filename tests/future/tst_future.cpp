@@ -206,8 +206,10 @@ private slots:
         QCOMPARE(ranOn, &thread);
         thread.quit();
         QVERIFY(thread.wait(5000));
-        // The same thread object started again takes work again.
+        // Work queued while it stands still runs when the same thread object starts again.
+        Detail::runOnThread(&thread, [&done] { done.release(); });
         thread.start();
+        QVERIFY(done.tryAcquire(1, 5000));
         Detail::runOnThread(&thread, [&done] { done.release(); });
         QVERIFY(done.tryAcquire(1, 5000));
         thread.quit();

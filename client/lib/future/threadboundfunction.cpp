@@ -13,7 +13,6 @@ namespace {
 struct Receiver
 {
     QObject *object = nullptr;
-    QMetaObject::Connection finished;
     QMetaObject::Connection destroyed;
 };
 
@@ -31,7 +30,6 @@ void dropReceiver(QThread *thread)
         receiver = it.value();
         receivers.erase(it);
     }
-    QObject::disconnect(receiver.finished);
     QObject::disconnect(receiver.destroyed);
     // Outside the lock: the dropped calls' destructors may queue work themselves. No one posts
     // to this object any more, since posting happens under the lock and it has left the table.
@@ -58,9 +56,7 @@ QObject *receiverFor(QThread *thread)
         // The application's thread never finishes: its calls go when the application does.
         qAddPostRoutine(dropApplicationReceiver);
     } else {
-        // Emitted on the finishing thread itself, after its last event loop.
-        receiver.finished = QObject::connect(thread, &QThread::finished, [thread] { dropReceiver(thread); });
-        // A thread that never started, or work queued while it was finishing.
+        // Not when the thread finishes: started again, it still delivers what waits for it.
         receiver.destroyed = QObject::connect(thread, &QObject::destroyed, [thread] { dropReceiver(thread); });
     }
     return receivers.insert(thread, receiver)->object;

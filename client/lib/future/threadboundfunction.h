@@ -7,8 +7,8 @@
 
 namespace Detail {
 // Runs `work` on `thread`: at once when called there, else queued to its event loop. A call that
-// the thread never delivers (its loop does not run again) is freed when the thread finishes or
-// its QThread is deleted, or, for the application's thread, when the application ends.
+// the thread never delivers (its loop does not run again) is freed when its QThread is deleted,
+// or, for the application's thread, when the application ends.
 void runOnThread(QThread *thread, std::function<void()> work);
 } // namespace Detail
 
