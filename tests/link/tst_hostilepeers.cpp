@@ -351,7 +351,7 @@ private slots:
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        const qint64 delayMs = 1500;
+        const qint64 delayMs = 4000; // well above the spread of the password checks under a sanitizer
         changeLimits(link, [&](ServerLimits &limits) { limits.failureDelayMs = int(delayMs); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
