@@ -100,7 +100,13 @@ function(zuvelo_test name)
     target_link_libraries(${program} PRIVATE ${name} ${ZT_LIBS})
     add_test(NAME ${name} COMMAND ${program} ${name})
   endif()
+  # The sanitizers make a program several times slower; the suite's heaviest round trips (200
+  # logins at once, whole-window sessions) need the room there.
+  set(timeout 300)
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    set(timeout 900)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Tallinn"
-    TIMEOUT 300)
+    TIMEOUT ${timeout})
 endfunction()

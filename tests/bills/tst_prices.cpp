@@ -517,6 +517,8 @@ private slots:
         Model holder;
         seedCompleterCodes();
         PriceListItemDelegate delegate(2, false, true, false);
+        // The completer (and its popup) go with the delegate, also one without a parent.
+        QCOMPARE(delegate.completer()->parent(), &delegate);
         QSignalSpy picked(&delegate, &PriceListItemDelegate::codeSelected);
         delegate.activated(QStringLiteral("Plomm, kliiniku hind"));
         QCOMPARE(picked.count(), 1);

@@ -3,6 +3,7 @@
 
 #include "tests/chart/chartfixture.h"
 
+#include "client/src/chart/occlusioncontrols.h"
 #include "client/src/chart/periomarkers.h"
 #include "client/src/chart/periovalueboxes.h"
 #include "client/src/chart/toothrenderer.h"
@@ -45,6 +46,14 @@ QImage paintItem(QGraphicsItem *item)
     QStyleOptionGraphicsItem option;
     item->paint(&painter, &option, nullptr);
     return image;
+}
+
+void hover(QGraphicsScene &scene, QGraphicsItem *item, QEvent::Type type, const QPointF &pos = QPointF())
+{
+    QGraphicsSceneHoverEvent event(type);
+    event.setPos(pos);
+    event.setScenePos(item->mapToScene(pos));
+    scene.sendEvent(item, &event);
 }
 
 QStringList entryTexts(QMenu *menu)
@@ -510,6 +519,61 @@ private slots:
         QCOMPARE(int(map[3]->sideAction(27, 5)), 0);
         // Outside the square nothing happens.
         QVERIFY(!press(scene, retention, QPointF(1, 13)));
+    }
+
+    // The part under the pointer, for the markers here and the occlusion chart's controls alike:
+    // sides and regions stay lit across their gaps, arrows do not, single-part items are lit
+    // anywhere on them.
+    void hoverFollowsParts()
+    {
+        ToothMap map;
+        AbstractToothScene scene(map.teeth);
+        auto *rect = new PToothRect(20);
+        auto *arrow = new PToothArrow(true);
+        auto *spin = new HSpinBox(map[5]);
+        auto *slider = new HSliderItem(true, map[0]);
+        for (QGraphicsItem *item : QList<QGraphicsItem *>{rect, arrow, spin, slider})
+            scene.addItem(item);
+        rect->setTooth(map[3]);
+        arrow->setTooth(map[3]);
+        const QPointF top = rect->sidePolygon(3).boundingRect().center();
+        const QPointF left = rect->sidePolygon(4).boundingRect().center();
+        const QPointF increase = spin->increaseArrow().boundingRect().center();
+        const QPointF decrease = spin->decreaseArrow().boundingRect().center();
+        const QPointF far = slider->arrow(3).boundingRect().center();
+        struct Step
+        {
+            QGraphicsItem *item;
+            QEvent::Type type;
+            QPointF pos;
+            int part;
+        };
+        const QEvent::Type enter = QEvent::GraphicsSceneHoverEnter, move = QEvent::GraphicsSceneHoverMove,
+                           leave = QEvent::GraphicsSceneHoverLeave;
+        const Step steps[] = {
+            {rect, enter, QPointF(0.5, 0.5), -1}, {rect, move, top, 3},         {rect, move, QPointF(0.5, 0.5), 3},
+            {rect, move, left, 4},                {rect, leave, left, -1},
+            {arrow, enter, QPointF(1, 1), 0},     {arrow, move, QPointF(30, 6), 0}, {arrow, leave, QPointF(), -1},
+            {spin, enter, increase, 1},           {spin, move, QPointF(16, 10), -1}, {spin, move, decrease, 2},
+            {spin, leave, decrease, -1},
+            {slider, enter, far, 3},              {slider, move, QPointF(1, 1), -1}, {slider, leave, QPointF(), -1},
+        };
+        auto partOf = [&](QGraphicsItem *item) {
+            if (item == rect)
+                return rect->hoverSide();
+            if (item == arrow)
+                return arrow->hoveredPart();
+            return item == spin ? spin->hoveredPart() : slider->hoveredPart();
+        };
+        for (const Step &step : steps) {
+            hover(scene, step.item, step.type, step.pos);
+            QCOMPARE(partOf(step.item), step.part);
+        }
+        // The lit arrow of the spin box is drawn red.
+        hover(scene, spin, enter, decrease);
+        const QImage image = paintItem(spin);
+        QCOMPARE(image.pixelColor(decrease.toPoint() + QPoint(1, 0)), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(increase.toPoint() - QPoint(1, 0)), QColor(Qt::black));
     }
 
     void furcationsByTooth_data()

@@ -573,11 +573,12 @@ private slots:
 
             if (!folder.isEmpty())
                 shot.save(QStringLiteral("%1/toothmenu-%2.png").arg(folder).arg(i));
-            // Only the shown page sizes the menu: the status, visit and periodontal pages need no
-            // horizontal scroll bar at 350 pixels (the treatment options' bold title and the model
-            // analysis' seven columns are wider).
-            if (i != 2 && i != 5)
-                QVERIFY2(!m.ui->menuScrollArea->horizontalScrollBar()->isVisible(), qPrintable(QString::number(i)));
+            // Only the shown page sizes the menu, and every page fits 350 pixels: no horizontal
+            // scroll bar, and the page could not force one (its minimum within the frame).
+            QVERIFY2(!m.ui->menuScrollArea->horizontalScrollBar()->isVisible(), qPrintable(QString::number(i)));
+            const int frame = 2 * m.ui->stack->frameWidth();
+            QVERIFY2(m.ui->stack->currentWidget()->minimumSizeHint().width() + frame <= m.ui->menuScrollArea->viewport()->width(),
+                     qPrintable(QString::number(i)));
             if (i == 0) {
                 // The illness list paints its text red.
                 const QRect list = QRect(m.ui->illnessList->mapTo(&m.menu, QPoint()), m.ui->illnessList->size());
@@ -601,6 +602,7 @@ private slots:
     void endoSceneToolsAndTypes();
     void endoMarksPaint();
     void endoWidgetSavesSceneThenTable();
+    void endoButtonsShowLargeIcons();
     void endoWidgetCancelAsksOnlyWhenModified();
     void printDialog();
     void visitPageOverStoredVisits();
@@ -912,6 +914,37 @@ void TestToothMenu::endoWidgetSavesSceneThenTable()
         widget.showWidget(tooth);
         widget.resize(682, 509);
         widget.grab().save(folder + QStringLiteral("/endowidget.png"));
+    }
+}
+
+// The endodontic mode's save and cancel buttons show the kit's 48-pixel tick and undo arrow.
+void TestToothMenu::endoButtonsShowLargeIcons()
+{
+    EndoWidget widget;
+    struct Case
+    {
+        const char *button;
+        bool (*ink)(const QColor &);
+    };
+    const Case cases[] = {
+        {"buttonSave", [](const QColor &c) { return c.green() > 100 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }},
+        {"buttonCancel", [](const QColor &c) { return c.red() > 130 && c.red() > c.blue() + 80 && c.green() > c.blue(); }},
+    };
+    for (const Case &test : cases) {
+        auto *button = widget.findChild<QAbstractButton *>(QString::fromLatin1(test.button));
+        QVERIFY2(button, test.button);
+        QCOMPARE(button->iconSize(), QSize(48, 48));
+        QVERIFY2(button->icon().availableSizes().contains(QSize(48, 48)), test.button);
+        const QImage picture = button->icon().pixmap(48, 48).toImage();
+        QCOMPARE(picture.size(), QSize(48, 48));
+        // Drawn at full size, not a small picture scaled up: ink across the middle, clear corners.
+        int ink = 0;
+        for (int y = 8; y < 40; ++y)
+            for (int x = 8; x < 40; ++x)
+                ink += test.ink(picture.pixelColor(x, y)) && picture.pixelColor(x, y).alpha() > 200;
+        QVERIFY2(ink > 150, test.button);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(47, 0), QPoint(0, 47), QPoint(47, 47)})
+            QCOMPARE(picture.pixelColor(corner).alpha(), 0);
     }
 }
 

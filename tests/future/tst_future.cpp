@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 QFutureInterface<int> started()
 {
@@ -162,6 +164,56 @@ private slots:
         finish(outer, 1);
         Future<int>(inner.future()).cancel();
         QTRY_VERIFY(chained.isCanceled());
+    }
+
+    // Work queued to a thread whose event loop never runs again must be freed with the thread,
+    // not kept (with the thread's data) until the process ends.
+    void undeliveredWorkIsFreedWithItsThread()
+    {
+        for (const bool deleteWithoutFinishing : {false, true}) {
+            QSemaphore queued;
+            QThread *thread = QThread::create([&queued] { queued.acquire(); });
+            if (!deleteWithoutFinishing)
+                thread->start();
+            auto payload = std::make_shared<int>(1);
+            const std::weak_ptr<int> watch = payload;
+            bool ran = false;
+            Detail::runOnThread(thread, [payload, &ran] { ran = *payload == 1; });
+            payload.reset();
+            QVERIFY(!watch.expired());
+            if (!deleteWithoutFinishing) {
+                queued.release();
+                QVERIFY(thread->wait(5000));
+            }
+            delete thread;
+            QVERIFY2(watch.expired(), deleteWithoutFinishing ? "never started" : "finished");
+            QVERIFY(!ran);
+        }
+    }
+
+    void queuedWorkRunsOnItsThread()
+    {
+        QThread thread;
+        thread.start();
+        QThread *ranOn = nullptr;
+        QSemaphore done;
+        for (int i = 0; i < 3; ++i)
+            Detail::runOnThread(&thread, [&ranOn, &done] {
+                ranOn = QThread::currentThread();
+                done.release();
+            });
+        QVERIFY(done.tryAcquire(3, 5000));
+        QCOMPARE(ranOn, &thread);
+        thread.quit();
+        QVERIFY(thread.wait(5000));
+        // Work queued while it stands still runs when the same thread object starts again.
+        Detail::runOnThread(&thread, [&done] { done.release(); });
+        thread.start();
+        QVERIFY(done.tryAcquire(1, 5000));
+        Detail::runOnThread(&thread, [&done] { done.release(); });
+        QVERIFY(done.tryAcquire(1, 5000));
+        thread.quit();
+        QVERIFY(thread.wait(5000));
     }
 
     void waitForResult()

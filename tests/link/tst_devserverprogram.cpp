@@ -34,7 +34,7 @@ private slots:
                 QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(QString::fromLatin1(server.peek(200)));
             port = quint16(match.captured(1).toUInt());
             return port != 0;
-        }));
+        }, 90000)); // a sanitizer build of the program takes many seconds to start
 
         FakeHost host;
         host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));

@@ -351,7 +351,8 @@ private slots:
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 1500; });
+        const qint64 delayMs = 4000; // well above the spread of the password checks under a sanitizer
+        changeLimits(link, [&](ServerLimits &limits) { limits.failureDelayMs = int(delayMs); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
         QList<qint64> elapsed;
@@ -360,8 +361,14 @@ private slots:
             QCOMPARE(refused.first, int(Data::StatusFailed));
             elapsed << refused.second / 1000;
         }
-        QVERIFY2(elapsed.at(5) >= 1500, qPrintable(QString::number(elapsed.at(5))));
-        QVERIFY2(*std::max_element(elapsed.begin(), elapsed.begin() + 5) < 1500, qPrintable(QString::number(elapsed.at(4))));
+        // Every refusal costs the password check, which a loaded or instrumented build makes
+        // slow: measured from the quickest refusal, the sixth waits the delay and the first five
+        // do not.
+        const auto firstFive = std::minmax_element(elapsed.begin(), elapsed.begin() + 5);
+        const QString times = QStringLiteral("sixth %1 ms, first five %2 to %3 ms")
+                                  .arg(elapsed.at(5)).arg(*firstFive.first).arg(*firstFive.second);
+        QVERIFY2(elapsed.at(5) >= delayMs && elapsed.at(5) >= *firstFive.first + delayMs / 2, qPrintable(times));
+        QVERIFY2(*firstFive.second < *firstFive.first + delayMs / 2, qPrintable(times));
         // The right password of another user is not held up by it.
         link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
         RawPeer other(link.server->port());

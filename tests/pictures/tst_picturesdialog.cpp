@@ -442,7 +442,13 @@ private slots:
         const double fit = qMin(double(viewport.width()) / 80, double(viewport.height()) / 60);
         QVERIFY(qAbs(dialog.scene()->sceneRect().height() - 80 * fit) < 1.0);
 
+        // Only the save button's menu arrow is wide; the application's style stays its own.
         QCOMPARE(d->ui.buttonSave->style()->pixelMetric(QStyle::PM_MenuButtonIndicator), 35);
+        QStyle *shared = QApplication::style();
+        QVERIFY(shared->pixelMetric(QStyle::PM_MenuButtonIndicator) != 35);
+        QCOMPARE(shared->proxy(), shared);
+        QVERIFY(!shared->parent() || shared->parent() == qApp);
+        QCOMPARE(d->ui.buttonSave->style()->parent(), d->ui.buttonSave);
 
         // A stored transform whose rendering would be beyond the picture limit is fitted.
         Data::Image huge = d->m_record;

@@ -1,32 +1,15 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
 #include <QSharedPointer>
 #include <QThread>
 
 #include <functional>
 
 namespace Detail {
-// Runs `work` on `thread`: at once when called there, else queued to its event loop.
-inline void runOnThread(QThread *thread, std::function<void()> work)
-{
-    // No messenger object here: its deleteLater() would wait for an event loop that may never
-    // run again on this thread (the last call before exit), and the object would be lost.
-    if (thread == QThread::currentThread()) {
-        work();
-        return;
-    }
-    auto *receiver = new QObject;
-    receiver->moveToThread(thread);
-    QMetaObject::invokeMethod(
-        receiver,
-        [receiver, work = std::move(work)] {
-            receiver->deleteLater();
-            work();
-        },
-        Qt::AutoConnection);
-}
+// Runs `work` on `thread`: at once when called there, else queued to its event loop. A call that
+// the thread never delivers (its loop does not run again) is freed when its QThread is deleted,
+// or, for the application's thread, when the application ends.
+void runOnThread(QThread *thread, std::function<void()> work);
 } // namespace Detail
 
 // A function bound to a thread: calling it runs the function there. Copies share the binding.

@@ -84,7 +84,7 @@ void PriceLineEdit::showEvent(QShowEvent *event)
 }
 
 PriceListItemDelegate::PriceListItemDelegate(int column, bool fund, bool storesText, bool goods, QObject *parent)
-    : QItemDelegate(parent), m_completer(new PriceListCompleter(column, fund, goods, parent)), m_storesText(storesText),
+    : QItemDelegate(parent), m_completer(new PriceListCompleter(column, fund, goods, this)), m_storesText(storesText),
       m_fund(fund), m_goods(goods), m_column(column)
 {
     m_completer->popup()->installEventFilter(this);

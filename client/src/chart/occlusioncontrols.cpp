@@ -41,7 +41,7 @@ QFont captionFont(const QFont &base, int pixels)
 
 // Spin box ---------------------------------------------------------------------------------------
 
-HSpinBox::HSpinBox(Data::Tooth *tooth, QGraphicsItem *parent) : AbstractShapeItem(tooth, parent)
+HSpinBox::HSpinBox(Data::Tooth *tooth, QGraphicsItem *parent) : HoverParts<AbstractShapeItem>(tooth, parent)
 {
     setAcceptHoverEvents(true);
     setActionGroup(71);
@@ -73,33 +73,20 @@ void HSpinBox::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         return;
     painter->save();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(m_hover == 1 ? Qt::red : Qt::black);
+    painter->setBrush(hoveredPart() == 1 ? Qt::red : Qt::black);
     painter->drawPolygon(m_increase, Qt::OddEvenFill);
-    painter->setBrush(m_hover == 2 ? Qt::red : Qt::black);
+    painter->setBrush(hoveredPart() == 2 ? Qt::red : Qt::black);
     painter->drawPolygon(m_decrease, Qt::OddEvenFill);
     painter->restore();
 }
 
-void HSpinBox::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+int HSpinBox::partAt(const QPointF &pos) const
 {
-    hoverMoveEvent(event);
-}
-
-void HSpinBox::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
-{
-    if (m_increase.boundingRect().contains(event->pos()))
-        m_hover = 1;
-    else if (m_decrease.boundingRect().contains(event->pos()))
-        m_hover = 2;
-    else
-        m_hover = 0;
-    update();
-}
-
-void HSpinBox::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hover = 0;
-    update();
+    if (m_increase.boundingRect().contains(pos))
+        return 1;
+    if (m_decrease.boundingRect().contains(pos))
+        return 2;
+    return NoPart;
 }
 
 void HSpinBox::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -117,7 +104,7 @@ void HSpinBox::mousePressEvent(QGraphicsSceneMouseEvent *event)
 // Midline slider ---------------------------------------------------------------------------------
 
 HSliderItem::HSliderItem(bool upper, Data::Tooth *jawRecord, QGraphicsItem *parent)
-    : AbstractShapeItem(jawRecord, parent), m_upper(upper)
+    : HoverParts<AbstractShapeItem>(jawRecord, parent), m_upper(upper)
 {
     setAcceptHoverEvents(true);
     setActionGroup(74);
@@ -184,33 +171,18 @@ void HSliderItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->save();
     painter->setBrush(Qt::black);
     for (int i = 0; i < 4; ++i) {
-        painter->setPen(QPen(Qt::black, i == m_hoverArrow ? 3 : 1));
+        painter->setPen(QPen(Qt::black, i == hoveredPart() ? 3 : 1));
         painter->drawPath(m_arrows[i]);
     }
     painter->restore();
 }
 
-void HSliderItem::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+int HSliderItem::partAt(const QPointF &pos) const
 {
-    hoverMoveEvent(event);
-}
-
-void HSliderItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
-{
-    m_hoverArrow = -1;
-    for (int i = 3; i >= 0; --i) {
-        if (m_arrows[i].contains(event->pos())) {
-            m_hoverArrow = i;
-            break;
-        }
-    }
-    update();
-}
-
-void HSliderItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hoverArrow = -1;
-    update();
+    for (int i = 3; i >= 0; --i)
+        if (m_arrows[i].contains(pos))
+            return i;
+    return NoPart;
 }
 
 void HSliderItem::press(const QPointF &pos)
@@ -248,7 +220,7 @@ void HSliderItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 // Lower-jaw shift arrow --------------------------------------------------------------------------
 
 HBottomItemMove::HBottomItemMove(bool leftArrow, Data::Tooth *jawRecord, QGraphicsItem *parent)
-    : AbstractShapeItem(jawRecord, parent), m_leftArrow(leftArrow)
+    : HoverParts<AbstractShapeItem>(jawRecord, parent), m_leftArrow(leftArrow)
 {
     if (leftArrow)
         m_polygon << QPointF(0, 10) << QPointF(10, 0) << QPointF(10, 3) << QPointF(40, 3) << QPointF(40, 17)
@@ -292,23 +264,11 @@ void HBottomItemMove::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     gradient.setColorAt(0.75, QColor(QStringLiteral("#d1d1ff")));
     painter->save();
     painter->setBrush(gradient);
-    painter->setPen(outlinePen(m_hovered ? 2 : 1));
+    painter->setPen(outlinePen(isHovered() ? 2 : 1));
     painter->drawPolygon(m_polygon, Qt::OddEvenFill);
     painter->setFont(captionFont(painter->font(), 10));
     painter->drawText(boundingRect(), Qt::AlignCenter, text());
     painter->restore();
-}
-
-void HBottomItemMove::hoverEnterEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void HBottomItemMove::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = false;
-    update();
 }
 
 void HBottomItemMove::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -349,7 +309,7 @@ void HBottomItemMove::moveBy(qreal lastX, qreal x)
 // Sagittal incisor -------------------------------------------------------------------------------
 
 HToothGroupSideMove::HToothGroupSideMove(Data::Tooth *incisor, QObject *renderer, QGraphicsItem *parent)
-    : AbstractShapeItem(incisor, parent)
+    : HoverParts<AbstractShapeItem>(incisor, parent)
 {
     auto *toothRenderer = qobject_cast<ToothRenderer *>(renderer);
     if (!toothRenderer)
@@ -380,22 +340,10 @@ void HToothGroupSideMove::paint(QPainter *painter, const QStyleOptionGraphicsIte
         return;
     place();
     painter->save();
-    if (m_hovered)
+    if (isHovered())
         painter->setPen(outlinePen(2));
     painter->drawPath(m_drawing);
     painter->restore();
-}
-
-void HToothGroupSideMove::hoverEnterEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void HToothGroupSideMove::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = false;
-    update();
 }
 
 void HToothGroupSideMove::mousePressEvent(QGraphicsSceneMouseEvent *event)

@@ -6,12 +6,13 @@
 // write every step straight into their record; the displays only read.
 
 #include "client/src/chart/chartbase.h"
+#include "client/src/chart/hoverparts.h"
 
 #include <QPixmap>
 #include <QPolygonF>
 #include <QTransform>
 
-class HSpinBox : public AbstractShapeItem
+class HSpinBox : public HoverParts<AbstractShapeItem>
 {
 public:
     explicit HSpinBox(Data::Tooth *tooth, QGraphicsItem *parent = nullptr);
@@ -23,19 +24,18 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    // Part 1 is the increasing arrow, 2 the decreasing one.
+    int partAt(const QPointF &pos) const override;
+
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     QPolygonF m_increase;
     QPolygonF m_decrease;
-    int m_hover = 0;
 };
 
-class HSliderItem : public AbstractShapeItem
+class HSliderItem : public HoverParts<AbstractShapeItem>
 {
 public:
     HSliderItem(bool upper, Data::Tooth *jawRecord, QGraphicsItem *parent = nullptr);
@@ -52,19 +52,18 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+    // The arrow under pos, the last drawn over the others first.
+    int partAt(const QPointF &pos) const override;
+
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
     bool m_upper;
-    int m_hoverArrow = -1;
     QPainterPath m_arrows[4];
 };
 
-class HBottomItemMove : public AbstractShapeItem
+class HBottomItemMove : public HoverParts<AbstractShapeItem>
 {
 public:
     HBottomItemMove(bool leftArrow, Data::Tooth *jawRecord, QGraphicsItem *parent = nullptr);
@@ -78,8 +77,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -87,13 +84,12 @@ protected:
 private:
     void place();
 
-    bool m_hovered = false;
     bool m_leftArrow;
     QTransform m_baseMatrix;
     QPolygonF m_polygon;
 };
 
-class HToothGroupSideMove : public AbstractShapeItem
+class HToothGroupSideMove : public HoverParts<AbstractShapeItem>
 {
 public:
     HToothGroupSideMove(Data::Tooth *incisor, QObject *renderer, QGraphicsItem *parent = nullptr);
@@ -105,8 +101,6 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -115,7 +109,6 @@ private:
     void place();
 
     QTransform m_baseMatrix;
-    bool m_hovered = false;
     double m_offset = 0;
     QPainterPath m_drawing;
 };

@@ -74,7 +74,7 @@ QMenu *describedActionsMenu(quint8 actionGroup, bool icons)
 
 PBetweenTeethItem::PBetweenTeethItem(quint8 actionGroup, Data::Tooth *first, Data::Tooth *second, const QRectF &rect,
                                      QGraphicsItem *parent)
-    : QGraphicsItem(parent), m_rect(rect), m_actionGroup(actionGroup), m_firstSide(firstSide(first)),
+    : HoverParts<QGraphicsItem>(parent), m_rect(rect), m_actionGroup(actionGroup), m_firstSide(firstSide(first)),
       m_secondSide(secondSide(second)), m_first(first), m_second(second)
 {
     setAcceptHoverEvents(true);
@@ -100,19 +100,7 @@ QPen PBetweenTeethItem::markerPen() const
 {
     if (value() != 0)
         return QPen(Qt::black, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    return QPen(m_hovered ? Qt::black : Qt::gray, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
-void PBetweenTeethItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void PBetweenTeethItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = false;
-    update();
+    return QPen(isHovered() ? Qt::black : Qt::gray, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
 void PBetweenTeethItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -190,7 +178,8 @@ void PToothLines::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
     painter->drawLines(m_lines, 2);
 }
 
-PToothArrow::PToothArrow(bool f, QGraphicsItem *parent) : AbstractToothShapeItem(parent), m_side(f ? 0 : 1)
+PToothArrow::PToothArrow(bool f, QGraphicsItem *parent)
+    : HoverParts<AbstractToothShapeItem>(parent), m_side(f ? 0 : 1)
 {
     setActionGroup(24);
     setRect(0, 0, 44, 12);
@@ -227,21 +216,9 @@ void PToothArrow::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     outline.addPolygon(corners);
     outline.closeSubpath();
     setPath(outline);
-    painter->setPen(QPen(Qt::black, m_hovered ? 2 : 1));
+    painter->setPen(QPen(Qt::black, isHovered() ? 2 : 1));
     painter->setBrush(value == 1 || value == 2 ? QBrush(Qt::red) : QBrush(Qt::transparent));
     painter->drawPolygon(corners, Qt::OddEvenFill);
-}
-
-void PToothArrow::hoverEnterEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void PToothArrow::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hovered = false;
-    update();
 }
 
 void PToothArrow::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -269,8 +246,9 @@ void PToothArrow::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
     }
 }
 
-PToothRect::PToothRect(quint8 group, QGraphicsItem *parent) : AbstractToothShapeItem(parent)
+PToothRect::PToothRect(quint8 group, QGraphicsItem *parent) : HoverParts<AbstractToothShapeItem>(parent)
 {
+    setHoverKeepsLastPart(true);
     setActionGroup(group);
     setRect(0, 0, 44, 26);
     setAcceptHoverEvents(true);
@@ -337,7 +315,7 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
     const bool firstHalf = tooth() && tooth()->objectId() <= 16;
     for (quint8 side = 2; side <= 5; ++side) {
         const Data::ToothActions entry = periodontalAction(actionGroup(), action(side));
-        painter->setPen(QPen(Qt::black, m_hoverSide == side ? 2 : 1));
+        painter->setPen(QPen(Qt::black, hoveredPart() == side ? 2 : 1));
         painter->setBrush(QColor(QString::fromLatin1(entry.color())));
         painter->drawPolygon(m_sides[side], Qt::OddEvenFill);
         QRectF text = m_sides[side].boundingRect();
@@ -352,26 +330,6 @@ void PToothRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         if (!label.isEmpty())
             drawCentredText(painter, text, label);
     }
-}
-
-void PToothRect::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
-{
-    hoverMoveEvent(event);
-}
-
-void PToothRect::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
-{
-    const int side = sideAt(event->pos());
-    if (side >= 0 && side != m_hoverSide) {
-        m_hoverSide = side;
-        update();
-    }
-}
-
-void PToothRect::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hoverSide = -1;
-    update();
 }
 
 void PToothRect::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -414,8 +372,9 @@ void PToothRect::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 }
 
 PToothFurcations::PToothFurcations(QObject *renderer, QGraphicsItem *parent)
-    : AbstractToothShapeItem(parent), m_renderer(qobject_cast<ToothRenderer *>(renderer))
+    : HoverParts<AbstractToothShapeItem>(parent), m_renderer(qobject_cast<ToothRenderer *>(renderer))
 {
+    setHoverKeepsLastPart(true);
     setActionGroup(35);
     setRect(0, 0, 44, 44);
     setAcceptHoverEvents(true);
@@ -493,7 +452,7 @@ void PToothFurcations::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         return;
     for (auto it = m_regions.constBegin(); it != m_regions.constEnd(); ++it) {
         painter->setBrush(isRegionFilled(it.key()) ? QBrush(Qt::red) : QBrush(Qt::transparent));
-        painter->setPen(QPen(Qt::black, m_hoverRegion == it.key() ? 3 : 1));
+        painter->setPen(QPen(Qt::black, hoveredPart() == it.key() ? 3 : 1));
         painter->drawPath(it.value());
     }
     if (!m_renderer)
@@ -504,24 +463,10 @@ void PToothFurcations::paint(QPainter *painter, const QStyleOptionGraphicsItem *
             m_renderer->render(painter, m_image + QStringLiteral("_%1").arg(side), m_rect);
 }
 
-void PToothFurcations::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+int PToothFurcations::partAt(const QPointF &pos) const
 {
-    hoverMoveEvent(event);
-}
-
-void PToothFurcations::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
-{
-    const quint8 key = regionAt(event->pos());
-    if (key != 0 && key != m_hoverRegion) {
-        m_hoverRegion = key;
-        update();
-    }
-}
-
-void PToothFurcations::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    m_hoverRegion = 0;
-    update();
+    const quint8 key = regionAt(pos);
+    return key != 0 ? key : NoPart;
 }
 
 void PToothFurcations::pressRegion(quint8 key)

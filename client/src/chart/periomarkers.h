@@ -4,6 +4,7 @@
 // arrows, the measurement rectangles and the furcations of one tooth.
 
 #include "client/src/chart/chartbase.h"
+#include "client/src/chart/hoverparts.h"
 
 class QMenu;
 class ToothRenderer;
@@ -15,7 +16,7 @@ QList<Data::ToothActions> sortedPeriodontalActions(quint8 actionGroup);
 Data::ToothActions periodontalAction(quint8 actionGroup, quint8 actionId);
 
 // What the arc and the gap lines share: two neighbouring teeth and the side each records on.
-class PBetweenTeethItem : public QGraphicsItem
+class PBetweenTeethItem : public HoverParts<QGraphicsItem>
 {
 public:
     PBetweenTeethItem(quint8 actionGroup, Data::Tooth *first, Data::Tooth *second, const QRectF &rect,
@@ -27,17 +28,13 @@ public:
     quint8 firstSide() const { return m_firstSide; }
     quint8 secondSide() const { return m_secondSide; }
     quint8 value() const;
-    bool isHovered() const { return m_hovered; }
 
     QRectF boundingRect() const override { return m_rect; }
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     QPen markerPen() const;
 
-    bool m_hovered = false;
     QRectF m_rect;
     quint8 m_actionGroup;
     quint8 m_firstSide;
@@ -73,7 +70,7 @@ private:
     QLineF m_lines[2];
 };
 
-class PToothArrow : public AbstractToothShapeItem
+class PToothArrow : public HoverParts<AbstractToothShapeItem>
 {
 public:
     PToothArrow(bool f, QGraphicsItem *parent = nullptr);
@@ -87,16 +84,13 @@ public:
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    bool m_hovered = false;
     quint8 m_side;
 };
 
-class PToothRect : public AbstractToothShapeItem
+class PToothRect : public HoverParts<AbstractToothShapeItem>
 {
 public:
     PToothRect(quint8 group, QGraphicsItem *parent = nullptr);
@@ -106,7 +100,7 @@ public:
     QPolygonF sidePolygon(quint8 side) const { return side < 6 ? m_sides[side] : QPolygonF(); }
     // The first of the sides 2..5 under pos, -1 for none.
     int sideAt(const QPointF &pos) const;
-    int hoverSide() const { return m_hoverSide; }
+    int hoverSide() const { return hoveredPart(); }
     // The text drawn in a side: the letter for group 27, else the action's name when it is a number.
     QString sideText(quint8 side) const;
     QMenu *createMenu() const;
@@ -114,18 +108,15 @@ public:
 
 protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    int partAt(const QPointF &pos) const override { return sideAt(pos); }
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    int m_hoverSide = -1;
     quint8 m_menuSide = 0;
     QPolygonF m_sides[6];
 };
 
-class PToothFurcations : public AbstractToothShapeItem
+class PToothFurcations : public HoverParts<AbstractToothShapeItem>
 {
 public:
     PToothFurcations(QObject *renderer, QGraphicsItem *parent = nullptr);
@@ -141,13 +132,10 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    int partAt(const QPointF &pos) const override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
-    quint8 m_hoverRegion = 0;
     ToothRenderer *m_renderer;
     QMap<quint8, QPainterPath> m_regions;
     QString m_image;

@@ -128,7 +128,12 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
             continue;
         edit->setValidator(digits);
         edit->setAlignment(Qt::AlignRight);
-        // Two digits: the fields need no more room, and the page fits the menu's width.
+        // Two digits: the fields need no more room, and the page fits the menu's width. A line
+        // edit would ask for the room of the font's widest glyph; measured after polishing, so
+        // that the boxes' bold style is counted.
+        edit->ensurePolished();
+        const int twoDigits = edit->fontMetrics().horizontalAdvance(QStringLiteral("00"));
+        edit->setMinimumWidth(twoDigits + 6);
         edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 10);
         if (name.contains(QLatin1String("orto_h")))
             m_lengthFields.insert(name.right(1).toInt(), edit);
@@ -138,6 +143,13 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
         mapper->setMapping(edit, name);
     }
     connect(mapper, &QSignalMapper::mappedString, this, &ToothMenu::saveOrtoModelData);
+    // The arch boxes' titles are the widest part of the model analysis, and Qt keeps a space's
+    // room after a title that the menu's 350 pixels cannot spare.
+    for (QGroupBox *box : {ui->modelBoxTop, ui->modelBoxBottom}) {
+        box->ensurePolished();
+        const int title = box->minimumSizeHint().width() - box->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        box->setMinimumWidth(qMax(title, box->layout()->totalMinimumSize().width()));
+    }
     connect(ui->visitToothGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             [this] { setVisitTooth(); });
     connect(ui->toothTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &ToothMenu::loadTypeImage);

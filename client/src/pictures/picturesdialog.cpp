@@ -11,6 +11,7 @@
 #include "client/src/pictures/picturesdialog_p.h"
 #include "data/stream/picturelimit.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCursor>
 #include <QDataStream>
@@ -28,6 +29,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -297,7 +299,12 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     // so that "Salvesta" never closes the dialog as if it had saved.
     ui.buttonSave->setEnabled(false);
     ui.buttonSaveOnDisk->setEnabled(false);
-    ui.buttonSave->setStyle(new WideMenuProxyStyle(ui.buttonSave->style()));
+    // A proxy takes its base style over (as parent and as the base's proxy): given the shared
+    // application style it would own that and bend every widget's metrics. It gets a base of
+    // its own, and the button owns it.
+    auto *wideMenu = new WideMenuProxyStyle(QStyleFactory::create(QApplication::style()->objectName()));
+    wideMenu->setParent(ui.buttonSave);
+    ui.buttonSave->setStyle(wideMenu);
 
     for (QWidget *widget : {static_cast<QWidget *>(ui.cropTitle), static_cast<QWidget *>(ui.crop),
                             static_cast<QWidget *>(ui.cropClear), static_cast<QWidget *>(ui.cropLine)})
