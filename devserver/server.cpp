@@ -419,7 +419,8 @@ void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request 
         return;
     }
     QPointer<ServerSession> guard(session);
-    QTimer::singleShot(delayMs, this, [this, guard, request, user, cause] {
+    // A coarse timer may fire a little early; the delay is a floor.
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, guard, request, user, cause] {
         if (guard)
             finishLogin(guard, request, user, cause);
     });

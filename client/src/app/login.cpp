@@ -4,6 +4,7 @@
 #include "client/src/app/cardmonitor.h"
 #include "client/src/app/directorylookup.h"
 #include "client/src/app/maintainerdialog.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/kit/notifier.h"
@@ -35,6 +36,7 @@
 static void initLoginResources()
 {
     Q_INIT_RESOURCE(login);
+    initKitResources();
     Q_INIT_RESOURCE(translations);
 }
 

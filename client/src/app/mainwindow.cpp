@@ -4,6 +4,7 @@
 #include "client/src/app/linkstatebar.h"
 #include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindowrules.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
 #include "client/src/app/remotesupport.h"
 #include "client/src/app/supportmessage.h"
@@ -92,6 +93,7 @@ bool handledHere(int code)
 static void initMainWindowResources()
 {
     Q_INIT_RESOURCE(mainwindow);
+    initKitResources();
 }
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)

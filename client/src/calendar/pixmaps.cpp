@@ -1,10 +1,12 @@
 #include "client/src/calendar/pixmaps.h"
+#include "client/src/kit/kitresources.h"
 
 #include <QDebug>
 
 static void initCalendarResources()
 {
     Q_INIT_RESOURCE(calendar);
+    initKitResources();
 }
 
 Pixmaps::Pixmaps() : m_pictures(PictureCount)

@@ -1,5 +1,7 @@
 #include "client/src/chart/endowidget.h"
 
+#include "client/src/kit/kitresources.h"
+
 #include "client/src/chart/endomodel.h"
 #include "client/src/chart/endoscene.h"
 #include "client/src/kit/questions.h"
@@ -12,6 +14,7 @@
 
 EndoWidget::EndoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::EndoWidget)
 {
+    initKitResources();
     ui->setupUi(this);
 
     m_model = new EndoModel(ui->endoTable);

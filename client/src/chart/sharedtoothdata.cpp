@@ -1,4 +1,5 @@
 #include "client/src/chart/sharedtoothdata.h"
+#include "client/src/kit/kitresources.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ void initChartResources()
 {
     static const bool done = [] {
         Q_INIT_RESOURCE(chart);
+        initKitResources();
         return true;
     }();
     Q_UNUSED(done)

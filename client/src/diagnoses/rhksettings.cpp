@@ -1,11 +1,13 @@
 #include "client/src/diagnoses/rhksettings.h"
 
 #include "client/src/diagnoses/rhkmodel.h"
+#include "client/src/kit/kitresources.h"
 #include "ui_rhksettings.h"
 
 static void initDiagnosesResources()
 {
     Q_INIT_RESOURCE(diagnoses);
+    initKitResources();
 }
 
 RhkSettings::RhkSettings(QWidget *parent) : QWidget(parent) {}

@@ -1,5 +1,6 @@
 #include "client/src/medicalrecord/errordialog.h"
 
+#include "client/src/kit/kitresources.h"
 #include "ui_errordialog.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 void initMedicalRecordResources()
 {
     Q_INIT_RESOURCE(medicalrecord);
+    initKitResources();
 }
 
 namespace Zuvelo {

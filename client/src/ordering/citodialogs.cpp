@@ -1,4 +1,5 @@
 #include "client/src/ordering/citodialogs.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
 #include "ui_citobasketconfirmdialog.h"
 #include "ui_citobasketmessagesdialog.h"
@@ -39,6 +40,7 @@ CitoBasketMessagesDialog::CitoBasketMessagesDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::CitoBasketMessagesDialog), m_model(new QStandardItemModel(0, 3, this))
 {
     Q_INIT_RESOURCE(ordering);
+    initKitResources();
     ui->setupUi(this);
     m_model->setHorizontalHeaderLabels({QString(), tr("Toode"), tr("Info")});
     ui->table->setModel(m_model);

@@ -1,4 +1,5 @@
 #include "client/src/ordering/citoorderdetailswidget.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/toastwidget.h"
 #include "client/src/ordering/citocontext.h"
@@ -27,6 +28,7 @@ QString sumText(float sum)
 CitoOrderDetailsWidget::CitoOrderDetailsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::CitoOrderDetails)
 {
     Q_INIT_RESOURCE(ordering);
+    initKitResources();
     ui->setupUi(this);
     ui->info->hide();
 }

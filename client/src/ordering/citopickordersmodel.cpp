@@ -1,5 +1,6 @@
 #include "client/src/ordering/citopickordersmodel.h"
 #include "client/src/kit/badge.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citocontext.h"
 #include "data/stream/requesttype.h"
@@ -11,6 +12,7 @@ static void initBadgeIcons()
 {
     // The area libraries are static: their icons load only once asked for.
     Q_INIT_RESOURCE(idcard);
+    initKitResources();
     Q_INIT_RESOURCE(ordering);
 }
 

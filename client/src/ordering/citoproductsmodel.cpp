@@ -1,5 +1,6 @@
 #include "client/src/ordering/citoproductsmodel.h"
 #include "client/src/kit/badge.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
 #include "client/src/ordering/citobasketitemsmodel.h"
 #include "client/src/ordering/citocontext.h"
@@ -30,6 +31,7 @@ CitoProductsModel::CitoProductsModel(CitoContext *context, QObject *parent)
     : QAbstractItemModel(parent), m_context(context), m_root(new Item)
 {
     Q_INIT_RESOURCE(ordering);
+    initKitResources();
     connect(context, &CitoContext::resetRequested, this, &CitoProductsModel::clear);
 }
 

@@ -1,5 +1,6 @@
 #include "client/src/ordering/materialsorderproductstabwidget.h"
 #include "client/src/kit/badgesviewdelegate.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
 #include "client/src/ordering/citocontext.h"
 #include "client/src/ordering/citoproductgroupsmodel.h"
@@ -13,6 +14,7 @@ MaterialsOrderProductsTabWidget::MaterialsOrderProductsTabWidget(CitoContext *co
     : QWidget(parent), ui(new Ui::MaterialsOrderProductsTab), m_context(context)
 {
     Q_INIT_RESOURCE(ordering);
+    initKitResources();
     ui->setupUi(this);
     m_groupsModel = new CitoOrderProductGroupsModel(context, this);
     m_productsModel = new CitoOrderProductsModel(context, this);

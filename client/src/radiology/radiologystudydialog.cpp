@@ -1,5 +1,6 @@
 #include "client/src/radiology/radiologystudydialog.h"
 
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
@@ -19,6 +20,7 @@
 static void initRadiologyResources()
 {
     Q_INIT_RESOURCE(radiology);
+    initKitResources();
 }
 
 namespace Zuvelo {
