@@ -99,11 +99,22 @@ void line(const char *what, double ms, const char *baseline, double baseMs)
     std::printf("ratio %.2f\n", ms / baseMs);
 }
 
+// The offscreen platform complains at every popup it shows; the timings stay readable without.
+QtMessageHandler defaultHandler = nullptr;
+
+void quietPopups(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    defaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietPopups);
     QApplication app(argc, argv);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(QStringLiteral(":memory:"));
