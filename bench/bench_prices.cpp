@@ -1,7 +1,8 @@
 // Price look-ups and editors over large cached price lists, each beside a bare baseline in the
 // same run: a code's price over 20,000 codes x 5 clinics x 2 masters beside one bare prepared
 // SELECT per look-up; the price-list tree of 5,000 codes x 5 clinics beside one SELECT of their
-// rows; a keystroke in the code completer over 10,000 rows beside a bare QSortFilterProxyModel.
+// rows; a key typed into a code cell until its filtered popup shows, over 10,000 completer rows,
+// beside the same list filtered by a bare QSortFilterProxyModel into a popup view.
 
 #include "bench/benchtiming.h"
 #include "client/src/bills/pricelistmodel.h"
@@ -11,6 +12,10 @@
 #include "client/src/cache/pricelistmodels.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
 #include <QDate>
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
@@ -94,11 +99,22 @@ void line(const char *what, double ms, const char *baseline, double baseMs)
     std::printf("ratio %.2f\n", ms / baseMs);
 }
 
+// The offscreen platform complains at every popup it shows; the timings stay readable without.
+QtMessageHandler defaultHandler = nullptr;
+
+void quietPopups(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    defaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietPopups);
     QApplication app(argc, argv);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(QStringLiteral(":memory:"));
@@ -149,23 +165,87 @@ int main(int argc, char **argv)
     exec(QStringLiteral("DELETE FROM PriceListClinic WHERE masterId = 1"));
     Model holder;
     PriceListCompleter completer(2, false, false);
+    QLineEdit edit;
+    edit.setCompleter(&completer);
+    edit.show();
+
+    // The baseline: the same list filtered by a bare proxy into the same kind of popup, on every
+    // edit of its own line.
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(completer.model());
     proxy.setFilterKeyColumn(2);
     proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    const QStringList keys{QStringLiteral("t"), QStringLiteral("te"), QStringLiteral("teenus 12"), QStringLiteral("12")};
-    int round = 0;
-    const auto keystroke = Bench::medianInTurns(
-        41,
-        [&] {
-            completer.setCompletionPrefix(keys.at(round % keys.size()));
-            completer.completionCount();
-        },
-        [&] {
-            proxy.setFilterFixedString(keys.at(round++ % keys.size()));
-            proxy.rowCount();
-        });
+    QTreeView bareView;
+    bareView.setWindowFlags(Qt::Popup);
+    bareView.setRootIsDecorated(false);
+    bareView.header()->hide();
+    bareView.setFixedHeight(200);
+    bareView.setModel(&proxy);
+    for (int hidden : {3, 4, 5, 6, 8})
+        bareView.setColumnHidden(hidden, true);
+    QLineEdit bareEdit;
+    QObject::connect(&bareEdit, &QLineEdit::textEdited, &bareView, [&](const QString &text) {
+        proxy.setFilterFixedString(text);
+        if (proxy.rowCount() == 0) {
+            bareView.hide();
+            return;
+        }
+        bareView.move(bareEdit.mapToGlobal(QPoint(0, bareEdit.height())));
+        bareView.resize(400, 200);
+        bareView.show();
+    });
+    bareEdit.show();
+
+    // What the cell holds and the key typed next: matches everywhere, in a few hundred rows, in a
+    // handful, in one near the end, and nowhere (the whole list read to find none).
+    const QList<QPair<QString, QChar>> keys{{QString(), QLatin1Char('t')},
+                                           {QStringLiteral("numbe"), QLatin1Char('r')},
+                                           {QStringLiteral("number 12"), QLatin1Char('3')},
+                                           {QStringLiteral("number 999"), QLatin1Char('9')},
+                                           {QStringLiteral("teenus"), QLatin1Char('x')}};
+    auto type = [](QLineEdit &line, QChar key) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(&line, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(&line, &release);
+        // Until the popup is laid out and painted.
+        QCoreApplication::processEvents();
+    };
     std::printf("completer rows: %d\n", completer.model()->rowCount());
-    line("keystroke in the code completer over 10,000 rows", keystroke.first, "bare QSortFilterProxyModel", keystroke.second);
+    double completerTotal = 0;
+    double bareTotal = 0;
+    for (const auto &key : keys) {
+        const QString typed = key.first + key.second;
+        auto prepare = [&] {
+            // Each key is typed afresh: no earlier result of the completer helps it (its engine,
+            // with its cache of earlier prefixes, is made again).
+            completer.popup()->hide();
+            bareView.hide();
+            completer.setCaseSensitivity(Qt::CaseSensitive);
+            completer.setCaseSensitivity(Qt::CaseInsensitive);
+            edit.setText(key.first);
+            bareEdit.setText(key.first);
+            proxy.setFilterFixedString(key.first);
+            QCoreApplication::processEvents();
+        };
+        const auto times = Bench::medianInTurns(
+            9, prepare, [&] { type(edit, key.second); }, [&] { type(bareEdit, key.second); });
+        // Both really filtered: the same matches, the popup shown when there are any.
+        prepare();
+        type(edit, key.second);
+        type(bareEdit, key.second);
+        const int matches = completer.completionCount();
+        std::printf("  \"%s\": %6.2f ms, bare %6.2f ms; %d matches (bare %d), popup %s (bare %s)\n", qPrintable(typed),
+                    times.first, times.second, matches, proxy.rowCount(),
+                    completer.popup()->isVisible() ? "shown" : "hidden", bareView.isVisible() ? "shown" : "hidden");
+        if (completer.completionPrefix() != typed || matches != proxy.rowCount()) {
+            std::printf("the completer did not filter \"%s\"\n", qPrintable(typed));
+            return 1;
+        }
+        completerTotal += times.first;
+        bareTotal += times.second;
+    }
+    line("typed key to the filtered popup, code completer over 10,000 rows", completerTotal,
+         "bare QSortFilterProxyModel into a popup view", bareTotal);
     return 0;
 }

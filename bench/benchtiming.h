@@ -47,4 +47,24 @@ inline QPair<double, double> medianInTurns(int runs, const std::function<void()>
     return qMakePair(median(a), median(b));
 }
 
+// As above, with `prepare` run untimed before each piece of work and each baseline, for work
+// whose state (a cache, an open popup) must not carry over from one run to the next.
+inline QPair<double, double> medianInTurns(int runs, const std::function<void()> &prepare,
+                                           const std::function<void()> &work, const std::function<void()> &baseline)
+{
+    QList<double> a, b;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        a << timer.nsecsElapsed() / 1e6;
+        prepare();
+        timer.restart();
+        baseline();
+        b << timer.nsecsElapsed() / 1e6;
+    }
+    return qMakePair(median(a), median(b));
+}
+
 } // namespace Bench

@@ -189,6 +189,9 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(5000));
         delete worker;
+        // Nothing was written on the worker: the connection belongs to this thread, and the rooms
+        // wait in its event queue until it runs again.
+        QVERIFY(CreateTables::calendarRoom(5, 2, QDate(2025, 3, 5)).text().isEmpty());
         QTRY_COMPARE(CreateTables::calendarRoom(5, 2, QDate(2025, 3, 5)).text(), QStringLiteral("50"));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CalendarRooms")).toInt(), 1);
     }

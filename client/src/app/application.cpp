@@ -898,6 +898,8 @@ QObject *Application::loginWindow()
 
 void Application::saveCalendarRoom(const Data::CalendarRoom &room)
 {
+    // Called on the link's thread: the cache queues the write to the thread that owns its
+    // connection (the only thread Qt lets use it), in the order pushed.
     CreateTables::saveCalendarRoom(room);
 }
 
