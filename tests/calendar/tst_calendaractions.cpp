@@ -25,6 +25,7 @@
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -206,6 +207,28 @@ void onNextModal(const std::function<void(QWidget *)> &inspect)
         QMetaObject::invokeMethod(modal, "reject");
     });
     timer->start();
+}
+
+// The notes of a day in the cache table that the server's note pushes fill.
+Data::WorkScheduleTimeSlotNoteList cachedNotes(const QDate &date)
+{
+    Data::WorkScheduleTimeSlotNoteList notes;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT id, userId, clinicId, slotStartTime, slotEndTime, note FROM timeslotnotes WHERE slotDate=?"));
+    query.addBindValue(date);
+    query.exec();
+    while (query.next()) {
+        Data::WorkScheduleTimeSlotNote note;
+        note.setId(query.value(0).toUInt());
+        note.setUserId(quint16(query.value(1).toUInt()));
+        note.setClinicId(quint16(query.value(2).toUInt()));
+        note.setSlotDate(date);
+        note.setSlotStartTime(QTime::fromString(query.value(3).toString().left(5), QStringLiteral("hh:mm")));
+        note.setSlotEndTime(QTime::fromString(query.value(4).toString().left(5), QStringLiteral("hh:mm")));
+        note.setNote(query.value(5).toString());
+        notes.append(note);
+    }
+    return notes;
 }
 
 QByteArray be32(quint32 v)
@@ -627,6 +650,89 @@ private slots:
         desk.clickAt(QTime(11, 0), 0);
         QVERIFY(LinkFixture::waitFor([&] { return desk.stored(id).appLength() == 4; }));
         QCOMPARE(desk.pushedVisits().last().action(), 3);
+    }
+
+    void aNoteResizedReachesBothWorkstations()
+    {
+        // The grid reads its notes from the cache table that the server's pushes fill.
+        CalendarSchedules schedules;
+        schedules.slotNotes = [](const QStringList &, const QDate &date) { return cachedNotes(date); };
+        CalendarSchedules::install(schedules);
+        Desk desk;
+        desk.load(desk.store(visit(5, Day, QTime(12, 15), 1)));
+
+        FakeHost otherHost;
+        otherHost.settings = desk.link.host.settings;
+        otherHost.serverValues = desk.link.host.serverValues;
+        Socket *mine = Socket::instance();
+        auto other = std::make_unique<Socket>(&otherHost);
+        Socket::makeInstance(mine);
+        other->start();
+        QVERIFY(LinkFixture::waitFor([&] { return other->linkState() == Socket::Connected; }));
+        other->loginWithPassword(QStringLiteral("mari"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other->isAuthorized(); }));
+        Data::WorkScheduleTimeSlotNoteList otherSees;
+        QObject::connect(other.get(), &Socket::receivedTimeSlotList, [&otherSees](const Data::Response &push) {
+            if (push.type() == Data::WorkScheduleTimeSlotsNotesListType)
+                otherSees = push.data().value<Data::WorkScheduleTimeSlotNoteList>();
+        });
+
+        // A half-hour note of doctor 2, stored by the server.
+        Data::WorkScheduleTimeSlotNote note;
+        note.setUserId(2);
+        note.setClinicId(2);
+        note.setSlotDate(Day);
+        note.setSlotStartTime(QTime(11, 0));
+        note.setSlotEndTime(QTime(11, 30));
+        note.setNote(QStringLiteral("Helista tagasi"));
+        Data::Request add(Data::WorkScheduleTimeSlotsNotesListType, QString());
+        add.setAction(8);
+        add.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::WorkScheduleTimeSlotNoteList{note}));
+        const Data::Response added = desk.link.socket->wait(add, 3000);
+        QCOMPARE(added.status(), Data::StatusSuccess);
+        const quint32 id = added.data().value<Data::WorkScheduleTimeSlotNoteList>().value(0).id();
+        QVERIFY(id != 0);
+        const int head = desk.cell(QTime(11, 0)).row();
+        QVERIFY(LinkFixture::waitFor([&] { return quint32(desk.grid()->slotNoteAt(desk.cell(QTime(11, 0))).id()) == id; }));
+        QCOMPARE(desk.calendar->rowSpan(head, 0), 2);
+
+        // The note's menu offers its length; Esc gives the note its rows back and sends nothing.
+        const auto chooseLength = [&] {
+            desk.calendar->setCurrentIndex(QModelIndex());
+            std::unique_ptr<QMenu> menu(desk.calendar->contextMenuFor(desk.cell(QTime(11, 0))));
+            QAction *length = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == QStringLiteral("Muuda pikkust"))
+                    length = action;
+            }
+            QVERIFY(length && length->isEnabled());
+            length->trigger();
+            QCOMPARE(desk.calendar->pendingAction(), 4);
+        };
+        chooseLength();
+        QCOMPARE(desk.calendar->rowSpan(head, 0), 1);
+        const int requestsBefore = desk.link.server->requests(Data::WorkScheduleTimeSlotsNotesListType).size();
+        QTest::keyClick(desk.calendar.get(), Qt::Key_Escape);
+        QCOMPARE(desk.calendar->pendingAction(), 0);
+        QCOMPARE(desk.calendar->rowSpan(head, 0), 2);
+
+        // A click below the visit at 12:15 ends the note above it: the server stores the note under
+        // its id and both workstations get it.
+        chooseLength();
+        desk.clickAt(QTime(13, 0), 0);
+        const QList<Data::Request> sent = desk.link.server->requests(Data::WorkScheduleTimeSlotsNotesListType);
+        QCOMPARE(sent.size(), requestsBefore + 1);
+        QCOMPARE(sent.last().action(), 6);
+        const Data::WorkScheduleTimeSlotNote resized = sent.last().parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotNoteList>().value(0);
+        QCOMPARE(resized.parameters().value(QStringLiteral("parent")), QString::number(id));
+        QCOMPARE(resized.slotStartTime(), QTime(11, 0));
+        QCOMPARE(resized.slotEndTime(), QTime(12, 15));
+        QVERIFY(LinkFixture::waitFor([&] { return otherSees.size() == 1 && otherSees.first().slotEndTime() == QTime(12, 15); }));
+        QCOMPARE(otherSees.first().id(), id);
+        QCOMPARE(otherSees.first().note(), QStringLiteral("Helista tagasi"));
+        QVERIFY(LinkFixture::waitFor([&] { return desk.calendar->rowSpan(head, 0) == 5; }));
+        QCOMPARE(desk.grid()->slotNoteAt(desk.cell(QTime(11, 0))).slotEndTime(), QTime(12, 15));
+        other.reset();
     }
 
     // ---- status ----

@@ -220,12 +220,10 @@ void Calendar::restoreSpans()
         if (rows > 1 && it.key().isValid())
             setSpanIfChanged(it.key().row(), it.key().column(), rows, 1);
     }
-    const int interval = calendarInterval();
     const QHash<QModelIndex, Data::WorkScheduleTimeSlotNote> notes = m_model->slotNotes();
     for (auto it = notes.constBegin(); it != notes.constEnd(); ++it) {
         const Data::WorkScheduleTimeSlotNote &note = it.value();
-        const int units = note.slotStartTime().secsTo(note.slotEndTime()) / 60 / interval;
-        const int rows = calendarRowsForUnits(units, m_model->slotRatio());
+        const int rows = noteRowCount(note);
         // A note a reload stored in its start cell only; the rows below repeat it after an edit.
         if (rows > 1 && it.key().isValid() && m_model->slotNoteAt(m_model->index(it.key().row() - 1, it.key().column())).id() != note.id())
             setSpanIfChanged(it.key().row(), it.key().column(), rows, 1);
@@ -371,8 +369,12 @@ void Calendar::cancelPendingAction()
     m_sourceIndex = QModelIndex();
     if (m_resizeIndex.isValid()) {
         const Data::Appoint resized = m_model->appointAt(m_resizeIndex, false, QDate(), 0);
+        const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(m_resizeIndex);
         if (resized.appId() != 0)
             setSpanIfChanged(m_resizeIndex.row(), m_resizeIndex.column(), m_model->rowsOf(resized), 1);
+        else if (note.id() != 0 && noteRowCount(note) > 1
+                 && m_model->slotNoteAt(m_model->index(m_resizeIndex.row() + 1, m_resizeIndex.column())).id() != note.id())
+            setSpanIfChanged(m_resizeIndex.row(), m_resizeIndex.column(), noteRowCount(note), 1);
         m_resizeIndex = QModelIndex();
     }
     m_hintLabel->hide();
@@ -631,6 +633,8 @@ QMenu *Calendar::contextMenuFor(const QModelIndex &cell)
                     &Calendar::cutTimeSlotNote);
             connect(menu->addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopee&ri")), &QAction::triggered, this,
                     &Calendar::copyTimeSlotNote);
+            connect(menu->addAction(QIcon(QStringLiteral(":/images/images/resize_16x16.png")), tr("Muuda pikkust")), &QAction::triggered,
+                    this, &Calendar::resizeTimeSlotNote);
         }
         connect(menu->addAction(tr("&Näita ajalugu")), &QAction::triggered, this, &Calendar::showSlotHistory);
         return menu;

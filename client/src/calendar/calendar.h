@@ -217,6 +217,12 @@ private:
     void restorePointer();
     // The resize's end chosen by a click in the visit's column.
     void finishResize(const QModelIndex &index);
+    void startResize(const QModelIndex &cell);
+    // The grid rows a slot note covers.
+    int noteRowCount(const Data::WorkScheduleTimeSlotNote &note) const;
+    // Sends the note to the server: a change of the stored note (`change`, under its own id,
+    // `oldDoctor` its doctor before) or a new copy; a refusal is told to the user.
+    void saveSlotNote(Data::WorkScheduleTimeSlotNote note, bool change, quint16 oldDoctor);
     // Saves a visit's new status past the relay (shown here, then pushed).
     void pushVisit(Data::Appoint appoint, int status, int action);
     bool activate(Data::Appoint &appoint);

@@ -256,9 +256,17 @@ void Calendar::pasteTimeSlotNote()
     note.setClinicId(quint16(Socket::clinic().id()));
     if (!note.slotDate().isValid())
         return;
+    const bool move = m_pendingAction == 2;
+    m_clipNote = Data::WorkScheduleTimeSlotNote();
+    m_clipAppoint = Data::Appoint();
+    saveSlotNote(note, move, oldDoctor);
+}
+
+void Calendar::saveSlotNote(Data::WorkScheduleTimeSlotNote note, bool change, quint16 oldDoctor)
+{
     Data::Request request(Data::WorkScheduleTimeSlotsNotesListType, QString());
     Data::StringMap parameters = note.parameters();
-    if (m_pendingAction == 2) {
+    if (change) {
         request.setAction(6);
         parameters.remove(QStringLiteral("copyFrom"));
         parameters.insert(QStringLiteral("parent"), QString::number(note.id()));
@@ -273,8 +281,6 @@ void Calendar::pasteTimeSlotNote()
     list.append(note);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
     request.generateHash();
-    m_clipNote = Data::WorkScheduleTimeSlotNote();
-    m_clipAppoint = Data::Appoint();
     Socket *link = Socket::instance();
     // The grid shows the note when the server pushes the doctor's notes; a refusal says so here.
     if (!link || link->wait(request, 10000).status() != Data::StatusSuccess)
@@ -330,6 +336,29 @@ void Calendar::resizeApp()
     const Data::Appoint appoint = visitAt(cell);
     if (appoint.appId() != 0 && m_model->indexOf(appoint).isValid())
         cell = m_model->indexOf(appoint);
+    startResize(cell);
+}
+
+void Calendar::resizeTimeSlotNote()
+{
+    QModelIndex cell = commandCell();
+    if (!cell.isValid())
+        return;
+    // A note edited here repeats in each of its rows: its length counts from its first row.
+    const quint32 id = m_model->slotNoteAt(cell).id();
+    while (id != 0 && cell.row() > 0 && m_model->slotNoteAt(m_model->index(cell.row() - 1, cell.column())).id() == id)
+        cell = m_model->index(cell.row() - 1, cell.column());
+    startResize(cell);
+}
+
+int Calendar::noteRowCount(const Data::WorkScheduleTimeSlotNote &note) const
+{
+    const int units = note.slotStartTime().secsTo(note.slotEndTime()) / 60 / calendarInterval();
+    return calendarRowsForUnits(units, m_model->slotRatio());
+}
+
+void Calendar::startResize(const QModelIndex &cell)
+{
     m_resizeIndex = cell;
     setPointer(viewport(), QStringLiteral(":/images/images/resize_16x16.png"));
     emit setVisitCursor(tr("Katkesta muutmine"));
@@ -339,24 +368,34 @@ void Calendar::resizeApp()
     showActionHint(QString());
 }
 
-void Calendar::resizeTimeSlotNote()
-{
-    resizeApp();
-}
-
 void Calendar::finishResize(const QModelIndex &index)
 {
     Data::Appoint appoint = m_model->appointAt(m_resizeIndex, false, today(), 0);
-    if (appoint.appId() == 0 || !index.isValid() || index.column() != m_resizeIndex.column() || index.row() < m_resizeIndex.row())
+    const Data::WorkScheduleTimeSlotNote note = appoint.appId() == 0 ? m_model->slotNoteAt(m_resizeIndex) : Data::WorkScheduleTimeSlotNote();
+    if ((appoint.appId() == 0 && note.id() == 0) || !index.isValid() || index.column() != m_resizeIndex.column()
+        || index.row() < m_resizeIndex.row())
         return;
     int last = index.row();
     for (int row = m_resizeIndex.row() + 1; row <= index.row(); ++row) {
         const QModelIndex cell = m_model->index(row, index.column());
         const Data::Appoint other = visitAt(cell);
-        if ((other.appId() != 0 && other.appId() != appoint.appId()) || m_model->slotNoteAt(cell).id() != 0) {
+        const quint32 otherNote = m_model->slotNoteAt(cell).id();
+        if ((other.appId() != 0 && other.appId() != appoint.appId()) || (otherNote != 0 && otherNote != note.id())) {
             last = row - 1;
             break;
         }
+    }
+    if (note.id() != 0) {
+        // The note lasts to the end of the chosen row; the grid shows it when the server pushes
+        // the doctor's notes.
+        const QTime end = m_model->rowTime(last).addSecs(calendarVisibleInterval() * 60);
+        // An end past midnight would wrap before the start.
+        if (!m_model->rowTime(last).isValid() || end <= note.slotStartTime() || end == note.slotEndTime())
+            return;
+        Data::WorkScheduleTimeSlotNote resized = note;
+        resized.setSlotEndTime(end);
+        saveSlotNote(resized, true, note.userId());
+        return;
     }
     appoint.setAppLength(quint8(qBound(1, calendarUnitsForRows(m_resizeIndex.row(), last, m_model->slotRatio()), 255)));
     appoint.setAction(3);
