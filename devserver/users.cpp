@@ -448,11 +448,15 @@ void installUsers(DevServer &server)
         save(self, session, request, writer);
     });
 
-    // A doctor's coming visits, asked before the doctor is deleted.
-    server.setHandler(Data::ClientAppointListType, [self](ServerSession *session, const Data::Request &request) {
+    // A doctor's coming visits, asked before the doctor is deleted; the other questions of 25 (a
+    // visit by id, a patient's visits) stay with the handler installed before.
+    const DevServer::Handler earlierVisits = server.handler(Data::ClientAppointListType);
+    server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session, const Data::Request &request) {
+        const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
+        if (!doctor.isValid() && earlierVisits)
+            return earlierVisits(session, request);
         if (!writesUsers(self->store()->user(session->user().id())))
             return refuse(self, session, request, QStringLiteral("visit list"));
-        const QVariant doctor = request.parameter(QStringLiteral("doctorId"));
         if (!doctor.isValid())
             return refuse(self, session, request, QStringLiteral("visit list without a doctor"));
         const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();

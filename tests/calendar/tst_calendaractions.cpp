@@ -12,22 +12,27 @@
 #include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patientvisits.h"
 #include "data/records/toothvisit.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/schedules.h"
+#include "devserver/users.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QDragEnterEvent>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QtEndian>
@@ -1366,6 +1371,72 @@ private slots:
         QCOMPARE(card.rowCount(), 4);
         QCOMPARE(card.appoint(card.index(0, 0)).appComment(), QStringLiteral("tõstetud"));
         QCOMPARE(card.data(card.index(0, 1)).toString(), Day.addDays(5).toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    void thePatientCardListsTheVisitsTheServerKeeps()
+    {
+        Desk desk;
+        // The stand-in as it runs: the users' handlers installed over the visit details.
+        desk.link.server->run([](DevServer &server, Store &) { installUsers(server); });
+        Data::Patient patient;
+        patient.setCommonId(5);
+        patient.setFirstName(QStringLiteral("Liis"));
+        patient.setLastName(QStringLiteral("Kask"));
+        const quint32 past = desk.store(visit(5, Day.addDays(-7), QTime(10, 0), 1, 2, 2));
+        const quint32 coming = desk.store(visit(5, Day.addDays(7), QTime(9, 30), 2, 5, 1));
+        const quint32 waiting = desk.store(visit(5, QDate(), QTime(), 2, 0, 10));
+        const quint32 otherPatients = desk.store(visit(6, Day, QTime(9, 0), 1));
+        // A row of an earlier load that the server no longer keeps.
+        Data::Appoint gone = visit(5, Day, QTime(8, 0), 1);
+        gone.setAppId(990001);
+        PatientAppointModel::fill({gone});
+
+        {
+            PatientDialog bare;
+            QVERIFY(!bare.findChild<QGroupBox *>(QStringLiteral("visitsGroup")));
+        }
+        PatientVisits::install(PatientAppointModel::patientCardVisits());
+        PatientDialog card;
+        auto *group = card.findChild<QGroupBox *>(QStringLiteral("visitsGroup"));
+        QVERIFY(group);
+        QVERIFY(group->isHidden()); // a new patient has no visits
+        card.setPatient(patient, false, true);
+        QVERIFY(!group->isHidden());
+        auto *view = card.findChild<QTableView *>(QStringLiteral("visitsView"));
+        QAbstractItemModel *model = view->model();
+        QVERIFY(LinkFixture::waitFor([&] { return model->rowCount() == 3; }));
+        const Data::Request asked = desk.link.server->requests(Data::ClientAppointListType).last();
+        QCOMPARE(asked.parameter(QStringLiteral("id")).toUInt(), 5u);
+        const auto id = [model](int row) { return model->index(row, PatientAppointModel::Id).data().toUInt(); };
+        QCOMPARE((QList<quint32>{id(0), id(1), id(2)}), (QList<quint32>{coming, past, waiting})); // newest first
+        QVERIFY(id(0) != otherPatients);
+        QCOMPARE(model->index(0, PatientAppointModel::Date).data().toString(), Day.addDays(7).toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(model->index(0, PatientAppointModel::Time).data().toString(), QStringLiteral("09:30"));
+        const auto badges = [model](int row) { return model->index(row, PatientAppointModel::Date).data(Badge::BadgeListRole).value<BadgeList>(); };
+        QVERIFY(badges(0).isEmpty());
+        QCOMPARE(badges(2).size(), 1);
+        QCOMPARE(badges(2).first().text(), QStringLiteral("Ootel"));
+        QVERIFY(view->isColumnHidden(PatientAppointModel::Id));
+        QVERIFY(view->isColumnHidden(PatientAppointModel::Client));
+        QVERIFY(!view->isColumnHidden(PatientAppointModel::Doctor));
+
+        card.resize(900, 760);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QImage shot = view->viewport()->grab().toImage();
+        // The booked visit's row carries its status colour.
+        const QColor booked = Calendar::appStatusColor(1);
+        QVERIFY(booked.isValid());
+        const QRect first = view->visualRect(model->index(0, PatientAppointModel::Time));
+        QCOMPARE(shot.pixelColor(first.center() + QPoint(first.width() / 3, 0)).rgb(), booked.rgb());
+        // A status the table gives no colour (10 here) leaves the row light, not black.
+        const QRect third = view->visualRect(model->index(2, PatientAppointModel::Time));
+        QVERIFY(qGray(shot.pixel(third.center())) > 200);
+        // The date stays readable beside its badge.
+        QVERIFY(view->columnWidth(PatientAppointModel::Date) > view->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")));
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+            card.grab().save(QStringLiteral("%1/patientcard-visits.png").arg(qEnvironmentVariable("ZUVELO_SHOTS")));
+        PatientVisits::install({});
     }
 
     // ---- how it looks ----

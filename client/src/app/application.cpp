@@ -12,6 +12,7 @@
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/calendar/appointhooks.h"
+#include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
@@ -319,6 +320,7 @@ bool Application::initialize()
     registerBadgeTypes();
     initKitResources();
     installPatientInsurance();
+    PatientVisits::install(PatientAppointModel::patientCardVisits());
     installSchedules();
     Reservations::install();
     BillHooks billHooks;

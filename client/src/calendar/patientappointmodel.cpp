@@ -4,7 +4,9 @@
 #include "client/src/cache/model.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/kit/badge.h"
+#include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/stream/requesttype.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,8 +53,10 @@ void PatientAppointModel::fill(const Data::AppointList &list)
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO appointList VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (const Data::Appoint &appoint : list) {
         query.addBindValue(appoint.appId());
-        query.addBindValue(appoint.appDate().toString(Qt::ISODate));
-        query.addBindValue(appoint.appStart().toString(QStringLiteral("hh:mm")));
+        // A waiting visit may have no date or time yet: stored as empty texts, since these
+        // columns take no NULL and the visit would be lost.
+        query.addBindValue(QString(QLatin1String("")) + appoint.appDate().toString(Qt::ISODate));
+        query.addBindValue(QString(QLatin1String("")) + appoint.appStart().toString(QStringLiteral("hh:mm")));
         query.addBindValue(QString::number(appoint.appDoc()));
         query.addBindValue(int(appoint.appClinicId()));
         query.addBindValue(uint(appoint.patientId()));
@@ -66,10 +70,49 @@ void PatientAppointModel::fill(const Data::AppointList &list)
         query.addBindValue(int(appoint.changedBy()));
         query.addBindValue(appoint.createdDate().isValid() ? QVariant(appoint.createdDate().toSecsSinceEpoch()) : QVariant());
         query.addBindValue(appoint.changedDate().isValid() ? QVariant(appoint.changedDate().toSecsSinceEpoch()) : QVariant());
-        query.addBindValue(appoint.appDate().toString(QStringLiteral("yyyyMMdd")) + appoint.appStart().toString(QStringLiteral("hh:mm")));
+        query.addBindValue(QString(QLatin1String("")) + appoint.appDate().toString(QStringLiteral("yyyyMMdd"))
+                           + appoint.appStart().toString(QStringLiteral("hh:mm")));
         query.exec();
     }
     database.commit();
+}
+
+PatientVisits PatientAppointModel::patientCardVisits()
+{
+    PatientVisits visits;
+    visits.makeModel = [](QObject *parent) -> QAbstractItemModel * {
+        auto *model = new PatientAppointModel(parent, Qt::DescendingOrder, true);
+        model->setPreferDeleted(Socket::value("Patient/preferDeleted", Data::FirmLevel, false).toBool());
+        return model;
+    };
+    visits.show = [](QAbstractItemModel *model, const Data::Patient &patient) {
+        if (auto *visitModel = qobject_cast<PatientAppointModel *>(model))
+            visitModel->loadFromServer(patient);
+    };
+    visits.columns = {Date, Time, Doctor, ClinicId, DReasonId};
+    return visits;
+}
+
+void PatientAppointModel::loadFromServer(const Data::Patient &patient)
+{
+    const int load = ++m_loads;
+    createTable();
+    QSqlQuery clear;
+    clear.prepare(QStringLiteral("DELETE FROM appointList WHERE client=?"));
+    clear.addBindValue(uint(patient.id()));
+    clear.exec();
+    setPatient(patient);
+    Socket *link = Socket::instance();
+    if (!link || patient.id() == 0)
+        return;
+    Data::Request request(Data::ClientAppointListType, QString());
+    request.setParameter(QStringLiteral("id"), uint(patient.id()));
+    link->send(request, 20000).then(this, [this, load, patient](const Data::Response &response) {
+        if (load != m_loads || response.status() != Data::StatusSuccess)
+            return;
+        fill(response.data().value<Data::AppointList>());
+        setPatient(patient);
+    });
 }
 
 void PatientAppointModel::setPatient(const Data::Patient &patient)
@@ -119,8 +162,12 @@ QVariant PatientAppointModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QSqlTableModel::data(index, role);
-    if (role == Qt::BackgroundRole)
-        return Calendar::appStatusColor(effectiveStatus(index.row()));
+    if (role == Qt::BackgroundRole) {
+        // A status without a colour leaves the row's background to the view (an invalid colour
+        // would be painted black).
+        const QColor colour = Calendar::appStatusColor(effectiveStatus(index.row()));
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     if (role == Badge::BadgeListRole) {
         if (index.column() != Date)
             return QSqlTableModel::data(index, role);

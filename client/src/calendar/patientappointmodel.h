@@ -5,6 +5,7 @@
 // comes again replaces its row) and select. Rows are coloured by status; waiting visits carry the
 // "Ootel" badge.
 
+#include "client/src/patients/patientvisits.h"
 #include "data/records/appoint.h"
 
 #include <QHash>
@@ -27,6 +28,13 @@ public:
     // Stores the visits (a visit already stored is replaced).
     static void fill(const Data::AppointList &list);
 
+    // The patient card's source of visits: its model (newest first, waiting visits included,
+    // deleted ones coloured as deleted when the firm prefers so) and its columns.
+    static PatientVisits patientCardVisits();
+    // Replaces the patient's rows with the visits the server keeps for the patient and shows
+    // them when the answer arrives; until then the patient shows no rows.
+    void loadFromServer(const Data::Patient &patient);
+
     void setPatient(const Data::Patient &patient);
     Data::Patient patient() const { return m_patient; }
     void setPreferDeleted(bool prefer) { m_preferDeleted = prefer; }
@@ -39,6 +47,8 @@ public:
 
 private:
     Data::Patient m_patient;
+    // Counts the loads: an answer to an earlier one is dropped.
+    int m_loads = 0;
     bool m_includeStatusZero;
     bool m_preferDeleted = false;
     // Names read once per select, not per painted cell.

@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
+#include "client/src/kit/badgesviewdelegate.h"
 #include "client/src/kit/inputgroup.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
@@ -15,14 +16,18 @@
 #include "client/src/patients/euinsurancegroup.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "client/src/patients/patientvisits.h"
 #include "client/src/patients/personalcode.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QTableView>
 
 namespace {
 
@@ -75,6 +80,38 @@ PatientDialog::PatientDialog(QWidget *parent)
         }
     }
     m_inputs = new InputGroup(this);
+
+    // The patient's visits, below the data, when the application gave the card their source.
+    const PatientVisits &visits = PatientVisits::installed();
+    if (visits.makeModel && visits.show) {
+        m_visitsGroup = new QGroupBox(tr("Visiidid"), this);
+        m_visitsGroup->setObjectName(QStringLiteral("visitsGroup"));
+        auto *visitsLayout = new QVBoxLayout(m_visitsGroup);
+        m_visitsView = new QTableView(m_visitsGroup);
+        m_visitsView->setObjectName(QStringLiteral("visitsView"));
+        m_visitsView->setModel(visits.makeModel(this));
+        m_visitsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_visitsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_visitsView->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_visitsView->verticalHeader()->hide();
+        m_visitsView->horizontalHeader()->setStretchLastSection(true);
+        m_visitsView->setMinimumHeight(140);
+        for (int column = 0; column < m_visitsView->model()->columnCount(); ++column)
+            m_visitsView->setColumnHidden(column, !visits.columns.contains(column));
+        if (!visits.columns.isEmpty())
+            m_visitsView->setItemDelegateForColumn(visits.columns.first(), new OnlyBadgesViewDelegate(m_visitsView));
+        connect(m_visitsView->model(), &QAbstractItemModel::modelReset, m_visitsView, [this, badges = visits.columns.value(0, -1)] {
+            m_visitsView->resizeColumnsToContents();
+            // The badge column keeps room for its text beside the badges.
+            if (badges >= 0) {
+                const int wanted = m_visitsView->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 40;
+                m_visitsView->setColumnWidth(badges, qMax(m_visitsView->columnWidth(badges), wanted));
+            }
+        });
+        visitsLayout->addWidget(m_visitsView);
+        ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->statusLabel), m_visitsGroup);
+        m_visitsGroup->hide();
+    }
 
     if (Model *model = Model::instance()) {
         ui->doctor->setModel(model->activeDoctorsComboModel());
@@ -146,6 +183,12 @@ void PatientDialog::setPatient(const Data::Patient &patient, bool edit, bool kee
             setStatus(tr("Kliendi andmeid ei õnnestunud serverist laadida"));
     }
     load(shown);
+    if (m_visitsGroup) {
+        // A new patient has no visits yet.
+        m_visitsGroup->setVisible(shown.id() != 0);
+        if (shown.id() != 0)
+            PatientVisits::installed().show(m_visitsView->model(), shown);
+    }
     if (shown.id() != 0) {
         m_lock->setId(uint(shown.id()));
         setReadOnly(true);

@@ -114,6 +114,8 @@ private:
     QList<QWidget *> m_invalid;
     QLabel *m_injuredLabel;
     QWidget *m_visitFee = nullptr;
+    class QGroupBox *m_visitsGroup = nullptr;
+    class QTableView *m_visitsView = nullptr;
     EuInsuranceGroup *m_euGroup;
     QPointer<QObject> m_injuredQuery;
     bool m_validated = false;
