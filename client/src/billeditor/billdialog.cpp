@@ -22,6 +22,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -70,6 +71,29 @@ QString userName(quint16 id)
     return id == 0 ? QString() : Model::doctor(id, true).displayName(false);
 }
 
+// The form's pages are built apart and then put under the window's style sheet, which tells every
+// widget of them that its style changed. A combo box answers that by building its pop-up list,
+// some thirty of them for a window where one or two are ever opened. A combo box without its
+// pop-up has nothing to restyle yet (the pop-up takes the style and its delegate when it is
+// built), so while the form is set up the message is kept from them.
+class DeferComboRestyle : public QObject
+{
+public:
+    DeferComboRestyle() { qApp->installEventFilter(this); }
+    ~DeferComboRestyle() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::StyleChange || !watched->isWidgetType() || !watched->inherits("QComboBox"))
+            return false;
+        for (QObject *child : watched->children()) {
+            if (child->inherits("QComboBoxPrivateContainer"))
+                return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 static void initBillEditorResources()
@@ -110,7 +134,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // Before the form: changing the flags of a window re-creates it, with every child polished
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    ui.setupUi(this);
+    {
+        DeferComboRestyle deferred;
+        ui.setupUi(this);
+    }
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     // Windows of other areas that are not there cannot be opened.
