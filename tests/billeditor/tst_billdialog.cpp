@@ -17,8 +17,11 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QStyleOption>
 
 namespace {
 
@@ -1152,6 +1155,39 @@ private slots:
     }
 
     // ---- looks ----
+
+    void choiceListsBuildTheirPopupWhenOpened()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        editor->resize(900, 900);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QComboBox *reason = editor->form().editBillCommentCombo2;
+        const auto hasPopup = [](QComboBox *box) {
+            for (QObject *child : box->children()) {
+                if (child->inherits("QComboBoxPrivateContainer"))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!hasPopup(reason));
+        QVERIFY(reason->count() > 1);
+        reason->showPopup();
+        QVERIFY(hasPopup(reason));
+        QAbstractItemView *list = reason->view();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), reason->count());
+        // The pop-up takes the delegate of the style the box has now, under the window's style sheet.
+        QStyleOptionComboBox option;
+        option.initFrom(reason);
+        const bool menuLike = reason->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, reason);
+        QCOMPARE(QByteArray(list->itemDelegate()->metaObject()->className()),
+                 menuLike ? QByteArray("QComboMenuDelegate") : QByteArray("QComboBoxDelegate"));
+        const QRect first = list->visualRect(list->model()->index(1, 0));
+        QVERIFY(first.height() > 0);
+        reason->hidePopup();
+    }
 
     void readOnlyFieldsAreGrey()
     {
