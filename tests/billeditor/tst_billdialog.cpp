@@ -1198,6 +1198,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         const QImage field = editor->form().patientFirst_2->grab().toImage();
         QCOMPARE(field.pixelColor(field.width() - 4, field.height() / 2).name(), QStringLiteral("#dbdbdb"));
+        // An editable field stays white; the read-only date field keeps its own look.
+        QLineEdit *discount = editor->form().patientDiscount;
+        QCOMPARE(discount->grab().toImage().pixelColor(discount->width() - 4, discount->height() / 2).name(),
+                 QStringLiteral("#ffffff"));
+        QVERIFY(editor->form().payDate->isReadOnly());
+        const QImage date = editor->form().payDate->grab().toImage();
+        QCOMPARE(date.pixelColor(date.width() / 3, date.height() / 2).name(), QStringLiteral("#ffffff"));
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
             editor->grab().save(qEnvironmentVariable("ZUVELO_SHOT"));
         // A stored bill's change log stands on white.

@@ -22,6 +22,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -137,6 +138,17 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     {
         DeferComboRestyle deferred;
         ui.setupUi(this);
+        // The form's style sheet styles only line edits, so it is given to them alone: on the
+        // window it would put every one of its hundreds of widgets under the style sheet's
+        // slower style, polished twice on opening.
+        const QString lineEdits = property("lineEditStyleSheet").toString();
+        // The edits inside date fields and choice lists are drawn as part of their owner, which
+        // no rule names.
+        for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+            QObject *owner = edit->parent();
+            if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
+                edit->setStyleSheet(lineEdits);
+        }
     }
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
