@@ -23,7 +23,6 @@
 #include "data/stream/requesttype.h"
 
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -72,29 +71,6 @@ QString userName(quint16 id)
     return id == 0 ? QString() : Model::doctor(id, true).displayName(false);
 }
 
-// The form's pages are built apart and then put under the window's style sheet, which tells every
-// widget of them that its style changed. A combo box answers that by building its pop-up list,
-// some thirty of them for a window where one or two are ever opened. A combo box without its
-// pop-up has nothing to restyle yet (the pop-up takes the style and its delegate when it is
-// built), so while the form is set up the message is kept from them.
-class DeferComboRestyle : public QObject
-{
-public:
-    DeferComboRestyle() { qApp->installEventFilter(this); }
-    ~DeferComboRestyle() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::StyleChange || !watched->isWidgetType() || !watched->inherits("QComboBox"))
-            return false;
-        for (QObject *child : watched->children()) {
-            if (child->inherits("QComboBoxPrivateContainer"))
-                return false;
-        }
-        return true;
-    }
-};
-
 } // namespace
 
 static void initBillEditorResources()
@@ -135,20 +111,16 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // Before the form: changing the flags of a window re-creates it, with every child polished
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    {
-        DeferComboRestyle deferred;
-        ui.setupUi(this);
-        // The form's style sheet styles only line edits, so it is given to them alone: on the
-        // window it would put every one of its hundreds of widgets under the style sheet's
-        // slower style, polished twice on opening.
-        const QString lineEdits = property("lineEditStyleSheet").toString();
-        // The edits inside date fields and choice lists are drawn as part of their owner, which
-        // no rule names.
-        for (QLineEdit *edit : findChildren<QLineEdit *>()) {
-            QObject *owner = edit->parent();
-            if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
-                edit->setStyleSheet(lineEdits);
-        }
+    ui.setupUi(this);
+    // The form's style sheet styles only line edits, so it is given to them alone: on the window
+    // it would put all its hundreds of widgets under the style sheet's slower style (and make
+    // every choice list build its pop-up when restyled). The edits inside date fields and choice
+    // lists are drawn as part of their owner, which no rule names.
+    const QString lineEdits = property("lineEditStyleSheet").toString();
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        QObject *owner = edit->parent();
+        if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
+            edit->setStyleSheet(lineEdits);
     }
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
