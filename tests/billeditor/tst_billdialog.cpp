@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QStyleOption>
 
 namespace {
@@ -942,13 +944,21 @@ private slots:
         EditorSetup s;
         BillHooks::BenefitLimits limits;
         BillHooks hooks;
-        hooks.benefitWidget = [&limits](QFrame *, const BillHooks::BenefitLimits &given) {
+        QPointer<QLineEdit> shown;
+        hooks.benefitWidget = [&limits, &shown](QFrame *frame, const BillHooks::BenefitLimits &given) {
             limits = given;
+            shown = new QLineEdit(QStringLiteral("150.00"), frame);
+            shown->setReadOnly(true);
+            shown->resize(80, 24);
             return BillHooks::BenefitPatient();
         };
         BillHooks::install(hooks);
         auto editor = s.open(visit(patientAged(40), 33, "A66"), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
         QVERIFY(limits);
+        // The benefit widget's read-only fields look like the form's own.
+        QVERIFY(shown);
+        const QImage field = shown->grab().toImage();
+        QCOMPARE(field.pixelColor(field.width() - 4, field.height() / 2).name(), QStringLiteral("#dbdbdb"));
         QCOMPARE(editor->treatmentLimit(), -1.0);
         limits(0, -1, "X");
         QVERIFY(editor->form().profile->isEnabled());
