@@ -17,8 +17,13 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyleOption>
 
 namespace {
 
@@ -939,13 +944,21 @@ private slots:
         EditorSetup s;
         BillHooks::BenefitLimits limits;
         BillHooks hooks;
-        hooks.benefitWidget = [&limits](QFrame *, const BillHooks::BenefitLimits &given) {
+        QPointer<QLineEdit> shown;
+        hooks.benefitWidget = [&limits, &shown](QFrame *frame, const BillHooks::BenefitLimits &given) {
             limits = given;
+            shown = new QLineEdit(QStringLiteral("150.00"), frame);
+            shown->setReadOnly(true);
+            shown->resize(80, 24);
             return BillHooks::BenefitPatient();
         };
         BillHooks::install(hooks);
         auto editor = s.open(visit(patientAged(40), 33, "A66"), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
         QVERIFY(limits);
+        // The benefit widget's read-only fields look like the form's own.
+        QVERIFY(shown);
+        const QImage field = shown->grab().toImage();
+        QCOMPARE(field.pixelColor(field.width() - 4, field.height() / 2).name(), QStringLiteral("#dbdbdb"));
         QCOMPARE(editor->treatmentLimit(), -1.0);
         limits(0, -1, "X");
         QVERIFY(editor->form().profile->isEnabled());
@@ -1153,6 +1166,39 @@ private slots:
 
     // ---- looks ----
 
+    void choiceListsBuildTheirPopupWhenOpened()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        editor->resize(900, 900);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QComboBox *reason = editor->form().editBillCommentCombo2;
+        const auto hasPopup = [](QComboBox *box) {
+            for (QObject *child : box->children()) {
+                if (child->inherits("QComboBoxPrivateContainer"))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!hasPopup(reason));
+        QVERIFY(reason->count() > 1);
+        reason->showPopup();
+        QVERIFY(hasPopup(reason));
+        QAbstractItemView *list = reason->view();
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->model()->rowCount(), reason->count());
+        // The pop-up takes the delegate of the style the box has now, under the window's style sheet.
+        QStyleOptionComboBox option;
+        option.initFrom(reason);
+        const bool menuLike = reason->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, reason);
+        QCOMPARE(QByteArray(list->itemDelegate()->metaObject()->className()),
+                 menuLike ? QByteArray("QComboMenuDelegate") : QByteArray("QComboBoxDelegate"));
+        const QRect first = list->visualRect(list->model()->index(1, 0));
+        QVERIFY(first.height() > 0);
+        reason->hidePopup();
+    }
+
     void readOnlyFieldsAreGrey()
     {
         EditorSetup s;
@@ -1162,6 +1208,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         const QImage field = editor->form().patientFirst_2->grab().toImage();
         QCOMPARE(field.pixelColor(field.width() - 4, field.height() / 2).name(), QStringLiteral("#dbdbdb"));
+        // An editable field stays white; the read-only date field keeps its own look.
+        QLineEdit *discount = editor->form().patientDiscount;
+        QCOMPARE(discount->grab().toImage().pixelColor(discount->width() - 4, discount->height() / 2).name(),
+                 QStringLiteral("#ffffff"));
+        QVERIFY(editor->form().payDate->isReadOnly());
+        const QImage date = editor->form().payDate->grab().toImage();
+        QCOMPARE(date.pixelColor(date.width() / 3, date.height() / 2).name(), QStringLiteral("#ffffff"));
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
             editor->grab().save(qEnvironmentVariable("ZUVELO_SHOT"));
         // A stored bill's change log stands on white.

@@ -90,12 +90,33 @@ private slots:
         QVERIFY(!popup->isVisible());
     }
 
+    void completerIsBuiltWhenTheFieldIsFirstUsed()
+    {
+        DiagnosesFixture f;
+        fillNomesco();
+        NomescoEdit idle;
+        QVERIFY(!idle.completer());
+        NomescoEdit focused;
+        QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(&focused, &focus);
+        auto *completer = qobject_cast<NomescoCompleter *>(focused.completer());
+        QVERIFY(completer);
+        QCOMPARE(completer->model(), f.model->nomescoModel());
+        QApplication::sendEvent(&focused, &focus);
+        QCOMPARE(focused.completer(), completer);
+    }
+
     void emptyFieldAnnouncesNothing()
     {
         DiagnosesFixture f;
         fillNomesco();
         NomescoEdit field;
         QSignalSpy chosen(&field, &NomescoEdit::nomescoSelected);
+        // Focus builds the completer; leaving again unhooks it from the field's text.
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::OtherFocusReason);
+        QApplication::sendEvent(&field, &focusIn);
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(&field, &focusOut);
         field.completer()->popup()->setCurrentIndex(field.completer()->popup()->model()->index(0, 0));
         QCOMPARE(chosen.count(), 0);
     }

@@ -185,7 +185,6 @@ private slots:
         DateEditUi edit;
         QCOMPARE(edit.displayFormat(), QStringLiteral("dd.MM.yyyy"));
         QVERIFY(edit.calendarPopup());
-        QCOMPARE(edit.calendarWidget()->firstDayOfWeek(), Qt::Monday);
         QVERIFY(!edit.property("currentDate").toBool());
         QVERIFY(edit.setProperty("currentDate", true));
         QCOMPARE(edit.date(), QDate(2023, 5, 17));
@@ -193,6 +192,24 @@ private slots:
         edit.setProperty("currentDate", false);
         QCOMPARE(edit.date(), QDate(2023, 5, 17));
         m_host.serverTime = QDateTime();
+    }
+
+    void dateEditUiCalendarStartsOnMondayWhenOpened()
+    {
+        DateEditUi edit;
+        // A locale whose weeks start on Sunday: Monday comes from the edit itself.
+        edit.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        edit.resize(140, 28);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(!edit.findChild<QCalendarWidget *>());
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(edit.width() - 8, edit.height() / 2));
+        auto *calendar = edit.findChild<QCalendarWidget *>();
+        QVERIFY(calendar);
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(edit.calendarWidget(), calendar);
+        calendar->window()->close();
     }
 
     void capitalLineEdit_data()

@@ -22,6 +22,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -111,6 +112,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     ui.setupUi(this);
+    styleLineEdits(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     // Windows of other areas that are not there cannot be opened.
@@ -298,6 +300,20 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
 BillDialog::~BillDialog() = default;
 
 // ---- opening ----
+
+void BillDialog::styleLineEdits(QWidget *root)
+{
+    // The form's style sheet styles only line edits, so it is given to them alone: on the window
+    // it would put all its hundreds of widgets under the style sheet's slower style (and make
+    // every choice list build its pop-up when restyled). The edits inside date fields and choice
+    // lists are drawn as part of their owner, which no rule names.
+    const QString sheet = property("lineEditStyleSheet").toString();
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>()) {
+        QObject *owner = edit->parent();
+        if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
+            edit->setStyleSheet(sheet);
+    }
+}
 
 bool BillDialog::applyNewBillDefaults()
 {
@@ -923,6 +939,7 @@ void BillDialog::setUpFundPage()
             if (self)
                 self->HKlimit(ravi, prot, type);
         });
+        styleLineEdits(ui.protees);
     }
     const Data::Patient visitPatient = m_appoint.appPat();
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");

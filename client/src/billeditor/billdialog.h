@@ -118,6 +118,8 @@ public slots:
 private:
     void loadPatient();
     void setDueDate(bool goods, int days, int months);
+    // Gives the form's line-edit style sheet to the line edits under root.
+    void styleLineEdits(QWidget *root);
     bool applyNewBillDefaults();
     void showStoredHeader();
     void showBillFields();

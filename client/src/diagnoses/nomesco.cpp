@@ -58,8 +58,21 @@ NomescoCompleter::NomescoCompleter(NomescoEdit *edit) : QCompleter(edit), m_popu
 
 NomescoEdit::NomescoEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setCompleter(new NomescoCompleter(this));
     connect(this, &QLineEdit::textChanged, this, &NomescoEdit::textChanged);
+}
+
+void NomescoEdit::ensureCompleter()
+{
+    // Built on first use: a form holds several of these fields and the list view of each
+    // costs more than the field itself.
+    if (!completer())
+        setCompleter(new NomescoCompleter(this));
+}
+
+void NomescoEdit::focusInEvent(QFocusEvent *e)
+{
+    ensureCompleter();
+    QLineEdit::focusInEvent(e);
 }
 
 void NomescoEdit::textChanged()
@@ -83,6 +96,7 @@ void NomescoEdit::textChanged()
 
 void NomescoEdit::showList()
 {
+    ensureCompleter();
     QString typed = text().trimmed();
     QString key = QStringLiteral("E");
     if (!typed.isEmpty()) {

@@ -50,4 +50,10 @@ public slots:
     void textChanged();
     void showList();
     void mousePressEvent(QMouseEvent *e) override;
+
+protected:
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    void ensureCompleter();
 };

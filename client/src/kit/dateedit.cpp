@@ -60,9 +60,18 @@ DateEditUi::DateEditUi(QWidget *parent) : QDateEdit(parent)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    auto *calendar = new QCalendarWidget(this);
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    setCalendarWidget(calendar);
+}
+
+void DateEditUi::mousePressEvent(QMouseEvent *event)
+{
+    // A calendar costs milliseconds and most fields are never opened: it is built when the
+    // pop-up is first asked for, unless a caller has already taken (and set up) the edit's own.
+    if (calendarPopup() && !findChild<QCalendarWidget *>()) {
+        auto *calendar = new QCalendarWidget(this);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        setCalendarWidget(calendar);
+    }
+    QDateEdit::mousePressEvent(event);
 }
 
 bool DateEditUi::isCurrentDate() const { return date() == Socket::dateTime().date(); }

@@ -31,6 +31,9 @@ public:
 
     bool isCurrentDate() const;
     void setCurrentDate(bool current);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 };
 
 // The date fields of list filters: no date before the firm's bill lock date
