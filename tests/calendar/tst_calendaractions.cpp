@@ -541,6 +541,9 @@ private slots:
         QVERIFY(desk.at(QTime(15, 0), 1).appId() != id);
         QCOMPARE(desk.at(QTime(15, 0), 1).parameter(QStringLiteral("first")), QStringLiteral("0"));
         QCOMPARE(desk.stored(id).appStart(), QTime(10, 15));
+        // The copy's save reaches the server (the grid shows it as soon as its id comes).
+        const quint32 copy = desk.at(QTime(15, 0), 1).appId();
+        QVERIFY(LinkFixture::waitFor([&] { return desk.stored(copy).appStart() == QTime(15, 0); }));
 
         // Without a profile the dialog is asked for instead of a save.
         Data::Appoint bare = visit(7, Day, QTime(9, 0), 1);

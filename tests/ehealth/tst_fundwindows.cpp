@@ -341,8 +341,10 @@ private slots:
         QAbstractItemModelTester tester(&resources, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&resources, &QAbstractItemModel::modelReset);
         resources.load(QStringLiteral("D01"), QStringLiteral("Hambaravi"));
-        QCOMPARE(resets.count(), 1);
+        // The list empties at once; a quick answer may already have filled it again.
+        QVERIFY(resets.count() >= 1);
         QVERIFY(LinkFixture::waitFor([&] { return resources.rowCount() == 3; }));
+        QCOMPARE(resets.count(), 2);
         const Data::Request sent = f.link->server->requests(Data::XteeType).last();
         QCOMPARE(sent.parameter(QStringLiteral("action")).toInt(), 26);
         const QVariantList services = sent.parameter(QStringLiteral("services")).toList();

@@ -152,8 +152,22 @@ bool BillsRowView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *e
     return QTreeView::edit(index, trigger, event);
 }
 
+// A cell still being edited is written before the current cell moves: writing a row resets the
+// model, which must not happen inside the view's own change of the current cell (its indexes would
+// be gone while it still uses them).
+void BillsRowView::commitOpenEditor()
+{
+    const QModelIndex open = currentIndex();
+    QWidget *editor = open.isValid() ? indexWidget(open) : nullptr;
+    if (!editor || state() != EditingState)
+        return;
+    commitData(editor);
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void BillsRowView::openCell(int row, int column)
 {
+    commitOpenEditor();
     const QModelIndex cell = model()->index(row, column);
     setCurrentIndex(cell);
     QTreeView::edit(cell, AllEditTriggers, nullptr);
@@ -197,6 +211,7 @@ void BillsRowView::addRow()
 {
     if (!m_model)
         return;
+    commitOpenEditor();
     const Data::BillRowList &rows = m_model->rows();
     for (int row = 0; row < rows.size(); ++row) {
         if (rows.at(row).serviceCode().isEmpty())

@@ -82,6 +82,7 @@ protected:
 
 private:
     void openCell(int row, int column);
+    void commitOpenEditor();
 
     QPointer<BillsRowModel> m_model;
     // The cell last opened: kept as numbers, as every edit resets the model.
