@@ -284,7 +284,7 @@ void Calendar::saveSlotNote(Data::WorkScheduleTimeSlotNote note, bool change, qu
     Socket *link = Socket::instance();
     // The grid shows the note when the server pushes the doctor's notes; a refusal says so here.
     if (!link || link->wait(request, 10000).status() != Data::StatusSuccess)
-        showSimpleError(tr("Knopkat ei õnnestunud salvestada."));
+        showSimpleError(tr("Märkuse salvestamine ebaõnnestus!"));
 }
 
 bool Calendar::fitToWorkBlock(QModelIndex &start, QModelIndex &end, bool allowOffSchedule)
