@@ -19,6 +19,7 @@
 #include "devserver/xtee.h"
 #include "tests/admin/adminfixture.h"
 #include "tests/support/devserverthread.h"
+#include "tests/support/linkfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,19 +45,6 @@ void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &m
     s_log << message;
     if (s_previous)
         s_previous(type, context, message);
-}
-
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 int rowOf(const QAbstractItemModel *model, const QString &userName)
@@ -101,10 +89,10 @@ private:
     bool login(Socket &socket, const QString &name)
     {
         socket.start();
-        if (!waitFor([&] { return socket.linkState() == Socket::Connected; }))
+        if (!LinkFixture::waitFor([&] { return socket.linkState() == Socket::Connected; }))
             return false;
         socket.loginWithPassword(name, QStringLiteral("zuvelo"));
-        return waitFor([&] { return socket.isAuthorized(); });
+        return LinkFixture::waitFor([&] { return socket.isAuthorized(); });
     }
 
     Data::User stored(quint32 id)
@@ -123,12 +111,12 @@ private:
             return false;
         m_users->view->setCurrentIndex(list()->index(row, 1));
         m_users->editUser();
-        return waitFor([this] { return m_users->isEditing(); });
+        return LinkFixture::waitFor([this] { return m_users->isEditing(); });
     }
 
     bool saved()
     {
-        return waitFor([this] { return !m_users->status->text().isEmpty(); })
+        return LinkFixture::waitFor([this] { return !m_users->status->text().isEmpty(); })
             && m_users->status->text() == QStringLiteral("Salvestamine õnnestus");
     }
 
@@ -159,7 +147,7 @@ private slots:
         QVERIFY(login(*m_other, QStringLiteral("jaan")));
         QVERIFY(login(*m_reception, QStringLiteral("kati")));
         QVERIFY(login(*m_socket, QStringLiteral("admin")));
-        QVERIFY(waitFor([] { return Socket::user().level() == 0x4c; }));
+        QVERIFY(LinkFixture::waitFor([] { return Socket::user().level() == 0x4c; }));
         Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             m_question = text;
@@ -168,7 +156,7 @@ private slots:
         m_dialog = std::make_unique<SettingsDialog>();
         m_dialog->show();
         m_users = m_dialog->usersPage();
-        QVERIFY(waitFor([this] { return list()->rowCount() > 0; }));
+        QVERIFY(LinkFixture::waitFor([this] { return list()->rowCount() > 0; }));
     }
 
     void cleanupTestCase()
@@ -214,7 +202,7 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(registerAsks(21), before);
         QTest::keyClicks(m_users->SS, QStringLiteral("9"));
-        QVERIFY(waitFor([this] { return m_users->lastName->text() == QLatin1String("Uus"); }));
+        QVERIFY(LinkFixture::waitFor([this] { return m_users->lastName->text() == QLatin1String("Uus"); }));
         QCOMPARE(registerAsks(21), before + 1);
         QCOMPARE(m_users->firstName->text(), QStringLiteral("Uno"));
         QCOMPARE(m_users->license->text(), QStringLiteral("D23456"));
@@ -229,7 +217,7 @@ private slots:
         const int insured = registerAsks(37);
         m_users->SS->setText(QStringLiteral("47001010008"));
         m_users->ssidReload->click();
-        QVERIFY(waitFor([&] { return registerAsks(37) > insured; }));
+        QVERIFY(LinkFixture::waitFor([&] { return registerAsks(37) > insured; }));
 
         // At saving the names must be the register's; its names are told only to the service level.
         m_users->SS->setText(QStringLiteral("38001010009"));
@@ -265,8 +253,8 @@ private slots:
         QCOMPARE(sent.level(), 2);
         QVERIFY(m_users->password->text().isEmpty());
         QVERIFY(m_users->passwordAgain->text().isEmpty());
-        QVERIFY(waitFor([&] { return list()->rowCount() == before + 1; }));
-        QVERIFY(waitFor([&] { return m_otherSaw.size() > othersBefore; }));
+        QVERIFY(LinkFixture::waitFor([&] { return list()->rowCount() == before + 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_otherSaw.size() > othersBefore; }));
         QCOMPARE(m_otherSaw.last().userName(), QStringLiteral("uno"));
         QVERIFY(m_otherSaw.last().userPwd().isEmpty());
 
@@ -307,7 +295,7 @@ private slots:
         m_users->saveUser();
         QVERIFY(saved());
         const int row = rowOf(list(), QStringLiteral("uno"));
-        QVERIFY(waitFor([&] { return list()->index(rowOf(list(), QStringLiteral("uno")), 7).data(Qt::EditRole).toInt() == 9; }));
+        QVERIFY(LinkFixture::waitFor([&] { return list()->index(rowOf(list(), QStringLiteral("uno")), 7).data(Qt::EditRole).toInt() == 9; }));
         QVERIFY(row >= 0);
         const Data::User user = m_model->doctorListModel()->userByName(QStringLiteral("uno"));
         QCOMPARE(stored(user.id()).level(), 9);
@@ -328,7 +316,7 @@ private slots:
         QCOMPARE(m_users->authFailLabel->text(), QStringLiteral("Vigaste sisenemiskatsete arv 3, ligipääs keelatud!"));
         m_users->authFailReset->click();
         QVERIFY(m_users->authFailFrame->isHidden());
-        QVERIFY(waitFor([&] { return stored(id).param(QStringLiteral("authFailCount")).toInt() == 0; }));
+        QVERIFY(LinkFixture::waitFor([&] { return stored(id).param(QStringLiteral("authFailCount")).toInt() == 0; }));
         m_users->cancel();
     }
 
@@ -342,7 +330,7 @@ private slots:
         Data::Request change(Data::UserType, Data::ChangeAction, QVariant());
         change.setParameter(QStringLiteral("data"), QVariant::fromValue(kati));
         QCOMPARE(m_other->send(change, 5000).waitForResult(6000, Data::Response()).status(), int(Data::StatusSuccess));
-        QVERIFY(waitFor([&] { return m_model->doctorListModel()->user(3).firstName() == QLatin1String("Katrin"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_model->doctorListModel()->user(3).firstName() == QLatin1String("Katrin"); }));
         QVERIFY(m_users->isEditing());
         QCOMPARE(m_users->occupation->text(), QStringLiteral("pooleli"));
         QCOMPARE(m_users->firstName->text(), QStringLiteral("Mari"));
@@ -359,7 +347,7 @@ private slots:
         m_users->occupation->setText(QStringLiteral("juhataja"));
         m_users->status->clear();
         m_users->saveUser();
-        QVERIFY(waitFor([this] { return !m_users->status->text().isEmpty(); }));
+        QVERIFY(LinkFixture::waitFor([this] { return !m_users->status->text().isEmpty(); }));
         QCOMPARE(m_users->status->text(), QStringLiteral("<font color=\"red\">Salvestamine ebaõnnestus</font>"));
         QVERIFY(m_users->isEditing());
         QCOMPARE(m_users->occupation->text(), QStringLiteral("juhataja"));
@@ -458,8 +446,8 @@ private slots:
     {
         m_dialog->currentChanged(SettingsDialog::IpAccess);
         SettingsDialogIpAccess *page = m_dialog->ipAccessPage();
-        QVERIFY(waitFor([page] { return page->treeWidget->topLevelItemCount() == 2; }));
-        QVERIFY(waitFor([page] { return page->localIp->text() == QLatin1String("127.0.0.1"); }));
+        QVERIFY(LinkFixture::waitFor([page] { return page->treeWidget->topLevelItemCount() == 2; }));
+        QVERIFY(LinkFixture::waitFor([page] { return page->localIp->text() == QLatin1String("127.0.0.1"); }));
         const auto rowTexts = [page](int row) {
             QTreeWidgetItem *item = page->treeWidget->topLevelItem(row);
             return QStringList{item->text(0), item->text(1), item->text(2)};
@@ -481,8 +469,8 @@ private slots:
         });
         const int reads = m_server->requests(Data::IpAccessListType).size();
         page->addRule();
-        QVERIFY(waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > reads; }));
-        QVERIFY(waitFor([&] { return rowTexts(1).at(1) == QLatin1String("127.0.0.1, 192.168.1.*, 10.0.0.1"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > reads; }));
+        QVERIFY(LinkFixture::waitFor([&] { return rowTexts(1).at(1) == QLatin1String("127.0.0.1, 192.168.1.*, 10.0.0.1"); }));
         QCOMPARE(rowTexts(1).at(2), QStringLiteral("ID-kaart, Mobiil-ID, Smart-ID"));
         QCOMPARE(page->treeWidget->topLevelItemCount(), 2);
         const Data::Request sent = m_server->requests(Data::IpAccessType).last();
@@ -494,7 +482,7 @@ private slots:
         bad.setSsid(QStringLiteral("37605030299"));
         bad.setIpList({QStringLiteral("a.b.c.d")});
         page->storeNewIpAccess(bad);
-        QVERIFY(waitFor([page] { return !page->failure->isHidden(); }));
+        QVERIFY(LinkFixture::waitFor([page] { return !page->failure->isHidden(); }));
         QCOMPARE(page->failure->text(), QStringLiteral("Muudatus ei jõudnud serverisse."));
         QCOMPARE(page->treeWidget->topLevelItemCount(), 2);
 
@@ -503,10 +491,10 @@ private slots:
         const int writes = m_server->requests(Data::IpAccessType).size();
         const int listed = m_server->requests(Data::IpAccessListType).size();
         page->removeRule();
-        QVERIFY(waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > listed; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > listed; }));
         QCOMPARE(m_server->requests(Data::IpAccessType).size(), writes + 1);
         QCOMPARE(m_server->requests(Data::IpAccessType).last().action(), int(Data::DeleteAction));
-        QVERIFY(waitFor([page] { return page->treeWidget->topLevelItemCount() == 1 && page->failure->isHidden(); }));
+        QVERIFY(LinkFixture::waitFor([page] { return page->treeWidget->topLevelItemCount() == 1 && page->failure->isHidden(); }));
         SettingsDialogIpAccess::setDialogRun(SettingsDialogIpAccess::DialogRun());
         m_dialog->pageButton(SettingsDialog::Users)->click();
     }
@@ -568,19 +556,19 @@ private slots:
         m_users->deleteUser();
         QCOMPARE(m_question, QStringLiteral("Oled kindel, et soovid kasutaja \"Uno Uus\" kustutada?"));
         QVERIFY(saved());
-        QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) < 0; }));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOf(list(), QStringLiteral("uno")) < 0; }));
         QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 1);
 
         // A new user with the code of the deleted one: Yes restores the old account, and only that.
         m_users->refreshList();
-        QVERIFY(waitFor([&] { return m_model->doctorListModel()->deletedUserBySsid(QStringLiteral("38001010009")).id() == id; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_model->doctorListModel()->deletedUserBySsid(QStringLiteral("38001010009")).id() == id; }));
         const int saves = m_server->requests(Data::UserType).size();
         m_users->addUser();
         m_users->SS->setText(QStringLiteral("38001010009"));
         m_users->firstName->setText(QStringLiteral("Uno"));
         m_users->lastName->setText(QStringLiteral("Uus"));
         m_users->saveUser();
-        QVERIFY(waitFor([&] { return rowOf(list(), QStringLiteral("uno")) >= 0; }));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOf(list(), QStringLiteral("uno")) >= 0; }));
         QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 0);
         QCOMPARE(m_server->requests(Data::UserType).size(), saves + 1);
         QVERIFY(!m_users->isEditing());

@@ -21,6 +21,7 @@
 #include "devserver/radiology.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/devserverthread.h"
+#include "tests/support/linkfixture.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/machineservice.h"
 #include "tests/support/recordingnotifier.h"
@@ -46,19 +47,6 @@ using Zuvelo::RadiologyStudy;
 using Zuvelo::RadiologyStudyDialog;
 
 namespace {
-
-template <class Condition>
-bool waitFor(Condition condition, int timeoutMs = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 int rowOfRoom(const QAbstractItemModel *model, const QString &room)
 {
@@ -110,7 +98,7 @@ private:
 
     bool boxShown(const QString &text, int from)
     {
-        return waitFor([&] {
+        return LinkFixture::waitFor([&] {
             for (int i = from; i < m_notifier.boxes.size(); ++i) {
                 if (m_notifier.boxes.at(i).text == text)
                     return true;
@@ -144,7 +132,7 @@ private:
         dialog->setStudy(study);
         dialog->setMode(RadiologyStudyDialog::OrderMode);
         dialog->show();
-        waitFor([&] { return dialog->form()->cb_radiologyDevice->isEnabled(); });
+        LinkFixture::waitFor([&] { return dialog->form()->cb_radiologyDevice->isEnabled(); });
         return dialog;
     }
 
@@ -189,9 +177,9 @@ private slots:
         m_socket = std::make_unique<Socket>(&m_host);
         m_model = std::make_unique<Model>();
         m_socket->start();
-        QVERIFY(waitFor([this] { return m_socket->linkState() == Socket::Connected; }));
+        QVERIFY(LinkFixture::waitFor([this] { return m_socket->linkState() == Socket::Connected; }));
         m_socket->loginWithPassword(QStringLiteral("admin"), QStringLiteral("zuvelo"));
-        QVERIFY(waitFor([this] { return m_socket->isAuthorized(); }));
+        QVERIFY(LinkFixture::waitFor([this] { return m_socket->isAuthorized(); }));
         RadiologySession session;
         session.imageBankAccount = [](unsigned) { return QStringLiteral("ZUV1001"); };
         RadiologySession::install(session);
@@ -216,7 +204,7 @@ private slots:
         QCOMPARE(view.clinicId(), 0);
         QVERIFY(tasks(QStringLiteral("getDevices")).isEmpty());
         view.setClinicId(2);
-        QVERIFY(waitFor([&] { return view.model()->rowCount() == 2; }));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 2; }));
         QCOMPARE(view.model()->index(0, 0).data().toString(), QStringLiteral("KL-RTG1"));
         QCOMPARE(view.model()->index(1, 0).data().toString(), QStringLiteral("KL-OPG"));
         QCOMPARE(view.usedRoomIds(), (QSet<QString>{"KL-RTG1", "KL-OPG", "TR-RTG1", "TR-OPG"}));
@@ -224,8 +212,8 @@ private slots:
         QVERIFY(!tasks(QStringLiteral("getDevices")).last().parameters().contains(QStringLiteral("clinicId")));
         const int asked = tasks(QStringLiteral("getDevices")).size();
         view.setClinicId(2);
-        QVERIFY(waitFor([&] { return tasks(QStringLiteral("getDevices")).size() == asked + 1; }));
-        QVERIFY(waitFor([&] { return !view.overlay()->isVisibleTo(&view); }));
+        QVERIFY(LinkFixture::waitFor([&] { return tasks(QStringLiteral("getDevices")).size() == asked + 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return !view.overlay()->isVisibleTo(&view); }));
 
         // The picture: the demo rooms listed, the delete button red.
         view.resize(500, 300);
@@ -246,7 +234,7 @@ private slots:
         RadiologyDeviceAdminView view;
         view.show();
         view.setClinicId(2);
-        QVERIFY(waitFor([&] { return view.model()->rowCount() == 2; }));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 2; }));
 
         // Add.
         RadiologyDeviceEditor *editor = openEditor(view, view.form()->btn_add);
@@ -258,7 +246,7 @@ private slots:
         int boxes = m_notifier.boxes.size();
         editor->form()->btn_save->click();
         QVERIFY(boxShown(QStringLiteral("Seadme lisamine õnnestus"), boxes));
-        QVERIFY(waitFor([&] { return view.model()->rowCount() == 3; }));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 3; }));
         QCOMPARE(tasks(QStringLiteral("addDevice")).last().parameter(QStringLiteral("device"))
                      .value<Data::RadiologyDevice>().procedureCodes().size(), 52);
 
@@ -282,7 +270,7 @@ private slots:
         boxes = m_notifier.boxes.size();
         editor->form()->btn_save->click();
         QVERIFY(boxShown(QStringLiteral("Seadme muutmine õnnestus"), boxes));
-        QVERIFY(waitFor([&] { return view.model()->index(rowOfRoom(view.model(), "KL-RTG2"), 1).data() == "Röntgen 2"; }));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->index(rowOfRoom(view.model(), "KL-RTG2"), 1).data() == "Röntgen 2"; }));
 
         // A room change whose add is refused leaves the device where it was.
         m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks.insert("addDevice"); });
@@ -297,7 +285,7 @@ private slots:
         QCOMPARE(tasks(QStringLiteral("deleteDevice")).size(), deletes);
         m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks.clear(); });
         view.setClinicId(2);
-        QVERIFY(waitFor([&] { return rowOfRoom(view.model(), "KL-RTG2") >= 0 && !view.overlay()->isVisible(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG2") >= 0 && !view.overlay()->isVisible(); }));
         QCOMPARE(rowOfRoom(view.model(), "KL-RTG3"), -1);
 
         // Moved for real: the new room first, then the old one goes; the letter moves with it.
@@ -313,14 +301,14 @@ private slots:
         QCOMPARE(sent.at(0).parameter(QStringLiteral("task")).toString(), QStringLiteral("addDevice"));
         QCOMPARE(sent.at(1).parameter(QStringLiteral("task")).toString(), QStringLiteral("deleteDevice"));
         QCOMPARE(sent.at(1).parameter(QStringLiteral("roomId")).toString(), QStringLiteral("KL-RTG2"));
-        QVERIFY(waitFor([&] { return rowOfRoom(view.model(), "KL-RTG3") >= 0 && rowOfRoom(view.model(), "KL-RTG2") < 0; }));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG3") >= 0 && rowOfRoom(view.model(), "KL-RTG2") < 0; }));
 
         // Delete.
         select(view, QStringLiteral("KL-RTG3"));
         boxes = m_notifier.boxes.size();
         view.form()->btn_delete->click();
         QVERIFY(boxShown(QStringLiteral("Seadme kustutamine õnnestus"), boxes));
-        QVERIFY(waitFor([&] { return view.model()->rowCount() == 2; }));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 2; }));
         QCOMPARE(view.usedRoomIds().size(), 4);
     }
 
@@ -330,7 +318,7 @@ private slots:
     {
         const int before = m_server->requests(Data::PacistahlRadiologyCodesType).size();
         RadiologyStudyDialog dialog;
-        QVERIFY(waitFor([&] { return m_server->requests(Data::PacistahlRadiologyCodesType).size() == before + 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_server->requests(Data::PacistahlRadiologyCodesType).size() == before + 1; }));
         QCOMPARE(body(m_server->requests(Data::PacistahlRadiologyCodesType).last()), QByteArray("{}"));
     }
 
@@ -366,7 +354,7 @@ private slots:
 
         form->studyComments->setPlainText(QStringLiteral("Valu 36\npiirkonnas"));
         form->btn_send->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         // The answer's record may wait for its patient; the patient shown stays meanwhile.
         QCOMPARE(form->le_pat_code->text(), QString::fromUtf8(m_patient.patientCode()));
         QCOMPARE(m_changed->count(), 1);
@@ -381,7 +369,7 @@ private slots:
         QCOMPARE(form->lbl_accessionNumber->text(), QStringLiteral("Accession number: %1").arg(shown->accessionNumber()));
         QVERIFY(form->lbl_accessionNumber->isVisible());
         // Its patient fills in from the server without holding the dialog up.
-        QVERIFY(waitFor([&] { return shown->patient().patientCode() == m_patient.patientCode(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return shown->patient().patientCode() == m_patient.patientCode(); }));
         QCOMPARE(m_dialog->mode(), RadiologyStudyDialog::ViewMode);
         QCOMPARE(form->le_procedure->text(), QStringLiteral("Zuvelo 11 (RGIPE001)"));
         QCOMPARE(form->le_fulfillclinic_room->text(), QStringLiteral("KL-RTG1"));
@@ -418,7 +406,7 @@ private slots:
         QCOMPARE(m_dialog->mode(), RadiologyStudyDialog::DescribeMode);
         form->studyDescription->setPlainText(QStringLiteral("Kaaries 36 distaalselt"));
         form->btn_send_describe->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("LÕPETATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("LÕPETATUD"); }));
         QCOMPARE(m_server->requests(Data::PacistahlCompleteType).size(), before + 1);
         QCOMPARE(body(m_server->requests(Data::PacistahlCompleteType).last()),
                  QByteArray(R"({"accessionNumber":")") + accession.toUtf8()
@@ -436,10 +424,10 @@ private slots:
         form->le_reporterLastName->setText(QStringLiteral("Pärn"));
         form->le_reporterCode->setText(QStringLiteral("D12345"));
         form->btn_send_describe->click();
-        QVERIFY(waitFor([&] { return m_server->requests(Data::PacistahlCompleteType).size() == before + 2; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_server->requests(Data::PacistahlCompleteType).size() == before + 2; }));
         QVERIFY(body(m_server->requests(Data::PacistahlCompleteType).last())
                     .contains(R"("reportingDoctor":{"firstName":"Peeter","lastName":"Pärn","licenceNumber":"D12345"})"));
-        QVERIFY(waitFor([&] { return m_changed->count() == 3; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_changed->count() == 3; }));
     }
 
     void orderWithDateOrdererAndCancel()
@@ -465,7 +453,7 @@ private slots:
         const int orders = m_server->requests(Data::PacistahlStudyType).size();
         form->le_orderdoc_code->setText(QStringLiteral("D54321"));
         form->btn_send->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         QCOMPARE(m_server->requests(Data::PacistahlStudyType).size(), orders + 1);
         QCOMPARE(body(m_server->requests(Data::PacistahlStudyType).last()),
                  QByteArray(R"({"accPrefix":"ZUV1B","appointmentId":null,"modalityRoom":"KL-OPG",)"
@@ -482,7 +470,7 @@ private slots:
         form->btn_cancel->click();
         QCOMPARE(dialog->mode(), RadiologyStudyDialog::CancelMode);
         form->btn_send_cancel->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
         QCOMPARE(body(m_server->requests(Data::PacistahlCancelType).last()),
                  QByteArray(R"({"accessionNumber":")") + accession.toUtf8() + QByteArray(R"("})"));
         QCOMPARE(changed.count(), 2);
@@ -519,7 +507,7 @@ private slots:
         form->studyComments->setPlainText(QStringLiteral("Kontroll"));
         const int orders = m_server->requests(Data::PacistahlStudyType).size();
         form->btn_send->click();
-        QVERIFY(waitFor([&] { return m_server->requests(Data::PacistahlStudyType).size() == orders + 1; }));
+        QVERIFY(LinkFixture::waitFor([&] { return m_server->requests(Data::PacistahlStudyType).size() == orders + 1; }));
         QVERIFY(body(m_server->requests(Data::PacistahlStudyType).last()).contains(R"("appointmentId":77,)"));
         QVERIFY(body(m_server->requests(Data::PacistahlStudyType).last()).contains(R"("accPrefix":"ZUV1G",)"));
         QVERIFY(body(m_server->requests(Data::PacistahlStudyType).last()).contains(R"("procedureCodes":"OPTPE001",)"));
@@ -532,7 +520,7 @@ private slots:
         Ui::RadiologyStudy *form = dialog->form();
         fillOrder(*dialog, QStringLiteral("KL-RTG1"), QStringLiteral("RGIPE010"), QStringLiteral("Trauma"));
         form->btn_send->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         QSignalSpy changed(dialog.get(), &RadiologyStudyDialog::radiologyStudyListChanged);
         RadiologyStudy *shown = dialog->study();
 
@@ -564,7 +552,7 @@ private slots:
 
         // The record stays usable: the cancellation goes through now.
         form->btn_send_cancel->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -592,7 +580,7 @@ private slots:
         wlm.setProcessChannelMode(QProcess::MergedChannels);
         wlm.start(server, {QStringLiteral("-dfp"), files.path(), QString::number(port)});
         QVERIFY(wlm.waitForStarted(10000));
-        QVERIFY(waitFor([&] {
+        QVERIFY(LinkFixture::waitFor([&] {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, port);
             return socket.waitForConnected(200);
@@ -621,7 +609,7 @@ private slots:
         Ui::RadiologyStudy *form = dialog->form();
         fillOrder(*dialog, QStringLiteral("KL-RTG1"), QStringLiteral("RGIPE020"), QStringLiteral("Kontroll"));
         form->btn_send->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         const QString accession = dialog->study()->accessionNumber();
         QByteArray answers = query();
         QVERIFY2(answers.contains(accession.toUtf8()), answers.constData());
@@ -632,7 +620,7 @@ private slots:
         form->btn_describe->click();
         form->studyDescription->setPlainText(QStringLiteral("Korras"));
         form->btn_send_describe->click();
-        QVERIFY(waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("LÕPETATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("LÕPETATUD"); }));
         answers = query();
         QVERIFY2(!answers.contains(accession.toUtf8()), answers.constData());
 
@@ -641,12 +629,12 @@ private slots:
         auto other = orderDialog(&second);
         fillOrder(*other, QStringLiteral("KL-RTG1"), QStringLiteral("RGIPE021"), QStringLiteral("Kontroll"));
         other->form()->btn_send->click();
-        QVERIFY(waitFor([&] { return other->form()->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return other->form()->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         const QString cancelled = other->study()->accessionNumber();
         QVERIFY(query().contains(cancelled.toUtf8()));
         other->form()->btn_cancel->click();
         other->form()->btn_send_cancel->click();
-        QVERIFY(waitFor([&] { return other->form()->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
+        QVERIFY(LinkFixture::waitFor([&] { return other->form()->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
         answers = query();
         QVERIFY2(!answers.contains(cancelled.toUtf8()), answers.constData());
 
@@ -664,9 +652,9 @@ private slots:
         host.settings = m_host.settings;
         Socket other(&host);
         other.start();
-        QVERIFY(waitFor([&] { return other.linkState() == Socket::Connected; }));
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
         other.loginWithPassword(QStringLiteral("mari"), QStringLiteral("zuvelo"));
-        QVERIFY(waitFor([&] { return other.isAuthorized(); }));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
         Data::Request add(Data::RadiologyDeviceType, QString());
         add.setParameter(QStringLiteral("task"), QStringLiteral("deleteDevice"));
         add.setParameter(QStringLiteral("roomId"), QStringLiteral("KL-OPG"));

@@ -39,7 +39,7 @@ AppointContextMenu::AppointContextMenu(const Data::Appoint &appoint, QWidget *pa
     if (deletable)
         add(Delete, tr("&Kustuta"), QStringLiteral("delete"));
     add(Message, tr("Saada SMS/e-mail"), QStringLiteral("mail_add"))->setEnabled(bool(hooks.messagePanel));
-    if (hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+    if (hooks.radiologyOrderOffered())
         add(Radiology, tr("Telli radioloogiline &uuring"), QStringLiteral("film"));
     setDefaultAction(tooth && status != 0 && status != 10 ? tooth : visit);
 }
@@ -136,7 +136,7 @@ void AppointContextMenu::runAction(int id)
                                Model::instance()->patientListModel()->patient(uint(m_appoint.patientId()), 2), m_appoint, {});
         return;
     case Radiology:
-        if (hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+        if (hooks.radiologyOrderOffered())
             hooks.orderRadiology(window(), m_appoint);
         return;
     default:

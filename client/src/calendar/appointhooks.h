@@ -63,6 +63,8 @@ struct AppointHooks
     // the menu shows its entry only while both are set and the second says yes.
     std::function<void(QWidget *parent, const Data::Appoint &appoint)> orderRadiology;
     std::function<bool()> radiologyOffered;
+    // Both radiology hooks set and the worklist offered now.
+    bool radiologyOrderOffered() const { return orderRadiology && radiologyOffered && radiologyOffered(); }
 
     static const AppointHooks &installed();
     // Parts left empty stay unset.

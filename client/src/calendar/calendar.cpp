@@ -678,7 +678,7 @@ void Calendar::addVisitMenuEntries(QMenu *menu, const Data::Appoint &appoint)
         if (Socket::value("Allow/regEtervis", Data::FirmLevel, false).toBool())
             add(tr("&Digisaatekirjade päring"), nullptr, &Calendar::showEtervis, bool(hooks.healthRecords));
         add(tr("Telli radioloogiline &uuring"), nullptr, &Calendar::radiologyStudy,
-            hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered());
+            hooks.radiologyOrderOffered());
     }
     const int status = appoint.appStatusId();
     if (status == 0 || status == 1 || status == 10)

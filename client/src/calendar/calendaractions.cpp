@@ -909,7 +909,7 @@ void Calendar::radiologyStudy()
     const QModelIndex cell = commandCell();
     const Data::Appoint visit = visitAt(cell);
     const AppointHooks &hooks = AppointHooks::installed();
-    if (cell.isValid() && visit.appId() != 0 && hooks.orderRadiology && hooks.radiologyOffered && hooks.radiologyOffered())
+    if (cell.isValid() && visit.appId() != 0 && hooks.radiologyOrderOffered())
         hooks.orderRadiology(this, visit);
 }
 
