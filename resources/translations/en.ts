@@ -242,4 +242,103 @@ Your computer is not on the list of allowed addresses</translation>
         <translation>Authentication failed - cancelled by the user</translation>
     </message>
 </context>
+<context>
+    <name>VisitPrintOut</name>
+    <message>
+        <source>Ravikaart: %1</source>
+        <translation>Treatment card: %1</translation>
+    </message>
+    <message>
+        <source>Aadress: %1, %2</source>
+        <translation>Address: %1, %2</translation>
+    </message>
+    <message>
+        <source>Anamnees</source>
+        <translation>Anamnesis</translation>
+    </message>
+    <message>
+        <source>Lehekülg %1</source>
+        <translation>Page %1</translation>
+    </message>
+    <message>
+        <source>Legend</source>
+        <translation>Legend</translation>
+    </message>
+    <message>
+        <source>Hambumus</source>
+        <translation>Occlusion</translation>
+    </message>
+    <message>
+        <source>Mudelianalüüs</source>
+        <translation>Model analysis</translation>
+    </message>
+    <message>
+        <source>Märkused</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Peapõhjus</source>
+        <translation>Main reason</translation>
+    </message>
+    <message>
+        <source>Muu info</source>
+        <translation>Other information</translation>
+    </message>
+    <message>
+        <source>Motivatsioon</source>
+        <translation>Motivation</translation>
+    </message>
+    <message>
+        <source>Liigesekaebused</source>
+        <translation>Joint complaints</translation>
+    </message>
+    <message>
+        <source>Intraoralis</source>
+        <translation>Intraoral</translation>
+    </message>
+    <message>
+        <source>Extraoralis</source>
+        <translation>Extraoral</translation>
+    </message>
+    <message>
+        <source>Kuupäev: </source>
+        <translation>Date: </translation>
+    </message>
+    <message>
+        <source>Visiidi koostas: </source>
+        <translation>Visit recorded by: </translation>
+    </message>
+    <message>
+        <source>Üldine</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>pinnad: %1</source>
+        <translation>surfaces: %1</translation>
+    </message>
+    <message>
+        <source>endo: %1</source>
+        <translation>endo: %1</translation>
+    </message>
+    <message>
+        <source>Kood</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Kirjeldus</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Materjalid</source>
+        <translation>Materials</translation>
+    </message>
+    <message>
+        <source>Anamnees, kaebus</source>
+        <translation>Anamnesis, complaint</translation>
+    </message>
+    <message>
+        <source>Objektiivne leid, üldseisund</source>
+        <translation>Objective finding, general condition</translation>
+    </message>
+</context>
 </TS>

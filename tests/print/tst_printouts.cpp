@@ -1,4 +1,6 @@
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/chart/chartsession.h"
+#include "client/src/chart/toothprintdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/recipeprint.h"
@@ -6,10 +8,17 @@
 #include "data/records/patient.h"
 #include "data/records/proof.h"
 #include "data/records/recipe.h"
+#include "data/records/toothvisit.h"
 #include "data/records/tvl.h"
+#include "data/records/image.h"
+#include "data/records/appoint.h"
 #include "tests/print/printfixture.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -62,6 +71,86 @@ void tvlTables()
     QVERIFY(query.exec(QStringLiteral("CREATE TABLE tvlEndType (code INTEGER, desc1 TEXT)")));
     QVERIFY(query.exec(QStringLiteral("INSERT INTO tvlEndType VALUES (4, 'Tervenenud')")));
     QVERIFY(query.exec(QStringLiteral("INSERT INTO tvlEndType VALUES (5, 'Jätkub')")));
+}
+
+// The clinic, the doctors and the patient of the treatment-card tests.
+struct CardWorld
+{
+    Data::Patient patient;
+    Data::Appoint appoint;
+
+    explicit CardWorld(PrintFixture &f)
+    {
+        Data::Clinic clinic(1, QStringLiteral("Hambakliinik"), "L123", 0);
+        clinic.setRegNo("10000018");
+        clinic.setAddress(QStringLiteral("Kesk 2"));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{clinic}));
+        Data::User kati;
+        kati.setId(9);
+        kati.setFirstName(QStringLiteral("Kati"));
+        kati.setLastName(QStringLiteral("Kask"));
+        kati.setLicense("D12345");
+        Data::User jaan;
+        jaan.setId(10);
+        jaan.setFirstName(QStringLiteral("Jaan"));
+        jaan.setLastName(QStringLiteral("Tamm"));
+        jaan.setLicense("D54321");
+        f.model->doctorListModel()->setUsers(Data::UserList{kati, jaan});
+        patient.setCommonId(31);
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLastName(QStringLiteral("Maasikas"));
+        patient.setPatientCode("48001010005");
+        patient.setAddress(QStringLiteral("Pikk 1"));
+        appoint = Data::Appoint(77, QDate(2025, 3, 4), patient);
+        appoint.setAppClinicId(1);
+        f.host.serverTime = QDateTime(QDate(2025, 3, 10), QTime(9, 0));
+    }
+};
+
+Data::ToothVisit entry(quint32 appointId, const QDate &date, quint16 author, const QString &comment,
+                       const QList<quint8> &teeth = {})
+{
+    Data::ToothVisit visit;
+    visit.setAppoint(Data::Appoint(appointId, date, Data::Patient()));
+    visit.setCreatedBy(author);
+    visit.setComment(comment);
+    for (quint8 tooth : teeth)
+        visit.addTooth(tooth);
+    return visit;
+}
+
+QPixmap filled(const QColor &colour, int width = 400, int height = 200)
+{
+    QPixmap pixmap(width, height);
+    pixmap.fill(colour);
+    return pixmap;
+}
+
+// How many pixels of a page are close to a colour.
+int colourCount(const PdfReader &pdf, int page, const QColor &colour)
+{
+    const QImage image = pdf.image(page, 36);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - colour.red()) < 40 && qAbs(pixel.green() - colour.green()) < 40 &&
+                qAbs(pixel.blue() - colour.blue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+PdfReader printCard(PrintFixture &f, const QVariantMap &map, const QString &name)
+{
+    f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
+    f.print.print(Print::VISITPRINTOUT, map, Print::PdfFile);
+    return PdfReader::fromFile(f.saveAnswer);
+}
+
+int pageWidth(PrintFixture &f)
+{
+    return f.pdfPrinter(QStringLiteral("geometry"))->pageRect(QPrinter::DevicePixel).toRect().width();
 }
 
 } // namespace
@@ -445,6 +534,242 @@ private slots:
         QVERIFY(rows.contains(QStringLiteral("Esmane X Järg Esmase lehe töövabastuse alguskuupäev")));
         if (neglect == 2)
             QVERIFY(rows.contains(QStringLiteral("- Muu ravi eiramine X")));
+    }
+
+    // ---- treatment card ----
+
+    void cardHeaderInTheChosenLanguage()
+    {
+        PrintFixture f;
+        CardWorld world(f);
+        const QVariantMap map{{"appoint", QVariant::fromValue(world.appoint)},
+                              {"patient", true},
+                              {"company", true},
+                              {"language", QStringLiteral("en")}};
+        const PdfReader pdf = printCard(f, map, QStringLiteral("en"));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QString text = pdf.text(0);
+        QVERIFY2(text.contains(QStringLiteral("Treatment card: Mari Maasikas (48001010005)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Address: Pikk 1,")));
+        // The clinic's lines stay as they are, in any language.
+        QVERIFY(text.contains(QStringLiteral("Tegevusluba: L123 Telefon:")));
+        QVERIFY(text.contains(QStringLiteral("Registrikood: 10000018")));
+        QVERIFY(text.contains(QStringLiteral("Aadress: Kesk 2,")));
+        QVERIFY(text.contains(QStringLiteral("Page 1")));
+        QVERIFY(!text.contains(QStringLiteral("Page 2")));
+        QVERIFY(text.contains(QStringLiteral("10.03.2025")));
+        // The footer repeats the patient's line.
+        QCOMPARE(all(pdf, 0, QStringLiteral("Maasikas")).size(), 2);
+        // The clinic stands beside the title, at the right.
+        const PdfWord title = pdf.word(0, QStringLiteral("Treatment"));
+        const PdfWord clinic = pdf.word(0, QStringLiteral("Hambakliinik"));
+        QVERIFY2(qAbs(clinic.box.left() - points(pageWidth(f) - 230)) < 2.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(clinic.box.left()).arg(points(pageWidth(f) - 230))));
+        QVERIFY(qAbs(clinic.box.top() - title.box.top()) < 6.0);
+        QVERIFY(pdf.word(0, QStringLiteral("Address:")).box.top() > title.box.bottom());
+        // Nothing of the catalogue stays behind.
+        QCOMPARE(QCoreApplication::translate("VisitPrintOut", "Lehekülg %1"), QStringLiteral("Lehekülg %1"));
+
+        // Estonian, and without the personal code the name alone.
+        const PdfReader et = printCard(f, {{"appoint", QVariant::fromValue(world.appoint)}}, QStringLiteral("et"));
+        const QString estonian = et.text(0);
+        QVERIFY2(estonian.contains(QStringLiteral("Ravikaart: Mari Maasikas Lehekülg 1")) ||
+                     lines(et, 0).first() == QStringLiteral("Ravikaart: Mari Maasikas"),
+                 qPrintable(estonian));
+        QVERIFY(!estonian.contains(QStringLiteral("48001010005")));
+        QVERIFY(!estonian.contains(QStringLiteral("Hambakliinik")));
+    }
+
+    void cardCharts()
+    {
+        PrintFixture f;
+        CardWorld world(f);
+        const QVariantMap legend{{QStringLiteral("Ravi"), QVariantMap{{QStringLiteral("Plomm"), QStringLiteral("2")},
+                                                                      {QStringLiteral("Kroon"), QStringLiteral("0")}}}};
+        // The periodontal charts open pages of their own; a legend needs the chart above it.
+        const PdfReader paro = printCard(f,
+                                         {{"appoint", QVariant::fromValue(world.appoint)},
+                                          {"paroUpper", filled(Qt::red)},
+                                          {"paroLower", filled(Qt::blue)},
+                                          {"actions", legend}},
+                                         QStringLiteral("paro"));
+        QCOMPARE(paro.pageCount(), 3);
+        QVERIFY(paro.text(0).contains(QStringLiteral("Lehekülg 1")));
+        QVERIFY(paro.text(1).contains(QStringLiteral("Lehekülg 2")));
+        QVERIFY(paro.text(2).contains(QStringLiteral("Lehekülg 3")));
+        QVERIFY(!paro.text(0).contains(QStringLiteral("Legend")));
+        QCOMPARE(colourCount(paro, 0, Qt::red) + colourCount(paro, 0, Qt::blue), 0);
+        QVERIFY(colourCount(paro, 1, Qt::red) > 1000);
+        QCOMPARE(colourCount(paro, 1, Qt::blue), 0);
+        QVERIFY(colourCount(paro, 2, Qt::blue) > 1000);
+
+        const PdfReader chart = printCard(f,
+                                          {{"appoint", QVariant::fromValue(world.appoint)},
+                                           {"scene", filled(Qt::green, 800, 300)},
+                                           {"actions", legend},
+                                           {"orto", filled(Qt::red)}},
+                                          QStringLiteral("chart"));
+        QCOMPARE(chart.pageCount(), 2);
+        const QStringList rows = lines(chart, 0);
+        QVERIFY2(rows.contains(QStringLiteral("Legend")), qPrintable(rows.join('|')));
+        // Keys in order: the caption shares its line with the first entry.
+        QVERIFY(rows.contains(QStringLiteral("Ravi Kroon")));
+        QVERIFY(rows.contains(QStringLiteral("2 - Plomm")));
+        // The chart fills the text width below the title, the legend below the chart.
+        const QImage page = chart.image(0, 72);
+        const double left = points(40 + f.pdfPrinter("g")->pageRect(QPrinter::DevicePixel).left());
+        const QColor chartPixel = page.pixelColor(int(left) + 5, int(chart.word(0, "Ravikaart:").box.bottom()) + 30);
+        QVERIFY2(chartPixel.green() > 200 && chartPixel.red() < 60, qPrintable(chartPixel.name()));
+        const QColor marginPixel = page.pixelColor(int(left) - 5, int(chart.word(0, "Ravikaart:").box.bottom()) + 30);
+        QCOMPARE(marginPixel, QColor(Qt::white));
+        QVERIFY(chart.word(0, QStringLiteral("Legend")).box.top() >
+                chart.word(0, QStringLiteral("Ravikaart:")).box.bottom() + points(200));
+        // The occlusion chart opens the next page under its heading.
+        QVERIFY(chart.text(1).contains(QStringLiteral("Hambumus")));
+        QVERIFY(colourCount(chart, 1, Qt::red) > 1000);
+        QCOMPARE(colourCount(chart, 0, Qt::red), 0);
+    }
+
+    void cardEntries_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("headers");
+        QTest::newRow("all") << QString() << 3;
+        QTest::newRow("one day") << QStringLiteral("05.03.2025") << 1;
+    }
+
+    void cardEntries()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, headers);
+        PrintFixture f;
+        CardWorld world(f);
+        const QDate first(2025, 3, 4);
+        const QDate second(2025, 3, 5);
+        Data::ToothVisit coded = entry(1, first, 9, QString(), {16});
+        coded.addHKCode(1, "7001", QStringLiteral("Hamba ravi ") + QString(QStringLiteral("väga pikk kirjeldus ")).repeated(8), 2,
+                        Data::StringMap());
+        Data::ToothVisit custom = entry(2, second, 9, QStringLiteral("Teine päev"));
+        custom.setRhkCode("CUSTOM");
+        custom.setMapValue(QStringLiteral("diag2"), QStringLiteral("K02.1"));
+        custom.setMapValue(QStringLiteral("desc2"), QStringLiteral("KAARIES"));
+        Data::ToothVisit empty = entry(2, second, 9, QString());
+        empty.setRhkCode("K00");
+        empty.setRhkDescription(QStringLiteral("Ilma sisuta"));
+        Data::ToothVisit first16 = entry(1, first, 9, QStringLiteral("Esimene"), {16});
+        first16.setRhkCode("K02");
+        first16.setRhkDescription(QStringLiteral("Hambakaaries"));
+        const Data::ToothVisitList visits{first16, coded, entry(1, first, 10, QStringLiteral("<b>x</b>")), empty,
+                                          custom};
+        QVariantMap map{{"appoint", QVariant::fromValue(world.appoint)},
+                        {"visits", QVariant::fromValue(visits)},
+                        {"showTeeth", true}};
+        if (!date.isEmpty())
+            map.insert(QStringLiteral("visit_date"), date);
+        const PdfReader pdf = printCard(f, map, QStringLiteral("entries"));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QString text = pdf.text(0);
+        QCOMPARE(all(pdf, 0, QStringLiteral("Kuupäev:")).size(), headers);
+        QVERIFY2(text.contains(QStringLiteral("Visiidi koostas: Kati Kask, D12345")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("K02.1 - kaaries")));
+        QVERIFY(!text.contains(QStringLiteral("CUSTOM")));
+        QVERIFY(!text.contains(QStringLiteral("Ilma sisuta")));
+        if (date.isEmpty()) {
+            QVERIFY(text.contains(QStringLiteral("Visiidi koostas: Jaan Tamm, D54321")));
+            QVERIFY(text.contains(QStringLiteral("K02 - hambakaaries")));
+            QVERIFY(text.contains(QStringLiteral("2 x 7001")));
+            // A description wider than its column is cut.
+            QVERIFY(text.contains(QStringLiteral("...")));
+            QVERIFY(!text.contains(QStringLiteral("kirjeldus kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus")));
+            // A comment with markup prints as it was typed.
+            QVERIFY(text.contains(QStringLiteral("<b>x</b>")));
+            QCOMPARE(all(pdf, 0, QStringLiteral("Üldine")).size(), 2);
+            QCOMPARE(all(pdf, 0, QStringLiteral("16")).size(), 2);
+            // Two entries of one visit and author share a block: the second starts below the first.
+            QVERIFY(pdf.word(0, QStringLiteral("Esimene")).box.top() < pdf.word(0, QStringLiteral("7001")).box.top());
+            QVERIFY(pdf.word(0, QStringLiteral("7001")).box.top() < pdf.word(0, QStringLiteral("Jaan")).box.top());
+        } else {
+            QVERIFY(!text.contains(QStringLiteral("Esimene")));
+            QVERIFY(!text.contains(QStringLiteral("Jaan")));
+            QCOMPARE(all(pdf, 0, QStringLiteral("Üldine")).size(), 1);
+        }
+    }
+
+    void cardImages()
+    {
+        PrintFixture f;
+        CardWorld world(f);
+        const QString picture = f.dir.filePath(QStringLiteral("pilt.png"));
+        QVERIFY(filled(Qt::green, 300, 200).save(picture));
+        const QString broken = f.dir.filePath(QStringLiteral("katki.png"));
+        {
+            QFile file(broken);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a picture");
+        }
+        Data::Image good;
+        good.setImagePath(picture);
+        Data::Image bad;
+        bad.setImagePath(broken);
+        const PdfReader pdf = printCard(
+            f, {{"appoint", QVariant::fromValue(world.appoint)}, {"images", QVariant::fromValue(Data::ImageList{bad, good})}},
+            QStringLiteral("images"));
+        QCOMPARE(pdf.pageCount(), 1);
+        // Scaled to the text width: far more green than the picture's own 300 x 200 pixels.
+        QVERIFY(colourCount(pdf, 0, Qt::green) > 300 * 200 / 4);
+    }
+
+    void chartPrintDialogPrintsTheChosenSections()
+    {
+        PrintFixture f;
+        CardWorld world(f);
+        Print::serveChartPrints();
+        const Data::ToothVisitList visits{entry(77, QDate(2025, 3, 4), 9, QStringLiteral("Esimene")),
+                                          entry(78, QDate(2025, 3, 5), 9, QStringLiteral("Teine"))};
+        const auto offer = [&](ToothPrintDialog &dialog) {
+            dialog.setAnamnesis(QStringLiteral("Allergia penitsilliinile"));
+            dialog.setVisits({QStringLiteral("Kõik"), QStringLiteral("04.03.2025"), QStringLiteral("05.03.2025")});
+            // What the treatment card adds to the dialog's choices.
+            dialog.m_data.insert(QStringLiteral("appoint"), QVariant::fromValue(world.appoint));
+            dialog.m_data.insert(QStringLiteral("visits"), QVariant::fromValue(visits));
+        };
+        {
+            ToothPrintDialog dialog(true);
+            offer(dialog);
+            dialog.options()->button(9)->click();
+            f.saveAnswer = f.dir.filePath(QStringLiteral("kaart.pdf"));
+            dialog.setResult(1); // "Salvesta PDF"
+            dialog.print();
+        }
+        const PdfReader pdf = PdfReader::fromFile(f.saveAnswer);
+        QCOMPARE(pdf.pageCount(), 1);
+        QString text = pdf.text(0);
+        QVERIFY2(text.contains(QStringLiteral("Ravikaart: Mari Maasikas (48001010005)")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Hambakliinik")));
+        QVERIFY(text.contains(QStringLiteral("Anamnees")));
+        QVERIFY(text.contains(QStringLiteral("Allergia penitsilliinile")));
+        QVERIFY(text.contains(QStringLiteral("Esimene")));
+        QVERIFY(text.contains(QStringLiteral("Teine")));
+        QCOMPARE(f.saveAsked.last().at(1), QStringLiteral("visiit.pdf"));
+
+        {
+            ToothPrintDialog dialog(true);
+            offer(dialog);
+            for (int id : {9, 3, 2})
+                dialog.options()->button(id)->setChecked(false);
+            dialog.visitCombo()->setCurrentIndex(2);
+            f.saveAnswer = f.dir.filePath(QStringLiteral("kaart2.pdf"));
+            dialog.setResult(1);
+            dialog.print();
+        }
+        text = PdfReader::fromFile(f.saveAnswer).text(0);
+        QVERIFY2(text.contains(QStringLiteral("Ravikaart: Mari Maasikas")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("48001010005")));
+        QVERIFY(!text.contains(QStringLiteral("Hambakliinik")));
+        QVERIFY(!text.contains(QStringLiteral("Allergia")));
+        QVERIFY(!text.contains(QStringLiteral("Esimene")));
+        QVERIFY(text.contains(QStringLiteral("Teine")));
+        ChartSession::instance() = ChartSession();
     }
 };
 

@@ -340,10 +340,7 @@ bool Application::initialize()
         d->models = new CacheModels(this);
     d->print = new Print(this);
     // The windows of other areas print through the one print manager.
-    ChartSession::instance().print = [](int type, const QVariant &data, int mode) {
-        if (Print *print = Print::instance())
-            print->print(type, data, mode);
-    };
+    Print::serveChartPrints();
     AppointHooks printing;
     printing.print = [](int type, const QVariant &data) {
         if (Print *print = Print::instance())

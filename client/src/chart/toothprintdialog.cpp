@@ -172,7 +172,8 @@ QString ToothPrintDialog::print()
         m_data.insert(QStringLiteral("company"), true);
     if (isChecked(9))
         m_data.insert(QStringLiteral("anamnesis"), m_anamnesis);
-    if (m_visitCombo && m_visitCombo->count() > 0)
+    // The first item "Kõik" stands for every visit: no date then.
+    if (m_visitCombo && m_visitCombo->count() > 0 && m_visitCombo->currentText() != tr("Kõik"))
         m_data.insert(QStringLiteral("visit_date"), m_visitCombo->currentText());
     if (Socket *socket = Socket::instance())
         for (const Section &section : sections)

@@ -1,5 +1,6 @@
 #include "client/src/print/print.h"
 
+#include "client/src/chart/chartsession.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
@@ -9,6 +10,7 @@
 #include "client/src/print/tableprint.h"
 #include "client/src/print/textprints.h"
 #include "client/src/print/tvlprint.h"
+#include "client/src/print/visitprintout.h"
 #include "data/records/bill.h"
 
 #include <QFile>
@@ -63,6 +65,14 @@ Print *Print::instance()
 void Print::setPrintout(PrintForm form, const PrintoutFactory &factory)
 {
     factories().insert(form, factory);
+}
+
+void Print::serveChartPrints()
+{
+    ChartSession::instance().print = [](int type, const QVariant &data, int mode) {
+        if (Print *print = Print::instance())
+            print->print(type, data, mode);
+    };
 }
 
 QString Print::documentName(int form, const QVariant &data)
@@ -122,6 +132,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case CASHORDER:
         m_printout = new CashOrderPrint;
+        break;
+    case VISITPRINTOUT:
+        m_printout = new VisitPrintOut;
         break;
     case TEXTEDIT:
         m_printout = new TextEditPrint;

@@ -60,6 +60,9 @@ public:
     // Makes the printout of a type from the request's data; owned by the manager.
     using PrintoutFactory = std::function<PrintInterface *(const QVariant &data)>;
     static void setPrintout(PrintForm form, const PrintoutFactory &factory);
+    // The dental chart's print buttons (the treatment card's print dialog) print through the
+    // application's manager.
+    static void serveChartPrints();
 
     void print(int form, const QVariant &data, int mode = UserMode, QWidget *widget = nullptr);
     // Empty unless the mode (the user's when 0) is PdfFile and something was rendered.
