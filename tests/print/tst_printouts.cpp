@@ -2,6 +2,7 @@
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothprintdialog.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/recipeprint.h"
 #include "data/records/billparts.h"
@@ -151,6 +152,68 @@ PdfReader printCard(PrintFixture &f, const QVariantMap &map, const QString &name
 int pageWidth(PrintFixture &f)
 {
     return f.pdfPrinter(QStringLiteral("geometry"))->pageRect(QPrinter::DevicePixel).toRect().width();
+}
+
+// Two doctors and three patients in the cache, as the day plan finds them.
+struct PlanWorld
+{
+    explicit PlanWorld(PrintFixture &f)
+    {
+        Data::User kati;
+        kati.setId(9);
+        kati.setFirstName(QStringLiteral("Kati"));
+        kati.setLastName(QStringLiteral("Kask"));
+        Data::User jaan;
+        jaan.setId(10);
+        jaan.setFirstName(QStringLiteral("Jaan"));
+        jaan.setLastName(QStringLiteral("Tamm"));
+        f.model->doctorListModel()->setUsers(Data::UserList{kati, jaan});
+        const QList<QPair<QString, QString>> names{{"Mari", "Maasikas"}, {"Siim", "Sibul"}, {"Tiit", "Tomat"}};
+        for (int i = 0; i < names.size(); ++i) {
+            Data::Patient patient;
+            patient.setCommonId(uint(31 + i));
+            patient.setFetchType(Data::Patient::FetchType(2));
+            patient.setFirstName(names.at(i).first);
+            patient.setLastName(names.at(i).second);
+            patient.setPatientCode(QByteArray::number(48001010005LL + i));
+            f.model->patientListModel()->remember(patient);
+        }
+        f.setUserValue("Calendar/interval", 15);
+    }
+};
+
+Data::Appoint visit(quint32 id, uint patientId, quint16 doctor, const QTime &start, quint8 length,
+                    const QDate &date = QDate(2025, 3, 4))
+{
+    Data::Patient patient;
+    patient.setCommonId(patientId);
+    Data::Appoint appoint(id, date, patient, doctor);
+    appoint.setAppStart(start);
+    appoint.setAppLength(length);
+    return appoint;
+}
+
+PdfReader printPlan(PrintFixture &f, const QVariantMap &options, const QString &name)
+{
+    QVariantMap map = options;
+    if (!map.contains(QStringLiteral("fromDate")))
+        map.insert(QStringLiteral("fromDate"), QDate(2025, 3, 4));
+    if (!map.contains(QStringLiteral("toDate")))
+        map.insert(QStringLiteral("toDate"), map.value(QStringLiteral("fromDate")));
+    f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
+    f.print.print(Print::CAL, map, Print::PdfFile);
+    return PdfReader::fromFile(f.saveAnswer);
+}
+
+// The first words of the rows that begin with a time, top down.
+QStringList timeRows(const PdfReader &pdf, int page)
+{
+    QStringList rows;
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d"));
+    for (const QString &line : lines(pdf, page))
+        if (time.match(line).hasMatch())
+            rows << line;
+    return rows;
 }
 
 } // namespace
@@ -770,6 +833,132 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Esimene")));
         QVERIFY(text.contains(QStringLiteral("Teine")));
         ChartSession::instance() = ChartSession();
+    }
+
+    // ---- day plan ----
+
+    void dayPlanOfAnEmptyDay()
+    {
+        PrintFixture f;
+        PlanWorld world(f);
+        const PdfReader pdf = printPlan(f, {{"showFreeTimes", true}}, QStringLiteral("empty"));
+        QVERIFY(pdf.text(0).startsWith(QStringLiteral("Päevaplaan:")));
+        QVERIFY(pdf.text(0).contains(QStringLiteral("04.03.2025")));
+        QVERIFY(lines(pdf, 0).contains(QStringLiteral("Kell")));
+        // The day runs on to a second page, no row cut in two between them.
+        QCOMPARE(pdf.pageCount(), 2);
+        const QStringList rows = timeRows(pdf, 0) + timeRows(pdf, 1);
+        QCOMPARE(rows.size(), 52);
+        QCOMPARE(rows.toSet().size(), 52);
+        const QRectF lastOnFirst = pdf.word(0, timeRows(pdf, 0).last()).box;
+        QVERIFY(lastOnFirst.bottom() < pdf.pageSize(0).height());
+        QCOMPARE(rows.first(), QStringLiteral("07:00"));
+        QCOMPARE(rows.at(1), QStringLiteral("07:15"));
+        QCOMPARE(rows.last(), QStringLiteral("19:45"));
+
+        // A slot of no length would never end the day: it counts as 15 minutes.
+        f.setUserValue("Calendar/interval", 0);
+        const PdfReader zero = printPlan(f, {{"showFreeTimes", true}}, QStringLiteral("zero"));
+        QCOMPARE(timeRows(zero, 0).size() + timeRows(zero, 1).size(), 52);
+        f.setUserValue("Calendar/interval", 30);
+        QCOMPARE(timeRows(printPlan(f, {{"showFreeTimes", true}}, QStringLiteral("half")), 0).size(), 26);
+        // Without free times only the header.
+        QCOMPARE(timeRows(printPlan(f, {}, QStringLiteral("bare")), 0).size(), 0);
+    }
+
+    void dayPlanGrid()
+    {
+        PrintFixture f;
+        PlanWorld world(f);
+        Data::Appoint cancelled = visit(4, 33, 10, QTime(11, 0), 1);
+        cancelled.setAppStatusId(10);
+        const Data::AppointList calendar{visit(1, 31, 9, QTime(9, 0), 3), visit(2, 32, 10, QTime(9, 7), 1),
+                                         visit(3, 33, 10, QTime(6, 30), 1), cancelled,
+                                         visit(5, 99, 9, QTime(12, 0), 1)};
+        const PdfReader pdf = printPlan(
+            f, {{"calendar", QVariant::fromValue(calendar)}, {"doctors", QStringLiteral("10,9")}}, QStringLiteral("grid"));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QStringList rows = timeRows(pdf, 0);
+        QCOMPARE(rows, (QStringList{"06:30 Tomat Tiit", "09:00 Maasikas Mari", "09:07 Sibul Siim",
+                                    "09:15 Maasikas Mari", "09:30 Maasikas Mari"}));
+        // The doctors' columns in the chosen order, each name under its doctor.
+        const PdfWord jaan = pdf.word(0, QStringLiteral("Jaan"));
+        const PdfWord kati = pdf.word(0, QStringLiteral("Kati"));
+        QVERIFY(jaan.box.left() < kati.box.left());
+        QVERIFY(qAbs(pdf.word(0, QStringLiteral("Maasikas")).box.left() - kati.box.left()) < 1.0);
+        QVERIFY(qAbs(pdf.word(0, QStringLiteral("Tomat")).box.left() - jaan.box.left()) < 1.0);
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("11:00")));
+    }
+
+    void dayPlanPeriodAndDetails()
+    {
+        PrintFixture f;
+        PlanWorld world(f);
+        Data::Appoint first = visit(1, 31, 9, QTime(10, 0), 2);
+        first.setAppComment(QStringLiteral("Valu"));
+        first.setParameter(QStringLiteral("first"), QStringLiteral("1"));
+        const Data::AppointList calendar{first, visit(2, 32, 9, QTime(10, 0), 1),
+                                         visit(3, 33, 9, QTime(8, 0), 1, QDate(2025, 3, 5)),
+                                         visit(6, 33, 10, QTime(8, 0), 1, QDate(2025, 3, 5))};
+        const PdfReader period = printPlan(f,
+                                           {{"calendar", QVariant::fromValue(calendar)},
+                                            {"toDate", QDate(2025, 3, 5)}},
+                                           QStringLiteral("period"));
+        // A page per doctor, a column per day.
+        QCOMPARE(period.pageCount(), 2);
+        QVERIFY(period.text(0).contains(QStringLiteral("Kati Kask ( 04.03.2025 - 05.03.2025 )")));
+        QVERIFY(period.text(1).contains(QStringLiteral("Jaan Tamm")));
+        QCOMPARE(timeRows(period, 0), (QStringList{"08:00 Tomat Tiit", "10:00 Sibul Siim", "10:15 Maasikas Mari"}));
+
+        const PdfReader details = printPlan(f,
+                                            {{"calendar", QVariant::fromValue(calendar)},
+                                             {"showDetails", true},
+                                             {"showFirstTimes", true},
+                                             {"showComment", true},
+                                             {"showVisitLength", true}},
+                                            QStringLiteral("details"));
+        // Kati's two days, then Jaan's day.
+        QCOMPARE(details.pageCount(), 3);
+        const QStringList header = lines(details, 0).mid(1, 1);
+        QCOMPARE(header, QStringList{QStringLiteral("Kell Pikkus EK Patsient Visiidi kommentaar")});
+        // Both appointments of one start time.
+        QCOMPARE(timeRows(details, 0),
+                 (QStringList{"10:00 30 min E Maasikas Mari Valu", "10:00 15 min Sibul Siim"}));
+    }
+
+    void dayPlanPaper_data()
+    {
+        QTest::addColumn<bool>("freeTimes");
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("landscape") << false << QSizeF(595, 420);
+        QTest::newRow("portrait with free times") << true << A5Portrait;
+    }
+
+    void dayPlanPaper()
+    {
+        QFETCH(bool, freeTimes);
+        QFETCH(QSizeF, size);
+        PrintFixture f;
+        PlanWorld world(f);
+        const PdfReader pdf = printPlan(f, {{"A5", true}, {"showFreeTimes", freeTimes}}, QStringLiteral("a5"));
+        QVERIFY2(sameSize(pdf.pageSize(0), size), qPrintable(QStringLiteral("%1 x %2").arg(pdf.pageSize(0).width()).arg(pdf.pageSize(0).height())));
+    }
+
+    void dayPlanRepaintStartsOnPageOne()
+    {
+        PrintFixture f;
+        PlanWorld world(f);
+        CalendarPrintOut printout;
+        f.setUserValue("Calendar/interval", 30);
+        const QVariantMap map{{"fromDate", QDate(2025, 3, 4)}, {"toDate", QDate(2025, 3, 4)}, {"showFreeTimes", true}};
+        for (const QString &name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            auto printer = f.pdfPrinter(name);
+            printout.setupPage(printer.get(), "CAL");
+            printout.printData(printer.get(), map);
+        }
+        const PdfReader second = f.job(QStringLiteral("second"));
+        QCOMPARE(second.pageCount(), 1);
+        QVERIFY(second.text(0).startsWith(QStringLiteral("Päevaplaan:")));
     }
 };
 

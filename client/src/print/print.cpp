@@ -4,6 +4,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/proofprint.h"
 #include "client/src/print/recipeprint.h"
@@ -135,6 +136,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case VISITPRINTOUT:
         m_printout = new VisitPrintOut;
+        break;
+    case CAL:
+        m_printout = new CalendarPrintOut;
         break;
     case TEXTEDIT:
         m_printout = new TextEditPrint;
