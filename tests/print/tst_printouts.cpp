@@ -1,3 +1,4 @@
+#include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothprintdialog.h"
@@ -5,7 +6,9 @@
 #include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/recipeprint.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/setting.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
 #include "data/records/recipe.h"
@@ -214,6 +217,46 @@ QStringList timeRows(const PdfReader &pdf, int page)
         if (time.match(line).hasMatch())
             rows << line;
     return rows;
+}
+
+Data::BillRow billRow(const QString &description, double amount, double price, const QByteArray &coefficient = "1",
+                      const QByteArray &code = "7001")
+{
+    Data::BillRow row;
+    row.setServiceDesc(description);
+    row.setServiceCode(code);
+    row.setAmount(amount);
+    row.setPrice(price);
+    row.setMultiplier2(coefficient);
+    row.setVisitDate(QDate(2025, 3, 4));
+    return row;
+}
+
+Data::Bill fundBill(const QByteArray &number, const Data::BillRowList &rows)
+{
+    Data::Bill bill;
+    bill.setPayor(Data::Bill::Payors(0));
+    bill.setBillPrefix("HK");
+    bill.setBillNo(number);
+    bill.setSerialNo("S1");
+    bill.setBillStarted(QDate(2025, 3, 1));
+    bill.setBillClosed(QDate(2025, 3, 4));
+    Data::Patient patient;
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setPatientCode("48001010005");
+    bill.setPatient(patient);
+    bill.setRows(rows);
+    bill.setBillSum(30.75);
+    bill.setAppProfile("E300");
+    return bill;
+}
+
+PdfReader printFund(PrintFixture &f, const Data::BillList &bills, const QString &name)
+{
+    f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
+    f.print.print(Print::HKBILL, QVariant::fromValue(bills), Print::PdfFile);
+    return PdfReader::fromFile(f.saveAnswer);
 }
 
 } // namespace
@@ -959,6 +1002,88 @@ private slots:
         const PdfReader second = f.job(QStringLiteral("second"));
         QCOMPARE(second.pageCount(), 1);
         QVERIFY(second.text(0).startsWith(QStringLiteral("Päevaplaan:")));
+    }
+
+    // ---- fund bill ----
+
+    void fundBillPages()
+    {
+        PrintFixture f;
+        const Data::BillList bills{fundBill("1", {billRow("A", 1, 1)}), fundBill("2", {billRow("B", 1, 1)}),
+                                   fundBill("3", {billRow("C", 1, 1)})};
+        const PdfReader pdf = printFund(f, bills, QStringLiteral("three"));
+        QCOMPARE(pdf.pageCount(), 3);
+        const double top = pdf.word(0, QStringLiteral("RAVITEENUSTE")).box.top();
+        for (int page = 0; page < 3; ++page) {
+            QCOMPARE(pdf.word(page, QStringLiteral("RAVITEENUSTE")).box.top(), top);
+            QVERIFY(pdf.text(page).contains(QStringLiteral("HK%1").arg(page + 1)));
+        }
+        QCOMPARE(f.saveAsked.last().at(1), QStringLiteral("HKarve_HK1.pdf"));
+    }
+
+    void fundBillRows()
+    {
+        PrintFixture f;
+        f.setUserValue("Bills/printTechnician", true);
+        Data::Bill bill = fundBill("7", {billRow(QString(QStringLiteral("Kirjeldus")).repeated(5) + QStringLiteral("LÕPP"), 2, 10.25, "1.5"),
+                                         billRow(QStringLiteral("Teine"), 1, 5, "koef", "7002")});
+        Data::DiagnoseHash main;
+        main.insert("K02.1", "Kaaries");
+        bill.setDiagnoses({{1, main}});
+        const PdfReader pdf = printFund(f, {bill}, QStringLiteral("rows"));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QStringList rows = lines(pdf, 0);
+        // Forty-five characters cut at 38.
+        QVERIFY2(rows.contains(QStringLiteral("04.03.2025 KirjeldusKirjeldusKirjeldusKirjeldusKi 7001 2 1.5 10.25 30.75")),
+                 qPrintable(rows.join('|')));
+        QVERIFY(rows.contains(QStringLiteral("04.03.2025 Teine 7002 1 koef 5 0.00")));
+        // One diagnosis: its line, then the outside cause; the right column beside them.
+        const PdfWord diagnosis = pdf.word(0, QStringLiteral("Diagnoos"));
+        const PdfWord cause = pdf.word(0, QStringLiteral("Välispõhjus"));
+        QVERIFY(cause.box.top() > diagnosis.box.top());
+        QVERIFY(qAbs(pdf.word(0, QStringLiteral("Põhieriala")).box.top() - diagnosis.box.top()) < 1.0);
+        QVERIFY(pdf.word(0, QStringLiteral("Teenuse")).box.top() > pdf.word(0, QStringLiteral("lõpetatud")).box.top());
+        // No sex known: no letter after "Sugu"; no technician without one named on the bill.
+        const QString sex = rows.filter(QStringLiteral("Sugu")).value(0);
+        QVERIFY2(sex.contains(QStringLiteral("Sugu Aadress")), qPrintable(sex));
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Tehnik:")));
+    }
+
+    void fundBillSexAndTechnician()
+    {
+        PrintFixture f;
+        f.setUserValue("Bills/printTechnician", true);
+        Data::Assistant technician;
+        QVERIFY(technician.fromJson(QJsonObject{{"id", 4}, {"type", 1}, {"firstName", "Toomas"}, {"lastName", "Tehnik"}, {"personalCode", ""}, {"code", ""}, {"deleted", false}}));
+        f.model->assistantModel()->setData(QModelIndex(), QVariant::fromValue(Data::AssistantList{technician}), Qt::UserRole);
+        Data::Bill bill = fundBill("8", {billRow("A", 1, 1)});
+        Data::Patient patient = bill.patient();
+        patient.setGender(1);
+        bill.setPatient(patient);
+        bill.setParameters(Data::StringMap({{QStringLiteral("atId"), QStringLiteral("4")}}));
+        const PdfReader pdf = printFund(f, {bill}, QStringLiteral("sex"));
+        QVERIFY(lines(pdf, 0).filter(QStringLiteral("Sugu N Aadress")).size() == 1);
+        QVERIFY(lines(pdf, 0).contains(QStringLiteral("Tehnik: Toomas Tehnik")));
+    }
+
+    void fundBillOfManyRows()
+    {
+        PrintFixture f;
+        Data::BillRowList rows;
+        for (int i = 0; i < 80; ++i)
+            rows << billRow(QStringLiteral("Rida%1").arg(i), 1, 1, "1", "7" + QByteArray::number(100 + i));
+        const PdfReader pdf = printFund(f, {fundBill("9", rows)}, QStringLiteral("many"));
+        QCOMPARE(pdf.pageCount(), 2);
+        QVERIFY(pdf.text(0).contains(QStringLiteral("Rida0 ")));
+        QVERIFY(pdf.text(1).contains(QStringLiteral("Rida79")));
+        // The next page goes on under the column header; every row once.
+        QVERIFY(pdf.word(1, QStringLiteral("Hambavalem")).box.top() < pdf.word(1, QStringLiteral("Rida79")).box.top());
+        int printed = 0;
+        for (int page = 0; page < 2; ++page)
+            for (const PdfWord &word : pdf.words(page))
+                printed += word.text.startsWith(QStringLiteral("Rida")) ? 1 : 0;
+        QCOMPARE(printed, 80);
+        QVERIFY(pdf.text(1).contains(QStringLiteral("Pitsat:")));
     }
 };
 

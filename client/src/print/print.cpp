@@ -6,6 +6,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
+#include "client/src/print/hkbillprintout.h"
 #include "client/src/print/proofprint.h"
 #include "client/src/print/recipeprint.h"
 #include "client/src/print/tableprint.h"
@@ -139,6 +140,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case CAL:
         m_printout = new CalendarPrintOut;
+        break;
+    case HKBILL:
+        m_printout = new HKBILLPRINTOUT;
         break;
     case TEXTEDIT:
         m_printout = new TextEditPrint;
