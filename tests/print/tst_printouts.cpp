@@ -5,9 +5,11 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
+#include "client/src/print/directiveprint.h"
 #include "client/src/print/recipeprint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/directive.h"
 #include "data/records/setting.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
@@ -257,6 +259,41 @@ PdfReader printFund(PrintFixture &f, const Data::BillList &bills, const QString 
     f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
     f.print.print(Print::HKBILL, QVariant::fromValue(bills), Print::PdfFile);
     return PdfReader::fromFile(f.saveAnswer);
+}
+
+Data::Directive referral(int type)
+{
+    Data::Directive directive;
+    directive.setType(type);
+    directive.setCompanyName(QStringLiteral("Hambakliinik"));
+    directive.setDoctorName(QStringLiteral("Kati Kask"));
+    directive.setDoctorPhone("5550000");
+    directive.setClientName(QStringLiteral("Mari Maasikas"));
+    directive.setClientSSID("48001010005");
+    directive.setClientAge(45);
+    directive.setCreatedTime(QDateTime(QDate(2025, 3, 4), QTime(10, 0)));
+    return directive;
+}
+
+PdfReader printReferral(PrintFixture &f, const Data::Directive &directive, const QString &name)
+{
+    f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
+    f.print.print(Print::DIRECTIVE, QVariant::fromValue(directive), Print::PdfFile);
+    return PdfReader::fromFile(f.saveAnswer);
+}
+
+// Whether the box left of a checklist label carries its cross.
+bool boxTicked(const PdfReader &pdf, const QString &text)
+{
+    const QRectF label = pdf.word(0, text).box;
+    const QImage page = pdf.image(0, 144);
+    // The box is 11 pixels square, 25 pixels left of its label, its bottom on the label's baseline.
+    const QPointF centre(label.left() - points(25) + points(5.5), label.bottom() - points(6.5));
+    int dark = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            dark += page.pixelColor(int(centre.x() * 2) + dx, int(centre.y() * 2) + dy).lightness() < 128 ? 1 : 0;
+    return dark > 3;
 }
 
 } // namespace
@@ -1084,6 +1121,159 @@ private slots:
                 printed += word.text.startsWith(QStringLiteral("Rida")) ? 1 : 0;
         QCOMPARE(printed, 80);
         QVERIFY(pdf.text(1).contains(QStringLiteral("Pitsat:")));
+    }
+
+    // ---- referrals ----
+
+    void referralBoxValues_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("2") << "2" << true;
+        QTest::newRow("02") << "02" << true;
+        QTest::newRow("1") << "1" << false;
+        QTest::newRow("0") << "0" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("2a") << "2a" << false;
+    }
+
+    void referralBoxValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, ticked);
+        QCOMPARE(DirectivePrint::isTicked(value), ticked);
+        PrintFixture f;
+        Data::Directive directive = referral(1);
+        directive.setParameter(QStringLiteral("optg"), value);
+        directive.setParameter(QStringLiteral("ceph"), QStringLiteral("2"));
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("boxes"));
+        QCOMPARE(pdf.pageCount(), 1);
+        QCOMPARE(boxTicked(pdf, QStringLiteral("OPTG")), ticked);
+        QVERIFY(boxTicked(pdf, QStringLiteral("CEPH")));
+        QVERIFY(!boxTicked(pdf, QStringLiteral("Fotod")));
+    }
+
+    void referralResolution_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("standard") << "2" << "standard" << true;
+        QTest::newRow("capital") << "2" << "Standard" << false;
+        QTest::newRow("box empty") << "0" << "standard" << false;
+    }
+
+    void referralResolution()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, resolution);
+        QFETCH(bool, printed);
+        PrintFixture f;
+        Data::Directive directive = referral(1);
+        directive.setParameter(QStringLiteral("markused"), QStringLiteral("Palun kiiresti"));
+        const double plain = printReferral(f, directive, QStringLiteral("plain")).word(0, QStringLiteral("TMJ")).box.top();
+        directive.setParameter(QStringLiteral("3d"), box);
+        directive.setParameter(QStringLiteral("3d_reso"), resolution);
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("reso"));
+        const QString text = pdf.text(0);
+        QCOMPARE(text.contains(QStringLiteral("Standardresolutsioon")), printed);
+        QVERIFY(text.contains(QStringLiteral("SAATEKIRI")));
+        QVERIFY(text.contains(QStringLiteral("Palun kiiresti")));
+        QVERIFY(lines(pdf, 0).contains(QStringLiteral("Kuupäev 04.03.2025 Allkiri")));
+        const double moved = pdf.word(0, QStringLiteral("TMJ")).box.top() - plain;
+        // A ticked box makes room for the line, whatever it holds.
+        QVERIFY2(qAbs(moved - (box == QLatin1String("2") ? points(20) : 0.0)) < 0.5, qPrintable(QString::number(moved)));
+    }
+
+    void referralOnA5IsTurned()
+    {
+        PrintFixture f;
+        f.setUserValue("print/DIRECTIVEsize", QStringLiteral("A5"));
+        const PdfReader pdf = printReferral(f, referral(0), QStringLiteral("a5"));
+        QVERIFY(sameSize(pdf.pageSize(0), QSizeF(595, 420)));
+        QCOMPARE(pdf.word(0, QStringLiteral("Tervishoiuasutus")).rotation, 3);
+    }
+
+    void digitalReferralRows()
+    {
+        PrintFixture f;
+        Data::Directive directive = referral(4);
+        const QJsonObject json{
+            {"digiTypeExtName", "E-saatekiri"},
+            {"service", QJsonObject{{"name", "Ortodontia"}, {"specialityCode", ""}, {"hkname", "Konsultatsioon"}}},
+            {"doctor", QJsonObject{{"license", "D1"}, {"firstName", "Jaan"}, {"lastName", "Tamm"}}},
+            {"company", QJsonObject{{"name", "Kliinik"}}},
+            {"location", QJsonObject{{"line", "Pikk 1"}, {"city", ""}, {"county", "Harjumaa"}}},
+            {"diagnoses", QJsonArray{QJsonObject{{"rhk10", QJsonObject{{"code", "K07.2"}, {"name", "Hambumus"}}}},
+                                     QJsonObject{{"rhk10", QJsonObject{{"code", "K00.0"}, {"name", "Adentia"}}}}}}};
+        directive.setJsonParams(json);
+        directive.setDirectStudy(QStringLiteral("Hinnang"));
+        directive.setParameter(QStringLiteral("clientPhone"), QString());
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("digital"));
+        const QStringList rows = lines(pdf, 0);
+        QVERIFY2(rows.contains(QStringLiteral("E-saatekiri")), qPrintable(rows.join('|')));
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Eriala")));
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Ortodontia")));
+        QVERIFY(rows.contains(QStringLiteral("Arst D1 Jaan Tamm")));
+        QVERIFY(rows.contains(QStringLiteral("Firma/asukoht Kliinik: Pikk 1, Harjumaa")));
+        QVERIFY(rows.contains(QStringLiteral("Teenus Konsultatsioon")));
+        QVERIFY(rows.contains(QStringLiteral("Suunamise eesmärk Hinnang")));
+        QVERIFY(rows.contains(QStringLiteral("Diagnoos K07.2 Hambumus")));
+        QVERIFY(rows.contains(QStringLiteral("K00.0 Adentia")));
+        // The phone row is there for its key, with nothing after it; no e-mail row.
+        QVERIFY(rows.contains(QStringLiteral("Telefoni nr")));
+        QCOMPARE(all(pdf, 0, QStringLiteral("E-post")).size(), 1);
+
+        // An ordinary referral has the fixed title and its four rows whatever the document says.
+        directive.setType(0);
+        const PdfReader ordinary = printReferral(f, directive, QStringLiteral("ordinary"));
+        QVERIFY(ordinary.text(0).contains(QStringLiteral("SAATEKIRI (uuringule, konsultatsioonile, statsionaarsele ravile)")));
+        QVERIFY(ordinary.text(0).contains(QStringLiteral("Statsionaarne ravi kuupäev, osakond")));
+        QVERIFY(!ordinary.text(0).contains(QStringLiteral("Arst D1")));
+    }
+
+    void referralLongAnalysesGoOn()
+    {
+        PrintFixture f;
+        Data::Directive directive = referral(0);
+        directive.setAnamnesis(QStringLiteral("Valu."));
+        directive.setEval(QStringLiteral("Analüüs rida.\n").repeated(45));
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("long"));
+        QCOMPARE(pdf.pageCount(), 2);
+        QVERIFY(pdf.text(0).contains(QStringLiteral("Anamnees, staatus")));
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Analüüsid,")));
+        QVERIFY(pdf.text(1).startsWith(QStringLiteral("Analüüsid, uuringud")));
+        QVERIFY2(lines(pdf, 1).contains(QStringLiteral("Kuupäev 04.03.2025 Allkiri")), qPrintable(lines(pdf, 1).join("|")));
+
+        directive.setEval(QStringLiteral("Lühike."));
+        QCOMPARE(printReferral(f, directive, QStringLiteral("short")).pageCount(), 1);
+    }
+
+    void sleepStudySheet()
+    {
+        PrintFixture f;
+        Data::Directive directive = referral(3);
+        directive.setParameter(QStringLiteral("checkBox_EEG"), QStringLiteral("1"));
+        directive.setParameter(QStringLiteral("checkBox_EOG"), QStringLiteral("0"));
+        directive.setParameter(QStringLiteral("checkBox_EKG"), QStringLiteral("2"));
+        directive.setParameter(QStringLiteral("checkBox_videoka"), QStringLiteral("2"));
+        directive.setParameter(QStringLiteral("dateEdit_uuringu_kuupaev"), QStringLiteral("2025-03-04"));
+        directive.setParameter(QStringLiteral("lineEdit_verer_hk_mmhg_htul_37"), QStringLiteral("130/80"));
+        directive.setParameter(QStringLiteral("lineEdit_verer_hk_mmhg_hommikul_38"), QStringLiteral("120/70"));
+        directive.setParameter(QStringLiteral("textEdit_j2reldus"), QStringLiteral("Kerge apnoe."));
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("sleep"));
+        const QString text = pdf.text(0) + QLatin1Char(' ') + (pdf.pageCount() > 1 ? pdf.text(1) : QString());
+        QVERIFY2(text.contains(QStringLiteral("Polüsomnograafiliseks uuringuks kasutatud andurid: EEG, EKG, video ")),
+                 qPrintable(text));
+        // No centre named: nothing stands for it.
+        QVERIFY(text.contains(QStringLiteral("Polüsomnograafilise uuringu vastus Keskuses teostatud 2025-03-04 uuringule.")));
+        QVERIFY(text.contains(QStringLiteral("Mõõdetud vererõhk (mmHg) õhtul: 130/80 ; hommikul: 120/70")));
+        QVERIFY(text.contains(QStringLiteral("Järeldus: Kerge apnoe.")));
+        QVERIFY(text.contains(QStringLiteral("Patsiendi nimi: Mari Maasikas")));
+
+        f.setUserValue("Directive/sleepCentreName", QStringLiteral("Unekeskus"));
+        const PdfReader named = printReferral(f, directive, QStringLiteral("named"));
+        QVERIFY(named.text(0).contains(QStringLiteral("vastus Unekeskus Keskuses teostatud")));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
+#include "client/src/print/directiveprint.h"
 #include "client/src/print/hkbillprintout.h"
 #include "client/src/print/proofprint.h"
 #include "client/src/print/recipeprint.h"
@@ -143,6 +144,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case HKBILL:
         m_printout = new HKBILLPRINTOUT;
+        break;
+    case DIRECTIVE:
+        m_printout = new DirectivePrint;
         break;
     case TEXTEDIT:
         m_printout = new TextEditPrint;
