@@ -341,4 +341,203 @@ Your computer is not on the list of allowed addresses</translation>
         <translation>Objective finding, general condition</translation>
     </message>
 </context>
+<context>
+    <name>BILLPRINTOUT</name>
+    <message>
+        <source>KREEDITARVE NR.</source>
+        <translation>CREDIT NOTE NO.</translation>
+    </message>
+    <message>
+        <source>ARVE NR.</source>
+        <translation>INVOICE NO.</translation>
+    </message>
+    <message>
+        <source>TASULISE TEENUSE ARVE NR.</source>
+        <translation>INVOICE NO.</translation>
+    </message>
+    <message>
+        <source>Arve kuupäev: %1</source>
+        <translation>Invoice date: %1</translation>
+    </message>
+    <message>
+        <source>Arve saaja</source>
+        <translation>Recipient</translation>
+    </message>
+    <message>
+        <source>Registrikood:</source>
+        <translation>Registry code:</translation>
+    </message>
+    <message>
+        <source>Tegevusload:</source>
+        <translation>Activity licences:</translation>
+    </message>
+    <message>
+        <source>Tegevusluba:</source>
+        <translation>Activity licence:</translation>
+    </message>
+    <message>
+        <source>Telefon:</source>
+        <translation>Phone:</translation>
+    </message>
+    <message>
+        <source>Faks:</source>
+        <translation>Fax:</translation>
+    </message>
+    <message>
+        <source>Krediteeritav:</source>
+        <translation>Credited invoice:</translation>
+    </message>
+    <message>
+        <source>Arvelduskonto:</source>
+        <translation>Bank account:</translation>
+    </message>
+    <message>
+        <source>nimi:</source>
+        <translation>name:</translation>
+    </message>
+    <message>
+        <source>patsient:</source>
+        <translation>patient:</translation>
+    </message>
+    <message>
+        <source>isikukood:</source>
+        <translation>personal code:</translation>
+    </message>
+    <message>
+        <source>reg nr:</source>
+        <translation>reg no:</translation>
+    </message>
+    <message>
+        <source>aadress:</source>
+        <translation>address:</translation>
+    </message>
+    <message>
+        <source>telefon:</source>
+        <translation>phone:</translation>
+    </message>
+    <message>
+        <source>MÜÜGIARVE</source>
+        <translation>SALES INVOICE</translation>
+    </message>
+    <message>
+        <source>Arve kuupäev:</source>
+        <translation>Invoice date:</translation>
+    </message>
+    <message>
+        <source>Maksetähtaeg:</source>
+        <translation>Due date:</translation>
+    </message>
+    <message>
+        <source>Viivis:</source>
+        <translation>Late interest:</translation>
+    </message>
+    <message>
+        <source>%1% päevas</source>
+        <translation>%1% a day</translation>
+    </message>
+    <message>
+        <source>Viitenumber:</source>
+        <translation>Reference number:</translation>
+    </message>
+    <message>
+        <source>Teenus</source>
+        <translation>Service</translation>
+    </message>
+    <message>
+        <source>Hind</source>
+        <translation>Price</translation>
+    </message>
+    <message>
+        <source>Kogus</source>
+        <translation>Quantity</translation>
+    </message>
+    <message>
+        <source>Visiidi maksumus:</source>
+        <translation>Cost of the visit:</translation>
+    </message>
+    <message>
+        <source>Soodustus:</source>
+        <translation>Discount:</translation>
+    </message>
+    <message>
+        <source>Tervisekassa maksis:</source>
+        <translation>Paid by the Health Insurance Fund:</translation>
+    </message>
+    <message>
+        <source>Summa:</source>
+        <translation>Total:</translation>
+    </message>
+    <message>
+        <source>Sh. KM-ta:</source>
+        <translation>Incl. without VAT:</translation>
+    </message>
+    <message>
+        <source>KM:</source>
+        <translation>VAT:</translation>
+    </message>
+    <message>
+        <source>Krediteeritud:</source>
+        <translation>Credited:</translation>
+    </message>
+    <message>
+        <source>Tasutud:</source>
+        <translation>Paid:</translation>
+    </message>
+    <message>
+        <source>Klient tasunud:</source>
+        <translation>Paid by the client:</translation>
+    </message>
+    <message>
+        <source>Tagasi antud:</source>
+        <translation>Change given:</translation>
+    </message>
+    <message>
+        <source>Kokku tasutud:</source>
+        <translation>Paid in total:</translation>
+    </message>
+    <message>
+        <source>Tasuda jäänud:</source>
+        <translation>Left to pay:</translation>
+    </message>
+    <message>
+        <source>Kliendi ettemaks:</source>
+        <translation>Client's prepayment:</translation>
+    </message>
+    <message>
+        <source>Raviarst:</source>
+        <translation>Doctor:</translation>
+    </message>
+    <message>
+        <source>Suuhügienist:</source>
+        <translation>Dental hygienist:</translation>
+    </message>
+    <message>
+        <source>Õde:</source>
+        <translation>Nurse:</translation>
+    </message>
+    <message>
+        <source>Abiarst:</source>
+        <translation>Assistant doctor:</translation>
+    </message>
+    <message>
+        <source>Assistent:</source>
+        <translation>Assistant:</translation>
+    </message>
+    <message>
+        <source>Vastutav arst: %1 (%2)</source>
+        <translation>Responsible doctor: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Tehnik: %1 %2</source>
+        <translation>Technician: %1 %2</translation>
+    </message>
+    <message>
+        <source>Visiidid: %1</source>
+        <translation>Visits: %1</translation>
+    </message>
+    <message>
+        <source>Arve väljastas (%1): </source>
+        <translation>Issued (%1): </translation>
+    </message>
+</context>
 </TS>

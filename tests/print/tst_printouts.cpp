@@ -4,8 +4,10 @@
 #include "client/src/chart/toothprintdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/calendarprintout.h"
+#include "client/src/print/billprintout.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/directiveprint.h"
+#include "client/src/print/printtranslation.h"
 #include "client/src/print/recipeprint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -294,6 +296,69 @@ bool boxTicked(const PdfReader &pdf, const QString &text)
         for (int dx = -2; dx <= 2; ++dx)
             dark += page.pixelColor(int(centre.x() * 2) + dx, int(centre.y() * 2) + dy).lightness() < 128 ? 1 : 0;
     return dark > 3;
+}
+
+enum class BillForm { Header, Small, Finnish };
+
+// One of the bill's forms on a PDF printer, in the printout's language.
+PdfReader printBill(PrintFixture &f, BILLPRINTOUT &out, BillForm form, const QString &name)
+{
+    auto printer = f.pdfPrinter(name);
+    out.setupPage(printer.get(), "BILL");
+    out.m_painter.begin(printer.get());
+    out.initPage(printer.get());
+    {
+        const PrintTranslation translation(out.m_language, form != BillForm::Finnish);
+        switch (form) {
+        case BillForm::Header:
+            out.printHeader();
+            out.flushPage(&out.m_scene, false);
+            out.m_painter.end();
+            break;
+        case BillForm::Small:
+            out.printSmallBill(out.m_bill, 0, out.m_issuer, out.m_listedPatient);
+            break;
+        case BillForm::Finnish:
+            out.printFinnishBill(QVariant::fromValue(out.m_bill), printer.get());
+            break;
+        }
+    }
+    printer.reset();
+    return f.job(name);
+}
+
+Data::Bill salesBill()
+{
+    Data::Bill bill;
+    bill.setPayor(Data::Bill::Payors(1));
+    bill.setType(1);
+    bill.setBillPrefix("A");
+    bill.setBillNo("1001");
+    bill.setBillStarted(QDate(2025, 3, 1));
+    bill.setCompanyRegNo("10000018");
+    Data::Clinic clinic(1, QStringLiteral("Hambakliinik"), "L123", 0);
+    bill.setClinic(clinic);
+    Data::Patient patient;
+    patient.setCommonId(31);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setPatientCode("48001010005");
+    patient.setAddress(QStringLiteral(", , Pikk 1"));
+    bill.setPatient(patient);
+    bill.setRows({billRow(QStringLiteral("Plomm"), 1, 100)});
+    bill.setBillSum(100);
+    return bill;
+}
+
+Data::ClinicBankAccount account(const QString &name, const QByteArray &number, const QByteArray &iban = QByteArray(),
+                                const QByteArray &swift = QByteArray())
+{
+    Data::ClinicBankAccount result;
+    result.setName(name);
+    result.setAccount(number);
+    result.setIban(iban);
+    result.setSwift(swift);
+    return result;
 }
 
 } // namespace
@@ -1274,6 +1339,318 @@ private slots:
         f.setUserValue("Directive/sleepCentreName", QStringLiteral("Unekeskus"));
         const PdfReader named = printReferral(f, directive, QStringLiteral("named"));
         QVERIFY(named.text(0).contains(QStringLiteral("vastus Unekeskus Keskuses teostatud")));
+    }
+
+    // ---- bill ----
+
+    void billTitle_data()
+    {
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<bool>("justName");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("x");
+        QTest::newRow("et") << "" << false << "et" << "TASULISE TEENUSE ARVE NR. A1001" << 315;
+        QTest::newRow("en") << "" << false << "en" << "INVOICE NO. A1001" << 440;
+        QTest::newRow("just the name") << "" << true << "et" << "ARVE NR. A1001" << 410;
+        QTest::newRow("credit") << "1" << true << "et" << "KREEDITARVE NR. A1001" << 400;
+    }
+
+    void billTitle()
+    {
+        QFETCH(QString, credit);
+        QFETCH(bool, justName);
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(int, x);
+        PrintFixture f;
+        f.setUserValue("Bills/justBillName", justName);
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        if (!credit.isEmpty())
+            out.m_bill.setParameters(Data::StringMap({{QStringLiteral("credit"), credit}}));
+        out.m_language = language;
+        const PdfReader pdf = printBill(f, out, BillForm::Header, QStringLiteral("title"));
+        const QStringList rows = lines(pdf, 0);
+        QVERIFY2(rows.first() == title, qPrintable(rows.join('|')));
+        // The page scene lands on the page rectangle, which starts at its own margin.
+        const int margin = f.pdfPrinter(QStringLiteral("g"))->pageRect(QPrinter::DevicePixel).toRect().left();
+        const double left = points(margin + out.m_left + x);
+        QVERIFY2(qAbs(pdf.words(0).first().box.left() - left) < 2.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(pdf.words(0).first().box.left()).arg(left)));
+        // Without a closing date the bill's start.
+        QVERIFY(pdf.text(0).contains(language == QLatin1String("en") ? QStringLiteral("Invoice date: 01.03.2025")
+                                                                     : QStringLiteral("Arve kuupäev: 01.03.2025")));
+        QCOMPARE(QCoreApplication::translate("BILLPRINTOUT", "Arve saaja"), QStringLiteral("Arve saaja"));
+    }
+
+    void billIssuerColumn_data()
+    {
+        QTest::addColumn<bool>("logo");
+        QTest::newRow("no logo") << false;
+        QTest::newRow("logo") << true;
+    }
+
+    void billIssuerColumn()
+    {
+        QFETCH(bool, logo);
+        PrintFixture f;
+        ClinicListModel::setLogoFolder(f.dir.path());
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Data::Clinic own(1, QStringLiteral("Hambakliinik"), "L123", 0);
+        own.setRegNo("10000018");
+        own.setUseLogo(logo ? 2 : 0);
+        own.setLogo(logo ? png : QByteArray());
+        Data::Clinic sister(2, QStringLiteral("Tartu"), "L200", 0);
+        Data::Clinic other(3, QStringLiteral("Võõras"), "L300", 0);
+        other.setRegNo("99999999");
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{own, sister, other}));
+        f.setUserValue("Bills/allLicences", true);
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        out.m_issuer = own;
+        out.m_issuer.setAddress(QStringLiteral("Kesk 2"));
+        out.m_issuer.setAccounts({account(QStringLiteral("Swedbank"), "221001", "EE382200221001", "HABAEE2X"),
+                                  account(QStringLiteral("SEB"), "101002")});
+        const PdfReader pdf = printBill(f, out, BillForm::Header, QStringLiteral("issuer"));
+        ClinicListModel::setLogoFolder(QString());
+        const QStringList rows = lines(pdf, 0);
+        const QString joined = rows.join('|');
+        QVERIFY2(joined.contains(QStringLiteral("Tegevusload: L123 Hambakliinik")), qPrintable(joined));
+        QVERIFY(joined.contains(QStringLiteral("L200 Tartu")));
+        QVERIFY(!joined.contains(QStringLiteral("Võõras")));
+        QVERIFY(joined.contains(QStringLiteral("IBAN EE382200221001, SWIFT HABAEE2X")));
+        QCOMPARE(all(pdf, 0, QStringLiteral("IBAN")).size(), 1);
+        const int margin = f.pdfPrinter(QStringLiteral("g"))->pageRect(QPrinter::DevicePixel).toRect().left();
+        const double indent = points(margin + out.m_left + (logo ? 165 : 0));
+        QVERIFY2(qAbs(pdf.word(0, QStringLiteral("Kesk")).box.left() - indent) < 2.0,
+                 qPrintable(QString::number(pdf.word(0, QStringLiteral("Kesk")).box.left())));
+        if (logo) {
+            // With a logo each account takes two lines: the name, then the number.
+            QVERIFY(joined.contains(QStringLiteral("Arvelduskonto: Swedbank")));
+            QVERIFY(rows.contains(QStringLiteral("221001")));
+        } else {
+            QVERIFY(joined.contains(QStringLiteral("Arvelduskonto: 221001 Swedbank")));
+            QVERIFY(rows.contains(QStringLiteral("101002 SEB")));
+        }
+        QVERIFY(out.m_leftColumnEnd > out.m_y);
+    }
+
+    void billRecipient_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("guardian");
+        QTest::addColumn<bool>("company");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("patient") << "" << false << false << "Mari Maasikas" << "isikukood: 48001010005";
+        QTest::newRow("company") << "" << false << true << "Kindlustus AS" << "reg nr: 12345678";
+        QTest::newRow("guardian") << "" << true << true << "Ema Maasikas" << "reg nr: 12345678";
+        QTest::newRow("name") << "Keegi Teine" << true << true << "Keegi Teine" << "reg nr: 12345678";
+    }
+
+    void billRecipient()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, guardian);
+        QFETCH(bool, company);
+        QFETCH(QString, shown);
+        QFETCH(QString, code);
+        PrintFixture f;
+        Data::Company payor;
+        payor.setId(4);
+        payor.setName(QStringLiteral("Kindlustus AS"));
+        payor.setRegNo("12345678");
+        QVERIFY(f.model->applyAnswer(answer(101, QVariant::fromValue(Data::CompanyList{payor}))));
+        Data::Patient mother;
+        mother.setCommonId(40);
+        mother.setFetchType(Data::Patient::FetchType(2));
+        mother.setFirstName(QStringLiteral("Ema"));
+        mother.setLastName(QStringLiteral("Maasikas"));
+        mother.setPatientCode("47001010006");
+        f.model->patientListModel()->remember(mother);
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        Data::StringMap parameters;
+        if (!name.isEmpty())
+            parameters.insert(QStringLiteral("name"), name);
+        if (guardian)
+            parameters.insert(QStringLiteral("guardian"), QStringLiteral("40"));
+        if (company)
+            parameters.insert(QStringLiteral("comp"), QStringLiteral("4"));
+        out.m_bill.setParameters(parameters);
+        out.m_listedPatient = out.m_bill.patient();
+        out.m_listedPatient.setCell("5551234");
+        const PdfReader pdf = printBill(f, out, BillForm::Header, QStringLiteral("recipient"));
+        const QString joined = lines(pdf, 0).join('|');
+        QVERIFY2(joined.contains(QStringLiteral("nimi: ") + shown), qPrintable(joined));
+        QVERIFY(joined.contains(code));
+        // A company pays: no phone line.
+        QCOMPARE(joined.contains(QStringLiteral("telefon: 5551234")), !company);
+        if (!company)
+            QVERIFY(joined.contains(QStringLiteral("aadress: Pikk 1")));
+        if (guardian)
+            QVERIFY(joined.contains(QStringLiteral("patsient: Mari Maasikas")));
+    }
+
+    void smallBillTotals_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<QString>("fund");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("ten percent") << QByteArray("10%") << QString()
+                                     << QStringList{"Summa: 90.00 EUR", "Soodustus: 10.00 EUR", "Tasuda jäänud: 90.00 EUR"}
+                                     << QStringList{"Tervisekassa maksis:"};
+        QTest::newRow("fund pays the discount") << QByteArray("10%") << QStringLiteral("10")
+                                                << QStringList{"Visiidi maksumus: 100.00 EUR", "Tervisekassa maksis: 10.00 EUR"}
+                                                << QStringList{"Soodustus:"};
+    }
+
+    void smallBillTotals()
+    {
+        QFETCH(QByteArray, discount);
+        QFETCH(QString, fund);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        PrintFixture f;
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        out.m_bill.setBillDiscount(discount);
+        if (!fund.isEmpty())
+            out.m_bill.setParameters(Data::StringMap({{QStringLiteral("HKd"), fund}}));
+        const PdfReader pdf = printBill(f, out, BillForm::Small, QStringLiteral("small"));
+        QCOMPARE(pdf.pageCount(), 1);
+        const QString joined = lines(pdf, 0).join('|');
+        for (const QString &text : present)
+            QVERIFY2(joined.contains(text + QLatin1Char(' ') + text), qPrintable(text + QStringLiteral(" in ") + joined));
+        for (const QString &text : absent)
+            QVERIFY2(!joined.contains(text), qPrintable(text));
+    }
+
+    void smallBillPayments()
+    {
+        PrintFixture f;
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        out.m_bill.setBillSum(50);
+        out.m_bill.setRows({billRow(QStringLiteral("Plomm"), 1, 50)});
+        Data::BillPayment cash;
+        cash.setAmount(50);
+        cash.setDate(QDate(2025, 3, 4));
+        cash.setParameters(QMap<QString, QString>{{"pTotal", "60"}, {"pBack", "10"}, {"cur", "EUR"}});
+        Data::BillPayment refund;
+        refund.setAmount(20);
+        refund.setBillType(4);
+        refund.setDate(QDate(2025, 3, 5));
+        refund.setParameters(QMap<QString, QString>{{"direction", "1"}, {"cur", "EUR"}});
+        Data::BillPayment extra;
+        extra.setAmount(40);
+        extra.setDate(QDate(2025, 3, 6));
+        extra.setParameters(QMap<QString, QString>{{"cur", "EUR"}});
+        out.m_bill.setPayments({cash, refund, extra});
+        Data::User nurse;
+        nurse.setFirstName(QStringLiteral("Anne"));
+        nurse.setLastName(QStringLiteral("Õde"));
+        nurse.setLicense("DNNNNN");
+        out.m_bill.setDoctor(nurse);
+        f.setUserValue("Bills/printSmallNumber", true);
+        const PdfReader pdf = printBill(f, out, BillForm::Small, QStringLiteral("payments"));
+        const QString joined = lines(pdf, 0).join('|');
+        QVERIFY2(joined.contains(QStringLiteral("Klient tasunud: 60.00 EUR (04.03.25")), qPrintable(joined));
+        QVERIFY(joined.contains(QStringLiteral("Tagasi antud: 10.00 EUR")));
+        QVERIFY(joined.contains(QStringLiteral("-20.00 EUR (05.03.25")));
+        // 50 - 20 + 40 paid on a bill of 50: nothing left, never less.
+        QVERIFY(joined.contains(QStringLiteral("Kokku tasutud: 70.00 EUR")));
+        QVERIFY(joined.contains(QStringLiteral("Tasuda jäänud: 0.00 EUR")));
+        QVERIFY(joined.contains(QStringLiteral("Õde: Anne Õde")));
+        QVERIFY(!joined.contains(QStringLiteral("DNNNNN")));
+        // The right copy: the same bill under its own title, without the cut line.
+        QCOMPARE(all(pdf, 0, QStringLiteral("ARVE")).size(), 1);
+        QCOMPARE(all(pdf, 0, QStringLiteral("MÜÜGIARVE")).size(), 1);
+        QVERIFY(pdf.word(0, QStringLiteral("MÜÜGIARVE")).box.left() > pdf.pageSize(0).width() / 2);
+        QCOMPARE(all(pdf, 0, QStringLiteral("Kokku")).size(), 2);
+    }
+
+    void smallBillGoesOnToTheNextSheet()
+    {
+        PrintFixture f;
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        Data::BillRowList rows;
+        for (int i = 0; i < 60; ++i)
+            rows << billRow(QStringLiteral("Teenus%1").arg(i), 1, 1);
+        out.m_bill.setRows(rows);
+        out.m_bill.setBillSum(60);
+        const PdfReader pdf = printBill(f, out, BillForm::Small, QStringLiteral("long"));
+        QCOMPARE(pdf.pageCount(), 2);
+        int printed = 0;
+        for (int page = 0; page < 2; ++page)
+            for (const PdfWord &word : pdf.words(page))
+                printed += word.text.startsWith(QStringLiteral("Teenus")) && word.text.size() > 6 ? 1 : 0;
+        // Both copies of every row.
+        QCOMPARE(printed, 120);
+        QVERIFY(lines(pdf, 1).join('|').contains(QStringLiteral("Tasuda jäänud: 60.00 EUR")));
+        QVERIFY(!pdf.text(0).contains(QStringLiteral("Tasuda")));
+    }
+
+    void finnishBill()
+    {
+        PrintFixture f;
+        BILLPRINTOUT out;
+        out.m_language = QStringLiteral("en");
+        out.m_bill = salesBill();
+        out.m_bill.setBillClosed(QDate(2025, 3, 4));
+        out.m_bill.setBillDiscount("10%");
+        out.m_bill.setBillSum(200);
+        Data::BillRow first = billRow(QStringLiteral("Plomm"), 1, 150);
+        first.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("24")}}));
+        Data::BillRow second = billRow(QStringLiteral("Röntgen"), 2, 25);
+        second.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("24")}}));
+        out.m_bill.setRows({first, second});
+        out.m_bill.setParameters(Data::StringMap({{QStringLiteral("vat"), QStringLiteral("43.2")}}));
+        const PdfReader pdf = printBill(f, out, BillForm::Finnish, QStringLiteral("finnish"));
+        const QString joined = lines(pdf, 0).join('|');
+        QVERIFY2(joined.contains(QStringLiteral("LASKUTTAJA")), qPrintable(joined));
+        QVERIFY(joined.contains(QStringLiteral("Maksuehdot 0 pv netto")));
+        QVERIFY2(joined.contains(QStringLiteral("Veroton yhteensä 200.00 EUR")), qPrintable(joined));
+        QVERIFY(joined.contains(QStringLiteral("Alennus 20.00 EUR")));
+        QVERIFY(joined.contains(QStringLiteral("ALV 24% 43.20 EUR")));
+        QVERIFY(joined.contains(QStringLiteral("Verollinen hinta 223.20 EUR")));
+
+        out.m_bill.setPayDate(QDate(2025, 3, 18));
+        Data::BillRowList mixed = out.m_bill.rows();
+        mixed[1].setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("9")}}));
+        out.m_bill.setRows(mixed);
+        const QString other = lines(printBill(f, out, BillForm::Finnish, QStringLiteral("mixed")), 0).join('|');
+        QVERIFY(other.contains(QStringLiteral("Maksuehdot 14 pv netto")));
+        QVERIFY2(other.contains(QStringLiteral("|ALV 43.20 EUR")), qPrintable(other));
+    }
+
+    void finnishBillFooterMovesBelowLongRows()
+    {
+        PrintFixture f;
+        BILLPRINTOUT out;
+        out.m_bill = salesBill();
+        Data::BillRowList rows;
+        for (int i = 0; i < 40; ++i)
+            rows << billRow(QStringLiteral("Rida%1").arg(i), 1, 1);
+        out.m_bill.setRows(rows);
+        out.m_bill.setBillSum(40);
+        const PdfReader pdf = printBill(f, out, BillForm::Finnish, QStringLiteral("footer"));
+        const int last = pdf.pageCount() - 1;
+        const PdfWord phone = pdf.word(last, QStringLiteral("Puh:"));
+        QVERIFY(!phone.box.isNull());
+        QVERIFY(phone.box.top() > pdf.word(last, QStringLiteral("Verollinen")).box.bottom());
+        for (int page = 0; page <= last; ++page)
+            for (const PdfWord &word : pdf.words(page))
+                if (word.text.startsWith(QStringLiteral("Rida")))
+                    QVERIFY(word.box.bottom() < pdf.pageSize(page).height());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/setting.h"
 
@@ -184,7 +185,7 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
         drawText(number(row.amount()), x(490));
         drawText(row.multiplier2(), x(520));
         drawText(number(row.price()), x(560));
-        drawText(QString::number(rowTotal(row.amount(), row.price(), row.multiplier2()), 'f', 2), x(600));
+        drawText(Money::amountText(rowTotal(row.amount(), row.price(), row.multiplier2())), x(600));
         skipLines(1);
     }
     drawRule(false);
