@@ -106,6 +106,10 @@ private slots:
         QTest::newRow("cash order") << int(Print::CASHORDER) << "CashOrderPrint";
         QTest::newRow("sick leave") << int(Print::TVL) << "TVLPrint";
         QTest::newRow("prescription") << int(Print::RECIPE) << "RecipePrint";
+        QTest::newRow("fund bill") << int(Print::HKBILL) << "HKBILLPRINTOUT";
+        QTest::newRow("referral") << int(Print::DIRECTIVE) << "DirectivePrint";
+        QTest::newRow("day plan") << int(Print::CAL) << "CalendarPrintOut";
+        QTest::newRow("treatment card") << int(Print::VISITPRINTOUT) << "VisitPrintOut";
         QTest::newRow("14") << 14 << "";
         QTest::newRow("-1") << -1 << "";
     }
@@ -126,14 +130,16 @@ private slots:
     {
         PrintFixture f;
         QVariant given;
-        Print::setPrintout(Print::CAL, [&given](const QVariant &data) {
+        Print::setPrintout(Print::HKPACK, [&given](const QVariant &data) {
             given = data;
             return new PrintInterface;
         });
-        f.print.print(Print::CAL, QStringLiteral("plan"), Print::PdfFile);
-        Print::setPrintout(Print::CAL, nullptr);
+        f.print.print(Print::HKPACK, QStringLiteral("pack"), Print::PdfFile);
+        Print::setPrintout(Print::HKPACK, nullptr);
         QVERIFY(f.print.printout());
-        QCOMPARE(given.toString(), QStringLiteral("plan"));
+        QCOMPARE(given.toString(), QStringLiteral("pack"));
+        // The types built in do not ask the table.
+        f.print.print(Print::CAL, QStringLiteral("plan"), Print::PdfFile);
         QVERIFY(f.print.printout()->documentName().startsWith(QLatin1String("paevaplaan_")));
     }
 

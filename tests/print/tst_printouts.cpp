@@ -857,6 +857,11 @@ private slots:
         Data::ToothVisit coded = entry(1, first, 9, QString(), {16});
         coded.addHKCode(1, "7001", QStringLiteral("Hamba ravi ") + QString(QStringLiteral("väga pikk kirjeldus ")).repeated(8), 2,
                         Data::StringMap());
+        // Codes and materials of different groups print in code order.
+        coded.addHKCode(0, "7003", QStringLiteral("Kolmas"), 1, Data::StringMap());
+        coded.addHKCode(2, "7002", QStringLiteral("Teine"), 1, Data::StringMap());
+        coded.addMaterial(3, "M2", QStringLiteral("Komposiit"), 1);
+        coded.addMaterial(1, "M1", QStringLiteral("Alus"), 1);
         Data::ToothVisit custom = entry(2, second, 9, QStringLiteral("Teine päev"));
         custom.setRhkCode("CUSTOM");
         custom.setMapValue(QStringLiteral("diag2"), QStringLiteral("K02.1"));
@@ -886,6 +891,9 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("Visiidi koostas: Jaan Tamm, D54321")));
             QVERIFY(text.contains(QStringLiteral("K02 - hambakaaries")));
             QVERIFY(text.contains(QStringLiteral("2 x 7001")));
+            QVERIFY(pdf.word(0, QStringLiteral("7001")).box.top() < pdf.word(0, QStringLiteral("7002")).box.top());
+            QVERIFY(pdf.word(0, QStringLiteral("7002")).box.top() < pdf.word(0, QStringLiteral("7003")).box.top());
+            QVERIFY(text.contains(QStringLiteral("Alus, Komposiit")));
             // A description wider than its column is cut.
             QVERIFY(text.contains(QStringLiteral("...")));
             QVERIFY(!text.contains(QStringLiteral("kirjeldus kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus väga pikk kirjeldus")));

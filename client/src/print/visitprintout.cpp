@@ -444,11 +444,14 @@ void VisitPrintOut::printEntries(const QVariantMap &map)
                 diagnosis(code, visit.mapValue(QStringLiteral("desc%1").arg(n)));
         }
 
-        const QHash<quint8, Data::BillRowList> codes = visit.HKCodes();
-        bool hasCodes = false;
-        for (const Data::BillRowList &rows : codes)
-            hasCodes = hasCodes || !rows.isEmpty();
-        if (hasCodes) {
+        // The entry keeps its codes and materials in hashes: they print in code order.
+        QList<Data::BillRow> codes;
+        for (const Data::BillRowList &rows : visit.HKCodes())
+            codes << rows;
+        std::stable_sort(codes.begin(), codes.end(), [](const Data::BillRow &a, const Data::BillRow &b) {
+            return a.serviceCode() < b.serviceCode();
+        });
+        if (!codes.isEmpty()) {
             const QString codeLabel = tr("Kood");
             m_scene.addSimpleText(codeLabel, m_sectionFont)->setPos(m_left + 5, m_y);
             const int xd = m_left + 40 + sectionMetrics.horizontalAdvance(codeLabel);
@@ -458,8 +461,8 @@ void VisitPrintOut::printEntries(const QVariantMap &map)
             m_y -= 2;
             const int room = m_width - m_left - xd;
             bool first = true;
-            for (const Data::BillRowList &rows : codes) {
-                for (const Data::BillRow &row : rows) {
+            {
+                for (const Data::BillRow &row : qAsConst(codes)) {
                     if (!first)
                         m_y += entryMetrics.height();
                     first = false;
@@ -480,11 +483,14 @@ void VisitPrintOut::printEntries(const QVariantMap &map)
                 }
             }
         }
+        QList<Data::ToothMaterial> used;
+        for (const Data::ToothMaterialList &list : visit.materials())
+            used << list;
+        std::stable_sort(used.begin(), used.end(),
+                         [](const Data::ToothMaterial &a, const Data::ToothMaterial &b) { return a.code() < b.code(); });
         QStringList materials;
-        const QHash<quint8, Data::ToothMaterialList> used = visit.materials();
-        for (const Data::ToothMaterialList &list : used)
-            for (const Data::ToothMaterial &material : list)
-                materials << material.desc();
+        for (const Data::ToothMaterial &material : qAsConst(used))
+            materials << material.desc();
         if (!materials.isEmpty()) {
             m_y += 12;
             m_scene.addSimpleText(tr("Materjalid"), m_sectionFont)->setPos(m_left + 5, m_y);
