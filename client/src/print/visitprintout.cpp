@@ -169,7 +169,8 @@ void VisitPrintOut::printData(QPrinter *printer, const QVariant &data)
         m_y = int(m_y + 24 * m_scale);
         greyRule();
         m_y -= 2;
-        m_y += placeTextBlock(map.value(QStringLiteral("anamnesis")).toString(), m_left + 5, m_width - 100, m_baseFont);
+        // A little air between the anamnesis and what follows it.
+        m_y += placeTextBlock(map.value(QStringLiteral("anamnesis")).toString(), m_left + 5, m_width - 100, m_baseFont) + 10;
         m_somethingPrinted = true;
     }
 
