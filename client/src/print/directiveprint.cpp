@@ -147,6 +147,9 @@ void DirectivePrint::printData(QPrinter *printer, const QVariant &data)
     }
     m_regular = m_painter.font();
     m_regular.setFamily(QStringLiteral("Arial"));
+    // The sheet's columns are measured for the 8-point face of the workstations it was drawn on;
+    // a larger default font would run the labels into their values.
+    m_regular.setPointSize(8);
     m_bold = m_regular;
     m_bold.setWeight(75);
     m_title = m_bold;
