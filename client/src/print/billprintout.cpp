@@ -328,7 +328,8 @@ void BILLPRINTOUT::smallLine(int lines)
 
 void BILLPRINTOUT::smallSheetNeeds(int lines)
 {
-    if (m_y + lineOffset(lines) > m_sheetLimit) {
+    // A sheet that holds nothing yet goes on as it is.
+    if (m_y > m_sheetTop && m_y + lineOffset(lines) > m_sheetLimit) {
         renderSmallSheet(true);
         m_y = m_sheetTop;
     }
