@@ -1,5 +1,6 @@
 #include "devserver/messages.h"
 
+#include "data/core/jsonfields.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
@@ -63,7 +64,7 @@ Data::MassMessage massMessage(quint32 id, quint32 by, const QDateTime &created, 
     Data::MassMessage message;
     message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)},
                                  {QStringLiteral("cBy"), qint64(by)},
-                                 {QStringLiteral("cTime"), created.toString(Qt::ISODate)},
+                                 {QStringLiteral("cTime"), Data::toJsonValue(created)},
                                  {QStringLiteral("text"), QJsonObject{{QStringLiteral("0"), text}}}});
     return message;
 }

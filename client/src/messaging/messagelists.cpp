@@ -52,7 +52,7 @@ MassMessageListModel::MassMessageListModel(QObject *parent) : QSqlQueryModel(par
 void MassMessageListModel::reload()
 {
     if (Socket *link = Socket::instance())
-        link->sendTo(Data::Request(Data::MassMessageListType, QString()), this, "update");
+        link->sendTo(Data::Request(Data::MassMessageListType, QString()), this, "1update");
 }
 
 bool MassMessageListModel::insert(const Data::MassMessage &message)

@@ -95,6 +95,7 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
     connect(ui->msgTextEdit, &QTextEdit::textChanged, this, &SMSFormWidget::updateCharCount);
 
     m_templateProxy = new MultipleSortFilterProxyModel(this);
+    m_templateProxy->setFilterColumn(1);
     if (Model *model = Model::instance())
         m_templateProxy->setSourceModel(model->messageTemplatesModel());
     ui->msgTemplatesListView->setModel(m_templateProxy);
@@ -639,7 +640,7 @@ void SMSFormWidget::checkPhoneNumber()
     Data::Request request(Data::CellValidationType, QString());
     request.setParameter(QStringLiteral("number"), internationalNumber(ui->smsPhoneNumber->text()));
     if (Socket *link = Socket::instance())
-        link->sendTo(request, this, "receivePhoneStatus");
+        link->sendTo(request, this, "1receivePhoneStatus");
     m_checkPhone = true;
 }
 

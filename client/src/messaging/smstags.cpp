@@ -135,7 +135,8 @@ QString SMSWidget::updateDebtTags(QString text, const Data::Patient &patient)
 {
     if (text.contains(QStringLiteral("{liability}"))) {
         Data::Request request(Data::QuickListType, QString());
-        request.setParameter(QStringLiteral("balance"), QString());
+        // A flag without a value, as the quick facts are asked for.
+        request.setParameter(QStringLiteral("balance"), QVariant());
         request.setParameter(QStringLiteral("payor"), 1);
         request.setParameter(QStringLiteral("id"), patient.id());
         const Data::QuickList facts = ask(request, 3000).data().value<Data::QuickList>();
