@@ -90,6 +90,7 @@ void demoClinics()
     centre.setId(2);
     centre.setName(QStringLiteral("Kesklinna kliinik"));
     centre.setPhone1("+3726000001");
+    centre.setAddress(QStringLiteral("Vabaduse väljak 10"));
     addArrivalTexts(centre);
     ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, centre}));
     Data::User mari;

@@ -151,6 +151,10 @@ private slots:
         // own); the firm's marks and the e-mail fall back to the firm's.
         QCOMPARE(SMSWidget::updateClinicTags(QStringLiteral("{knimi}|{fnimi}|{cemail}"), Data::Clinic(), patient),
                  QStringLiteral("Demo Hambaravi OÜ|Demo Hambaravi OÜ|info@demo.ee"));
+        // The address without a city, and none at all, leave no lone comma.
+        Data::Clinic street = centre;
+        street.setAddress(QStringLiteral("Tartu mnt 1"));
+        QCOMPARE(SMSWidget::updateClinicTags(QStringLiteral("[{kaddr}][{faddr}]"), street, patient), QStringLiteral("[Tartu mnt 1][]"));
     }
 
     void htmlTemplatesEscapeValues()

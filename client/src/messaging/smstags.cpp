@@ -19,9 +19,12 @@ QString put(const QString &value, bool html)
     return html ? value.toHtmlEscaped() : value;
 }
 
+// The street line and the city's name; a part that is missing leaves no lone comma.
 QString addressWithCity(const Data::Clinic &clinic)
 {
-    return clinic.address() + QStringLiteral(", ") + RegionModel::name(clinic.city());
+    QStringList parts{clinic.address().trimmed(), RegionModel::name(clinic.city())};
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral(", "));
 }
 
 // Minutes per calendar slot.
