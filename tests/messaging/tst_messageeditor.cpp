@@ -373,6 +373,34 @@ private slots:
         QVERIFY(form.selectedTemplateId() > 0);
     }
 
+    // A language without a text of its own takes the Estonian one, weekday names included.
+    void missingLanguageFallsBackToEstonian()
+    {
+        Data::MessageTemplateList list = demoMessageTemplates();
+        Data::MessageTemplate estonian;
+        estonian.setId(6);
+        estonian.setName(QStringLiteral("Ainult eesti"));
+        estonian.setSubject({{"EST", QStringLiteral("Visiit {vkp}")}, {"RUS", QString()}});
+        estonian.setText({{"EST", QStringLiteral("Tulge {vnp}")}, {"RUS", QString()}});
+        list << estonian;
+        Data::Response answer(Data::MessageTemplateListType, QVariant::fromValue(list));
+        answer.setStatus(Data::StatusSuccess);
+        CreateTables::createMessageTemplatesTable(answer);
+        Model::instance()->messageTemplatesModel()->refresh();
+
+        SMSFormWidget form;
+        form.form()->smsGroupBox->setChecked(false);
+        Data::Appoint visit(77, QDate(2026, 3, 10), patientRecord(0, QStringLiteral("Olga"), 2), 2);
+        visit.setAppStart(QTime(9, 30));
+        visit.setAppClinicId(2);
+        form.setAppoint(visit);
+        chooseTemplate(form, QStringLiteral("Ainult eesti"));
+        QCOMPARE(form.form()->msgSubject->text(), QStringLiteral("Visiit 10.03"));
+        QCOMPARE(form.form()->msgTextEdit->toPlainText(), QStringLiteral("Tulge teisipäev"));
+        chooseTemplate(form, QStringLiteral("Meeldetuletus"));
+        QVERIFY(form.form()->msgTextEdit->toPlainText().startsWith(QStringLiteral("Здравствуйте, Olga! Ваш визит вторник")));
+    }
+
     void htmlTemplate()
     {
         Answerer questions;
