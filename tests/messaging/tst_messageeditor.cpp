@@ -345,8 +345,27 @@ private slots:
         QVERIFY(!form.form()->smsGroupBox->isHidden());
         QVERIFY(!form.form()->smsGroupBox->isChecked());
         QVERIFY(!form.form()->emailGroupBox->isChecked());
-        form.form()->smsGroupBox->setChecked(false);
         QVERIFY(form.form()->smsRestrictionsLabel->isHidden());
+        form.form()->msgTextEdit->setPlainText(QString(161, QLatin1Char('a')));
+        QCOMPARE(form.form()->msgCharCount->styleSheet(), QString());
+        form.form()->smsGroupBox->setChecked(true);
+        QVERIFY(!form.form()->smsRestrictionsLabel->isHidden());
+        QCOMPARE(form.form()->msgCharCount->styleSheet(), QStringLiteral("color: red; font-weight: bold;"));
+
+        // Clearing empties the text, counts and attachments.
+        Data::SMSAttachment file;
+        file.setName(QStringLiteral("arve_12.pdf"));
+        Data::SMS withFile;
+        withFile.setText(QStringLiteral("Arve"));
+        withFile.setAttachments({file});
+        form.setSMS(withFile);
+        QCOMPARE(form.form()->attachments->count(), 1);
+        QVERIFY(!form.form()->attachments->isHidden());
+        form.on_cancelButton_clicked();
+        QCOMPARE(form.form()->msgTextEdit->toPlainText(), QString());
+        QCOMPARE(form.form()->msgCharCount->text(), QString());
+        QCOMPARE(form.form()->attachments->count(), 0);
+        QVERIFY(form.form()->attachments->isHidden());
     }
 
     void templatesByLanguage_data()

@@ -437,6 +437,8 @@ void SMSFormWidget::on_cancelButton_clicked()
 void SMSFormWidget::on_smsGroupBox_toggled(bool checked)
 {
     ui->smsRestrictionsLabel->setVisible(checked);
+    // The highlight speaks of SMS parts: it follows the channel at once.
+    updateCharCount();
 }
 
 void SMSFormWidget::prepareMessages()
