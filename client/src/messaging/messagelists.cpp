@@ -39,14 +39,22 @@ ReminderModel *Model::reminderModel()
 
 MassMessageListModel::MassMessageListModel(QObject *parent) : QSqlQueryModel(parent)
 {
-    QSqlQuery schema;
-    schema.exec(QStringLiteral("DROP TABLE IF EXISTS `MassMessageList`"));
-    if (!schema.exec(QStringLiteral("CREATE TEMPORARY TABLE `MassMessageList` (`massMessageId` INTEGER PRIMARY KEY NOT NULL, "
-                                    "`cBy` INTEGER NOT NULL, `cTime` DATETIME NOT NULL)")))
-        qWarning("MassMessageList: %s", qPrintable(schema.lastError().text()));
-    m_insert.prepare(QStringLiteral("INSERT OR REPLACE INTO `MassMessageList` (`massMessageId`, `cBy`, `cTime`) VALUES (?,?,?)"));
+    createTable(true);
     reload();
     setQuery(QStringLiteral("SELECT * FROM `MassMessageList` LIMIT 1"));
+}
+
+// The table is temporary: a cache opened again at a later login has lost it.
+void MassMessageListModel::createTable(bool fresh)
+{
+    QSqlQuery schema;
+    if (fresh)
+        schema.exec(QStringLiteral("DROP TABLE IF EXISTS `MassMessageList`"));
+    if (!schema.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS `MassMessageList` (`massMessageId` INTEGER PRIMARY "
+                                    "KEY NOT NULL, `cBy` INTEGER NOT NULL, `cTime` DATETIME NOT NULL)")))
+        qWarning("MassMessageList: %s", qPrintable(schema.lastError().text()));
+    m_insert = QSqlQuery();
+    m_insert.prepare(QStringLiteral("INSERT OR REPLACE INTO `MassMessageList` (`massMessageId`, `cBy`, `cTime`) VALUES (?,?,?)"));
 }
 
 void MassMessageListModel::reload()
@@ -78,6 +86,7 @@ void MassMessageListModel::update(const Data::Response &response)
     if (response.status() != Data::StatusSuccess)
         return;
     const Data::MassMessageList list = response.data().value<Data::MassMessageList>();
+    createTable(false);
     // One transaction for the whole answer: a long list would otherwise sync the file per row.
     QSqlDatabase database = QSqlDatabase::database();
     const bool batch = database.transaction();

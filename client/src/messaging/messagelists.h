@@ -32,6 +32,7 @@ public slots:
     void update(const Data::Response &response);
 
 private:
+    void createTable(bool fresh);
     bool insert(const Data::MassMessage &message);
 
     QSqlQuery m_insert;
