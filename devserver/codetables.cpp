@@ -19,6 +19,7 @@
 #include "data/records/xrayrooms.h"
 #include "data/stream/requesttype.h"
 #include "devserver/diagnoses.h"
+#include "devserver/messages.h"
 #include "devserver/pricelists.h"
 #include "devserver/orderingrights.h"
 #include "devserver/server.h"
@@ -167,6 +168,8 @@ Data::ClinicList clinics()
     centre.setParameter(QStringLiteral("Cito/clientId"), 1001);
     centre.setParameter(QStringLiteral("Cito/username"), QStringLiteral("kesklinn"));
     tartu.setParameter(QStringLiteral("Cito/clientId"), 1002);
+    addArrivalTexts(centre);
+    addArrivalTexts(tartu);
     list << company << centre << tartu;
     return list;
 }
@@ -460,12 +463,7 @@ Data::CalendarRoomList calendarRooms()
 
 Data::MessageTemplateList messageTemplates()
 {
-    Data::MessageTemplate reminder;
-    reminder.setId(1);
-    reminder.setName(QStringLiteral("Meeldetuletus"));
-    reminder.setSubject({{"EST", QStringLiteral("Visiidi meeldetuletus")}, {"ENG", QStringLiteral("Appointment reminder")}});
-    reminder.setText({{"EST", QStringLiteral("Teil on homme visiit.")}, {"ENG", QStringLiteral("You have a visit tomorrow.")}});
-    return {reminder};
+    return demoMessageTemplates();
 }
 
 Data::ReminderList reminders()

@@ -13,6 +13,7 @@
 #include "devserver/images.h"
 #include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
+#include "devserver/messages.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
     installAppointments(server);
     installAppointDetails(server);
     installBills(server);
+    installMessages(server);
     installBillEditorData(server);
     installImages(server);
     installSupplier(server);

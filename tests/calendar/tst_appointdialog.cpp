@@ -14,6 +14,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/kit/smallviews.h"
 #include "client/src/messaging/reminderrules.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "data/records/healthfund.h"
@@ -414,9 +415,9 @@ private slots:
         appoint.setAppDate(today.addDays(2));
         QVERIFY(!isAutoMessageDue(appoint, QStringLiteral("sms"), today));
         QVERIFY(!isAutoMessageDue(appoint, QStringLiteral("email"), today));
-        QVERIFY(isValidEmailAddress(QStringLiteral("mari.tamm@example.ee")));
-        QVERIFY(!isValidEmailAddress(QStringLiteral("mari.tamm@example")));
-        QVERIFY(!isValidEmailAddress(QStringLiteral("mari tamm@example.ee")));
+        QVERIFY(SMSWidget::isValidEmail(QStringLiteral("mari.tamm@example.ee")));
+        QVERIFY(!SMSWidget::isValidEmail(QStringLiteral("mari.tamm@example")));
+        QVERIFY(!SMSWidget::isValidEmail(QStringLiteral("mari tamm@example.ee")));
     }
 
     // ---- code lists ----

@@ -11,6 +11,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/smsmodel.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
 #include "client/src/reservations/reservedlistmodel.h"
@@ -1124,24 +1125,24 @@ private slots:
         patient.setCommonId(123);
         patient.setFirstName(QStringLiteral("Mari"));
         patient.setLanguage(2);
-        const QString filled = MessageTags::updateClinicTags(QStringLiteral("{fnimi}|{knimi}|{cemail}|{cdirections}"), clinic,
+        const QString filled = SMSWidget::updateClinicTags(QStringLiteral("{fnimi}|{knimi}|{cemail}|{cdirections}"), clinic,
                                                              patient, true);
         QCOMPARE(filled, QStringLiteral("Demo &lt;Hambaravi&gt; OÜ|Kesklinna kliinik|info@demo.ee|Второй этаж"));
         patient.setLanguage(3); // Finnish directions missing: the English ones
-        QCOMPARE(MessageTags::updateClinicTags(QStringLiteral("{cdirections}"), clinic, patient), QStringLiteral("Second floor"));
-        QCOMPARE(MessageTags::updateClinicTags(QStringLiteral("{cdirections}"), clinic, Data::Patient()),
+        QCOMPARE(SMSWidget::updateClinicTags(QStringLiteral("{cdirections}"), clinic, patient), QStringLiteral("Second floor"));
+        QCOMPARE(SMSWidget::updateClinicTags(QStringLiteral("{cdirections}"), clinic, Data::Patient()),
                  QStringLiteral("{cdirections}"));
 
-        QCOMPARE(MessageTags::updatePatientTags(QStringLiteral("{kp} {pfirst} {refNo}"), patient),
+        QCOMPARE(SMSWidget::updatePatientTags(QStringLiteral("{kp} {pfirst} {refNo}"), patient),
                  QStringLiteral("04.03 Mari 1232")); // 7-3-1: 3x7 + 2x3 + 1x1 = 28
 
         // Not yet sent: the hold time from now by the server's clock.
         Data::Reserved reserved = reservation(0, 1, 0, 90);
-        QCOMPARE(MessageTags::updateReservedTags(QStringLiteral("{reservedExpires}|{reservedSum}"), reserved),
+        QCOMPARE(SMSWidget::updateReservedTags(QStringLiteral("{reservedExpires}|{reservedSum}"), reserved),
                  QStringLiteral("04.03.2026 11:30|"));
         const QDateTime expiry(QDate(2026, 3, 5), QTime(8, 15));
         reserved.setFirstExpiresEpoch(expiry.toSecsSinceEpoch());
-        QCOMPARE(MessageTags::updateReservedTags(QStringLiteral("{reservedExpires}"), reserved), QStringLiteral("05.03.2026 08:15"));
+        QCOMPARE(SMSWidget::updateReservedTags(QStringLiteral("{reservedExpires}"), reserved), QStringLiteral("05.03.2026 08:15"));
     }
 
 private:

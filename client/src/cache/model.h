@@ -42,6 +42,8 @@ class RegionModel;
 class RegionOtherModel;
 class RhkModel;
 class MessageTemplatesModel;
+class MassMessageListModel;
+class ReminderModel;
 class UserRhkModel;
 
 class Model : public QObject
@@ -129,6 +131,10 @@ public:
     RhkModel *rhkModel();
     // The clinic's message templates. Defined with the messaging area.
     MessageTemplatesModel *messageTemplatesModel();
+    // The mass messages (asked from the server on first use and at each login) and the
+    // reminders. Defined with the messaging area.
+    MassMessageListModel *massMessageListModel();
+    ReminderModel *reminderModel();
     UserRhkModel *userRhkModel();
     NomescoModel *nomescoModel();
 
@@ -202,6 +208,8 @@ private:
     PatientListModel *m_patientListModel = nullptr;
     RhkModel *m_rhkModel = nullptr;
     MessageTemplatesModel *m_messageTemplatesModel = nullptr;
+    MassMessageListModel *m_massMessageListModel = nullptr;
+    ReminderModel *m_reminderModel = nullptr;
     UserRhkModel *m_userRhkModel = nullptr;
     NomescoModel *m_nomescoModel = nullptr;
     // Models by name, and how each is filled again at the next login.

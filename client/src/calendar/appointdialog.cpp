@@ -21,6 +21,7 @@
 #include "client/src/kit/kitresources.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/reminderrules.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -398,7 +399,7 @@ void AppointDialog::updateConfirmEmailButton()
     ui->sendConfirmEmail->setEnabled(false);
     if (m_appoint.action() == 2)
         ui->sendConfirmEmail->setToolTip(tr("Uue visiidi korral saadetakse visiidi kinnitus pärast visiidi salvestamist."));
-    else if (!isValidEmailAddress(QString::fromUtf8(m_appoint.appPat().email().constData())))
+    else if (!SMSWidget::isValidEmail(QString::fromUtf8(m_appoint.appPat().email().constData()).trimmed()))
         ui->sendConfirmEmail->setToolTip(tr("Patsiendil puudub korrektne e-maili aadress!"));
     else if (senderAddress().isEmpty())
         ui->sendConfirmEmail->setToolTip(tr("Kliinikul ja firmal puudub korrektme e-maili aadress."));
@@ -407,11 +408,11 @@ void AppointDialog::updateConfirmEmailButton()
 QString AppointDialog::senderAddress() const
 {
     const Data::Clinic clinic = ClinicListModel::clinic(m_appoint.appClinicId());
-    const QString first = QString::fromUtf8(clinic.email().constData());
-    const QString second = clinic.hasRegNoAndLicenceNo() ? first : QString::fromUtf8(ClinicListModel::clinic(1).email().constData());
-    if (isValidEmailAddress(first))
+    const QString first = QString::fromUtf8(clinic.email().constData()).trimmed();
+    const QString second = clinic.hasRegNoAndLicenceNo() ? first : QString::fromUtf8(ClinicListModel::clinic(1).email().constData()).trimmed();
+    if (SMSWidget::isValidEmail(first))
         return first;
-    if (isValidEmailAddress(second))
+    if (SMSWidget::isValidEmail(second))
         return second;
     return QString();
 }

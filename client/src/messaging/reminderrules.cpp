@@ -1,15 +1,7 @@
 #include "client/src/messaging/reminderrules.h"
 
 #include "client/src/link/socket.h"
-
-#include <QRegularExpression>
-
-bool isValidEmailAddress(const QString &address)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9._%+'\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]*[A-Za-z0-9])?)*\\.[A-Za-z]{2,}$"));
-    return pattern.match(address.trimmed()).hasMatch() && !address.contains(QLatin1String(".."));
-}
+#include "client/src/messaging/smswidget.h"
 
 bool isAutoMessageDue(const Data::Appoint &appoint, const QString &kind, const QDate &givenToday)
 {
@@ -42,8 +34,8 @@ bool AutoReminderRules::check(const Data::Appoint &appoint) const
     if (!Socket::value("SMSSettings/autoMsg", Data::FirmLevel, false).toBool())
         return false;
     const Data::Patient patient = appoint.appPat();
-    const QString email = QString::fromUtf8(patient.email().constData());
-    if (patient.remindEmail() && !email.isEmpty() && isValidEmailAddress(email) && isAutoMessageDue(appoint, QStringLiteral("email")))
+    const QString email = QString::fromUtf8(patient.email().constData()).trimmed();
+    if (patient.remindEmail() && !email.isEmpty() && SMSWidget::isValidEmail(email) && isAutoMessageDue(appoint, QStringLiteral("email")))
         return true;
     const bool hasPhone = !patient.cell().isEmpty() || !patient.phoneWork().isEmpty() || !patient.phoneHome().isEmpty();
     return patient.remindSMS() && hasPhone && isAutoMessageDue(appoint, QStringLiteral("sms"));

@@ -8,9 +8,6 @@
 
 #include <QString>
 
-// True when the text is an e-mail address: one "@", a local part and a dotted domain.
-bool isValidEmailAddress(const QString &address);
-
 // Whether an automatic message of a kind ("sms" or "email") about the visit is still due, by
 // the firm's "SMSSettings/<kind>CheckBox_1_2" (any later day) and the two rules of days before
 // the visit; today is the local date unless given.

@@ -12,6 +12,7 @@
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/reminderrules.h"
 #include "client/src/messaging/smsmodel.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/patients/patientdialog.h"
 #include "data/stream/requesttype.h"
 
@@ -321,7 +322,7 @@ void ReserveSlots::on_sendReserveSlots_clicked()
         refusal = tr("E-maili sisu ei tohi olla tühi!");
     else if (recipient.isEmpty() || replyTo.isEmpty())
         refusal = tr("Saatja ega saaja e-maili ei tohi olla tühi!");
-    else if (!isValidEmailAddress(recipient) || !isValidEmailAddress(replyTo))
+    else if (!SMSWidget::isValidEmail(recipient) || !SMSWidget::isValidEmail(replyTo))
         refusal = tr("Saatja või saaja e-maili aadress ei ole korrektne!");
     if (!refusal.isEmpty()) {
         Notifier::warning(this, tr("Katkestatud!"), refusal);
@@ -473,10 +474,10 @@ void ReserveSlots::refreshEmailPreview()
     }
     // The message goes out as HTML: every value put in is escaped, and a plain template keeps
     // its line breaks.
-    QString body = MessageTags::updateDateTags(raw);
-    body = MessageTags::updatePatientTags(body, m_patient, true);
-    body = MessageTags::updateClinicTags(body, Socket::clinic(), m_patient, true);
-    body = MessageTags::updateReservedTags(body, m_reserved, true);
+    QString body = SMSWidget::updateDateTag(raw);
+    body = SMSWidget::updatePatientTags(body, m_patient, true);
+    body = SMSWidget::updateClinicTags(body, Socket::clinic(), m_patient, true);
+    body = SMSWidget::updateReservedTags(body, m_reserved, true);
     if (!Qt::mightBeRichText(raw))
         body.replace(QLatin1Char('\n'), QStringLiteral("<br>\n"));
     m_body = body;

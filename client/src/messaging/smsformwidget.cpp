@@ -1,0 +1,678 @@
+#include "client/src/messaging/smsformwidget.h"
+
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/kitresources.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/multiplesortfilterproxymodel.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
+#include "client/src/link/socket.h"
+#include "client/src/messaging/messagetemplates.h"
+#include "client/src/messaging/smswidget.h"
+#include "client/src/patients/patientlistmodel.h"
+#include "data/core/textutil.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "ui_smsformwidget.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+const char *const HighlightStyle = "color: red; font-weight: bold;";
+const char *const HtmlTemplateProperty = "isHtmlTempl";
+// Joins the subject and the text while their marks are filled, so that each mark the server
+// answers is asked once.
+const QChar TextSeparator(0x1F);
+
+const QStringList &appointTagNames()
+{
+    static const QStringList names{QStringLiteral("kp"),    QStringLiteral("vkp"),     QStringLiteral("vkpt"),
+                                   QStringLiteral("vaeg"),  QStringLiteral("vpikkus"), QStringLiteral("vlopp"),
+                                   QStringLiteral("vnp"),   QStringLiteral("pfirst"),  QStringLiteral("plast"),
+                                   QStringLiteral("refNo")};
+    return names;
+}
+
+const QStringList &patientTagNames()
+{
+    static const QStringList names{QStringLiteral("kp"), QStringLiteral("pfirst"), QStringLiteral("plast"),
+                                   QStringLiteral("refNo")};
+    return names;
+}
+
+const QStringList &doctorTagNames()
+{
+    static const QStringList names{QStringLiteral("varst"), QStringLiteral("varste"), QStringLiteral("varstp")};
+    return names;
+}
+
+const QStringList &clinicTagNames()
+{
+    static const QStringList names{QStringLiteral("fnimi"),      QStringLiteral("ftel"),  QStringLiteral("faddr"),
+                                   QStringLiteral("knimi"),      QStringLiteral("ktel"),  QStringLiteral("kaddr"),
+                                   QStringLiteral("clinicText"), QStringLiteral("cemail"), QStringLiteral("cdirections")};
+    return names;
+}
+
+const QStringList &billTagNames()
+{
+    static const QStringList names{QStringLiteral("mtkp"), QStringLiteral("mtno"), QStringLiteral("mtsum"),
+                                   QStringLiteral("mtdebt")};
+    return names;
+}
+
+const QStringList &debtTagNames()
+{
+    static const QStringList names{QStringLiteral("liability"), QStringLiteral("damount")};
+    return names;
+}
+
+// One operation applied to a message: the marks it fills and how.
+struct TagStep
+{
+    QStringList names;
+    std::function<QString(const QString &)> fill;
+};
+
+QString removePrefix(QString text, const QString &prefix)
+{
+    return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
+}
+
+} // namespace
+
+SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSFormWidget)
+{
+    initKitResources();
+    ui->setupUi(this);
+    connect(ui->msgTextEdit, &QTextEdit::textChanged, this, &SMSFormWidget::updateCharCount);
+
+    m_templateProxy = new MultipleSortFilterProxyModel(this);
+    m_templateProxy->setFilterColumn(1);
+    if (Model *model = Model::instance())
+        m_templateProxy->setSourceModel(model->messageTemplatesModel());
+    ui->msgTemplatesListView->setModel(m_templateProxy);
+    ui->msgTemplatesListView->setSortingEnabled(true);
+    ui->msgTemplatesListView->sortByColumn(1, Qt::AscendingOrder);
+    ui->msgTemplatesListView->setColumnHidden(0, true);
+    for (int column = 3; column <= 11; ++column)
+        ui->msgTemplatesListView->setColumnHidden(column, true);
+    ui->msgTemplatesListView->setColumnWidth(1, 90);
+    ui->msgTemplatesListView->setColumnWidth(2, 45);
+
+    connect(ui->smsPhoneNumber, &QLineEdit::textChanged, this, &SMSFormWidget::updatePhoneStatus);
+
+    // The sender and reply-to choices, the attachments and the encryption recipients are
+    // offered once their services are wired; until then the fields are sent as they stand.
+    for (QAbstractButton *button : ui->buttonGroup_senderOptions->buttons())
+        button->setEnabled(false);
+    for (QAbstractButton *button : ui->buttonGroup_replyToOptions->buttons())
+        button->setEnabled(false);
+    ui->addAttachmentButton->setEnabled(false);
+    ui->addAttachment2Button->setEnabled(false);
+    ui->encrypt->setEnabled(false);
+    ui->encryptAdd->setEnabled(false);
+
+    ui->einvoiceGroupBox->hide();
+    ui->encryptWidget->hide();
+
+    m_sendingOverlay = new LoadingOverlay(this);
+    m_sendingOverlay->setTitle(tr("Saadan teadet..."));
+    m_sendingOverlay->hide();
+    m_einvoiceOverlay = new LoadingOverlay(this);
+    m_einvoiceOverlay->hide();
+}
+
+SMSFormWidget::~SMSFormWidget()
+{
+    delete ui;
+}
+
+// ---- what the embedding code hands over ----
+
+void SMSFormWidget::setMessageKind(int kind, bool alsoSms, bool alsoEmail)
+{
+    const bool email = alsoEmail || kind == 1 || kind == 2;
+    ui->emailGroupBox->setVisible(email);
+    ui->emailGroupBox->setCheckable(email);
+    if (email)
+        ui->emailGroupBox->setChecked(kind == 1);
+    const bool sms = alsoSms || kind == 0 || kind == 2;
+    ui->smsGroupBox->setVisible(sms);
+    ui->smsGroupBox->setCheckable(sms);
+    if (sms)
+        ui->smsGroupBox->setChecked(kind == 0);
+}
+
+void SMSFormWidget::setSMS(const Data::SMS &sms)
+{
+    clearForm();
+    m_message = sms;
+    ui->emailGroupBox->setChecked(sms.type() == 1 || sms.type() == 2);
+    ui->smsGroupBox->setChecked(sms.type() == 0 || sms.type() == 2);
+    ui->msgSubject->setText(sms.subject());
+    ui->msgEmail->setText(QString::fromUtf8(sms.sendTo()));
+    bool filled = false;
+    if (sms.text().isEmpty() && sms.templateId() != 0) {
+        const QModelIndexList found = m_templateProxy->match(m_templateProxy->index(0, 0), Qt::DisplayRole,
+                                                             sms.templateId(), 1, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            applyTemplate(found.first().data().toInt());
+            filled = true;
+        }
+    }
+    if (!filled)
+        ui->msgTextEdit->setPlainText(sms.text());
+    if (!sms.sender().isEmpty())
+        ui->input_senderEmailAddress->setText(sms.sender());
+    const Data::SMSAttachmentList attachments = sms.attachments();
+    for (const Data::SMSAttachment &attachment : attachments)
+        addAttachment(attachment);
+    if (!attachments.isEmpty())
+        ui->attachments->show();
+}
+
+void SMSFormWidget::setAppoint(const Data::Appoint &appoint)
+{
+    m_appoint = appoint;
+    const uint patientId = uint(appoint.appPat().id());
+    Model *model = Model::instance();
+    m_patient = model && patientId != 0 ? model->patientListModel()->patient(patientId, 2) : Data::Patient();
+    // A patient the look-up cannot find is still the visit's patient.
+    if (m_patient.id() == 0)
+        m_patient = appoint.appPat();
+    if (Socket *link = Socket::instance()) {
+        const Data::LogDataRow row(quint32(m_patient.id()), QStringLiteral("SMS ja e-kirjad"), 0, 14, QByteArray());
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+}
+
+void SMSFormWidget::setPatient(const Data::Patient &patient)
+{
+    m_patient = patient;
+}
+
+void SMSFormWidget::setBill(const Data::Bill &bill)
+{
+    m_bill = bill;
+    const uint patientId = uint(bill.patient().id());
+    Model *model = Model::instance();
+    if (model && patientId != 0) {
+        const Data::Patient full = model->patientListModel()->patient(patientId, 2);
+        if (full.id() != 0) {
+            m_patient = full;
+            m_bill.setPatient(full);
+        }
+    }
+}
+
+void SMSFormWidget::setEmail(const QString &address)
+{
+    ui->msgEmail->setText(address);
+}
+
+void SMSFormWidget::setPhoneNumber(const QString &number)
+{
+    ui->smsPhoneNumber->setText(number);
+}
+
+void SMSFormWidget::clearForm()
+{
+    ui->msgSubject->clear();
+    ui->msgTextEdit->clear();
+    ui->msgCharCount->clear();
+    ui->smsCount->clear();
+    ui->msgTemplatesListView->clearSelection();
+    ui->msgTemplatesListView->setCurrentIndex(QModelIndex());
+    ui->attachments->clear();
+    ui->attachments->hide();
+    m_attachments.clear();
+    ui->encryptView->clear();
+    ui->encryptRemove->setEnabled(false);
+}
+
+void SMSFormWidget::addAttachment(const Data::SMSAttachment &attachment)
+{
+    m_attachments.append(attachment);
+    ui->attachments->addItem(attachment.name());
+}
+
+QPair<bool, Data::SMS> SMSFormWidget::preparedMessage(int kind) const
+{
+    switch (kind) {
+    case 0: return m_smsMessage;
+    case 1: return m_emailMessage;
+    case 3: return m_einvoiceMessage;
+    default: return qMakePair(false, Data::SMS());
+    }
+}
+
+int SMSFormWidget::selectedTemplateId() const
+{
+    const QModelIndex current = ui->msgTemplatesListView->currentIndex();
+    if (!current.isValid())
+        return -1;
+    return current.sibling(current.row(), 0).data().toInt();
+}
+
+QString SMSFormWidget::replyToAddress() const
+{
+    return ui->input_replyToEmailAddress->text().trimmed();
+}
+
+void SMSFormWidget::hideSendingOverlay()
+{
+    m_sendingOverlay->hide();
+}
+
+// ---- templates and marks ----
+
+bool SMSFormWidget::chosen(const QGroupBox *box) const
+{
+    return box->isCheckable() ? box->isChecked() : !box->isHidden();
+}
+
+QByteArray SMSFormWidget::languageKey() const
+{
+    // The visit's patient; a message about a patient alone speaks the patient's language.
+    const Data::Patient patient = m_appoint.appId() != 0 ? m_appoint.appPat() : m_patient;
+    static const QByteArray keys[] = {"EST", "ENG", "RUS", "FIN", "SWE"};
+    return patient.language() <= 4 ? keys[patient.language()] : QByteArray("EST");
+}
+
+QLocale SMSFormWidget::patientLocale() const
+{
+    const QByteArray key = languageKey();
+    if (key == "ENG")
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    if (key == "RUS")
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    if (key == "FIN")
+        return QLocale(QLocale::Finnish, QLocale::Finland);
+    if (key == "SWE")
+        return QLocale(QLocale::Swedish, QLocale::Sweden);
+    return QLocale(QLocale::Estonian, QLocale::Estonia);
+}
+
+// The operations a message goes through: choosing a template also fills a bill's marks beside
+// the patient's; sending fills the bill's only for a message about neither a visit nor a patient.
+static QList<TagStep> tagSteps(const Data::Appoint &appoint, const Data::Patient &patient, const Data::Bill &bill,
+                               const QLocale &locale, bool html, bool forTemplate)
+{
+    QList<TagStep> steps;
+    if (!forTemplate)
+        steps.append({{QStringLiteral("kp")}, [](const QString &text) { return SMSWidget::updateDateTag(text); }});
+    const auto billSteps = [&] {
+        const Data::Patient billed = bill.patient();
+        if (billed.id() != 0)
+            steps.append({patientTagNames(), [billed, html](const QString &text) {
+                              return SMSWidget::updatePatientTags(text, billed, html);
+                          }});
+        if (bill.clinic().id() != 0) {
+            const Data::Clinic clinic = ClinicListModel::clinic(bill.clinic().id());
+            steps.append({clinicTagNames(), [clinic, patient, html](const QString &text) {
+                              return SMSWidget::updateClinicTags(text, clinic, patient, html);
+                          }});
+        }
+        if (bill.doctor().id() != 0) {
+            const Data::User doctor = Model::doctor(quint16(bill.doctor().id()), true);
+            steps.append({doctorTagNames(), [doctor, html](const QString &text) {
+                              return SMSWidget::updateDoctorTags(text, doctor, html);
+                          }});
+        }
+        steps.append({billTagNames(), [bill, html](const QString &text) { return SMSWidget::updateBillTags(text, bill, html); }});
+    };
+    if (appoint.appId() != 0) {
+        steps.append({appointTagNames() + doctorTagNames() + clinicTagNames(), [appoint, locale, html](const QString &text) {
+                          return SMSWidget::updateAppointTags(text, appoint, locale, html);
+                      }});
+    } else if (patient.id() != 0) {
+        steps.append({patientTagNames(), [patient, html](const QString &text) {
+                          return SMSWidget::updatePatientTags(text, patient, html);
+                      }});
+        const Data::Clinic clinic = Socket::clinic();
+        steps.append({clinicTagNames(), [clinic, patient, html](const QString &text) {
+                          return SMSWidget::updateClinicTags(text, clinic, patient, html);
+                      }});
+    } else if (bill.billId() != 0 && !forTemplate) {
+        billSteps();
+    }
+    if (forTemplate && bill.billId() != 0)
+        billSteps();
+    if (patient.id() != 0)
+        steps.append({debtTagNames(), [patient](const QString &text) { return SMSWidget::updateDebtTags(text, patient); }});
+    return steps;
+}
+
+QStringList SMSFormWidget::fillTags(const QStringList &texts, bool html, bool forTemplate) const
+{
+    return fillTags(texts, patientLocale(), html, forTemplate);
+}
+
+QStringList SMSFormWidget::fillTags(const QStringList &texts, const QLocale &locale, bool html, bool forTemplate) const
+{
+    QString joined = texts.join(TextSeparator);
+    for (const TagStep &step : tagSteps(m_appoint, m_patient, m_bill, locale, html, forTemplate))
+        joined = step.fill(joined);
+    return joined.split(TextSeparator);
+}
+
+QStringList SMSFormWidget::unfillableTags(const QString &text) const
+{
+    QSet<QString> known;
+    for (const TagStep &step : tagSteps(m_appoint, m_patient, m_bill, QLocale(), false, false))
+        known.unite(QSet<QString>(step.names.cbegin(), step.names.cend()));
+    static const QRegularExpression mark(QStringLiteral("\\{(\\w+)\\}"));
+    QStringList unknown;
+    QRegularExpressionMatchIterator it = mark.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (!known.contains(match.captured(1)))
+            unknown << match.captured(0);
+    }
+    return unknown;
+}
+
+void SMSFormWidget::applyTemplate(int templateId)
+{
+    ui->msgSubject->clear();
+    ui->msgTextEdit->clear();
+    ui->msgCharCount->clear();
+    ui->smsCount->clear();
+    const Data::MessageTemplate chosenTemplate = MessageTemplatesModel::templateById(templateId);
+    const QByteArray key = languageKey();
+    QLocale locale = patientLocale();
+    QString subject = chosenTemplate.subject().value(key);
+    QString text = chosenTemplate.text().value(key);
+    if (text.isEmpty()) {
+        text = chosenTemplate.text().value("EST");
+        locale = QLocale(QLocale::Estonian, QLocale::Estonia);
+    }
+    if (subject.isEmpty())
+        subject = chosenTemplate.subject().value("EST");
+
+    const bool html = text.contains(QLatin1String("</a>"));
+    const QStringList filled = fillTags({subject, text}, locale, html, true);
+    subject = filled.value(0);
+    text = filled.value(1);
+    if (chosen(ui->smsGroupBox)) {
+        subject = SMSWidget::replaceNonGsmLetters(subject);
+        text = SMSWidget::replaceNonGsmLetters(text);
+    }
+    // A template with a link is an HTML e-mail: its markup stays visible and goes out as written.
+    if (html)
+        ui->msgTextEdit->setPlainText(text);
+    else
+        ui->msgTextEdit->setText(text);
+    ui->msgTextEdit->setProperty(HtmlTemplateProperty, html);
+    ui->msgSubject->setText(subject);
+}
+
+void SMSFormWidget::on_msgTemplatesListView_clicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    applyTemplate(index.sibling(index.row(), 0).data().toInt());
+}
+
+// ---- preparing ----
+
+void SMSFormWidget::on_doneButton_clicked()
+{
+    prepareMessages();
+}
+
+void SMSFormWidget::on_cancelButton_clicked()
+{
+    clearForm();
+}
+
+void SMSFormWidget::on_smsGroupBox_toggled(bool checked)
+{
+    ui->smsRestrictionsLabel->setVisible(checked);
+    // The highlight speaks of SMS parts: it follows the channel at once.
+    updateCharCount();
+}
+
+void SMSFormWidget::prepareMessages()
+{
+    m_emailMessage = qMakePair(false, Data::SMS());
+    m_smsMessage = qMakePair(false, Data::SMS());
+    Data::SMS working = m_message;
+
+    const QString plain = ui->msgTextEdit->toPlainText();
+    if (plain.trimmed().isEmpty()) {
+        Notifier::warning(this, QString(), tr("Sisu puudub"));
+        return;
+    }
+    const bool email = chosen(ui->emailGroupBox);
+    const bool sms = chosen(ui->smsGroupBox);
+    const bool einvoice = chosen(ui->einvoiceGroupBox);
+    if (!ui->einvoiceGroupBox->isHidden()) {
+        if (!email && !einvoice) {
+            Notifier::warning(this, QString(), tr("Palun valige, kas soovite saata e-kirja, e-arve või mõlemad."));
+            return;
+        }
+    } else if (!email && !sms) {
+        Notifier::warning(this, QString(), tr("Palun valige, kas soovite saata SMS lühisõnumi, e-kirja või mõlemad."));
+        return;
+    }
+    if (email && ui->encrypt->isChecked() && ui->encryptView->count() == 0) {
+        Notifier::warning(this, QString(), tr("E-mail krüpteerimiseks ei ole valitud ühtegi adressaati!"));
+        return;
+    }
+    const QStringList unknown = unfillableTags(plain);
+    if (!unknown.isEmpty()) {
+        const QMessageBox::StandardButton answer =
+            Questions::ask(this, QString(),
+                           tr("Sõnum sisaldab märke, mida ei saa asendada: %1\nKas soovite siiski jätkata?")
+                               .arg(unknown.join(QStringLiteral(", "))),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+
+    const bool html = ui->msgTextEdit->property(HtmlTemplateProperty).toBool();
+    const QString filled = fillTags({plain}, html, false).value(0);
+    working.setText(filled);
+    if (m_appoint.appId() != 0) {
+        working.setDataType(1);
+        working.setDataId(m_appoint.appId());
+    }
+    if (m_appoint.appPat().id() != 0)
+        working.setTargetPatientId(quint32(m_appoint.appPat().id()));
+    else if (m_patient.id() != 0)
+        working.setTargetPatientId(quint32(m_patient.id()));
+
+    // Every channel is checked before anything is handed out.
+    const QString recipient = ui->msgEmail->text().trimmed();
+    const QString subject = ui->msgSubject->text().trimmed();
+    const QString sender = ui->input_senderEmailAddress->text().trimmed();
+    if (email) {
+        QString refusal;
+        if (recipient.isEmpty())
+            refusal = tr("Saaja e-posti aadress on puudu.");
+        else if (subject.isEmpty())
+            refusal = tr("E-posti pealkiri on puudu.");
+        else if (sender.isEmpty())
+            refusal = tr("Teate saatja e-posti aadress on puudu");
+        if (!refusal.isEmpty()) {
+            Notifier::warning(this, QString(), refusal);
+            return;
+        }
+    }
+    const QString phone = ui->smsPhoneNumber->text().trimmed();
+    if (sms) {
+        if (phone.isEmpty()) {
+            Notifier::warning(this, QString(), tr("Telefoninumber on puudu."));
+            return;
+        }
+        if (filled.contains(QLatin1String("</a>"))
+            && Questions::ask(this, tr("Sõnumis tuvastati HTML"),
+                              tr("SMS Sõnumi sisus on HTML. SMS-dega antud kood ei tööta. Kas olete kindel, et soovite SMS saata?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        if (!isEstonianMobile(phone)
+            && Questions::ask(this, tr("Kontrollige telefoninumbrit"),
+                              tr("Telefoninumber %1 ei vasta Eesti mobiilinumbrite standardile! Kas olete kindel, et soovite "
+                                 "sellele numbrile sõnumi saata?")
+                                  .arg(phone),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+    }
+
+    if (email) {
+        Data::SMS mail = working;
+        mail.setType(1);
+        mail.setSubject(subject);
+        mail.setSendTo(recipient.toUtf8());
+        mail.setFrom(sender.toUtf8());
+        QVariantMap parameters = mail.parameters();
+        parameters.insert(QStringLiteral("replyTo"), replyToAddress());
+        QString requisites = ui->emailRequisites->toPlainText();
+        if (html) {
+            parameters.insert(QStringLiteral("html"), true);
+            requisites = requisites.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+        }
+        mail.setParameters(parameters);
+        mail.setAttachments(m_attachments);
+        mail.setText(filled + QStringLiteral("\n\n") + requisites);
+        m_emailMessage = qMakePair(true, mail);
+    }
+    if (sms) {
+        Data::SMS message = working;
+        message.setType(0);
+        message.setText(SMSWidget::replaceNonGsmLetters(filled));
+        message.setSendTo(sendingNumber(phone).toLatin1());
+        m_smsMessage = qMakePair(true, message);
+    }
+    m_sendingOverlay->show();
+    emit msgInfoReady();
+}
+
+// ---- SMS length and the recipient number ----
+
+void SMSFormWidget::updateCharCount()
+{
+    const QString text = ui->msgTextEdit->toPlainText();
+    const int parts = Data::smsPartCount(text);
+    ui->msgCharCount->setText(QString::number(text.size()));
+    ui->smsCount->setText(QString::number(parts));
+    const bool long_ = ui->smsGroupBox->isCheckable() && ui->smsGroupBox->isChecked() && parts > 1;
+    ui->msgCharCount->setStyleSheet(long_ ? QString::fromLatin1(HighlightStyle) : QString());
+}
+
+bool SMSFormWidget::isEstonianMobile(const QString &given)
+{
+    QString number = given.trimmed();
+    if (number.isEmpty())
+        return false;
+    if (number.startsWith(QLatin1String("+372")))
+        number = number.mid(4);
+    else if (number.startsWith(QLatin1String("00372")))
+        number = number.mid(5);
+    else if (number.startsWith(QLatin1String("372")) && (number.size() == 10 || number.size() == 11))
+        number = number.mid(3);
+    static const QRegularExpression mobile(QStringLiteral("^(5|8[1-4])"));
+    return mobile.match(number).hasMatch();
+}
+
+QString SMSFormWidget::sendingNumber(const QString &given)
+{
+    QString number = given.trimmed();
+    static const QRegularExpression local(QStringLiteral("^(5|8[1-4])"));
+    if (number.startsWith(QLatin1Char('+')))
+        number = number.mid(1);
+    else if (number.startsWith(QLatin1String("00")))
+        number = number.mid(2);
+    else if (local.match(number).hasMatch())
+        number.prepend(QStringLiteral("372"));
+    return number.remove(QLatin1Char(' '));
+}
+
+QString SMSFormWidget::internationalNumber(QString number)
+{
+    if (number.startsWith(QLatin1String("00"))) {
+        number = number.mid(2);
+    } else if (number.startsWith(QLatin1Char('5'))) {
+        if (number.size() < 7)
+            return QString();
+        number.prepend(QStringLiteral("372"));
+    } else if (number.startsWith(QLatin1String("81")) || number.startsWith(QLatin1String("82"))) {
+        if (number.size() < 8)
+            return QString();
+        number.prepend(QStringLiteral("372"));
+    }
+    if (!number.startsWith(QLatin1Char('+')))
+        number.prepend(QLatin1Char('+'));
+    return number;
+}
+
+void SMSFormWidget::updatePhoneStatus(const QString &text)
+{
+    const auto clear = [this] {
+        ui->smsPhoneNumber->setStyleSheet(QString());
+        ui->smsPhoneStatusLabel->clear();
+    };
+    if (text.size() < 7) {
+        clear();
+        return;
+    }
+    const QString national = removePrefix(removePrefix(text, QStringLiteral("00")), QStringLiteral("372"));
+    if (national.startsWith(QLatin1Char('5')) || national.startsWith(QLatin1String("81"))
+        || national.startsWith(QLatin1String("82"))) {
+        if (m_checkPhone)
+            checkPhoneNumber();
+        return;
+    }
+    clear();
+}
+
+void SMSFormWidget::checkPhoneNumber()
+{
+    Data::Request request(Data::CellValidationType, QString());
+    request.setParameter(QStringLiteral("number"), internationalNumber(ui->smsPhoneNumber->text()));
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, "1receivePhoneStatus");
+    m_checkPhone = true;
+}
+
+void SMSFormWidget::receivePhoneStatus(const Data::Response &response)
+{
+    const QVariant data = response.data();
+    if (!data.isValid() || data.isNull())
+        return;
+    const QVariantMap answer = QJsonDocument::fromJson(data.toByteArray()).object().toVariantMap();
+    if (answer.isEmpty())
+        return;
+    const QVariantList results = answer.value(QStringLiteral("result")).toList();
+    if (results.isEmpty()) {
+        const QVariantMap error = answer.value(QStringLiteral("error")).toMap();
+        if (!error.isEmpty()) {
+            ui->smsPhoneStatusLabel->setStyleSheet(QString::fromLatin1(HighlightStyle));
+            ui->smsPhoneStatusLabel->setText(error.value(QStringLiteral("message")).toString());
+        }
+        return;
+    }
+    const QVariantMap first = results.first().toMap();
+    if (first.isEmpty())
+        return;
+    if (first.value(QStringLiteral("status")).toString() == QLatin1String("INVALID")) {
+        ui->smsPhoneStatusLabel->setStyleSheet(QString::fromLatin1(HighlightStyle));
+        ui->smsPhoneStatusLabel->setText(tr("Vigane number"));
+        return;
+    }
+    const QVariantMap network = first.value(QStringLiteral("currentNetwork")).toMap();
+    ui->smsPhoneStatusLabel->setStyleSheet(QString());
+    ui->smsPhoneStatusLabel->setText(
+        tr("Telefoni operaator: %1").arg(network.value(QStringLiteral("networkName")).toString()));
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// The message editor: one message to a patient or payer as an SMS and/or an e-mail, from a
+// clinic template whose marks are filled from the visit, patient, bill and clinic. It checks the
+// form and prepares one record per chosen channel; the embedding code takes them with
+// preparedMessage after msgInfoReady() and sends them.
+
+#include "data/records/appoint.h"
+#include "data/records/bill.h"
+#include "data/records/patient.h"
+#include "data/records/sms.h"
+#include "data/stream/response.h"
+
+#include <QLocale>
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+
+class LoadingOverlay;
+class MultipleSortFilterProxyModel;
+class QGroupBox;
+class QModelIndex;
+
+namespace Ui {
+class SMSFormWidget;
+}
+
+class SMSFormWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SMSFormWidget(QWidget *parent = nullptr);
+    ~SMSFormWidget() override;
+
+    // 0 SMS, 1 e-mail, 2 both. A box is offered when its switch or the kind asks for it; the
+    // kind's own box is checked.
+    void setMessageKind(int kind, bool alsoSms, bool alsoEmail);
+    // The base of every prepared message; an empty text with a template id fills from the template.
+    void setSMS(const Data::SMS &sms);
+    // The visit the message is about; its patient's full record is looked up.
+    void setAppoint(const Data::Appoint &appoint);
+    void setPatient(const Data::Patient &patient);
+    void setBill(const Data::Bill &bill);
+    void setEmail(const QString &address);
+    void setPhoneNumber(const QString &number);
+    // Asks the server about the recipient number (request 112); the answer shows beside it.
+    void checkPhoneNumber();
+    void clearForm();
+    // Checks every chosen channel, then prepares a record per channel and emits msgInfoReady();
+    // any refusal leaves nothing prepared.
+    void prepareMessages();
+    // 0 the SMS, 1 the e-mail, 3 the e-invoice; (false, empty) for anything else.
+    QPair<bool, Data::SMS> preparedMessage(int kind) const;
+    // The template id of the current row; -1 without one.
+    int selectedTemplateId() const;
+    QString replyToAddress() const;
+    void hideSendingOverlay();
+    // The marks of the text that no operation applied to this message fills, in text order.
+    QStringList unfillableTags(const QString &text) const;
+    // Adds an attachment to the e-mail and shows its name.
+    void addAttachment(const Data::SMSAttachment &attachment);
+
+    // The mobile-number rule of the editor and of the sender: trimmed, without "+372", "00372"
+    // or (at 10-11 characters) "372", the number begins with 5 or 81-84.
+    static bool isEstonianMobile(const QString &number);
+    // The number as it is sent: without "+" or "00", with "372" before a local mobile number,
+    // without blanks.
+    static QString sendingNumber(const QString &number);
+    // The number form of the check: "+" and the country code; empty when a local number is too short.
+    static QString internationalNumber(QString number);
+
+    Ui::SMSFormWidget *form() const { return ui; }
+
+    // Edits of a mobile-looking number start a check; every check sets it.
+    bool m_checkPhone = false;
+
+signals:
+    void msgInfoReady();
+
+public slots:
+    void on_doneButton_clicked();
+    void on_cancelButton_clicked();
+    void on_msgTemplatesListView_clicked(const QModelIndex &index);
+    void on_smsGroupBox_toggled(bool checked);
+    void updateCharCount();
+    void updatePhoneStatus(const QString &text);
+    void receivePhoneStatus(const Data::Response &response);
+
+private:
+    bool chosen(const QGroupBox *box) const;
+    // The language key ("EST" ...) and locale of the message's patient.
+    QByteArray languageKey() const;
+    QLocale patientLocale() const;
+    // Fills every mark the message's records know, in all texts at once, so that a mark asked
+    // from the server is asked once.
+    QStringList fillTags(const QStringList &texts, bool html, bool forTemplate) const;
+    QStringList fillTags(const QStringList &texts, const QLocale &locale, bool html, bool forTemplate) const;
+    void applyTemplate(int templateId);
+
+    Ui::SMSFormWidget *ui;
+    Data::SMS m_message;
+    QPair<bool, Data::SMS> m_emailMessage;
+    QPair<bool, Data::SMS> m_smsMessage;
+    QPair<bool, Data::SMS> m_einvoiceMessage;
+    Data::Patient m_patient;
+    Data::Appoint m_appoint;
+    Data::Bill m_bill;
+    Data::SMSAttachmentList m_attachments;
+    LoadingOverlay *m_einvoiceOverlay = nullptr;
+    LoadingOverlay *m_sendingOverlay = nullptr;
+    MultipleSortFilterProxyModel *m_templateProxy = nullptr;
+};

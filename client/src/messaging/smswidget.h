@@ -1,0 +1,53 @@
+#pragma once
+
+// The marks of message templates ("{pfirst}", "{vaeg}", ...) and the small text rules of
+// messages. Each operation returns a copy of the text with its own marks replaced, at every
+// occurrence and case-sensitively; the caller chooses which operations a text goes through.
+// With `html` every value put in is escaped, so that a name such as "<b>Mari</b>" reaches the
+// reader of an HTML e-mail as text.
+
+#include "data/records/appoint.h"
+#include "data/records/bill.h"
+#include "data/records/clinic.h"
+#include "data/records/patient.h"
+#include "data/records/reserved.h"
+#include "data/records/user.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QString>
+
+class SMSWidget
+{
+    Q_DECLARE_TR_FUNCTIONS(SMSWidget)
+
+public:
+    // Visit ({kp}, {vkp}, {vkpt}, {vaeg}, {vpikkus}, {vlopp}, {vnp}), patient ({pfirst}, {plast},
+    // {refNo}), then the doctor's (or the doctor's alias) and the visit clinic's marks. The
+    // weekday is named in `locale`.
+    static QString updateAppointTags(QString text, const Data::Appoint &appoint, const QLocale &locale, bool html = false);
+    // {varst}, {varste}, {varstp}.
+    static QString updateDoctorTags(QString text, const Data::User &doctor, bool html = false);
+    // The firm's and the clinic's names, phones, addresses, free text, e-mail and arrival
+    // directions in the patient's language; clinic id 0 takes the issuing clinic.
+    static QString updateClinicTags(QString text, const Data::Clinic &clinic, const Data::Patient &patient,
+                                    bool html = false);
+    // {kp}, {pfirst}, {plast}, {refNo} (the patient's payment reference).
+    static QString updatePatientTags(QString text, const Data::Patient &patient, bool html = false);
+    // {kp}: today by the server's clock, "dd.MM".
+    static QString updateDateTag(QString text);
+    // {mtkp}, {mtno}, {mtsum}, {mtdebt}.
+    static QString updateBillTags(QString text, const Data::Bill &bill, bool html = false);
+    // {liability} (request 60) and {damount} (request 42), each asked only when its mark is there;
+    // no answer counts as nothing owed.
+    static QString updateDebtTags(QString text, const Data::Patient &patient);
+    // "{reservedExpires}", "{reservedList}" (numbered booking links), "{reservedServices}", "{reservedSum}".
+    static QString updateReservedTags(QString text, const Data::Reserved &reserved, bool html = false);
+    // The clinic's own booking address (request 122); empty when the server gives none.
+    static QString bookingHost();
+
+    // The Estonian letters an SMS cannot carry in its 160-character parts: "õ"/"Õ" become a
+    // small "ò", "š", "ž" lose their caron.
+    static QString replaceNonGsmLetters(QString text);
+    static bool isValidEmail(const QString &address);
+};

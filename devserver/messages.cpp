@@ -1,0 +1,253 @@
+#include "devserver/messages.h"
+
+#include "data/core/jsonfields.h"
+#include "data/core/money.h"
+#include "data/records/bill.h"
+#include "data/records/healthfund.h"
+#include "data/records/ipaccess.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/bills.h"
+#include "devserver/server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Open bills of the patient that still owe something; closed (4) and cancelled (9) owe nothing.
+QList<Data::Bill> debtBills(DevServer &server, quint32 patientId, int payor)
+{
+    QList<Data::Bill> found;
+    for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+        if (quint32(bill.patientId()) != patientId || bill.isCredit())
+            continue;
+        if (payor >= 0 && int(bill.payor()) != payor)
+            continue;
+        const int status = bill.status().status();
+        if (status == 4 || status == 9 || Money::toCents(bill.amountDue(true)) <= 0)
+            continue;
+        found << bill;
+    }
+    return found;
+}
+
+// The operator's answer by number, as the validation service words it: a number of all zeros
+// after the mobile prefix is invalid, one the service does not know gives its error object.
+QByteArray cellValidation(const QString &number)
+{
+    QJsonObject answer;
+    const QString national = number.startsWith(QLatin1String("+372")) ? number.mid(4) : QString();
+    if (national.isEmpty() || !(national.startsWith(QLatin1Char('5')) || national.startsWith(QLatin1String("8")))) {
+        answer.insert(QStringLiteral("result"), QJsonArray());
+        answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QStringLiteral("Number <%1> is not supported").arg(number)}});
+    } else if (national.mid(1).count(QLatin1Char('0')) == national.size() - 1) {
+        answer.insert(QStringLiteral("result"),
+                      QJsonArray{QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("status"), QStringLiteral("INVALID")}}});
+    } else {
+        const QString network = national.startsWith(QLatin1String("55")) ? QStringLiteral("Tele2 Eesti")
+                              : national.startsWith(QLatin1Char('8'))   ? QStringLiteral("Elisa Eesti")
+                                                                         : QStringLiteral("Telia Eesti");
+        answer.insert(QStringLiteral("result"),
+                      QJsonArray{QJsonObject{{QStringLiteral("number"), number},
+                                             {QStringLiteral("status"), QStringLiteral("VALID")},
+                                             {QStringLiteral("currentNetwork"),
+                                              QJsonObject{{QStringLiteral("networkName"), network}}}}});
+    }
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+Data::MassMessage massMessage(quint32 id, quint32 by, const QDateTime &created, const QString &text)
+{
+    Data::MassMessage message;
+    message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)},
+                                 {QStringLiteral("cBy"), qint64(by)},
+                                 {QStringLiteral("cTime"), Data::toJsonValue(created)},
+                                 {QStringLiteral("text"), QJsonObject{{QStringLiteral("0"), text}}}});
+    return message;
+}
+
+Data::MessageTemplate messageTemplate(int id, const QString &name, const QStringList &subjects, const QStringList &texts)
+{
+    static const QByteArray languages[] = {"EST", "ENG", "RUS", "FIN", "SWE"};
+    QMap<QByteArray, QString> subject;
+    QMap<QByteArray, QString> text;
+    for (int i = 0; i < 5; ++i) {
+        subject.insert(languages[i], subjects.value(i));
+        text.insert(languages[i], texts.value(i));
+    }
+    Data::MessageTemplate item;
+    item.setId(id);
+    item.setName(name);
+    item.setSubject(subject);
+    item.setText(text);
+    return item;
+}
+
+} // namespace
+
+void installMessages(DevServer &server)
+{
+    DevServer *self = &server;
+    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
+        if (!request.parameters().contains(QStringLiteral("balance"))) {
+            if (earlierQuick)
+                earlierQuick(session, request);
+            return;
+        }
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        // What the patient owes as a negative balance; the client turns it into the liability.
+        qint64 owed = 0;
+        const QVariant payor = request.parameter(QStringLiteral("payor"));
+        for (const Data::Bill &bill : debtBills(*self, request.parameter(QStringLiteral("id")).toUInt(),
+                                                payor.isValid() ? payor.toInt() : -1))
+            owed += Money::toCents(bill.amountDue(true));
+        Data::QuickList list;
+        list.setValues({{"balance", -owed / 100.0}});
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+
+    const DevServer::Handler earlierBills = server.handler(Data::BillListType);
+    server.setHandler(Data::BillListType, [self, earlierBills](ServerSession *session, const Data::Request &request) {
+        if (!request.parameter(QStringLiteral("inDebt")).toBool()) {
+            if (earlierBills)
+                earlierBills(session, request);
+            return;
+        }
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::BillList list;
+        for (const Data::Bill &bill : debtBills(*self, request.parameter(QStringLiteral("id")).toUInt(), -1))
+            list << bill;
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::CellValidationType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(cellValidation(request.parameter(QStringLiteral("number")).toString()));
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::MassMessageListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const QDate today = self->now().date();
+        Data::MassMessageList list;
+        list << massMessage(1, 2, QDateTime(today.addDays(-30), QTime(9, 0)), QStringLiteral("Kliinik on suletud 24.12."))
+             << massMessage(2, 1, QDateTime(today.addDays(-3), QTime(14, 30)), QStringLiteral("Uued vastuvõtuajad"));
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+}
+
+Data::MessageTemplateList demoMessageTemplates()
+{
+    Data::MessageTemplateList list;
+    list << messageTemplate(
+        1, QStringLiteral("Meeldetuletus"),
+        {QStringLiteral("Visiidi meeldetuletus {vkp}"), QStringLiteral("Appointment reminder {vkp}"),
+         QStringLiteral("Напоминание о визите {vkp}"), QStringLiteral("Käyntimuistutus {vkp}"),
+         QStringLiteral("Påminnelse om besök {vkp}")},
+        {QStringLiteral("Tere, {pfirst}! Teil on visiit {vnp} {vkp} kell {vaeg}-{vlopp} ({vpikkus}), arst {varst}, "
+                        "{knimi}, {kaddr}. {cdirections} Info: {ktel}. {clinicText}"),
+         QStringLiteral("Hello {pfirst}! Your appointment is on {vnp} {vkp} at {vaeg}-{vlopp} ({vpikkus}) with {varst}, "
+                        "{knimi}, {kaddr}. {cdirections} Info: {ktel}. {clinicText}"),
+         QStringLiteral("Здравствуйте, {pfirst}! Ваш визит {vnp} {vkp} в {vaeg}-{vlopp} ({vpikkus}), врач {varst}, "
+                        "{knimi}, {kaddr}. {cdirections} Инфо: {ktel}. {clinicText}"),
+         QStringLiteral("Hei {pfirst}! Käyntisi on {vnp} {vkp} klo {vaeg}-{vlopp} ({vpikkus}), lääkäri {varst}, "
+                        "{knimi}, {kaddr}. {cdirections} Info: {ktel}. {clinicText}"),
+         QStringLiteral("Hej {pfirst}! Ditt besök är {vnp} {vkp} kl. {vaeg}-{vlopp} ({vpikkus}) hos {varst}, "
+                        "{knimi}, {kaddr}. {cdirections} Info: {ktel}. {clinicText}")});
+    list << messageTemplate(
+        2, QStringLiteral("Arve"),
+        {QStringLiteral("Arve {mtno}"), QStringLiteral("Invoice {mtno}"), QStringLiteral("Счёт {mtno}"),
+         QStringLiteral("Lasku {mtno}"), QStringLiteral("Faktura {mtno}")},
+        {QStringLiteral("Arve {mtno} summa {mtsum} EUR, maksetähtaeg {mtkp}, tasumata {mtdebt} EUR. Viitenumber {refNo}.\n"
+                        "{fnimi}, {ftel}, {faddr}"),
+         QStringLiteral("Invoice {mtno}: {mtsum} EUR, due {mtkp}, unpaid {mtdebt} EUR. Reference {refNo}.\n"
+                        "{fnimi}, {ftel}, {faddr}"),
+         QStringLiteral("Счёт {mtno}: {mtsum} EUR, срок {mtkp}, не оплачено {mtdebt} EUR. Ссылка {refNo}.\n"
+                        "{fnimi}, {ftel}, {faddr}"),
+         QStringLiteral("Lasku {mtno}: {mtsum} EUR, eräpäivä {mtkp}, maksamatta {mtdebt} EUR. Viite {refNo}.\n"
+                        "{fnimi}, {ftel}, {faddr}"),
+         QStringLiteral("Faktura {mtno}: {mtsum} EUR, förfaller {mtkp}, obetalt {mtdebt} EUR. Referens {refNo}.\n"
+                        "{fnimi}, {ftel}, {faddr}")});
+    list << messageTemplate(
+        3, QStringLiteral("Võlateade"),
+        {QStringLiteral("Võlateade {kp}"), QStringLiteral("Payment reminder {kp}"), QStringLiteral("Напоминание об оплате {kp}"),
+         QStringLiteral("Maksumuistutus {kp}"), QStringLiteral("Betalningspåminnelse {kp}")},
+        {QStringLiteral("Lugupeetud {pfirst} {plast}! Teie saldo seisuga {kp} on {liability} EUR, tasumata arveid {damount} EUR. "
+                        "Küsimused: {cemail}"),
+         QStringLiteral("Dear {pfirst} {plast}, your balance on {kp} is {liability} EUR, unpaid invoices {damount} EUR. "
+                        "Questions: {cemail}"),
+         QStringLiteral("Уважаемый(ая) {pfirst} {plast}, ваш баланс на {kp}: {liability} EUR, неоплаченные счета {damount} EUR. "
+                        "Вопросы: {cemail}"),
+         QStringLiteral("Hyvä {pfirst} {plast}, saldosi {kp}: {liability} EUR, maksamattomat laskut {damount} EUR. "
+                        "Kysymykset: {cemail}"),
+         QStringLiteral("Bästa {pfirst} {plast}, ditt saldo {kp} är {liability} EUR, obetalda fakturor {damount} EUR. "
+                        "Frågor: {cemail}")});
+    list << messageTemplate(
+        4, QStringLiteral("Visiidi kinnitus"),
+        {QStringLiteral("Visiidi kinnitus {vkpt}"), QStringLiteral("Appointment confirmation {vkpt}"),
+         QStringLiteral("Подтверждение визита {vkpt}"), QStringLiteral("Käynnin vahvistus {vkpt}"),
+         QStringLiteral("Bekräftelse av besök {vkpt}")},
+        {QStringLiteral("Tere, {pfirst}!<br>Teie visiit {vkpt} kell {vaeg}, arst {varste} {varstp}.<br>"
+                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Kinnitage visiit</a>"),
+         QStringLiteral("Hello {pfirst}!<br>Your appointment {vkpt} at {vaeg} with {varste} {varstp}.<br>"
+                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Confirm the appointment</a>"),
+         QStringLiteral("Здравствуйте, {pfirst}!<br>Ваш визит {vkpt} в {vaeg}, врач {varste} {varstp}.<br>"
+                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Подтвердить визит</a>"),
+         QStringLiteral("Hei {pfirst}!<br>Käyntisi {vkpt} klo {vaeg}, lääkäri {varste} {varstp}.<br>"
+                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Vahvista käynti</a>"),
+         QStringLiteral("Hej {pfirst}!<br>Ditt besök {vkpt} kl. {vaeg} hos {varste} {varstp}.<br>"
+                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Bekräfta besöket</a>")});
+    list << messageTemplate(
+        5, QStringLiteral("Aegade pakkumine"),
+        {QStringLiteral("Teile hoitud ajad, {knimi}"), QStringLiteral("Times held for you, {knimi}"),
+         QStringLiteral("Забронированное время, {knimi}"), QStringLiteral("Sinulle varatut ajat, {knimi}"),
+         QStringLiteral("Tider reserverade för dig, {knimi}")},
+        {QStringLiteral("Tere, {pfirst}!\nValige sobiv aeg:\n{reservedList}Teenused:\n{reservedServices}Summa {reservedSum} EUR. "
+                        "Ajad on hoitud kuni {reservedExpires}."),
+         QStringLiteral("Hello {pfirst}!\nChoose a time:\n{reservedList}Services:\n{reservedServices}Total {reservedSum} EUR. "
+                        "Held until {reservedExpires}."),
+         QStringLiteral("Здравствуйте, {pfirst}!\nВыберите время:\n{reservedList}Услуги:\n{reservedServices}Сумма {reservedSum} EUR. "
+                        "Время забронировано до {reservedExpires}."),
+         QStringLiteral("Hei {pfirst}!\nValitse aika:\n{reservedList}Palvelut:\n{reservedServices}Yhteensä {reservedSum} EUR. "
+                        "Varattu {reservedExpires} asti."),
+         QStringLiteral("Hej {pfirst}!\nVälj en tid:\n{reservedList}Tjänster:\n{reservedServices}Summa {reservedSum} EUR. "
+                        "Reserverade till {reservedExpires}.")});
+    return list;
+}
+
+void addArrivalTexts(Data::Clinic &clinic)
+{
+    if (clinic.id() == 2) {
+        clinic.setParameter(QStringLiteral("arriveEt"), QStringLiteral("Sissepääs Vabaduse väljaku poolt, 2. korrus."));
+        clinic.setParameter(QStringLiteral("arriveEn"), QStringLiteral("Entrance from Freedom Square, 2nd floor."));
+        clinic.setParameter(QStringLiteral("arriveRu"), QStringLiteral("Вход со стороны площади Свободы, 2-й этаж."));
+        clinic.setParameter(QStringLiteral("arriveFi"), QStringLiteral("Sisäänkäynti Vapaudenaukiolta, 2. kerros."));
+        clinic.setParameter(QStringLiteral("SMSFreeText"), QStringLiteral("Palume tulla 10 minutit varem."));
+    } else if (clinic.id() == 3) {
+        // Tartu has only the Estonian text: other languages stay without directions.
+        clinic.setParameter(QStringLiteral("arriveEt"), QStringLiteral("Parkimine maja taga, sissepääs hoovist."));
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the message editor asks of the practice server: a patient's balance (60 "balance") and
+// unpaid bills (42 "inDebt"), the mobile-number check (112), the mass-message list (148); and the
+// demo message templates and clinic arrival texts of the code tables.
+
+#include "data/records/clinic.h"
+#include "data/records/favorites.h"
+
+class DevServer;
+
+// After installBills and installAppointDetails: 60 and 42 keep their other questions.
+void installMessages(DevServer &server);
+
+// Five templates in the five languages that use every mark, one of them an HTML text with a link.
+Data::MessageTemplateList demoMessageTemplates();
+// The clinics' arrival directions ("arriveEt" ...) and free text of the demo firm.
+void addArrivalTexts(Data::Clinic &clinic);
