@@ -37,6 +37,12 @@ public:
     Failure failure = NoFailure;
     // Calls named "METHOD /endpoint" get no answer while listed (a service that never answers).
     QStringList held;
+    // The n-th image upload from now (1 the next one) is refused with 500; 0 refuses none.
+    int failingUpload = 0;
+    // The deletion of a referral is refused with 500 (a failed roll-back).
+    bool failingReferralDeletion = false;
+    // The image sessions closed so far, in order.
+    QStringList closedSessions;
     // Named by the documents' xml-stylesheet instruction.
     QString styleSheetUrl = QStringLiteral("https://localhost/xsl/cda.xsl");
 
