@@ -117,6 +117,7 @@ int main(int argc, char **argv)
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
+    MedicalRecords::of(server)->addDemoProviders();
     installImageBank(server);
     installAppointments(server);
     installAppointDetails(server);

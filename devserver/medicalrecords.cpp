@@ -212,9 +212,19 @@ void MedicalRecords::seedDemoRecords()
     resource.organization = orthodontics;
     resource.doctors = QJsonArray{doctor};
     resources.append(resource);
+}
 
-    // The referral window's look-ups: providers of the demo catalogues' services, one of them
-    // registered twice, with their doctors.
+void MedicalRecords::addDemoProviders()
+{
+    const QJsonObject orthodontics{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
+                                   {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
+    const QJsonObject doctor{{QStringLiteral("healthWorkerCode"), QStringLiteral("D12345")},
+                             {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
+                                                                  {QStringLiteral("family"), QStringLiteral("Maasikas")}}}};
+    const QJsonObject eConsultService = resources.isEmpty() ? QJsonObject() : resources.first().service;
+    extraCatalogueEntries[Data::EConsultServicesQuery].append(
+        QJsonObject{{QStringLiteral("code"), QStringLiteral("EOD01")},
+                    {QStringLiteral("name"), QStringLiteral("Ortodontiline e-konsultatsioon piltidega")}});
     const auto healthWorker = [](const char *code, const char *given, const char *family) {
         return QJsonObject{{QStringLiteral("healthWorkerCode"), QString::fromLatin1(code)},
                            {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QString::fromUtf8(given)},
@@ -704,15 +714,18 @@ void installMedicalRecords(DevServer &server)
          catalogue({{QStringLiteral("7905"), QStringLiteral("Panoraamröntgen")}, {QStringLiteral("7910"), QStringLiteral("Koonuskiir-KT")}})},
         {Data::EConsultServicesQuery,
          catalogue({{QStringLiteral("E300"), QStringLiteral("Ortodontia e-konsultatsioon")},
-                    {QStringLiteral("EOD01"), QStringLiteral("Ortodontiline e-konsultatsioon piltidega")},
                     {QStringLiteral("E310"), QStringLiteral("Suu- ja näokirurgia e-konsultatsioon")}})},
     };
     for (const auto &entry : catalogues) {
         const QByteArray data = entry.second;
-        server.setHandler(entry.first, [self, data](ServerSession *session, const Data::Request &request) {
+        const int type = entry.first;
+        server.setHandler(type, [self, data, records, type](ServerSession *session, const Data::Request &request) {
             Data::Response response = answerTo(request, session->user().id() == 0 ? Data::StatusFailed : Data::StatusSuccess);
+            QJsonArray list = QJsonDocument::fromJson(data).array();
+            for (const QJsonValue &extra : records->extraCatalogueEntries.value(type))
+                list.append(extra);
             if (session->user().id() != 0)
-                response.setData(data);
+                response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
             self->answer(session, response);
         });
     }

@@ -91,6 +91,13 @@ public:
     QList<Resource> resources;
     QHash<QString, ImageSession> sessions;
 
+    // Entries added to a catalogue (by request type) after the demo ones.
+    QHash<int, QJsonArray> extraCatalogueEntries;
+    // The orthodontic e-consultation with pictures in the catalogue, and providers (one
+    // registered twice) and their doctors for the services of the demo catalogues, as the
+    // referral window looks them up.
+    void addDemoProviders();
+
     static const QString ReferralRoot;
     static const QString AnswerRoot;
     static const QString ResourceRoot;
