@@ -8,6 +8,7 @@
 #include "client/src/medicalrecord/loadingdialog.h"
 #include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/medicalresources.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/orthoeconsultform.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
 #include "client/src/medicalrecord/referralmanagers.h"
@@ -507,6 +508,8 @@ private slots:
         QCOMPARE(form.images().size(), 2);
         QVERIFY(child<QLabel>(&form, QStringLiteral("label_upperArchError"))->isVisible());
         QCOMPARE(child<QLabel>(&form, QStringLiteral("label_upperArchError"))->text(), QStringLiteral("Pilt on liiga suur (üle 50 MB)."));
+        form.resize(700, form.sizeHint().height());
+        saveScreenshot(&form, QStringLiteral("orthodontic-form"));
         OrthoEConsultForm::setImageBankAccount(nullptr);
     }
 
@@ -825,6 +828,47 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(c.questions.size(), 2);
         QVERIFY(!window->isVisible());
+    }
+
+    void theOrganisationsCodeEndsAtItsFirstZeroByte()
+    {
+        Creation c;
+        Data::Clinic clinic;
+        clinic.setId(1);
+        clinic.setName(QStringLiteral("Ortodontia keskus"));
+        clinic.setRegNo(QByteArray("90000002\0\0\0", 11));
+        clinic.setLicenceNo("L123");
+        c.records.link->host.setClinic(clinic);
+        const Organization organisation = issuerOrganization();
+        QCOMPARE(organisation.registrationCode, QStringLiteral("90000002"));
+        QCOMPARE(organisation.name, QStringLiteral("Ortodontia keskus"));
+    }
+
+    void theOpenerGivesTheWindowTheSessionsDoctor()
+    {
+        Creation c;
+        Data::User resident;
+        resident.setId(2);
+        resident.setFirstName(QStringLiteral("Rene"));
+        resident.setLastName(QStringLiteral("Resident"));
+        resident.setLicense("R00001");
+        c.records.link->host.setUser(resident);
+        QWidget parent;
+        ItemId sent;
+        QPointer<ReferralCreationDialog> window = openReferralCreation(&parent, Creation::patient(), [&sent](const ItemId &id) { sent = id; });
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(child<QLineEdit>(window.data(), QStringLiteral("lineEdit_authorHealthWorkerCode"))->text(), QStringLiteral("R00001"));
+        emit window->created({QStringLiteral("1.2"), QStringLiteral("77")});
+        QCOMPARE(sent.extension, QStringLiteral("77"));
+        QVERIFY(LinkFixture::waitFor([&] { return window.isNull(); }));
+
+        Data::Patient unreachable = Creation::patient();
+        unreachable.setCell(QByteArray());
+        unreachable.setEmail(QByteArray());
+        QVERIFY(!openReferralCreation(&parent, unreachable));
+        QVERIFY(parent.findChildren<ReferralCreationDialog *>().isEmpty());
     }
 
     // ---- the transfer of an orthodontic e-consultation's pictures ----
