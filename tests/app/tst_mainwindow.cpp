@@ -966,6 +966,10 @@ void TestMainWindow::menuActionsFollowTheirEntries()
 {
     MainWindow window;
     Ui::MainWindow *form = window.form();
+    // The e-consultation windows are the main window's own; without them the menu is unusable.
+    QVERIFY(form->actionEConsultMenu->isEnabled());
+    window.setOpener(25, MainWindow::Opener());
+    window.setOpener(26, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
     window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
