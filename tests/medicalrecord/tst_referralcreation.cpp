@@ -800,6 +800,27 @@ private slots:
         QVERIFY(c.bodies(QStringLiteral("POST"), QStringLiteral("/v1/e-consult-images/session")).isEmpty());
     }
 
+    void unreadableDiagnosesAreToldAndNothingIsSent()
+    {
+        Creation c;
+        auto window = c.window(5);
+        child<QPlainTextEdit>(window.get(), QStringLiteral("textEdit_referralPurpose"))->setPlainText(QStringLiteral("Uuring"));
+        child<QPlainTextEdit>(window.get(), QStringLiteral("textEdit_anamnesis"))->setPlainText(QStringLiteral("Kaebused"));
+        QVERIFY(Creation::choose(window.get(), QStringLiteral("Panoraamröntgen")));
+        child<DiagnoseListWidget>(window.get(), QStringLiteral("concomitantDiagnosesListWidget"))
+            ->fromJson(QJsonArray{QJsonObject{{QStringLiteral("rhk10"), QJsonObject{{QStringLiteral("code"), QStringLiteral("K02.1")},
+                                                                                   {QStringLiteral("name"), QStringLiteral("Kaaries")}}},
+                                              {QStringLiteral("type"), QStringLiteral("MAIN")},
+                                              {QStringLiteral("statType"), 7}}});
+        Creation::setMainDiagnosis(window.get());
+        child<QPushButton>(window.get(), QStringLiteral("button_submitReferral"))->click();
+        QCOMPARE(PresentationFixture::errors().size(), 1);
+        QCOMPARE(PresentationFixture::errors().first().message, QStringLiteral("Diagnooside andmed on vigased."));
+        QCoreApplication::processEvents();
+        QVERIFY(c.bodies(QStringLiteral("POST"), QStringLiteral("/v1/referral/submission/examination")).isEmpty());
+        QVERIFY(window->isVisible());
+    }
+
     void theEmailIsFilledAtTheFirstShowOnly()
     {
         Creation c;
