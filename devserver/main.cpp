@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
-    MedicalRecords::of(server)->addDemoProviders();
+    MedicalRecords::of(server)->addReferralDemo();
     installImageBank(server);
     installAppointments(server);
     installAppointDetails(server);

@@ -214,7 +214,7 @@ void MedicalRecords::seedDemoRecords()
     resources.append(resource);
 }
 
-void MedicalRecords::addDemoProviders()
+void MedicalRecords::addReferralDemo()
 {
     const QJsonObject orthodontics{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
                                    {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
@@ -265,6 +265,16 @@ void MedicalRecords::addDemoProviders()
         {"Ortodontia vastuvõtt", priced("1.3.6.1.4.1.28284.6.2.1.293.28", "7101", "Ortodontiline konsultatsioon"),
          orthodontics, QJsonArray{doctor}},
     };
+    // The demo practice's own inbox: the seeded e-consultations, also addressed to it.
+    const QJsonObject practice = organisation("12345678", "Demo Hambaravi OÜ");
+    const QList<Referral> seeded = referrals;
+    for (Referral copy : seeded) {
+        if (copy.kind != 1)
+            continue;
+        copy.extension = QString::number(m_next++);
+        copy.body.insert(QStringLiteral("performerOrganization"), practice);
+        referrals.append(copy);
+    }
     for (const auto &lookup : lookups) {
         Resource offered;
         offered.extension = QString::number(m_next++);

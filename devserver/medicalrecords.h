@@ -93,10 +93,10 @@ public:
 
     // Entries added to a catalogue (by request type) after the demo ones.
     QHash<int, QJsonArray> extraCatalogueEntries;
-    // The orthodontic e-consultation with pictures in the catalogue, and providers (one
-    // registered twice) and their doctors for the services of the demo catalogues, as the
-    // referral window looks them up.
-    void addDemoProviders();
+    // The orthodontic e-consultation with pictures in the catalogue; providers (one registered
+    // twice) and their doctors for the services of the demo catalogues, as the referral window
+    // looks them up; the demo e-consultations also addressed to the demo practice ("12345678").
+    void addReferralDemo();
 
     static const QString ReferralRoot;
     static const QString AnswerRoot;

@@ -152,7 +152,7 @@ struct Creation
 
     Creation()
     {
-        records.service([](MedicalRecords &service) { service.addDemoProviders(); });
+        records.service([](MedicalRecords &service) { service.addReferralDemo(); });
         records.link->host.serverTime = QDateTime(QDate(2024, 12, 20), QTime(10, 0));
         setQuestionHook([this](const QString &, const QString &text) {
             questions.append(text);
