@@ -530,19 +530,18 @@ void ReferralCreationDialog::submit()
         if (const std::optional<MedicalSpecialty> specialty = m_specialtiesModel->item(ui->comboBox_serviceSpecialty->currentIndex()))
             performer.specialty = *specialty;
 
-    const auto check = [this](const auto &referral, const QList<QWidget *> &errors) {
-        if (!errors.isEmpty()) {
-            scrollToTopmost(errors);
-            return false;
-        }
-        Q_UNUSED(referral)
-        return true;
+    // Nothing goes out while a field is marked: the topmost mark is scrolled into view.
+    const auto check = [this](const QList<QWidget *> &errors) {
+        if (errors.isEmpty())
+            return true;
+        scrollToTopmost(errors);
+        return false;
     };
     switch (m_referralType) {
     case EConsultationReferralType: {
         bool built = false;
         const EConsultationReferral referral = eConsultationReferral(&built);
-        if (!built || !check(referral, validateEConsultation(referral)))
+        if (!built || !check(validateEConsultation(referral)))
             return;
         if (isOrthodontic() && ui->widget_orthoEConsultForm->imageBankEnabled())
             sendEConsultWithImages(referral, ui->widget_orthoEConsultForm->images());
@@ -555,7 +554,7 @@ void ReferralCreationDialog::submit()
         const auto send = [&](auto referral) {
             referral.expiryDate = today.addMonths(months);
             referral.performer = performer;
-            if (!buildReferral(referral) || !check(referral, validateReferral(referral)))
+            if (!buildReferral(referral) || !check(validateReferral(referral)))
                 return;
             submitWith(referral);
         };
@@ -570,7 +569,7 @@ void ReferralCreationDialog::submit()
     case ProcedureReferralType: {
         const auto send = [&](auto referral) {
             referral.performer = performer;
-            if (!buildReferral(referral) || !check(referral, validateReferral(referral)))
+            if (!buildReferral(referral) || !check(validateReferral(referral)))
                 return;
             submitWith(referral);
         };
