@@ -4,11 +4,13 @@
 
 #include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/medicalrecord/econsultanswercreationdialog.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
 #include "client/src/medicalrecord/medicalrecordclient.h"
 #include "client/src/medicalrecord/medicalresources.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/orthoeconsultform.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
 #include "client/src/medicalrecord/referralmanagers.h"
@@ -890,6 +892,44 @@ private slots:
         unreachable.setEmail(QByteArray());
         QVERIFY(!openReferralCreation(&parent, unreachable));
         QVERIFY(parent.findChildren<ReferralCreationDialog *>().isEmpty());
+    }
+
+    void aResidentAnswersInTheDoctorsNameAndAnswersReloadTheList()
+    {
+        Creation c;
+        Data::User resident;
+        resident.setId(5);
+        resident.setFirstName(QStringLiteral("Rene"));
+        resident.setLastName(QStringLiteral("Resident"));
+        resident.setLicense("R00001");
+        resident.setParam(QStringLiteral("residentDoctor"), 12);
+        c.records.link->host.setUser(resident);
+
+        QWidget mainWindow;
+        EConsultWindows *windows = EConsultWindows::of(&mainWindow);
+        const QString listQuery = QStringLiteral("/v1/referral/list-query/organization");
+        const int before = c.bodies(QStringLiteral("POST"), listQuery).size();
+        QString author;
+        bool answered = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<EConsultAnswerCreationDialog *>(QApplication::activeModalWidget())) {
+                author = child<QLineEdit>(dialog, QStringLiteral("lineEdit_authorName"))->text() + QLatin1Char('|')
+                         + child<QLineEdit>(dialog, QStringLiteral("lineEdit_authorHealthWorkerCode"))->text();
+                emit dialog->answerSubmitted();
+                emit dialog->foundAlreadyAnsweredReferral();
+                answered = true;
+                dialog->reject();
+            }
+        });
+        user.start(10);
+        emit windows->listDialog()->answerCreationRequested(PresentationFixture::document(QString()));
+        user.stop();
+        QVERIFY(answered);
+        // The doctor of the resident's "residentDoctor" writes: without a cached doctor list, the
+        // doctor of that id stands by the id alone, never the resident.
+        QCOMPARE(author, QStringLiteral("12 |"));
+        QVERIFY(LinkFixture::waitFor([&] { return c.bodies(QStringLiteral("POST"), listQuery).size() == before + 2; }));
     }
 
     // ---- the transfer of an orthodontic e-consultation's pictures ----
