@@ -40,6 +40,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -614,6 +616,45 @@ private slots:
             saveScreenshot(window.get(), QStringLiteral("referral-kind%1").arg(kind));
         }
         c.questions.clear();
+    }
+
+    void anAmbulatoryWindowListsTheServicesOfItsSpecialty()
+    {
+        Creation c;
+        if (!QSqlDatabase::contains())
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE")).setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(QSqlDatabase::database().open());
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("DROP TABLE IF EXISTS services")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE services (`code` CHAR(6), `name` TEXT, `speciality` CHAR(4), "
+                                          "`specialityName` VARCHAR(64))")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO services VALUES ('7001', 'Läbivaatus', '', ''), "
+                                          "('7101', 'Ortodontiline konsultatsioon', 'D02', 'Ortodont')")));
+        auto window = c.window(2);
+        auto *specialties = child<QComboBox>(window.get(), QStringLiteral("comboBox_serviceSpecialty"));
+        auto *picker = child<ServicePicker>(window.get(), QStringLiteral("ServicePicker"));
+        QCOMPARE(specialties->count(), 2);
+        QCOMPARE(specialties->currentText(), QStringLiteral("(määramata)"));
+        QCOMPARE(specialties->itemText(1), QStringLiteral("Ortodont (D02)"));
+        QCOMPARE(picker->services().size(), 1);
+        QCOMPARE(picker->services().first().name, QStringLiteral("Läbivaatus"));
+        specialties->setCurrentIndex(1);
+        QCOMPARE(picker->services().size(), 1);
+        QCOMPARE(picker->services().first().code, QStringLiteral("7101"));
+        QCOMPARE(child<QLineEdit>(window.get(), QStringLiteral("lineEdit_serviceName"))->text(), QStringLiteral("(määramata)"));
+
+        // The chosen specialty goes with the referral's performer.
+        QVERIFY(Creation::choose(window.get(), QStringLiteral("Ortodontiline konsultatsioon")));
+        child<QPlainTextEdit>(window.get(), QStringLiteral("textEdit_referralPurpose"))->setPlainText(QStringLiteral("Hindamine"));
+        child<QPlainTextEdit>(window.get(), QStringLiteral("textEdit_anamnesis"))->setPlainText(QStringLiteral("Kaebused"));
+        Creation::setMainDiagnosis(window.get());
+        QSignalSpy created(window.get(), &ReferralCreationDialog::created);
+        child<QPushButton>(window.get(), QStringLiteral("button_submitReferral"))->click();
+        QVERIFY(LinkFixture::waitFor([&] { return created.size() == 1; }));
+        const QJsonObject performer =
+            c.bodies(QStringLiteral("POST"), QStringLiteral("/v1/referral/submission/ambulatory")).first().value(QStringLiteral("performer")).toObject();
+        QCOMPARE(performer.value(QStringLiteral("specialty")).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("D02"));
+        QVERIFY(performer.value(QStringLiteral("healthWorkerCode")).isNull());
     }
 
     void providersDoctorsAndTheOrthodonticForm()
