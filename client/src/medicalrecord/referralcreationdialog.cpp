@@ -240,7 +240,8 @@ void ReferralCreationDialog::loadServices()
         break;
     case AmbulatoryReferralType: {
         const std::optional<MedicalSpecialty> specialty = m_specialtiesModel->item(ui->comboBox_serviceSpecialty->currentIndex());
-        arrived(ReferralServiceHandler::getAmbulatoryServices(specialty ? specialty->code : QString()));
+        // The placeholder row asks for the services of the empty code (a null code would match none).
+        arrived(ReferralServiceHandler::getAmbulatoryServices(specialty ? specialty->code : QStringLiteral("")));
         return;
     }
     case HospitalReferralType:

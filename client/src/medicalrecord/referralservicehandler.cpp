@@ -101,8 +101,7 @@ QList<MedicalService> ReferralServiceHandler::getAmbulatoryServices(const QStrin
     QSqlQuery query;
     query.prepare(QStringLiteral("\nSELECT code, name\nFROM services\nWHERE IFNULL(speciality, '') = :specialtyCode\n"
                                  "ORDER BY name ASC\n"));
-    // A null text binds as NULL, which equals nothing: the empty code stands for no specialty.
-    query.bindValue(QStringLiteral(":specialtyCode"), specialtyCode.isNull() ? QStringLiteral("") : specialtyCode);
+    query.bindValue(QStringLiteral(":specialtyCode"), specialtyCode);
     QList<MedicalService> services;
     if (!query.exec()) {
         qWarning() << "Couldn't get ambulatory services from DB:" << query.lastError();
