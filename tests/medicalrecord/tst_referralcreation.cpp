@@ -579,6 +579,8 @@ private slots:
             order.append(types->itemData(i).toInt());
         QCOMPARE(order, QList<int>({0, 2, 3, 4, 5, 6, 1}));
         QCOMPARE(types->itemText(0), QStringLiteral("(määramata)"));
+        if (kind == 1)
+            saveScreenshot(window.get(), QStringLiteral("referral-selector"));
         child<QPushButton>(window.get(), QStringLiteral("button_selectReferralType"))->click();
         QCOMPARE(c.boxes(), QStringList{QStringLiteral("Saatekirja tüüp valimata")});
         QVERIFY(!child<QPushButton>(window.get(), QStringLiteral("button_submitReferral"))->isVisible());
