@@ -118,6 +118,7 @@ int main(int argc, char **argv)
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
+    MedicalRecords::of(server)->addReferralDemo();
     installImageBank(server);
     installAppointments(server);
     installAppointDetails(server);

@@ -214,6 +214,78 @@ void MedicalRecords::seedDemoRecords()
     resources.append(resource);
 }
 
+void MedicalRecords::addReferralDemo()
+{
+    const QJsonObject orthodontics{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
+                                   {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
+    const QJsonObject doctor{{QStringLiteral("healthWorkerCode"), QStringLiteral("D12345")},
+                             {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
+                                                                  {QStringLiteral("family"), QStringLiteral("Maasikas")}}}};
+    const QJsonObject eConsultService = resources.isEmpty() ? QJsonObject() : resources.first().service;
+    extraCatalogueEntries[Data::EConsultServicesQuery].append(
+        QJsonObject{{QStringLiteral("code"), QStringLiteral("EOD01")},
+                    {QStringLiteral("name"), QStringLiteral("Ortodontiline e-konsultatsioon piltidega")}});
+    const auto healthWorker = [](const char *code, const char *given, const char *family) {
+        return QJsonObject{{QStringLiteral("healthWorkerCode"), QString::fromLatin1(code)},
+                           {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QString::fromUtf8(given)},
+                                                                {QStringLiteral("family"), QString::fromUtf8(family)}}}};
+    };
+    const auto organisation = [](const char *code, const char *name) {
+        return QJsonObject{{QStringLiteral("registrationCode"), QString::fromLatin1(code)},
+                           {QStringLiteral("name"), QString::fromUtf8(name)}};
+    };
+    const auto eConsult = [&eConsultService](const char *code, const char *name) {
+        QJsonObject service = eConsultService;
+        QJsonObject qualifier = service.value(QLatin1String("qualifiers")).toArray().first().toObject();
+        qualifier.insert(QStringLiteral("code"), QString::fromLatin1(code));
+        qualifier.insert(QStringLiteral("name"), QString::fromUtf8(name));
+        service.insert(QStringLiteral("qualifiers"), QJsonArray{qualifier});
+        return service;
+    };
+    const auto priced = [](const char *system, const char *code, const char *name) {
+        return QJsonObject{{QStringLiteral("codeSystem"), QString::fromLatin1(system)},
+                           {QStringLiteral("code"), QString::fromLatin1(code)},
+                           {QStringLiteral("name"), QString::fromUtf8(name)}};
+    };
+    const char *const fund = "1.3.6.1.4.1.28284.6.2.1.6.51";
+    const QList<std::tuple<const char *, QJsonObject, QJsonObject, QJsonArray>> lookups{
+        {"Ortodontia e-konsultatsioon piltidega", eConsult("EOD01", "Ortodontiline e-konsultatsioon piltidega"), orthodontics,
+         QJsonArray{doctor}},
+        {"Ortodontia e-konsultatsioon (Tartu)", eConsult("EOD01", "Ortodontiline e-konsultatsioon piltidega"), orthodontics,
+         QJsonArray{doctor}},
+        {"Näokirurgia e-konsultatsioon", eConsult("E310", "Suu- ja näokirurgia e-konsultatsioon"),
+         organisation("90000003", "Näokirurgia kliinik"), QJsonArray{healthWorker("D23456", "Peeter", "Kask")}},
+        {"Radioloogia", priced(fund, "7905", "Panoraamröntgen"), organisation("90000004", "Radioloogia keskus"),
+         QJsonArray{healthWorker("D34567", "Liis", "Lepp"), healthWorker("D34568", "Tõnu", "Tamm"),
+                    healthWorker("D34567", "Liis", "Lepp")}},
+        {"Labor", priced(fund, "66100", "Vereanalüüs"), organisation("90000006", "Keskuslabor"),
+         QJsonArray{healthWorker("D45678", "Anu", "Saar")}},
+        {"Haiglaravi", priced("1.3.6.1.4.1.28284.6.2.1.329.3", "3002", "Haiglaravi"), organisation("90000005", "Regionaalhaigla"),
+         QJsonArray{healthWorker("D56789", "Jüri", "Mägi")}},
+        {"Ortodontia vastuvõtt", priced("1.3.6.1.4.1.28284.6.2.1.293.28", "7101", "Ortodontiline konsultatsioon"),
+         orthodontics, QJsonArray{doctor}},
+    };
+    // The demo practice's own inbox: the seeded e-consultations, also addressed to it.
+    const QJsonObject practice = organisation("12345678", "Demo Hambaravi OÜ");
+    const QList<Referral> seeded = referrals;
+    for (Referral copy : seeded) {
+        if (copy.kind != 1)
+            continue;
+        copy.extension = QString::number(m_next++);
+        copy.body.insert(QStringLiteral("performerOrganization"), practice);
+        referrals.append(copy);
+    }
+    for (const auto &lookup : lookups) {
+        Resource offered;
+        offered.extension = QString::number(m_next++);
+        offered.name = QString::fromUtf8(std::get<0>(lookup));
+        offered.service = std::get<1>(lookup);
+        offered.organization = std::get<2>(lookup);
+        offered.doctors = std::get<3>(lookup);
+        resources.append(offered);
+    }
+}
+
 MedicalRecords::Answer MedicalRecords::call(const QString &method, const QString &endpoint, const QByteArray &body,
                                             const QJsonObject &author)
 {
@@ -241,6 +313,8 @@ MedicalRecords::Answer MedicalRecords::uploadImage(const QString &sessionId, con
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown image session"));
     if (failure == ServerErrorEmpty)
         return {500, QByteArray()};
+    if (failingUpload > 0 && --failingUpload == 0)
+        return problem(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("The image could not be stored"));
     sessions[sessionId].images.append(file);
     return ok(failure == WrongSuccessStatus ? 201 : 200, {});
 }
@@ -496,6 +570,8 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (remove && (endpoint == QLatin1String("/v1/referral/submission")
                    || endpoint == QLatin1String("/v1/referral-answer/submission"))) {
         const bool answer = endpoint.contains(QLatin1String("answer"));
+        if (!answer && failingReferralDeletion)
+            return problem(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("The referral could not be deleted"));
         const QJsonObject recordId = object(body, "recordId");
         const QJsonObject recordType = object(body, "recordType");
         if (text(recordId, "root") != (answer ? AnswerRoot : ReferralRoot) || text(recordType, "codeSystem") != RecordTypeSystem)
@@ -589,6 +665,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (remove && endpoint.startsWith(sessionPrefix)) {
         if (sessions.remove(endpoint.mid(sessionPrefix.size())) == 0)
             return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Unknown image session"));
+        closedSessions.append(endpoint.mid(sessionPrefix.size()));
         return ok(200, {});
     }
 
@@ -651,10 +728,14 @@ void installMedicalRecords(DevServer &server)
     };
     for (const auto &entry : catalogues) {
         const QByteArray data = entry.second;
-        server.setHandler(entry.first, [self, data](ServerSession *session, const Data::Request &request) {
+        const int type = entry.first;
+        server.setHandler(type, [self, data, records, type](ServerSession *session, const Data::Request &request) {
             Data::Response response = answerTo(request, session->user().id() == 0 ? Data::StatusFailed : Data::StatusSuccess);
+            QJsonArray list = QJsonDocument::fromJson(data).array();
+            for (const QJsonValue &extra : records->extraCatalogueEntries.value(type))
+                list.append(extra);
             if (session->user().id() != 0)
-                response.setData(data);
+                response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
             self->answer(session, response);
         });
     }

@@ -37,6 +37,12 @@ public:
     Failure failure = NoFailure;
     // Calls named "METHOD /endpoint" get no answer while listed (a service that never answers).
     QStringList held;
+    // The n-th image upload from now (1 the next one) is refused with 500; 0 refuses none.
+    int failingUpload = 0;
+    // The deletion of a referral is refused with 500 (a failed roll-back).
+    bool failingReferralDeletion = false;
+    // The image sessions closed so far, in order.
+    QStringList closedSessions;
     // Named by the documents' xml-stylesheet instruction.
     QString styleSheetUrl = QStringLiteral("https://localhost/xsl/cda.xsl");
 
@@ -84,6 +90,13 @@ public:
     QList<ReferralAnswer> answers;
     QList<Resource> resources;
     QHash<QString, ImageSession> sessions;
+
+    // Entries added to a catalogue (by request type) after the demo ones.
+    QHash<int, QJsonArray> extraCatalogueEntries;
+    // The orthodontic e-consultation with pictures in the catalogue; providers (one registered
+    // twice) and their doctors for the services of the demo catalogues, as the referral window
+    // looks them up; the demo e-consultations also addressed to the demo practice ("12345678").
+    void addReferralDemo();
 
     static const QString ReferralRoot;
     static const QString AnswerRoot;

@@ -12,6 +12,11 @@
 #include "client/src/calendar/calendar.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/errordialog.h"
+#include "client/src/medicalrecord/medicalrecordclient.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/patientsearch.h"
@@ -213,6 +218,7 @@ private slots:
     void pushedUsersKeepSelection();
     void dispatcher();
     void menuActionsFollowTheirEntries();
+    void eConsultWindowsAreOneFamily();
     void userGuideWithoutBrowser();
     void panelToggles();
     void billFlow_data();
@@ -960,6 +966,10 @@ void TestMainWindow::menuActionsFollowTheirEntries()
 {
     MainWindow window;
     Ui::MainWindow *form = window.form();
+    // The e-consultation windows are the main window's own; without them the menu is unusable.
+    QVERIFY(form->actionEConsultMenu->isEnabled());
+    window.setOpener(25, MainWindow::Opener());
+    window.setOpener(26, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
     window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
@@ -999,6 +1009,43 @@ void TestMainWindow::dispatcher()
         window.statusBarAction(&stray);
     }
     QCOMPARE(calls, 0);
+}
+
+void TestMainWindow::eConsultWindowsAreOneFamily()
+{
+    // Offline, every query fails: its error box closes at once, and the modal window by the user.
+    Zuvelo::ErrorDialog::setShowHook([](Zuvelo::ErrorDialog *dialog) { QTimer::singleShot(0, dialog, &QDialog::reject); });
+    QTimer user;
+    int closed = 0;
+    connect(&user, &QTimer::timeout, this, [&closed] {
+        if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            if (modal->inherits("Zuvelo::OrganizationEConsultListDialog")
+                || modal->inherits("Zuvelo::OrganizationEConsultResourcesDialog")) {
+                modal->reject();
+                ++closed;
+            }
+        }
+    });
+    user.start(10);
+    MainWindow window;
+    window.show();
+    QAction *list = window.actionByCode(25);
+    QAction *services = window.actionByCode(26);
+    QVERIFY(list && list->isEnabled());
+    QVERIFY(services && services->isEnabled());
+    QVERIFY(window.form()->actionEConsultMenu->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        window.statusBarAction(list);
+        window.statusBarAction(services);
+    }
+    user.stop();
+    Zuvelo::ErrorDialog::setShowHook(nullptr);
+    QCOMPARE(closed, 4);
+    QCOMPARE(window.findChildren<Zuvelo::OrganizationEConsultListDialog *>().size(), 1);
+    QCOMPARE(window.findChildren<Zuvelo::OrganizationEConsultResourcesDialog *>().size(), 1);
+    QCOMPARE(window.findChildren<Zuvelo::EConsultWindows *>().size(), 1);
+    QCOMPARE(window.findChildren<Zuvelo::MedicalRecordManagerClient *>().size(), 1);
+    QCOMPARE(window.buildEConsultListDialog(), window.findChild<Zuvelo::OrganizationEConsultListDialog *>());
 }
 
 // ---- bill flows and reservations ----

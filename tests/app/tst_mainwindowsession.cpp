@@ -17,6 +17,7 @@
 #include "client/src/calendar/waitinglistmodel.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/radiology/radiologystudy.h"
@@ -30,6 +31,7 @@
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "devserver/appointments.h"
 #include "devserver/demodata.h"
+#include "devserver/medicalrecords.h"
 #include "devserver/patients.h"
 #include "devserver/schedules.h"
 #include "devserver/radiology.h"
@@ -101,6 +103,7 @@ private slots:
     void freeSlotSearchShowsThePickedPeriod();
     void waitingListBesideTheCalendar();
     void doctorOrdersARadiologyStudy();
+    void doctorReadsTheOrganisationsEConsultations();
 };
 
 
@@ -538,6 +541,45 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     QCOMPARE(sent.value(QLatin1String("patientId")).toInt(), visit.patientId());
     QCOMPARE(sent.value(QLatin1String("userId")).toInt(), int(visit.appDoc()));
     server.reset();
+}
+
+void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installMedicalRecords(server);
+        MedicalRecords::of(server)->addReferralDemo();
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(run->isInitialized());
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    MainWindow *window = run->sessionWindow();
+    QAction *list = window->form()->actionOrganizationEConsultList;
+    QVERIFY(list->isEnabled());
+    QCOMPARE(list->text(), QStringLiteral("Asutuse saatekirjad"));
+    bool shown = false;
+    int rows = -1;
+    onNextModal<Zuvelo::OrganizationEConsultListDialog>(
+        [&rows](Zuvelo::OrganizationEConsultListDialog *dialog) {
+            auto *open = namedChild<QTableView>(dialog, "tableView_openReferrals");
+            QTest::qWaitFor([open] { return open->model()->rowCount() > 0; }, 15000);
+            rows = open->model()->rowCount();
+            dialog->resize(1100, 600);
+            const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+            if (!folder.isEmpty())
+                dialog->grab().save(folder + QStringLiteral("/organisation-econsultations.png"));
+            dialog->reject();
+        },
+        &shown);
+    window->statusBarAction(list);
+    QVERIFY(shown);
+    // The demo e-consultation addressed to the demo practice that is still open.
+    QCOMPARE(rows, 1);
+    const QList<Data::Request> queries = server->requests(Data::MedicalRecordManagerRequest);
+    QVERIFY(!queries.isEmpty());
+    QVERIFY(queries.first().parameter(QStringLiteral("requestBody")).toByteArray().contains("\"inquirerOrganizationCode\":\"12345678\""));
 }
 
 QTEST_APPLESS_MAIN(TestMainWindowSession)

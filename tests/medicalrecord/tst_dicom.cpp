@@ -2,6 +2,7 @@
 // files made here with dcmtk's img2dcm and dcmodify from small generated pictures.
 
 #include "client/src/medicalrecord/dicomimage.h"
+#include "tests/medicalrecord/dicomfixture.h"
 #include "tests/medicalrecord/medicalrecordfixture.h"
 
 #include <QProcess>
@@ -11,28 +12,6 @@
 using namespace Zuvelo;
 
 namespace {
-
-// A DICOM file made from the picture by img2dcm, with dcmodify's changes applied; empty when
-// the tools are missing.
-QByteArray makeDicom(const QImage &picture, const QStringList &modifications = {})
-{
-    QTemporaryDir dir;
-    const QString bmp = dir.filePath(QStringLiteral("in.bmp"));
-    const QString dcm = dir.filePath(QStringLiteral("out.dcm"));
-    if (!picture.save(bmp, "BMP"))
-        return {};
-    if (QProcess::execute(QStringLiteral("img2dcm"), {QStringLiteral("-i"), QStringLiteral("BMP"), bmp, dcm}) != 0)
-        return {};
-    if (!modifications.isEmpty()) {
-        QStringList arguments{QStringLiteral("-nb")};
-        for (const QString &change : modifications)
-            arguments << QStringLiteral("-i") << change;
-        if (QProcess::execute(QStringLiteral("dcmodify"), arguments << dcm) != 0)
-            return {};
-    }
-    QFile file(dcm);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Three grey bands, 50, 100 and 200, of 20 columns each.
 QImage bands()

@@ -32,6 +32,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/medicalrecord/orthoeconsultform.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/billeditor/billdialog.h"
@@ -327,6 +328,7 @@ bool Application::initialize()
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
+    Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.
     Prices::registerTablePricing();
     registerPriceEntry();

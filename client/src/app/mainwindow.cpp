@@ -24,6 +24,9 @@
 #include "client/src/kit/toolbaroverflow.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
@@ -251,6 +254,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setOpener(8, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
     setOpener(15, [](MainWindow *main) {
         main->launchTeamViewer();
+        return static_cast<QWidget *>(nullptr);
+    });
+    setOpener(25, [](MainWindow *main) {
+        main->openOrganizationEConsultList();
+        return static_cast<QWidget *>(nullptr);
+    });
+    setOpener(26, [](MainWindow *main) {
+        main->openOrganizationEConsultResources();
         return static_cast<QWidget *>(nullptr);
     });
     setOpener(27, [](MainWindow *main) {
@@ -481,6 +492,23 @@ QAction *MainWindow::actionByCode(int code) const
             return action;
     }
     return nullptr;
+}
+
+QDialog *MainWindow::buildEConsultListDialog()
+{
+    return Zuvelo::EConsultWindows::of(this)->listDialog();
+}
+
+void MainWindow::openOrganizationEConsultList()
+{
+    if (!findChild<Zuvelo::OrganizationEConsultListDialog *>())
+        buildEConsultListDialog();
+    Zuvelo::EConsultWindows::of(this)->openList();
+}
+
+void MainWindow::openOrganizationEConsultResources()
+{
+    Zuvelo::EConsultWindows::of(this)->openResources();
 }
 
 void MainWindow::setOpener(int code, const Opener &opener)

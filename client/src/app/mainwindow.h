@@ -16,6 +16,7 @@
 #include <functional>
 
 class DoctorsTreeModel;
+class QDialog;
 class LinkStateBar;
 class WaitingListWidget;
 class PatientListView;
@@ -72,6 +73,12 @@ public:
         window->showNormal();
         return window;
     }
+
+    // The organisation's e-consultations (with their answers) and its e-consultation services,
+    // modal; one family of windows, made at the first opening and kept.
+    void openOrganizationEConsultList();
+    void openOrganizationEConsultResources();
+    QDialog *buildEConsultListDialog();
 
     // The sliding side panels; each answers setVisibleAnimate(bool) (the support panel setShown(bool)).
     void setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support);

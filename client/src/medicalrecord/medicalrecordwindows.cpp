@@ -11,6 +11,7 @@
 #include "client/src/medicalrecord/recordquery.h"
 #include "client/src/medicalrecord/referralanswers.h"
 #include "client/src/medicalrecord/referralanswersdialog.h"
+#include "client/src/medicalrecord/referralcreationdialog.h"
 #include "client/src/medicalrecord/referralmanagers.h"
 #include "client/src/medicalrecord/referraltexts.h"
 #include "data/records/clinic.h"
@@ -190,6 +191,31 @@ void PatientReferralWindows::showAnswers(const ItemId &referralId, const IdDocum
     answers->setReferralId(referralId);
     answers->setPatientId(patientId);
     answers->exec();
+}
+
+ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patient &patient,
+                                             const std::function<void(const ItemId &)> &created)
+{
+    // The managers go with the window; a picture transfer holds its own until it ends.
+    auto *client = windowClient(nullptr);
+    auto *window = new ReferralCreationDialog(new ReferralStateManager(client, client),
+                                              new MedicalResourceQueryManager(client, client), parent);
+    client->setParent(window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setPatient(patient);
+    Data::User user = Socket::user();
+    resolveResidentDoctor(user);
+    window->setUser(user);
+    window->setClinic(Socket::clinic());
+    if (created)
+        QObject::connect(window, &ReferralCreationDialog::created, window, created);
+    if (!window->showIfPatientReachable()) {
+        delete window;
+        return nullptr;
+    }
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 std::optional<QString> pickReferralNumber(QWidget *parent, const Data::Patient &patient)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -29,6 +30,7 @@ class RecordQueryManager;
 class ReferralAnswerQueryManager;
 class ReferralAnswerStateManager;
 class ReferralAnswersDialog;
+class ReferralCreationDialog;
 class ReferralQueryManager;
 class ReferralStateManager;
 
@@ -105,6 +107,13 @@ private:
     QPointer<PatientReferralsDialog> m_referrals;
     QPointer<ReferralAnswersDialog> m_answers;
 };
+
+// The referral window for a patient, as the patient's documents panel and the treatment card
+// open it: its own client and managers, the signed-in user (a resident as the doctor), the
+// current clinic; deleted when closed. `created` runs after a referral was sent. Null when the
+// patient has no contact data to write a referral with (the user was told).
+ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patient &patient,
+                                             const std::function<void(const ItemId &)> &created = {});
 
 // The bill editor's referral picker (the application hands it to the bills area): the number
 // (extension) of the referral chosen for the bill; none when none was chosen.

@@ -25,4 +25,11 @@ QString ServicesModel::displayText(const MedicalService &record) const
     return QStringLiteral("%1 (%2)").arg(record.qualifiers.first().name, record.code);
 }
 
+SpecialtiesModel::SpecialtiesModel(QObject *parent) : ComboBoxModel(parent) {}
+
+QString SpecialtiesModel::displayText(const MedicalSpecialty &record) const
+{
+    return QStringLiteral("%1 (%2)").arg(record.name, record.code);
+}
+
 } // namespace Zuvelo

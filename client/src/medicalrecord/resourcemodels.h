@@ -35,4 +35,14 @@ public:
     QString displayText(const MedicalService &record) const override;
 };
 
+// Ambulatory specialties, "name (code)".
+class SpecialtiesModel : public ComboBoxModel<MedicalSpecialty>
+{
+    Q_OBJECT
+
+public:
+    explicit SpecialtiesModel(QObject *parent = nullptr);
+    QString displayText(const MedicalSpecialty &record) const override;
+};
+
 } // namespace Zuvelo
