@@ -15,7 +15,7 @@
 #include "client/src/medicalrecord/referraltexts.h"
 #include "client/src/medicalrecord/resourcemodels.h"
 #include "client/src/medicalrecord/servicepicker.h"
-#include "client/src/messaging/reminderrules.h"
+#include "client/src/messaging/smswidget.h"
 #include "ui_referralcreationdialog.h"
 
 #include <QCloseEvent>
@@ -466,7 +466,7 @@ QList<QWidget *> ReferralCreationDialog::validateEConsultation(const EConsultati
     const QString email = referral.patient.contactInfo.emailAddress;
     if (email.isEmpty())
         fail(ui->label_patientEmailError, tr("Puudub patsiendi meiliaadress"));
-    else if (!isValidEmailAddress(email))
+    else if (!SMSWidget::isValidEmail(email))
         fail(ui->label_patientEmailError, tr("Patsiendi meiliaadress on vigane"));
     return shown;
 }
