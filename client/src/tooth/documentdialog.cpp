@@ -237,7 +237,7 @@ void DocumentDialog::sendTracked(const Data::Request &request, const char *slot)
     m_pending = request.hash();
     m_pendingSlot = slot;
     m_timeout.start(timeoutMs());
-    Socket::instance()->sendTo(request, this, slot);
+    Socket::instance()->sendTo(request, this, QByteArray("1" + QByteArray(slot)).constData());
 }
 
 bool DocumentDialog::answerExpected(const Data::Response &response)

@@ -886,9 +886,11 @@ void ToothVisitWidget::on_btnEtervis_clicked()
     Data::Request request(Data::XteeType, QString());
     request.setParameter(QStringLiteral("action"), 22);
     const Data::Clinic clinic = Socket::clinic();
-    request.setParameter(QStringLiteral("clinic2"), QString::fromLatin1(clinic.hasRegNoAndLicenceNo()
-                                                                            ? clinic.regNo()
-                                                                            : Model::company().regNo()));
+    // Always sent: an empty code is the server's to refuse.
+    QString clinic2 = QString::fromLatin1(clinic.hasRegNoAndLicenceNo() ? clinic.regNo() : Model::company().regNo());
+    if (clinic2.isNull())
+        clinic2 = QLatin1String("");
+    request.setParameter(QStringLiteral("clinic2"), QVariant(clinic2));
     const QString xteeId = first.mapValue(QStringLiteral("xteeId"));
     if (!xteeId.isEmpty())
         request.setParameter(QStringLiteral("xteeId"), xteeId);
@@ -897,7 +899,7 @@ void ToothVisitWidget::on_btnEtervis_clicked()
     request.setParameter(QStringLiteral("xtee"), first.mapValue(QStringLiteral("xtee")));
     m_pendingCancel = request.hash();
     m_cancelTimeout.start(cancelTimeoutMs());
-    Socket::instance()->sendTo(request, this, "nullifyCallBack");
+    Socket::instance()->sendTo(request, this, "1nullifyCallBack");
 }
 
 void ToothVisitWidget::cancelTimedOut()
