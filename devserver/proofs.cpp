@@ -93,7 +93,7 @@ void addDemoProofs(DevServer &server)
     Data::Proof proof;
     proof.m_appointId = 1;
     proof.m_clientId = 1;
-    proof.m_clientFirstName = QStringLiteral("Grete");
+    proof.m_clientFirstName = QStringLiteral("Mari");
     proof.m_clientLastName = QStringLiteral("Tamm");
     proof.m_date = server.now().date().addDays(-7);
     proof.m_output = QStringLiteral("Tallinna Kesklinna Gümnaasium");

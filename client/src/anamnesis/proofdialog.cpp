@@ -73,12 +73,12 @@ ProofDialog::ProofDialog(const Data::Appoint &appoint, const Data::Proof &proof,
         m_overlay->show();
         QPointer<ProofDialog> guard(this);
         const Data::Appoint visit = appoint;
+        // The record is made on the GUI thread: it reads the local doctors, clinics and regions.
         Model::instance()->patientListModel()->patientFuture(appoint.appPat().id(), 2)
-            .then([visit](const Data::Patient &patient) { return prefill(visit, patient); })
-            .then([guard](const Data::Proof &prefilled) {
+            .then(this, [guard, visit](const Data::Patient &patient) {
                 if (!guard)
                     return;
-                guard->setProof(prefilled);
+                guard->setProof(prefill(visit, patient));
                 guard->ui->actionDelete->setEnabled(false);
                 guard->ui->actionChange->setEnabled(false);
                 guard->ui->output->setFocus();
