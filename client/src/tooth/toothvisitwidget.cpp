@@ -16,6 +16,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "data/core/blob.h"
 #include "data/stream/request.h"
@@ -142,6 +143,12 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
             &ToothVisitWidget::visitBillButtonClicked);
     m_cancelTimeout.setSingleShot(true);
     connect(&m_cancelTimeout, &QTimer::timeout, this, &ToothVisitWidget::cancelTimedOut);
+    // A stored comment may carry any link; only web links are opened.
+    connect(ui->edit, &QLabel::linkActivated, this, [](const QString &link) {
+        const QUrl url(link);
+        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            UrlHandler::openOnDesktop(url);
+    });
     if (auto *host = dynamic_cast<ToothVisitHost *>(parent)) {
         connect(this, &ToothVisitWidget::visitBillButtonClicked, this,
                 [host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
