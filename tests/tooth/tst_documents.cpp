@@ -5,6 +5,7 @@
 #include "client/src/cache/featuremodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/favoriteedit.h"
+#include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/tooth/documentdialog.h"
@@ -196,6 +197,30 @@ private slots:
         QCOMPARE(finished.size(), 0);
         QVERIFY(dialog && dialog->isVisible());
         delete dialog;
+    }
+
+    void heldUploadEnds()
+    {
+        DocumentsFixture f;
+        DocumentDialog::setTimeout(300);
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::ImageType); });
+        QWidget window;
+        window.show();
+        QPointer<DocumentDialog> dialog = new DocumentDialog(1, f.templates().at(1), &window);
+        QSignalSpy finished(dialog.data(), &QDialog::finished);
+        dialog->show();
+        dialog->accept();
+        auto *overlay = window.findChild<LoadingOverlay *>();
+        QVERIFY(overlay && !overlay->isHidden());
+        QTRY_VERIFY(overlay->isHidden());
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Dokumendi üleslaadimine ebaõnnestus"));
+        QCOMPARE(finished.size(), 0);
+        // The document can be saved again.
+        f.link.server->run([](DevServer &server, Store &) { server.release(Data::ImageType); });
+        DocumentDialog::setTimeout(60000);
+        dialog->accept();
+        QTRY_COMPARE(finished.size(), 1);
     }
 
     void newPdfTemplateNeedsAFile()

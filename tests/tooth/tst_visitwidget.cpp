@@ -10,6 +10,7 @@
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/kit/urlhandler.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/core/registry.h"
 #include "devserver/toothentries.h"
@@ -422,6 +423,26 @@ private slots:
             QCOMPARE(shownIn(widget->form()->sideView), sidesShown);
         }
         QCOMPARE(shownIn(widget->form()->endoWidget), endoShown);
+    }
+
+    void commentLinksOpenOnlyOnTheWeb()
+    {
+        VisitFixture f;
+        static QList<QUrl> opened;
+        opened.clear();
+        UrlHandler::setDesktopOpener([](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        Entry entry;
+        entry.comment = QStringLiteral("HTML <a href=\"https://example.ee/a\">veeb</a> <a href=\"file:///etc/passwd\">fail</a>");
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        QVERIFY(widget->form()->edit->text().contains(QStringLiteral("veeb")));
+        emit widget->form()->edit->linkActivated(QStringLiteral("file:///etc/passwd"));
+        emit widget->form()->edit->linkActivated(QStringLiteral("https://example.ee/a"));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.ee/a"))});
+        QVERIFY(!widget->form()->edit->openExternalLinks());
+        UrlHandler::setDesktopOpener(nullptr);
     }
 
     void rightClicksOnButtonsAreSwallowed()
