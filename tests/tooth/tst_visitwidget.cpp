@@ -563,6 +563,46 @@ private slots:
         QCOMPARE(f.host.saved, 0);
     }
 
+    void offlineChangeIsNotSaved()
+    {
+        VisitFixture f;
+        f.ownHost.currentUser = person(2, 0x6);
+        Entry entry;
+        entry.tooth = 21;
+        entry.serverId = 5;
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        ToothVisitWidget::setMenuRun([](QMenu *menu) { return menu->actions().value(0); });
+        ToothVisitWidget::setEditorRun([](QMessageBox *, int) { return int(QMessageBox::Ok); });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2));
+        QApplication::sendEvent(widget, &click);
+        QTRY_COMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text,
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(f.host.saved, 0);
+    }
+
+    // The menu is the client's; the stand-in takes a pushed change only from the entry's author
+    // or a manager.
+    void strangersChangeIsRefused()
+    {
+        VisitFixture f(0x2);
+        Data::ToothVisit stored;
+        stored.setAppoint(f.appoint());
+        stored.addTooth(21);
+        stored.setCreatedBy(2);
+        stored.setComment(QStringLiteral("Algne"));
+        stored.setId(f.storeOnServer(stored));
+        Data::ToothVisit changed = stored;
+        changed.setComment(QStringLiteral("Võõras muudatus"));
+        QVERIFY(f.link->socket->write(
+            Data::Response(Data::ToothVisitTypeManager, QVariant::fromValue(Data::ToothVisitList({changed})), QString())
+                .toVariant()));
+        Data::Request reread(Data::ToothVisitType, QString());
+        reread.setParameter(QStringLiteral("id"), PatientId);
+        const Data::Response answer = f.link->socket->wait(reread, 3000);
+        QCOMPARE(answer.data().value<Data::ToothVisitList>().first().comment(), QStringLiteral("Algne"));
+    }
+
     void toothPicker()
     {
         VisitFixture f(0x6);
