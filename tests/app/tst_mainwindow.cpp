@@ -960,6 +960,9 @@ void TestMainWindow::menuActionsFollowTheirEntries()
 {
     MainWindow window;
     Ui::MainWindow *form = window.form();
+    // The implant search (23) is built: while it is there, the menu is usable.
+    QVERIFY(form->actionMore->isEnabled());
+    window.setOpener(23, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
     window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
