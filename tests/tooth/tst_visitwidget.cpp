@@ -7,6 +7,7 @@
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothrenderer.h"
+#include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
@@ -21,7 +22,9 @@
 #include "ui_toothvisitwidget.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -545,6 +548,106 @@ private slots:
         QTRY_VERIFY((f.link->server->run([&](DevServer &, Store &store) { lines = clientLogLines(store); }),
                      lines.contains(QStringLiteral("Saved ToothDialog visitList manager"))));
         QVERIFY(f.notifier.boxes.isEmpty());
+    }
+
+    // Each editor's change reaches every entry of the block in the pushed record.
+    void menuChanges_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("doctor") << 0;
+        QTest::newRow("date") << 1;
+        QTest::newRow("diagnoses") << 7;
+        QTest::newRow("clinic comment") << 9;
+        QTest::newRow("empty clinic comment") << 19;
+    }
+    void menuChanges()
+    {
+        QFETCH(int, code);
+        VisitFixture f(0x6);
+        Data::ToothVisit stored;
+        stored.setAppoint(f.appoint());
+        stored.addTooth(21);
+        stored.setCreatedBy(2);
+        stored.setCommentC(QStringLiteral("<p>vana</p>"));
+        Entry entry;
+        entry.tooth = 21;
+        entry.rhk = "K02.1";
+        entry.params = QStringLiteral("diag2=K04.0&desc2=Pulpiit");
+        entry.serverId = f.storeOnServer(stored);
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        entry.tooth = 22;
+        entry.serverId = f.storeOnServer(stored);
+        widget->addEntry(f.addEntry(entry));
+        const int menuCode = code == 19 ? 9 : code;
+        ToothVisitWidget::setMenuRun([menuCode](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                if (action->data().toInt() == menuCode)
+                    return action;
+            return static_cast<QAction *>(nullptr);
+        });
+        ToothVisitWidget::setEditorRun([code](QMessageBox *box, int) {
+            if (code == 0) {
+                auto *doctors = box->findChild<QComboBox *>();
+                doctors->setCurrentIndex(doctors->findText(QStringLiteral("Test Arst7")));
+            } else if (code == 1) {
+                box->findChild<QDateEdit *>()->setDate(QDate(2026, 3, 1));
+            } else if (code == 7) {
+                QList<PlainDiagnoseEdit *> edits = box->findChildren<PlainDiagnoseEdit *>();
+                std::sort(edits.begin(), edits.end(),
+                          [](QObject *a, QObject *b) { return a->objectName() < b->objectName(); });
+                edits.at(0)->setText(QStringLiteral("K05.1"));
+                edits.at(0)->setDescription(QStringLiteral("Gingiviit"));
+                edits.at(1)->clear();
+                edits.at(1)->setDescription(QString());
+            } else {
+                box->findChild<FavoriteEdit *>()->setPlainText(code == 9 ? QStringLiteral("Kliinikule") : QString());
+            }
+            return int(QMessageBox::Ok);
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2));
+        QApplication::sendEvent(widget, &click);
+        QTRY_COMPARE(f.host.saved, 1);
+        const Data::ToothVisitList list =
+            f.link->server->pushedRecords(Data::ToothVisitTypeManager).first().data().value<Data::ToothVisitList>();
+        QCOMPARE(list.size(), 2);
+        for (const Data::ToothVisit &sent : list) {
+            switch (code) {
+            case 0: QCOMPARE(sent.createdBy(), quint16(7)); break;
+            case 1:
+                QCOMPARE(sent.appoint().appDate(), QDate(2026, 3, 1));
+                QCOMPARE(sent.appoint().appId(), AppointId);
+                break;
+            case 7:
+                QCOMPARE(sent.rhkCode(), QByteArray("K05.1"));
+                QCOMPARE(sent.rhkDescription(), QStringLiteral("Gingiviit"));
+                QCOMPARE(sent.mapValue(QStringLiteral("diag2")), QString());
+                QVERIFY(!sent.mapValue(QStringLiteral("diag2")).isNull());
+                QVERIFY(!sent.mapValue(QStringLiteral("desc4")).isNull());
+                break;
+            case 9: QVERIFY(sent.commentC().contains(QStringLiteral("Kliinikule"))); break;
+            case 19: QCOMPARE(sent.commentC(), QString()); break;
+            }
+        }
+    }
+
+    void assistantsGoToTheCard()
+    {
+        VisitFixture f(0x6);
+        Entry entry;
+        entry.tooth = 21;
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        ToothVisitWidget::setMenuRun([](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                if (action->data().toInt() == 2)
+                    return action;
+            return static_cast<QAction *>(nullptr);
+        });
+        ToothVisitWidget::setEditorRun([](QMessageBox *, int) { return int(QMessageBox::Ok); });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2));
+        QApplication::sendEvent(widget, &click);
+        QTRY_COMPARE(f.host.saved, 1);
+        QCOMPARE(f.host.assistants, (QList<QList<int>>{{int(AppointId), 0, 0}}));
+        QVERIFY(f.link->server->pushedRecords(Data::ToothVisitTypeManager).isEmpty());
     }
 
     void unconfirmedChangeIsReported()

@@ -747,9 +747,11 @@ void ToothVisitWidget::runAction(int code)
         for (Data::ToothVisit &entry : m_entries) {
             entry.setRhkCode(diagnoses.at(0)->text().toUtf8());
             entry.setRhkDescription(diagnoses.at(0)->description());
+            // Empty rows are stored as empty values, which clear the earlier diagnoses.
             for (int row = 1; row < 4; ++row) {
-                entry.setMapValue(QStringLiteral("diag%1").arg(row + 1), diagnoses.at(row)->text());
-                entry.setMapValue(QStringLiteral("desc%1").arg(row + 1), diagnoses.at(row)->description());
+                entry.setMapValue(QStringLiteral("diag%1").arg(row + 1), diagnoses.at(row)->text() + QLatin1String(""));
+                entry.setMapValue(QStringLiteral("desc%1").arg(row + 1),
+                                  diagnoses.at(row)->description() + QLatin1String(""));
             }
         }
         break;
