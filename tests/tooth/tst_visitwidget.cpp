@@ -29,6 +29,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextDocument>
 #include <QSqlError>
 #include <QTextEdit>
 #include <QtTest>
@@ -66,6 +69,7 @@ struct Entry
     quint16 createdBy = 2;
     qint32 serverId = 0;
     QString comment;
+    QString anamnesis;
 };
 
 Data::User person(quint16 id, qint32 level, quint32 resident = 0)
@@ -147,7 +151,7 @@ struct VisitFixture
     {
         QSqlQuery query;
         query.prepare(QStringLiteral("INSERT INTO toothVisitMasterData (id, appointID, toothID, objectID, rhkID, rhkDesc, "
-                                     "comment, createdBy, patientID, params, deleted) VALUES (?,?,?,?,?,?,?,?,?,?,0)"));
+                                     "comment, createdBy, patientID, params, commentA, deleted) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)"));
         query.addBindValue(entry.serverId);
         query.addBindValue(AppointId);
         query.addBindValue(entry.tooth);
@@ -158,6 +162,7 @@ struct VisitFixture
         query.addBindValue(entry.createdBy);
         query.addBindValue(PatientId);
         query.addBindValue(entry.params);
+        query.addBindValue(entry.anamnesis);
         if (!query.exec())
             qFatal("%s", qPrintable(query.lastError().text()));
         return query.lastInsertId().toInt();
@@ -426,6 +431,64 @@ private slots:
             QCOMPARE(shownIn(widget->form()->sideView), sidesShown);
         }
         QCOMPARE(shownIn(widget->form()->endoWidget), endoShown);
+    }
+
+    void findingsOfTheSameSpeciality_data()
+    {
+        QTest::addColumn<bool>("specialties");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("specialist mode off") << false << QString() << false;
+        QTest::newRow("no speciality") << true << QString() << true;
+        QTest::newRow("same speciality") << true << "speciality=orto" << true;
+        QTest::newRow("other speciality") << true << "speciality=kirurgia" << false;
+    }
+    void findingsOfTheSameSpeciality()
+    {
+        QFETCH(bool, specialties);
+        QFETCH(QString, params);
+        QFETCH(bool, shown);
+        VisitFixture f;
+        ChartSession::instance().specialtiesEnabled = [specialties] { return specialties; };
+        Data::User user = person(2, 0x2);
+        user.setParam(QStringLiteral("speciality"), QStringLiteral("orto"));
+        f.ownHost.currentUser = user;
+        Entry entry;
+        entry.params = params;
+        entry.anamnesis = QStringLiteral("Valu <öösiti>\nteine rida");
+        ToothVisitWidget *widget = f.block(f.addEntry(entry));
+        QCOMPARE(shownIn(widget->form()->commentFrame), shown);
+        if (shown) {
+            QTextDocument document;
+            document.setHtml(widget->form()->edit->text());
+            QVERIFY(document.toPlainText().contains(QStringLiteral("Anamnees, kaebus:")));
+            QVERIFY(document.toPlainText().contains(QStringLiteral("Valu <öösiti>")));
+        }
+    }
+
+    void billButtons()
+    {
+        VisitFixture f;
+        ToothVisitWidget *widget = f.block(f.addEntry(Entry()));
+        auto *first = new QPushButton(QStringLiteral("Arve 1"));
+        first->setObjectName(QStringLiteral("cashButton_1"));
+        auto *second = new QPushButton(QStringLiteral("HK 2"));
+        second->setObjectName(QStringLiteral("hkButton_2"));
+        widget->addBillButton(first);
+        widget->addBillButton(second);
+        QSignalSpy clicked(widget, &ToothVisitWidget::visitBillButtonClicked);
+        second->click();
+        QCOMPARE(clicked.size(), 1);
+        widget->removeBillButtons(QStringLiteral("nothing"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(widget->form()->billsWidget->findChildren<QPushButton *>().size(), 2);
+        widget->removeBillButtons(QStringLiteral("cashButton_"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(widget->form()->billsWidget->findChildren<QPushButton *>().size(), 1);
+        widget->hideActionButtons();
+        QVERIFY(widget->form()->visitAddBill->isHidden());
+        QVERIFY(widget->form()->billsWidget->isHidden());
+        QVERIFY(!widget->form()->btn_referral->isHidden());
     }
 
     void commentLinksOpenOnlyOnTheWeb()
