@@ -188,7 +188,7 @@ void ToothVisitWidget::initVisit(quint8 index, int tmpId)
 {
     loadEntry(index, tmpId);
     if (auto *host = dynamic_cast<ToothVisitHost *>(parentWidget())) {
-        // Queued once per block: the host rebuilds its blocks on visitSaved.
+        // Once per block: the host rebuilds its blocks on visitSaved.
         if (index == 0) {
             connect(this, &ToothVisitWidget::visitChangeClicked, this,
                     [host](const QList<Data::ToothVisit> &entries) { host->visitChangeClicked(entries); });
@@ -565,7 +565,8 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
     const Data::User user = Socket::user();
-    if (!(user.level() & (0x4 | 0x40)))
+    // A change waiting for its confirmation is not changed again meanwhile.
+    if (!(user.level() & (0x4 | 0x40)) || m_confirming)
         return;
     const Data::ToothVisit first = m_entries.value(0);
     const QString speciality = first.mapValue(QStringLiteral("speciality"));
