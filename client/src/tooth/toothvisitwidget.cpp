@@ -82,12 +82,6 @@ bool blank(const QTextDocument &document)
     return document.toPlainText().remove(QRegularExpression(QStringLiteral("\\s"))).isEmpty();
 }
 
-bool eHealthMark(const Data::ToothVisit &entry)
-{
-    const QString mark = entry.mapValue(QStringLiteral("xtee"));
-    return mark == QLatin1String("1") || mark == QLatin1String("2");
-}
-
 QString cut(const QString &text, int keep)
 {
     return text.size() > keep ? text.left(keep) + QStringLiteral("...") : text;
@@ -202,7 +196,7 @@ void ToothVisitWidget::initVisit(quint8 index, int tmpId)
     const QString hjn = first.mapValue(QStringLiteral("hjn"));
     if (!hjn.isEmpty())
         ui->customText->setText(tr("HJ#: %1").arg(hjn));
-    ui->btnEtervis->setVisible(eHealthMark(first));
+    ui->btnEtervis->setVisible(first.isSentToEHealth());
     ui->btnEtervis->setToolTip(first.mapValue(QStringLiteral("xtee")) == QLatin1String("1")
                                    ? tr("E-tervisesse edastatud")
                                    : tr("E-tervisesse edastamata"));
@@ -517,7 +511,7 @@ void ToothVisitWidget::updateEditButtons(quint8 index)
     const Data::User user = Socket::user();
     const bool own = (entry.createdBy() != 0 && entry.createdBy() == user.id()) || (resident != 0 && resident == user.id());
     const bool allowed = (((user.level() & 0x4) || own) && !tooOld) || (user.level() & 0x40);
-    const bool hidden = !allowed || eHealthMark(entry);
+    const bool hidden = !allowed || entry.isSentToEHealth();
     ui->btnChange->setHidden(hidden);
     ui->btnDelete->setHidden(hidden);
 }
@@ -885,7 +879,7 @@ void ToothVisitWidget::on_btnEtervis_clicked()
                        QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    if (m_entries.isEmpty() || !eHealthMark(m_entries.first()))
+    if (m_entries.isEmpty() || !m_entries.first().isSentToEHealth())
         return;
     if (!m_overlay) {
         m_overlay = new LoadingOverlay(parentWidget() ? parentWidget() : this);
