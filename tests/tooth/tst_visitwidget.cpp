@@ -466,6 +466,23 @@ private slots:
         }
     }
 
+    void implantNumberNote()
+    {
+        VisitFixture f;
+        Data::Tooth implant(36);
+        implant.setAdditionalValue("impNumber", QStringLiteral("IMP-<1>"));
+        Data::Tooth other(11);
+        other.setAdditionalValue("impNumber", QStringLiteral("IMP-2"));
+        QMap<quint8, Data::Tooth *> chart{{implant.objectId(), &implant}, {other.objectId(), &other}};
+        Entry entry;
+        entry.tooth = 36;
+        auto *widget = new ToothVisitWidget(f.appoint(), f.addEntry(entry), chart, f.renderer, &f.host);
+        QVERIFY(shownIn(widget->form()->commentFrame));
+        QTextDocument document;
+        document.setHtml(widget->form()->edit->text());
+        QCOMPARE(document.toPlainText().trimmed(), QStringLiteral("Implantaadi nr: IMP-<1>"));
+    }
+
     void billButtons()
     {
         VisitFixture f;
