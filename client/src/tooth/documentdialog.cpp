@@ -161,7 +161,10 @@ DocumentDialog::DocumentDialog(QAbstractItemView *view, QWidget *parent) : QDial
     }
 }
 
-DocumentDialog::~DocumentDialog() = default;
+DocumentDialog::~DocumentDialog()
+{
+    delete m_overlay;
+}
 
 Data::Document DocumentDialog::currentTemplate() const
 {

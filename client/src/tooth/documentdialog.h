@@ -5,6 +5,7 @@
 #include "data/stream/response.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 class FavoriteEdit;
@@ -64,7 +65,8 @@ private:
     QAbstractItemView *m_view = nullptr;
     Data::Document m_document;
     unsigned m_patientId = 0;
-    LoadingOverlay *m_overlay = nullptr;
+    // Over the parent window, gone with the dialog.
+    QPointer<LoadingOverlay> m_overlay;
     QTimer m_timeout;
     QByteArray m_pending;
     const char *m_pendingSlot = nullptr;
