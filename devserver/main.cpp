@@ -1,6 +1,9 @@
 // The stand-in practice server: devserver --port N --data DIR
 
 #include "data/core/registry.h"
+#include "devserver/documents.h"
+#include "devserver/proofs.h"
+#include "devserver/toothentries.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
@@ -132,6 +135,12 @@ int main(int argc, char **argv)
     installUsers(server);
     installRadiology(server);
     seedDemoRadiology(server);
+    installProofs(server);
+    addDemoProofs(server);
+    installToothEntries(server);
+    addDemoToothEntries(store, server.now());
+    installDocuments(server);
+    addDemoDocuments(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));
         QDir().mkpath(folder);

@@ -116,6 +116,7 @@ QJsonValue Document::toJson(int flags) const
 }
 
 int Document::id() const { return d->id; }
+void Document::setId(quint8 id) { d->id = id; }
 QString Document::title() const { return QStringLiteral("Dokument"); }
 
 quint8 Document::type() const { return d->type; }

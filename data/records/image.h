@@ -70,6 +70,7 @@ public:
     bool fromJson(const QJsonValue &value) override;
     QJsonValue toJson(int flags = PlainJson) const override;
     int id() const override;
+    void setId(quint8 id);
     QString title() const override;
 
     quint8 type() const;

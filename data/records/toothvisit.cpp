@@ -280,6 +280,7 @@ quint8 ToothVisit::firstObject() const { return d->objectList.value(0); }
 void ToothVisit::addTooth(quint8 toothId) { d->toothList.append(toothId); }
 void ToothVisit::prependTooth(quint8 toothId) { d->toothList.prepend(toothId); }
 void ToothVisit::prependObject(quint8 objectId) { d->objectList.prepend(objectId); }
+void ToothVisit::setObjectList(const QList<quint8> &objects) { d->objectList = objects; }
 
 void ToothVisit::setToothList(const QStringList &teeth)
 {

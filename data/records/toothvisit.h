@@ -82,6 +82,7 @@ public:
     void addTooth(quint8 toothId);
     void prependTooth(quint8 toothId);
     void prependObject(quint8 objectId);
+    void setObjectList(const QList<quint8> &objects);
     // Empty texts are skipped; a text that is no number gives 0.
     void setToothList(const QStringList &teeth);
     void addSide(const QByteArray &side);

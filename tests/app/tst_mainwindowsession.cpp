@@ -6,6 +6,7 @@
 
 #include "client/src/admin/settingsdialog.h"
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/anamnesis/searchimplantdialog.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/remotesupport.h"
@@ -36,6 +37,7 @@
 #include "devserver/schedules.h"
 #include "devserver/radiology.h"
 #include "devserver/store.h"
+#include "devserver/toothentries.h"
 #include "devserver/support.h"
 #include "devserver/users.h"
 #include "devserver/xtee.h"
@@ -44,6 +46,7 @@
 #include <QDateEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -104,6 +107,7 @@ private slots:
     void waitingListBesideTheCalendar();
     void doctorOrdersARadiologyStudy();
     void doctorReadsTheOrganisationsEConsultations();
+    void receptionistFindsAnImplant();
 };
 
 
@@ -728,4 +732,43 @@ void TestMainWindowSession::waitingListBesideTheCalendar()
     }
     form->hideWaitingList->setChecked(true);
     QVERIFY(!panel->isVisible());
+}
+
+// "Implantaadi otsing" of the tool bar's menu finds a demo implant's visit and patient.
+void TestMainWindowSession::receptionistFindsAnImplant()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
+        installPatients(server);
+        installToothEntries(server);
+        addDemoToothEntries(store, server.now());
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("kati")));
+    MainWindow *window = run->sessionWindow();
+    QAction *search = window->form()->actionSearchImp;
+    QVERIFY(search->isEnabled());
+    search->trigger();
+    auto *dialog = window->findChild<SearchImplantDialog *>();
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->findChild<QLineEdit *>(QStringLiteral("searchImp"))->setText(QStringLiteral("IMP-1001"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("searchImpButton")), Qt::LeftButton);
+    auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("impList"));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("IMP-1001"));
+    QCOMPARE(table->item(0, 5)->text(), QStringLiteral("36"));
+    QVERIFY(!table->item(0, 2)->text().isEmpty());
+    const QString shot = qEnvironmentVariable("ZUVELO_IMPLANT_SHOT");
+    if (!shot.isEmpty()) {
+        QCoreApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(shot);
+    }
+    // Closing only hides the window: the next opening finds it, emptied.
+    dialog->close();
+    search->trigger();
+    QCOMPARE(window->findChildren<SearchImplantDialog *>().size(), 1);
+    QCOMPARE(table->rowCount(), 0);
+    server.reset();
 }

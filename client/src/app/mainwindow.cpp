@@ -1,5 +1,6 @@
 #include "client/src/app/mainwindow.h"
 
+#include "client/src/anamnesis/searchimplantdialog.h"
 #include "client/src/app/application.h"
 #include "client/src/app/linkstatebar.h"
 #include "client/src/app/maintainerdialog.h"
@@ -252,6 +253,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The support windows of this program; the other subsystems register theirs.
     setOpener(9, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
     setOpener(8, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
+    setOpener(23, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); });
     setOpener(15, [](MainWindow *main) {
         main->launchTeamViewer();
         return static_cast<QWidget *>(nullptr);

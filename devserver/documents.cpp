@@ -1,0 +1,180 @@
+#include "devserver/documents.h"
+
+#include "data/stream/requesttype.h"
+#include "devserver/images.h"
+#include "devserver/server.h"
+
+namespace {
+
+bool mayEditTemplates(const Data::User &user)
+{
+    return user.level() & (0x4 | 0x40);
+}
+
+const char *const Placeholders[] = {
+    "companyName", "companyLicenseNo", "companyRegNo", "companyVat", "companyAddr", "companyZip", "companyCity",
+    "companyVillage", "companyPhone", "companyEmail", "companyBankName1", "companyBankAcc1", "companyBankIban1",
+    "companyBankSwift1", "patientName", "patientSSID", "doctorName", "patientAddress", "patientPhone", "patientEmail",
+    "patientAddr", "patientDOB", "today", "clinicName", "clinicLicenseNo", "clinicRegNo", "clinicVat", "clinicAddr",
+    "clinicZip", "clinicCity", "clinicPhone", "clinicEmail", "clinicBankName1", "clinicBankAcc1", "clinicBankIban1",
+    "clinicBankSwift1", "visitDate", "visitTime",
+};
+
+// A minimal one-page PDF for the demo instructions.
+QByteArray demoPdf()
+{
+    return QByteArrayLiteral("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\n"
+                             "trailer<</Root 1 0 R>>\n%%EOF\n");
+}
+
+} // namespace
+
+DocumentTemplates::DocumentTemplates(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("documents"));
+}
+
+DocumentTemplates *DocumentTemplates::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<DocumentTemplates *>(QStringLiteral("documents"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new DocumentTemplates(server);
+}
+
+Data::Document DocumentTemplates::add(Data::Document document, const QByteArray &file)
+{
+    document.setId(m_nextId++);
+    m_templates << document;
+    if (!file.isEmpty())
+        m_files.insert(document.id(), file);
+    return document;
+}
+
+void installDocuments(DevServer &server)
+{
+    DocumentTemplates *book = DocumentTemplates::of(server);
+    DevServer *self = &server;
+    server.setHandler(Data::DocumentListType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const QVariant kind = request.parameter(QStringLiteral("type"));
+        Data::DocumentList list;
+        for (const Data::Document &document : book->templates()) {
+            if (!kind.isValid() || document.type() == kind.toInt())
+                list << document;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::DocumentType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (!mayEditTemplates(session->user())) {
+            self->answer(session, refusal(request, QStringLiteral("Puudub õigus dokumendipõhju muuta")));
+            return;
+        }
+        Data::Document document = request.parameter(QStringLiteral("data")).value<Data::Document>();
+        const bool withFile = request.parameter(QStringLiteral("blobUpdated")).toBool();
+        const QByteArray file = request.parameter(QStringLiteral("blob")).toByteArray();
+        if (withFile && !file.startsWith("%PDF")) {
+            self->answer(session, refusal(request, QStringLiteral("Fail ei ole PDF")));
+            return;
+        }
+        Data::Document stored;
+        if (request.action() == Data::AddAction && document.id() == 0) {
+            if (document.type() == 2 && !withFile) {
+                self->answer(session, refusal(request, QStringLiteral("Fail puudub")));
+                return;
+            }
+            stored = book->add(document, withFile ? file : QByteArray());
+        } else {
+            bool found = false;
+            for (Data::Document &existing : book->m_templates) {
+                if (existing.id() != document.id())
+                    continue;
+                existing = document;
+                if (withFile)
+                    book->m_files.insert(document.id(), file);
+                stored = existing;
+                found = true;
+            }
+            if (!found) {
+                self->answer(session, refusal(request, QStringLiteral("Dokumendipõhja ei leitud")));
+                return;
+            }
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("data"), QVariant::fromValue(stored));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::DocumentBlobType, [self, book](ServerSession *session, const Data::Request &request) {
+        const QByteArray file = book->file(request.parameter(QStringLiteral("id")).toInt());
+        if (session->user().id() == 0 || file.isEmpty()) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(file);
+        self->answer(session, response);
+    });
+    // The visit document goes among the patient's pictures; the picture requests stay the bank's.
+    const DevServer::Handler pictures = server.handler(Data::ImageType);
+    server.setHandler(Data::ImageType, [self, book, pictures](ServerSession *session, const Data::Request &request) {
+        if (request.action() != Data::AddAction) {
+            if (pictures)
+                pictures(session, request);
+            else
+                self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        static quint32 nextId = 800000;
+        Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
+        const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
+        if (session->user().id() == 0 || image.patientId() == 0 || !file.startsWith("%PDF")) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        image.setId(nextId++);
+        ImageBank::of(*self)->add(quint32(image.patientId()), image, file);
+        book->m_filed << qMakePair(image, file);
+        self->answer(session, answerTo(request));
+    });
+}
+
+void addDemoDocuments(DevServer &server)
+{
+    DocumentTemplates *book = DocumentTemplates::of(server);
+    QStringList lines;
+    for (const char *name : Placeholders)
+        lines << QStringLiteral("%1: [%1]").arg(QLatin1String(name));
+    Data::Document notice;
+    notice.setType(4);
+    notice.setTitle(QStringLiteral("Visiidi teatis"));
+    notice.setText(QStringLiteral("<p>Lugupeetud [patientName]!</p><p>Teie visiit on [visitDate] kell [visitTime].</p><p>")
+                   + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>"));
+    book->add(notice);
+    Data::Document record;
+    record.setType(3);
+    record.setTitle(QStringLiteral("Ravidokument"));
+    record.setText(QStringLiteral("<h3>[clinicName]</h3><p>Patsient: [patientName] ([patientSSID]), [patientAddress]</p>"
+                                  "<p>Arst: [doctorName], [today]</p><p>")
+                   + lines.join(QStringLiteral("<br/>")) + QStringLiteral("</p>"));
+    book->add(record);
+    Data::Document contract;
+    contract.setType(0);
+    contract.setTitle(QStringLiteral("Raviteenuse leping"));
+    contract.setText(QStringLiteral("<p>[companyName] ja [patientName] sõlmivad lepingu [today].</p>"));
+    book->add(contract);
+    Data::Document instructions;
+    instructions.setType(1);
+    instructions.setTitle(QStringLiteral("Ravijuhis"));
+    instructions.setText(QStringLiteral("<p>Pärast hamba eemaldamist ärge sööge kaks tundi.</p>"));
+    book->add(instructions);
+    Data::Document pdf;
+    pdf.setType(2);
+    pdf.setTitle(QStringLiteral("Ravijuhis (PDF)"));
+    book->add(pdf, demoPdf());
+}

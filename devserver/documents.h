@@ -1,0 +1,38 @@
+#pragma once
+
+// The clinic's document templates: the list (109, by "type" when given), a template saved from
+// the manager's editor (108: a new one gets its id; a "Ravijuhis (PDF)" keeps its file, replaced
+// by "blob" when "blobUpdated"), a template's file (123 by "id"), and a visit document filed as a
+// PDF among the patient's pictures (46 action 8; the other 46 requests stay the picture bank's).
+// Saving templates needs a manager (0x4) or level 0x40.
+
+#include "data/records/image.h"
+
+#include <QObject>
+
+class DevServer;
+
+class DocumentTemplates : public QObject
+{
+public:
+    static DocumentTemplates *of(DevServer &server);
+
+    Data::DocumentList templates() const { return m_templates; }
+    QByteArray file(int id) const { return m_files.value(id); }
+    Data::Document add(Data::Document document, const QByteArray &file = QByteArray());
+    // The visit documents filed so far (46 action 8): the record and the PDF.
+    QList<QPair<Data::Image, QByteArray>> filed() const { return m_filed; }
+
+private:
+    explicit DocumentTemplates(DevServer &server);
+    friend void installDocuments(DevServer &server);
+
+    Data::DocumentList m_templates;
+    QHash<int, QByteArray> m_files;
+    QList<QPair<Data::Image, QByteArray>> m_filed;
+    quint8 m_nextId = 1;
+};
+
+void installDocuments(DevServer &server);
+// A template of every kind; the visit notice and the treatment document use every placeholder.
+void addDemoDocuments(DevServer &server);

@@ -1,0 +1,111 @@
+#include "devserver/proofs.h"
+
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+
+namespace {
+
+bool mayChange(const Data::User &user, const Data::Proof &stored)
+{
+    if (user.level() & (0x4 | 0x40))
+        return true;
+    return user.id() != 0 && (user.id() == stored.m_doctorId || user.id() == stored.m_createdBy);
+}
+
+} // namespace
+
+ProofBook::ProofBook(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("proofs"));
+}
+
+ProofBook *ProofBook::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<ProofBook *>(QStringLiteral("proofs"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new ProofBook(server);
+}
+
+Data::Proof ProofBook::add(Data::Proof proof)
+{
+    proof.m_proofId = m_nextId++;
+    proof.m_action = 0;
+    m_proofs << proof;
+    return proof;
+}
+
+void installProofs(DevServer &server)
+{
+    ProofBook *book = ProofBook::of(server);
+    DevServer *self = &server;
+    server.setPushHandler(Data::ProofType, [self, book](ServerSession *session, const Data::Response &record) {
+        const Data::User user = session->user();
+        Data::Proof pushed = record.data().value<Data::Proof>();
+        if (user.level() == 0)
+            return;
+        if (pushed.m_proofId == 0) {
+            if (pushed.m_action != 0)
+                return;
+            pushed.m_createdBy = quint16(user.id());
+            if (!pushed.m_createdTime.isValid())
+                pushed.m_createdTime = self->now();
+            book->add(pushed);
+            return;
+        }
+        for (Data::Proof &stored : book->m_proofs) {
+            if (stored.m_proofId != pushed.m_proofId)
+                continue;
+            if (!mayChange(user, stored) || stored.m_deletedTime.isValid())
+                return;
+            if (pushed.m_action == 2) {
+                stored.m_output = pushed.m_output;
+                stored.m_decision = pushed.m_decision;
+                stored.m_date = pushed.m_date;
+            } else if (pushed.m_action == 3) {
+                stored.m_deletedBy = quint16(user.id());
+                stored.m_deletedTime = self->now();
+            }
+            return;
+        }
+    });
+    server.setHandler(Data::ProofListType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const quint32 proofId = request.parameter(QStringLiteral("proofId")).toUInt();
+        const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
+        Data::ProofList list;
+        for (const Data::Proof &proof : book->proofs()) {
+            if ((proofId != 0 && proof.m_proofId == proofId) || (proofId == 0 && proof.m_clientId == patientId))
+                list << proof;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+}
+
+void addDemoProofs(DevServer &server)
+{
+    ProofBook *book = ProofBook::of(server);
+    Data::Proof proof;
+    proof.m_appointId = 1;
+    proof.m_clientId = 1;
+    proof.m_clientFirstName = QStringLiteral("Mari");
+    proof.m_clientLastName = QStringLiteral("Tamm");
+    proof.m_date = server.now().date().addDays(-7);
+    proof.m_output = QStringLiteral("Tallinna Kesklinna Gümnaasium");
+    proof.m_decision = QStringLiteral("Viibis hambaravil");
+    proof.m_doctorId = 2;
+    proof.m_doctorName = QStringLiteral("Mari Maasikas");
+    proof.m_companyName = QStringLiteral("Demo Hambakliinik OÜ");
+    proof.m_createdBy = 2;
+    proof.m_createdTime = server.now().addDays(-7);
+    book->add(proof);
+    proof.m_output = QStringLiteral("Töökoht");
+    proof.m_deletedBy = 2;
+    proof.m_deletedTime = server.now().addDays(-6);
+    book->add(proof);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Attendance certificates: pushed certificates (73: a new one gets its id, a change or a
+// cancellation only from the certificate's doctor or creator, or a user of level 0x4 or 0x40)
+// and the list by certificate or by patient (74).
+
+#include "data/records/proof.h"
+
+#include <QObject>
+
+class DevServer;
+
+class ProofBook : public QObject
+{
+public:
+    static ProofBook *of(DevServer &server);
+
+    Data::ProofList proofs() const { return m_proofs; }
+    Data::Proof add(Data::Proof proof);
+
+private:
+    explicit ProofBook(DevServer &server);
+    friend void installProofs(DevServer &server);
+    Data::ProofList m_proofs;
+    quint32 m_nextId = 1;
+};
+
+void installProofs(DevServer &server);
+// Two certificates of demo patient 1, by mari: one live, one cancelled.
+void addDemoProofs(DevServer &server);

@@ -1,0 +1,231 @@
+#include "devserver/toothentries.h"
+
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+#include "devserver/xtee.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace {
+
+void ensureTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
+                              "patientId INTEGER, record BLOB)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS implants (number TEXT, record BLOB)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clientLog (id INTEGER PRIMARY KEY, userId INTEGER, msg TEXT)"));
+}
+
+QByteArray json(const Data::ToJson &record)
+{
+    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
+}
+
+struct StoredEntry
+{
+    qint32 id = 0;
+    Data::ToothVisit entry;
+};
+
+QList<StoredEntry> entries(Store &store, const QString &where, const QVariant &value)
+{
+    ensureTables(store);
+    QList<StoredEntry> found;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT id, record FROM toothVisits WHERE ") + where + QStringLiteral(" ORDER BY id"));
+    if (value.isValid())
+        query.addBindValue(value);
+    if (!query.exec())
+        return found;
+    while (query.next()) {
+        StoredEntry stored;
+        stored.id = query.value(0).toInt();
+        stored.entry.fromJson(QJsonDocument::fromJson(query.value(1).toByteArray()).object());
+        stored.entry.setId(stored.id);
+        found << stored;
+    }
+    return found;
+}
+
+void saveEntry(Store &store, const Data::ToothVisit &entry)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("UPDATE toothVisits SET record = ?, appointId = ? WHERE id = ?"));
+    query.addBindValue(json(entry));
+    query.addBindValue(entry.appoint().appId());
+    query.addBindValue(entry.id());
+    query.exec();
+}
+
+// The e-health cancellation: every entry of the document loses its mark.
+Data::Response cancelEHealthDocument(Store &store, const Data::Request &request)
+{
+    const QString xteeId = request.parameter(QStringLiteral("xteeId")).toString();
+    const qint32 entryId = request.parameter(QStringLiteral("toothVisitMasterDataID")).toInt();
+    QString document = xteeId;
+    if (document.isEmpty()) {
+        for (const StoredEntry &stored : entries(store, QStringLiteral("id = ?"), entryId)) {
+            if (stored.entry.isSentToEHealth())
+                document = stored.entry.mapValue(QStringLiteral("xteeId"));
+            if (document.isEmpty() && stored.entry.isSentToEHealth())
+                document = QStringLiteral("entry:%1").arg(stored.id);
+        }
+    }
+    QStringList cancelled;
+    for (StoredEntry &stored : entries(store, QStringLiteral("1"), QVariant())) {
+        if (!stored.entry.isSentToEHealth())
+            continue;
+        const QString own = stored.entry.mapValue(QStringLiteral("xteeId"));
+        const bool ofDocument = !own.isEmpty() ? own == document : document == QStringLiteral("entry:%1").arg(stored.id);
+        if (!ofDocument || document.isEmpty())
+            continue;
+        for (const QString &key : {QStringLiteral("xtee"), QStringLiteral("xteeId"), QStringLiteral("xteeTime")})
+            stored.entry.updateMapValue(key, QString());
+        saveEntry(store, stored.entry);
+        cancelled << QString::number(stored.id);
+    }
+    if (cancelled.isEmpty()) {
+        Data::Response failed = answerTo(request, Data::StatusFailed);
+        failed.setData(QStringLiteral("E-tervise dokumenti ei leitud"));
+        return failed;
+    }
+    Data::Response answer = answerTo(request);
+    answer.setParameter(QStringLiteral("_docIds"), cancelled.join(QLatin1Char(',')));
+    return answer;
+}
+
+} // namespace
+
+Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId)
+{
+    Data::ToothVisitList list;
+    for (const StoredEntry &stored : entries(store, QStringLiteral("patientId = ?"), patientId))
+        list << stored.entry;
+    return list;
+}
+
+qint32 addToothEntry(Store &store, const Data::ToothVisit &entry)
+{
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("INSERT INTO toothVisits (appointId, patientId, record) VALUES (?,?,?)"));
+    query.addBindValue(entry.appoint().appId());
+    query.addBindValue(entry.appoint().patientId());
+    query.addBindValue(json(entry));
+    return query.exec() ? query.lastInsertId().toInt() : 0;
+}
+
+void addImplant(Store &store, const QString &number, const Data::Tooth &tooth)
+{
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("INSERT INTO implants (number, record) VALUES (?,?)"));
+    query.addBindValue(number);
+    query.addBindValue(json(tooth));
+    query.exec();
+}
+
+QStringList clientLogLines(Store &store)
+{
+    ensureTables(store);
+    QStringList lines;
+    QSqlQuery query(store.database());
+    if (query.exec(QStringLiteral("SELECT msg FROM clientLog ORDER BY id"))) {
+        while (query.next())
+            lines << query.value(0).toString();
+    }
+    return lines;
+}
+
+void addDemoToothEntries(Store &store, const QDateTime &now)
+{
+    ensureTables(store);
+    QSqlQuery existing(store.database());
+    if (existing.exec(QStringLiteral("SELECT count(*) FROM implants")) && existing.next() && existing.value(0).toInt() > 0)
+        return;
+    Data::Patient first;
+    first.setCommonId(1);
+    Data::Patient second;
+    second.setCommonId(2);
+    Data::Tooth implant(36);
+    implant.setAppoint(Data::Appoint(9001, now.date().addDays(-30), first, 2));
+    implant.setAdditionalValue("impNumber", QStringLiteral("IMP-1001"));
+    addImplant(store, QStringLiteral("IMP-1001"), implant);
+    Data::Tooth other(14);
+    other.setAppoint(Data::Appoint(9002, now.date().addDays(-90), second, 5));
+    other.setAdditionalValue("impNumber", QStringLiteral("IMP-2002"));
+    addImplant(store, QStringLiteral("IMP-2002"), other);
+
+    Data::ToothVisit entry;
+    entry.setAppoint(Data::Appoint(9001, now.date().addDays(-30), first, 2));
+    entry.addTooth(36);
+    entry.setCreatedBy(2);
+    entry.setRhkCode("K08.1");
+    entry.setRhkDescription(QStringLiteral("Hammaste kaotus"));
+    entry.setComment(QStringLiteral("Implantaat paigaldatud"));
+    entry.setMapValue(QStringLiteral("xtee"), QStringLiteral("1"));
+    entry.setMapValue(QStringLiteral("xteeId"), QStringLiteral("EE-9001"));
+    addToothEntry(store, entry);
+}
+
+void installToothEntries(DevServer &server)
+{
+    DevServer *self = &server;
+    ensureTables(*server.store());
+    server.setHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        const Data::ToothVisitList list =
+            storedToothEntries(*self->store(), request.parameter(QStringLiteral("id")).toUInt());
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+    server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
+        const Data::User user = session->user();
+        const bool manager = user.level() & (0x4 | 0x40);
+        for (const Data::ToothVisit &pushed : record.data().value<Data::ToothVisitList>()) {
+            const QList<StoredEntry> found = entries(*self->store(), QStringLiteral("id = ?"), pushed.id());
+            if (found.isEmpty())
+                continue;
+            if (!manager && (user.id() == 0 || found.first().entry.createdBy() != user.id()))
+                continue;
+            saveEntry(*self->store(), pushed);
+        }
+    });
+    server.setHandler(Data::ToothType, [self](ServerSession *session, const Data::Request &request) {
+        Data::Tooth found;
+        const QString number = request.parameter(QStringLiteral("impNumber")).toString().trimmed();
+        if (session->user().id() != 0 && !number.isEmpty()) {
+            QSqlQuery query(self->store()->database());
+            query.prepare(QStringLiteral("SELECT record FROM implants WHERE number = ? ORDER BY rowid DESC LIMIT 1"));
+            query.addBindValue(number);
+            if (query.exec() && query.next())
+                found.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(found));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::LogMessageType, [self](ServerSession *session, const Data::Request &request) {
+        const QString msg = request.parameter(QStringLiteral("msg")).toString();
+        if (session->user().id() != 0 && !msg.isEmpty()) {
+            QSqlQuery query(self->store()->database());
+            query.prepare(QStringLiteral("INSERT INTO clientLog (userId, msg) VALUES (?,?)"));
+            query.addBindValue(session->user().id());
+            query.addBindValue(msg);
+            query.exec();
+        }
+        self->answer(session, answerTo(request));
+    });
+    XteeRelay::of(server)->addAction(22, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0)
+            return answerTo(request, Data::StatusFailed);
+        return cancelEHealthDocument(*self->store(), request);
+    });
+}

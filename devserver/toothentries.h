@@ -1,0 +1,28 @@
+#pragma once
+
+// The treatment entries of the patients' cards beyond their first push (17): the patient's
+// entries by request 17 ("id"), the managers' changes pushed as 138 (applied only from the
+// entry's author or a user of level 0x4 or 0x40), the e-health cancellation of an entry's
+// document (94 action 22), the implant search over stored implant numbers (11) and the
+// client's log lines (89).
+
+#include "data/records/tooth.h"
+#include "data/records/toothvisit.h"
+
+#include <QStringList>
+
+class DevServer;
+class Store;
+
+void installToothEntries(DevServer &server);
+// The patient's stored entries, each with its server id.
+Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId);
+// Stores an entry as a push of 17 would; its server id.
+qint32 addToothEntry(Store &store, const Data::ToothVisit &entry);
+// An implant number on the chart entry of a tooth at a visit.
+void addImplant(Store &store, const QString &number, const Data::Tooth &tooth);
+// Demo implants of patients 1 and 2 ("IMP-1001", "IMP-2002") and an entry of patient 1 sent to
+// e-health.
+void addDemoToothEntries(Store &store, const QDateTime &now);
+// The log lines the clients wrote (89), oldest first.
+QStringList clientLogLines(Store &store);
