@@ -226,7 +226,10 @@ void MaterialsOrderWidget::setBackOrdersCount(int count)
 void MaterialsOrderWidget::handleUnsignedDocuments(const QStringList &documentIds)
 {
     if (documentIds.size() == 1) {
-        handleUrl(QUrl(QStringLiteral("x-zuvelo://sign.cito.zuvelo?") + documentIds.first()));
+        // Queued: the signing runs modally, and the confirmed order's e-mail and new materials
+        // must not wait for it.
+        const QUrl link(QStringLiteral("x-zuvelo://sign.cito.zuvelo?") + documentIds.first());
+        QMetaObject::invokeMethod(this, [this, link] { handleUrl(link); }, Qt::QueuedConnection);
         return;
     }
     if (!m_orders)
