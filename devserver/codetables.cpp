@@ -1,4 +1,5 @@
 #include "devserver/codetables.h"
+#include "devserver/supplier.h"
 
 #include "data/records/calendarroom.h"
 #include "data/records/cashdesk.h"
@@ -555,7 +556,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::NomescoListType: return QVariant::fromValue(demoNomescoCodes());
     case Data::ToothActionsType: return QVariant::fromValue(toothActions());
     case Data::ToothParametersListType: return QVariant::fromValue(toothParameters());
-    case Data::MaterialListType: return QVariant::fromValue(materials());
+    case Data::MaterialListType: return QVariant::fromValue(SupplierRelay::of(server)->firmMaterials());
     case Data::ServiceListType: return services();
     case Data::DirectiveEtervisTypeListType: return directiveTypes();
     case Data::HPAppReasonListType: return QVariant::fromValue(bookingReasons());
@@ -596,6 +597,11 @@ Data::ClinicList demoClinics()
 Data::SettingList demoSettings()
 {
     return settings();
+}
+
+Data::MaterialList demoMaterials()
+{
+    return materials();
 }
 
 QDateTime codeTablesStamp()

@@ -4,6 +4,7 @@
 // the client's refresh after login, with a small demo practice behind them.
 
 #include "data/records/clinic.h"
+#include "data/records/material.h"
 #include "data/records/setting.h"
 
 #include <QDateTime>
@@ -17,6 +18,9 @@ QDateTime codeTablesStamp();
 Data::ClinicList demoClinics();
 // The settings the refresh hands out.
 Data::SettingList demoSettings();
+
+// The firm's demo materials, as the refresh hands them out.
+Data::MaterialList demoMaterials();
 
 // Installs the handlers of request 24, of the per-table requests of the refresh and of 28.
 void installCodeTables(DevServer &server);

@@ -26,6 +26,7 @@
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
 #include "devserver/supplier.h"
+#include "devserver/materials.h"
 #include "devserver/users.h"
 #include "devserver/support.h"
 #include "devserver/xtee.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
     installBillEditorData(server);
     installImages(server);
     installSupplier(server);
+    installMaterialsWindow(server);
     installWorkSchedules(server);
     addDemoReservations(server);
     installUsers(server);

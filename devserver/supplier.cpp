@@ -28,7 +28,7 @@ const QList<int> &relayedTypes()
         Data::CitoProductType, Data::CitoBasketConfirmType, Data::CitoClientListType, Data::CitoPickOrderHeaderListType,
         Data::CitoPickOrderItemListType, Data::CitoBackOrderType, Data::CitoBackOrderItemListType, Data::CitoClientType,
         Data::CitoBasketFromOrderType, Data::CitoBasketFromBackOrderType, Data::CitoSignedDocumentType,
-        Data::CitoBasketHeaderType, Data::CitoSyncCodesType, Data::CitoInvoiceHeaderListType, Data::CitoInvoiceItemsListType,
+        Data::CitoBasketHeaderType, Data::CitoInvoiceHeaderListType, Data::CitoInvoiceItemsListType,
         Data::CitoPeriodProductListType,
     };
     return types;
@@ -97,6 +97,19 @@ SupplierRelay *SupplierRelay::of(DevServer &server)
     if (auto *existing = server.findChild<SupplierRelay *>(QStringLiteral("supplier"), Qt::FindDirectChildrenOnly))
         return existing;
     return new SupplierRelay(server);
+}
+
+Data::MaterialList SupplierRelay::firmMaterials() const
+{
+    QSet<quint32> stored = m_removedMaterials;
+    for (const Data::Material &material : m_materials)
+        stored.insert(material.id());
+    Data::MaterialList list;
+    for (const Data::Material &material : demoMaterials()) {
+        if (!stored.contains(material.id()))
+            list.append(material);
+    }
+    return list + m_materials;
 }
 
 void SupplierRelay::setService(const QUrl &url, const QString &caFile)
@@ -305,6 +318,8 @@ void installSupplier(DevServer &server)
             }
             if (!material.deleted())
                 relay->m_materials.append(material);
+            else
+                relay->m_removedMaterials.insert(material.id());
             kept.append(material);
         }
         if (!kept.isEmpty())

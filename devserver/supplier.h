@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 class DevServer;
@@ -41,8 +42,11 @@ public:
 
     // The e-mails written with request 63, in arrival order.
     QList<Data::SMS> mails() const { return m_mails; }
-    // Materials stored through request 39.
+    // Materials stored through request 39 or changed by push.
     Data::MaterialList materials() const { return m_materials; }
+    // The firm's whole list (request 40): the demo code table's materials with the stored
+    // changes over them, removed ones left out.
+    Data::MaterialList firmMaterials() const;
 
 private:
     explicit SupplierRelay(DevServer &server);
@@ -55,6 +59,7 @@ private:
     QHash<QString, QString> m_credentials;
     QList<Data::SMS> m_mails;
     Data::MaterialList m_materials;
+    QSet<quint32> m_removedMaterials;
     quint32 m_nextMaterialId = 5000;
 
     void relay(ServerSession *session, const Data::Request &request);

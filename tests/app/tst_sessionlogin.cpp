@@ -9,6 +9,8 @@
 #include "client/src/app/mainwindow.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/link/socket.h"
+#include "client/src/ordering/citocontext.h"
+#include "client/src/ordering/materialsdialog.h"
 #include "client/src/settings/settings.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -102,6 +104,20 @@ void TestSessionLogin::orderingRightShowsTheMaterials()
     QVERIFY(CreateTables::hasOrderingRight(2));
     QVERIFY(!CreateTables::hasOrderingRight(3));
     QCOMPARE(run->sessionWindow()->form()->actionMaterials->isVisible(), materials);
+    if (!materials)
+        return;
+    // One materials window: closing hides it, the action shows it again.
+    QAction *action = run->sessionWindow()->form()->actionMaterials;
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QTRY_COMPARE(run->sessionWindow()->findChildren<MaterialsDialog *>().size(), 1);
+    MaterialsDialog *window = run->sessionWindow()->findChild<MaterialsDialog *>();
+    QVERIFY(window->isVisible());
+    window->close();
+    action->trigger();
+    QCOMPARE(run->sessionWindow()->findChildren<MaterialsDialog *>().size(), 1);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->context()->clinicId(), int(run->clinic().id()));
 }
 
 void TestSessionLogin::wrongPasswordIsRefused()

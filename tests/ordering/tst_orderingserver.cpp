@@ -21,6 +21,13 @@
 #include "data/records/image.h"
 #include "data/stream/requesttype.h"
 #include "devserver/signing.h"
+#include "client/src/ordering/materialsdialog.h"
+#include "client/src/ordering/materialsorderwidget.h"
+#include "client/src/ordering/citosettings.h"
+#include "client/src/ordering/citosigndialog.h"
+#include "client/src/kit/toastwidget.h"
+#include "devserver/materials.h"
+#include "tests/support/recordingnotifier.h"
 #include "devserver/supplier.h"
 #include "devserver/xtee.h"
 #include "supplier/supplierservice.h"
@@ -38,6 +45,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
+#include <QApplication>
+#include <QDate>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace Data::Cito;
@@ -538,6 +549,107 @@ private slots:
 
     // A material added, renamed, checked for a visit type and removed at one workstation reaches the
     // other's list, once per change, and never comes back to the one that changed it.
+    // The materials window against both stand-ins: the code centre's bindings, the minimum
+    // order, an order confirmed and its medicine signed from the one-document prompt, and a
+    // second workstation seen on the ordering page.
+    void materialsWindowEndToEnd()
+    {
+        Ordering o;
+        QVERIFY(o.f.signedIn());
+        o.f.link.server->installCodeTables();
+        o.f.link.server->run([](DevServer &server, Store &) { installMaterialsWindow(server); });
+        Model models;
+        RecordingNotifier notifier;
+        CitoSettings::instance()->setMinimumOrder(QString(), 0, false);
+        QWidget mainWindow;
+        mainWindow.resize(1000, 700);
+        MaterialsDialog window(&mainWindow);
+        window.show();
+        CitoContext *context = window.context();
+        QVERIFY(context && context->clinicId() == 2);
+        // The demo binds two of the firm's materials at the clinic's first synchronisation.
+        QTRY_COMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("Järgnevad materjalid seoti koodikeskusega:\n\n\tKomposiit\n\tKindad"));
+        QTRY_COMPARE(CitoSettings::instance()->minimumOrderSum(), 25.0);
+
+        o.cacheGroups(*context);
+        // Confirmed: the new materials are announced and the one medicine order asks to be signed.
+        QVERIFY(context->basketItemsModel()->setProductQuantity(1001, 3).ok());
+        QVERIFY(context->basketItemsModel()->setProductQuantity(1006, 2).ok());
+        bool prompted = false;
+        QSignalSpy created(context->basketManager(), &CitoBasketManager::materialsCreated);
+        QByteArray container = o.container();
+        QVERIFY(!container.isEmpty());
+        // The prompt runs modally below the test: answered from a timer, and closed if it hangs.
+        QElapsedTimer since;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<CitoSignDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (!prompted) {
+                prompted = true;
+                since.start();
+                dialog->submit(container);
+            } else if (since.elapsed() > 15000) {
+                dialog->reject();
+            }
+        });
+        poll.start(20);
+        const BasketSubmitResponse submitted = resultOf(context->basketManager()->submit(QStringLiteral("Tuua hommikul")));
+        QVERIFY2(submitted.ok(), qPrintable(submitted.message()));
+        QTRY_VERIFY_WITH_TIMEOUT(prompted, 10000);
+        auto toasts = [&window] {
+            QStringList texts;
+            for (ToastWidget *toast : window.findChildren<ToastWidget *>())
+                for (QLabel *label : toast->findChildren<QLabel *>())
+                    texts << label->text();
+            return texts;
+        };
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Uued materjalid lisati automaatselt kliiniku nimekirja")));
+        QTRY_VERIFY(toasts().contains(QStringLiteral("Tellimus allkirjastatud!")));
+        QTRY_COMPARE(o.mails().size(), 1);
+        QCOMPARE(models.materialModel()->materialByCode("DE-1001").description(), QStringLiteral("Komposiit A2 4 g"));
+        Data::Request today(Data::CitoPickOrderHeaderListType);
+        today.setParameter(QStringLiteral("from"), QDate::currentDate());
+        today.setParameter(QStringLiteral("to"), QDate::currentDate());
+        const DocumentHeaderList orders = resultOf(context->request<DocumentHeaderList>(today));
+        QCOMPARE(orders.size(), 1);
+        QVERIFY(orders.first().isSigned());
+
+        // Another workstation opens the ordering page of the clinic while this one has it open.
+        MaterialsOrderWidget *page = window.orderPage();
+        const int pings = o.f.requests(Data::CitoPingType).size();
+        page->ping();
+        QVERIFY(o.f.waitForRequests(Data::CitoPingType, pings + 1));
+        o.f.link.addUser(7, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        FakeHost otherHost;
+        otherHost.settings = o.f.link.host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        other.loginWithPassword(QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        {
+            CitoContext theirs(2);
+            MaterialsOrderWidget theirPage;
+            theirPage.setContext(&theirs);
+            theirPage.show();
+            QTRY_COMPARE(theirPage.viewers().size(), 1);
+        }
+        Socket::makeInstance(o.f.link.socket.get());
+        page->ping();
+        QTRY_COMPARE(page->viewers().size(), 1);
+        QVERIFY(page->findChild<QLabel *>(QStringLiteral("statusLine"))->text().contains(QStringLiteral("Vaade avatud veel 1 kasutajal")));
+        // A workstation that stopped asking is forgotten after 15 s.
+        o.f.link.server->run([](DevServer &server, Store &) {
+            server.setClock([] { return QDateTime::currentDateTime().addSecs(16); });
+        });
+        page->ping();
+        QTRY_VERIFY(page->viewers().isEmpty());
+        o.f.link.server->run([](DevServer &server, Store &) { server.setClock([] { return QDateTime::currentDateTime(); }); });
+    }
+
     void materialChangesReachTheOtherWorkstation()
     {
         Ordering o;

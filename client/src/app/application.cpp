@@ -20,6 +20,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/ordering/materialsdialog.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
 #include "client/src/schedules/schedules.h"
@@ -504,6 +505,8 @@ void Application::hideLogin()
         } else {
             d->mainWindow = new MainWindow;
             d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
+            // "Materjalid": one materials window, hidden by closing and shown again.
+            d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.

@@ -6,7 +6,6 @@
 
 static void initDiagnosesResources()
 {
-    Q_INIT_RESOURCE(diagnoses);
     initKitResources();
 }
 
