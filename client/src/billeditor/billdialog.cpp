@@ -146,6 +146,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     }
 
     fillDiscountReasons();
+    connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged);
+    connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2);
+    discountChanged(ui.discountCombo->currentIndex());
+    discountChanged2(ui.discountCombo_2->currentIndex());
     fillMobileRegions();
     fillVisitTypes();
     setProfile(m_appoint.appDoc() != 0 ? m_appoint.appDoc() : uint(m_bill.doctor().id()));
@@ -294,6 +298,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
                 box->hide();
         }
     }
+    updateActionButtons();
     m_constructed = true;
 }
 
@@ -1101,11 +1106,6 @@ void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
     if (m_raviLimit != -1.0 || m_protLimit != -1.0)
         return;
     applyBenefitLimit(ravi, prot, raviType);
-}
-
-void BillDialog::setHKTotal(const QString &total, bool)
-{
-    ui.billTotal->setText(total);
 }
 
 void BillDialog::btnAdmin()
