@@ -97,6 +97,9 @@ public:
 
     // How long a new bill waits for the patient's full record (tests shorten it).
     static void setPatientWaitTimeout(int ms);
+    // How long a save waits for the server's answer to each page; 0 restores the pages' own
+    // (a minute, twenty seconds for goods). Tests shorten it.
+    static void setSaveTimeout(int ms);
     // What the corrections buttons open; until set they are disabled.
     using CorrectionsMenu = std::function<void(BillDialog *editor, QWidget *button)>;
     static void setCorrectionsMenu(const CorrectionsMenu &menu);

@@ -33,6 +33,12 @@ constexpr int BillTimeoutMs = 60000;
 constexpr int GoodsTimeoutMs = 20000;
 constexpr int RereadTimeoutMs = 10000;
 
+int &saveTimeoutOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
 QVariant firmValue(const char *key, const QVariant &defaultValue)
 {
     return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
@@ -125,6 +131,11 @@ QByteArray billNumberPrefix(quint16 clinicId)
     if (firmFlag("Bills/prefixCustom"))
         return firmValue("Bills/prefix", QString()).toString().toLatin1();
     return QByteArray();
+}
+
+void BillDialog::setSaveTimeout(int ms)
+{
+    saveTimeoutOverride() = ms;
 }
 
 void BillDialog::endSave(const QString &text, const QString &title)
@@ -264,9 +275,11 @@ void BillDialog::on_billSave_clicked()
         const Data::BillStatus keptStatus = m_bill.status();
         const QDate keptClosed = m_bill.billClosed();
         // The billing lock is asked before anything is sent: no page of a closed period is stored.
-        if (AccessRights::instance()->isBillingLocked(keptClosed)) {
-            m_bill = before;
-            return endSave(tr("Arveldusperiood arvele kuupäevaga %1 on suletud!").arg(keptClosed.toString(QStringLiteral("dd.MM.yyyy"))));
+        for (const QDate &closed : {before.billClosed(), keptClosed}) {
+            if (AccessRights::instance()->isBillingLocked(closed)) {
+                m_bill = before;
+                return endSave(tr("Arveldusperiood arvele kuupäevaga %1 on suletud!").arg(closed.toString(QStringLiteral("dd.MM.yyyy"))));
+            }
         }
         if ((hasRows(cash) || hasRows(goods)) && m_bill.billId() == 0 && hasRows(fund) && m_bill.status().status() == 1
             && firmFlag("Bills/closeCash")) {
@@ -372,6 +385,8 @@ BillDialog::Sent BillDialog::storePage(int kind, int timeoutMs, Data::Bill &stor
         return Sent::Refused;
     }
     Data::Request request(Data::BillType, m_bill.billId() == 0 ? 8 : 6, QVariant::fromValue(m_bill), QString());
+    if (saveTimeoutOverride() > 0)
+        timeoutMs = saveTimeoutOverride();
     QElapsedTimer clock;
     clock.start();
     const Data::Response answer = link->call(this, request, timeoutMs);
