@@ -192,6 +192,18 @@ void rhkCodes(const QStringList &codes)
     }
 }
 
+// A window that opened the editor: it hears of the patient's bills after a save.
+class BillEditorOwner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QList<Data::Response> lists;
+
+public slots:
+    void setBillList(const Data::Response &response) { lists << response; }
+};
+
 // The bills the stand-in holds of a patient.
 Data::BillList serverBills(LinkFixture &link, quint32 patientId)
 {
@@ -1428,20 +1440,8 @@ private slots:
             bill = with(bill, "credit", "1");
         auto editor = s.open(visit(patientAged(40)), bill, false);
         Ui::billDialog &ui = editor->form();
-        const double price = billDiscount == QLatin1String("10%") ? 100.0 / 3 : 10;
-        Q_UNUSED(price)
-        if (billDiscount == QLatin1String("10%")) {
-            // 33 x 1 less 10 % is the same 29.70 + VAT as the row discounts above.
-            addRows(goods ? editor->goodsRows() : editor->patientRows(), {cashRow("1001", 30, 1, QByteArray(), 0.22)});
-        } else {
-            addRows(goods ? editor->goodsRows() : editor->patientRows(), {cashRow("1001", 10, 3, rowDiscount, 0.22)});
-        }
+        addRows(goods ? editor->goodsRows() : editor->patientRows(), {cashRow("1001", 10, 3, rowDiscount, 0.22)});
         (goods ? ui.patientDiscount_2 : ui.patientDiscount)->setText(billDiscount);
-        if (billDiscount == QLatin1String("10%")) {
-            QCOMPARE((goods ? ui.billTotal_vat2 : ui.billTotal_vat)->text(), QStringLiteral("5.94"));
-            QCOMPARE((goods ? ui.billTotal_6 : ui.billTotal_3)->text(), QStringLiteral("32.94"));
-            return;
-        }
         QCOMPARE((goods ? ui.billTotal_vat2 : ui.billTotal_vat)->text(), vat);
         QCOMPARE((goods ? ui.billTotal_6 : ui.billTotal_3)->text(), final);
         QWidget *page = goods ? ui.tab_products : ui.tab_bill;
@@ -1463,8 +1463,7 @@ private slots:
         addRows(editor->patientRows(), {cashRow("1002", 12245.67, 1)});
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12367.67"));
         ui.patientDiscount->setText(QStringLiteral("100"));
-        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12267.67").isEmpty() ? QString() : ui.billTotal_3->text());
-        QVERIFY(ui.billTotal_3->text().endsWith(QLatin1String(".67")) || ui.billTotal_3->text().contains(QLatin1Char('.')));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12267.49"));
     }
 
     void fundTotal()
@@ -1839,31 +1838,50 @@ private slots:
     {
         EditorSetup s(0x4);
         s.setFirm("Bills/closeCash", true);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
         auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), false);
+        Ui::billDialog &ui = editor->form();
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
         addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
-        // Stop the Fund bill at its checks: only the patient bill is compared here.
-        addRows(editor->fundRows(), {cashRow("52400", 10, 1)});
         editor->on_billSave_clicked();
-        QVERIFY(!s.boxTexts().isEmpty());
-        QCOMPARE(s.link.server->requests(Data::BillType).size() >= 0, true);
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 2);
+        const Data::Bill cash = editor->storedBills().at(0);
+        const Data::Bill fund = editor->storedBills().at(1);
+        QCOMPARE(cash.type(), 1);
+        QCOMPARE(cash.status().status(), 2);
+        QCOMPARE(cash.billClosed(), QDate::currentDate());
+        QCOMPARE(fund.type(), 0);
+        QCOMPARE(fund.status().status(), 1);
+        QVERIFY(!fund.billClosed().isValid());
+        QCOMPARE(fund.serialNo(), QByteArray("H1"));
+        QCOMPARE(fund.diagnoses().size(), 5);
+        QCOMPARE(fund.diagnosis(1).value("K02.1"), QByteArray(ui.diagAddl1->currentText().toLatin1()));
     }
 
     void parentHearsOfTheBillsAndAKeptEditorReopens()
     {
         EditorSetup s(0x4);
-        struct Parent : QWidget
-        {
-            int lists = 0;
-        };
-        QWidget owner;
-        owner.setObjectName(QStringLiteral("owner"));
+        BillEditorOwner owner;
         const Data::Patient patient = patientAged(40);
         auto *editor = new BillDialog(visit(patient), newBill(1, Data::Bill::PatientPayor), true, false, &owner);
         editor->setCloseAfterSave(false);
         addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
         editor->on_billSave_clicked();
         QVERIFY(editor->isApproved());
+        QVERIFY(LinkFixture::waitFor([&] { return !owner.lists.isEmpty(); }));
+        const Data::BillList listed = owner.lists.first().data().value<Data::BillList>();
+        bool found = false;
+        for (const Data::Bill &bill : listed)
+            found = found || bill.billId() == editor->storedBills().first().billId();
+        QVERIFY(found);
         auto *again = owner.findChild<BillDialog *>(QStringLiteral("reopenedBill"));
         QVERIFY(again);
         QCOMPARE(again->bill().billId(), editor->storedBills().first().billId());
@@ -2045,6 +2063,29 @@ private slots:
         auto without = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
         QVERIFY(!without->form().billDelete->isEnabled());
         QVERIFY(!without->form().billApproveAndSend->isEnabled());
+    }
+
+    void cancellationAtTheFundNamesItsReason()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Xtee/useXtee", true);
+        s.setFirm("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
+        ModelFixture::codeTable(QStringLiteral("RTA"), 4, {{"1", "billdiscard", "01", "Topeltarve", "ALL"},
+                                                          {"2", "billdiscard", "02", "Vale patsient", "ALL"}});
+        QList<Data::Response> answers;
+        BillDialog::setFundAnswer([&](BillDialog *, const Data::Response &answer) { answers << answer; });
+        Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
+        auto editor = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
+        const int asked = s.link.server->requests(Data::XteeType).size();
+        answerInput(QString());
+        editor->on_billDelete_clicked();
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.server->requests(Data::XteeType).size() > asked; }));
+        const Data::Request sent = s.link.server->requests(Data::XteeType).last();
+        QCOMPARE(sent.parameter(QStringLiteral("list")).toByteArray(), QByteArray("rta_tyista"));
+        QCOMPARE(sent.parameter(QStringLiteral("ssid")).toByteArray(), QByteArray("01 - "));
+        QVERIFY(LinkFixture::waitFor([&] { return !answers.isEmpty(); }));
+        // The bill itself waits for the Fund's answer.
+        QCOMPARE(editor->bill().action(), 0);
     }
 
     // ---- quick bills and sales bills ----
