@@ -44,23 +44,32 @@ QString serviceAmountText(double amount)
     return QString::number(Money::round(amount, decimals), 'f', decimals);
 }
 
-double applyDiscount(double amount, const QByteArray &discount, bool credit, double reference)
+namespace {
+
+double discounted(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
 {
     const QByteArray text = discount.trimmed();
     double result = amount;
     if (text.endsWith('%')) {
         const double percent = number(text.left(text.size() - 1));
-        result = amount - roundToServiceDecimals(percent * amount / 100);
+        result = amount - Money::round(percent * amount / 100, decimals);
     } else {
         const double value = number(text);
         if (isZero(value))
-            return roundToServiceDecimals(amount);
-        result = isZero(reference) ? roundToServiceDecimals(amount - value) : amount * (reference - value) / reference;
+            return Money::round(amount, decimals);
+        result = isZero(reference) ? Money::round(amount - value, decimals) : amount * (reference - value) / reference;
     }
     // A discount never makes an ordinary bill pay out.
     if (result < 0 && !credit)
         result = 0;
-    return roundToServiceDecimals(result);
+    return Money::round(result, decimals);
+}
+
+} // namespace
+
+double applyDiscount(double amount, const QByteArray &discount, bool credit, double reference)
+{
+    return discounted(amount, discount, credit, reference, serviceDecimals());
 }
 
 void BillDialog::setHKTotal(const QString &total, bool eur)
@@ -126,10 +135,10 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
         netCents = Money::toCents(number(totalField->text().toLatin1()));
     }
     const double net = netCents / 100.0;
-    const double vat = applyDiscount(vatCents / 100.0, billDiscount, credit, net);
-    const double netAfter = applyDiscount(net, billDiscount, credit, 0);
-    vatField->setText(serviceAmountText(vat));
-    finalField->setText(serviceAmountText(netAfter + vat));
+    const double vat = discounted(vatCents / 100.0, billDiscount, credit, net, decimals);
+    const double netAfter = discounted(net, billDiscount, credit, 0, decimals);
+    vatField->setText(QString::number(vat, 'f', decimals));
+    finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
     setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());
     updateApprovePay();
 }
@@ -137,8 +146,12 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
 void BillDialog::setTabTitle(QWidget *page, const QString &total)
 {
     const int index = ui.billTab->indexOf(page);
-    if (index >= 0)
-        ui.billTab->setTabText(index, tr("%1 (%2)").arg(ui.billTab->tabWhatsThis(index), total));
+    if (index < 0)
+        return;
+    const QString title = tr("%1 (%2)").arg(ui.billTab->tabWhatsThis(index), total);
+    if (ui.billTab->tabText(index) == title)
+        return;
+    ui.billTab->setTabText(index, title);
 }
 
 void BillDialog::updateApprovePay()
