@@ -1866,6 +1866,80 @@ private slots:
         QCOMPARE(fund.diagnosis(1).value("K02.1"), QByteArray(ui.diagAddl1->currentText().toLatin1()));
     }
 
+    void fundBillRecord_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("19, urgent") << 19 << true << QByteArray("4");
+        QTest::newRow("20, urgent") << 20 << true << QByteArray("3");
+        QTest::newRow("no birth date, urgent") << -1 << true << QByteArray("3");
+        QTest::newRow("not urgent") << 19 << false << QByteArray("2");
+    }
+
+    void fundBillRecord()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, urgent);
+        QFETCH(QByteArray, type);
+        EditorSetup s(0x4);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(age)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        Ui::billDialog &ui = editor->form();
+        QVERIFY(editor->usesNewFundRules());
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        if (ui.type->findData(QStringLiteral("2")) < 0)
+            ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        ui.urgent->setChecked(urgent);
+        ui.emo->setChecked(false);
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Bill fund = editor->storedBills().first();
+        QCOMPARE(fund.appType(), type);
+        QCOMPARE(fund.urgent(), quint8(urgent ? 1 : 0));
+        QCOMPARE(fund.parameter(QStringLiteral("newRTA")), QStringLiteral("true"));
+        // An unchecked choice is stored empty, not left out.
+        QVERIFY(fund.parameters().contains(QStringLiteral("emo")));
+        QVERIFY(fund.parameter(QStringLiteral("emo")).isEmpty());
+        QVERIFY(!fund.parameters().contains(QStringLiteral("overWork")));
+        QCOMPARE(fund.rows().first().structure(), QByteArray("A66"));
+        QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
+    }
+
+    void approvedZeroBillIsPaid_data()
+    {
+        QTest::addColumn<bool>("zeroPaid");
+        QTest::addColumn<int>("status");
+        QTest::newRow("zero paid") << true << 5;
+        QTest::newRow("approved") << false << 2;
+    }
+
+    void approvedZeroBillIsPaid()
+    {
+        QFETCH(bool, zeroPaid);
+        QFETCH(int, status);
+        EditorSetup s(0x4);
+        s.setFirm("Bills/zeroPaid", zeroPaid);
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1, "100%")});
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Bill stored = editor->storedBills().first();
+        QCOMPARE(stored.status().status(), status);
+        QCOMPARE(stored.billClosed(), QDate::currentDate());
+        QCOMPARE(stored.parameter(QStringLiteral("cur")), QStringLiteral("EUR"));
+        QCOMPARE(Money::toCents(stored.billPatientPaid()), qint64(0));
+    }
+
     void parentHearsOfTheBillsAndAKeptEditorReopens()
     {
         EditorSetup s(0x4);
