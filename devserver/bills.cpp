@@ -354,7 +354,7 @@ struct BillPushes
             return false;
         if (stored.exported() && !(level & ManagerBit))
             return false;
-        return (level & (ManagerBit | 0x1)) || quint32(stored.doctor().id()) == session->user().id();
+        return (level & (ManagerBit | 0x1)) || stored.doctor().id() == int(session->user().id());
     }
 
     // Stores a change of a bill; the reason when it is refused.
