@@ -1940,6 +1940,49 @@ private slots:
         QCOMPARE(Money::toCents(stored.billPatientPaid()), qint64(0));
     }
 
+    void billNumberPrefixes_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray year = QByteArray::number(QDate::currentDate().year());
+        QTest::newRow("none") << QByteArray() << QString() << QByteArray();
+        QTest::newRow("two digits") << QByteArray("Bills/prefix2") << QString() << year.right(2);
+        QTest::newRow("four digits") << QByteArray("Bills/prefix4") << QString() << year;
+        QTest::newRow("own text") << QByteArray("Bills/prefixCustom") << QStringLiteral("TLN-") << QByteArray("TLN-");
+    }
+
+    void billNumberPrefixes()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, custom);
+        QFETCH(QByteArray, expected);
+        EditorSetup s;
+        if (!setting.isEmpty())
+            s.setFirm(setting, true);
+        s.setFirm("Bills/prefix", custom);
+        QCOMPARE(billNumberPrefix(2), expected);
+    }
+
+    void billClosedIn2010IsInKroons()
+    {
+        EditorSetup s(0x4);
+        Data::Bill bill;
+        // A demo bill no other test changes, opened as not yet approved.
+        s.link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(11); });
+        bill.setStatus(Data::BillStatus(11, 1));
+        bill.setBillStarted(QDate(2010, 12, 30));
+        bill.setBillClosed(QDate(2010, 12, 31));
+        auto editor = s.open(Data::Appoint(), bill, false);
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        Data::Bill now;
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(11); });
+        QCOMPARE(now.status().status(), 2);
+        QCOMPARE(now.billClosed(), QDate(2010, 12, 31));
+        QCOMPARE(now.parameter(QStringLiteral("cur")), QStringLiteral("EEK"));
+    }
+
     void parentHearsOfTheBillsAndAKeptEditorReopens()
     {
         EditorSetup s(0x4);
