@@ -115,6 +115,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     styleLineEdits(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
+    ui.billTab->installEventFilter(this);
     // Windows of other areas that are not there cannot be opened.
     const BillHooks &hooks = BillHooks::installed();
     ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));

@@ -165,6 +165,9 @@ public slots:
     void on_k1_2_toggled(bool) { setDueDate(true, 0, 1); }
     void on_k3_2_toggled(bool) { setDueDate(true, 0, 3); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // ---- totals ----
     void recomputePage(bool goods, const QString &discount);
@@ -187,6 +190,7 @@ private:
 
     Data::Clinic m_fundIssuer;
     Data::Clinic m_patientIssuer;
+    bool m_quietLayoutRequest = false;
     bool m_hkUnknown = false;
     bool m_cashUnknown = false;
     bool m_goodsUnknown = false;

@@ -12,6 +12,9 @@
 #include "data/core/money.h"
 #include "data/records/setting.h"
 
+#include <QEvent>
+#include <QTabBar>
+
 namespace {
 
 bool isZero(double value)
@@ -151,7 +154,26 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
     const QString title = tr("%1 (%2)").arg(ui.billTab->tabWhatsThis(index), total);
     if (ui.billTab->tabText(index) == title)
         return;
-    ui.billTab->setTabText(index, title);
+    QTabBar *bar = ui.billTab->tabBar();
+    if (!ui.billTab->isVisible() || bar->sizeHint().height() != bar->height()) {
+        ui.billTab->setTabText(index, title);
+        return;
+    }
+    // A title typed into changes only the bar: the tab widget's own relayout would repaint every
+    // page at each keystroke.
+    m_quietLayoutRequest = true;
+    bar->setTabText(index, title);
+    bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
+}
+
+bool BillDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar's own relayout after a title was handled above.
+    if (watched == ui.billTab && event->type() == QEvent::LayoutRequest && m_quietLayoutRequest) {
+        m_quietLayoutRequest = false;
+        return true;
+    }
+    return PersistentDialog::eventFilter(watched, event);
 }
 
 void BillDialog::updateApprovePay()
