@@ -1914,6 +1914,41 @@ private slots:
         QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
     }
 
+    void fundIssuerOfTheVisitType()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Clinics/locked", true);
+        Data::Clinic visitClinic(2, QStringLiteral("Kesklinna kliinik"), "L-2", 0);
+        visitClinic.setRegNo("10000002");
+        visitClinic.setAddress(QStringLiteral("Pärnu mnt 1"));
+        visitClinic.setZip(QStringLiteral("10141"));
+        visitClinic.setParameter(QStringLiteral("HKUseSelectedClinic"), true);
+        visitClinic.setParameter(QStringLiteral("hkType33"), 5);
+        Data::Clinic fundClinic(5, QStringLiteral("Hambaravi OÜ"), "L-5", 0);
+        fundClinic.setRegNo("10000005");
+        fundClinic.setAddress(QStringLiteral("Tartu mnt 5"));
+        fundClinic.setZip(QStringLiteral("10115"));
+        s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({visitClinic, fundClinic}))));
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(40), 33), newBill(0, Data::Bill::HealthInsuranceFundPayor), true);
+        Ui::billDialog &ui = editor->form();
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("33")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Clinic issuer = editor->storedBills().first().clinic();
+        QCOMPARE(issuer.id(), 5);
+        QCOMPARE(editor->storedBills().first().companyRegNo(), QByteArray("10000005"));
+        QVERIFY2(issuer.address().startsWith(QLatin1String("Tartu mnt 5, ")) && issuer.address().endsWith(QLatin1String(", 10115")),
+                 qPrintable(issuer.address()));
+    }
+
     void approvedZeroBillIsPaid_data()
     {
         QTest::addColumn<bool>("zeroPaid");
