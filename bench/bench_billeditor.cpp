@@ -1,5 +1,7 @@
 // A stored bill of 200 rows in the bill editor, from construction to its first paint, beside a
 // bare QTreeView over a QStandardItemModel of the same rows, shown and painted, in the same run.
+// And one keystroke in the bill discount of a 200-row patient page to every total repainted,
+// beside the bare view whose edit of one cell sums the rows into one label in a loop.
 
 #include "bench/benchtiming.h"
 #include "client/src/billeditor/billdialog.h"
@@ -7,6 +9,9 @@
 #include "data/core/registry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -125,5 +130,64 @@ int main(int argc, char **argv)
     std::printf("%-60s %9.2f ms\n", "bill editor: stored 200-row bill, construction to first paint", times.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView over a QStandardItemModel of the rows", times.second);
     std::printf("ratio %.2f\n", times.first / times.second);
+
+    // A discount keystroke on a new bill's patient page: the page's VAT, final sum and tab title.
+    Data::Patient patient = stored.patient();
+    patient.setFetchType(Data::Patient::FetchType(2));
+    Data::Appoint visit(0, QDate(2024, 3, 1), patient);
+    Data::Bill fresh;
+    fresh.setType(1);
+    BillDialog typing(visit, fresh, true, false);
+    for (Data::BillRow row : stored.rows()) {
+        Data::StringMap parameters = row.parameters();
+        parameters.insert(QStringLiteral("vatPercent"), QStringLiteral("0.22"));
+        row.setParameters(parameters);
+        typing.patientRows()->appendRow(row);
+    }
+    typing.patientRows()->recalcTotal();
+    typing.resize(900, 900);
+    typing.form().billTab->setCurrentWidget(typing.form().tab_bill);
+    typing.show();
+    typing.repaint();
+    QLineEdit *discount = typing.form().patientDiscount;
+    bool typed = false;
+    const auto keystroke = [&] {
+        const int key = typed ? Qt::Key_Backspace : Qt::Key_5;
+        const QString text = typed ? QString() : QStringLiteral("5");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(discount, &press);
+        typed = !typed;
+        // What changed is painted: the discount, the VAT, the final sum and the tab's title.
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    };
+    QStandardItemModel rows(0, 3);
+    for (const Data::BillRow &row : stored.rows())
+        rows.appendRow({new QStandardItem(row.serviceDesc()), new QStandardItem(QString::number(row.price(), 'f', 2)),
+                        new QStandardItem(QString::number(row.amount()))});
+    QWidget bareWindow;
+    auto *layout = new QVBoxLayout(&bareWindow);
+    auto *view = new QTreeView(&bareWindow);
+    view->setModel(&rows);
+    auto *total = new QLabel(&bareWindow);
+    layout->addWidget(view);
+    layout->addWidget(total);
+    bareWindow.resize(900, 900);
+    bareWindow.show();
+    bareWindow.repaint();
+    int edits = 0;
+    const auto bareEdit = [&] {
+        rows.setData(rows.index(0, 1), QString::number(10 + (++edits % 2), 'f', 2));
+        double sum = 0;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            sum += rows.index(r, 1).data().toDouble() * rows.index(r, 2).data().toDouble();
+        total->setText(QString::number(sum, 'f', 2));
+        QApplication::sendPostedEvents();
+        QApplication::processEvents();
+    };
+    const QPair<double, double> keys = Bench::medianInTurns(Runs * 4, keystroke, bareEdit);
+    std::printf("%-60s %9.2f ms\n", "bill editor: discount keystroke, 200 rows, totals repainted", keys.first);
+    std::printf("%-60s %9.2f ms\n", "bare QTreeView: one cell edited, a label summed in a loop", keys.second);
+    std::printf("ratio %.2f\n", keys.first / keys.second);
     return 0;
 }

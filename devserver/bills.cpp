@@ -52,6 +52,8 @@ void log(const ServerSession *session, const QString &what)
 BillBook::BillBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("bills"));
+    stock.insert("A10", 3);
+    stock.insert("B1", 0);
     seed(server.now().date());
 }
 
@@ -332,19 +334,118 @@ struct BillPushes
             book->m_bills.insert(id, pushed);
             return;
         }
+        const QString refused = change(session, pushed);
+        if (!refused.isEmpty())
+            log(session, refused);
+    }
+
+    // What the client's rights allow of a change of a stored bill (AccessRights).
+    static bool mayChange(const ServerSession *session, const Data::Bill &stored, const Data::Bill &pushed)
+    {
+        const qint32 level = session->user().level();
+        if (level == 0)
+            return false;
+        if (stored.payor() == Data::Bill::HealthInsuranceFundPayor)
+            return stored.status().status() != 7;
+        // A paid bill keeps its rows and sums; its marks (a credit note's link) may change.
+        const bool sameMoney = stored.rows() == pushed.rows() && Money::toCents(stored.billSum()) == Money::toCents(pushed.billSum())
+                               && Money::toCents(stored.billPatientPaid()) == Money::toCents(pushed.billPatientPaid());
+        if (stored.status().status() == 5 && !sameMoney && !(level & (ManagerBit | NoLimitsBit)))
+            return false;
+        if (stored.exported() && !(level & ManagerBit))
+            return false;
+        return (level & (ManagerBit | 0x1)) || stored.doctor().id() == int(session->user().id());
+    }
+
+    // Stores a change of a bill; the reason when it is refused.
+    QString change(ServerSession *session, Data::Bill pushed, Data::Bill *result = nullptr, bool checkRight = false)
+    {
         const Data::Bill stored = book->bill(pushed.billId());
         if (stored.billId() == 0)
-            return log(session, QStringLiteral("bill %1 unknown").arg(pushed.billId()));
+            return QStringLiteral("bill %1 unknown").arg(pushed.billId());
         if (server->isLockedByOther(Data::BillType, pushed.billId(), session))
-            return log(session, QStringLiteral("bill %1 held by another user").arg(pushed.billId()));
-        if (locked(session, stored.billClosed()))
-            return log(session, QStringLiteral("bill %1 in a closed period").arg(pushed.billId()));
+            return QStringLiteral("bill %1 held by another user").arg(pushed.billId());
+        if (locked(session, stored.billClosed()) || locked(session, pushed.billClosed()))
+            return QStringLiteral("bill %1 in a closed period").arg(pushed.billId());
+        if (checkRight && !mayChange(session, stored, pushed))
+            return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
         pushed.setAction(0);
         // The pushed bill's own lists stand unless it came without them.
         if (pushed.rows().isEmpty())
             pushed.setRows(stored.rows());
         pushed.setPayments(stored.payments());
         book->put(pushed);
+        if (result)
+            *result = book->bill(pushed.billId());
+        return QString();
+    }
+
+    // A new bill: its id, its number in the run of its serial (a Fund bill, "H1" when it has
+    // none) or of its prefix, and status 1 unless it came approved. Goods short of stock refuse it.
+    Data::Response add(ServerSession *session, const Data::Request &request)
+    {
+        Data::Bill bill = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+        if (session->user().level() == 0)
+            return refusal(request, QStringLiteral("Arve lisamine pole lubatud"));
+        if (locked(session, bill.billClosed()))
+            return refusal(request, QStringLiteral("Arveldusperiood on suletud"));
+        if (bill.type() == 2) {
+            if (book->directoFails) {
+                Data::Response refused = refusal(request, QStringLiteral("Directo"));
+                refused.setParameter(QStringLiteral("directoSaveFailed"), true);
+                return refused;
+            }
+            QVariantMap shortOf;
+            {
+                QMutexLocker lock(&book->m_mutex);
+                for (const Data::BillRow &row : bill.rows()) {
+                    if (!book->stock.contains(row.serviceCode()))
+                        continue;
+                    const int left = book->stock.value(row.serviceCode());
+                    if (row.amount() > left)
+                        shortOf.insert(row.serviceDesc(), left > 0 ? left : -2);
+                }
+                if (shortOf.isEmpty()) {
+                    for (const Data::BillRow &row : bill.rows()) {
+                        if (book->stock.contains(row.serviceCode()))
+                            book->stock[row.serviceCode()] -= int(row.amount());
+                    }
+                }
+            }
+            if (!shortOf.isEmpty()) {
+                Data::Response refused = refusal(request, QStringLiteral("Laojääk"));
+                refused.setParameter(QStringLiteral("problematicItems"), shortOf);
+                return refused;
+            }
+        }
+        if (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.serialNo().isEmpty())
+            bill.setSerialNo("H1");
+        {
+            QMutexLocker lock(&book->m_mutex);
+            quint32 id = 1;
+            qint64 number = 0;
+            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+                id = qMax(id, it.key() + 1);
+                const Data::Bill &other = it.value();
+                const bool sameRun = bill.type() == 0 ? other.type() == 0 && other.serialNo() == bill.serialNo()
+                                                      : other.type() != 0 && other.billPrefix() == bill.billPrefix();
+                if (sameRun)
+                    number = qMax(number, other.billNo().toLongLong());
+            }
+            bill.setBillId(id);
+            bill.setBillNo(QByteArray::number(number + 1));
+            if (bill.status().status() == 0)
+                bill.setStatus(Data::BillStatus(id, 1));
+            else
+                bill.setStatus(Data::BillStatus(id, bill.status().status()));
+            bill.setAction(0);
+            bill.setCreatedBy(quint16(session->user().id()));
+            bill.setCreatedTime(server->now());
+            book->m_bills.insert(id, bill);
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(book->bill(bill.billId())));
+        return response;
     }
 
     void status(ServerSession *session, const Data::Response &record)
@@ -528,22 +629,31 @@ void installBills(DevServer &server)
         }
         self->answer(session, pushes->list(request));
     });
-    // A change sent as a request (action 6): the credited bill of a deleted credit note loses its link.
+    // Bills saved by the editor (8 add, 6 change), answered with the stored bill; a change also
+    // unlinks the credited bill of a deleted credit note.
     server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
             self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        if (request.action() == 8) {
+            self->answer(session, pushes->add(session, request));
             return;
         }
         if (request.action() != 6) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
             return;
         }
-        Data::Response change(Data::BillType, request.parameter(QStringLiteral("data")));
-        Data::Bill bill = change.data().value<Data::Bill>();
-        bill.setAction(2);
-        change.setData(QVariant::fromValue(bill));
-        pushes->bill(session, change);
-        self->answer(session, answerTo(request));
+        Data::Bill stored;
+        const QString refused = pushes->change(session, request.parameter(QStringLiteral("data")).value<Data::Bill>(), &stored, true);
+        if (!refused.isEmpty()) {
+            log(session, refused);
+            self->answer(session, refusal(request, QStringLiteral("Arvet ei saa muuta")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(stored));
+        self->answer(session, response);
     });
     server.setPushHandler(Data::BillType, [pushes](ServerSession *session, const Data::Response &record) {
         pushes->bill(session, record);

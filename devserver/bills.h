@@ -1,7 +1,9 @@
 #pragma once
 
 // The stand-in server's bills: demo bills of both payors in every status with their rows and
-// payments; the bill list (request 42) by "billId" or by patient "id"; and the pushed bills (41),
+// payments; the bill list (request 42) by "billId" or by patient "id"; bills stored by request 41
+// (8 adds one with its number by its serial or prefix, 6 changes one; goods short of stock are
+// refused); and the pushed bills (41),
 // bill statuses (45) and payments (50), applied in arrival order after the same level and
 // billing-lock checks the client makes, by the server's clock. A refused push is only logged.
 
@@ -25,6 +27,11 @@ public:
     // Firm-wide rules the checks read (tests change them).
     int lockBillingAt = 0;
     bool denyPaymentChg = false;
+    // Goods in stock by code (a code not listed is not counted); a stored goods bill takes its
+    // quantities off. The demo: "A10" three left, "B1" none at all.
+    QHash<QByteArray, int> stock;
+    // The accounting system refuses every goods bill (its answer "directoSaveFailed").
+    bool directoFails = false;
 
     Data::Bill bill(quint32 billId) const;
     Data::BillList bills() const;

@@ -8,8 +8,12 @@
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/questions.h"
+#include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
+#include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
@@ -18,6 +22,10 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QInputDialog>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
@@ -110,6 +118,105 @@ Data::BillRow row(const QByteArray &code, double price, double quantity, const Q
     return r;
 }
 
+// A patient-page row with its text and VAT rate, as the row model makes it.
+Data::BillRow cashRow(const QByteArray &code, double price, double quantity, const QByteArray &discount = QByteArray(),
+                      double vat = 0)
+{
+    Data::BillRow r = row(code, price, quantity, discount);
+    r.setServiceDesc(QStringLiteral("Teenus %1").arg(QString::fromLatin1(code)));
+    if (vat != 0) {
+        Data::StringMap parameters = r.parameters();
+        parameters.insert(QStringLiteral("vatPercent"), QString::number(vat));
+        r.setParameters(parameters);
+    }
+    return r;
+}
+
+void addRows(BillsRowModel *model, const QList<Data::BillRow> &rows)
+{
+    for (const Data::BillRow &r : rows)
+        model->appendRow(r);
+    model->recalcTotal();
+}
+
+// Answers every question with the given button and keeps what was asked.
+struct Answers
+{
+    QStringList asked;
+    QList<QMessageBox::StandardButton> defaults;
+    QMessageBox::StandardButton reply;
+
+    explicit Answers(QMessageBox::StandardButton answer = QMessageBox::Yes) : reply(answer)
+    {
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton defaultButton) {
+            asked << text;
+            defaults << defaultButton;
+            return reply;
+        });
+    }
+    ~Answers() { Questions::setAsk(Questions::Ask()); }
+};
+
+// Types `text` into the next input dialog (or cancels it when null).
+void answerInput(const QString &text, bool accept = true)
+{
+    QTimer::singleShot(0, [text, accept] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!accept) {
+            dialog->reject();
+            return;
+        }
+        if (dialog->comboBoxItems().isEmpty())
+            dialog->setTextValue(text);
+        else
+            dialog->setTextValue(dialog->comboBoxItems().first());
+        dialog->accept();
+    });
+}
+
+void rhkCodes(const QStringList &codes)
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RhkList (rhkID INT, rhkNumber TEXT, rhkCode TEXT, "
+                              "rhkSectionCode TEXT, rhkSubSectionCode TEXT, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
+    query.exec(QStringLiteral("DELETE FROM RhkList"));
+    int id = 0;
+    for (const QString &code : codes) {
+        query.prepare(QStringLiteral("INSERT INTO RhkList (rhkID, rhkItem) VALUES (?, ?)"));
+        query.addBindValue(++id);
+        query.addBindValue(code);
+        query.exec();
+    }
+}
+
+// A window that opened the editor: it hears of the patient's bills after a save.
+class BillEditorOwner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QList<Data::Response> lists;
+
+public slots:
+    void setBillList(const Data::Response &response) { lists << response; }
+};
+
+// The bills the stand-in holds of a patient.
+Data::BillList serverBills(LinkFixture &link, quint32 patientId)
+{
+    Data::BillList found;
+    link.server->run([&](DevServer &server, Store &) {
+        for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+            if (quint32(bill.patientId()) == patientId)
+                found << bill;
+        }
+    });
+    return found;
+}
+
 QStringList itemData(QComboBox *box)
 {
     QStringList data;
@@ -135,6 +242,7 @@ struct Shared
             seedDemoPatients(store);
             installXtee(server);
             installBillEditorData(server);
+            installBills(server);
         });
         link.host.serverTime = QDateTime::currentDateTime();
         QVERIFY(link.connect());
@@ -211,6 +319,17 @@ struct EditorSetup
     {
         BillDialog::setPatientWaitTimeout(30000);
         BillHooks::install(BillHooks());
+        BillDialog::setFundAnswer(BillDialog::FundAnswer());
+    }
+
+    // The windows of the later features that the editor's buttons open.
+    void installPrintouts()
+    {
+        BillHooks hooks;
+        hooks.printBill = [](QWidget *, const Data::Bill &, int) {};
+        hooks.emailBill = [](QWidget *, const Data::Bill &) {};
+        BillHooks::install(hooks);
+        BillDialog::setFundAnswer([](BillDialog *, const Data::Response &) {});
     }
 
     void setLevel(qint32 level)
@@ -272,6 +391,9 @@ private slots:
     {
         EditorSetup s(0x2);
         const Data::Bill bill = storedBill(5, 0, Data::Bill::HealthInsuranceFundPayor);
+        // Until the printouts exist the buttons cannot be pressed.
+        QVERIFY(!s.open(Data::Appoint(), bill, false)->form().billPrint->isEnabled());
+        s.installPrintouts();
         auto editor = s.open(Data::Appoint(), bill, false);
         Ui::billDialog &ui = editor->form();
         QVERIFY(editor->isConstructed());
@@ -317,6 +439,7 @@ private slots:
         QFETCH(bool, fundAdmin);
         QFETCH(bool, cashAdmin);
         EditorSetup s(level);
+        s.installPrintouts();
         auto editor = s.open(Data::Appoint(), storedBill(123, 1, Data::Bill::PatientPayor), false);
         QCOMPARE(!editor->form().btnHKAdmin->isHidden(), fundAdmin);
         QCOMPARE(!editor->form().btnCashAdmin->isHidden(), cashAdmin);
@@ -665,6 +788,7 @@ private slots:
     void sentFundBill()
     {
         EditorSetup s(0x4);
+        s.installPrintouts();
         Data::Bill bill = with(with(storedBill(30, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         bill = with(bill, "RTASource", "MK");
         bill = with(bill, "HKID", "TK-77");
@@ -701,6 +825,7 @@ private slots:
         QFETCH(bool, sendEnabled);
         QFETCH(bool, approveShown);
         EditorSetup s(0x1);
+        s.installPrintouts();
         s.setFirm("Bills/sendHkOnlyManager", onlyManager);
         s.setFirm("Bills/disableSaveAndApproveHK", noApprove);
         auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
@@ -1239,6 +1364,982 @@ private slots:
         QCOMPARE(notice.pixelColor(notice.width() / 2, 3).name(), QStringLiteral("#ffffff"));
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
             fund->grab().save(qEnvironmentVariable("ZUVELO_SHOT") + QStringLiteral(".fund.png"));
+    }
+
+    // ---- amounts ----
+
+    void amountRules_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<double>("reference");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("none") << 100.0 << QByteArray() << false << 0.0 << 100.0;
+        QTest::newRow("percent") << 100.0 << QByteArray("10%") << false << 0.0 << 90.0;
+        QTest::newRow("amount") << 100.0 << QByteArray("15") << false << 0.0 << 85.0;
+        QTest::newRow("comma") << 100.0 << QByteArray("2,5") << false << 0.0 << 97.5;
+        QTest::newRow("shared out") << 22.0 << QByteArray("15") << false << 100.0 << 18.7;
+        QTest::newRow("above the sum") << 100.0 << QByteArray("150") << false << 0.0 << 0.0;
+        QTest::newRow("above the sum, credit") << 100.0 << QByteArray("150") << true << 0.0 << -50.0;
+        QTest::newRow("above 100 percent") << 100.0 << QByteArray("150%") << false << 0.0 << 0.0;
+        QTest::newRow("percent sign alone") << 100.0 << QByteArray("%") << false << 0.0 << 100.0;
+        QTest::newRow("letters") << 100.0 << QByteArray("abc") << false << 0.0 << 100.0;
+        QTest::newRow("half cent") << 2.675 << QByteArray() << false << 0.0 << 2.68;
+    }
+
+    void amountRules()
+    {
+        QFETCH(double, amount);
+        QFETCH(QByteArray, discount);
+        QFETCH(bool, credit);
+        QFETCH(double, reference);
+        QFETCH(double, expected);
+        EditorSetup s;
+        QCOMPARE(applyDiscount(amount, discount, credit, reference), expected);
+        QCOMPARE(roundToServiceDecimals(2.675), 2.68);
+        s.setFirm("Bills/serviceComma", 0);
+        QCOMPARE(roundToServiceDecimals(2.5), 3.0);
+        s.setFirm("Bills/serviceComma", 4);
+        QCOMPARE(serviceAmountText(1.23456), QStringLiteral("1.23"));
+    }
+
+    void pageTotals_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("goods");
+        QTest::addColumn<QByteArray>("rowDiscount");
+        QTest::addColumn<QString>("billDiscount");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<QString>("vat");
+        QTest::addColumn<QString>("final");
+        // price 10 x 3 at VAT 22 %
+        QTest::newRow("percent row, patient") << 2 << false << QByteArray("10%") << QString() << false << "5.94" << "32.94";
+        QTest::newRow("percent row, goods") << 2 << true << QByteArray("10%") << QString() << false << "5.94" << "32.94";
+        QTest::newRow("amount row, patient") << 2 << false << QByteArray("1") << QString() << false << "5.94" << "32.94";
+        QTest::newRow("amount row, goods") << 2 << true << QByteArray("1") << QString() << false << "5.94" << "32.94";
+        QTest::newRow("no decimals") << 0 << false << QByteArray("10%") << QString() << false << "6" << "33";
+        QTest::newRow("bill discount") << 2 << false << QByteArray() << QStringLiteral("10%") << false << "5.94" << "32.94";
+        QTest::newRow("above the sum") << 2 << false << QByteArray() << QStringLiteral("500") << false << "0.00" << "0.00";
+        QTest::newRow("above the sum, credit") << 2 << false << QByteArray() << QStringLiteral("50") << true << "-4.40" << "-24.40";
+    }
+
+    void pageTotals()
+    {
+        QFETCH(int, decimals);
+        QFETCH(bool, goods);
+        QFETCH(QByteArray, rowDiscount);
+        QFETCH(QString, billDiscount);
+        QFETCH(bool, credit);
+        QFETCH(QString, vat);
+        QFETCH(QString, final);
+        EditorSetup s;
+        s.setFirm("Bills/serviceComma", decimals);
+        Data::Bill bill = newBill(goods ? 2 : 1, Data::Bill::PatientPayor);
+        if (credit)
+            bill = with(bill, "credit", "1");
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        Ui::billDialog &ui = editor->form();
+        addRows(goods ? editor->goodsRows() : editor->patientRows(), {cashRow("1001", 10, 3, rowDiscount, 0.22)});
+        (goods ? ui.patientDiscount_2 : ui.patientDiscount)->setText(billDiscount);
+        QCOMPARE((goods ? ui.billTotal_vat2 : ui.billTotal_vat)->text(), vat);
+        QCOMPARE((goods ? ui.billTotal_6 : ui.billTotal_3)->text(), final);
+        QWidget *page = goods ? ui.tab_products : ui.tab_bill;
+        const QString name = goods ? QStringLiteral("Kaubad") : QStringLiteral("Müügiarve");
+        QCOMPARE(ui.billTab->tabText(ui.billTab->indexOf(page)), QStringLiteral("%1 (%2)").arg(name, final));
+    }
+
+    void billDiscountSharesOutTheVat()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        addRows(editor->patientRows(), {cashRow("1001", 100, 1, QByteArray(), 0.22)});
+        ui.patientDiscount->setText(QStringLiteral("15"));
+        QCOMPARE(ui.billTotal_vat->text(), QStringLiteral("18.70"));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("103.70"));
+        // Large sums keep their cents.
+        ui.patientDiscount->clear();
+        addRows(editor->patientRows(), {cashRow("1002", 12245.67, 1)});
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12367.67"));
+        ui.patientDiscount->setText(QStringLiteral("100"));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12267.49"));
+    }
+
+    void fundTotal()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), false);
+        Ui::billDialog &ui = editor->form();
+        editor->setHKTotal(QStringLiteral("125.50"), true);
+        QCOMPARE(ui.billTab->tabText(ui.billTab->indexOf(ui.tab_tk)), QStringLiteral("Tervisekassa (125.50)"));
+        QCOMPARE(ui.billTotal_HKPaid->text(), QStringLiteral("125.50"));
+        // Kroon rows only: the sum becomes euros while the label says EUR.
+        editor->setHKTotal(QStringLiteral("156.47"), false);
+        QCOMPARE(ui.billTotal->text(), QStringLiteral("10.00"));
+        ui.labelTotalHK->setText(QStringLiteral("Arve summa (EEK)"));
+        editor->setHKTotal(QStringLiteral("156.47"), false);
+        QCOMPARE(ui.billTotal->text(), QStringLiteral("156.47"));
+    }
+
+    void discountReasonFreeText()
+    {
+        EditorSetup s;
+        ModelFixture::codeTable(QStringLiteral("billDiscounts"), 3, {{"1", "1", "Pensionär", "10"}, {"2", "muu2", "Muu", "99"}});
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        ui.discountCombo->setCurrentIndex(1);
+        QVERIFY(ui.editDiscountText->isHidden());
+        ui.discountCombo->setCurrentIndex(2);
+        QVERIFY(!ui.editDiscountText->isHidden());
+        ui.discountCombo_2->setCurrentIndex(2);
+        QVERIFY(!ui.editDiscountText2->isHidden());
+    }
+
+    void dueDateAMonthFromTheLastOfJanuary()
+    {
+        EditorSetup s;
+        {
+            QMutexLocker lock(&s.link.host.mutex);
+            s.link.host.serverTime = QDateTime(QDate(2025, 1, 31), QTime(10, 0));
+        }
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        editor->form().k1->setChecked(true);
+        QCOMPARE(editor->form().payDate->date(), QDate(2025, 2, 28));
+        editor->form().k1_2->setChecked(true);
+        QCOMPARE(editor->form().payDate_2->date(), QDate(2025, 2, 28));
+        QMutexLocker lock(&s.link.host.mutex);
+        s.link.host.serverTime = QDateTime::currentDateTime();
+    }
+
+    void approvePayNeedsRowsAndThePaymentWindow()
+    {
+        EditorSetup s;
+        auto without = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        addRows(without->patientRows(), {cashRow("1001", 10, 1)});
+        QVERIFY(!without->form().billApprovePay->isEnabled());
+        BillHooks hooks;
+        hooks.payBills = [](QWidget *, const Data::Appoint &, const BillHooks::BillsPaid &) {};
+        BillHooks::install(hooks);
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(!editor->form().billApprovePay->isEnabled());
+        addRows(editor->fundRows(), {cashRow("1001", 10, 1)});
+        QVERIFY(!editor->form().billApprovePay->isEnabled());
+        addRows(editor->goodsRows(), {cashRow("A2", 4.5, 1)});
+        QVERIFY(editor->form().billApprovePay->isEnabled());
+        editor->form().billApprove->setEnabled(false);
+        editor->form().patientDiscount_2->setText(QStringLiteral("1"));
+        QVERIFY(!editor->form().billApprovePay->isEnabled());
+    }
+
+    // ---- saving ----
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("rowCode");
+        QTest::addColumn<QByteArray>("rowDiscount");
+        QTest::addColumn<QString>("billDiscount");
+        QTest::addColumn<bool>("mandatoryReason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no rows") << -1 << QByteArray() << QByteArray() << QString() << false
+                                 << "Arve salvestamine|Arve read on sisestamata.";
+        QTest::newRow("above 100 percent") << 1 << QByteArray("1001") << QByteArray() << "150%" << false
+                                           << "Arve salvestamine|Soodustuse summa ei saa olla suurem arve summast!";
+        QTest::newRow("negative") << 1 << QByteArray("1001") << QByteArray() << "-5" << false
+                                  << "Arve salvestamine|Soodustus ei saa olla negatiivne!";
+        QTest::newRow("above the sum") << 1 << QByteArray("1001") << QByteArray() << "150" << false
+                                       << "Arve salvestamine|Soodustuse summa ei saa olla suurem arve summast!";
+        QTest::newRow("goods above the sum") << 2 << QByteArray("A2") << QByteArray() << "150" << false
+                                             << "Arve salvestamine|Soodustuse summa ei saa olla suurem arve summast!";
+        QTest::newRow("row discount") << 1 << QByteArray("1001") << QByteArray("150") << QString() << false
+                                      << "Arve salvestamine|Rea soodustus ei saa olla suurem kui rea summa";
+        QTest::newRow("reason") << 1 << QByteArray("1001") << QByteArray() << "5" << true
+                                << "Arve salvestamine|Soodustuse põhjenduse märkimine on kohustsulik!";
+        QTest::newRow("patient row") << 1 << QByteArray() << QByteArray() << QString() << false
+                                     << "Müügiarve salvestamine|Müügiarve read on vigased.\nPuudub teenuse kood või kirjeldus";
+        QTest::newRow("goods row") << 2 << QByteArray() << QByteArray() << QString() << false
+                                   << "Kauba arve salvestamine|Kauba arve read on vigased.\nPuudub kauba kood või kirjeldus";
+    }
+
+    void saveRefusals()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, rowCode);
+        QFETCH(QByteArray, rowDiscount);
+        QFETCH(QString, billDiscount);
+        QFETCH(bool, mandatoryReason);
+        QFETCH(QString, message);
+        EditorSetup s;
+        s.setFirm("Bills/discountTextMandatory", mandatoryReason);
+        auto editor = s.open(visit(patientAged(40)), newBill(kind == 2 ? 2 : 1, Data::Bill::PatientPayor), false);
+        if (kind > 0) {
+            Data::BillRow r = cashRow(rowCode, 100, 1, rowDiscount);
+            if (rowCode.isEmpty())
+                r.setServiceDesc(QString());
+            addRows(kind == 2 ? editor->goodsRows() : editor->patientRows(), {r});
+            (kind == 2 ? editor->form().patientDiscount_2 : editor->form().patientDiscount)->setText(billDiscount);
+        }
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->form().billSave->click();
+        QCOMPARE(s.boxTexts(), QStringList{message});
+        QVERIFY(editor->savingOverlay()->isHidden());
+        QVERIFY(!editor->isApproved());
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+    }
+
+    void fundChecks_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("diagnoses");
+        QTest::addColumn<QString>("external");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QByteArray>("formula");
+        QTest::addColumn<int>("rowDay");
+        QTest::addColumn<bool>("allowLater");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QStringList k02{QStringLiteral("K02.1")};
+        QTest::newRow("no type") << QString() << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52400") << QByteArray() << 0
+                                 << false << "Raviteenuse tüüp on valimata." << "type";
+        QTest::newRow("no diagnosis") << "2" << "A66" << QStringList() << QString() << 40 << 0x2 << QByteArray("52400")
+                                      << QByteArray() << 0 << false
+                                      << "Tervisekassa arvele on vajalik märkida vähemalt üks diagnoos." << "diag1";
+        QTest::newRow("ambulatory") << "1" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52400") << QByteArray() << 0
+                                    << false << "Tervisekassa arvel ei tohi raviteenuse tüüp olla \"1 - Ambulatoorne\"." << "type";
+        QTest::newRow("first diagnosis") << "33" << "A66" << QStringList{QString(), QStringLiteral("K02.1")} << QString() << 40
+                                         << 0x2 << QByteArray("52400") << QByteArray() << 0 << false
+                                         << "Diagnoos number 1 on märkimata." << QString();
+        QTest::newRow("custom") << "33" << "A66" << QStringList{QStringLiteral("CUSTOM")} << QString() << 40 << 0x2
+                                << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose." << QString();
+        QTest::newRow("comma") << "33" << "A66" << QStringList{QStringLiteral("K02,1")} << QString() << 40 << 0x2
+                               << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose - koma?." << QString();
+        QTest::newRow("unknown code") << "33" << "A66" << QStringList{QStringLiteral("K99.9")} << QString() << 40 << 0x2
+                                      << QByteArray("1") << QByteArray() << 0 << false << "Kontrollige diagnoose." << QString();
+        QTest::newRow("adult formula") << "33" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52405") << QByteArray()
+                                       << 0 << false
+                                       << "Teenuse koodi \"52405\" kasutamisel peab olema märgitud hambavalem!" << QString();
+        QTest::newRow("range and list") << "33" << "A66" << k02 << QString() << 40 << 0x2 << QByteArray("52405")
+                                        << QByteArray("11-13,21") << 0 << false
+                                        << "Teenuse kood \"52405\"\nHambavalem peab olema kas vahemik või üksikhammas!" << QString();
+        QTest::newRow("privileged adult") << "33" << "A66" << k02 << QString() << 40 << 0x42 << QByteArray("52405") << QByteArray()
+                                          << 0 << false << QString() << QString();
+        QTest::newRow("external cause") << "33" << "A66" << k02 << "K02.1" << 40 << 0x2 << QByteArray("1") << QByteArray() << 0
+                                        << false << "Välispõhjusel on lubatud märkida diagnoosid V01-Y98 ning Z00-Z99.!" << QString();
+        QTest::newRow("external cause lower case") << "33" << "A66" << k02 << "w20" << 40 << 0x2 << QByteArray("1") << QByteArray()
+                                                   << 0 << false << QString() << QString();
+        QTest::newRow("prophylaxis needs Z10.8") << "13" << "A68" << QStringList{QStringLiteral("Z10.81")} << QString() << 10
+                                                 << 0x2 << QByteArray("1") << QByteArray() << 0 << false
+                                                 << "Ravitüüp 13 korral on lubatud kasutada ainult põhidiagnoosi koodi Z10.8!"
+                                                 << QString();
+        QTest::newRow("prophylaxis Z10.8 third") << "13" << "A68"
+                                                 << QStringList{QStringLiteral("K02.1"), QString(), QStringLiteral("Z10.8")}
+                                                 << QString() << 10 << 0x2 << QByteArray("1") << QByteArray() << 0 << false
+                                                 << QString() << QString();
+        QTest::newRow("age 21 child type") << "4" << "A68" << k02 << QString() << 21 << 0x2 << QByteArray("1") << QByteArray() << 0
+                                           << false << "Kui isiku vanus on suurem kui 19, siis ravitüüp 4,10,11,12 lubamatud!"
+                                           << QString();
+        QTest::newRow("age 20 child type") << "4" << "A68" << k02 << QString() << 20 << 0x2 << QByteArray("1") << QByteArray() << 0
+                                           << false << QString() << QString();
+        QTest::newRow("first row date") << "2" << "A68" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray() << 1
+                                        << false << "Raviarve alguse kuupäev peab võrduma esimese osutatud teenuse kuupäevaga."
+                                        << QString();
+        QTest::newRow("no dates for V99") << "2" << "V99" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray() << 1
+                                          << false << QString() << QString();
+        QTest::newRow("later row, allowed") << "3" << "A68" << k02 << QString() << 40 << 0x2 << QByteArray("1") << QByteArray()
+                                            << 2 << true
+                                            << "Teenuse osutamise kuupäev peab jääma arve alustamise ja arve lõpetamise kuupäeva vahele."
+                                            << QString();
+    }
+
+    void fundChecks()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, diagnoses);
+        QFETCH(QString, external);
+        QFETCH(int, age);
+        QFETCH(qint32, level);
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, formula);
+        QFETCH(int, rowDay);
+        QFETCH(bool, allowLater);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        EditorSetup s(level);
+        s.setFirm("Bills/allowDifferentLastRowDate", allowLater);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
+                                {{"A66", "Hambaravi"}, {"A68", "Ortodontia"}, {"V99", "Muu"}});
+        rhkCodes({QStringLiteral("K02.1"), QStringLiteral("Z10.8"), QStringLiteral("Z10.81"), QStringLiteral("CUSTOM")});
+        Answers answers(QMessageBox::Yes);
+        auto editor = s.open(visit(patientAged(age), 2, profile.toLatin1()), newBill(0, Data::Bill::HealthInsuranceFundPayor), true);
+        Ui::billDialog &ui = editor->form();
+        editor->show();
+        ui.billTab->setCurrentWidget(ui.tab_tk);
+        ui.profile->setCurrentIndex(ui.profile->findData(profile));
+        // A stored bill may hold a type the list leaves out at the patient's age.
+        if (!type.isEmpty() && ui.type->findData(type) < 0)
+            ui.type->addItem(type, type);
+        ui.type->setCurrentIndex(type.isEmpty() ? -1 : ui.type->findData(type));
+        QLineEdit *fields[4] = {ui.diag1, ui.diag2, ui.diag3, ui.diag4};
+        QComboBox *marks[4] = {ui.diagAddl1, ui.diagAddl2, ui.diagAddl3, ui.diagAddl4};
+        for (int i = 0; i < 4; ++i) {
+            fields[i]->setText(diagnoses.value(i));
+            if (!diagnoses.value(i).isEmpty())
+                marks[i]->setCurrentIndex(qMax(0, marks[i]->count() - 1));
+        }
+        ui.diagOther->setText(external);
+        const QDate start = ui.dateBegin->date();
+        ui.dateEnd->setDate(start.addDays(1));
+        ui.dateEnd->show();
+        Data::BillRow fundRow = cashRow(code, 10, 1);
+        fundRow.setToothFormula(formula);
+        fundRow.setVisitDate(start.addDays(rowDay));
+        addRows(editor->fundRows(), {fundRow});
+        const int sent = s.link.server->requests(Data::BillType).size();
+        ui.billSave->click();
+        const QStringList shown = s.boxTexts();
+        if (message.isEmpty()) {
+            for (const QString &box : shown)
+                QVERIFY2(!box.startsWith(QLatin1String("Arve salvestamine|")) || box.contains(QLatin1String("kuupäev"))
+                             || !box.contains(QLatin1String("Teenuse")),
+                         qPrintable(box));
+        } else {
+            QVERIFY2(!shown.isEmpty() && shown.first() == QStringLiteral("Arve salvestamine|") + message, qPrintable(shown.join('\n')));
+            QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+            if (!focus.isEmpty())
+                QCOMPARE(editor->focusWidget() ? editor->focusWidget()->objectName() : QString(), focus);
+        }
+        // Every question defaulted to Yes.
+        for (QMessageBox::StandardButton button : answers.defaults)
+            QCOMPARE(button, QMessageBox::Yes);
+        editor->hide();
+    }
+
+    // ---- storing ----
+
+    void newBillsAreStoredWithNumbers()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Bills/prefix4", true);
+        const Data::Patient patient = patientAged(40);
+        auto editor = s.open(visit(patient), newBill(1, Data::Bill::PatientPayor), false);
+        addRows(editor->patientRows(), {cashRow("1001", 25, 2, QByteArray(), 0.22)});
+        addRows(editor->goodsRows(), {cashRow("A2", 4.5, 1)});
+        const int before = serverBills(s.link, patient.id()).size();
+        editor->form().billSave->click();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(editor->isApproved());
+        QCOMPARE(editor->storedBills().size(), 2);
+        const Data::BillList stored = serverBills(s.link, patient.id());
+        QCOMPARE(stored.size(), before + 2);
+        const QByteArray year = QByteArray::number(QDate::currentDate().year());
+        const Data::Bill cash = editor->storedBills().at(0);
+        QVERIFY(cash.billId() != 0);
+        QCOMPARE(cash.type(), 1);
+        QCOMPARE(cash.billPrefix(), year);
+        QVERIFY(!cash.billNo().isEmpty());
+        QCOMPARE(cash.status().status(), 1);
+        QCOMPARE(Money::toCents(cash.billPatientPaid()), 6100);
+        QCOMPARE(cash.parameter(QStringLiteral("vat")), QStringLiteral("11.00"));
+        QCOMPARE(cash.parameter(QStringLiteral("cur")), QStringLiteral("EUR"));
+        QCOMPARE(cash.rows().size(), 1);
+        QCOMPARE(cash.rows().first().visitDate(), QDate::currentDate());
+        const Data::Bill goods = editor->storedBills().at(1);
+        QCOMPARE(goods.type(), 2);
+        QCOMPARE(goods.billNo().toLongLong(), cash.billNo().toLongLong() + 1);
+        // A second click stores nothing again.
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->form().billSave->click();
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+    }
+
+    void goodsShortOfStock_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three left") << QByteArray("A10") << "Toote \"Teenus A10\" laojääk on 3!\nPalun sulgege arve ja koostage uuesti.";
+        QTest::newRow("none") << QByteArray("B1") << "Toote \"Teenus B1\" laoseis puudub!\nPalun sulgege arve ja koostage uuesti.";
+    }
+
+    void goodsShortOfStock()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, message);
+        EditorSetup s(0x4);
+        auto editor = s.open(visit(patientAged(40)), newBill(2, Data::Bill::PatientPayor), true);
+        addRows(editor->goodsRows(), {cashRow(code, 3.2, 5)});
+        editor->form().billSave->click();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Kauba arve salvestamine|") + message});
+        QVERIFY(!editor->isApproved());
+        QVERIFY(editor->storedBills().isEmpty());
+        QVERIFY(editor->savingOverlay()->isHidden());
+    }
+
+    void refusedBillIsSentAgainOnce()
+    {
+        EditorSetup s(0x4);
+        s.link.server->run([](DevServer &server, Store &) { BillBook::of(server)->directoFails = true; });
+        const Data::Patient patient = patientAged(33);
+        auto editor = s.open(visit(patient), newBill(2, Data::Bill::PatientPayor), true);
+        addRows(editor->goodsRows(), {cashRow("A2", 4.5, 1)});
+        const int before = serverBills(s.link, patient.id()).size();
+        editor->form().billSave->click();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Kauba arve salvestamine|Arve edastamine directosse ebaõnnestus")});
+        QVERIFY(!editor->isApproved());
+        s.link.server->run([](DevServer &server, Store &) { BillBook::of(server)->directoFails = false; });
+        s.notifier.boxes.clear();
+        editor->form().billSave->click();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QVERIFY(editor->isApproved());
+        QCOMPARE(serverBills(s.link, patient.id()).size(), before + 1);
+    }
+
+    void lateAnswerIsNotSentAgain()
+    {
+        EditorSetup s(0x4);
+        BillDialog::setSaveTimeout(300);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->form().billSave->click();
+        QCOMPARE(s.boxTexts().size(), 1);
+        QVERIFY(s.boxTexts().first().contains(QLatin1String("tulemus on teadmata")));
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.server->requests(Data::BillType).size() == sent + 1; }));
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
+        editor->form().billSave->click();
+        QTest::qWait(0);
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent + 1);
+        BillDialog::setSaveTimeout(0);
+    }
+
+    void lockedPeriodSendsNothing()
+    {
+        EditorSetup s(0x2);
+        s.setFirm("Bills/lockBillingAt", 1);
+        Data::Bill bill = storedBill(3, 1, Data::Bill::PatientPayor);
+        bill.setBillClosed(QDate::currentDate().addYears(-1));
+        bill.setStatus(Data::BillStatus(3, 2));
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        editor->on_billChange_clicked();
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->on_billSave_clicked();
+        QCOMPARE(s.boxTexts().size(), 1);
+        QVERIFY(s.boxTexts().first().contains(QLatin1String("on suletud!")));
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+    }
+
+    void closeCashApprovesThePatientBill()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Bills/closeCash", true);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), false);
+        Ui::billDialog &ui = editor->form();
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 2);
+        const Data::Bill cash = editor->storedBills().at(0);
+        const Data::Bill fund = editor->storedBills().at(1);
+        QCOMPARE(cash.type(), 1);
+        QCOMPARE(cash.status().status(), 2);
+        QCOMPARE(cash.billClosed(), QDate::currentDate());
+        QCOMPARE(fund.type(), 0);
+        QCOMPARE(fund.status().status(), 1);
+        QVERIFY(!fund.billClosed().isValid());
+        QCOMPARE(fund.serialNo(), QByteArray("H1"));
+        QCOMPARE(fund.diagnoses().size(), 5);
+        QCOMPARE(fund.diagnosis(1).value("K02.1"), QByteArray(ui.diagAddl1->currentText().toLatin1()));
+    }
+
+    void fundBillRecord_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("urgent");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("19, urgent") << 19 << true << QByteArray("4");
+        QTest::newRow("20, urgent") << 20 << true << QByteArray("3");
+        QTest::newRow("no birth date, urgent") << -1 << true << QByteArray("3");
+        QTest::newRow("not urgent") << 19 << false << QByteArray("2");
+    }
+
+    void fundBillRecord()
+    {
+        QFETCH(int, age);
+        QFETCH(bool, urgent);
+        QFETCH(QByteArray, type);
+        EditorSetup s(0x4);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(age)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        Ui::billDialog &ui = editor->form();
+        QVERIFY(editor->usesNewFundRules());
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        if (ui.type->findData(QStringLiteral("2")) < 0)
+            ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        ui.urgent->setChecked(urgent);
+        ui.emo->setChecked(false);
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Bill fund = editor->storedBills().first();
+        QCOMPARE(fund.appType(), type);
+        QCOMPARE(fund.urgent(), quint8(urgent ? 1 : 0));
+        QCOMPARE(fund.parameter(QStringLiteral("newRTA")), QStringLiteral("true"));
+        // An unchecked choice is stored empty, not left out.
+        QVERIFY(fund.parameters().contains(QStringLiteral("emo")));
+        QVERIFY(fund.parameter(QStringLiteral("emo")).isEmpty());
+        QVERIFY(!fund.parameters().contains(QStringLiteral("overWork")));
+        QCOMPARE(fund.rows().first().structure(), QByteArray("A66"));
+        QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
+    }
+
+    void fundIssuerOfTheVisitType()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Clinics/locked", true);
+        Data::Clinic visitClinic(2, QStringLiteral("Kesklinna kliinik"), "L-2", 0);
+        visitClinic.setRegNo("10000002");
+        visitClinic.setAddress(QStringLiteral("Pärnu mnt 1"));
+        visitClinic.setZip(QStringLiteral("10141"));
+        visitClinic.setParameter(QStringLiteral("HKUseSelectedClinic"), true);
+        visitClinic.setParameter(QStringLiteral("hkType33"), 5);
+        Data::Clinic fundClinic(5, QStringLiteral("Hambaravi OÜ"), "L-5", 0);
+        fundClinic.setRegNo("10000005");
+        fundClinic.setAddress(QStringLiteral("Tartu mnt 5"));
+        fundClinic.setZip(QStringLiteral("10115"));
+        s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({visitClinic, fundClinic}))));
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(40), 33), newBill(0, Data::Bill::HealthInsuranceFundPayor), true);
+        Ui::billDialog &ui = editor->form();
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("33")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        Data::BillRow fundRow = cashRow("1", 10, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        editor->on_billSave_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Clinic issuer = editor->storedBills().first().clinic();
+        QCOMPARE(issuer.id(), 5);
+        QCOMPARE(editor->storedBills().first().companyRegNo(), QByteArray("10000005"));
+        QVERIFY2(issuer.address().startsWith(QLatin1String("Tartu mnt 5, ")) && issuer.address().endsWith(QLatin1String(", 10115")),
+                 qPrintable(issuer.address()));
+    }
+
+    void approvedZeroBillIsPaid_data()
+    {
+        QTest::addColumn<bool>("zeroPaid");
+        QTest::addColumn<int>("status");
+        QTest::newRow("zero paid") << true << 5;
+        QTest::newRow("approved") << false << 2;
+    }
+
+    void approvedZeroBillIsPaid()
+    {
+        QFETCH(bool, zeroPaid);
+        QFETCH(int, status);
+        EditorSetup s(0x4);
+        s.setFirm("Bills/zeroPaid", zeroPaid);
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), true);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1, "100%")});
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        const Data::Bill stored = editor->storedBills().first();
+        QCOMPARE(stored.status().status(), status);
+        QCOMPARE(stored.billClosed(), QDate::currentDate());
+        QCOMPARE(stored.parameter(QStringLiteral("cur")), QStringLiteral("EUR"));
+        QCOMPARE(Money::toCents(stored.billPatientPaid()), qint64(0));
+    }
+
+    void billNumberPrefixes_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("custom");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray year = QByteArray::number(QDate::currentDate().year());
+        QTest::newRow("none") << QByteArray() << QString() << QByteArray();
+        QTest::newRow("two digits") << QByteArray("Bills/prefix2") << QString() << year.right(2);
+        QTest::newRow("four digits") << QByteArray("Bills/prefix4") << QString() << year;
+        QTest::newRow("own text") << QByteArray("Bills/prefixCustom") << QStringLiteral("TLN-") << QByteArray("TLN-");
+    }
+
+    void billNumberPrefixes()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, custom);
+        QFETCH(QByteArray, expected);
+        EditorSetup s;
+        if (!setting.isEmpty())
+            s.setFirm(setting, true);
+        s.setFirm("Bills/prefix", custom);
+        QCOMPARE(billNumberPrefix(2), expected);
+    }
+
+    void billClosedIn2010IsInKroons()
+    {
+        EditorSetup s(0x4);
+        Data::Bill bill;
+        // A demo bill no other test changes, opened as not yet approved.
+        s.link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(11); });
+        bill.setStatus(Data::BillStatus(11, 1));
+        bill.setBillStarted(QDate(2010, 12, 30));
+        bill.setBillClosed(QDate(2010, 12, 31));
+        auto editor = s.open(Data::Appoint(), bill, false);
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        Data::Bill now;
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(11); });
+        QCOMPARE(now.status().status(), 2);
+        QCOMPARE(now.billClosed(), QDate(2010, 12, 31));
+        QCOMPARE(now.parameter(QStringLiteral("cur")), QStringLiteral("EEK"));
+    }
+
+    void parentHearsOfTheBillsAndAKeptEditorReopens()
+    {
+        EditorSetup s(0x4);
+        BillEditorOwner owner;
+        const Data::Patient patient = patientAged(40);
+        auto *editor = new BillDialog(visit(patient), newBill(1, Data::Bill::PatientPayor), true, false, &owner);
+        editor->setCloseAfterSave(false);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        editor->on_billSave_clicked();
+        QVERIFY(editor->isApproved());
+        QVERIFY(LinkFixture::waitFor([&] { return !owner.lists.isEmpty(); }));
+        const Data::BillList listed = owner.lists.first().data().value<Data::BillList>();
+        bool found = false;
+        for (const Data::Bill &bill : listed)
+            found = found || bill.billId() == editor->storedBills().first().billId();
+        QVERIFY(found);
+        auto *again = owner.findChild<BillDialog *>(QStringLiteral("reopenedBill"));
+        QVERIFY(again);
+        QCOMPARE(again->bill().billId(), editor->storedBills().first().billId());
+        QVERIFY(!again->form().billSave->isEnabled());
+        delete again;
+        delete editor;
+    }
+
+    // ---- approving ----
+
+    void approvalRefusedByTheDates()
+    {
+        EditorSetup s(0x4);
+        Data::Bill bill = storedBill(3, 1, Data::Bill::PatientPayor);
+        bill.setBillStarted(QDate::currentDate().addDays(2));
+        bill.setBillClosed(QDate());
+        Answers answers(QMessageBox::Ok);
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->on_billApprove_clicked();
+        QCOMPARE(answers.asked, QStringList{QStringLiteral("Arve lõpetamise kuupäev ei saa olla väiksem kui arve alustamise kuupäev.")});
+        QCOMPARE(editor->bill().status().status(), 1);
+        QVERIFY(!editor->bill().billClosed().isValid());
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+    }
+
+    void storedFundBillDateQuestionsDefaultToNo()
+    {
+        EditorSetup s(0x4);
+        Data::Bill bill = storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor);
+        bill.setBillClosed(QDate(2024, 3, 5));
+        Answers answers(QMessageBox::No);
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        editor->form().dateBegin->setDate(QDate(2024, 3, 2));
+        editor->form().dateEnd->setDate(QDate(2024, 3, 6));
+        editor->on_billApprove_clicked();
+        QVERIFY2(answers.asked.size() >= 2, qPrintable(answers.asked.join('|')));
+        QVERIFY2(answers.asked.at(0).contains(QStringLiteral("alguskuupäeva")), qPrintable(answers.asked.join('|')));
+        QVERIFY(answers.asked.at(1).contains(QStringLiteral("lõppkuupäeva")));
+        QCOMPARE(answers.defaults.at(0), QMessageBox::No);
+        QCOMPARE(answers.defaults.at(1), QMessageBox::No);
+        QCOMPARE(editor->form().dateBegin->date(), QDate(2024, 3, 1));
+        QCOMPARE(editor->bill().billClosed(), QDate(2024, 3, 5));
+    }
+
+    void creditBillIsApprovedAsPaid()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Bills/appDateAsCloseDate", true);
+        Data::Appoint appoint = visit(patientAged(40));
+        appoint.setAppDate(QDate::currentDate().addDays(-3));
+        auto credit = s.open(appoint, with(newBill(1, Data::Bill::PatientPayor), "credit", "1"), false);
+        addRows(credit->patientRows(), {cashRow("1001", -10, 1)});
+        credit->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(credit->storedBills().size(), 1);
+        QCOMPARE(credit->storedBills().first().status().status(), 5);
+        QCOMPARE(credit->storedBills().first().billClosed(), QDate::currentDate());
+    }
+
+    void approveAndPayOpensThePaymentWindowOnce()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Bills/appDateAsCloseDate", true);
+        int opened = 0;
+        BillHooks hooks;
+        hooks.payBills = [&](QWidget *, const Data::Appoint &, const BillHooks::BillsPaid &paid) {
+            ++opened;
+            paid(Data::Appoint(), {1});
+        };
+        BillHooks::install(hooks);
+        struct Host : QWidget
+        {
+        } host;
+        Data::Appoint appoint(55, QDate::currentDate().addDays(-1), patientAged(40));
+        appoint.setAppDoc(VisitDoctor);
+        appoint.setAppClinicId(2);
+        Answers answers(QMessageBox::Ok);
+        Data::Bill bill = newBill(1, Data::Bill::PatientPayor);
+        bill.setBillStarted(appoint.appDate());
+        auto *editor = new BillDialog(appoint, bill, false, false, &host);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        addRows(editor->goodsRows(), {cashRow("A2", 4.5, 1)});
+        editor->on_billApprovePay_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(opened, 1);
+        QCOMPARE(editor->storedBills().size(), 2);
+        QCOMPARE(editor->storedBills().first().status().status(), 2);
+        QCOMPARE(editor->storedBills().first().billClosed(), appoint.appDate());
+        QVERIFY(!editor->isVisible());
+        delete editor;
+    }
+
+    // ---- changing and deleting ----
+
+    void registrarChangesOnlyThePayerAndDiscount_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("limited");
+        QTest::newRow("registrar") << 0x1 << 2 << true;
+        QTest::newRow("registrar, paid") << 0x1 << 5 << false;
+        QTest::newRow("registrar and doctor") << 0x3 << 2 << false;
+    }
+
+    void registrarChangesOnlyThePayerAndDiscount()
+    {
+        QFETCH(qint32, level);
+        QFETCH(int, status);
+        QFETCH(bool, limited);
+        EditorSetup s(level);
+        Data::Bill bill = storedBill(3, 1, Data::Bill::PatientPayor);
+        bill.setStatus(Data::BillStatus(3, status));
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        editor->on_billChange_clicked();
+        QVERIFY(editor->form().patientDiscount->isEnabled());
+        QCOMPARE(editor->form().billSave->isEnabled(), !limited);
+        QCOMPARE(editor->bill().status().status(), limited ? status : 1);
+        QVERIFY(!editor->form().billChange->isEnabled());
+    }
+
+    void writeOffAndDeletion()
+    {
+        EditorSetup s(0x4);
+        // A stored Fund bill is written off with its reason.
+        Data::Bill fund;
+        s.link.server->run([&](DevServer &server, Store &) { fund = BillBook::of(server)->bill(1); });
+        auto fundEditor = s.open(Data::Appoint(), fund, false);
+        answerInput(QStringLiteral("topelt"));
+        fundEditor->on_billDelete_clicked();
+        QCOMPARE(fundEditor->bill().action(), 3);
+        Data::Bill now;
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(1); });
+        QCOMPARE(now.status().status(), 4);
+        QCOMPARE(now.status().reason(), QStringLiteral("topelt"));
+
+        // A patient bill is deleted (status 9).
+        Data::Bill cash;
+        s.link.server->run([&](DevServer &server, Store &) { cash = BillBook::of(server)->bill(9); });
+        auto cashEditor = s.open(Data::Appoint(), cash, false);
+        answerInput(QString());
+        cashEditor->on_billDelete_clicked();
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9); });
+        QCOMPARE(now.status().status(), 9);
+
+        // A credited bill is refused while its credit note stands.
+        Data::Bill credited;
+        s.link.server->run([&](DevServer &server, Store &) { credited = BillBook::of(server)->bill(13); });
+        auto creditedEditor = s.open(Data::Appoint(), credited, false);
+        creditedEditor->on_billDelete_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve kustutamine|See arve on krediteeritud!\nPalun kustutage enne kreeditarve: 1018")});
+
+        // Deleting the credit note first frees its parent.
+        Data::Bill note;
+        s.link.server->run([&](DevServer &server, Store &) { note = BillBook::of(server)->bill(18); });
+        QVERIFY(note.isCredit());
+        auto noteEditor = s.open(Data::Appoint(), note, false);
+        answerInput(QStringLiteral("viga"));
+        noteEditor->on_billDelete_clicked();
+        s.link.server->run([&](DevServer &server, Store &) {
+            now = BillBook::of(server)->bill(18);
+            credited = BillBook::of(server)->bill(13);
+        });
+        QCOMPARE(now.status().status(), 9);
+        QVERIFY(!credited.parameters().contains(QStringLiteral("creditId")));
+    }
+
+    void sentFundBillWithoutFundIdCannotBeCancelled()
+    {
+        EditorSetup s(0x4);
+        BillDialog::setFundAnswer([](BillDialog *, const Data::Response &) {});
+        Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
+        auto editor = s.open(Data::Appoint(), bill, false);
+        editor->on_billDelete_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Tervisekassa arve tühistamine|Sellel arvel puudub Tervisekassa arve ID\n"
+                                                          "Palun kontrollida arve staatust Tervisekassast!")});
+        BillDialog::setFundAnswer(BillDialog::FundAnswer());
+        // Without the Fund's answers nothing can be cancelled there.
+        auto without = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
+        QVERIFY(!without->form().billDelete->isEnabled());
+        QVERIFY(!without->form().billApproveAndSend->isEnabled());
+    }
+
+    void cancellationAtTheFundNamesItsReason()
+    {
+        EditorSetup s(0x4);
+        s.setFirm("Xtee/useXtee", true);
+        s.setFirm("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
+        ModelFixture::codeTable(QStringLiteral("RTA"), 4, {{"1", "billdiscard", "01", "Topeltarve", "ALL"},
+                                                          {"2", "billdiscard", "02", "Vale patsient", "ALL"}});
+        QList<Data::Response> answers;
+        BillDialog::setFundAnswer([&](BillDialog *, const Data::Response &answer) { answers << answer; });
+        Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
+        auto editor = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
+        const int asked = s.link.server->requests(Data::XteeType).size();
+        answerInput(QString());
+        editor->on_billDelete_clicked();
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.server->requests(Data::XteeType).size() > asked; }));
+        const Data::Request sent = s.link.server->requests(Data::XteeType).last();
+        QCOMPARE(sent.parameter(QStringLiteral("list")).toByteArray(), QByteArray("rta_tyista"));
+        QCOMPARE(sent.parameter(QStringLiteral("ssid")).toByteArray(), QByteArray("01 - "));
+        QVERIFY(LinkFixture::waitFor([&] { return !answers.isEmpty(); }));
+        // The bill itself waits for the Fund's answer.
+        QCOMPARE(editor->bill().action(), 0);
+    }
+
+    // ---- quick bills and sales bills ----
+
+    void visitFeeRow_data()
+    {
+        QTest::addColumn<bool>("fundFee");
+        QTest::addColumn<QString>("fundCode");
+        QTest::addColumn<QString>("clinicCode");
+        QTest::addColumn<bool>("allFee");
+        QTest::addColumn<QString>("allCode");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("child, the clinic's code") << true << "X1" << "X2" << false << QString() << 12 << 1 << "X2";
+        QTest::newRow("child, no code") << true << QString() << QString() << true << "V" << 12 << 0 << QString();
+        QTest::newRow("adult, general fee") << true << "X1" << QString() << true << "V" << 35 << 1 << "V";
+        QTest::newRow("no birth date") << true << "X1" << QString() << false << QString() << -1 << 1 << "X1";
+        QTest::newRow("general fee without code") << false << QString() << QString() << true << QString() << 35 << 1 << QString();
+        QTest::newRow("both off") << false << "X1" << QString() << false << "V" << 35 << 0 << QString();
+    }
+
+    void visitFeeRow()
+    {
+        QFETCH(bool, fundFee);
+        QFETCH(QString, fundCode);
+        QFETCH(QString, clinicCode);
+        QFETCH(bool, allFee);
+        QFETCH(QString, allCode);
+        QFETCH(int, age);
+        QFETCH(int, rows);
+        QFETCH(QString, code);
+        EditorSetup s;
+        s.setFirm("Bills/HKVisit", fundFee);
+        s.setFirm("Bills/HKVisitCode", fundCode);
+        s.setFirm("Bills/AllVisit", allFee);
+        s.setFirm("Bills/AllVisitCode", allCode);
+        {
+            QMutexLocker lock(&s.link.host.mutex);
+            s.link.host.currentClinic.setParameter(QStringLiteral("HKVisitCode"), clinicCode);
+        }
+        const Data::Appoint appoint = visit(patientAged(age));
+        auto editor = s.open(appoint, newBill(1, Data::Bill::PatientPayor), false);
+        editor->addVisitFeeRow();
+        QCOMPARE(editor->patientRows()->rowCount(), rows);
+        if (rows == 1) {
+            const Data::BillRow fee = editor->patientRows()->rows().first();
+            QCOMPARE(fee.serviceCode(), code.toLatin1());
+            QCOMPARE(fee.amount(), 1.0);
+            QCOMPARE(fee.visitDate(), appoint.appDate());
+        }
+    }
+
+    void salesBillFromAFundBill_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QString>("hk");
+        QTest::newRow("treatment") << QByteArray("A66") << "true";
+        QTest::newRow("prosthetics keeps prices") << QByteArray("A67") << "false";
+    }
+
+    void salesBillFromAFundBill()
+    {
+        QFETCH(QByteArray, profile);
+        QFETCH(QString, hk);
+        EditorSetup s(0x4);
+        Data::Bill fund = with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "xtee", "1");
+        fund.setAppProfile(profile);
+        fund.setBillSum(123.456);
+        Data::BillRow first = cashRow("52400", 33.3, 1, "0.4");
+        first.setVisitID("77");
+        first.setVisitDate(QDate(2024, 3, 1));
+        Data::StringMap marks = first.parameters();
+        marks.insert(QStringLiteral("cashCode"), QStringLiteral("C52400"));
+        first.setParameters(marks);
+        fund.setRows({first});
+        auto editor = s.open(Data::Appoint(), fund, false);
+        Data::Bill made;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *sales = editor->findChild<BillDialog *>(QStringLiteral("salesBill"));
+            if (!sales || QApplication::activeModalWidget() != sales)
+                return;
+            poll.stop();
+            made = sales->bill();
+            made.setRows(sales->patientRows()->rows());
+            sales->reject();
+        });
+        poll.start(10);
+        editor->createSalesBill();
+        QCOMPARE(made.billId(), 0u);
+        QCOMPARE(made.type(), 1);
+        QCOMPARE(made.billDiscount(), QByteArray("123.46"));
+        QCOMPARE(made.parameter(QStringLiteral("HKd")), QStringLiteral("123.46"));
+        QCOMPARE(made.parameter(QStringLiteral("dText")), QStringLiteral("Hambaravi hüvitis"));
+        QCOMPARE(made.rows().size(), 1);
+        const Data::BillRow converted = made.rows().first();
+        QCOMPARE(converted.serviceCode(), QByteArray("C52400"));
+        QVERIFY(converted.multiplier2().isEmpty());
+        QCOMPARE(converted.parameters().value(QStringLiteral("HK")), hk);
+        // Without a registered pricing every looked-up price reads 0.
+        QCOMPARE(converted.price(), profile == "A67" ? 33.3 : 0.0);
     }
 };
 

@@ -115,6 +115,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     styleLineEdits(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
+    ui.billTab->installEventFilter(this);
     // Windows of other areas that are not there cannot be opened.
     const BillHooks &hooks = BillHooks::installed();
     ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
@@ -146,6 +147,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     }
 
     fillDiscountReasons();
+    connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged);
+    connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2);
+    discountChanged(ui.discountCombo->currentIndex());
+    discountChanged2(ui.discountCombo_2->currentIndex());
     fillMobileRegions();
     fillVisitTypes();
     setProfile(m_appoint.appDoc() != 0 ? m_appoint.appDoc() : uint(m_bill.doctor().id()));
@@ -294,6 +299,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
                 box->hide();
         }
     }
+    updateActionButtons();
     m_constructed = true;
 }
 
@@ -1101,11 +1107,6 @@ void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
     if (m_raviLimit != -1.0 || m_protLimit != -1.0)
         return;
     applyBenefitLimit(ravi, prot, raviType);
-}
-
-void BillDialog::setHKTotal(const QString &total, bool)
-{
-    ui.billTotal->setText(total);
 }
 
 void BillDialog::btnAdmin()

@@ -22,6 +22,7 @@
 
 class BillsRowView;
 class LoadingOverlay;
+class MispXteeDialog;
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
@@ -30,6 +31,19 @@ class QSqlQueryModel;
 // The class of an ID card's answer status bytes: 0 success (exactly 90 00), 1 a wrong PIN with
 // tries left, 2 the PIN blocked, 3 any other card error.
 int cardStatusCode(const QByteArray &status);
+
+// The amount rounded to the firm's service decimals (`Bills/serviceComma`, at most 2), half away
+// from zero: 2.675 is 2.68.
+double roundToServiceDecimals(double amount);
+int serviceDecimals();
+// An amount as the editor's fields show it: fixed service decimals.
+QString serviceAmountText(double amount);
+// The amount after a discount text ("10%" or an amount). An amount is shared out in proportion
+// to `reference` when that is not zero; a result below zero is 0 unless `credit`.
+double applyDiscount(double amount, const QByteArray &discount, bool credit, double reference);
+// The prefix of new bill numbers of a clinic: its "BillPrefix", else the year's two or four
+// digits or the firm's own text as the firm's settings choose; empty when none.
+QByteArray billNumberPrefix(quint16 clinicId);
 
 class BillDialog : public PersistentDialog
 {
@@ -83,9 +97,24 @@ public:
 
     // How long a new bill waits for the patient's full record (tests shorten it).
     static void setPatientWaitTimeout(int ms);
+    // How long a save waits for the server's answer to each page; 0 restores the pages' own
+    // (a minute, twenty seconds for goods). Tests shorten it.
+    static void setSaveTimeout(int ms);
     // What the corrections buttons open; until set they are disabled.
     using CorrectionsMenu = std::function<void(BillDialog *editor, QWidget *button)>;
     static void setCorrectionsMenu(const CorrectionsMenu &menu);
+    // What handles the Fund's answers to the bill's exchange (sending, cancelling); until set,
+    // approving with sending and cancelling a sent bill at the Fund are disabled.
+    using FundAnswer = std::function<void(BillDialog *editor, const Data::Response &answer)>;
+    static void setFundAnswer(const FundAnswer &answer);
+    static bool fundExchangeAvailable();
+
+    // The visit fee's row for a quick bill, first on the patient page.
+    void addVisitFeeRow();
+    // The patient's bills that this editing stored, in order.
+    QList<Data::Bill> storedBills() const { return m_storedBills; }
+    bool isApproved() const { return m_approved; }
+    LoadingOverlay *savingOverlay() const { return m_savingOverlay; }
 
 public slots:
     void setPatient(const Data::Patient &patient);
@@ -97,6 +126,27 @@ public slots:
     void HKlimit(double ravi, double prot, const QByteArray &raviType);
     void setHKTotal(const QString &total, bool eur);
     void btnAdmin();
+    void receivedRTAResponse(const Data::Response &answer);
+    void createSalesBill();
+
+    void on_billSave_clicked();
+    void on_billApprove_clicked();
+    void on_billApproveAndSend_clicked();
+    void on_billApprovePay_clicked();
+    void on_billChange_clicked();
+    void on_billCancel_clicked();
+    void on_billDelete_clicked();
+    void on_billPrint_clicked();
+    void on_billPDF_clicked();
+    void on_billEmail_clicked();
+
+    void on_billTotal_textChanged(const QString &text);
+    void on_billTotal_2_textChanged(const QString &text);
+    void on_billTotal_5_textChanged(const QString &text);
+    void on_patientDiscount_textChanged(const QString &discount);
+    void on_patientDiscount_2_textChanged(const QString &discount);
+    void discountChanged(int index);
+    void discountChanged2(int index);
 
     void on_profile_currentIndexChanged(int index);
     void on_type_currentIndexChanged(int index);
@@ -115,7 +165,37 @@ public slots:
     void on_k1_2_toggled(bool) { setDueDate(true, 0, 1); }
     void on_k3_2_toggled(bool) { setDueDate(true, 0, 3); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // ---- totals ----
+    void recomputePage(bool goods, const QString &discount);
+    void updateApprovePay();
+    void setTabTitle(QWidget *page, const QString &total);
+    // ---- saving ----
+    bool fundChecksPass();
+    bool reasonGiven(QComboBox *choice, QLineEdit *field) const;
+    void chooseIssuers();
+    void composePage(int kind);
+    void composeRows(BillsRowModel *model, bool fundPage, bool patientPage);
+    void composeDoctor(QWidget *group, QComboBox *choice);
+    void composeDiscountReason(QComboBox *choice, QLineEdit *field);
+    enum class Sent { Stored, Refused, Unknown, GoodsRefused };
+    Sent storePage(int kind, int timeoutMs, Data::Bill &stored);
+    void endSave(const QString &text, const QString &title = QString());
+    void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
+    bool pushStatusChange(int status, const QString &reason);
+    void updateActionButtons();
+
+    Data::Clinic m_fundIssuer;
+    Data::Clinic m_patientIssuer;
+    bool m_quietLayoutRequest = false;
+    bool m_hkUnknown = false;
+    bool m_cashUnknown = false;
+    bool m_goodsUnknown = false;
+    MispXteeDialog *m_xteeDialog = nullptr;
+
     void loadPatient();
     void setDueDate(bool goods, int days, int months);
     // Gives the form's line-edit style sheet to the line edits under root.

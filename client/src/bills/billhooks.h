@@ -4,6 +4,7 @@
 // here directly; the application installs them at start-up.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,8 @@
 class QFrame;
 class QWidget;
 namespace Data {
+class Appoint;
+class Bill;
 class Patient;
 }
 
@@ -31,6 +34,16 @@ struct BillHooks
 
     // Runs the payer-company editor modally; unset: no company can be added from a bill.
     std::function<void(QWidget *parent)> editCompanies;
+
+    // The payment window of the visit's bills, run modally; `paid` hears of every payment made in
+    // it (the visit and the paid bills' ids). Unset: a bill cannot be paid from its editor.
+    using BillsPaid = std::function<void(const Data::Appoint &visit, const QList<int> &billIds)>;
+    std::function<void(QWidget *parent, const Data::Appoint &visit, const BillsPaid &paid)> payBills;
+
+    // Prints a stored bill (mode 0 the user's choice of printer, 4 a PDF file) and sends it by
+    // e-mail; unset: the editor's print, PDF and e-mail buttons are disabled.
+    std::function<void(QWidget *parent, const Data::Bill &bill, int mode)> printBill;
+    std::function<void(QWidget *parent, const Data::Bill &bill)> emailBill;
 
     // Nothing installed: no referral can be picked (the field is typed).
     static const BillHooks &installed();

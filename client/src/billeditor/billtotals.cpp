@@ -1,0 +1,201 @@
+// The bill editor's amounts: the Fund total, the patient and goods pages' VAT and final sums
+// after the bill discount, the page titles with their sums, the approve-and-pay button, the
+// discount reason's free text and the amount rules the rest of the editor uses. Every sum is
+// added in whole cents; fields show the firm's fixed service decimals.
+
+#include "client/src/billeditor/billdialog.h"
+
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsrowview.h"
+#include "client/src/link/socket.h"
+#include "data/core/money.h"
+#include "data/records/setting.h"
+
+#include <QEvent>
+#include <QTabBar>
+
+namespace {
+
+bool isZero(double value)
+{
+    return qAbs(value) <= 1e-12;
+}
+
+// A number typed with a point or a comma; anything else counts as 0.
+double number(QByteArray text)
+{
+    return text.trimmed().replace(',', '.').toDouble();
+}
+
+} // namespace
+
+int serviceDecimals()
+{
+    // Money has cents: more decimals than two count as two.
+    return qBound(0, Socket::value("Bills/serviceComma", Data::SettingLevels(0), 2).toInt(), 2);
+}
+
+double roundToServiceDecimals(double amount)
+{
+    return Money::round(amount, serviceDecimals());
+}
+
+QString serviceAmountText(double amount)
+{
+    const int decimals = serviceDecimals();
+    return QString::number(Money::round(amount, decimals), 'f', decimals);
+}
+
+namespace {
+
+double discounted(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
+{
+    const QByteArray text = discount.trimmed();
+    double result = amount;
+    if (text.endsWith('%')) {
+        const double percent = number(text.left(text.size() - 1));
+        result = amount - Money::round(percent * amount / 100, decimals);
+    } else {
+        const double value = number(text);
+        if (isZero(value))
+            return Money::round(amount, decimals);
+        result = isZero(reference) ? Money::round(amount - value, decimals) : amount * (reference - value) / reference;
+    }
+    // A discount never makes an ordinary bill pay out.
+    if (result < 0 && !credit)
+        result = 0;
+    return Money::round(result, decimals);
+}
+
+} // namespace
+
+double applyDiscount(double amount, const QByteArray &discount, bool credit, double reference)
+{
+    return discounted(amount, discount, credit, reference, serviceDecimals());
+}
+
+void BillDialog::setHKTotal(const QString &total, bool eur)
+{
+    QString shown = total;
+    // Without euro rows the model's sum is in kroons, unless the opening marked the bill as one.
+    if (!eur && ui.labelTotalHK->text().contains(QLatin1String("EUR")))
+        shown = Money::text(Money::fromKroons(total.toDouble()));
+    ui.billTotal->setText(shown);
+    setTabTitle(ui.tab_tk, shown);
+    updateApprovePay();
+}
+
+void BillDialog::on_billTotal_textChanged(const QString &text)
+{
+    ui.billTotal_HKPaid->setText(text);
+}
+
+void BillDialog::on_billTotal_2_textChanged(const QString &)
+{
+    on_patientDiscount_textChanged(ui.patientDiscount->text());
+}
+
+void BillDialog::on_billTotal_5_textChanged(const QString &)
+{
+    on_patientDiscount_2_textChanged(ui.patientDiscount_2->text());
+}
+
+void BillDialog::on_patientDiscount_textChanged(const QString &discount)
+{
+    recomputePage(false, discount);
+}
+
+void BillDialog::on_patientDiscount_2_textChanged(const QString &discount)
+{
+    recomputePage(true, discount);
+}
+
+// Both pages take a row's own discount off each unit (the rows' one rule), then the bill
+// discount off the net sum and, in proportion, off the VAT.
+void BillDialog::recomputePage(bool goods, const QString &discount)
+{
+    QLineEdit *totalField = goods ? ui.billTotal_5 : ui.billTotal_2;
+    QLineEdit *vatField = goods ? ui.billTotal_vat2 : ui.billTotal_vat;
+    QLineEdit *finalField = goods ? ui.billTotal_6 : ui.billTotal_3;
+    const bool credit = m_bill.isCredit();
+    const QByteArray billDiscount = discount.toLatin1();
+    const int decimals = serviceDecimals();
+    qint64 netCents = 0;
+    qint64 vatCents = 0;
+    if (BillsRowModel *model = goods ? goodsRows() : patientRows()) {
+        for (const Data::BillRow &row : model->rows()) {
+            if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
+                continue;
+            const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
+            const double rowNet = Money::round(unit * row.amount(), decimals);
+            netCents += Money::toCents(rowNet);
+            const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
+            if (!isZero(rate))
+                vatCents += Money::toCents(Money::round(rowNet * rate, decimals));
+        }
+    } else {
+        netCents = Money::toCents(number(totalField->text().toLatin1()));
+    }
+    const double net = netCents / 100.0;
+    const double vat = discounted(vatCents / 100.0, billDiscount, credit, net, decimals);
+    const double netAfter = discounted(net, billDiscount, credit, 0, decimals);
+    vatField->setText(QString::number(vat, 'f', decimals));
+    finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
+    setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());
+    updateApprovePay();
+}
+
+void BillDialog::setTabTitle(QWidget *page, const QString &total)
+{
+    const int index = ui.billTab->indexOf(page);
+    if (index < 0)
+        return;
+    const QString title = tr("%1 (%2)").arg(ui.billTab->tabWhatsThis(index), total);
+    if (ui.billTab->tabText(index) == title)
+        return;
+    QTabBar *bar = ui.billTab->tabBar();
+    if (!ui.billTab->isVisible() || bar->sizeHint().height() != bar->height()) {
+        ui.billTab->setTabText(index, title);
+        return;
+    }
+    // A title typed into changes only the bar: the tab widget's own relayout would repaint every
+    // page at each keystroke.
+    m_quietLayoutRequest = true;
+    bar->setTabText(index, title);
+    bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
+}
+
+bool BillDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar's own relayout after a title was handled above.
+    if (watched == ui.billTab && event->type() == QEvent::LayoutRequest && m_quietLayoutRequest) {
+        m_quietLayoutRequest = false;
+        return true;
+    }
+    return PersistentDialog::eventFilter(watched, event);
+}
+
+void BillDialog::updateApprovePay()
+{
+    bool rows = false;
+    for (BillsRowModel *model : {patientRows(), goodsRows()}) {
+        if (model && model->rowCount() > 0)
+            rows = true;
+    }
+    // Paying needs the payment window, and a bill of a closed period takes no payment from here.
+    const bool lockedPeriod = m_bill.payor() != Data::Bill::HealthInsuranceFundPayor
+                              && AccessRights::instance()->isBillingLocked(m_bill.billClosed());
+    ui.billApprovePay->setEnabled(ui.billApprove->isEnabled() && rows && bool(BillHooks::installed().payBills)
+                                  && !lockedPeriod);
+}
+
+void BillDialog::discountChanged(int)
+{
+    ui.editDiscountText->setVisible(ui.discountCombo->currentData().toString().contains(QLatin1String("muu")));
+}
+
+void BillDialog::discountChanged2(int)
+{
+    ui.editDiscountText2->setVisible(ui.discountCombo_2->currentData().toString().contains(QLatin1String("muu")));
+}
