@@ -230,11 +230,6 @@ Data::Image ImageBank::store(Data::Image image, quint32 userId, const QDateTime 
     if (image.param("PP") == "true") {
         Data::Image logged = image;
         logged.setParam("accNr", image.param("accPrefix") + QByteArray::number(id));
-        if (logged.param("modality").isEmpty()) {
-            static const char *const codes[] = {"KT", "IO", "OP", "TM", "FG"};
-            const int type = image.typeId();
-            logged.setParam("modality", type >= 1 && type <= 4 ? codes[type] : "KT");
-        }
         m_log.append(logged);
     }
     if (image.param("bridgeOnly") != "true") {

@@ -54,6 +54,8 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+#include <utility>
+
 class PicturesWidgetPrivate
 {
 public:
@@ -64,6 +66,9 @@ public:
     QButtonGroup *m_sourceGroup = nullptr;
     QButtonGroup *m_driverGroup = nullptr;
     QNetworkAccessManager *m_network = nullptr;
+    // A file dialog runs: the next file waits until it has returned.
+    bool m_inModal = false;
+    QStringList *m_pendingFiles = nullptr;
 
     QWidget *buttonWidget = nullptr;
     QHBoxLayout *buttonLayout = nullptr;
@@ -341,6 +346,7 @@ PicturesWidget::PicturesWidget(QWidget *parent)
 
 PicturesWidget::~PicturesWidget()
 {
+    delete d->m_pendingFiles;
     delete d;
 }
 
@@ -859,6 +865,10 @@ void PicturesWidget::addNextImageFromFile(QStringList *files)
 {
     if (!files)
         return;
+    if (d->m_inModal) {
+        d->m_pendingFiles = files;
+        return;
+    }
     if (files->isEmpty()) {
         delete files;
         return;
@@ -882,8 +892,12 @@ void PicturesWidget::addNextImageFromFile(QStringList *files)
     auto *dialog = new PicturesFileDialog(files, image, d->m_teeth, parentWidget());
     connect(dialog, &PicturesFileDialog::newItem, d->m_model, &ImageModel::addItem);
     connect(dialog, &PicturesFileDialog::nextFile, this, &PicturesWidget::addNextImageFromFile, Qt::QueuedConnection);
+    d->m_inModal = true;
     runDialog(dialog, true);
+    d->m_inModal = false;
     dialog->deleteLater();
+    if (QStringList *pending = std::exchange(d->m_pendingFiles, nullptr))
+        QMetaObject::invokeMethod(this, [this, pending] { addNextImageFromFile(pending); }, Qt::QueuedConnection);
 }
 
 void PicturesWidget::addImage(int action)
