@@ -448,7 +448,9 @@ private slots:
         QCOMPARE(sent.param("PP"), QByteArray("true"));
         QCOMPARE(sent.param("accPrefix"), QByteArray("ACC77"));
         QCOMPARE(strip.images().size(), 0);
-        QCOMPARE(f.open<PicturesDialog>().last()->d()->m_fileName, first);
+        PicturesDialog *next = viewerWithPicture(f);
+        QVERIFY(next);
+        QCOMPARE(next->d()->m_fileName, first);
         // The image bank's log has it, with the accession number from the prefix.
         QCOMPARE(f.bank()->logs(1).size(), 1);
         QVERIFY(f.bank()->logs(1).first().param("accNr").startsWith("ACC77"));
