@@ -34,10 +34,15 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QRegularExpression>
+#include <QUrlQuery>
 #include <QtEndian>
 #include <QtTest>
 
@@ -136,6 +141,57 @@ Data::Image picture(quint32 id, int type, const QDateTime &saved = QDateTime::cu
     image.setParam("uuid", QByteArray("uuid-") + QByteArray::number(id));
     return image;
 }
+
+// An https service on loopback that keeps the bodies posted to it.
+class Microscope : public QTcpServer
+{
+public:
+    explicit Microscope(const QString &certificate)
+    {
+        const QDir folder(DevServerThread::certificateFolder());
+        QFile crt(folder.filePath(certificate + QStringLiteral(".crt")));
+        QFile key(folder.filePath(certificate + QStringLiteral(".key")));
+        crt.open(QIODevice::ReadOnly);
+        key.open(QIODevice::ReadOnly);
+        m_certificate = QSslCertificate(crt.readAll());
+        m_key = QSslKey(key.readAll(), QSsl::Rsa);
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QList<QByteArray> bodies;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(m_certificate);
+        socket->setPrivateKey(m_key);
+        auto *buffer = new QByteArray;
+        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            const int end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QRegularExpression length(QStringLiteral("Content-Length: *(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+            const int size = length.match(QString::fromLatin1(buffer->left(end))).captured(1).toInt();
+            if (buffer->size() < end + 4 + size)
+                return;
+            bodies << buffer->mid(end + 4, size);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
 
 struct StripFixture : PatientsFixture
 {
@@ -901,6 +957,72 @@ private slots:
         QCOMPARE(deviceViewer->record().typeId(), 1);
         deviceViewer->d()->ui.buttonSave->click();
         QTRY_COMPARE_WITH_TIMEOUT(devices.images().size(), 1, 20000);
+    }
+
+    void microscopeForm()
+    {
+        StripFixture f;
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.setCaCertificates(trusted.caCertificates() + QSslCertificate::fromPath(DevServerThread::caFile()));
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        const QDateTime now(QDate(2026, 3, 10), QTime(14, 5));
+        {
+            QMutexLocker lock(&f.link->host.mutex);
+            f.link->host.serverTime = now;
+        }
+        Microscope service(QStringLiteral("server"));
+        f.setServerValue("TAVQ/mikroskoop", true);
+        f.setServerValue("TAVQ/ae", QStringLiteral("MIKRO"));
+        f.setServerValue("TAVQ/service", QStringLiteral("HIST"));
+        f.setServerValue("TAVQ/host", QStringLiteral("http://localhost:%1/").arg(service.serverPort()));
+        QVERIFY(LinkFixture::waitFor([&] { return f.patients()->patient(1, 2).id() == 1; }));
+        const Data::Patient patient = f.patients()->patient(1, 2);
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 1u);
+        QVERIFY(!strip.findChild<QToolButton *>(QStringLiteral("openTAVQ"))->isHidden());
+        // Patient data goes over verified TLS only.
+        strip.addImage(5);
+        QVERIFY(f.notifier.boxes.last().text.contains(QStringLiteral("https://")));
+        QCOMPARE(f.link->server->requests(Data::CounterType).size(), 0);
+
+        f.setServerValue("TAVQ/host", QStringLiteral("https://localhost:%1/").arg(service.serverPort()));
+        f.link->server->run([](DevServer &server, Store &) {
+            for (int i = 0; i < 6; ++i)
+                ImageBank::of(server)->nextCount(QStringLiteral("TAVQ"), QStringLiteral("260310"));
+        });
+        const int boxes = f.notifier.boxes.size();
+        f.setUser(0x02, 2);
+        strip.addImage(5);
+        QVERIFY(LinkFixture::waitFor([&] { return !service.bodies.isEmpty(); }));
+        const QUrlQuery form(QString::fromUtf8(service.bodies.first()));
+        QStringList keys;
+        for (const auto &item : form.queryItems(QUrl::FullyDecoded))
+            keys << item.first;
+        QCOMPARE(keys, (QStringList{"isikukood", "nimi", "eesnimi", "synnikuup", "sugu", "anrsymb", "shiffer", "cr",
+                                    "aetitle", "alguskp", "alguskell", "arst_nimi", "arst_eesnimi", "arstkood"}));
+        QCOMPARE(form.queryItemValue(QStringLiteral("isikukood")), QString::fromLatin1(patient.patientCode()));
+        QCOMPARE(form.queryItemValue(QStringLiteral("nimi"), QUrl::FullyDecoded), patient.lastName());
+        QCOMPARE(form.queryItemValue(QStringLiteral("anrsymb")), QStringLiteral("ZUVTAVQ260310007"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("arst_nimi")), QStringLiteral("Mari"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("arst_eesnimi")), QStringLiteral("Maasikas"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("alguskell"), QUrl::FullyDecoded), QStringLiteral("14:05"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("sugu")), patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("N"));
+        QTest::qWait(50);
+        QCOMPARE(f.notifier.boxes.size(), boxes);
+
+        // A service whose certificate is not trusted ends with the TLS error, nothing posted.
+        Microscope rogue(QStringLiteral("rogue"));
+        f.setServerValue("TAVQ/host", QStringLiteral("https://localhost:%1/").arg(rogue.serverPort()));
+        strip.addImage(5);
+        QTRY_COMPARE_WITH_TIMEOUT(f.notifier.boxes.size(), boxes + 1, 15000);
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Mikroskoop"));
+        QVERIFY(rogue.bodies.isEmpty());
+
+        // Without the day's counter nothing is posted.
+        f.link->server->run([](DevServer &server, Store &) { server.hold(Data::CounterType); });
+        strip.addImage(5);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Loenduri päring ebaõnnestus."));
+        QCOMPARE(service.bodies.size(), 1);
     }
 
     void imageBankLog()
