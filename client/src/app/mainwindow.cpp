@@ -1,3 +1,4 @@
+#include "client/src/pictures/pictureswidget.h"
 #include "client/src/app/mainwindow.h"
 
 #include "client/src/app/application.h"
@@ -251,6 +252,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setOpener(8, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
     setOpener(15, [](MainWindow *main) {
         main->launchTeamViewer();
+        return static_cast<QWidget *>(nullptr);
+    });
+    // The image-bank transfer log of every patient.
+    setOpener(29, [](MainWindow *main) {
+        PicturesWidget::showImageBankLog(main, 0);
         return static_cast<QWidget *>(nullptr);
     });
     setOpener(27, [](MainWindow *main) {
