@@ -297,8 +297,14 @@ PicturesWidget::PicturesWidget(QWidget *parent)
     d->content->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     d->content->setContextMenuPolicy(Qt::CustomContextMenu);
     d->content->setUniformItemSizes(true);
-    d->content->setStyleSheet(
-        QStringLiteral("QListView { background-color: black;}\nQListView::item:selected { color: white; }"));
+    d->content->setIconSize(QSize(100, 100));
+    // Black under the tiles, white text on a chosen tile: through the palette, since a style
+    // sheet would route every tile's painting through the style-sheet style.
+    QPalette tiles = d->content->palette();
+    tiles.setColor(QPalette::Base, Qt::black);
+    tiles.setColor(QPalette::Text, Qt::white);
+    tiles.setColor(QPalette::HighlightedText, Qt::white);
+    d->content->setPalette(tiles);
     layout->addWidget(d->content);
 
     d->m_sourceGroup = new QButtonGroup(this);
