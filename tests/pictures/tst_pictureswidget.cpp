@@ -391,6 +391,34 @@ private slots:
         QCOMPARE(strip.findChild<QToolButton *>(QStringLiteral("expandWidget"))->text(), QStringLiteral("Näita pildiriba"));
     }
 
+    void stripShowsItsTiles()
+    {
+        StripFixture f;
+        PicturesWidget strip;
+        strip.resize(874, 185);
+        strip.setParameter(QStringLiteral("patientId"), 3u);
+        int thumbnails = 0;
+        connect(strip.model(), &QAbstractItemModel::dataChanged, this, [&] { ++thumbnails; });
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(loaded(strip));
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails, 5, 20000);
+        const QImage shot = strip.grab().toImage();
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            shot.save(folder + QStringLiteral("/strip.png"));
+        // Black under the tiles; the panoramic's tile (fourth, newest first) shows its picture.
+        const QRect band = strip.content()->geometry();
+        QCOMPARE(QColor(shot.pixel(band.right() - 20, band.bottom() - 10)), QColor(Qt::black));
+        const QRect tile = strip.content()->visualRect(strip.model()->index(3));
+        const QPoint middle = strip.content()->viewport()->mapTo(&strip, tile.topLeft() + QPoint(tile.width() / 2, 50));
+        const QColor picture(shot.pixel(middle));
+        QVERIFY2(picture != QColor(Qt::black) && picture.lightness() > 30, qPrintable(picture.name()));
+        // The buttons sit above the tiles, in one row.
+        QVERIFY(strip.findChild<QToolButton *>(QStringLiteral("reload"))->geometry().bottom() <= band.top());
+        QCOMPARE(strip.typeBox()->itemText(0), QStringLiteral("Kõik (5)"));
+    }
+
     void imageBankButtons_data()
     {
         QTest::addColumn<bool>("bank");

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QTemporaryFile>
@@ -208,14 +209,23 @@ void storeUserValue(const QByteArray &key, const QVariant &value)
         socket->setValue(key, Data::UserLevel, value);
 }
 
-QToolButton *toolButton(QWidget *parent, const QString &name, const QString &icon, const QString &toolTip,
+// The named resource, else the style's picture of the same meaning (the program's own pictures
+// live with the application).
+QIcon iconOf(const QString &path, QStyle::StandardPixmap fallback)
+{
+    if (QFile::exists(path))
+        return QIcon(path);
+    return QApplication::style()->standardIcon(fallback);
+}
+
+QToolButton *toolButton(QWidget *parent, const QString &name, const QIcon &icon, const QString &toolTip,
                         const QString &text = QString())
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    if (!icon.isEmpty()) {
-        button->setIcon(QIcon(icon));
+    if (!icon.isNull()) {
+        button->setIcon(icon);
         button->setIconSize(QSize(24, 24));
     }
     if (!toolTip.isEmpty())
@@ -249,30 +259,30 @@ PicturesWidget::PicturesWidget(QWidget *parent)
 
     d->comboBoxAnimal = new QComboBox(row);
     d->comboBoxAnimal->setObjectName(QStringLiteral("comboBoxAnimal"));
-    d->expandWidget = toolButton(row, QStringLiteral("expandWidget"), QStringLiteral(":/images/images/film_32x32.png"),
+    d->expandWidget = toolButton(row, QStringLiteral("expandWidget"), iconOf(QStringLiteral(":/images/images/film_32x32.png"), QStyle::SP_FileDialogContentsView),
                                  tr("Näita/peida patsiendiga seotud röntgen- ja digipilte"));
     d->expandWidget->setCheckable(true);
     d->expandWidget->setText(tr("Peida pildiriba"));
     d->expandWidget->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     d->buttonSettings = toolButton(row, QStringLiteral("buttonSettings"),
-                                   QStringLiteral(":/images/images/settings_24x24.png"), tr("Seaded"));
-    d->openFile = toolButton(row, QStringLiteral("openFile"), QStringLiteral(":/images/images/folder_24x24.png"),
+                                   iconOf(QStringLiteral(":/images/images/settings_24x24.png"), QStyle::SP_FileDialogDetailedView), tr("Seaded"));
+    d->openFile = toolButton(row, QStringLiteral("openFile"), iconOf(QStringLiteral(":/images/images/folder_24x24.png"), QStyle::SP_DirOpenIcon),
                              tr("Lisa pilt arvutist"));
     d->openDicomdir = toolButton(row, QStringLiteral("openDicomdir"),
-                                 QStringLiteral(":/images/images/folder_cubes_24x24.png"), tr("Lisa DICOMDIR arvutist"));
-    d->openClipboard = toolButton(row, QStringLiteral("openClipboard"), QStringLiteral(":/images/images/paste_24.png"),
+                                 iconOf(QStringLiteral(":/images/images/folder_cubes_24x24.png"), QStyle::SP_DirLinkIcon), tr("Lisa DICOMDIR arvutist"));
+    d->openClipboard = toolButton(row, QStringLiteral("openClipboard"), iconOf(QStringLiteral(":/images/images/paste_24.png"), QStyle::SP_FileLinkIcon),
                                   tr("Lisa pilt puhvrist"));
-    d->openKDIS = toolButton(row, QStringLiteral("openKDIS"), QStringLiteral(":/xray_logo/kodak"), tr("Kodak"));
-    d->openRomexis = toolButton(row, QStringLiteral("openRomexis"), QStringLiteral(":/xray_logo/romexis"),
+    d->openKDIS = toolButton(row, QStringLiteral("openKDIS"), iconOf(QStringLiteral(":/xray_logo/kodak"), QStyle::SP_ComputerIcon), tr("Kodak"));
+    d->openRomexis = toolButton(row, QStringLiteral("openRomexis"), iconOf(QStringLiteral(":/xray_logo/romexis"), QStyle::SP_ComputerIcon),
                                 tr("Romexis"));
-    d->openWeb1000 = toolButton(row, QStringLiteral("openWeb1000"), QString(), QString(), tr("Pildipank"));
-    d->showBridgeLog = toolButton(row, QStringLiteral("showBridgeLog"), QString(), QString(), tr("Pildipanga logi"));
-    d->open3DSubmission = toolButton(row, QStringLiteral("open3DSubmission"), QString(), QString(),
+    d->openWeb1000 = toolButton(row, QStringLiteral("openWeb1000"), QIcon(), QString(), tr("Pildipank"));
+    d->showBridgeLog = toolButton(row, QStringLiteral("showBridgeLog"), QIcon(), QString(), tr("Pildipanga logi"));
+    d->open3DSubmission = toolButton(row, QStringLiteral("open3DSubmission"), QIcon(), QString(),
                                      tr("Arhiveeri 3D"));
-    d->openTAVQ = toolButton(row, QStringLiteral("openTAVQ"), QString(), QString(), tr("mikroskoop"));
+    d->openTAVQ = toolButton(row, QStringLiteral("openTAVQ"), QIcon(), QString(), tr("mikroskoop"));
     d->type = new QComboBox(row);
     d->type->setObjectName(QStringLiteral("type"));
-    d->reload = toolButton(row, QStringLiteral("reload"), QStringLiteral(":/images/images/refresh_24x24.png"),
+    d->reload = toolButton(row, QStringLiteral("reload"), iconOf(QStringLiteral(":/images/images/refresh_24x24.png"), QStyle::SP_BrowserReload),
                            tr("Uuenda"));
     for (QWidget *widget :
          {static_cast<QWidget *>(d->comboBoxAnimal), static_cast<QWidget *>(d->expandWidget),
