@@ -12,6 +12,8 @@
 #include "tests/patients/patientsfixture.h"
 
 #include <QButtonGroup>
+#include <QGroupBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -75,6 +77,15 @@ private slots:
         QVERIFY(window.pictureWidget->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(window.pictureWidget->imageCount(), 5, 20000);
         QCOMPARE(window.pictureWidget->parameter(QStringLiteral("appointId")).toUInt(), 0u);
+        QTest::qWait(300);
+        const QImage shot = window.grab().toImage();
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
+            shot.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xraywindow.png"));
+        // The client box above, the strip's black band of tiles below it.
+        const QRect band = window.pictureWidget->content()->geometry().translated(
+            window.pictureWidget->mapTo(&window, QPoint()));
+        QVERIFY(band.top() > window.patientBox->mapTo(&window, QPoint(0, window.patientBox->height())).y());
+        QCOMPARE(QColor(shot.pixel(band.right() - 5, band.bottom() - 5)), QColor(Qt::black));
 
         // An unknown valid code asks the register and offers the add.
         const QString code = withCheckDigit(QStringLiteral("5050505010"));

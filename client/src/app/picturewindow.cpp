@@ -110,6 +110,10 @@ PictureWindow::PictureWindow(QWidget *parent)
                                                      {tr("Maakond"), patientAddressState},
                                                      {tr("Linn"), patientAddressCity},
                                                      {tr("Aadress"), patientAddress}};
+    patientSS->setMinimumWidth(120);
+    patientAddress->setMinimumWidth(200);
+    for (int column : {1, 3, 5, 7})
+        box->setColumnStretch(column, 1);
     for (int i = 0; i < top.size(); ++i) {
         box->addWidget(new QLabel(top.at(i).first, patientBox), 0, 2 * i);
         box->addWidget(top.at(i).second, 0, 2 * i + 1);
@@ -148,6 +152,7 @@ PictureWindow::PictureWindow(QWidget *parent)
     pictureWidget->setObjectName(QStringLiteral("pictureWidget"));
     pictureWidget->setEnabled(false);
     grid->addWidget(pictureWidget, 1, 0);
+    grid->setRowStretch(0, 1);
     setCentralWidget(central);
 
     auto *support = new QLabel(Socket::value("Support/contactLine", Data::FirmLevel).toString(), this);
