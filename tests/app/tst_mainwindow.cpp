@@ -960,6 +960,9 @@ void TestMainWindow::menuActionsFollowTheirEntries()
 {
     MainWindow window;
     Ui::MainWindow *form = window.form();
+    // The image-bank log (29) is in the search menu from the start: without it the menu is empty.
+    QVERIFY(form->actionMore->isEnabled());
+    window.setOpener(29, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
     window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });
