@@ -558,6 +558,34 @@ private slots:
         QVERIFY(sent.param("PP").isNull());
     }
 
+    void viewerSavesOnDisk()
+    {
+        StripFixture f;
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("copies")));
+        const QString copies = folder.filePath(QStringLiteral("copies"));
+        QString proposed;
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
+            proposed = path;
+            return copies + QStringLiteral("/copy");
+        };
+        ModalDialogs::install(handlers);
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 3u);
+        strip.addNextImageFromFile(new QStringList{writePicture(folder.filePath(QStringLiteral("a.png")), QSize(80, 60))});
+        PicturesDialog *viewer = viewerWithPicture(f);
+        QVERIFY(viewer);
+        QSignalSpy stored(f.link->socket.get(), &Socket::valueChanged);
+        viewer->d()->ui.buttonSaveOnDisk->click();
+        QVERIFY(proposed.contains(QStringLiteral("_digi_")));
+        QCOMPARE(QImage(copies + QStringLiteral("/copy.jpg")).size(), QSize(80, 60));
+        // The folder is remembered for the next copy.
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().at(0).toByteArray(), QByteArray("PictureDialog/lastPath"));
+        QCOMPARE(stored.first().at(2).toString(), copies);
+    }
+
     void refusalTexts_data()
     {
         QTest::addColumn<QString>("exception");
