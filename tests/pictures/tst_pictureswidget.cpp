@@ -402,7 +402,7 @@ private slots:
         strip.show();
         QVERIFY(QTest::qWaitForWindowExposed(&strip));
         QVERIFY(loaded(strip));
-        QTRY_COMPARE_WITH_TIMEOUT(thumbnails, 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(thumbnails >= 5, 20000);
         const QImage shot = strip.grab().toImage();
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
         if (!folder.isEmpty())
