@@ -360,6 +360,9 @@ void PicturesFileDialog::accept()
 
 void PicturesFileDialog::reject()
 {
+    // An upload under way ends the dialog itself; closing the window meanwhile does not.
+    if (!isEnabled())
+        return;
     finish(QDialog::Rejected);
 }
 
