@@ -7,6 +7,8 @@
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "data/records/healthfund.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
 #include "devserver/images.h"
 #include "devserver/xtee.h"
 #include "tests/patients/patientsfixture.h"
@@ -124,6 +126,45 @@ private slots:
 
         QCOMPARE(PictureWindow::birthDateOf(QStringLiteral("60505050000")), QDate(2005, 5, 5));
         QCOMPARE(PictureWindow::birthDateOf(QStringLiteral("90505050000")), QDate());
+    }
+
+    void doctorsVisitsOfTheDay()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &store) {
+            installAppointments(server);
+            installAppointDetails(server);
+            installImages(server);
+            seedDemoAppointments(store, QDate(2026, 3, 9));
+        });
+        PictureWindow window;
+        window.initModels();
+        Data::Request request(Data::ClientAppointListType, QString());
+        request.setParameter(QStringLiteral("xrayDoctorId"), 2);
+        request.setParameter(QStringLiteral("fromDate"), QDate(2026, 3, 10));
+        request.setParameter(QStringLiteral("toDate"), QDate(2026, 3, 10));
+        const Data::Response answer = f.link->socket->call(this, request, 20000);
+        QCOMPARE(answer.status(), int(Data::StatusSuccess));
+        const Data::AppointList visits = answer.data().value<Data::AppointList>();
+        QVERIFY(visits.size() > 3);
+        for (const Data::Appoint &visit : visits)
+            QCOMPARE(int(visit.appDoc()), 2);
+        window.setAppointData(answer);
+        QCOMPARE(window.visitView->model()->rowCount(), visits.size());
+        QVERIFY(!window.pictureWidget->isEnabled());
+        const QModelIndex first = window.visitView->model()->index(0, 1);
+        window.visitView->selectionModel()->select(first, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window.visitSelected(first);
+        QVERIFY(window.pictureWidget->isEnabled());
+        const uint visitId = window.visitView->model()->index(0, 0).data().toUInt();
+        QCOMPARE(window.pictureWidget->parameter(QStringLiteral("appointId")).toUInt(), visitId);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.link->server->requests(Data::ImageListType).isEmpty(), 10000);
+        QCOMPARE(f.link->server->requests(Data::ImageListType).last().parameter(QStringLiteral("appointId")).toUInt(),
+                 visitId);
+        // A failed list empties the visits and the strip.
+        window.setAppointData(Data::Response());
+        QCOMPARE(window.visitView->model()->rowCount(), 0);
+        QVERIFY(!window.pictureWidget->isEnabled());
     }
 
     void failedAddSaysSo()
