@@ -2,6 +2,15 @@
 
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/appointments.h"
+#include "devserver/store.h"
+#include "data/records/appoint.h"
+#include "data/records/patient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -206,6 +215,98 @@ ImageBank::Entry *ImageBank::find(quint32 id, const QByteArray &uuid)
     return nullptr;
 }
 
+Data::Image ImageBank::store(Data::Image image, quint32 userId, const QDateTime &now, const QByteArray &file,
+                             const QByteArray &thumbnail)
+{
+    const quint32 patientId = quint32(image.patientId());
+    imagesOf(patientId);
+    const quint32 id = ++m_nextId;
+    image.setId(id);
+    image.setUserId(userId);
+    image.setSaveDate(now);
+    image.setThumbnailPath(QString());
+    image.setImagePath(QString());
+    image.setParam("uuid", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
+    if (image.param("PP") == "true") {
+        Data::Image logged = image;
+        logged.setParam("accNr", image.param("accPrefix") + QByteArray::number(id));
+        m_log.append(logged);
+    }
+    if (image.param("bridgeOnly") != "true") {
+        m_entries.insert(id, Entry{image, file, nullptr, thumbnail});
+        m_byPatient[patientId].append(id);
+    }
+    return image;
+}
+
+bool ImageBank::remove(quint32 id, const QByteArray &uuid)
+{
+    Entry *entry = find(id, uuid);
+    if (!entry)
+        return false;
+    const quint32 key = quint32(entry->image.id());
+    m_byPatient[quint32(entry->image.patientId())].removeAll(key);
+    m_entries.remove(key);
+    return true;
+}
+
+Data::ImageList ImageBank::logs(quint32 patientId) const
+{
+    Data::ImageList list;
+    for (const Data::Image &image : m_log) {
+        if (patientId == 0 || quint32(image.patientId()) == patientId)
+            list.append(image);
+    }
+    return list;
+}
+
+int ImageBank::nextCount(const QString &type, const QString &var)
+{
+    return ++m_counters[type + QLatin1Char('/') + var];
+}
+
+namespace {
+
+QByteArray storedPersonalCode(Store &store, quint32 patientId)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM patients WHERE id=?"));
+    query.addBindValue(patientId);
+    if (!query.exec() || !query.next())
+        return QByteArray();
+    Data::Patient patient;
+    patient.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+    return patient.patientCode();
+}
+
+// Why the image bank would refuse the picture; empty when it takes it.
+QString bankRefusal(Store &store, const Data::Image &image)
+{
+    if (image.param("PP") != "true")
+        return QString();
+    static const QRegularExpression code(QStringLiteral("^[1-8][0-9]{10}$"));
+    if (!code.match(QString::fromLatin1(storedPersonalCode(store, quint32(image.patientId())))).hasMatch())
+        return QStringLiteral("InvalidSsidException");
+    static const QRegularExpression doctor(QStringLiteral("^[A-Z][0-9]{5}$"));
+    for (const char *key : {"orderingDoctorLicenceNumber", "reportingDoctorLicenceNumber"}) {
+        const QByteArray value = image.param(key);
+        if (!value.isNull() && !doctor.match(QString::fromLatin1(value)).hasMatch())
+            return QStringLiteral("InvalidDoctorCodeException");
+    }
+    return QString();
+}
+
+bool mayDelete(const Data::User &user, const Data::Image &image, const QDateTime &now, int visitDays)
+{
+    if (!image.param("romexis").isNull())
+        return false;
+    if (user.level() & (0x40 | 0x4))
+        return true;
+    return image.userId() == user.id() && image.saveDate().isValid() && now.addDays(-visitDays) < image.saveDate();
+}
+
+} // namespace
+
 void installImages(DevServer &server)
 {
     DevServer *self = &server;
@@ -213,6 +314,12 @@ void installImages(DevServer &server)
     server.setHandler(Data::ImageListType, [self, bank](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        if (request.parameter(QStringLiteral("fetchLogs")).toBool()) {
+            Data::Response response = answerTo(request, Data::StatusSuccess);
+            response.setData(QVariant::fromValue(bank->logs(request.parameter(QStringLiteral("patientId")).toUInt())));
+            self->answer(session, response);
             return;
         }
         Data::ImageList list = bank->imagesOf(request.parameter(QStringLiteral("patientId")).toUInt());
@@ -249,6 +356,57 @@ void installImages(DevServer &server)
             reply(Data::StatusFailed, QByteArray(), nullptr);
             return;
         }
+        const int action = request.action();
+        if (action == 8 || action == 6 || action == 7) {
+            const Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
+            const Data::User user = self->store()->user(session->user().id());
+            auto fail = [&](const QString &exception, const QString &message) {
+                Data::Response response = answerTo(request, Data::StatusFailed);
+                response.setParameter(QStringLiteral("exception"), exception);
+                response.setParameter(QStringLiteral("message"), message);
+                response.setData(message);
+                self->answer(session, response);
+            };
+            auto stored = [&](const Data::Image &record) {
+                Data::Response response = answerTo(request, Data::StatusSuccess);
+                response.setData(QVariant::fromValue(record));
+                self->answer(session, response);
+            };
+            if (user.level() == 0)
+                return fail(QStringLiteral("Exception"), QStringLiteral("Piltide salvestamise \u00f5igus puudub"));
+            if (action == 7) {
+                ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
+                if (!entry || !mayDelete(user, entry->image, self->now(), bank->visitDays))
+                    return fail(QStringLiteral("Exception"), QStringLiteral("Pilti ei saa kustutada"));
+                const Data::Image deleted = entry->image;
+                bank->remove(quint32(deleted.id()), deleted.param("uuid"));
+                return stored(deleted);
+            }
+            if (!bank->failNextSave.isEmpty()) {
+                const QString exception = bank->failNextSave;
+                bank->failNextSave.clear();
+                return fail(exception, QStringLiteral("Pildipank keeldus"));
+            }
+            const QString refusal = bankRefusal(*self->store(), image);
+            if (!refusal.isEmpty())
+                return fail(refusal, QStringLiteral("Pildipank keeldus"));
+            if (action == 6) {
+                ImageBank::Entry *entry = bank->find(quint32(image.id()), image.param("uuid"));
+                if (!entry)
+                    return fail(QStringLiteral("Exception"), QStringLiteral("Pilti ei leitud"));
+                Data::Image changed = image;
+                changed.setUserId(entry->image.userId());
+                changed.setSaveDate(entry->image.saveDate());
+                changed.setThumbnailPath(QString());
+                entry->image = changed;
+                return stored(changed);
+            }
+            if (quint32(image.patientId()) == 0)
+                return fail(QStringLiteral("Exception"), QStringLiteral("Patsient puudub"));
+            const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
+            QByteArray thumbnail = request.parameter(QStringLiteral("thumbnail")).toByteArray();
+            return stored(bank->store(image, user.id(), self->now(), file, thumbnail));
+        }
         ImageBank::Entry *entry = bank->find(id.toUInt(), uuid.toByteArray());
         if (!entry) {
             reply(Data::StatusFailed, QByteArray(), nullptr);
@@ -263,5 +421,50 @@ void installImages(DevServer &server)
         if (entry->thumbnail.isEmpty())
             entry->thumbnail = ImageBank::scaledThumbnail(entry->file);
         reply(entry->thumbnail.isEmpty() ? Data::StatusFailed : Data::StatusSuccess, entry->thumbnail, entry);
+    });
+
+    server.setHandler(Data::CounterType, [self, bank](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        Data::Response response = answerTo(request, Data::StatusSuccess);
+        response.setData(QString::number(bank->nextCount(request.parameter(QStringLiteral("type")).toString(),
+                                                         request.parameter(QStringLiteral("var")).toString())));
+        self->answer(session, response);
+    });
+
+    // The X-ray room's list: one doctor's visits of a date range; other questions of 25 go on.
+    const DevServer::Handler earlierVisits = server.handler(Data::ClientAppointListType);
+    server.setHandler(Data::ClientAppointListType, [self, earlierVisits](ServerSession *session,
+                                                                       const Data::Request &request) {
+        const QVariant doctor = request.parameter(QStringLiteral("xrayDoctorId"));
+        if (!doctor.isValid()) {
+            if (earlierVisits)
+                earlierVisits(session, request);
+            else
+                self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
+        const QDate to = request.parameter(QStringLiteral("toDate")).toDate();
+        QSqlQuery query(self->store()->database());
+        query.prepare(QStringLiteral("SELECT id FROM appointments WHERE doctor = ? AND day >= ? AND day <= ? "
+                                     "AND deleted = 0 ORDER BY day, id"));
+        query.addBindValue(doctor.toUInt());
+        query.addBindValue(from.toString(Qt::ISODate));
+        query.addBindValue(to.toString(Qt::ISODate));
+        Data::AppointList visits;
+        if (query.exec()) {
+            while (query.next())
+                visits << storedAppointment(*self->store(), query.value(0).toUInt());
+        }
+        Data::Response response = answerTo(request, Data::StatusSuccess);
+        response.setData(QVariant::fromValue(visits));
+        self->answer(session, response);
     });
 }

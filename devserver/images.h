@@ -3,7 +3,12 @@
 // The stand-in server's patient pictures: the image lists of request 47 (five demo pictures for
 // every patient: a 4000x3000 panoramic JPEG, intra-oral and cephalometric PNGs, a photo and a
 // document) and the files and thumbnails of request 46, found by "id" or "uuid" (both echoed);
-// a picture without a stored thumbnail gets one scaled from its file.
+// a picture without a stored thumbnail gets one scaled from its file. Request 46 also stores
+// (8), changes (6) and deletes (7) pictures: a picture forwarded to the image bank ("PP") needs a
+// valid personal code and doctor codes, and a delete is refused unless the user has 0x4 or 0x40
+// or saved the picture within `visitDays` days of the server's clock; never a Romexis picture.
+// Forwarded pictures make the image-bank log (47 with "fetchLogs"); 120 counts the microscope's
+// accession numbers per day; 25 with "xrayDoctorId" lists a doctor's visits of a date range.
 
 #include "data/records/image.h"
 
@@ -39,10 +44,27 @@ public:
     };
     Entry *find(quint32 id, const QByteArray &uuid);
     static QByteArray scaledThumbnail(const QByteArray &file);
+    // Stores a new picture for its patient: a new id and uuid, the saver and the server's time.
+    Data::Image store(Data::Image image, quint32 userId, const QDateTime &now, const QByteArray &file,
+                      const QByteArray &thumbnail);
+    bool remove(quint32 id, const QByteArray &uuid);
+    // The pictures forwarded to the image bank, of one patient or (0) of all.
+    Data::ImageList logs(quint32 patientId) const;
+    // The next value of a counter ("type", "var"), from 1.
+    int nextCount(const QString &type, const QString &var);
+
+    // Days within which users without 0x4/0x40 may delete the pictures they saved.
+    int visitDays = 2;
+    // Tests: the next save fails with this exception name (and its message).
+    QString failNextSave;
 
 private:
-    explicit ImageBank(DevServer &server);
     void addDemoImages(quint32 patientId);
+    quint32 m_nextId = 900000;
+    Data::ImageList m_log;
+    QHash<QString, int> m_counters;
+
+    explicit ImageBank(DevServer &server);
 
     QHash<quint32, QList<quint32>> m_byPatient;
     QHash<quint32, Entry> m_entries;

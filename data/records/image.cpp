@@ -236,6 +236,7 @@ void Image::setAppointId(quint32 appointId) { d->appointId = appointId; }
 void Image::setId(quint32 id) { d->id = id; }
 void Image::setPatientId(quint32 patientId) { d->patientId = patientId; }
 quint32 Image::userId() const { return d->userId; }
+void Image::setUserId(quint32 userId) { d->userId = userId; }
 QString Image::imagePath() const { return d->imagePath; }
 void Image::setImagePath(const QString &imagePath) { d->imagePath = imagePath; }
 QString Image::thumbnailPath() const { return d->thumbnailPath; }

@@ -123,6 +123,7 @@ public:
     void setId(quint32 id);
     void setPatientId(quint32 patientId);
     quint32 userId() const;
+    void setUserId(quint32 userId);
     // The paths never travel in the stream.
     QString imagePath() const;
     void setImagePath(const QString &imagePath);

@@ -966,13 +966,14 @@ void TestMainWindow::menuActionsFollowTheirEntries()
 {
     MainWindow window;
     Ui::MainWindow *form = window.form();
-    // The e-consultation windows and the implant search (23) are the main window's own: while
-    // they are there, their menus are usable.
+    // The e-consultation windows, the implant search (23) and the image-bank log (29) are the
+    // main window's own: while they are there, their menus are usable.
     QVERIFY(form->actionEConsultMenu->isEnabled());
     QVERIFY(form->actionMore->isEnabled());
     window.setOpener(25, MainWindow::Opener());
     window.setOpener(26, MainWindow::Opener());
     window.setOpener(23, MainWindow::Opener());
+    window.setOpener(29, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
     QVERIFY(!form->actionEConsultMenu->isEnabled());
     window.setOpener(23, [](MainWindow *) { return static_cast<QWidget *>(nullptr); });

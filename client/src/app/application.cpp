@@ -40,6 +40,7 @@
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/pictureswidget.h"
 #include "client/src/radiology/radiologystudy.h"
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/radiology/radiologyworklist.h"
@@ -370,7 +371,23 @@ bool Application::initialize()
         return Application::instance() && Application::instance()->hasImageBankAccount(clinicId);
     };
     pictures.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
+    pictures.imageBankAccountOf = [](quint32 clinicId) {
+        Application *app = Application::instance();
+        return app ? app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId) : QString();
+    };
     PicturesSession::install(pictures);
+    // The visit's picture strip, in the window the calendar opens for it.
+    AppointHooks strip;
+    strip.picturesStrip = [](QWidget *parent, uint patientId, uint appointId, uint clinicId) -> QWidget * {
+        auto *pictures = new PicturesWidget(parent);
+        pictures->hideExpandButton();
+        pictures->setParameter(QStringLiteral("patientId"), patientId);
+        pictures->setParameter(QStringLiteral("appointId"), appointId);
+        pictures->setParameter(QStringLiteral("clinicId"), int(clinicId));
+        pictures->sendRequest();
+        return pictures;
+    };
+    AppointHooks::install(strip);
     RadiologySession radiology;
     radiology.imageBankAccount = [](unsigned clinicId) {
         Application *app = Application::instance();
@@ -502,6 +519,7 @@ void Application::hideLogin()
     if (!d->mainWindow && !d->pictureWindow) {
         if (d->xray) {
             d->pictureWindow = new PictureWindow;
+            d->pictureWindow->initModels();
         } else {
             d->mainWindow = new MainWindow;
             d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });

@@ -16,6 +16,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/pictures/pictureswidget.h"
 #include "client/src/slotsearch/workscheduleslotsearch.h"
 #include "client/src/cache/keptchoice.h"
 #include "client/src/cache/model.h"
@@ -264,6 +265,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     });
     setOpener(26, [](MainWindow *main) {
         main->openOrganizationEConsultResources();
+        return static_cast<QWidget *>(nullptr);
+    });
+    // The image-bank transfer log of every patient.
+    setOpener(29, [](MainWindow *main) {
+        PicturesWidget::showImageBankLog(main, 0);
         return static_cast<QWidget *>(nullptr);
     });
     setOpener(27, [](MainWindow *main) {

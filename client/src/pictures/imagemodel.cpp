@@ -177,14 +177,16 @@ QPixmap ImageModel::tile(const Data::Image &image) const
 {
     const QString path = image.thumbnailPath();
     if (!path.isNull()) {
+        // The thumbnail files are this model's own: it drops a file's tile whenever it writes or
+        // removes the file, so a painted tile costs no file-system call.
+        auto cached = m_tiles.constFind(path);
+        if (cached != m_tiles.constEnd())
+            return cached->pixmap;
         QPixmap canvas(100, 100);
         canvas.fill(Qt::black);
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isFile())
             return canvas;
-        auto cached = m_tiles.constFind(path);
-        if (cached != m_tiles.constEnd() && cached->modified == info.lastModified() && cached->size == info.size())
-            return cached->pixmap;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();

@@ -82,6 +82,11 @@ bool PicturesSession::imageBankAccount(quint32 clinicId)
     return session().hasImageBankAccount ? session().hasImageBankAccount(clinicId) : false;
 }
 
+QString PicturesSession::imageBankAccountNumber(quint32 clinicId)
+{
+    return session().imageBankAccountOf ? session().imageBankAccountOf(clinicId) : QString();
+}
+
 bool PicturesSession::specialties()
 {
     return session().specialtiesEnabled ? session().specialtiesEnabled() : false;
@@ -139,9 +144,6 @@ PicturesDialog::PicturesDialog(const QMap<quint8, Data::Tooth *> &teeth, QWidget
 {
     setUp(true, nullptr, teeth);
     m_d->ui.inputCreateDate->setDateTime(Socket::dateTime());
-    const bool account = PicturesSession::imageBankAccount(0);
-    m_d->ui.inputSavePP->setEnabled(account);
-    m_d->ui.inputSavePP->setChecked(account);
 }
 
 PicturesDialog::PicturesDialog(const Data::Image &image, const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent)
@@ -181,9 +183,6 @@ PicturesDialog::PicturesDialog(QStringList *files, const QMap<quint8, Data::Toot
 {
     setUp(true, nullptr, teeth);
     m_d->ui.inputCreateDate->setDateTime(Socket::dateTime());
-    const bool account = PicturesSession::imageBankAccount(0);
-    m_d->ui.inputSavePP->setEnabled(account);
-    m_d->ui.inputSavePP->setChecked(account);
     m_d->m_files = files;
     if (files && !files->isEmpty()) {
         const QString name = files->takeLast();
@@ -294,11 +293,7 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
         connect(slider, &QSlider::valueChanged, this, static_cast<void (PicturesDialog::*)()>(&PicturesDialog::showImage));
     connect(ui.brightnessSlider, &QSlider::valueChanged, ui.brightnessLcd, static_cast<void (QLCDNumber::*)(int)>(&QLCDNumber::display));
     connect(ui.contrastSlider, &QSlider::valueChanged, ui.contrastLcd, static_cast<void (QLCDNumber::*)(int)>(&QLCDNumber::display));
-    connect(ui.buttonCancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    // Storing is the strip's saving feature; until it takes the buttons over they stay disabled,
-    // so that "Salvesta" never closes the dialog as if it had saved.
-    ui.buttonSave->setEnabled(false);
-    ui.buttonSaveOnDisk->setEnabled(false);
+    connect(ui.buttonCancel, &QAbstractButton::clicked, this, &PicturesDialog::reject);
     // A proxy takes its base style over (as parent and as the base's proxy): given the shared
     // application style it would own that and bend every widget's metrics. It gets a base of
     // its own, and the button owns it.
@@ -350,6 +345,7 @@ void PicturesDialog::setUp(bool newImage, QAbstractItemModel *model, const QMap<
     d->m_dimmer = new CropDimmer(ui.pictureView, d->m_rubberBand, ui.pictureView);
     dimmerLayout->addWidget(d->m_dimmer);
     d->m_dimmer->hide();
+    setUpSaving();
 }
 
 void PicturesDialog::showEvent(QShowEvent *event)

@@ -24,12 +24,15 @@ class PicturesDialogPrivate;
 struct PicturesSession
 {
     std::function<bool(quint32 clinicId)> hasImageBankAccount;
+    // The clinic's image-bank account number (0: the current clinic).
+    std::function<QString(quint32 clinicId)> imageBankAccountOf;
     std::function<bool()> specialtiesEnabled;
     // A yes/no question (No the default); a warning box when none is installed.
     std::function<bool(QWidget *parent, const QString &title, const QString &text)> ask;
 
     static void install(const PicturesSession &session);
     static bool imageBankAccount(quint32 clinicId);
+    static QString imageBankAccountNumber(quint32 clinicId);
     static bool specialties();
     static bool confirm(QWidget *parent, const QString &title, const QString &text);
 };
@@ -102,6 +105,12 @@ signals:
     void imageShown();
 
 public slots:
+    void accept() override;
+    void reject() override;
+    void storePPOnly();
+    void setImageTeeth(QAbstractButton *button);
+    void finishedUpload(const Data::Response &response);
+    void on_buttonSaveOnDisk_clicked();
     void fullScreen();
     void setAction(int action);
     void setImage(const QModelIndex &image);
@@ -120,6 +129,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void setUpSaving();
     void fitInfoFrame();
     void setUp(bool newImage, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth);
     void step(int delta);

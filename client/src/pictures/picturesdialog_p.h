@@ -8,6 +8,8 @@
 #include <QPointer>
 
 class PictureScene;
+class SaveActions;
+class QLabel;
 class QButtonGroup;
 class QTimer;
 
@@ -50,4 +52,6 @@ public:
     bool m_renderAgainFirst = false;
     // The stored measurements are placed on the scene once per record, not at every render.
     bool m_measuresShown = false;
+    SaveActions *m_saveActions = nullptr;
+    QLabel *m_waiting = nullptr;
 };

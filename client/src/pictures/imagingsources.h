@@ -1,0 +1,82 @@
+#pragma once
+
+// What the strip takes of the imaging devices and bridges: the device list and its settings,
+// the bridges that acquire a picture, the imaging settings dialog, the Kodak folder poller and
+// the 3D upload window. The imaging-device area fills the registry once at start; what stays
+// unset hides its buttons. The base of the bridges, `XRay`, lives here so that areas and tests
+// can make bridges without the strip.
+
+#include "data/records/patient.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+// One device bridge: constructed with its settings ("Group/key" names), started once; it reports
+// progress and hands over the path of each acquired picture.
+class XRay : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit XRay(const QVariantMap &settings, QObject *parent = nullptr);
+    ~XRay() override;
+
+    // Whether the bridge is ready; on failure errorText says why.
+    virtual bool start() = 0;
+    QString errorText() const { return m_errorText; }
+    QVariantMap settings() const { return m_settings; }
+
+signals:
+    void message(const QString &text);
+    void progress(int value);
+    void range(int minimum, int maximum);
+    void receivedImage(const QString &path);
+
+public slots:
+    virtual void canceled();
+
+protected:
+    void setErrorText(const QString &text) { m_errorText = text; }
+
+private:
+    QVariantMap m_settings;
+    QString m_errorText;
+};
+
+struct ImagingDevice
+{
+    QString name;         // the button's text
+    QVariantMap settings; // "driver", "type", "ui" and the bridge's own keys
+};
+
+struct ImagingSources
+{
+    // The configured devices, in the order of their buttons.
+    std::function<QList<ImagingDevice>()> devices;
+    // Stores the device list back into the local settings.
+    std::function<void()> submitDevices;
+    // The bridge of a device's "driver"; null for a driver it does not know.
+    std::function<XRay *(const QVariantMap &device, QObject *parent)> bridge;
+    // The imaging settings dialog, run modally; true when accepted.
+    std::function<bool(QWidget *parent)> settingsDialog;
+    // Watches a patient's Kodak folder for new pictures (one watcher per folder).
+    std::function<void(const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles)>
+        watchFolder;
+    // Opens the 3D study upload window for a patient and a visit (0: none).
+    std::function<void(const Data::Patient &patient, uint appointId, QWidget *parent)> upload3d;
+
+    static const ImagingSources &installed();
+    // Members left empty stay unset.
+    static void install(const ImagingSources &sources);
+    static void clear();
+
+    // The local setting "<name>/enabled" when it exists; otherwise whether the local settings
+    // have a group of that name.
+    static bool isSourceEnabled(const QString &name);
+};
