@@ -24,6 +24,7 @@
 #include "devserver/supplier.h"
 #include "devserver/users.h"
 #include "devserver/support.h"
+#include "devserver/prescriptions.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installXtee(server);
+    installPrescriptions(server);
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
