@@ -54,11 +54,6 @@ RecipeDialog::DiscountChoice &discountChoice()
     return choice;
 }
 
-QString tr(const char *text)
-{
-    return RecipeDialog::tr(text);
-}
-
 QString number6(double value)
 {
     return QString::number(value, 'g', 6);
