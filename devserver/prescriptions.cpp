@@ -328,6 +328,7 @@ QList<QVariantHash> demoDrugSettings()
         row("rets_annul", "VIGA", QStringLiteral("Viga retseptil"), "1"),
         row("rets_annul", "PATSIENT", QStringLiteral("Patsiendi soov"), "2"),
         row("rets_annul", "MUU", QStringLiteral("Muu põhjus"), "3"),
+        row("rets_annul", "VIGA2", QStringLiteral("Viga retseptil"), "4"),
     };
 }
 

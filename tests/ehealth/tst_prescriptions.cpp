@@ -5,6 +5,7 @@
 #include "client/src/ehealth/drugcatalogue.h"
 #include "client/src/ehealth/fundsigning.h"
 #include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
@@ -826,6 +827,10 @@ private slots:
         QVERIFY(f.reasonsOffered.isEmpty());
         QCOMPARE(f.texts().last(), QStringLiteral("Retsepti tühistamine õnnestus!\n\nRetsept on tühistatud"));
         QCOMPARE(f.saves().last().action(), 7);
+        // The text listed once; the later row's code went with it.
+        const Data::Recipe sent = f.saves().last().parameter(QStringLiteral("data")).value<Data::Recipe>();
+        QCOMPARE(sent.parameter(QStringLiteral("dcc")), QStringLiteral("VIGA2"));
+        QCOMPARE(sent.m_action, 2);
     }
 
     void statusQuery()
@@ -843,6 +848,44 @@ private slots:
         QCOMPARE(f.texts().first(),
                  QStringLiteral("Retsepti staatuse pärimine Tervisekassast õnnestus.\n\nRetsepti staatus on: VÄLJA OSTMATA"));
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Retsepti staatus"));
+    }
+
+    void openedById()
+    {
+        EditorFixture f;
+        f.method = Data::PasswordAuthMethod;
+        Data::Recipe written;
+        QString passedDiagnosis;
+        Prescriptions::setRun([&](RecipeDialog &dialog) {
+            passedDiagnosis = text(dialog, "inputDiagnosisCode") + QLatin1Char(' ') + text(dialog, "inputDiagnosisDesc");
+            fillProduct(dialog, DemoDrugs::Lidocaine);
+            field<QLineEdit>(dialog, "inputRecipeId")->setText(QStringLiteral("P-1"));
+            dialog.on_recipeSave_clicked();
+            return dialog.result();
+        });
+        written = Prescriptions::writeNew(nullptr, f.appoint(), "K05.1", QStringLiteral("Gingiviit"));
+        QCOMPARE(written.m_action, 1);
+        QCOMPARE(passedDiagnosis, QStringLiteral("K05.1 Gingiviit"));
+        const QList<Data::Request> saves = f.saves();
+        QCOMPARE(saves.size(), 1);
+        const quint32 id = 1; // the stand-in's first
+
+        // From a bill: no visit, so the prescription's own patient is loaded.
+        QString shownPatient;
+        QString shownNumber;
+        Prescriptions::setRun([&](RecipeDialog &dialog) {
+            shownPatient = text(dialog, "inputClientCode");
+            shownNumber = text(dialog, "inputRecipeId");
+            return 0;
+        });
+        const auto opened = Prescriptions::openStored(nullptr, Data::Appoint(), id);
+        Prescriptions::setRun({});
+        QVERIFY(opened.has_value());
+        QCOMPARE(opened->m_recipeId, id);
+        QCOMPARE(shownPatient, QString::fromLatin1(f.demoCode(1)));
+        QCOMPARE(shownNumber, QStringLiteral("P-1"));
+        QVERIFY(!Prescriptions::openStored(nullptr, Data::Appoint(), 999).has_value());
+        QCOMPARE(f.texts().last(), QStringLiteral("Retsepti ei leitud serverist."));
     }
 
     void printing()

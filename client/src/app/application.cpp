@@ -20,6 +20,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/ehealth/prescriptions.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
 #include "client/src/schedules/schedules.h"
@@ -325,6 +326,9 @@ bool Application::initialize()
     Reservations::install();
     BillHooks billHooks;
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
+    billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
+        Prescriptions::openStored(parent, Data::Appoint(), recipeId);
+    };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.

@@ -32,6 +32,9 @@ struct BillHooks
     // Runs the payer-company editor modally; unset: no company can be added from a bill.
     std::function<void(QWidget *parent)> editCompanies;
 
+    // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
+    std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;
+
     // Nothing installed: no referral can be picked (the field is typed).
     static const BillHooks &installed();
     static void install(const BillHooks &hooks);
