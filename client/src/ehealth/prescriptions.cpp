@@ -45,7 +45,10 @@ std::optional<Data::Recipe> openStored(QWidget *parent, const Data::Appoint &app
     Data::Request request(Data::RecipeListType, QString());
     request.setParameter(QStringLiteral("recipeId"), recipeId);
     Socket *link = Socket::instance();
-    const Data::Response resp = link ? link->call(parent, request, 10000) : Data::Response();
+    // The answer needs a context to come back to, also when no window is given.
+    QObject context;
+    const Data::Response resp = link ? link->call(parent ? static_cast<QObject *>(parent) : &context, request, 10000)
+                                     : Data::Response();
     const Data::RecipeList found = resp.status() == Data::StatusSuccess ? resp.data().value<Data::RecipeList>()
                                                                         : Data::RecipeList();
     if (found.isEmpty() || found.first().m_recipeId != recipeId) {
