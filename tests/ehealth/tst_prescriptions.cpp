@@ -2,6 +2,8 @@
 // what a drug pick fills in, the checks of the save, the forwarding to the Fund with one PIN,
 // the cancellation and the printout.
 
+#include "client/src/cache/assistantmodel.h"
+#include "client/src/cache/doctorlistmodel.h"
 #include "client/src/ehealth/drugcatalogue.h"
 #include "client/src/ehealth/fundsigning.h"
 #include "client/src/ehealth/mispxteedialog.h"
@@ -404,6 +406,61 @@ private slots:
         QCOMPARE(own.recipe().m_doctorCode, QByteArray("DXXXXX"));
         // A doctor without a phone gives the clinic's.
         QCOMPARE(own.recipe().m_doctorPhone, Model::billingClinic(1, false).phone1());
+
+        // With a supervising doctor the prescription is written in that doctor's name.
+        Data::User supervisor;
+        supervisor.setId(9);
+        supervisor.setFirstName(QStringLiteral("Jaan"));
+        supervisor.setLastName(QStringLiteral("Tamm"));
+        supervisor.setLicense("D99999");
+        supervisor.setPhone(QStringLiteral("5559999"));
+        f.model->doctorListModel()->setUsers(Data::UserList{supervisor});
+        f.link->host.currentUser.setParam(QStringLiteral("residentDoctor"), 9);
+        RecipeDialog supervised(f.appoint(), Data::Recipe());
+        QCOMPARE(supervised.recipe().m_doctorCode, QByteArray("D99999"));
+        QCOMPARE(supervised.recipe().m_doctorName, QStringLiteral("Jaan Tamm"));
+        QCOMPARE(supervised.recipe().m_doctorPhone, QByteArray("5559999"));
+    }
+
+    void euNotice_data()
+    {
+        QTest::addColumn<quint16>("country");
+        QTest::addColumn<QStringList>("patientKeys");
+        QTest::addColumn<bool>("recipeElco");
+        QTest::addColumn<QString>("notice"); // empty: hidden
+        const QStringList all{"elc", "elt", "elto", "elco"};
+        const QString insured = QStringLiteral("Tegemist on EL liikmesriigis kindlustatud patsiendiga!");
+        const QString uninsured =
+            QStringLiteral("Tegemist on EL liikmesriigi patsiendiga, kuid tal puudub EL liikmesriigi kindlustatus!");
+        QTest::newRow("insured") << quint16(70) << all << false << insured;
+        QTest::newRow("a key missing") << quint16(70) << QStringList{"elc", "elt", "elto"} << false << uninsured;
+        QTest::newRow("the prescription's elco") << quint16(70) << QStringList{"elc"} << true << insured;
+        QTest::newRow("not a member state") << quint16(80) << all << false << QString();
+    }
+
+    void euNotice()
+    {
+        QFETCH(quint16, country);
+        QFETCH(QStringList, patientKeys);
+        QFETCH(bool, recipeElco);
+        QFETCH(QString, notice);
+        EditorFixture f;
+        QSqlQuery query;
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CountryList (id INTEGER, name, code, el, code2)"));
+        query.exec(QStringLiteral("INSERT INTO CountryList VALUES (70,'Soome','FIN',1,'FI'),(80,'Norra','NOR',0,'NO')"));
+        f.model->countryModel()->refresh();
+        Data::Patient patient = f.serverPatient(1);
+        patient.setCountry(country);
+        for (const QString &key : patientKeys)
+            patient.setParameter(key, QStringLiteral("70"));
+        Data::Recipe recipe = storedDigital(4, false);
+        if (recipeElco)
+            recipe.setParameter(QStringLiteral("elco"), QStringLiteral("FI"));
+        RecipeDialog dialog(Data::Appoint(77, patient), recipe);
+        auto *label = field<QLabel>(dialog, "elLabel");
+        QCOMPARE(label->isHidden(), notice.isEmpty());
+        if (!notice.isEmpty())
+            QCOMPARE(label->text(), notice);
     }
 
     void validity()
