@@ -943,6 +943,24 @@ private slots:
         QCOMPARE(shownNumber, QStringLiteral("P-1"));
         QVERIFY(!Prescriptions::openStored(nullptr, Data::Appoint(), 999).has_value());
         QCOMPARE(f.texts().last(), QStringLiteral("Retsepti ei leitud serverist."));
+
+        // Changed by another doctor, it keeps the patient, doctor and clinic it was written with.
+        f.link->host.currentUser.setLicense("D77777");
+        RecipeDialog change(f.appoint(), *opened);
+        change.on_recipeChange_clicked();
+        QVERIFY(enabled(change, "ravikuuripikkus"));
+        field<QLineEdit>(change, "ravikuuripikkus")->setText(QStringLiteral("7"));
+        change.on_recipeSave_clicked();
+        QCOMPARE(change.result(), int(QDialog::Accepted));
+        const Data::Request changed = f.saves().last();
+        QCOMPARE(changed.action(), 6);
+        const Data::Recipe sent = changed.parameter(QStringLiteral("data")).value<Data::Recipe>();
+        QCOMPARE(sent.m_action, 4);
+        QCOMPARE(sent.m_treatmentLength, QStringLiteral("7"));
+        QCOMPARE(sent.m_doctorCode, QByteArray("D12345"));
+        QCOMPARE(sent.m_clientCode, opened->m_clientCode);
+        QCOMPARE(sent.m_clinicInfo, opened->m_clinicInfo);
+        QCOMPARE(f.storedRecipe(id).m_doctorCode, QByteArray("D12345"));
     }
 
     void printing()
