@@ -24,6 +24,7 @@
 #include "devserver/pricelists.h"
 #include "devserver/orderingrights.h"
 #include "devserver/server.h"
+#include "devserver/prescriptions.h"
 #include "devserver/toothcatalogue.h"
 #include "devserver/users.h"
 
@@ -102,8 +103,8 @@ Data::TablesList package()
            << codeTable("tvlTreatmentType", {{"1", "Ambulatoorne"}})
            << codeTable("cephList", {{"1", "Steiner"}})
            << codeTable("messageTopic", {{"1", "Meeldetuletus"}, {"2", "Arve"}})
-           << codeTable("drugs_ravimvorm", {{"1", "Tablett"}, {"2", "Suuvesi"}})
-           << codeTable("drugs_settings", {{"1", "Retsepti kehtivus", "60"}})
+           << codeTable("drugs_ravimvorm", {{"1", "õhukese polümeerikattega tablett"}, {"2", "suuvesi"}, {"3", "kõvakapsel"}, {"4", "geel"}, {"5", "suspensioon"}})
+           << namedTable("drugs_settings", demoDrugSettings())
            << codeTable("directiveCodes", {{"1", "Saatekiri"}})
            << codeTable("RTA", {{"1", "Hambaravi hüvitis", "", "", "1,3"},
                                 // The severity marks of a visit's diagnoses.
@@ -243,27 +244,7 @@ Data::UserList doctors(const Data::UserList &users)
 
 Data::DrugList drugs()
 {
-    Data::DrugList list;
-    Data::Drug drug;
-    drug.setDrugId(1001);
-    drug.setDrugName(QStringLiteral("Ibuprofen"));
-    drug.setDrugForm(QStringLiteral("õhukese polümeerikattega tablett"));
-    drug.setDrugUnitTotal("20");
-    drug.setATCcode("M01AE01");
-    drug.setATCname(QStringLiteral("ibuprofeen"));
-    drug.setDrugContentAmount(400);
-    drug.setDrugContentUnit("mg");
-    drug.setDrugLicenced(true);
-    drug.setFormId(7);
-    list << drug;
-    Data::Drug rinse;
-    rinse.setDrugId(1002);
-    rinse.setDrugName(QStringLiteral("Kloorheksidiin"));
-    rinse.setDrugForm(QStringLiteral("suuvesi"));
-    rinse.setATCcode("A01AB03");
-    rinse.setATCname(QStringLiteral("kloorheksidiin"));
-    list << rinse;
-    return list;
+    return demoDrugs();
 }
 
 Data::ToothActionsList toothActions()

@@ -29,6 +29,7 @@
 #include "devserver/materials.h"
 #include "devserver/users.h"
 #include "devserver/support.h"
+#include "devserver/prescriptions.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -119,6 +120,7 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installXtee(server);
+    installPrescriptions(server);
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);

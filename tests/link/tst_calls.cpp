@@ -46,6 +46,11 @@ private slots:
         const Data::Response answer = link.socket->call(&context, logRequest(QStringLiteral("x")), 5000);
         QCOMPARE(answer.status(), int(Data::StatusSuccess));
         QCOMPARE(answer.type(), Answered);
+
+        // Without a context object the call still comes back, with the answer or at its time-out.
+        QCOMPARE(link.socket->call(nullptr, logRequest(QStringLiteral("y")), 5000).status(), int(Data::StatusSuccess));
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        QCOMPARE(link.socket->call(nullptr, logRequest(QStringLiteral("z")), 300).status(), int(Data::StatusFailed));
     }
 
     void timeOutGivesStatusThreeAndLateAnswerChangesNothing()

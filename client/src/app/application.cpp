@@ -20,6 +20,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
+#include "client/src/ehealth/prescriptions.h"
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
@@ -328,6 +329,9 @@ bool Application::initialize()
     Reservations::install();
     BillHooks billHooks;
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
+    billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
+        Prescriptions::openStored(parent, Data::Appoint(), recipeId);
+    };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });

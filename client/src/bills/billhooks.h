@@ -45,6 +45,9 @@ struct BillHooks
     std::function<void(QWidget *parent, const Data::Bill &bill, int mode)> printBill;
     std::function<void(QWidget *parent, const Data::Bill &bill)> emailBill;
 
+    // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
+    std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;
+
     // Nothing installed: no referral can be picked (the field is typed).
     static const BillHooks &installed();
     static void install(const BillHooks &hooks);

@@ -30,6 +30,10 @@ class CountryModel;
 class DoctorListModel;
 class DoctorsTreeModel;
 class DocumentsModel;
+class DrugsAgentModel;
+class DrugsDeviceGroupModel;
+class DrugsDeviceModel;
+class DrugsDrugModel;
 class MaterialModel;
 class MaterialVisitModel;
 class NomescoModel;
@@ -137,6 +141,12 @@ public:
     ReminderModel *reminderModel();
     UserRhkModel *userRhkModel();
     NomescoModel *nomescoModel();
+    // The drug catalogue's pick lists, read once on first use and kept for the run. Defined
+    // with the e-health area, which every caller links.
+    DrugsAgentModel *drugsAgentModel();
+    DrugsDrugModel *drugsDrugModel();
+    DrugsDeviceModel *drugsDeviceModel();
+    DrugsDeviceGroupModel *drugsDeviceGroupModel();
 
     // Re-queried on every call.
     QSqlQueryModel *appTypesModel(const QStringList &excludedCodes = QStringList());
@@ -212,6 +222,10 @@ private:
     ReminderModel *m_reminderModel = nullptr;
     UserRhkModel *m_userRhkModel = nullptr;
     NomescoModel *m_nomescoModel = nullptr;
+    DrugsAgentModel *m_drugsAgentModel = nullptr;
+    DrugsDrugModel *m_drugsDrugModel = nullptr;
+    DrugsDeviceModel *m_drugsDeviceModel = nullptr;
+    DrugsDeviceGroupModel *m_drugsDeviceGroupModel = nullptr;
     // Models by name, and how each is filled again at the next login.
     QHash<QString, QObject *> m_models;
     QHash<QObject *, std::function<void()>> m_refills;

@@ -129,6 +129,12 @@ bool MispXteeDialog::queriesPossible()
     return directXteeMode() || method == Data::IdCardAuthMethod || method == Data::MobileIdAuthMethod;
 }
 
+void MispXteeDialog::clearQueryError()
+{
+    if (queriesPossible())
+        m_errorText.clear();
+}
+
 void MispXteeDialog::setTiming(int pollMs, int timeLimitMs)
 {
     m_pollMs = pollMs;

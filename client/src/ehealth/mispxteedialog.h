@@ -54,6 +54,9 @@ public:
     static bool queriesPossible();
 
     QString errorText() const { return m_errorText; }
+    // Forgets the failure of the last query once its caller showed it; a session that cannot
+    // query keeps saying so.
+    void clearQueryError();
     void setService(int xteeAction, int mispAction, const QByteArray &ssid, const QVariant &data);
     // With `resetClinic` the clinic set by the caller serves this query only.
     void sendRequest(bool resetClinic);

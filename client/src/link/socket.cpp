@@ -531,7 +531,9 @@ Data::Response Socket::call(QObject *context, const Data::Request &request, int 
     Data::Response result{QString()};
     bool done = false;
     Future<Data::Response> future = send(request, QString(), timeoutMs);
-    future.then(context, [&](const Data::Response &response) {
+    // Without a context the answer would never reach this loop, which then waited for ever.
+    QObject fallback;
+    future.then(context ? context : &fallback, [&](const Data::Response &response) {
         result = response;
         done = true;
         loop.quit();
