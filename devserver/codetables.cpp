@@ -3,6 +3,7 @@
 #include "data/records/calendarroom.h"
 #include "data/records/cashdesk.h"
 #include "data/records/clinic.h"
+#include "devserver/clinics.h"
 #include "data/records/country.h"
 #include "data/records/drug.h"
 #include "data/records/favorites.h"
@@ -545,7 +546,7 @@ bool honoursStamp(int type)
 QVariant tableData(int type, DevServer &server)
 {
     switch (type) {
-    case Data::ClinicListType: return QVariant::fromValue(clinics());
+    case Data::ClinicListType: return QVariant::fromValue(clientClinics(*server.store()));
     case Data::CountryListType: return QVariant::fromValue(countries());
     case Data::RegionListType: return QVariant::fromValue(regions());
     case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());

@@ -5,6 +5,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/clinics.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
@@ -128,6 +129,7 @@ int main(int argc, char **argv)
     addDemoReservations(server);
     installUsers(server);
     installRadiology(server);
+    installClinics(server);
     seedDemoRadiology(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));
