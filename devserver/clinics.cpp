@@ -403,7 +403,7 @@ void installClinics(DevServer &server)
         }
         if (key.isEmpty()) {
             Data::Response answer = answerTo(request, Data::StatusFailed);
-            answer.setData(QJsonObject{{QStringLiteral("error"), QStringLiteral("NO_KEY")},
+            answer.setData(QVariantMap{{QStringLiteral("error"), QStringLiteral("NO_KEY")},
                                        {QStringLiteral("message"), QStringLiteral("Kliinikul pole API võtit")}});
             return self->answer(session, answer);
         }
