@@ -95,14 +95,12 @@ private slots:
         m_cache.reset();
     }
 
-    void opensOnUsersWithAbsentPagesOff()
+    void opensOnTheCompanyWithEveryPageOn()
     {
         SettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Seaded"));
-        QCOMPARE(dialog.currentPage(), int(SettingsDialog::Users));
-        for (int page : {0, 1})
-            QVERIFY(!dialog.pageButton(page)->isEnabled());
-        for (int page : {2, 3, 4, 5, 6})
+        QCOMPARE(dialog.currentPage(), int(SettingsDialog::Company));
+        for (int page : {0, 1, 2, 3, 4, 5, 6})
             QVERIFY(dialog.pageButton(page)->isEnabled());
         QCOMPARE(dialog.pageButton(6)->text(), QStringLiteral("Raportid"));
     }
@@ -110,6 +108,7 @@ private slots:
     void editModeLeavesOnlyTheCurrentButton()
     {
         SettingsDialog dialog;
+        openUsers(dialog);
         emit dialog.usersPage()->enableTab(false);
         QVERIFY(dialog.pageButton(SettingsDialog::Users)->isEnabled());
         QVERIFY(!dialog.pageButton(SettingsDialog::Own)->isEnabled());

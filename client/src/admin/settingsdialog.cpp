@@ -5,6 +5,7 @@
 #include "client/src/admin/settingsdialogcompany.h"
 #include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
 
@@ -45,6 +46,7 @@ QComboBox *levelChoice(QWidget *parent, const QList<QPair<int, QString>> &choice
 
 SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
 {
+    initKitResources();
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(tr("Seaded"));
     auto *layout = new QHBoxLayout(this);
