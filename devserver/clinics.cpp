@@ -79,11 +79,14 @@ void seed(Store &store)
         return;
     Data::ClinicList list = demoClinics();
     for (Data::Clinic &clinic : list) {
+        clinic.setState(37);
+        clinic.setCity(784);
         if (clinic.id() == 1) {
             clinic.setLogo(demoLogo(QColor(0x2a, 0x7f, 0xb8), QStringLiteral("Demo")));
             clinic.setUseLogo(1);
             clinic.setLicenceNo("L12345");
             clinic.setAddress(QStringLiteral("Tartu mnt 1"));
+            clinic.setVillage(298);
             clinic.setZip(QStringLiteral("10115"));
             clinic.setPhone1("+3726000000");
             Data::ClinicBankAccountList accounts = clinic.accounts();
@@ -99,6 +102,13 @@ void seed(Store &store)
             clinic.setAccounts(accounts);
         } else {
             clinic.setCountry(49);
+            clinic.setLicenceNo(QByteArray("L-") + QByteArray::number(clinic.id()));
+            clinic.setAddress(clinic.id() == 2 ? QStringLiteral("Narva mnt 2") : QStringLiteral("Riia 10"));
+            clinic.setZip(clinic.id() == 2 ? QStringLiteral("10117") : QStringLiteral("51004"));
+            if (clinic.id() == 3) {
+                clinic.setState(78);
+                clinic.setCity(793);
+            }
             clinic.setParameter(QStringLiteral("BillPrefix"), QStringLiteral("K%1").arg(clinic.id()));
             clinic.setParameter(QStringLiteral("SMS"), QStringLiteral("Demo%1").arg(clinic.id()));
             clinic.setParameter(QStringLiteral("hoursEt"), QStringLiteral("E-R 8-18"));
@@ -108,6 +118,9 @@ void seed(Store &store)
     parnu.setId(4);
     parnu.setName(QStringLiteral("Pärnu kliinik"));
     parnu.setCountry(49);
+    parnu.setState(68);
+    parnu.setCity(624);
+    parnu.setLicenceNo("L-4");
     parnu.setAddress(QStringLiteral("Rüütli 5"));
     parnu.setZip(QStringLiteral("80010"));
     parnu.setPhone1("+3724400001");

@@ -197,6 +197,7 @@ Data::RegionList regions()
     add(4, 784, 1, 3, "Tallinn");
     add(5, 793, 2, 3, "Tartu linn");
     add(6, 298, 4, 4, "Kesklinna linnaosa");
+    add(7, 624, 3, 3, "Pärnu linn");
     return list;
 }
 

@@ -5,6 +5,8 @@
 #include "tests/support/devserverthread.h"
 
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialogcompany.h"
+#include "ui_settingsdialogcompany.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
@@ -539,7 +541,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
 QTEST_APPLESS_MAIN(TestMainWindowSession)
 #include "tst_mainwindowsession.moc"
 
-// The administrator's "Seaded" opens on the users, listed from the stand-in.
+// The administrator's "Seaded" opens on the company; its users come from the stand-in.
 void TestMainWindowSession::adminOpensSettings()
 {
     TestHome home;
@@ -554,6 +556,9 @@ void TestMainWindowSession::adminOpensSettings()
     settings->trigger();
     auto *dialog = window->findChild<SettingsDialog *>();
     QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->currentPage(), int(SettingsDialog::Company));
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyName->text(), QStringLiteral("Demo Hambaravi OÜ"));
+    dialog->pageButton(SettingsDialog::Users)->click();
     QCOMPARE(dialog->currentPage(), int(SettingsDialog::Users));
     const QAbstractItemModel *users = dialog->usersPage()->view->model();
     QTRY_VERIFY_WITH_TIMEOUT(users->rowCount() >= 8, 15000);

@@ -167,7 +167,7 @@ void SettingsDialogClinics::loadPage()
     m_doctorsProxy = new MultipleSortFilterProxyModel(this);
     m_doctorsProxy->setSourceModel(m_doctorsModel);
     m_doctorsProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-    m_doctorsProxy->setFilterKeyColumn(1);
+    m_doctorsProxy->setFilterColumn(1);
     ui->listClinicDoctors->setModel(m_doctorsProxy);
     ui->listClinicDoctors->sortByColumn(1, Qt::AscendingOrder);
 
@@ -512,7 +512,7 @@ void SettingsDialogClinics::updateData()
 void SettingsDialogClinics::requestClinics()
 {
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, "clinicsArrived");
+        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, SLOT(clinicsArrived(Data::Response)));
 }
 
 void SettingsDialogClinics::clinicsArrived(const Data::Response &response)
@@ -1003,8 +1003,12 @@ void SettingsDialogClinics::confirmRemoval(quint16 userId, uint clinicId)
 void SettingsDialogClinics::on_inputClinicAddLogo_clicked()
 {
     const QString chosen = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
-    if (chosen.isEmpty())
-        return;
+    if (!chosen.isEmpty())
+        chooseLogo(chosen);
+}
+
+void SettingsDialogClinics::chooseLogo(const QString &chosen)
+{
     m_logoPath = chosen;
     const QString copy = ClinicForms::copyLogo(chosen);
     if (copy.isNull())

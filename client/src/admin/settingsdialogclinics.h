@@ -39,6 +39,8 @@ public:
     ~SettingsDialogClinics() override;
 
     void loadPage();
+    // What the logo chooser does with the file the user picked: a copy of it becomes the logo.
+    void chooseLogo(const QString &path);
     void hideStebbyOption(bool hide);
     void showClinic(const Data::Clinic &clinic);
     void selectClinic(uint id);

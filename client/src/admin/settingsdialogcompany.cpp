@@ -281,7 +281,7 @@ bool SettingsDialogCompany::saveCompany(const Data::Clinic &company, int action)
 void SettingsDialogCompany::requestClinics()
 {
     if (Socket *socket = Socket::instance())
-        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, "clinicsArrived");
+        socket->sendTo(Data::Request(Data::ClinicListType, QString()), this, SLOT(clinicsArrived(Data::Response)));
 }
 
 void SettingsDialogCompany::on_buttonCompanyCancel_clicked()
@@ -327,8 +327,12 @@ void SettingsDialogCompany::on_buttonCompanyBankDelete_clicked()
 void SettingsDialogCompany::on_inputCompanyAddLogo_clicked()
 {
     const QString chosen = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
-    if (chosen.isEmpty())
-        return;
+    if (!chosen.isEmpty())
+        chooseLogo(chosen);
+}
+
+void SettingsDialogCompany::chooseLogo(const QString &chosen)
+{
     m_logoPath = chosen;
     const QString copy = ClinicForms::copyLogo(chosen);
     if (copy.isNull())

@@ -24,6 +24,8 @@ public:
     ~SettingsDialogCompany() override;
 
     void loadPage();
+    // What the logo chooser does with the file the user picked: a copy of it becomes the logo.
+    void chooseLogo(const QString &path);
     void showCompany();
     void setEditMode(bool on);
     bool isEditing() const;
