@@ -46,21 +46,23 @@ Data::Clinic deserialised(const QByteArray &bytes)
     return clinic;
 }
 
-QByteArray demoLogo(const QColor &colour, const QString &text)
+// Shapes only: the server runs without a GUI application, so without fonts.
+QByteArray demoLogo(const QColor &colour)
 {
     QImage image(300, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
     painter.drawRoundedRect(QRectF(10, 10, 80, 80), 20, 20);
-    painter.setPen(colour.darker());
-    QFont font = painter.font();
-    font.setPixelSize(34);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRectF(100, 0, 200, 100), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(28, 24, 44, 34));
+    painter.drawRect(QRectF(32, 44, 12, 32));
+    painter.drawRect(QRectF(56, 44, 12, 32));
+    painter.setBrush(colour.darker(130));
+    for (int bar = 0; bar < 3; ++bar)
+        painter.drawRect(QRectF(110, 22 + bar * 22, 170 - bar * 40, 12));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -82,7 +84,7 @@ void seed(Store &store)
         clinic.setState(37);
         clinic.setCity(784);
         if (clinic.id() == 1) {
-            clinic.setLogo(demoLogo(QColor(0x2a, 0x7f, 0xb8), QStringLiteral("Demo")));
+            clinic.setLogo(demoLogo(QColor(0x2a, 0x7f, 0xb8)));
             clinic.setUseLogo(1);
             clinic.setLicenceNo("L12345");
             clinic.setAddress(QStringLiteral("Tartu mnt 1"));

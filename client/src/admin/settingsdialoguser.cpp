@@ -1,6 +1,7 @@
 #include "client/src/admin/settingsdialoguser.h"
 
 #include "client/src/admin/adminsession.h"
+#include "client/src/admin/clinicforms.h"
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -27,6 +28,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
+#include <QImageReader>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -135,6 +139,18 @@ bool UserNameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
 }
 
 SettingsDialogUser::SettingsDialogUser(QWidget *parent) : QWidget(parent) {}
+
+SettingsDialogUser::~SettingsDialogUser()
+{
+    removePictureCopy();
+}
+
+void SettingsDialogUser::removePictureCopy()
+{
+    if (!m_pictureCopy.isEmpty())
+        QFile::remove(m_pictureCopy);
+    m_pictureCopy.clear();
+}
 
 void SettingsDialogUser::loadPage()
 {
@@ -795,6 +811,7 @@ void SettingsDialogUser::clearPicture()
     labelUserImage->clear();
     m_image.clear();
     m_imagePath.clear();
+    removePictureCopy();
 }
 
 void SettingsDialogUser::showPicture(const QByteArray &bytes)
@@ -827,7 +844,25 @@ bool SettingsDialogUser::takePicture(const QString &path)
         return false;
     }
     showPicture(bytes);
+    // The save reads a private copy: the chosen file may change or go before then.
+    removePictureCopy();
     m_imagePath = path;
+    const QString folder = ClinicForms::privateTempFolder();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!folder.isEmpty()) {
+        QTemporaryFile copy(QDir(folder).filePath(QStringLiteral("user-XXXXXX.") + QString::fromLatin1(format)));
+        copy.setAutoRemove(false);
+        if (copy.open() && copy.write(bytes) > 0) {
+            copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            m_pictureCopy = copy.fileName();
+            m_imagePath = m_pictureCopy;
+        } else {
+            copy.remove();
+        }
+    }
     return true;
 }
 
@@ -998,10 +1033,18 @@ void SettingsDialogUser::saveUser()
     if (Socket::value("Calendar/useGroupTags", Data::FirmLevel, false).toBool())
         user.setParam(QStringLiteral("groupTag"), selectedCodes(groupTag));
     QFile picture(m_imagePath);
-    if (!m_imagePath.isEmpty() && picture.open(QIODevice::ReadOnly))
-        user.setParam(QStringLiteral("userImage"), picture.readAll());
-    else if (!m_image.isNull())
+    if (!m_imagePath.isEmpty() && picture.open(QIODevice::ReadOnly)) {
+        // Read once: the copy has served and goes, the bytes stay for a repeated save.
+        m_image = picture.readAll();
         user.setParam(QStringLiteral("userImage"), m_image);
+        picture.close();
+        if (m_imagePath == m_pictureCopy) {
+            removePictureCopy();
+            m_imagePath.clear();
+        }
+    } else if (!m_image.isNull()) {
+        user.setParam(QStringLiteral("userImage"), m_image);
+    }
     // Absent keeps the stored CV; an empty one clears it.
     user.setParam(QStringLiteral("userDesc"), userDesc->toPlainText());
     user.setParam(QStringLiteral("viewOnlyTkBills"), viewOnlyTkBills->isChecked());
