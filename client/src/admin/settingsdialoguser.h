@@ -7,6 +7,12 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class SettingsDialogUser;
+}
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -123,6 +129,7 @@ private:
     // The chosen picture's copy in the owner-only temporary folder; removed once used.
     QString m_pictureCopy;
     UserNameFilterModel *m_proxy = nullptr;
+    std::unique_ptr<Ui::SettingsDialogUser> m_form;
 
 public:
     // The form, reachable by tests as by name.
