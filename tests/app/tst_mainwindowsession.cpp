@@ -567,11 +567,18 @@ void TestMainWindowSession::adminOpensSettings()
         names << users->index(row, 5).data().toString();
     QVERIFY(names.contains(QStringLiteral("mari")));
     QVERIFY(!names.contains(QStringLiteral("peeter")));
+    // ZUVELO_SETTINGS_SHOT=<name>.png saves every page as <name>-<page>.png.
     const QString shot = qEnvironmentVariable("ZUVELO_SETTINGS_SHOT");
     if (!shot.isEmpty()) {
-        dialog->resize(1200, 700);
-        QCoreApplication::processEvents();
-        dialog->grab().save(shot);
+        dialog->resize(1400, 760);
+        for (int page = SettingsDialog::Company; page <= SettingsDialog::Reports; ++page) {
+            if (!dialog->pageButton(page)->isVisible())
+                continue;
+            dialog->pageButton(page)->click();
+            QCoreApplication::processEvents();
+            dialog->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(page)));
+        }
+        dialog->pageButton(SettingsDialog::Users)->click();
     }
     // A second action finds the open window.
     settings->trigger();
