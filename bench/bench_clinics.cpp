@@ -29,7 +29,7 @@ const int Rounds = 9;
 // A PNG of about 200 KB: noise does not compress.
 QByteArray logo(int seed)
 {
-    QImage image(256, 200, QImage::Format_RGB32);
+    QImage image(256, 270, QImage::Format_RGB32);
     QRandomGenerator random{quint32(seed)};
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));

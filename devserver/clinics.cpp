@@ -81,14 +81,16 @@ void seed(Store &store)
         return;
     Data::ClinicList list = demoClinics();
     for (Data::Clinic &clinic : list) {
-        clinic.setState(37);
-        clinic.setCity(784);
+        // Region ids of the demo region table: Harju 1, Tallinn 4, its centre 6; Tartu 2 and 5;
+        // Pärnu 3 and 7.
+        clinic.setState(1);
+        clinic.setCity(4);
         if (clinic.id() == 1) {
             clinic.setLogo(demoLogo(QColor(0x2a, 0x7f, 0xb8)));
             clinic.setUseLogo(1);
             clinic.setLicenceNo("L12345");
             clinic.setAddress(QStringLiteral("Tartu mnt 1"));
-            clinic.setVillage(298);
+            clinic.setVillage(6);
             clinic.setZip(QStringLiteral("10115"));
             clinic.setPhone1("+3726000000");
             Data::ClinicBankAccountList accounts = clinic.accounts();
@@ -108,8 +110,8 @@ void seed(Store &store)
             clinic.setAddress(clinic.id() == 2 ? QStringLiteral("Narva mnt 2") : QStringLiteral("Riia 10"));
             clinic.setZip(clinic.id() == 2 ? QStringLiteral("10117") : QStringLiteral("51004"));
             if (clinic.id() == 3) {
-                clinic.setState(78);
-                clinic.setCity(793);
+                clinic.setState(2);
+                clinic.setCity(5);
             }
             clinic.setParameter(QStringLiteral("BillPrefix"), QStringLiteral("K%1").arg(clinic.id()));
             clinic.setParameter(QStringLiteral("SMS"), QStringLiteral("Demo%1").arg(clinic.id()));
@@ -120,8 +122,8 @@ void seed(Store &store)
     parnu.setId(4);
     parnu.setName(QStringLiteral("Pärnu kliinik"));
     parnu.setCountry(49);
-    parnu.setState(68);
-    parnu.setCity(624);
+    parnu.setState(3);
+    parnu.setCity(7);
     parnu.setLicenceNo("L-4");
     parnu.setAddress(QStringLiteral("Rüütli 5"));
     parnu.setZip(QStringLiteral("80010"));
