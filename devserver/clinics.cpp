@@ -83,6 +83,7 @@ void seed(Store &store)
     for (Data::Clinic &clinic : list) {
         // Region ids of the demo region table: Harju 1, Tallinn 4, its centre 6; Tartu 2 and 5;
         // Pärnu 3 and 7.
+        clinic.setCountry(49);
         clinic.setState(1);
         clinic.setCity(4);
         if (clinic.id() == 1) {

@@ -558,6 +558,9 @@ void TestMainWindowSession::adminOpensSettings()
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->currentPage(), int(SettingsDialog::Company));
     QCOMPARE(dialog->companyPage()->form()->inputCompanyName->text(), QStringLiteral("Demo Hambaravi OÜ"));
+    // The region chain follows the stored codes from the first showing.
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyState->currentText(), QStringLiteral("Harju maakond"));
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyCity->currentText(), QStringLiteral("Tallinn"));
     dialog->pageButton(SettingsDialog::Users)->click();
     QCOMPARE(dialog->currentPage(), int(SettingsDialog::Users));
     const QAbstractItemModel *users = dialog->usersPage()->view->model();

@@ -130,9 +130,10 @@ void SettingsDialogClinics::loadPage()
 
     Model *model = Model::instance();
     if (model) {
-        ui->inputClinicCountry->setModel(model->countryModel());
         new RegionView(ui->inputClinicCountry, ui->inputClinicState, ui->inputClinicCity, ui->inputClinicVillage,
                        model->regionModel(), model->regionOtherModel(), this);
+        // After the chain is made: the first country the box takes must fill the counties.
+        ui->inputClinicCountry->setModel(model->countryModel());
         ui->inputClinicGroup->setModel(model->clinicGroupsComboModel());
         ui->inputClinicGroup->setModelColumn(1);
         m_clinicModel = model->clinicListModel();

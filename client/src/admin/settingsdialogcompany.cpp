@@ -68,9 +68,10 @@ void SettingsDialogCompany::loadPage()
     ui->inputCompanyEmail->setType(LineEdit::Email);
     ui->inputCompanyWww->setType(LineEdit::WebPage);
     if (Model *model = Model::instance()) {
-        ui->inputCompanyCountry->setModel(model->countryModel());
         new RegionView(ui->inputCompanyCountry, ui->inputCompanyState, ui->inputCompanyCity, ui->inputCompanyVillage,
                        model->regionModel(), model->regionOtherModel(), this);
+        // After the chain is made: the first country the box takes must fill the counties.
+        ui->inputCompanyCountry->setModel(model->countryModel());
     }
     m_company = ClinicListModel::clinic(1);
     showCompany();
