@@ -676,6 +676,16 @@ private slots:
                                                  "on korrektne ja proovige uuesti.\n\nVeakood: NO_KEY\nVeateade: Kliinikul pole "
                                                  "API võtit"));
         QCOMPARE(form->StebbyStatusIndicatorText_l->text(), QStringLiteral("Olek: Ühendus toimub"));
+
+        // A key the service does not take: the set-up passes, the connection check fails.
+        Data::Request wrong(Data::SettingType, QString());
+        wrong.setParameter(QStringLiteral("data"), QVariant::fromValue(Data::Setting(Data::FirmLevel, "HP/2/stebbyApiKey",
+                                                                                     QStringLiteral("vale-voti"))));
+        QCOMPARE(m_socket->call(this, wrong, 5000).status(), int(Data::StatusSuccess));
+        m_asked.clear();
+        same->sendStebbyApiSetup(2, true);
+        QTRY_COMPARE(form->StebbyStatusIndicatorText_l->text(), QStringLiteral("Olek: Ühendus katkenud"));
+        QCOMPARE(m_asked, QStringList());
     }
 
     void secretsAreMaskedAndKept()

@@ -5,7 +5,11 @@
 #include "tests/support/devserverthread.h"
 
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialogclinics.h"
 #include "client/src/admin/settingsdialogcompany.h"
+#include "client/src/kit/questions.h"
+#include "devserver/clinics.h"
+#include "ui_settingsdialogclinics.h"
 #include "ui_settingsdialogcompany.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/app/login.h"
@@ -547,7 +551,10 @@ void TestMainWindowSession::adminOpensSettings()
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) { installUsers(server); });
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installUsers(server);
+        installClinics(server);
+    });
     AppRun run({}, seams, false);
     QVERIFY(logInToSession(run, QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
@@ -583,6 +590,27 @@ void TestMainWindowSession::adminOpensSettings()
         }
         dialog->pageButton(SettingsDialog::Users)->click();
     }
+    // A new clinic reaches the main window's clinic choice at once, and leaves it again.
+    Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        return QMessageBox::Yes;
+    });
+    dialog->pageButton(SettingsDialog::Clinics)->click();
+    SettingsDialogClinics *clinics = dialog->clinicsPage();
+    Ui::SettingsDialogClinics *form = clinics->form();
+    form->buttonClinicNamesAdd->click();
+    form->inputClinicName->setText(QStringLiteral("Kuressaare kliinik"));
+    form->inputClinicCountry->setCurrentIndex(form->inputClinicCountry->findData(51, Qt::UserRole));
+    form->inputClinicAddress->setText(QStringLiteral("Tallinna 1"));
+    form->inputClinicZip->setText(QStringLiteral("93811"));
+    form->inputClinicPhone->setText(QStringLiteral("+3724500000"));
+    form->buttonClinicDataChange->click();
+    QCOMPARE(form->clinicMessage->text(), QStringLiteral("Kliiniku salvestamine õnnestus"));
+    QComboBox *choice = window->form()->comboClinicId;
+    QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) >= 0, 15000);
+    form->buttonClinicNamesRemove->click();
+    QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) < 0, 15000);
+    Questions::setAsk(Questions::Ask());
+
     // A second action finds the open window.
     settings->trigger();
     QCOMPARE(window->findChildren<SettingsDialog *>().size(), 1);
