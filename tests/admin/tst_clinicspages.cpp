@@ -777,6 +777,40 @@ private slots:
         QVERIFY(!m_asked.contains(QStringLiteral("Kasutaja eemaldamine kliinikust|Muudatus ei jõudnud serverisse.")));
     }
 
+    // A removal the server does not carry out (a doctor has no right to it) says so and lists again.
+    void unconfirmedRemovalIsReported()
+    {
+        const Data::User mari = Model::userByName(QStringLiteral("mari"));
+        Data::User linked = m_model->doctorListModel()->user(quint16(mari.id()));
+        linked.setClinics({2, 3});
+        m_model->doctorListModel()->update(linked);
+        FakeHost receptionHost;
+        receptionHost.settings = m_host.settings;
+        auto reception = std::make_unique<Socket>(&receptionHost);
+        QVERIFY(login(*reception, QStringLiteral("kati")));
+        SettingsDialogClinics::setRemovalConfirmMs(300);
+        SettingsDialog dialog;
+        SettingsDialogClinics *page = openClinics(dialog, 3);
+        Ui::SettingsDialogClinics *form = page->form();
+        QAbstractItemModel *doctors = form->listClinicDoctors->model();
+        int row = -1;
+        for (int r = 0; r < doctors->rowCount(); ++r) {
+            if (doctors->index(r, 2).data().toUInt() == mari.id())
+                row = r;
+        }
+        QVERIFY(row >= 0);
+        form->listClinicDoctors->setCurrentIndex(doctors->index(row, 0));
+        page->on_listClinicDoctors_clicked(doctors->index(row, 0));
+        m_answer = QMessageBox::Yes;
+        m_asked.clear();
+        form->buttonClinicDoctorsRemove->click();
+        QTRY_VERIFY(m_asked.contains(QStringLiteral("Kasutaja eemaldamine kliinikust|Muudatus ei jõudnud serverisse.")));
+        QVERIFY(m_model->doctorListModel()->user(quint16(mari.id())).clinics().contains(3));
+        SettingsDialogClinics::setRemovalConfirmMs(10000);
+        reception.reset();
+        Socket::makeInstance(m_socket.get());
+    }
+
     void aDoctorsSaveIsRefused()
     {
         FakeHost doctorHost;

@@ -46,7 +46,7 @@ constexpr int SaveTimeoutMs = 30000;
 constexpr int VisitCheckTimeoutMs = 5000;
 constexpr int StebbyTimeoutMs = 10000;
 // How long a user's removal from a clinic may take to come back as the server's pushes.
-constexpr int RemovalConfirmMs = 10000;
+int s_removalConfirmMs = 10000;
 constexpr int Estonia = 49;
 const QString SecretMask = QStringLiteral("****************");
 const char *const SecretKeys[][2] = {{"Images/password", "inputClinicImagesPassword"},
@@ -98,6 +98,11 @@ QString levelText(int level)
 } // namespace
 
 const QString SettingsDialogClinics::Mask = SecretMask;
+
+void SettingsDialogClinics::setRemovalConfirmMs(int ms)
+{
+    s_removalConfirmMs = ms;
+}
 
 SettingsDialogClinics::SettingsDialogClinics(QWidget *parent) : QWidget(parent) {}
 
@@ -996,7 +1001,7 @@ void SettingsDialogClinics::confirmRemoval(quint16 userId, uint clinicId)
         requestClinics();
         selectClinic(m_clinicId);
     });
-    timer->start(RemovalConfirmMs);
+    timer->start(s_removalConfirmMs);
 }
 
 // ---- settings tab handlers ----

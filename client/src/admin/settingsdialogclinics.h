@@ -56,6 +56,8 @@ public:
     void checkStebbyConnection();
 
     Ui::SettingsDialogClinics *form() const { return ui.get(); }
+    // How long a user's removal from a clinic may take to come back from the server (tests shorten it).
+    static void setRemovalConfirmMs(int ms);
     uint clinicId() const { return m_clinicId; }
     Data::Clinic clinic() const { return m_clinic; }
     QString logoPath() const { return m_logoPath; }
