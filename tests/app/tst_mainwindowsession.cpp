@@ -149,7 +149,12 @@ void TestMainWindowSession::demoDoctorLogsIn()
     QTRY_VERIFY_WITH_TIMEOUT(!server->requests(Data::ServerSettingType).isEmpty(), 15000);
     QVERIFY(!form->actionJIRA->isVisible());
     QVERIFY(!server->requests(Data::SetClinicType).isEmpty());
-    const Data::Request fetch = server->requests(Data::AppointListType).last();
+    // The waiting list asks with the same request type ("statusIn"), in either order.
+    Data::Request fetch;
+    for (const Data::Request &request : server->requests(Data::AppointListType)) {
+        if (!request.parameters().contains(QStringLiteral("statusIn")))
+            fetch = request;
+    }
     QCOMPARE(fetch.parameter(QStringLiteral("doctorId")).toInt(), 2);
 
     // The stand-in keeps the firm-wide settings to managers; a doctor's own ones are hers.
