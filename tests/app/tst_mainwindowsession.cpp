@@ -594,6 +594,10 @@ void TestMainWindowSession::adminOpensSettings()
             dialog->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(page)));
         }
         dialog->pageButton(SettingsDialog::Users)->click();
+        dialog->usersPage()->addUser();
+        QCoreApplication::processEvents();
+        dialog->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-user.png")));
+        dialog->usersPage()->cancel();
     }
     // A new clinic reaches the main window's clinic choice at once, and leaves it again.
     Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
