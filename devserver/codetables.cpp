@@ -4,6 +4,7 @@
 #include "data/records/calendarroom.h"
 #include "data/records/cashdesk.h"
 #include "data/records/clinic.h"
+#include "devserver/clinics.h"
 #include "data/records/country.h"
 #include "data/records/drug.h"
 #include "data/records/favorites.h"
@@ -201,6 +202,7 @@ Data::RegionList regions()
     add(4, 784, 1, 3, "Tallinn");
     add(5, 793, 2, 3, "Tartu linn");
     add(6, 298, 4, 4, "Kesklinna linnaosa");
+    add(7, 624, 3, 3, "Pärnu linn");
     return list;
 }
 
@@ -525,7 +527,7 @@ bool honoursStamp(int type)
 QVariant tableData(int type, DevServer &server)
 {
     switch (type) {
-    case Data::ClinicListType: return QVariant::fromValue(clinics());
+    case Data::ClinicListType: return QVariant::fromValue(clientClinics(*server.store()));
     case Data::CountryListType: return QVariant::fromValue(countries());
     case Data::RegionListType: return QVariant::fromValue(regions());
     case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());

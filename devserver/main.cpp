@@ -8,6 +8,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/clinics.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     addDemoReservations(server);
     installUsers(server);
     installRadiology(server);
+    installClinics(server);
     seedDemoRadiology(server);
     installProofs(server);
     addDemoProofs(server);

@@ -8,6 +8,8 @@
 #include "tests/admin/adminfixture.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QCheckBox>
@@ -95,14 +97,12 @@ private slots:
         m_cache.reset();
     }
 
-    void opensOnUsersWithAbsentPagesOff()
+    void opensOnTheCompanyWithEveryPageOn()
     {
         SettingsDialog dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Seaded"));
-        QCOMPARE(dialog.currentPage(), int(SettingsDialog::Users));
-        for (int page : {0, 1})
-            QVERIFY(!dialog.pageButton(page)->isEnabled());
-        for (int page : {2, 3, 4, 5, 6})
+        QCOMPARE(dialog.currentPage(), int(SettingsDialog::Company));
+        for (int page : {0, 1, 2, 3, 4, 5, 6})
             QVERIFY(dialog.pageButton(page)->isEnabled());
         QCOMPARE(dialog.pageButton(6)->text(), QStringLiteral("Raportid"));
     }
@@ -110,6 +110,7 @@ private slots:
     void editModeLeavesOnlyTheCurrentButton()
     {
         SettingsDialog dialog;
+        openUsers(dialog);
         emit dialog.usersPage()->enableTab(false);
         QVERIFY(dialog.pageButton(SettingsDialog::Users)->isEnabled());
         QVERIFY(!dialog.pageButton(SettingsDialog::Own)->isEnabled());
@@ -364,7 +365,19 @@ private slots:
         QVERIFY(users->labelUserImage->pixmap() == nullptr || users->labelUserImage->pixmap()->isNull());
         QVERIFY(users->takePicture(small.fileName()));
         QVERIFY(users->labelUserImage->pixmap() && !users->labelUserImage->pixmap()->isNull());
+        // The save reads a private copy, which goes with the edit.
+        const QString copy = users->picturePath();
+        const QFileInfo copied(copy);
+        QCOMPARE(copied.absolutePath(), QDir::tempPath() + QStringLiteral("/zuvelo_client"));
+        QVERIFY(copied.fileName().startsWith(QStringLiteral("user-")) && copied.fileName().endsWith(QStringLiteral(".png")));
+        QCOMPARE(QFileInfo(copied.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        QCOMPARE(copied.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QFile read(copy);
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        QCOMPARE(read.readAll().size(), 64999);
         users->cancel();
+        QVERIFY(!QFile::exists(copy));
     }
 
     void ipAddresses_data()

@@ -155,6 +155,7 @@ private slots:
         });
         m_dialog = std::make_unique<SettingsDialog>();
         m_dialog->show();
+        m_dialog->currentChanged(SettingsDialog::Users);
         m_users = m_dialog->usersPage();
         QVERIFY(LinkFixture::waitFor([this] { return list()->rowCount() > 0; }));
     }

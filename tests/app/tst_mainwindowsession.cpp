@@ -5,6 +5,12 @@
 #include "tests/support/devserverthread.h"
 
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/admin/settingsdialogclinics.h"
+#include "client/src/admin/settingsdialogcompany.h"
+#include "client/src/kit/questions.h"
+#include "devserver/clinics.h"
+#include "ui_settingsdialogclinics.h"
+#include "ui_settingsdialogcompany.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/anamnesis/searchimplantdialog.h"
 #include "client/src/app/login.h"
@@ -589,13 +595,16 @@ void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
 QTEST_APPLESS_MAIN(TestMainWindowSession)
 #include "tst_mainwindowsession.moc"
 
-// The administrator's "Seaded" opens on the users, listed from the stand-in.
+// The administrator's "Seaded" opens on the company; its users come from the stand-in.
 void TestMainWindowSession::adminOpensSettings()
 {
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) { installUsers(server); });
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installUsers(server);
+        installClinics(server);
+    });
     AppRun run({}, seams, false);
     QVERIFY(logInToSession(run, QStringLiteral("admin")));
     MainWindow *window = run->sessionWindow();
@@ -604,6 +613,12 @@ void TestMainWindowSession::adminOpensSettings()
     settings->trigger();
     auto *dialog = window->findChild<SettingsDialog *>();
     QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->currentPage(), int(SettingsDialog::Company));
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyName->text(), QStringLiteral("Demo Hambaravi OÜ"));
+    // The region chain follows the stored codes from the first showing.
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyState->currentText(), QStringLiteral("Harju maakond"));
+    QCOMPARE(dialog->companyPage()->form()->inputCompanyCity->currentText(), QStringLiteral("Tallinn"));
+    dialog->pageButton(SettingsDialog::Users)->click();
     QCOMPARE(dialog->currentPage(), int(SettingsDialog::Users));
     const QAbstractItemModel *users = dialog->usersPage()->view->model();
     QTRY_VERIFY_WITH_TIMEOUT(users->rowCount() >= 8, 15000);
@@ -612,12 +627,44 @@ void TestMainWindowSession::adminOpensSettings()
         names << users->index(row, 5).data().toString();
     QVERIFY(names.contains(QStringLiteral("mari")));
     QVERIFY(!names.contains(QStringLiteral("peeter")));
+    // ZUVELO_SETTINGS_SHOT=<name>.png saves every page as <name>-<page>.png.
     const QString shot = qEnvironmentVariable("ZUVELO_SETTINGS_SHOT");
     if (!shot.isEmpty()) {
-        dialog->resize(1200, 700);
+        dialog->resize(1400, 760);
+        for (int page = SettingsDialog::Company; page <= SettingsDialog::Reports; ++page) {
+            if (!dialog->pageButton(page)->isVisible())
+                continue;
+            dialog->pageButton(page)->click();
+            QCoreApplication::processEvents();
+            dialog->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(page)));
+        }
+        dialog->pageButton(SettingsDialog::Users)->click();
+        dialog->usersPage()->addUser();
         QCoreApplication::processEvents();
-        dialog->grab().save(shot);
+        dialog->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-user.png")));
+        dialog->usersPage()->cancel();
     }
+    // A new clinic reaches the main window's clinic choice at once, and leaves it again.
+    Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        return QMessageBox::Yes;
+    });
+    dialog->pageButton(SettingsDialog::Clinics)->click();
+    SettingsDialogClinics *clinics = dialog->clinicsPage();
+    Ui::SettingsDialogClinics *form = clinics->form();
+    form->buttonClinicNamesAdd->click();
+    form->inputClinicName->setText(QStringLiteral("Kuressaare kliinik"));
+    form->inputClinicCountry->setCurrentIndex(form->inputClinicCountry->findData(51, Qt::UserRole));
+    form->inputClinicAddress->setText(QStringLiteral("Tallinna 1"));
+    form->inputClinicZip->setText(QStringLiteral("93811"));
+    form->inputClinicPhone->setText(QStringLiteral("+3724500000"));
+    form->buttonClinicDataChange->click();
+    QCOMPARE(form->clinicMessage->text(), QStringLiteral("Kliiniku salvestamine õnnestus"));
+    QComboBox *choice = window->form()->comboClinicId;
+    QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) >= 0, 15000);
+    form->buttonClinicNamesRemove->click();
+    QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) < 0, 15000);
+    Questions::setAsk(Questions::Ask());
+
     // A second action finds the open window.
     settings->trigger();
     QCOMPARE(window->findChildren<SettingsDialog *>().size(), 1);

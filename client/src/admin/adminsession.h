@@ -1,13 +1,35 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
-// What the settings pages take of the session that lives in the application: whether the firm
-// is Estonian (personal codes checked, six-character licences). The application sets it.
+class QAbstractItemModel;
+class QObject;
+class QWidget;
+
+// What the settings pages take of the session and of other areas, handed over by the
+// application: whether the firm is Estonian (personal codes checked, six-character licences),
+// whether the specialties are on, and the clinics page's radiology devices and supplier accounts.
 struct AdminSession
 {
     std::function<bool()> isEstonian;
+    std::function<bool()> specialtiesEnabled;
+
+    // The clinics page's tab "Radioloogia": a view of one clinic's devices, and how it is told the
+    // clinic. Unset: the tab is hidden.
+    std::function<QWidget *(QWidget *parent)> radiologyDeviceView;
+    std::function<void(QWidget *view, int clinicId)> setRadiologyClinic;
+
+    // The supplier's client accounts for a username being typed: a context owned by the parent,
+    // its list (column 0 the client number, column 1 the name; a signal "loaded()" after each
+    // load) and how it is pointed at a username and clinic. Unset: the list stays off and a
+    // clinic's stored client is kept.
+    std::function<QObject *(QObject *parent)> supplierContext;
+    std::function<QAbstractItemModel *(QObject *context)> supplierClients;
+    std::function<void(QObject *context, const QString &username, int clinicId)> setSupplierUser;
 
     static AdminSession &instance();
     bool estonian() const { return isEstonian ? isEstonian() : true; }
+    bool specialties() const { return specialtiesEnabled ? specialtiesEnabled() : false; }
 };

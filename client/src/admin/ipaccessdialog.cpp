@@ -1,4 +1,5 @@
 #include "client/src/admin/ipaccessdialog.h"
+#include "ui_ipaccessdialog.h"
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
@@ -18,19 +19,20 @@
 
 IpAccessDialog::IpAccessDialog(QWidget *parent) : PersistentDialog(parent)
 {
-    setObjectName(QStringLiteral("IpAccessDialog"));
-    setWindowTitle(tr("IP-põhine ligipääs"));
-    resize(491, 516);
-    auto *layout = new QVBoxLayout(this);
-
-    groupBoxUser = new QGroupBox(tr("Kasutaja"), this);
-    auto *userLayout = new QVBoxLayout(groupBoxUser);
-    user = new QComboBox(groupBoxUser);
-    user->setObjectName(QStringLiteral("user"));
-    checkBoxAllUsers = new QCheckBox(tr("Rakenda kõigile kasutajatele"), groupBoxUser);
-    userLayout->addWidget(user);
-    userLayout->addWidget(checkBoxAllUsers);
-    layout->addWidget(groupBoxUser);
+    m_form = std::make_unique<Ui::IpAccessDialog>();
+    m_form->setupUi(this);
+    groupBoxUser = m_form->groupBoxUser;
+    user = m_form->user;
+    checkBoxAllUsers = m_form->checkBoxAllUsers;
+    groupBoxIpList = m_form->groupBoxIpList;
+    ipList = m_form->ipList;
+    buttonRemove = m_form->buttonRemove;
+    buttonAdd = m_form->buttonAdd;
+    methods = m_form->methods;
+    labelWarnWildcard = m_form->labelWarnWildcard;
+    labelWarnWildcard->hide();
+    buttonCancel = m_form->buttonCancel;
+    buttonSave = m_form->buttonSave;
     connect(checkBoxAllUsers, &QCheckBox::toggled, user, &QWidget::setDisabled);
     if (Model *model = Model::instance()) {
         auto *names = new ConcatProxyModel(this);
@@ -41,22 +43,6 @@ IpAccessDialog::IpAccessDialog(QWidget *parent) : PersistentDialog(parent)
         user->setModelColumn(1);
     }
 
-    groupBoxIpList = new QGroupBox(tr("Piira ligipääsu IP aadressi järgi"), this);
-    groupBoxIpList->setCheckable(true);
-    groupBoxIpList->setChecked(true);
-    auto *ipLayout = new QVBoxLayout(groupBoxIpList);
-    ipList = new QListWidget(groupBoxIpList);
-    ipList->setObjectName(QStringLiteral("ipList"));
-    ipLayout->addWidget(ipList);
-    auto *ipButtons = new QHBoxLayout;
-    ipButtons->addStretch();
-    buttonRemove = new QPushButton(tr("Eemalda"), groupBoxIpList);
-    buttonRemove->setEnabled(false);
-    buttonAdd = new QPushButton(tr("Lisa"), groupBoxIpList);
-    ipButtons->addWidget(buttonRemove);
-    ipButtons->addWidget(buttonAdd);
-    ipLayout->addLayout(ipButtons);
-    layout->addWidget(groupBoxIpList);
     connect(buttonAdd, &QPushButton::clicked, this, &IpAccessDialog::addAddress);
     connect(buttonRemove, &QPushButton::clicked, this, [this] { delete ipList->currentItem(); });
     connect(ipList, &QListWidget::itemSelectionChanged, this,
@@ -66,43 +52,19 @@ IpAccessDialog::IpAccessDialog(QWidget *parent) : PersistentDialog(parent)
             current->setForeground(palette().text());
     });
 
-    auto *groupBoxMethods = new QGroupBox(tr("Autentimise meetodid, mida piiratakse"), this);
-    auto *methodLayout = new QVBoxLayout(groupBoxMethods);
-    methods = new QListWidget(groupBoxMethods);
-    methods->setObjectName(QStringLiteral("methods"));
     for (int method = Data::PasswordAuthMethod; method <= Data::ApiAuthMethod; ++method) {
         auto *item = new QListWidgetItem(Data::authMethodText(method), methods);
         item->setData(Qt::UserRole, method);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    methodLayout->addWidget(methods);
-    layout->addWidget(groupBoxMethods);
-
-    labelWarnWildcard = new QLabel(tr("Valitud seadistused lubavad kasutajale ligipääsu igalt IP aadressilt!"), this);
-    labelWarnWildcard->setObjectName(QStringLiteral("labelWarnWildcard"));
-    labelWarnWildcard->setWordWrap(true);
-    labelWarnWildcard->setStyleSheet(QStringLiteral("background: palette(base);\nborder: 1px solid red;\ncolor: red;\n"
-                                                    "font-weight: bold;\npadding: 5px;"));
-    labelWarnWildcard->hide();
-    layout->addWidget(labelWarnWildcard);
     connect(groupBoxIpList, &QGroupBox::toggled, labelWarnWildcard, &QWidget::setHidden);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttonCancel = new QToolButton(this);
-    buttonCancel->setText(tr("Tühista"));
-    buttonSave = new QToolButton(this);
-    buttonSave->setText(tr("Salvesta"));
-    for (QToolButton *button : {buttonCancel, buttonSave}) {
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(32, 32));
-        buttons->addWidget(button);
-    }
-    layout->addLayout(buttons);
     connect(buttonCancel, &QToolButton::clicked, this, &QDialog::reject);
     connect(buttonSave, &QToolButton::clicked, this, &IpAccessDialog::save);
 }
+
+IpAccessDialog::~IpAccessDialog() = default;
 
 bool IpAccessDialog::isValidIpAddress(const QString &text)
 {

@@ -5,6 +5,12 @@
 
 #include <QPair>
 
+#include <memory>
+
+namespace Ui {
+class IpAccessDialog;
+}
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -21,6 +27,7 @@ class IpAccessDialog : public PersistentDialog
 
 public:
     explicit IpAccessDialog(QWidget *parent = nullptr);
+    ~IpAccessDialog() override;
 
     void setIpAccess(const Data::IpAccess &access);
     // Whether Save completed, and the rule it built.
@@ -43,6 +50,7 @@ public:
     QToolButton *buttonSave = nullptr, *buttonCancel = nullptr;
 
 private:
+    std::unique_ptr<Ui::IpAccessDialog> m_form;
     bool m_saved = false;
     Data::IpAccess m_access;
     // The rule's own code when it names nobody of the list: an edit must keep it.

@@ -1,8 +1,11 @@
 #include "client/src/admin/settingsdialog.h"
 
 #include "client/src/admin/settingsdialogassistant.h"
+#include "client/src/admin/settingsdialogclinics.h"
+#include "client/src/admin/settingsdialogcompany.h"
 #include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/kit/kitresources.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
 
@@ -26,13 +29,6 @@
 
 namespace {
 
-QWidget *placeholder(const char *name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QLatin1String(name));
-    return page;
-}
-
 // A choice of levels whose first column holds the stored number and whose second the text.
 QComboBox *levelChoice(QWidget *parent, const QList<QPair<int, QString>> &choices, const QString &key)
 {
@@ -50,6 +46,7 @@ QComboBox *levelChoice(QWidget *parent, const QList<QPair<int, QString>> &choice
 
 SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
 {
+    initKitResources();
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(tr("Seaded"));
     auto *layout = new QHBoxLayout(this);
@@ -60,6 +57,10 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     layout->addWidget(m_stack, 1);
     m_buttons = new QButtonGroup(this);
 
+    m_company = new SettingsDialogCompany;
+    m_company->setObjectName(QStringLiteral("company"));
+    m_clinics = new SettingsDialogClinics;
+    m_clinics->setObjectName(QStringLiteral("clinics"));
     m_users = new SettingsDialogUser;
     m_users->setObjectName(QStringLiteral("users"));
     m_assistants = new SettingsDialogAssistant;
@@ -73,8 +74,8 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
         QWidget *page;
         const char *button;
         QString text;
-    } pages[] = {{placeholder("company"), "buttonCompany", tr("Firma andmed")},
-                 {placeholder("clinics"), "buttonClinics", tr("Kliinikud")},
+    } pages[] = {{m_company, "buttonCompany", tr("Firma andmed")},
+                 {m_clinics, "buttonClinics", tr("Kliinikud")},
                  {m_users, "buttonUsers", tr("Kasutajad")},
                  {m_assistants, "buttonAssistants", tr("Assistendid")},
                  {m_ipAccess, "buttonIpAccess", tr("IP-põhine ligipääs")},
@@ -96,6 +97,10 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
     column->addStretch();
     m_buttons->setExclusive(true);
 
+    connect(m_company, &SettingsDialogCompany::enableTab, this, &SettingsDialog::setTabsEnabled);
+    connect(m_company, &SettingsDialogCompany::refreshClinics, this, &SettingsDialog::refreshClinics);
+    connect(m_clinics, &SettingsDialogClinics::enableTab, this, &SettingsDialog::setTabsEnabled);
+    connect(m_clinics, &SettingsDialogClinics::refreshClinics, this, &SettingsDialog::refreshClinics);
     connect(m_users, &SettingsDialogUser::enableTab, this, &SettingsDialog::setTabsEnabled);
     connect(m_assistants, &SettingsDialogAssistant::enableTab, this, &SettingsDialog::setTabsEnabled);
     connect(m_ipAccess, &SettingsDialogIpAccess::enableTab, this, &SettingsDialog::setTabsEnabled);
@@ -105,8 +110,7 @@ SettingsDialog::SettingsDialog(QWidget *parent) : PersistentDialog(parent)
         connect(this, SIGNAL(refreshSettings(QByteArray)), parent, SLOT(refreshSettings(QByteArray)));
     connect(m_buttons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &SettingsDialog::currentChanged);
     applyIpAccessButton();
-    // The company and clinics pages are not here yet: the window opens on the users.
-    currentChanged(Users);
+    currentChanged(Company);
     resize(1200, 720);
 }
 
@@ -127,7 +131,11 @@ void SettingsDialog::currentChanged(int index)
     m_stack->setCurrentIndex(index);
     if (QAbstractButton *button = m_buttons->button(index))
         button->setChecked(true);
+    // The page's own loading may lock the window (no company yet), so the buttons are freed first.
+    setTabsEnabled(true);
     switch (index) {
+    case Company: m_company->loadPage(); break;
+    case Clinics: m_clinics->loadPage(); break;
     case Users: m_users->loadPage(); break;
     case Assistants: m_assistants->loadPage(); break;
     case IpAccess: m_ipAccess->loadPage(); break;
@@ -135,21 +143,19 @@ void SettingsDialog::currentChanged(int index)
     case Reports: loadOwnSettings(); break;
     default: break;
     }
-    setTabsEnabled(true);
 }
 
 void SettingsDialog::setTabsEnabled(bool enabled)
 {
     const int current = m_stack->currentIndex();
-    for (QAbstractButton *button : m_buttons->buttons()) {
-        const int id = m_buttons->id(button);
-        const bool built = id != Company && id != Clinics;
-        button->setEnabled(built && (enabled || id == current));
-    }
+    for (QAbstractButton *button : m_buttons->buttons())
+        button->setEnabled(enabled || m_buttons->id(button) == current);
 }
 
 void SettingsDialog::refreshClinics()
 {
+    m_company->showCompany();
+    m_clinics->updateData();
     loadOwnSettings();
     emit refreshSettings("clinicList");
 }

@@ -9,6 +9,8 @@
 class QButtonGroup;
 class QStackedWidget;
 class QToolButton;
+class SettingsDialogClinics;
+class SettingsDialogCompany;
 class SettingsDialogUser;
 class SettingsDialogAssistant;
 class SettingsDialogIpAccess;
@@ -16,8 +18,7 @@ class SettingsWidgetHelper;
 
 // The system settings window "Seaded": a column of page buttons (button id = page index) and
 // the pages in `tabWidget`. A page is built on its first loadPage and filled on every one; a
-// page in an edit mode locks the other buttons. Pages 0 and 1 (company, clinics) are another
-// feature's; their buttons stay off while they are absent.
+// page in an edit mode locks the other buttons. The window opens on the company.
 class SettingsDialog : public PersistentDialog
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ public:
 
     int currentPage() const;
     QToolButton *pageButton(int index) const;
+    SettingsDialogCompany *companyPage() const { return m_company; }
+    SettingsDialogClinics *clinicsPage() const { return m_clinics; }
     SettingsDialogUser *usersPage() const { return m_users; }
     SettingsDialogAssistant *assistantsPage() const { return m_assistants; }
     SettingsDialogIpAccess *ipAccessPage() const { return m_ipAccess; }
@@ -60,6 +63,8 @@ private:
 
     QButtonGroup *m_buttons;
     QStackedWidget *m_stack;
+    SettingsDialogCompany *m_company;
+    SettingsDialogClinics *m_clinics;
     SettingsDialogUser *m_users;
     SettingsDialogAssistant *m_assistants = nullptr;
     SettingsDialogIpAccess *m_ipAccess = nullptr;

@@ -1,4 +1,5 @@
 #include "client/src/admin/settingsdialogassistant.h"
+#include "ui_settingsdialogassistant.h"
 
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/model.h"
@@ -20,25 +21,31 @@
 
 SettingsDialogAssistant::SettingsDialogAssistant(QWidget *parent) : QWidget(parent) {}
 
+SettingsDialogAssistant::~SettingsDialogAssistant() = default;
+
 void SettingsDialogAssistant::loadPage()
 {
     if (view)
         return;
-    auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(
-        tr("Siia nimekirja saab lisada nii assistente kui ka tehnikuid/labori töötajaid. Sellisel juhul on visiiti "
-           "täites võimalik märkida milline assistent arstiga koos töötas või millisele tehnikule konkreetne töö peaks "
-           "minema. Selle info alusel on võimalik vaadata eraldi raportit (väljastatud arved, töötunnid jne), mille "
-           "leiab juhatajamoodulist raportide valikust (eraldi tellitav)."),
-        this);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    view = new QTreeView(this);
-    view->setObjectName(QStringLiteral("view"));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAlternatingRowColors(true);
-    view->setRootIsDecorated(false);
-    layout->addWidget(view, 1);
+    m_form = std::make_unique<Ui::SettingsDialogAssistant>();
+    m_form->setupUi(this);
+    view = m_form->view;
+    data = m_form->data;
+    firstName = m_form->firstName;
+    lastName = m_form->lastName;
+    personalCode = m_form->personalCode;
+    code = m_form->code;
+    type = m_form->type;
+    firstNameLabel = m_form->firstNameLabel;
+    lastNameLabel = m_form->lastNameLabel;
+    personalCodeLabel = m_form->personalCodeLabel;
+    addButton = m_form->addAssistant;
+    editButton = m_form->editAssistant;
+    deleteButton = m_form->deleteAssistant;
+    resetButton = m_form->reset;
+    saveButton = m_form->saveAssistant;
+    cancelButton = m_form->cancel;
+    m_form->layout->setStretchFactor(view, 1);
     if (Model *model = Model::instance()) {
         m_proxy = new AssistantFilterModel(false, model->assistantModel(), view);
         view->setModel(m_proxy);
@@ -50,50 +57,7 @@ void SettingsDialogAssistant::loadPage()
     view->sortByColumn(3, Qt::AscendingOrder);
     connect(view, &QTreeView::clicked, this, [this] { setEditMode(false); });
 
-    data = new QWidget(this);
-    data->setObjectName(QStringLiteral("data"));
-    auto *grid = new QGridLayout(data);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const auto field = [this, grid](QLabel *&label, QWidget *input, const char *name, const QString &text, int column) {
-        label = new QLabel(text, data);
-        label->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
-        input->setObjectName(QLatin1String(name));
-        grid->addWidget(label, 0, column);
-        grid->addWidget(input, 1, column);
-    };
-    firstName = new QLineEdit(data);
-    field(firstNameLabel, firstName, "firstName", tr("Eesnimi *"), 0);
-    lastName = new QLineEdit(data);
-    field(lastNameLabel, lastName, "lastName", tr("Perekonnanimi *"), 1);
-    personalCode = new QLineEdit(data);
-    field(personalCodeLabel, personalCode, "personalCode", tr("Isikukood *"), 2);
-    QLabel *codeLabel = nullptr;
-    code = new QLineEdit(data);
-    field(codeLabel, code, "code", tr("Kood"), 3);
-    QLabel *typeLabel = nullptr;
-    type = new QComboBox(data);
     type->addItems({tr("Assistent"), tr("Tehnik")});
-    field(typeLabel, type, "type", tr("Tüüp"), 4);
-    layout->addWidget(data);
-
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(line);
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    const auto button = [this, buttons](QPushButton *&made, const char *name, const QString &text) {
-        made = new QPushButton(text, this);
-        made->setObjectName(QLatin1String(name));
-        buttons->addWidget(made);
-    };
-    button(addButton, "addAssistant", tr("Lisa uus"));
-    button(editButton, "editAssistant", tr("Muuda"));
-    button(deleteButton, "deleteAssistant", tr("Kustuta"));
-    button(resetButton, "reset", tr("Katkesta"));
-    buttons->addStretch();
-    button(saveButton, "saveAssistant", tr("Salvesta"));
-    button(cancelButton, "cancel", tr("Tühista"));
     connect(addButton, &QPushButton::clicked, this, &SettingsDialogAssistant::addAssistant);
     connect(editButton, &QPushButton::clicked, this, &SettingsDialogAssistant::editAssistant);
     connect(deleteButton, &QPushButton::clicked, this, &SettingsDialogAssistant::deleteAssistant);

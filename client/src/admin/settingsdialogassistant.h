@@ -4,6 +4,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class SettingsDialogAssistant;
+}
+
 class AssistantFilterModel;
 class QComboBox;
 class QLabel;
@@ -20,6 +26,7 @@ class SettingsDialogAssistant : public QWidget
 
 public:
     explicit SettingsDialogAssistant(QWidget *parent = nullptr);
+    ~SettingsDialogAssistant() override;
 
     void loadPage();
     bool isEditing() const { return m_editing; }
@@ -45,6 +52,7 @@ public:
                 *saveButton = nullptr, *cancelButton = nullptr;
 
 private:
+    std::unique_ptr<Ui::SettingsDialogAssistant> m_form;
     AssistantFilterModel *m_proxy = nullptr;
     bool m_editing = false;
 };

@@ -1,4 +1,5 @@
 #include "client/src/admin/settingsdialogipaccess.h"
+#include "ui_settingsdialogipaccess.h"
 
 #include "client/src/admin/ipaccessdialog.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -72,6 +73,8 @@ void TreeWidgetItem::setAccess(const Data::IpAccess &access)
 
 SettingsDialogIpAccess::SettingsDialogIpAccess(QWidget *parent) : QWidget(parent) {}
 
+SettingsDialogIpAccess::~SettingsDialogIpAccess() = default;
+
 void SettingsDialogIpAccess::setDialogRun(const DialogRun &run)
 {
     dialogRun() = run;
@@ -93,40 +96,20 @@ void SettingsDialogIpAccess::loadPage()
 {
     if (treeWidget)
         return;
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto *groupBox = new QGroupBox(tr("Teie IP aadress"), this);
-    auto *groupLayout = new QHBoxLayout(groupBox);
-    localIp = new QLabel(tr("Laadimine..."), groupBox);
-    localIp->setObjectName(QStringLiteral("localIp"));
-    localIp->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    groupLayout->addWidget(localIp);
-    layout->addWidget(groupBox);
-    failure = new QLabel(this);
-    failure->setObjectName(QStringLiteral("failure"));
-    failure->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_form = std::make_unique<Ui::SettingsDialogIpAccess>();
+    m_form->setupUi(this);
+    localIp = m_form->localIp;
+    failure = m_form->failure;
     failure->hide();
-    layout->addWidget(failure);
-    treeWidget = new QTreeWidget(this);
-    treeWidget->setObjectName(QStringLiteral("treeWidget"));
+    treeWidget = m_form->treeWidget;
     treeWidget->setColumnCount(3);
     treeWidget->setHeaderLabels({tr("Kasutaja"), tr("IP aadressid"), tr("Autentimise meetodid")});
-    treeWidget->setRootIsDecorated(false);
     treeWidget->header()->setMinimumSectionSize(60);
     treeWidget->header()->setStretchLastSection(true);
-    layout->addWidget(treeWidget, 1);
-    auto *buttons = new QHBoxLayout;
-    buttonAdd = new QPushButton(tr("Lisa uus rida"), this);
-    buttonRemove = new QPushButton(tr("Eemalda"), this);
-    buttonEdit = new QPushButton(tr("Muuda"), this);
-    buttonRemove->setEnabled(false);
-    buttonEdit->setEnabled(false);
-    buttons->addWidget(buttonAdd);
-    buttons->addStretch();
-    buttons->addWidget(buttonRemove);
-    buttons->addWidget(buttonEdit);
-    layout->addLayout(buttons);
+    m_form->layout->setStretchFactor(treeWidget, 1);
+    buttonAdd = m_form->buttonAdd;
+    buttonRemove = m_form->buttonRemove;
+    buttonEdit = m_form->buttonEdit;
     connect(buttonAdd, &QPushButton::clicked, this, &SettingsDialogIpAccess::addRule);
     connect(buttonEdit, &QPushButton::clicked, this, &SettingsDialogIpAccess::editRule);
     connect(buttonRemove, &QPushButton::clicked, this, &SettingsDialogIpAccess::removeRule);

@@ -6,6 +6,12 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class SettingsDialogIpAccess;
+}
+
 class LoadingOverlay;
 class QGroupBox;
 class QLabel;
@@ -29,6 +35,7 @@ class SettingsDialogIpAccess : public QWidget
 
 public:
     explicit SettingsDialogIpAccess(QWidget *parent = nullptr);
+    ~SettingsDialogIpAccess() override;
 
     void loadPage();
     // The name of the user with exactly this personal code, else the code itself.
@@ -55,6 +62,7 @@ public:
     QPushButton *buttonAdd = nullptr, *buttonRemove = nullptr, *buttonEdit = nullptr;
 
 private:
+    std::unique_ptr<Ui::SettingsDialogIpAccess> m_form;
     void write(const Data::IpAccess &access, int action);
     void reload(const Data::IpAccess &expected, int action);
     void showFailure(const QString &text);

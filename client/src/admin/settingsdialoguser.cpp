@@ -1,6 +1,7 @@
 #include "client/src/admin/settingsdialoguser.h"
 
 #include "client/src/admin/adminsession.h"
+#include "client/src/admin/clinicforms.h"
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -17,6 +18,7 @@
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
+#include "ui_settingsdialoguser.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
+#include <QImageReader>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -136,6 +141,18 @@ bool UserNameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
 
 SettingsDialogUser::SettingsDialogUser(QWidget *parent) : QWidget(parent) {}
 
+SettingsDialogUser::~SettingsDialogUser()
+{
+    removePictureCopy();
+}
+
+void SettingsDialogUser::removePictureCopy()
+{
+    if (!m_pictureCopy.isEmpty())
+        QFile::remove(m_pictureCopy);
+    m_pictureCopy.clear();
+}
+
 void SettingsDialogUser::loadPage()
 {
     if (m_built)
@@ -159,36 +176,74 @@ void SettingsDialogUser::refreshList()
 
 void SettingsDialogUser::build()
 {
-    setStyleSheet(QStringLiteral("#status { border: 1px solid black; background-color: white; font-weight: bold; }"));
-    auto *grid = new QGridLayout(this);
+    m_form = std::make_unique<Ui::SettingsDialogUser>();
+    Ui::SettingsDialogUser *f = m_form.get();
+    f->setupUi(this);
+    status = f->status;
+    nameSearch = f->nameSearch;
+    view = f->view;
+    tabUserData = f->tabUserData;
+    userFields = f->userFields;
+    ssidReload = f->ssidReload;
+    firstName = f->firstName;
+    lastName = f->lastName;
+    SS = f->SS;
+    username = f->username;
+    password = f->password;
+    passwordAgain = f->passwordAgain;
+    phone = f->phone;
+    email = f->email;
+    license = f->license;
+    occupation = f->occupation;
+    firstNameLabel = f->firstNameLabel;
+    lastNameLabel = f->lastNameLabel;
+    SSLabel = f->SSLabel;
+    usernameLabel = f->usernameLabel;
+    passwordLabel = f->passwordLabel;
+    passwordAgainLabel = f->passwordAgainLabel;
+    phoneLabel = f->phoneLabel;
+    emailLabel = f->emailLabel;
+    licenseLabel = f->licenseLabel;
+    assistantLabel = f->assistantLabel;
+    residentLabel = f->residentLabel;
+    aliasLabel = f->aliasLabel;
+    privilegeLabel = f->privilegeLabel;
+    clinicManagerLabel = f->clinicManagerLabel;
+    clinicManagerHKLabel = f->clinicManagerHKLabel;
+    specialityLabel = f->specialityLabel;
+    occupationLabel = f->occupationLabel;
+    profileLabel = f->profileLabel;
+    groupTagLabel = f->groupTagLabel;
+    authFailLabel = f->authFailLabel;
+    labelUserImage = f->labelUserImage;
+    assistant = f->assistant;
+    resident = f->resident;
+    alias = f->alias;
+    speciality = f->speciality;
+    privilege0 = f->privilege0;
+    privilege1 = f->privilege1;
+    privilege2 = f->privilege2;
+    privilege4 = f->privilege4;
+    privilege8 = f->privilege8;
+    privilege64 = f->privilege64;
+    viewOnlyTkBills = f->viewOnlyTkBills;
+    clinicManager = f->clinicManager;
+    clinicManagerHK = f->clinicManagerHK;
+    profile = f->profile;
+    groupTag = f->groupTag;
+    authFailFrame = f->authFailFrame;
+    authFailReset = f->authFailReset;
+    addUserButton = f->addUser;
+    editUserButton = f->editUser;
+    deleteUserButton = f->deleteUser;
+    resetButton = f->reset;
+    saveUserButton = f->saveUser;
+    cancelButton = f->cancel;
+    uploadImageBtn = f->uploadImageBtn;
+    deletImageBtn = f->deletImageBtn;
+    userDesc = f->userDesc;
 
-    status = new QLabel(this);
-    status->setObjectName(QStringLiteral("status"));
-    status->setAlignment(Qt::AlignCenter);
-    grid->addWidget(status, 0, 0);
-
-    auto *filterFrame = new QFrame(this);
-    filterFrame->setObjectName(QStringLiteral("filterFrame"));
-    filterFrame->setFrameShape(QFrame::StyledPanel);
-    filterFrame->setFrameShadow(QFrame::Raised);
-    auto *filterLayout = new QHBoxLayout(filterFrame);
-    filterLayout->setContentsMargins(3, 3, 3, 0);
-    filterLayout->addWidget(new QLabel(tr("Nime otsing:"), filterFrame));
-    nameSearch = new QLineEdit(filterFrame);
-    nameSearch->setObjectName(QStringLiteral("nameSearch"));
-    filterLayout->addWidget(nameSearch);
-    filterLayout->addStretch();
-    grid->addWidget(filterFrame, 1, 0);
     connect(nameSearch, &QLineEdit::textChanged, this, &SettingsDialogUser::applyDocNameFilter);
-
-    view = new QTreeView(this);
-    view->setObjectName(QStringLiteral("view"));
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAlternatingRowColors(true);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    grid->addWidget(view, 2, 0);
-
     m_proxy = new UserNameFilterModel(this);
     if (DoctorListModel *source = users()) {
         m_proxy->setSourceModel(source);
@@ -222,51 +277,16 @@ void SettingsDialogUser::build()
             setEditMode(false, status->isVisible());
     });
 
-    tabUserData = new QTabWidget(this);
-    tabUserData->setObjectName(QStringLiteral("tabUserData"));
-    grid->addWidget(tabUserData, 3, 0);
-    auto *dataTab = new QWidget;
-    dataTab->setObjectName(QStringLiteral("userData"));
-    tabUserData->addTab(dataTab, tr("Kasutaja andmed"));
-    auto *dataTabLayout = new QVBoxLayout(dataTab);
-    userFields = new QFrame(dataTab);
-    userFields->setObjectName(QStringLiteral("userFields"));
-    dataTabLayout->addWidget(userFields);
-    auto *fieldsLayout = new QGridLayout(userFields);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    auto *dataLayout = new QGridLayout;
-    fieldsLayout->addLayout(dataLayout, 0, 0, 1, 8);
-
-    const auto labelled = [this, dataLayout](QLabel *&label, const char *name, const QString &text, QWidget *input,
-                                             int row, int column, int span = 1) {
-        label = new QLabel(text, userFields);
-        label->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
-        input->setObjectName(QLatin1String(name));
-        dataLayout->addWidget(label, row, column, 1, span);
-        dataLayout->addWidget(input, row + 1, column, 1, span);
-    };
-    firstName = new CapitalLineEdit(userFields);
-    labelled(firstNameLabel, "firstName", tr("Eesnimi *"), firstName, 0, 0);
-    lastName = new CapitalLineEdit(userFields);
-    labelled(lastNameLabel, "lastName", tr("Perekonnanimi *"), lastName, 0, 1);
-    SS = new QLineEdit(userFields);
-    SS->setStyleSheet(QStringLiteral("QLineEdit:read-only {background-color:#f0f0f0;color:#a0a0a0;border:none;}"));
-    labelled(SSLabel, "SS", tr("Isikukood *"), SS, 0, 2);
     copyNotice = new QLabel(this);
     copyNotice->setObjectName(QStringLiteral("copyNotice"));
     copyNotice->setStyleSheet(QStringLiteral("QLabel { background-color: white; color: black; border: 1px solid #ccc; "
                                              "padding: 8px; border-radius: 4px; }"));
     copyNotice->hide();
-    auto *copySs = new QAction(tr("Kopeeri"), SS);
+    auto *copySs = new QAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopeeri"), SS);
     SS->addAction(copySs, QLineEdit::TrailingPosition);
     connect(copySs, &QAction::triggered, this, &SettingsDialogUser::copySsActionTriggered);
     for (QToolButton *button : SS->findChildren<QToolButton *>())
         button->setCursor(Qt::PointingHandCursor);
-    ssidReload = new QToolButton(userFields);
-    ssidReload->setObjectName(QStringLiteral("ssidReload"));
-    ssidReload->setText(QStringLiteral("..."));
-    ssidReload->setToolTip(tr("Otsi isikukoodi järgi registrist"));
-    dataLayout->addWidget(ssidReload, 1, 3);
     connect(SS, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (nameFillPossible() && isValidPersonalCode(text) && Socket::instance())
             Socket::instance()->sendTo(tamRequest(text), this, "1setTAMStatus");
@@ -275,143 +295,19 @@ void SettingsDialogUser::build()
         if (isValidPersonalCode(SS->text()) && Socket::instance())
             Socket::instance()->sendTo(tamRequest(SS->text()), this, "1setTAMStatus");
     });
-    username = new QLineEdit(userFields);
-    labelled(usernameLabel, "username", tr("Kasutajanimi *"), username, 0, 5);
-    const QString passwordTip =
-        tr("Parool peab sisalda suuri-, väiketähti, numbrit ja peab olema pikem kui 7 tähemärki.");
-    password = new QLineEdit(userFields);
-    password->setEchoMode(QLineEdit::Password);
-    password->setToolTip(passwordTip);
-    labelled(passwordLabel, "password", tr("Parool"), password, 0, 6);
-    passwordAgain = new QLineEdit(userFields);
-    passwordAgain->setEchoMode(QLineEdit::Password);
-    passwordAgain->setToolTip(passwordTip);
-    labelled(passwordAgainLabel, "passwordAgain", tr("Parool uuesti"), passwordAgain, 0, 7);
-    phone = new QLineEdit(userFields);
-    labelled(phoneLabel, "phone", tr("Telefon"), phone, 2, 0);
-    email = new QLineEdit(userFields);
-    labelled(emailLabel, "email", tr("E-mail *"), email, 2, 1);
-    license = new QLineEdit(userFields);
     license->setMaxLength(AdminSession::instance().estonian() ? 6 : 32);
-    labelled(licenseLabel, "license", tr("Litsentsi nr. *"), license, 2, 2, 2);
-    assistant = new QComboBox(userFields);
-    labelled(assistantLabel, "assistant", tr("Assistent"), assistant, 2, 5);
-    resident = new QComboBox(userFields);
-    labelled(residentLabel, "resident", tr("Vastutav arst"), resident, 2, 6);
-    alias = new QComboBox(userFields);
-    labelled(aliasLabel, "alias", tr("Aliase arst"), alias, 2, 7);
     for (QComboBox *box : {assistant, resident, alias})
         box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    speciality->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
 
-    auto *privilegeLayout = new QGridLayout;
-    fieldsLayout->addLayout(privilegeLayout, 1, 0, 4, 1);
-    privilegeLabel = new QLabel(tr("Grupp *"), userFields);
-    privilegeLabel->setObjectName(QStringLiteral("privilegeLabel"));
-    privilegeLayout->addWidget(privilegeLabel, 0, 0);
-    privilege0 = new QRadioButton(tr("Piiratud &õigused"), userFields);
-    privilege1 = new QRadioButton(tr("Registratuur"), userFields);
-    privilege2 = new QRadioButton(tr("Ra&viarst"), userFields);
-    privilege4 = new QCheckBox(tr("Juhataja"), userFields);
-    privilege8 = new QCheckBox(tr("Arved"), userFields);
-    privilege64 = new QCheckBox(tr("Administrator"), userFields);
-    viewOnlyTkBills = new QCheckBox(tr("Arvete vaates luba ligipääs ainult TK osale"), userFields);
-    viewOnlyTkBills->setObjectName(QStringLiteral("viewOnlyTkBills"));
-    privilegeLayout->addWidget(privilege0, 0, 1);
-    privilegeLayout->addWidget(privilege8, 0, 2);
-    privilegeLayout->addWidget(privilege1, 1, 1);
-    privilegeLayout->addWidget(privilege4, 1, 2);
-    privilegeLayout->addWidget(privilege2, 2, 1);
-    privilegeLayout->addWidget(privilege64, 2, 2);
-    privilegeLayout->addWidget(viewOnlyTkBills, 3, 1, 1, 2);
-    privilege1->setChecked(true);
     const QList<QAbstractButton *> privileges = {privilege0, privilege1, privilege2, privilege4, privilege8, privilege64};
-    const int bits[] = {0, 1, 2, 4, 8, 64};
-    for (int i = 0; i < privileges.size(); ++i) {
-        QAbstractButton *button = privileges.at(i);
-        button->setObjectName(QStringLiteral("privilege%1").arg(bits[i]));
+    for (QAbstractButton *button : privileges)
         connect(button, &QAbstractButton::clicked, this, [this, button] { alterPrivileges(button->objectName()); });
-    }
     connect(privilege4, &QCheckBox::stateChanged, this, [this](int state) {
         if (state == Qt::Checked && privilege8->isChecked())
             privilege8->setChecked(false);
     });
-
-    const auto list = [this, fieldsLayout](QListView *&view, QLabel *&label, const char *name, const QString &text,
-                                           int column, int span) {
-        label = new QLabel(text, userFields);
-        label->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
-        view = new QListView(userFields);
-        view->setObjectName(QLatin1String(name));
-        view->setSelectionMode(QAbstractItemView::MultiSelection);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setMinimumWidth(150);
-        fieldsLayout->addWidget(label, 1, column, 1, span);
-        fieldsLayout->addWidget(view, 2, column, 4, span);
-    };
-    list(clinicManager, clinicManagerLabel, "clinicManager", tr("Kliiniku juhataja"), 1, 1);
-    list(clinicManagerHK, clinicManagerHKLabel, "clinicManagerHK", tr("TK juhataja"), 2, 1);
-    auto *frame = new QFrame(userFields);
-    auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    specialityLabel = new QLabel(tr("Eriala"), userFields);
-    specialityLabel->setObjectName(QStringLiteral("specialityLabel"));
-    speciality = new QComboBox(frame);
-    speciality->setObjectName(QStringLiteral("speciality"));
-    speciality->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    occupationLabel = new QLabel(tr("Amet"), frame);
-    occupationLabel->setObjectName(QStringLiteral("occupationLabel"));
-    occupation = new QLineEdit(frame);
-    occupation->setObjectName(QStringLiteral("occupation"));
-    frameLayout->addWidget(speciality);
-    frameLayout->addWidget(occupationLabel);
-    frameLayout->addWidget(occupation);
-    frameLayout->addStretch();
-    fieldsLayout->addWidget(specialityLabel, 1, 3);
-    fieldsLayout->addWidget(frame, 2, 3, 4, 1);
-    list(profile, profileLabel, "profile", tr("Profiil"), 4, 2);
-    list(groupTag, groupTagLabel, "groupTag", tr("Grupp"), 6, 2);
-
-    authFailFrame = new QFrame(userFields);
-    authFailFrame->setObjectName(QStringLiteral("authFailFrame"));
-    authFailFrame->setFrameShape(QFrame::Box);
-    authFailFrame->setStyleSheet(QStringLiteral("#authFailFrame { background-color: white; color: #FCAF3E; }"
-                                                "#authFailFrame:disabled { color: #BEBEBE; }"));
-    auto *failLayout = new QHBoxLayout(authFailFrame);
-    failLayout->setContentsMargins(9, 3, 3, 3);
-    authFailLabel = new QLabel(tr("Vigaseid sisenemiskatseid: 0"), authFailFrame);
-    authFailLabel->setObjectName(QStringLiteral("authFailLabel"));
-    authFailLabel->setStyleSheet(QStringLiteral("color: #FCAF3E; font-weight: normal;"));
-    authFailReset = new QPushButton(tr("lähtesta"), authFailFrame);
-    authFailReset->setObjectName(QStringLiteral("authFailReset"));
-    failLayout->addWidget(authFailLabel);
-    failLayout->addWidget(authFailReset);
-    failLayout->addStretch();
-    fieldsLayout->addWidget(authFailFrame, 6, 0, 1, 8);
     connect(authFailReset, &QPushButton::clicked, this, &SettingsDialogUser::resetAuthFail);
-
-    auto *cvTab = new QWidget;
-    cvTab->setObjectName(QStringLiteral("cv"));
-    tabUserData->addTab(cvTab, tr("CV"));
-    auto *cvLayout = new QHBoxLayout(cvTab);
-    auto *pictureBox = new QFrame(cvTab);
-    pictureBox->setMaximumWidth(300);
-    auto *pictureLayout = new QVBoxLayout(pictureBox);
-    pictureLayout->addWidget(new QLabel(tr("Kasutaja pilt"), pictureBox));
-    labelUserImage = new QLabel(pictureBox);
-    labelUserImage->setObjectName(QStringLiteral("labelUserImage"));
-    labelUserImage->setFixedSize(190, 150);
-    labelUserImage->setFrameShape(QFrame::StyledPanel);
-    labelUserImage->setAlignment(Qt::AlignCenter);
-    pictureLayout->addWidget(labelUserImage);
-    uploadImageBtn = new QPushButton(tr("Lae arvutist pilt"), pictureBox);
-    deletImageBtn = new QPushButton(tr("Kustuta pilt"), pictureBox);
-    pictureLayout->addWidget(uploadImageBtn);
-    pictureLayout->addWidget(deletImageBtn);
-    pictureLayout->addStretch();
-    cvLayout->addWidget(pictureBox);
-    userDesc = new QPlainTextEdit(cvTab);
-    userDesc->setObjectName(QStringLiteral("userDesc"));
-    cvLayout->addWidget(userDesc);
     connect(uploadImageBtn, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
         if (!path.isEmpty())
@@ -422,33 +318,12 @@ void SettingsDialogUser::build()
         // An empty picture is sent, so that the stored one goes.
         m_image = QByteArray("");
     });
-
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line, 5, 0);
-    auto *buttons = new QHBoxLayout;
-    grid->addLayout(buttons, 6, 0);
-    const auto button = [this, buttons](QPushButton *&made, const char *name, const QString &text) {
-        made = new QPushButton(text, this);
-        made->setObjectName(QLatin1String(name));
-        buttons->addWidget(made);
-    };
-    button(addUserButton, "addUser", tr("Lisa uus kasutaja"));
-    button(editUserButton, "editUser", tr("Muuda andmeid"));
-    button(deleteUserButton, "deleteUser", tr("Kustuta"));
-    button(resetButton, "reset", tr("Katkesta"));
-    buttons->addStretch();
-    button(saveUserButton, "saveUser", tr("Salvesta"));
-    button(cancelButton, "cancel", tr("Tühista"));
     connect(addUserButton, &QPushButton::clicked, this, &SettingsDialogUser::addUser);
     connect(editUserButton, &QPushButton::clicked, this, &SettingsDialogUser::editUser);
     connect(deleteUserButton, &QPushButton::clicked, this, &SettingsDialogUser::deleteUser);
     connect(resetButton, &QPushButton::clicked, this, &SettingsDialogUser::reset);
     connect(saveUserButton, &QPushButton::clicked, this, &SettingsDialogUser::saveUser);
     connect(cancelButton, &QPushButton::clicked, this, &SettingsDialogUser::cancel);
-    grid->setRowStretch(2, 1);
-    grid->setRowStretch(3, 1);
 
     if (Model *model = Model::instance()) {
         for (QListView *view : {clinicManager, clinicManagerHK}) {
@@ -795,6 +670,7 @@ void SettingsDialogUser::clearPicture()
     labelUserImage->clear();
     m_image.clear();
     m_imagePath.clear();
+    removePictureCopy();
 }
 
 void SettingsDialogUser::showPicture(const QByteArray &bytes)
@@ -827,7 +703,25 @@ bool SettingsDialogUser::takePicture(const QString &path)
         return false;
     }
     showPicture(bytes);
+    // The save reads a private copy: the chosen file may change or go before then.
+    removePictureCopy();
     m_imagePath = path;
+    const QString folder = ClinicForms::privateTempFolder();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!folder.isEmpty()) {
+        QTemporaryFile copy(QDir(folder).filePath(QStringLiteral("user-XXXXXX.") + QString::fromLatin1(format)));
+        copy.setAutoRemove(false);
+        if (copy.open() && copy.write(bytes) > 0) {
+            copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            m_pictureCopy = copy.fileName();
+            m_imagePath = m_pictureCopy;
+        } else {
+            copy.remove();
+        }
+    }
     return true;
 }
 
@@ -998,10 +892,18 @@ void SettingsDialogUser::saveUser()
     if (Socket::value("Calendar/useGroupTags", Data::FirmLevel, false).toBool())
         user.setParam(QStringLiteral("groupTag"), selectedCodes(groupTag));
     QFile picture(m_imagePath);
-    if (!m_imagePath.isEmpty() && picture.open(QIODevice::ReadOnly))
-        user.setParam(QStringLiteral("userImage"), picture.readAll());
-    else if (!m_image.isNull())
+    if (!m_imagePath.isEmpty() && picture.open(QIODevice::ReadOnly)) {
+        // Read once: the copy has served and goes, the bytes stay for a repeated save.
+        m_image = picture.readAll();
         user.setParam(QStringLiteral("userImage"), m_image);
+        picture.close();
+        if (m_imagePath == m_pictureCopy) {
+            removePictureCopy();
+            m_imagePath.clear();
+        }
+    } else if (!m_image.isNull()) {
+        user.setParam(QStringLiteral("userImage"), m_image);
+    }
     // Absent keeps the stored CV; an empty one clears it.
     user.setParam(QStringLiteral("userDesc"), userDesc->toPlainText());
     user.setParam(QStringLiteral("viewOnlyTkBills"), viewOnlyTkBills->isChecked());

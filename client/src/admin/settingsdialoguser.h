@@ -7,6 +7,12 @@
 #include <QSortFilterProxyModel>
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class SettingsDialogUser;
+}
+
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -48,6 +54,9 @@ class SettingsDialogUser : public QWidget
 
 public:
     explicit SettingsDialogUser(QWidget *parent = nullptr);
+    ~SettingsDialogUser() override;
+    // The file the save will read the picture from (the chosen file's temporary copy).
+    QString picturePath() const { return m_imagePath; }
 
     void loadPage();
     bool isEditing() const { return m_editing; }
@@ -107,6 +116,7 @@ private:
     QByteArray selectedCodes(QListView *list) const;
     void clearPicture();
     void showPicture(const QByteArray &bytes);
+    void removePictureCopy();
 
     bool m_built = false;
     bool m_editing = false;
@@ -116,7 +126,10 @@ private:
     QByteArray m_lastSavedSsid;
     QByteArray m_image;
     QString m_imagePath;
+    // The chosen picture's copy in the owner-only temporary folder; removed once used.
+    QString m_pictureCopy;
     UserNameFilterModel *m_proxy = nullptr;
+    std::unique_ptr<Ui::SettingsDialogUser> m_form;
 
 public:
     // The form, reachable by tests as by name.

@@ -42,6 +42,10 @@
 #include "client/src/bills/pricelookups.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/pictureswidget.h"
+#include "client/src/ordering/citoclientsmodel.h"
+#include "client/src/ordering/citocontext.h"
+#include "client/src/ordering/citosettings.h"
+#include "client/src/radiology/radiologydeviceadminview.h"
 #include "client/src/radiology/radiologystudy.h"
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/radiology/radiologyworklist.h"
@@ -361,7 +365,27 @@ bool Application::initialize()
         d->seams.clinicLookup = [](uint clinicId) { return ClinicListModel::clinic(clinicId); };
     ClinicListModel::setLogoFolder(d->temporaryFolder);
     DiagnosesSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
-    AdminSession::instance().isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    AdminSession &admin = AdminSession::instance();
+    admin.isEstonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    admin.specialtiesEnabled = [] { return Application::instance() && Application::instance()->specialtiesEnabled(); };
+    admin.radiologyDeviceView = [](QWidget *parent) -> QWidget * { return new RadiologyDeviceAdminView(parent); };
+    admin.setRadiologyClinic = [](QWidget *view, int clinicId) {
+        if (auto *devices = qobject_cast<RadiologyDeviceAdminView *>(view))
+            devices->setClinicId(clinicId);
+    };
+    admin.supplierContext = [](QObject *parent) -> QObject * {
+        CitoTransientContext *context = CitoSettings::instance()->createTransientContext();
+        context->setParent(parent);
+        return context;
+    };
+    admin.supplierClients = [](QObject *context) -> QAbstractItemModel * {
+        auto *transient = qobject_cast<CitoTransientContext *>(context);
+        return transient ? transient->clientsModel() : nullptr;
+    };
+    admin.setSupplierUser = [](QObject *context, const QString &username, int clinicId) {
+        if (auto *transient = qobject_cast<CitoTransientContext *>(context))
+            transient->setUser(username, clinicId);
+    };
     DiagnosesSession::instance().specialtiesEnabled = [] {
         return Application::instance() && Application::instance()->specialtiesEnabled();
     };

@@ -161,6 +161,14 @@ void ClinicListModel::setClinics(const QVariant &data)
     db.commit();
 }
 
+bool ClinicListModel::updateClinics(const Data::Response &response)
+{
+    if (response.status() != Data::StatusSuccess || !response.data().canConvert<Data::ClinicList>())
+        return false;
+    setClinics(response.data());
+    return true;
+}
+
 void ClinicListModel::addZeroBanks(const QVariant &data)
 {
     QSqlDatabase db = QSqlDatabase::database();

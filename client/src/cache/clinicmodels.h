@@ -5,6 +5,7 @@
 // their parameters in ClinicParams.
 
 #include "data/records/clinic.h"
+#include "data/stream/response.h"
 
 #include <QMap>
 #include <QSqlQueryModel>
@@ -21,6 +22,9 @@ public:
     // Refills the three tables from a variant holding a Data::ClinicList; the firm-wide
     // accounts stay. No model is re-selected.
     static void setClinics(const QVariant &data);
+    // The same from an answer of the clinic list; one that did not succeed carries no list and
+    // leaves the tables. False then.
+    static bool updateClinics(const Data::Response &response);
     // Replaces the firm-wide accounts by those of a Data::ClinicBankAccountList.
     static void addZeroBanks(const QVariant &data);
 

@@ -258,6 +258,8 @@ CountryModel *Model::countryModel()
         m_countryModel = new CountryModel(false, this);
         CountryModel *model = m_countryModel;
         m_refills.insert(model, [model] { model->refresh(); });
+        // Made after the login's refill (a settings page asks first), it reads the table now.
+        model->refresh();
     }
     return m_countryModel;
 }

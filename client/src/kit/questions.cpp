@@ -27,6 +27,19 @@ void warn(QWidget *parent, const QString &title, const QString &text)
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
 }
 
+void warn(QWidget *parent, const QString &title, const QString &text, const QString &informative, const QString &details)
+{
+    if (installed()) {
+        installed()(parent, title, QStringList{text, informative, details}.join(QStringLiteral("\n\n")), QMessageBox::Ok,
+                    QMessageBox::Ok);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.setInformativeText(informative);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 void setAsk(const Ask &ask)
 {
     installed() = ask;

@@ -17,6 +17,9 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QSt
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
 // A warning with an OK button; a test's answerer sees it as a question with only OK.
 void warn(QWidget *parent, const QString &title, const QString &text);
+// A warning with an informative and a detailed text; an answerer sees the three joined by blank
+// lines.
+void warn(QWidget *parent, const QString &title, const QString &text, const QString &informative, const QString &details);
 // An empty function restores the message box.
 void setAsk(const Ask &ask);
 

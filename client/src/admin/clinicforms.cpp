@@ -1,0 +1,101 @@
+#include "client/src/admin/clinicforms.h"
+
+#include "client/src/cache/clinicmodels.h"
+
+#include <QAbstractItemModel>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QTemporaryFile>
+
+namespace ClinicForms {
+
+bool bankAccountValid(const QByteArray &account, const QByteArray &swift)
+{
+    if (account.size() < 15 || account.size() > 34)
+        return false;
+    for (int i = 0; i < account.size(); ++i) {
+        const char c = account.at(i);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if ((i < 2 && !letter) || (i >= 2 && i < 4 && !digit) || (!letter && !digit))
+            return false;
+    }
+    if (!swift.isEmpty() && swift.mid(4, 2).toUpper() != account.left(2).toUpper())
+        return false;
+    const QByteArray moved = account.mid(4) + account.left(4);
+    int remainder = 0;
+    for (char c : moved) {
+        const char upper = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        if (upper >= 'A' && upper <= 'Z')
+            remainder = (remainder * 100 + (upper - 55)) % 97;
+        else
+            remainder = (remainder * 10 + (upper - '0')) % 97;
+    }
+    return remainder == 1;
+}
+
+int firstBadBankRow(const QAbstractItemModel *model, bool *empty)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = model->index(row, 2).data().toString();
+        const QByteArray account = model->index(row, 3).data().toString().trimmed().toLatin1();
+        const QByteArray swift = model->index(row, 5).data().toString().trimmed().toLatin1();
+        if (name.isEmpty() || account.isEmpty()) {
+            *empty = true;
+            return row;
+        }
+        if (!bankAccountValid(account, swift)) {
+            *empty = false;
+            return row;
+        }
+    }
+    return -1;
+}
+
+QLineEdit *firstNonAscii(const QList<QLineEdit *> &fields)
+{
+    for (QLineEdit *field : fields) {
+        for (QChar c : field->text()) {
+            if (c.unicode() > 127)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+QString privateTempFolder()
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/zuvelo_client");
+    if (!QDir().mkpath(path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QString copyLogo(const QString &path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = source.readAll();
+    if (bytes.isEmpty())
+        return QString();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    const QString folder = ClinicListModel::logoFolder().isEmpty() ? privateTempFolder() : ClinicListModel::logoFolder();
+    if (folder.isEmpty())
+        return path;
+    QTemporaryFile copy(QDir(folder).filePath(QStringLiteral("logo-XXXXXX.") + QString::fromLatin1(format)));
+    copy.setAutoRemove(false);
+    if (copy.open() && copy.write(bytes) > 0)
+        return copy.fileName();
+    copy.remove();
+    return path;
+}
+
+} // namespace ClinicForms

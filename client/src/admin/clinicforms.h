@@ -1,0 +1,38 @@
+#pragma once
+
+// What the company and the clinics pages share: the bank-account test, the check of the byte
+// fields, and the copy of a chosen logo into the login's temporary folder.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+class QLineEdit;
+class QWidget;
+
+namespace ClinicForms {
+
+// An IBAN of 15 to 34 letters and digits, two letters and two digits first, whose ISO 13616
+// check (the first four moved to the end, letters as 10..35, mod 97) gives 1; a SWIFT code, when
+// given, names the IBAN's country in its fifth and sixth characters.
+bool bankAccountValid(const QByteArray &account, const QByteArray &swift);
+
+// The first row of a bank model (columns name 2, account 3, swift 5) whose name or account is
+// empty (*empty true) or whose account fails the test; -1 when every row passes.
+int firstBadBankRow(const QAbstractItemModel *model, bool *empty);
+
+// The first of the line edits holding a character outside ASCII: these fields travel as Latin-1
+// bytes and are read back as UTF-8, so anything else would not survive a save. Null when none.
+QLineEdit *firstNonAscii(const QList<QLineEdit *> &fields);
+
+// A copy of the image file in a temporary file "logo-XXXXXX.<format>" below the system temporary
+// folder's "zuvelo_client" (kept: the save reads it later); the chosen path when the copy could
+// not be made, a null text when the file cannot be read or is empty.
+QString copyLogo(const QString &path);
+
+// The owner-only folder "zuvelo_client" below the system temporary folder, made when missing;
+// a null text when it cannot be made.
+QString privateTempFolder();
+
+} // namespace ClinicForms
