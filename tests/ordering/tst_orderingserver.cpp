@@ -48,6 +48,10 @@
 #include <QApplication>
 #include <QDate>
 #include <QTimer>
+#include <QAction>
+#include <QComboBox>
+#include <QListView>
+#include "client/src/ordering/materialswidget.h"
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -571,6 +575,20 @@ private slots:
         QTRY_COMPARE(notifier.boxes.size(), 1);
         QCOMPARE(notifier.boxes.first().text, QStringLiteral("Järgnevad materjalid seoti koodikeskusega:\n\n\tKomposiit\n\tKindad"));
         QTRY_COMPARE(CitoSettings::instance()->minimumOrderSum(), 25.0);
+        // The materials page chooses the first supplier group and lists its products.
+        window.findChild<QAction *>(QStringLiteral("actionMaterials"))->trigger();
+        auto *groups = window.materialsPage()->findChild<QComboBox *>(QStringLiteral("productGroup"));
+        QTRY_COMPARE(groups->currentText(), QStringLiteral("Dentaalmaterjalid"));
+        auto *products = window.materialsPage()->findChild<QListView *>(QStringLiteral("products"));
+        auto names = [products] {
+            QStringList shown;
+            for (int row = 0; row < products->model()->rowCount(); ++row)
+                shown << products->model()->index(row, 1).data().toString();
+            return shown;
+        };
+        QTRY_VERIFY(names().contains(QStringLiteral("Komposiit A2 4 g")));
+        QVERIFY(!names().contains(QStringLiteral("Ibuprofeen 400 mg N20")));
+        window.findChild<QAction *>(QStringLiteral("actionOrder"))->trigger();
 
         o.cacheGroups(*context);
         // Confirmed: the new materials are announced and the one medicine order asks to be signed.

@@ -88,4 +88,11 @@ QVariant FlatTreeProxyModel::data(const QModelIndex &index, int role) const
     return QString(node.depth, emSpace) + value.toString();
 }
 
+void FlatTreeProxyModel::setColumn(int column)
+{
+    beginResetModel();
+    d->column = column;
+    endResetModel();
+}
+
 void FlatTreeProxyModel::sort(int, Qt::SortOrder) {}

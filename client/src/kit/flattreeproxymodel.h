@@ -17,6 +17,8 @@ public:
 
     void setSourceModel(QAbstractItemModel *source);
     QAbstractItemModel *sourceModel() const;
+    // The source column shown (1 unless set); a one-column tree shows its column 0.
+    void setColumn(int column);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

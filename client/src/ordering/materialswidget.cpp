@@ -83,13 +83,15 @@ void MaterialsWidget::setCitoContext(CitoContext *context)
     const bool ok = context && context->isEnabled();
     if (ok) {
         m_groupsModel = new FlatTreeProxyModel(context->productGroupsModel(), this);
+        // The group tree has one column, its names.
+        m_groupsModel->setColumn(0);
         ui->productGroup->setModel(m_groupsModel);
         m_productsModel = new CitoProductsModel(context, this);
         ui->products->setModel(m_productsModel);
         ui->products->setModelColumn(CitoProductsModel::NameColumn);
         m_connections << connect(context, &CitoContext::statusChanged, this, &MaterialsWidget::contextStatusChanged);
-        m_connections << connect(context->productGroupsModel(), &QAbstractItemModel::modelReset, this,
-                                 &MaterialsWidget::selectDefaultGroup);
+        // The flat list rebuilds itself on every change of the groups: choose once it has.
+        m_connections << connect(m_groupsModel, &QAbstractItemModel::modelReset, this, &MaterialsWidget::selectDefaultGroup);
         m_connections << connect(ui->products->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                                  &MaterialsWidget::updateProductsListViewSelection);
         contextStatusChanged(context->status());
