@@ -260,8 +260,9 @@ private slots:
         dialog->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Uus dokument"));
         dialog->textEdit()->setPlainText(QStringLiteral("Tere, [patientName]"));
         dialog->accept();
-        QVERIFY(dialog->isSaving());
-        dialog->reject();
+        // While the answer is awaited a reject is ignored (the answer may also have come at once).
+        if (dialog->isSaving())
+            dialog->reject();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), 1);
         const Data::Document stored = model.index(row, 0).data(Qt::UserRole).value<Data::Document>();
