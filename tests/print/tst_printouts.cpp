@@ -22,6 +22,10 @@
 #include "data/records/image.h"
 #include "data/records/appoint.h"
 #include "tests/print/printfixture.h"
+#include "client/src/print/billprinting.h"
+#include "devserver/bills.h"
+#include "devserver/messages.h"
+#include "tests/patients/patientsfixture.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -2069,6 +2073,69 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Klient tasunud: 20.00")));
         QVERIFY(text.contains(QStringLiteral("Tagasi antud: 7.50")));
         QVERIFY(!text.contains(QStringLiteral("KM:")));
+    }
+
+    void billPrintRoundTrip()
+    {
+        Data::registerTypes();
+        PatientsFixture patients(true);
+        LinkFixture &link = *patients.link;
+        Data::Bill chosen;
+        link.server->run([&chosen](DevServer &server, Store &) {
+            installBills(server);
+            installMessages(server);
+            for (const Data::Bill &bill : BillBook::of(server)->bills())
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.payments().size() >= 1 && chosen.billId() == 0)
+                    chosen = bill;
+        });
+        QVERIFY(chosen.billId() != 0);
+        QTemporaryDir dir;
+        Print print;
+        int paints = 0;
+        ModalDialogs::Handlers handlers;
+        const QString file = dir.filePath(QStringLiteral("bill.pdf"));
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return file; };
+        handlers.printerNames = [] { return QStringList{QStringLiteral("Kassa")}; };
+        int balanceAsked = 0;
+        int billsAsked = 0;
+        handlers.preview = [&](QPrinter *printer, const QString &, const std::function<void(QPrinter *)> &paint) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
+            paint(printer);
+            ++paints;
+            balanceAsked = link.server->requests(Data::QuickListType).size();
+            billsAsked = link.server->requests(Data::BillListType).size();
+            // The preview repaints on every zoom and scroll.
+            paint(printer);
+            paint(printer);
+        };
+        ModalDialogs::install(handlers);
+
+        // The editor's PDF button: the stored bill with its payments, read back from the server.
+        Data::Bill handed;
+        handed.setBillId(chosen.billId());
+        QVERIFY(printStoredBill(handed, Print::PdfFile));
+        const PdfReader pdf = PdfReader::fromFile(file);
+        QVERIFY(pdf.isValid());
+        const QString text = allLines(pdf);
+        QVERIFY2(text.contains(QString::fromUtf8(chosen.billPrefix() + chosen.billNo())), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Klient tasunud:")), qPrintable(text));
+        QVERIFY(text.contains(chosen.patient().fullName(false)));
+        // The balance was asked once for the job, with the patient's id.
+        const QList<Data::Request> asked = link.server->requests(Data::QuickListType);
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(asked.last().parameters().contains(QStringLiteral("balance")));
+        QCOMPARE(asked.last().parameter(QStringLiteral("id")).toUInt(), uint(chosen.patient().id()));
+
+        // An unknown bill prints nothing.
+        handed.setBillId(987654);
+        QVERIFY(!printStoredBill(handed, Print::PdfFile));
+
+        print.print(Print::BILL, QVariant::fromValue(chosen), Print::Preview);
+        QCOMPARE(paints, 1);
+        QCOMPARE(link.server->requests(Data::QuickListType).size(), balanceAsked);
+        QCOMPARE(link.server->requests(Data::BillListType).size(), billsAsked);
+        ModalDialogs::install(ModalDialogs::Handlers());
     }
 
     // ---- the sum in words ----

@@ -11,6 +11,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/print/billprinting.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
@@ -336,6 +337,7 @@ bool Application::initialize()
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
+    billHooks.printBill = [](QWidget *, const Data::Bill &bill, int mode) { printStoredBill(bill, mode); };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
