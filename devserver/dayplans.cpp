@@ -1,0 +1,35 @@
+#include "devserver/dayplans.h"
+
+#include "devserver/appointments.h"
+#include "devserver/server.h"
+#include "devserver/session.h"
+#include "data/stream/requesttype.h"
+
+void installDayPlans(DevServer &server)
+{
+    DevServer *self = &server;
+    const DevServer::Handler earlier = server.handler(Data::ClientAppointListType);
+    server.setHandler(Data::ClientAppointListType, [self, earlier](ServerSession *session, const Data::Request &request) {
+        if (!request.parameters().contains(QStringLiteral("date[from]"))) {
+            if (earlier)
+                earlier(session, request);
+            else
+                self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
+            return;
+        }
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        QList<quint16> doctors;
+        for (const QString &id : request.parameter(QStringLiteral("doctors")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            doctors << quint16(id.trimmed().toUInt());
+        const QDate from = request.parameter(QStringLiteral("date[from]")).toDate();
+        const QDate to = request.parameter(QStringLiteral("date[to]")).toDate();
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(doctorAppointments(*self->store(), from, to, doctors)));
+        for (const QString &key : {QStringLiteral("date[from]"), QStringLiteral("date[to]"), QStringLiteral("doctors")})
+            response.setParameter(key, request.parameter(key));
+        self->answer(session, response);
+    });
+}
