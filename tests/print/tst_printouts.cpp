@@ -23,6 +23,10 @@
 #include "data/records/appoint.h"
 #include "tests/print/printfixture.h"
 #include "client/src/print/billprinting.h"
+#include "client/src/print/printschedule.h"
+#include "devserver/dayplans.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/messages.h"
 #include "tests/patients/patientsfixture.h"
@@ -30,7 +34,14 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QtTest>
@@ -414,6 +425,39 @@ Data::BillPayment payment(double amount, const QMap<QString, QString> &parameter
     result.setDate(QDate(2025, 3, 4));
     result.setParameters(parameters);
     return result;
+}
+
+} // namespace
+
+namespace {
+
+// The doctors of the day-plan window: Kati and Jaan work in clinic 1, Mall only in clinic 2.
+void scheduleDoctors(Model &model)
+{
+    Data::UserList users;
+    const QList<std::tuple<quint32, QString, QString, quint16>> rows{
+        {9, QStringLiteral("Kati"), QStringLiteral("Kask"), 1},
+        {10, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 1},
+        {11, QStringLiteral("Mall"), QStringLiteral("Mets"), 2}};
+    for (const auto &row : rows) {
+        Data::User user;
+        user.setId(std::get<0>(row));
+        user.setFirstName(std::get<1>(row));
+        user.setLastName(std::get<2>(row));
+        user.setLevel(0x2);
+        user.setClinics({std::get<3>(row)});
+        users << user;
+    }
+    model.doctorListModel()->setUsers(users);
+}
+
+template <class W>
+W *child(QWidget *window, const char *name)
+{
+    W *found = window->findChild<W *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
 }
 
 } // namespace
@@ -1084,7 +1128,7 @@ private slots:
                                          visit(3, 33, 10, QTime(6, 30), 1), cancelled,
                                          visit(5, 99, 9, QTime(12, 0), 1)};
         const PdfReader pdf = printPlan(
-            f, {{"calendar", QVariant::fromValue(calendar)}, {"doctors", QStringLiteral("10,9")}}, QStringLiteral("grid"));
+            f, {{"calendar", QVariant::fromValue(calendar)}, {"doctors", QStringLiteral("9,10")}}, QStringLiteral("grid"));
         QCOMPARE(pdf.pageCount(), 1);
         const QStringList rows = timeRows(pdf, 0);
         QCOMPARE(rows, (QStringList{"06:30 Tomat Tiit", "09:00 Maasikas Mari", "09:07 Sibul Siim",
@@ -2135,6 +2179,155 @@ private slots:
         QCOMPARE(paints, 1);
         QCOMPARE(link.server->requests(Data::QuickListType).size(), balanceAsked);
         QCOMPARE(link.server->requests(Data::BillListType).size(), billsAsked);
+        ModalDialogs::install(ModalDialogs::Handlers());
+    }
+
+    // ---- the day-plan window ----
+
+    void dayPlanPeriod_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("week");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("this week on a Sunday") << QDate(2025, 3, 9) << "periodThisWeek" << "" << QDate(2025, 3, 3)
+                                                << QDate(2025, 3, 9);
+        QTest::newRow("next week on a Sunday") << QDate(2025, 3, 9) << "periodNextWeek" << "" << QDate(2025, 3, 10)
+                                                << QDate(2025, 3, 16);
+        QTest::newRow("tomorrow on 31 December") << QDate(2024, 12, 31) << "periodTomorrow" << "" << QDate(2025, 1, 1)
+                                                  << QDate(2025, 1, 1);
+        QTest::newRow("today") << QDate(2025, 3, 9) << "periodToday" << "" << QDate(2025, 3, 9) << QDate(2025, 3, 9);
+        QTest::newRow("week 1 holding 1 January") << QDate(2025, 6, 1) << "selectWeek" << "1" << QDate(2024, 12, 30)
+                                                   << QDate(2025, 1, 5);
+        QTest::newRow("week 1 after a carried week") << QDate(2021, 6, 1) << "selectWeek" << "1" << QDate(2021, 1, 4)
+                                                      << QDate(2021, 1, 10);
+        QTest::newRow("week 53 carried from the year before") << QDate(2021, 6, 1) << "selectWeek" << "53"
+                                                               << QDate(2020, 12, 28) << QDate(2021, 1, 3);
+        QTest::newRow("week 53 in a 52-week year") << QDate(2025, 6, 1) << "selectWeek" << "53" << QDate(2026, 12, 28)
+                                                    << QDate(2027, 1, 3);
+    }
+
+    void dayPlanPeriod()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, choice);
+        QFETCH(QString, week);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        PrintFixture f;
+        f.host.setDateTime(QDateTime(today, QTime(9, 0)));
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        child<QRadioButton>(window, qPrintable(choice))->setChecked(true);
+        child<QLineEdit>(window, "selectedWeek")->setText(week);
+        child<QRadioButton>(window, qPrintable(choice))->setChecked(true);
+        QDate first;
+        QDate last;
+        QVERIFY(window->period(&first, &last));
+        QCOMPARE(first, from);
+        QCOMPARE(last, to);
+        QVERIFY(f.notifier.boxes.isEmpty());
+    }
+
+    void dayPlanRefusals()
+    {
+        PrintFixture f;
+        f.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        auto *list = child<QTreeView>(window, "doctorListView");
+        // Only the current clinic's doctors are listed.
+        QCOMPARE(list->model()->rowCount(), 3);
+        int shown = 0;
+        for (int row = 0; row < 3; ++row)
+            shown += list->isRowHidden(row, QModelIndex()) ? 0 : 1;
+        QCOMPARE(shown, 2);
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Päevaplaani printimiseks peab olema valitud vähemalt üks arst!"));
+        child<QPushButton>(window, "selectAll")->click();
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+        child<QLineEdit>(window, "selectedWeek")->setText(QStringLiteral("54"));
+        QVERIFY(child<QRadioButton>(window, "selectWeek")->isChecked());
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 2);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Nädal peab olema vahemikus 1-53!"));
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Päevaplaani printimine"));
+        child<QLineEdit>(window, "selectedWeek")->setText(QString());
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 2);
+        child<QPushButton>(window, "selectNone")->click();
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    }
+
+    void dayPlanOptionsStoredOnClose()
+    {
+        PrintFixture f;
+        f.setUserValue("print/CALsize", QStringLiteral("A5"));
+        f.setUserValue("CALPrint/addr", true);
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        QVERIFY(child<QRadioButton>(window, "patientDetailsA5")->isChecked());
+        QVERIFY(child<QCheckBox>(window, "showAddr")->isChecked());
+        QVERIFY(child<QCheckBox>(window, "patientDetails")->isChecked());
+        QVERIFY(!child<QCheckBox>(window, "showAge")->isChecked());
+        child<QCheckBox>(window, "showAge")->setChecked(true);
+        QSignalSpy stored(&f.socket, &Socket::valueChanged);
+        window->close();
+        QTRY_COMPARE(stored.size(), 9);
+        QMap<QByteArray, bool> values;
+        for (const QList<QVariant> &call : qAsConst(stored))
+            values.insert(call.at(0).toByteArray(), call.at(2).toBool());
+        QCOMPARE(values.value("CALPrint/age"), true);
+        QCOMPARE(values.value("CALPrint/addr"), true);
+        QCOMPARE(values.value("CALPrint/free"), false);
+        QVERIFY(!values.contains("print/CALsize"));
+
+        f.setUserValue("print/CALsize", QStringLiteral("Letter"));
+        auto *other = new PrintSchedule(&parent);
+        QVERIFY(child<QRadioButton>(other, "patientDetailsA4")->isChecked());
+    }
+
+    void dayPlanRoundTrip()
+    {
+        Data::registerTypes();
+        PatientsFixture patients(true);
+        LinkFixture &link = *patients.link;
+        link.server->run([](DevServer &server, Store &store) {
+            installAppointDetails(server);
+            installDayPlans(server);
+            seedDemoAppointments(store, QDate(2025, 3, 3));
+        });
+        link.host.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        link.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
+        scheduleDoctors(*patients.model);
+        QTemporaryDir dir;
+        Print print;
+        QStringList saved;
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
+            saved << path;
+            return dir.filePath(QStringLiteral("plan.pdf"));
+        };
+        ModalDialogs::install(handlers);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        child<QPushButton>(window, "selectAll")->click();
+        child<QRadioButton>(window, "periodThisWeek")->setChecked(true);
+        child<QToolButton>(window, "saveToPDFButton")->click();
+        QTRY_COMPARE(saved.size(), 1);
+        const QList<Data::Request> asked = link.server->requests(Data::ClientAppointListType);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().parameter(QStringLiteral("doctors")).toString(), QStringLiteral("9,10"));
+        QCOMPARE(asked.last().parameter(QStringLiteral("date[from]")).toDate(), QDate(2025, 3, 3));
+        QCOMPARE(asked.last().parameter(QStringLiteral("date[to]")).toDate(), QDate(2025, 3, 9));
+        const PdfReader pdf = PdfReader::fromFile(dir.filePath(QStringLiteral("plan.pdf")));
+        QVERIFY(pdf.isValid());
+        QVERIFY(pdf.pageCount() >= 1);
         ModalDialogs::install(ModalDialogs::Handlers());
     }
 
