@@ -1128,7 +1128,7 @@ private slots:
                                          visit(3, 33, 10, QTime(6, 30), 1), cancelled,
                                          visit(5, 99, 9, QTime(12, 0), 1)};
         const PdfReader pdf = printPlan(
-            f, {{"calendar", QVariant::fromValue(calendar)}, {"doctors", QStringLiteral("9,10")}}, QStringLiteral("grid"));
+            f, {{"calendar", QVariant::fromValue(calendar)}, {"doctors", QStringLiteral("10,9")}}, QStringLiteral("grid"));
         QCOMPARE(pdf.pageCount(), 1);
         const QStringList rows = timeRows(pdf, 0);
         QCOMPARE(rows, (QStringList{"06:30 Tomat Tiit", "09:00 Maasikas Mari", "09:07 Sibul Siim",
