@@ -2290,6 +2290,7 @@ private slots:
         f.setUserValue("print/CALsize", QStringLiteral("Letter"));
         auto *other = new PrintSchedule(&parent);
         QVERIFY(child<QRadioButton>(other, "patientDetailsA4")->isChecked());
+        QVERIFY(!child<QRadioButton>(other, "patientDetailsA5")->isChecked());
     }
 
     void dayPlanRoundTrip()

@@ -12,6 +12,7 @@
 #include "ui_printschedule.h"
 
 #include <QAbstractItemModel>
+#include <QButtonGroup>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QSqlQuery>
@@ -54,6 +55,10 @@ PrintSchedule::PrintSchedule(QWidget *parent) : PersistentDialog(parent), ui(new
     ui->selectedWeek->setType(LineEdit::WeekNumber);
     ui->selectedDate->setDate(today());
     ui->periodToday->setChecked(true);
+    // The paper's two choices exclude each other though they share the window with no box.
+    auto *paper = new QButtonGroup(this);
+    paper->addButton(ui->patientDetailsA5);
+    paper->addButton(ui->patientDetailsA4);
 
     Model *model = Model::instance();
     QAbstractItemModel *doctors = model ? model->doctorsQueryModel(0, {}, QStringLiteral("lastname|firstname")) : nullptr;
