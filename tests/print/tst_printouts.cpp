@@ -2119,6 +2119,40 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("KM:")));
     }
 
+    void billSpecialIssuer_data()
+    {
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<bool>("special");
+        QTest::newRow("fund bill keeps its issuer") << 0 << false;
+        QTest::newRow("patient bill") << 1 << true;
+    }
+
+    void billSpecialIssuer()
+    {
+        QFETCH(int, payor);
+        QFETCH(bool, special);
+        PrintFixture f;
+        Data::Clinic company(1, QStringLiteral("Hambakliinik"), "L123", 0);
+        company.setRegNo("10000018");
+        company.setAddress(QStringLiteral("Kesk 2"));
+        company.setAccounts({account(QStringLiteral("Kodupank"), "111")});
+        Data::Clinic other(2, QStringLiteral("Eriarstid"), "L900", 0);
+        other.setRegNo("90000009");
+        other.setAddress(QStringLiteral("Kauge 9"));
+        other.setParameters({{QStringLiteral("special"), true}});
+        other.setAccounts({account(QStringLiteral("Eripank"), "999")});
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, other}));
+        f.setUserValue("Bills/special", 2);
+        Data::Bill bill = salesBill();
+        bill.setPayor(Data::Bill::Payors(payor));
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("special")));
+        QCOMPARE(text.contains(QStringLiteral("Eripank")), special);
+        QCOMPARE(text.contains(QStringLiteral("Kodupank")), !special);
+        // The special issuer prints at the bill clinic's address.
+        QVERIFY2(text.contains(QStringLiteral("Kesk 2")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Kauge 9")));
+    }
+
     void billPrintRoundTrip()
     {
         Data::registerTypes();
