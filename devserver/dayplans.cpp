@@ -10,7 +10,11 @@ void installDayPlans(DevServer &server)
     DevServer *self = &server;
     const DevServer::Handler earlier = server.handler(Data::ClientAppointListType);
     server.setHandler(Data::ClientAppointListType, [self, earlier](ServerSession *session, const Data::Request &request) {
-        if (!request.parameters().contains(QStringLiteral("date[from]"))) {
+        // The day plans ask by doctors and a closed range; other questions with a start day (a
+        // clinic's coming visits) are not theirs.
+        const QVariantMap asked = request.parameters();
+        if (!asked.contains(QStringLiteral("date[from]")) || !asked.contains(QStringLiteral("date[to]"))
+            || !asked.contains(QStringLiteral("doctors"))) {
             if (earlier)
                 earlier(session, request);
             else
