@@ -24,6 +24,7 @@
 #include "tests/print/printfixture.h"
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
+#include "client/src/settings/settings.h"
 #include "devserver/dayplans.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
@@ -2035,6 +2036,15 @@ private slots:
         const double step = points(14);
         QCOMPARE(qRound((summa.box.top() - kviitung.box.top()) / step) + 1, lines);
         QCOMPARE(rows.join('|').contains(QStringLiteral("PIN KONTROLLITUD")), pin == QLatin1String("1"));
+
+        // A terminal that prints its own receipts: no copy on the bill.
+        QTemporaryDir machine;
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+        SettingsSystem().setValue(QStringLiteral("Terminal/Check"), true);
+        const QString own = allLines(printedBill(f, bill, QStringLiteral("cardOwn")));
+        SettingsSystem().remove(QStringLiteral("Terminal/Check"));
+        QVERIFY2(!own.contains(QStringLiteral("KAARDIMAKSE")), qPrintable(own));
+        QVERIFY(own.contains(QStringLiteral("TASUDA JÄÄNUD:")));
     }
 
     void billFooterMovesWhole()

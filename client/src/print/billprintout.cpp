@@ -8,6 +8,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
 #include "client/src/print/printtranslation.h"
+#include "client/src/settings/settings.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -1504,7 +1505,9 @@ void BILLPRINTOUT::printFooter()
 
     // A copy of each card-terminal receipt.
     const Data::TransactionList transactions = m_bill.transactionList();
-    if (flag("Modules/terminalIngenico") && !transactions.isEmpty()) {
+    // A terminal that prints its own receipt (the workstation's setting) leaves the bill without copies.
+    if (flag("Modules/terminalIngenico") && !SettingsSystem().value(QStringLiteral("Terminal/Check")).toBool()
+        && !transactions.isEmpty()) {
         const bool a5 = m_printer->pageLayout().pageSize().id() == QPageSize::A5;
         const int col2 = a5 ? 320 : 0;
         for (const Data::Transaction &transaction : transactions) {
