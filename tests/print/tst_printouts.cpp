@@ -1796,6 +1796,21 @@ private slots:
         QVERIFY2(!text.contains(absent), qPrintable(text));
     }
 
+    void billInThePatientsLanguage()
+    {
+        PrintFixture f;
+        billClinics();
+        Data::Bill bill = salesBill();
+        Data::Patient listed = bill.patient();
+        listed.setFetchType(Data::Patient::FetchType(2));
+        listed.setLanguage(1);
+        f.model->patientListModel()->remember(listed);
+        const QString english = allLines(printedBill(f, bill, QStringLiteral("english")));
+        QVERIFY2(english.contains(QStringLiteral("INVOICE NO. A1001")), qPrintable(english));
+        // The program's own texts are Estonian again after the print.
+        QCOMPARE(QCoreApplication::translate("BILLPRINTOUT", "Arve saaja"), QStringLiteral("Arve saaja"));
+    }
+
     void billLanguageCodes()
     {
         const QStringList expected{"et", "en", "ru", "fi", "se", "lv", "et", "et"};
