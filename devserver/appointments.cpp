@@ -228,6 +228,25 @@ Data::AppointList patientAppointments(Store &store, quint32 patientId)
     return list;
 }
 
+Data::AppointList doctorAppointments(Store &store, const QDate &from, const QDate &to, const QList<quint16> &doctors)
+{
+    ensureTable(store);
+    Data::AppointList list;
+    if (!from.isValid() || !to.isValid() || from > to)
+        return list;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT doctor, record FROM appointments WHERE deleted = 0 AND day BETWEEN ? AND ? ORDER BY day, id"));
+    query.bindValue(0, from.toString(Qt::ISODate));
+    query.bindValue(1, to.toString(Qt::ISODate));
+    if (!query.exec())
+        return list;
+    while (query.next()) {
+        if (doctors.contains(quint16(query.value(0).toUInt())))
+            list << withPatient(store, readRecord(query.value(1).toByteArray()));
+    }
+    return list;
+}
+
 namespace {
 
 // The status groups of the demo table appStatus: code -> (reachable from a neighbouring group, group).

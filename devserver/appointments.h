@@ -22,5 +22,7 @@ Data::Appoint storeAppointment(Store &store, const Data::Appoint &appoint);
 void seedDemoAppointments(Store &store, const QDate &monday);
 // A fresh visit id for a booking, kept from later bookings until the visit is pushed.
 quint32 reserveAppointmentId(Store &store);
+// The stored visits of the doctors from one day to another, with their patients, by day.
+Data::AppointList doctorAppointments(Store &store, const QDate &from, const QDate &to, const QList<quint16> &doctors);
 // The stored visits of a patient that are not deleted, by date and time.
 Data::AppointList patientAppointments(Store &store, quint32 patientId);

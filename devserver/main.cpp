@@ -8,6 +8,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
 #include "devserver/codetables.h"
@@ -129,6 +130,7 @@ int main(int argc, char **argv)
     installImageBank(server);
     installAppointments(server);
     installAppointDetails(server);
+    installDayPlans(server);
     installBills(server);
     installMessages(server);
     installBillEditorData(server);

@@ -9,6 +9,7 @@
 #include "client/src/print/directiveprint.h"
 #include "client/src/print/printtranslation.h"
 #include "client/src/print/recipeprint.h"
+#include "client/src/print/suminwords.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/directive.h"
@@ -21,11 +22,27 @@
 #include "data/records/image.h"
 #include "data/records/appoint.h"
 #include "tests/print/printfixture.h"
+#include "client/src/print/billprinting.h"
+#include "client/src/print/printschedule.h"
+#include "client/src/settings/settings.h"
+#include "devserver/dayplans.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
+#include "devserver/bills.h"
+#include "devserver/messages.h"
+#include "tests/patients/patientsfixture.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QTreeView>
 #include <QPainter>
 #include <QSqlQuery>
 #include <QtTest>
@@ -359,6 +376,89 @@ Data::ClinicBankAccount account(const QString &name, const QByteArray &number, c
     result.setIban(iban);
     result.setSwift(swift);
     return result;
+}
+
+} // namespace
+
+namespace {
+
+// The company (clinic 1) and the bill's clinic as the local clinic list holds them.
+void billClinics(const QByteArray &vatNo = QByteArray(), quint16 country = 0, const QVariantMap &parameters = QVariantMap())
+{
+    Data::Clinic company(1, QStringLiteral("Hambakliinik"), "L123", 0);
+    company.setRegNo("10000018");
+    company.setVatNo(vatNo);
+    company.setCountry(country);
+    company.setAddress(QStringLiteral("Kesk 2"));
+    company.setPhone1("6000000");
+    company.setParameters(parameters);
+    ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company}));
+}
+
+// A bill through the print manager to a PDF file, as the editor's PDF button prints it.
+PdfReader printedBill(PrintFixture &f, const Data::Bill &bill, const QString &name)
+{
+    f.saveAnswer = f.dir.filePath(name + QStringLiteral(".pdf"));
+    f.print.print(Print::BILL, QVariant::fromValue(bill), Print::PdfFile);
+    return PdfReader::fromFile(f.saveAnswer);
+}
+
+void setBillParameter(Data::Bill &bill, const QString &key, const QString &value)
+{
+    Data::StringMap parameters = bill.parameters();
+    parameters.insert(key, value);
+    bill.setParameters(parameters);
+}
+
+QString allLines(const PdfReader &pdf)
+{
+    QStringList result;
+    for (int page = 0; page < pdf.pageCount(); ++page)
+        result << lines(pdf, page);
+    return result.join(QLatin1Char('|'));
+}
+
+Data::BillPayment payment(double amount, const QMap<QString, QString> &parameters, int billType = 0)
+{
+    Data::BillPayment result;
+    result.setAmount(amount);
+    result.setBillType(billType);
+    result.setDate(QDate(2025, 3, 4));
+    result.setParameters(parameters);
+    return result;
+}
+
+} // namespace
+
+namespace {
+
+// The doctors of the day-plan window: Kati and Jaan work in clinic 1, Mall only in clinic 2.
+void scheduleDoctors(Model &model)
+{
+    Data::UserList users;
+    const QList<std::tuple<quint32, QString, QString, quint16>> rows{
+        {9, QStringLiteral("Kati"), QStringLiteral("Kask"), 1},
+        {10, QStringLiteral("Jaan"), QStringLiteral("Tamm"), 1},
+        {11, QStringLiteral("Mall"), QStringLiteral("Mets"), 2}};
+    for (const auto &row : rows) {
+        Data::User user;
+        user.setId(std::get<0>(row));
+        user.setFirstName(std::get<1>(row));
+        user.setLastName(std::get<2>(row));
+        user.setLevel(0x2);
+        user.setClinics({std::get<3>(row)});
+        users << user;
+    }
+    model.doctorListModel()->setUsers(users);
+}
+
+template <class W>
+W *child(QWidget *window, const char *name)
+{
+    W *found = window->findChild<W *>(QLatin1String(name));
+    if (!found)
+        qFatal("no %s", name);
+    return found;
 }
 
 } // namespace
@@ -1659,6 +1759,670 @@ private slots:
             for (const PdfWord &word : pdf.words(page))
                 if (word.text.startsWith(QStringLiteral("Rida")))
                     QVERIFY(word.box.bottom() < pdf.pageSize(page).height());
+    }
+
+    // ---- the bill through the print manager ----
+
+    void billLayoutChoice_data()
+    {
+        QTest::addColumn<int>("country");
+        QTest::addColumn<QString>("confirmedFirm");
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<bool>("printSmall");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("finnish") << 201 << "" << "A4" << true << "LASKUTTAJA" << "tingimused:";
+        QTest::newRow("confirmed firm") << 0 << "10000018" << "A4" << false << "Maksja kinnitus:" << "tingimused:";
+        QTest::newRow("other firm") << 0 << "99999999" << "A4" << false << "tingimused:" << "Maksja kinnitus:";
+        QTest::newRow("small never to pdf") << 0 << "" << "A4" << true << "tingimused:" << "MÜÜGIARVE";
+        QTest::newRow("receipt") << 0 << "" << "Kassa" << false << "Artikkel" << "tingimused:";
+    }
+
+    void billLayoutChoice()
+    {
+        QFETCH(int, country);
+        QFETCH(QString, confirmedFirm);
+        QFETCH(QString, paper);
+        QFETCH(bool, printSmall);
+        QFETCH(QString, expected);
+        QFETCH(QString, absent);
+        PrintFixture f;
+        billClinics(QByteArray(), quint16(country));
+        f.setUserValue("Bills/confirmedFirmRegNo", confirmedFirm);
+        f.setUserValue("print/BILLsize", paper);
+        f.setUserValue("Bills/printSmall", printSmall);
+        const QString text = allLines(printedBill(f, salesBill(), QStringLiteral("choice")));
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY2(!text.contains(absent), qPrintable(text));
+    }
+
+    void billInThePatientsLanguage()
+    {
+        PrintFixture f;
+        billClinics();
+        Data::Bill bill = salesBill();
+        Data::Patient listed = bill.patient();
+        listed.setFetchType(Data::Patient::FetchType(2));
+        listed.setLanguage(1);
+        f.model->patientListModel()->remember(listed);
+        const QString english = allLines(printedBill(f, bill, QStringLiteral("english")));
+        QVERIFY2(english.contains(QStringLiteral("INVOICE NO. A1001")), qPrintable(english));
+        // The program's own texts are Estonian again after the print.
+        QCOMPARE(QCoreApplication::translate("BILLPRINTOUT", "Arve saaja"), QStringLiteral("Arve saaja"));
+    }
+
+    void billLanguageCodes()
+    {
+        const QStringList expected{"et", "en", "ru", "fi", "se", "lv", "et", "et"};
+        for (int language = 0; language < expected.size(); ++language)
+            QCOMPARE(BILLPRINTOUT::languageCode(language), expected.at(language));
+    }
+
+    void billTerms_data()
+    {
+        QTest::addColumn<int>("paymentType");
+        QTest::addColumn<QString>("terms");
+        QTest::addColumn<bool>("dueDate");
+        QTest::newRow("cash") << 0 << "tingimused: sularaha" << false;
+        QTest::newRow("cash 99") << 99 << "tingimused: sularaha" << false;
+        QTest::newRow("transfer") << 1 << "tingimused: ülekanne" << true;
+        QTest::newRow("card") << 2 << "tingimused: kaardimakse" << false;
+        QTest::newRow("other") << 3 << "tingimused:" << false;
+    }
+
+    void billTerms()
+    {
+        QFETCH(int, paymentType);
+        QFETCH(QString, terms);
+        QFETCH(bool, dueDate);
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Bills/refNo", true);
+        f.setUserValue("Bills/interest", QStringLiteral("0,1"));
+        Data::Bill bill = salesBill();
+        bill.setPaymentType(paymentType);
+        bill.setPayDate(QDate(2025, 3, 15));
+        setBillParameter(bill, QStringLiteral("ref"), QStringLiteral("12345"));
+        const QStringList rows = lines(printedBill(f, bill, QStringLiteral("terms")), 0);
+        QVERIFY2(rows.contains(terms) || std::any_of(rows.cbegin(), rows.cend(), [&](const QString &line) {
+                     return line.endsWith(terms);
+                 }),
+                 qPrintable(rows.join('|')));
+        const QString joined = rows.join('|');
+        // The label and the date stand close enough for the reader to take them as one word.
+        QVERIFY2(joined.contains(QStringLiteral("15.03.2025")) == dueDate, qPrintable(joined));
+        QCOMPARE(joined.contains(QStringLiteral("viivis: 0,1% päevas")), dueDate);
+        QCOMPARE(joined.contains(QStringLiteral("viitenumber: 12345")), dueDate);
+    }
+
+    void billVatLinesFollowTheEditor()
+    {
+        PrintFixture f;
+        billClinics("EE100000018");
+        Data::Bill bill = salesBill();
+        Data::BillRow discounted = billRow(QStringLiteral("Plomm"), 1, 50, "10%");
+        discounted.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.22")}}));
+        Data::BillRow reduced = billRow(QStringLiteral("Ravim"), 2, 10.55, QByteArray());
+        reduced.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.09")}}));
+        Data::BillRow free = billRow(QStringLiteral("Konsultatsioon"), 1, 20, QByteArray());
+        bill.setRows({discounted, reduced, free});
+        // 45 + 21.10 + 20 after the row discount; VAT 9.90 + 1.90 on top.
+        bill.setBillSum(86.10);
+        setBillParameter(bill, QStringLiteral("vat"), QStringLiteral("11.80"));
+        const PdfReader pdf = printedBill(f, bill, QStringLiteral("vat"));
+        const QString text = allLines(pdf);
+        QVERIFY2(text.contains(QStringLiteral("KM 22%: 9.90 EUR")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("KM 9%: 1.90 EUR")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Sh. KM-ta: 20.00 EUR")));
+        // Rows 50 + 21.10 + 20, less 5 off the first row.
+        QVERIFY(text.contains(QStringLiteral("KOKKU: 97.90 EUR")));
+        // The VAT column: the rate in whole percent, the description wide without the other columns.
+        QVERIFY(text.contains(QStringLiteral("7001 Plomm 22 50.00 1 50.00")));
+        QVERIFY(text.contains(QStringLiteral("7001 Konsultatsioon 20.00 1 20.00")));
+        // The sums stand right-aligned to the end of their column.
+        const QRectF first = pdf.word(0, QStringLiteral("21.10")).box;
+        const int margin = f.pdfPrinter(QStringLiteral("g"))->pageRect(QPrinter::DevicePixel).toRect().left();
+        Q_UNUSED(margin)
+        QVERIFY(first.right() > pdf.word(0, QStringLiteral("summa")).box.left());
+    }
+
+    void billKroonColumns_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("kroon bill") << "EEK" << "7001 Plomm 156.47 10.00 1 10.00";
+        QTest::newRow("euro bill") << "EUR" << "7001 Plomm 2448.16 156.47 1 156.47";
+    }
+
+    void billKroonColumns()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, row);
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Bills/showEEK", true);
+        f.setUserValue("Bills/rowDiscounts", true);
+        Data::Bill bill = salesBill();
+        setBillParameter(bill, QStringLiteral("cur"), currency);
+        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 156.466)});
+        bill.setBillSum(156.466);
+        const PdfReader pdf = printedBill(f, bill, QStringLiteral("eek"));
+        const QString text = allLines(pdf);
+        QVERIFY2(text.contains(row), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("hind (EEK) hind (EUR) kogus summa (EUR)")));
+        QVERIFY(!text.contains(QStringLiteral("soodustuse %")));
+    }
+
+    void billTeethRejoinedOnlyWhenWrapped()
+    {
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Bills/cashTooth", true);
+        Data::Bill bill = salesBill();
+        Data::BillRow fits = billRow(QStringLiteral("Plomm"), 1, 10);
+        fits.setToothFormula("11,12");
+        Data::BillRow wraps = billRow(QStringLiteral("Sild"), 1, 20);
+        wraps.setToothFormula("11,  12,13 ,14,15,16,17");
+        bill.setRows({fits, wraps});
+        bill.setBillSum(30);
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("teeth")));
+        QVERIFY2(text.contains(QStringLiteral("Hambavalem kood kirjeldus")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("11,12 7001 Plomm")));
+        QVERIFY(text.contains(QStringLiteral("11, 12,")));
+        QVERIFY(!text.contains(QStringLiteral("11,  12")));
+    }
+
+    void billFooterTotals()
+    {
+        PrintFixture f;
+        billClinics();
+        Data::Bill bill = salesBill();
+        bill.setBillDiscount("10%");
+        bill.setBillSum(90);
+        bill.setPayments({payment(20, {{"pTotal", "50"}, {"pBack", "30"}, {"cur", "EUR"}})});
+        const QString one = allLines(printedBill(f, bill, QStringLiteral("footer")));
+        // 100 - 90 already off the rows' total, and 10 % of the 90.
+        QVERIFY2(one.contains(QStringLiteral("Soodustus: 19.00 EUR")), qPrintable(one));
+        QVERIFY(one.contains(QStringLiteral("Visiidi maksumus: 100.00 EUR")));
+        QVERIFY(one.contains(QStringLiteral("Klient tasunud: 50.00 EUR")));
+        QVERIFY(one.contains(QStringLiteral("Tagasi antud: 30.00 EUR")));
+        QVERIFY(!one.contains(QStringLiteral("Kokku tasutud:")));
+        QVERIFY(one.contains(QStringLiteral("TASUDA JÄÄNUD: 61.00 EUR")));
+        QVERIFY(one.contains(QStringLiteral("Ülekandega tasumisel palume märkida selgituseks arve numbri!")));
+
+        bill.setPayments({payment(20, {{"cur", "EUR"}}), payment(5, {{"cur", "EUR"}, {"direction", "1"}}, 4)});
+        const QString two = allLines(printedBill(f, bill, QStringLiteral("footer2")));
+        QVERIFY2(two.contains(QStringLiteral("Kokku tasutud: 15.00")), qPrintable(two));
+        QVERIFY(!two.contains(QStringLiteral("Kokku tasutud: 15.00 EUR")));
+        QVERIFY(two.contains(QStringLiteral("-5.00 EUR")));
+        QVERIFY(two.contains(QStringLiteral("TASUDA JÄÄNUD: 66.00 EUR")));
+    }
+
+    void billFooterNotes()
+    {
+        PrintFixture f;
+        // The clinic's own text takes the note's place, as typed.
+        billClinics(QByteArray(), 0, {{QStringLiteral("BillText"), QStringLiteral("<b>Aitäh</b> külastuse eest")}});
+        f.setUserValue("Bills/printBComm", true);
+        Data::Bill bill = salesBill();
+        setBillParameter(bill, QStringLiteral("bComm"), QStringLiteral("Kontroll kuue kuu pärast"));
+        const QString a4 = allLines(printedBill(f, bill, QStringLiteral("notes")));
+        QVERIFY2(a4.contains(QStringLiteral("<b>Aitäh</b> külastuse eest")), qPrintable(a4));
+        QVERIFY(!a4.contains(QStringLiteral("Ülekandega")));
+        QVERIFY(a4.contains(QStringLiteral("Märkused / kommentaarid:")));
+        QVERIFY(a4.contains(QStringLiteral("Kontroll kuue kuu pärast")));
+        f.setUserValue("print/BILLsize", QStringLiteral("A5"));
+        const QString a5 = allLines(printedBill(f, bill, QStringLiteral("notes5")));
+        QVERIFY2(!a5.contains(QStringLiteral("Kontroll")), qPrintable(a5));
+    }
+
+    void billRoleLine_data()
+    {
+        QTest::addColumn<QByteArray>("licence");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("doctor") << QByteArray("D12345") << "Raviarst: Kati Kask (D12345)";
+        QTest::newRow("hygienist") << QByteArray("D00000") << "Suuhügienist: Kati Kask (D00000)";
+        QTest::newRow("nurse") << QByteArray("DNNNNN") << "Õde: Kati Kask (DNNNNN)";
+        QTest::newRow("assistant doctor") << QByteArray("DAAAAA") << "Abiarst: Kati Kask (DAAAAA)";
+        QTest::newRow("resident") << QByteArray("DXXXXX") << "Raviarst: Kati Kask Summa:";
+    }
+
+    void billRoleLine()
+    {
+        QFETCH(QByteArray, licence);
+        QFETCH(QString, line);
+        PrintFixture f;
+        billClinics();
+        Data::Bill bill = salesBill();
+        Data::User doctor;
+        doctor.setId(7);
+        doctor.setFirstName(QStringLiteral("Kati"));
+        doctor.setLastName(QStringLiteral("Kask"));
+        doctor.setLicense(licence);
+        bill.setDoctor(doctor);
+        const QStringList rows = lines(printedBill(f, bill, QStringLiteral("role")), 0);
+        QVERIFY2(std::any_of(rows.cbegin(), rows.cend(), [&](const QString &l) { return l.startsWith(line); }),
+                 qPrintable(rows.join('|')));
+    }
+
+    void billCardReceipt_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("A4") << "A4" << "1" << 6;
+        // Two columns on A5: three lines under "KAARDIMAKSE".
+        QTest::newRow("A5") << "A5" << "0" << 3;
+    }
+
+    void billCardReceipt()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QString, pin);
+        QFETCH(int, lines);
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Modules/terminalIngenico", true);
+        f.setUserValue("print/BILLsize", paper);
+        Data::Bill bill = salesBill();
+        Data::Transaction transaction;
+        Data::StringMap data;
+        data.insert(QStringLiteral("Stan"), QStringLiteral("000123"));
+        data.insert(QStringLiteral("Amount"), QStringLiteral("1250"));
+        data.insert(QStringLiteral("CurrencyName"), QStringLiteral("EUR"));
+        data.insert(QStringLiteral("PINVerified"), pin);
+        transaction.setTransactionData(data);
+        Data::StringMap card;
+        card.insert(QStringLiteral("CardName"), QStringLiteral("VISA"));
+        transaction.setCardData(card);
+        bill.setTransactionList({transaction});
+        const PdfReader pdf = printedBill(f, bill, QStringLiteral("card"));
+        const QStringList rows = ::lines(pdf, pdf.pageCount() - 1);
+        const int first = int(std::find_if(rows.cbegin(), rows.cend(),
+                                           [](const QString &l) { return l.startsWith(QStringLiteral("Kviitung:")); }) -
+                              rows.cbegin());
+        const int last = int(std::find_if(rows.cbegin(), rows.cend(),
+                                          [](const QString &l) { return l.startsWith(QStringLiteral("Summa: 12.50 EUR")); }) -
+                             rows.cbegin());
+        QVERIFY2(first < rows.size() && last < rows.size(), qPrintable(rows.join('|')));
+        // Lines from the receipt number to the amount, with the empty line before the card on A4.
+        const PdfWord kviitung = pdf.word(pdf.pageCount() - 1, QStringLiteral("Kviitung:"));
+        const PdfWord summa = pdf.phrase(pdf.pageCount() - 1, QStringLiteral("Summa: 12.50")).first();
+        const double step = points(14);
+        QCOMPARE(qRound((summa.box.top() - kviitung.box.top()) / step) + 1, lines);
+        QCOMPARE(rows.join('|').contains(QStringLiteral("PIN KONTROLLITUD")), pin == QLatin1String("1"));
+
+        // A terminal that prints its own receipts: no copy on the bill.
+        QTemporaryDir machine;
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, machine.path());
+        SettingsSystem().setValue(QStringLiteral("Terminal/Check"), true);
+        const QString own = allLines(printedBill(f, bill, QStringLiteral("cardOwn")));
+        SettingsSystem().remove(QStringLiteral("Terminal/Check"));
+        QVERIFY2(!own.contains(QStringLiteral("KAARDIMAKSE")), qPrintable(own));
+        QVERIFY(own.contains(QStringLiteral("TASUDA JÄÄNUD:")));
+    }
+
+    void billFooterMovesWhole()
+    {
+        PrintFixture f;
+        billClinics();
+        const auto billOf = [](int count) {
+            Data::Bill bill = salesBill();
+            Data::BillRowList rows;
+            for (int i = 0; i < count; ++i)
+                rows << billRow(QStringLiteral("Rida%1").arg(i), 1, 1, QByteArray());
+            bill.setRows(rows);
+            bill.setBillSum(count);
+            return bill;
+        };
+        // As many rows as the first page holds: the footer has no room left under them.
+        const PdfReader full = printedBill(f, billOf(80), QStringLiteral("full"));
+        int onFirst = 0;
+        while (full.text(0).contains(QStringLiteral("Rida%1 ").arg(onFirst)))
+            ++onFirst;
+        QVERIFY(onFirst > 20);
+        const PdfReader pdf = printedBill(f, billOf(onFirst), QStringLiteral("keep"));
+        QCOMPARE(pdf.pageCount(), 2);
+        const QString first = lines(pdf, 0).join('|');
+        const QString second = lines(pdf, 1).join('|');
+        QVERIFY2(first.contains(QStringLiteral("Rida%1 ").arg(onFirst - 1)), qPrintable(first.right(300)));
+        QVERIFY(!first.contains(QStringLiteral("Arve väljastas")));
+        QVERIFY(!first.contains(QStringLiteral("TASUDA")));
+        QVERIFY(!second.contains(QStringLiteral("Rida")));
+        QVERIFY2(second.contains(QStringLiteral("Arve väljastas")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("TASUDA JÄÄNUD: %1.00 EUR").arg(onFirst)));
+        QCOMPARE(all(pdf, 1, QStringLiteral("JÄÄNUD:")).size(), 1);
+    }
+
+    void confirmedBill()
+    {
+        PrintFixture f;
+        billClinics();
+        Data::Clinic company = ClinicListModel::clinic(1);
+        company.setAccounts({account(QStringLiteral("Swedbank"), "221001", "EE38", "HABA"),
+                             account(QStringLiteral("SEB"), "101002"), account(QStringLiteral("LHV"), "77")});
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company}));
+        f.setUserValue("Bills/confirmedFirmRegNo", QStringLiteral("10000018"));
+        f.setUserValue("Bills/showEEK", true);
+        Data::Bill bill = salesBill();
+        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 200), billRow(QStringLiteral("Harja"), 1, 1)});
+        bill.setBillDiscount("10%");
+        bill.setBillSum(201);
+        const PdfReader pdf = printedBill(f, bill, QStringLiteral("confirmed"));
+        const QString text = allLines(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Visiidi maksumus: 201.00 EUR")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Soodustus: 20.10 EUR")));
+        QVERIFY(text.contains(QStringLiteral("KOKKU: 180.90 EUR")));
+        QVERIFY(text.contains(QStringLiteral("2 Harja 15.65 1.00 1 1.00")));
+        QVERIFY(text.contains(QStringLiteral("Vastavalt Raamatupidamise seaduse §7 p.7 tuleb arve saaja enda poolt allkirjastada.")));
+        // Three accounts: the legal text starts two account lines above its place.
+        // The painter draws from the page rectangle's corner; the baseline stands at 780 - 2 x 22.
+        const double top = f.pdfPrinter(QStringLiteral("g"))->pageRect(QPrinter::Point).top();
+        const PdfWord legal = pdf.word(0, QStringLiteral("Kõik"));
+        const double baseline = top + points(780 - 44);
+        QVERIFY2(legal.box.bottom() > baseline - 1 && legal.box.bottom() < baseline + 4,
+                 qPrintable(QStringLiteral("%1 %2").arg(legal.box.bottom()).arg(baseline)));
+    }
+
+    void receipt()
+    {
+        PrintFixture f;
+        billClinics("EE100000018");
+        f.setUserValue("print/BILLsize", QStringLiteral("Kassa"));
+        Data::Bill bill = salesBill();
+        bill.setRows({billRow(QStringLiteral("Plomm"), 1, 12.5)});
+        bill.setBillSum(12.5);
+        bill.setPayments({payment(12.5, {{"pTotal", "20"}, {"pBack", "7.50"}})});
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("receipt")));
+        QVERIFY2(text.contains(QStringLiteral("+372 6000000")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("KM number: EE100000018")));
+        QVERIFY(text.contains(QStringLiteral("Arve number: A1001")));
+        QVERIFY(text.contains(QStringLiteral("Klient: Mari Maasikas")));
+        QVERIFY(text.contains(QStringLiteral("Summa: 12.50 EUR")));
+        QVERIFY(text.contains(QStringLiteral("Klient tasunud: 20.00")));
+        QVERIFY(text.contains(QStringLiteral("Tagasi antud: 7.50")));
+        QVERIFY(!text.contains(QStringLiteral("KM:")));
+    }
+
+    void billSpecialIssuer_data()
+    {
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<bool>("special");
+        QTest::newRow("fund bill keeps its issuer") << 0 << false;
+        QTest::newRow("patient bill") << 1 << true;
+    }
+
+    void billSpecialIssuer()
+    {
+        QFETCH(int, payor);
+        QFETCH(bool, special);
+        PrintFixture f;
+        Data::Clinic company(1, QStringLiteral("Hambakliinik"), "L123", 0);
+        company.setRegNo("10000018");
+        company.setAddress(QStringLiteral("Kesk 2"));
+        company.setAccounts({account(QStringLiteral("Kodupank"), "111")});
+        Data::Clinic other(2, QStringLiteral("Eriarstid"), "L900", 0);
+        other.setRegNo("90000009");
+        other.setAddress(QStringLiteral("Kauge 9"));
+        other.setParameters({{QStringLiteral("special"), true}});
+        other.setAccounts({account(QStringLiteral("Eripank"), "999")});
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, other}));
+        f.setUserValue("Bills/special", 2);
+        Data::Bill bill = salesBill();
+        bill.setPayor(Data::Bill::Payors(payor));
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("special")));
+        QCOMPARE(text.contains(QStringLiteral("Eripank")), special);
+        QCOMPARE(text.contains(QStringLiteral("Kodupank")), !special);
+        // The special issuer prints at the bill clinic's address.
+        QVERIFY2(text.contains(QStringLiteral("Kesk 2")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Kauge 9")));
+    }
+
+    void billPrintRoundTrip()
+    {
+        Data::registerTypes();
+        PatientsFixture patients(true);
+        LinkFixture &link = *patients.link;
+        Data::Bill chosen;
+        link.server->run([&chosen](DevServer &server, Store &) {
+            installBills(server);
+            installMessages(server);
+            for (const Data::Bill &bill : BillBook::of(server)->bills())
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.payments().size() >= 1 && chosen.billId() == 0)
+                    chosen = bill;
+        });
+        QVERIFY(chosen.billId() != 0);
+        QTemporaryDir dir;
+        Print print;
+        int paints = 0;
+        ModalDialogs::Handlers handlers;
+        const QString file = dir.filePath(QStringLiteral("bill.pdf"));
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return file; };
+        handlers.printerNames = [] { return QStringList{QStringLiteral("Kassa")}; };
+        int balanceAsked = 0;
+        int billsAsked = 0;
+        handlers.preview = [&](QPrinter *printer, const QString &, const std::function<void(QPrinter *)> &paint) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(dir.filePath(QStringLiteral("preview.pdf")));
+            paint(printer);
+            ++paints;
+            balanceAsked = link.server->requests(Data::QuickListType).size();
+            billsAsked = link.server->requests(Data::BillListType).size();
+            // The preview repaints on every zoom and scroll.
+            paint(printer);
+            paint(printer);
+        };
+        ModalDialogs::install(handlers);
+
+        // The editor's PDF button: the stored bill with its payments, read back from the server.
+        Data::Bill handed;
+        handed.setBillId(chosen.billId());
+        QVERIFY(printStoredBill(handed, Print::PdfFile));
+        const PdfReader pdf = PdfReader::fromFile(file);
+        QVERIFY(pdf.isValid());
+        const QString text = allLines(pdf);
+        QVERIFY2(text.contains(QString::fromUtf8(chosen.billPrefix() + chosen.billNo())), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Klient tasunud:")), qPrintable(text));
+        QVERIFY(text.contains(chosen.patient().fullName(false)));
+        // The balance was asked once for the job, with the patient's id.
+        const QList<Data::Request> asked = link.server->requests(Data::QuickListType);
+        QVERIFY(!asked.isEmpty());
+        QVERIFY(asked.last().parameters().contains(QStringLiteral("balance")));
+        QCOMPARE(asked.last().parameter(QStringLiteral("id")).toUInt(), uint(chosen.patient().id()));
+
+        // An unknown bill prints nothing.
+        handed.setBillId(987654);
+        QVERIFY(!printStoredBill(handed, Print::PdfFile));
+
+        print.print(Print::BILL, QVariant::fromValue(chosen), Print::Preview);
+        QCOMPARE(paints, 1);
+        QCOMPARE(link.server->requests(Data::QuickListType).size(), balanceAsked);
+        QCOMPARE(link.server->requests(Data::BillListType).size(), billsAsked);
+        ModalDialogs::install(ModalDialogs::Handlers());
+    }
+
+    // ---- the day-plan window ----
+
+    void dayPlanPeriod_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("week");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("this week on a Sunday") << QDate(2025, 3, 9) << "periodThisWeek" << "" << QDate(2025, 3, 3)
+                                                << QDate(2025, 3, 9);
+        QTest::newRow("next week on a Sunday") << QDate(2025, 3, 9) << "periodNextWeek" << "" << QDate(2025, 3, 10)
+                                                << QDate(2025, 3, 16);
+        QTest::newRow("tomorrow on 31 December") << QDate(2024, 12, 31) << "periodTomorrow" << "" << QDate(2025, 1, 1)
+                                                  << QDate(2025, 1, 1);
+        QTest::newRow("today") << QDate(2025, 3, 9) << "periodToday" << "" << QDate(2025, 3, 9) << QDate(2025, 3, 9);
+        QTest::newRow("week 1 holding 1 January") << QDate(2025, 6, 1) << "selectWeek" << "1" << QDate(2024, 12, 30)
+                                                   << QDate(2025, 1, 5);
+        QTest::newRow("week 1 after a carried week") << QDate(2021, 6, 1) << "selectWeek" << "1" << QDate(2021, 1, 4)
+                                                      << QDate(2021, 1, 10);
+        QTest::newRow("week 53 carried from the year before") << QDate(2021, 6, 1) << "selectWeek" << "53"
+                                                               << QDate(2020, 12, 28) << QDate(2021, 1, 3);
+        QTest::newRow("week 53 in a 52-week year") << QDate(2025, 6, 1) << "selectWeek" << "53" << QDate(2026, 12, 28)
+                                                    << QDate(2027, 1, 3);
+    }
+
+    void dayPlanPeriod()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, choice);
+        QFETCH(QString, week);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        PrintFixture f;
+        f.host.setDateTime(QDateTime(today, QTime(9, 0)));
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        child<QRadioButton>(window, qPrintable(choice))->setChecked(true);
+        child<QLineEdit>(window, "selectedWeek")->setText(week);
+        child<QRadioButton>(window, qPrintable(choice))->setChecked(true);
+        QDate first;
+        QDate last;
+        QVERIFY(window->period(&first, &last));
+        QCOMPARE(first, from);
+        QCOMPARE(last, to);
+        QVERIFY(f.notifier.boxes.isEmpty());
+    }
+
+    void dayPlanRefusals()
+    {
+        PrintFixture f;
+        f.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        auto *list = child<QTreeView>(window, "doctorListView");
+        // Only the current clinic's doctors are listed.
+        QCOMPARE(list->model()->rowCount(), 3);
+        int shown = 0;
+        for (int row = 0; row < 3; ++row)
+            shown += list->isRowHidden(row, QModelIndex()) ? 0 : 1;
+        QCOMPARE(shown, 2);
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Päevaplaani printimiseks peab olema valitud vähemalt üks arst!"));
+        child<QPushButton>(window, "selectAll")->click();
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+        child<QLineEdit>(window, "selectedWeek")->setText(QStringLiteral("54"));
+        QVERIFY(child<QRadioButton>(window, "selectWeek")->isChecked());
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 2);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Nädal peab olema vahemikus 1-53!"));
+        QCOMPARE(f.notifier.boxes.last().title, QStringLiteral("Päevaplaani printimine"));
+        child<QLineEdit>(window, "selectedWeek")->setText(QString());
+        child<QToolButton>(window, "printButton")->click();
+        QCOMPARE(f.notifier.boxes.size(), 2);
+        child<QPushButton>(window, "selectNone")->click();
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+    }
+
+    void dayPlanOptionsStoredOnClose()
+    {
+        PrintFixture f;
+        f.setUserValue("print/CALsize", QStringLiteral("A5"));
+        f.setUserValue("CALPrint/addr", true);
+        scheduleDoctors(*f.model);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        QVERIFY(child<QRadioButton>(window, "patientDetailsA5")->isChecked());
+        QVERIFY(child<QCheckBox>(window, "showAddr")->isChecked());
+        QVERIFY(child<QCheckBox>(window, "patientDetails")->isChecked());
+        QVERIFY(!child<QCheckBox>(window, "showAge")->isChecked());
+        child<QCheckBox>(window, "showAge")->setChecked(true);
+        QSignalSpy stored(&f.socket, &Socket::valueChanged);
+        window->close();
+        QTRY_COMPARE(stored.size(), 9);
+        QMap<QByteArray, bool> values;
+        for (const QList<QVariant> &call : qAsConst(stored))
+            values.insert(call.at(0).toByteArray(), call.at(2).toBool());
+        QCOMPARE(values.value("CALPrint/age"), true);
+        QCOMPARE(values.value("CALPrint/addr"), true);
+        QCOMPARE(values.value("CALPrint/free"), false);
+        QVERIFY(!values.contains("print/CALsize"));
+
+        f.setUserValue("print/CALsize", QStringLiteral("Letter"));
+        auto *other = new PrintSchedule(&parent);
+        QVERIFY(child<QRadioButton>(other, "patientDetailsA4")->isChecked());
+        QVERIFY(!child<QRadioButton>(other, "patientDetailsA5")->isChecked());
+    }
+
+    void dayPlanRoundTrip()
+    {
+        Data::registerTypes();
+        PatientsFixture patients(true);
+        LinkFixture &link = *patients.link;
+        link.server->run([](DevServer &server, Store &store) {
+            installAppointDetails(server);
+            installDayPlans(server);
+            seedDemoAppointments(store, QDate(2025, 3, 3));
+        });
+        link.host.setDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 0)));
+        link.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
+        scheduleDoctors(*patients.model);
+        QTemporaryDir dir;
+        Print print;
+        QStringList saved;
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &path, const QString &) {
+            saved << path;
+            return dir.filePath(QStringLiteral("plan.pdf"));
+        };
+        ModalDialogs::install(handlers);
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        child<QPushButton>(window, "selectAll")->click();
+        child<QRadioButton>(window, "periodThisWeek")->setChecked(true);
+        child<QToolButton>(window, "saveToPDFButton")->click();
+        QTRY_COMPARE(saved.size(), 1);
+        const QList<Data::Request> asked = link.server->requests(Data::ClientAppointListType);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().parameter(QStringLiteral("doctors")).toString(), QStringLiteral("9,10"));
+        QCOMPARE(asked.last().parameter(QStringLiteral("date[from]")).toDate(), QDate(2025, 3, 3));
+        QCOMPARE(asked.last().parameter(QStringLiteral("date[to]")).toDate(), QDate(2025, 3, 9));
+        const PdfReader pdf = PdfReader::fromFile(dir.filePath(QStringLiteral("plan.pdf")));
+        QVERIFY(pdf.isValid());
+        QVERIFY(pdf.pageCount() >= 1);
+        ModalDialogs::install(ModalDialogs::Handlers());
+    }
+
+    // ---- the sum in words ----
+
+    void sumInWordsExamples_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("euro");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("1234.56") << 1234.56 << true << " üks tuhat kakssada kolmkümmend neli eurot ja 56 senti";
+        QTest::newRow("100") << 100.0 << true << " ükssada eurot ja 00 senti";
+        QTest::newRow("111") << 111.0 << true << " ükssada üksteist eurot ja 00 senti";
+        QTest::newRow("11000.05") << 11000.05 << true << " üksteist tuhat eurot ja 05 senti";
+        QTest::newRow("2015117") << 2015117.0 << true
+                                 << " kaks miljonit viisteist tuhat ükssada seitseteist eurot ja 00 senti";
+        QTest::newRow("1000000") << 1000000.0 << true << " üks miljon eurot ja 00 senti";
+        QTest::newRow("45.10 kroons") << 45.10 << false << " nelikümmend viis krooni ja 10 senti";
+        QTest::newRow("0.99 kroons") << 0.99 << false << " krooni ja 99 senti";
+        QTest::newRow("0") << 0.0 << true << " eurot ja 00 senti";
+        QTest::newRow("1001") << 1001.0 << true << " üks tuhat üks eurot ja 00 senti";
+        QTest::newRow("20") << 20.0 << true << " kakskümmend eurot ja 00 senti";
+        QTest::newRow("largest") << 999999999.99 << true
+                                 << " üheksasada üheksakümmend üheksa miljonit üheksasada üheksakümmend üheksa tuhat "
+                                    "üheksasada üheksakümmend üheksa eurot ja 99 senti";
+        QTest::newRow("a billion") << 1000000000.0 << true << "";
+        QTest::newRow("negative") << -1.0 << true << "";
+    }
+
+    void sumInWordsExamples()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, euro);
+        QFETCH(QString, words);
+        QCOMPARE(sumInWords(amount, euro), words);
     }
 };
 

@@ -11,6 +11,8 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/print/billprinting.h"
+#include "client/src/print/printschedule.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
@@ -336,6 +338,7 @@ bool Application::initialize()
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
+    billHooks.printBill = [](QWidget *, const Data::Bill &bill, int mode) { printStoredBill(bill, mode); };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
@@ -553,6 +556,8 @@ void Application::hideLogin()
             d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
             // "Materjalid": one materials window, hidden by closing and shown again.
             d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
+            // "Töögraafik": one day-plan print window, not modal.
+            d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.

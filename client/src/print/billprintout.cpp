@@ -7,12 +7,20 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
+#include "client/src/print/printtranslation.h"
+#include "client/src/settings/settings.h"
+#include "data/records/healthfund.h"
 #include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
 
 #include <QGraphicsLineItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QPageSize>
+#include <QTextDocument>
 #include <QLocale>
 #include <QSet>
 #include <QPrinter>
@@ -842,5 +850,1183 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
     m_y += lineOffset(1);
     drawText(QStringLiteral("Puh:"), 0);
     drawText(issuer.phone1(), 70);
+    m_painter.end();
+}
+
+namespace {
+
+// The editor's bill discount on an amount: a percentage of it, or an amount in proportion to the
+// net sum (reference); rounded to the service decimals, never below zero on an ordinary bill.
+double afterBillDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
+{
+    const QByteArray text = discount.trimmed();
+    double result = amount;
+    if (text.endsWith('%')) {
+        const double percent = text.left(text.size() - 1).trimmed().replace(',', '.').toDouble();
+        result = amount - Money::round(percent * amount / 100, decimals);
+    } else {
+        const double value = QByteArray(text).replace(',', '.').toDouble();
+        if (isZero(value))
+            return Money::round(amount, decimals);
+        result = isZero(reference) ? amount - value : amount * (reference - value) / reference;
+    }
+    if (result < 0 && !credit)
+        result = 0;
+    return Money::round(result, decimals);
+}
+
+bool fuzzyEqual(double a, double b)
+{
+    return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
+}
+
+// The VAT rate of a row in whole percent (0.22 -> 22).
+int ratePercent(const Data::BillRow &row)
+{
+    return int(Money::round(row.parameters().value(QStringLiteral("vatPercent")).toDouble() * 100, 0));
+}
+
+QString shortNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+QString BILLPRINTOUT::languageCode(int language)
+{
+    switch (language) {
+    case 1:
+        return QStringLiteral("en");
+    case 2:
+        return QStringLiteral("ru");
+    case 3:
+        return QStringLiteral("fi");
+    case 4:
+        return QStringLiteral("se");
+    case 5:
+        return QStringLiteral("lv");
+    default:
+        return QStringLiteral("et");
+    }
+}
+
+QByteArray BILLPRINTOUT::confirmedFirm()
+{
+    return Socket::value("Bills/confirmedFirmRegNo", Data::FirmLevel, QString()).toString().trimmed().toUtf8();
+}
+
+QByteArray BILLPRINTOUT::noIssueTimeFirm()
+{
+    return Socket::value("Bills/noIssueTimeRegNo", Data::FirmLevel, QString()).toString().trimmed().toUtf8();
+}
+
+Data::BillList BILLPRINTOUT::previousUnpaidBills(const Data::Bill &bill, const Data::Patient &patient)
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return {};
+    Data::Request request(Data::BillListType, QString());
+    request.setParameter(QStringLiteral("inDebt"), true);
+    request.setParameter(QStringLiteral("payments"), true);
+    request.setParameter(QStringLiteral("id"), uint(patient.id()));
+    const Data::BillList answered = link->wait(request, 5000).data().value<Data::BillList>();
+    Data::BillList earlier;
+    for (const Data::Bill &other : answered) {
+        if (other.billId() == bill.billId())
+            continue;
+        // A bill without a due date counts as due before every date.
+        if (other.payDate().isValid() && bill.payDate().isValid() && other.payDate() > bill.payDate())
+            continue;
+        if (other.payDate().isValid() && !bill.payDate().isValid())
+            continue;
+        earlier << other;
+    }
+    return earlier;
+}
+
+void BILLPRINTOUT::fetchServerData()
+{
+    const QByteArray key = QByteArray::number(m_bill.billId()) + '/' + QByteArray::number(m_bill.patient().id());
+    if (m_fetched && key == m_fetchedFor)
+        return;
+    m_fetched = true;
+    m_fetchedFor = key;
+    m_balance = 0;
+    if (Socket *link = Socket::instance()) {
+        Data::Request request(Data::QuickListType, QString());
+        request.setParameter(QStringLiteral("balance"), QVariant());
+        request.setParameter(QStringLiteral("payor"), 1);
+        request.setParameter(QStringLiteral("id"), uint(m_bill.patient().id()));
+        const QVariant data = link->wait(request, 3000).data();
+        if (data.canConvert<Data::QuickList>()) {
+            const QMap<QByteArray, QVariant> values = data.value<Data::QuickList>().values();
+            if (values.contains("balance"))
+                m_balance = values.value("balance").toDouble();
+        }
+    }
+    m_listedPatient = listedPatient(m_bill.patient().id());
+    m_earlierBills.clear();
+    if (flag("Bills/printDebt"))
+        m_earlierBills = previousUnpaidBills(m_bill, m_listedPatient.id() != 0 ? m_listedPatient : m_bill.patient());
+}
+
+void BILLPRINTOUT::printData(QPrinter *printer, const QVariant &data)
+{
+    m_printer = printer;
+    m_painter.begin(printer);
+    initPage(printer);
+    m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_pageCount = 0;
+    m_bill = data.value<Data::Bill>();
+
+    const Data::Clinic billClinic = ClinicListModel::clinic(quint16(m_bill.clinic().id()));
+    const Data::Clinic company = Model::company();
+    if (company.country() == 201 || (billClinic.id() != 0 && billClinic.country() == 201)) {
+        printFinnishBill(data, printer);
+        return;
+    }
+    const QByteArray firm = confirmedFirm();
+    if (!firm.isEmpty() && company.regNo() == firm) {
+        printConfirmedBill(data, printer);
+        return;
+    }
+
+    fetchServerData();
+    m_language = languageCode(m_listedPatient.language());
+    const PrintTranslation translation(m_language);
+
+    m_issuer = Model::billingClinic(quint16(m_bill.clinic().id()), true);
+    const uint special = Socket::value("Bills/special", Data::FirmLevel, 0).toUInt();
+    if (special != 0 && int(m_bill.payor()) != 0) {
+        Data::Clinic s = ClinicListModel::clinic(quint16(special));
+        if (s.id() != 0 && s.isSpecial()) {
+            s.setId(m_issuer.id());
+            s.setParameters(m_issuer.parameters());
+            s.setCountry(m_issuer.country());
+            s.setState(m_issuer.state());
+            s.setCity(m_issuer.city());
+            s.setVillage(m_issuer.village());
+            s.setAddress(m_issuer.address());
+            s.setZip(m_issuer.zip());
+            s.setPhone1(m_issuer.phone1());
+            s.setEmail(m_issuer.email());
+            m_issuer = s;
+        }
+    }
+
+    const bool smallTransfer = m_bill.paymentType() == 1 && flag("Bills/printSmallTransfer");
+    if (flag("Bills/printSmall") && !smallTransfer && printer->outputFormat() != QPrinter::PdfFormat) {
+        printSmallBill(m_bill, m_balance, m_issuer, m_listedPatient);
+        return;
+    }
+    if (Socket::value("print/BILLsize", Data::UserLevel, QStringLiteral("A4")).toString() == QLatin1String("Kassa")) {
+        printReceipt(m_bill, billClinic);
+        return;
+    }
+    printStandardBill();
+}
+
+int BILLPRINTOUT::textLines(const QString &text, int width) const
+{
+    const QFontMetrics metrics(m_font, m_printer);
+    const int height =
+        metrics.boundingRect(QRect(0, 0, width, m_lineHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text).height();
+    return qMax(1, int(std::ceil(double(height) / qMax(1, m_lineHeight))));
+}
+
+void BILLPRINTOUT::printStandardBill()
+{
+    printHeader();
+
+    // Terms.
+    addText(tr("tingimused:"), sx(415), m_boldFont);
+    switch (m_bill.paymentType()) {
+    case 0:
+    case 99:
+        addText(tr("sularaha"), sx(500), m_font);
+        break;
+    case 1:
+        addText(tr("ülekanne"), sx(500), m_font);
+        break;
+    case 2:
+        addText(tr("kaardimakse"), sx(500), m_font);
+        break;
+    default:
+        break;
+    }
+    nextLine(1);
+    if (m_bill.paymentType() == 1) {
+        addText(tr("maksetähtaeg:"), sx(415), m_boldFont);
+        addText(m_bill.payDate().toString(DateFormat), sx(500), m_font);
+        nextLine(1);
+        const QString interest = Socket::value("Bills/interest", Data::FirmLevel, QString()).toString();
+        if (!interest.isEmpty()) {
+            addText(tr("viivis:"), sx(415), m_boldFont);
+            addText(tr("%1% päevas").arg(interest), sx(500), m_font);
+            nextLine(1);
+        }
+        const QString ref = m_bill.parameter(QStringLiteral("ref"));
+        if (flag("Bills/refNo") && !ref.isEmpty()) {
+            addText(tr("viitenumber:"), sx(415), m_boldFont);
+            addText(ref, sx(500), m_font);
+            nextLine(1);
+        }
+    }
+    m_y = qMax(m_y, m_leftColumnEnd);
+
+    // The table head.
+    const bool eekColumns = flag("Bills/showEEK");
+    const bool teeth = flag("Bills/cashTooth");
+    const bool rowDiscounts = flag("Bills/rowDiscounts") && !eekColumns;
+    const bool vatColumn = !m_issuer.vatNo().isEmpty() && !eekColumns;
+    const int t = teeth ? sx(60) : 0;
+    const QFont saved = m_font;
+    m_font.setPointSize(m_font.pointSize() - 1);
+    addLine(9);
+    advance(10);
+    if (teeth)
+        addText(tr("Hambavalem"), 0, m_boldFont);
+    addText(tr("kood"), t, m_boldFont);
+    addText(tr("kirjeldus"), sx(45) + t, m_boldFont);
+    if (rowDiscounts)
+        addText(tr("soodustuse %"), sx(380), m_boldFont);
+    if (vatColumn)
+        addText(tr("KM %"), sx(420), m_boldFont);
+    if (eekColumns) {
+        addText(tr("hind (EEK)"), sx(380), m_boldFont);
+        addText(tr("hind (EUR)"), sx(445), m_boldFont);
+        addText(tr("kogus"), sx(510), m_boldFont);
+        addText(tr("summa (EUR)"), sx(555), m_boldFont);
+    } else {
+        addText(tr("hind"), sx(475), m_boldFont);
+        addText(tr("kogus"), sx(520), m_boldFont);
+        addText(tr("summa"), sx(580), m_boldFont);
+    }
+    advance(2);
+    addLine(QFontMetrics(m_boldFont, m_printer).height() - 1);
+    advance(18);
+
+    m_visitDates.clear();
+    m_rowsTotal = 0;
+    m_vatFree = 0;
+    m_vatByRate.clear();
+    const int decimals = qBound(0, serviceComma(), 6);
+    const int vatDecimals = qMin(decimals, 2);
+    const bool eek = isEek(m_bill);
+    const auto cell = [this](const QString &text, int x, int width) {
+        addTextBlock(text, x, -4, width, Qt::AlignRight);
+    };
+    const Data::BillRowList rows = m_bill.rows();
+    QMap<int, qint64> vatCents;
+    qint64 netCents = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Data::BillRow &row = rows.at(i);
+        int teethLines = 1;
+        if (teeth) {
+            QStringList parts = utf8Text(row.toothFormula()).split(QLatin1Char(','));
+            for (QString &part : parts)
+                part = part.trimmed();
+            const QString joined = parts.join(QStringLiteral(", "));
+            teethLines = textLines(joined, sx(60));
+            if (teethLines == 1)
+                addText(utf8Text(row.toothFormula()), 0, m_font);
+            else
+                addTextBlock(joined, 0, -4, sx(60), Qt::AlignLeft);
+        }
+        addText(utf8Text(row.serviceCode()), t, m_font);
+        const int width = (eekColumns || rowDiscounts) ? 310 : 370;
+        const int descLines = textLines(row.serviceDesc(), sx(width));
+        if (descLines == 1)
+            addText(row.serviceDesc(), sx(45) + t, m_font);
+        else
+            addTextBlock(row.serviceDesc(), sx(42) + t, -4, sx(width), Qt::AlignLeft);
+
+        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
+        const double kroonPrice = eek ? row.price() : row.price() * Money::KroonsPerEuro;
+        const double rowAmount = euroPrice * row.amount();
+        const QByteArray rowDiscount = row.multiplier2().trimmed();
+        double d = 0;
+        double p = 0;
+        if (rowDiscount.endsWith('%')) {
+            p = rowDiscount.left(rowDiscount.size() - 1).toDouble();
+            d = p * rowAmount / 100;
+        } else {
+            d = rowDiscount.toDouble();
+            // A zero row has no share to discount.
+            p = isZero(rowAmount) ? 0 : (1 - (rowAmount - d) / rowAmount) * 100;
+        }
+        const int rate = ratePercent(row);
+        if (eekColumns)
+            cell(price(kroonPrice), sx(380), sx(60));
+        else if (rowDiscounts)
+            cell(QString::number(p, 'f', 2), sx(380), sx(35));
+        cell(price(euroPrice), sx(445), sx(60));
+        cell(shortNumber(row.amount()), sx(525), sx(35));
+        cell(price(rowAmount), sx(557), sx(70));
+        if (!m_issuer.vatNo().isEmpty() && rate != 0)
+            cell(QString::number(rate), sx(420), sx(25));
+        m_rowsTotal += rowAmount;
+
+        nextLine(qMax(descLines, teethLines));
+        if (i + 1 < rows.size()) {
+            addLine(1);
+            advance(3);
+        }
+
+        // The sums as the editor keeps them: each row's payable unit and its VAT rounded per row.
+        const double unit = Money::round(eek ? row.payableUnit() / Money::KroonsPerEuro : row.payableUnit(), vatDecimals);
+        const double rowNet = Money::round(unit * row.amount(), vatDecimals);
+        netCents += Money::toCents(rowNet);
+        if (rate == 0) {
+            if (m_bill.type() == 1 || m_bill.type() == 2)
+                m_vatFree += rowAmount;
+        } else {
+            const double rowRate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
+            vatCents[rate] += Money::toCents(Money::round(rowNet * rowRate, vatDecimals));
+        }
+        if (!m_visitDates.contains(row.visitDate()))
+            m_visitDates << row.visitDate();
+    }
+    m_font = saved;
+    // The bill discount comes off each rate's VAT as the editor takes it off the VAT.
+    for (auto it = vatCents.cbegin(); it != vatCents.cend(); ++it)
+        m_vatByRate.insert(it.key(), afterBillDiscount(it.value() / 100.0, m_bill.billDiscount(), m_bill.isCredit(),
+                                                       netCents / 100.0, vatDecimals));
+
+    // The footer stays whole: laid out without page breaks, and moved to a new page when it
+    // overflowed.
+    beginBlock();
+    printFooter();
+    if (endBlock() && retakeBlock())
+        printFooter();
+
+    renderLastPage();
+}
+
+void BILLPRINTOUT::renderLastPage()
+{
+    const QRect page = pageRect();
+    const QRect paper = m_printer->paperRect(QPrinter::DevicePixel).toRect();
+    const int width = page.width();
+    const int height = page.height();
+    const int paperHeight = paper.height();
+    const int left = page.left();
+    const bool twoCopies = flag("Bills/print2A5toA4") && m_printer->pageLayout().pageSize().id() == QPageSize::A4 &&
+                           m_printer->outputFormat() != QPrinter::PdfFormat;
+    if (m_painter.isActive()) {
+        const QRectF scene = m_scene.sceneRect();
+        if (twoCopies) {
+            const int half = paperHeight / 2 - left;
+            QPen pen(Qt::lightGray);
+            pen.setStyle(Qt::DotLine);
+            pen.setWidth(1);
+            QGraphicsLineItem *cut = m_scene.addLine(scene.left() + left, scene.top() + half - 22, scene.left() + width,
+                                                     scene.top() + half - 22, pen);
+            const QRectF source(scene.left(), scene.top(), width - 1, height / 2 - 1);
+            m_scene.render(&m_painter, QRectF(left, 20, width, half), source, Qt::KeepAspectRatio);
+            delete cut;
+            m_scene.render(&m_painter, QRectF(left, half, width, half), source, Qt::KeepAspectRatio);
+        } else {
+            // The scene shares the painter's coordinates, so the last page lands where the others did.
+            m_scene.render(&m_painter, scene, scene, Qt::KeepAspectRatio);
+        }
+    }
+    m_scene.clear();
+    m_painter.end();
+}
+
+void BILLPRINTOUT::total(const QString &label, const QString &value, const QFont &font)
+{
+    addRightText(label, sx(460), font, -5);
+    addText(value, sx(470), font);
+}
+
+void BILLPRINTOUT::printFooter()
+{
+    const QFont emphasis = flag("Bills/sumBold") ? m_boldFont : m_titleFont;
+    const QFont large = m_titleFont;
+    addLine(2);
+    nextLine(1);
+
+    // Who treated the patient.
+    const Data::User doctor = m_bill.doctor();
+    const QByteArray licence = doctor.license();
+    if (m_bill.type() != 2 && !flag("Bills/hideDoctor")) {
+        QString name = doctor.displayName(false);
+        if (!licence.isEmpty() && licence != "DXXXXX" && licence != "DEEEEE")
+            name += QStringLiteral(" (%1)").arg(utf8Text(licence));
+        QString line;
+        if (licence == "DNNNNN")
+            line = tr("Õde: %1").arg(name);
+        else if (licence == "D00000")
+            line = tr("Suuhügienist: %1").arg(name);
+        else if (licence == "DAAAAA")
+            line = tr("Abiarst: %1").arg(name);
+        else {
+            const QString title = Socket::value("Bills/servProvTitle", Data::FirmLevel, QString()).toString();
+            line = title.isEmpty() ? tr("Raviarst: %1").arg(name) : QStringLiteral("%1: %2").arg(title, name);
+        }
+        addText(line, 0, m_font);
+        if (licence == "DXXXXX") {
+            const Data::User listed = Model::doctor(quint16(doctor.id()), false);
+            if (listed.residentDoctor() != 0) {
+                const Data::User responsible = Model::doctor(quint16(listed.residentDoctor()), false);
+                if (responsible.id() != 0) {
+                    nextLine(1);
+                    addText(tr("Vastutav arst: %1 (%2)").arg(responsible.displayName(false), utf8Text(responsible.license())),
+                            0, m_font);
+                }
+            }
+        }
+        nextLine(1);
+        if (flag("Bills/printTechnician") && m_bill.parameters().contains(QStringLiteral("atId"))) {
+            const Data::Assistant technician = Model::assistant(quint16(m_bill.parameter(QStringLiteral("atId")).toUInt()), false);
+            if (technician.id() != 0) {
+                addText(tr("Tehnik: %1 %2").arg(technician.firstName(), technician.lastName()), 0, m_font);
+                nextLine(1);
+            }
+        }
+    }
+
+    // Visits.
+    if (m_bill.type() != 2 && !m_listedPatient.isComp()) {
+        QStringList dates;
+        for (const QDate &date : qAsConst(m_visitDates))
+            if (date.isValid())
+                dates << date.toString(DateFormat);
+        if (!dates.isEmpty())
+            addText(tr("Visiidid: %1").arg(dates.join(QStringLiteral(", "))), 0, m_font);
+        nextLine(1);
+    }
+
+    // Who issued and who received.
+    QString issued = tr("Arve väljastas");
+    const QByteArray quietFirm = noIssueTimeFirm();
+    if (!(!quietFirm.isEmpty() && Model::company().regNo() == quietFirm) && !flag("Bills/noDateTime"))
+        issued += QStringLiteral(" (%1)").arg(Socket::dateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    issued += QStringLiteral(": ");
+    if (!flag("Bills/noName"))
+        issued += Socket::user().displayName(false);
+    addText(issued, 0, m_font);
+    nextLine(2);
+    addText(tr("Arve võttis vastu:"), 0, m_font);
+    nextLine(-3);
+    if (m_bill.type() != 2 && licence == "DXXXXX")
+        nextLine(-1);
+
+    // The totals column.
+    const bool eek = isEek(m_bill);
+    m_billSumEur = eek ? m_bill.billSum() / Money::KroonsPerEuro : m_bill.billSum();
+    const QByteArray billDiscount = m_bill.billDiscount().trimmed();
+    double vatFree = m_vatFree;
+    QMap<int, double> vat = m_vatByRate;
+    double discountAmount = 0;
+    const bool hasDiscount = !billDiscount.isEmpty() ||
+                             (!fuzzyEqual(m_rowsTotal, m_bill.billSum()) && std::fabs(m_rowsTotal - m_billSumEur) > 0.01);
+    if (hasDiscount) {
+        const double d0 = fuzzyEqual(m_rowsTotal, m_bill.billSum()) ? 0.0 : m_rowsTotal - m_billSumEur;
+        double c = 1;
+        if (billDiscount.endsWith('%')) {
+            const double p = billDiscount.left(billDiscount.size() - 1).toDouble();
+            discountAmount = d0 + p * m_billSumEur / 100;
+            c = (100 - p) / 100;
+        } else {
+            const double n = billDiscount.toDouble();
+            discountAmount = d0 + n;
+            if (eek)
+                discountAmount /= Money::KroonsPerEuro;
+            c = isZero(m_rowsTotal) ? 0 : (m_rowsTotal - n) / m_rowsTotal;
+        }
+        vatFree *= c;
+    }
+    const double discount = Money::round(discountAmount, qBound(0, serviceComma(), 6));
+    double vatSum = 0;
+    for (double value : qAsConst(vat))
+        vatSum += value;
+
+    if (!isZero(discount) && m_bill.type() != 2) {
+        total(tr("Visiidi maksumus:"), euros(m_rowsTotal), m_font);
+        nextLine(1);
+        const double fund = m_bill.parameter(QStringLiteral("HKd")).toDouble();
+        if (isZero(fund) || discount - fund > 0) {
+            total(tr("Soodustus:"), euros(isZero(fund) ? discount : discount - fund), m_font);
+            nextLine(1);
+        }
+        if (!isZero(fund)) {
+            total(tr("Tervisekassa maksis:"), euros(fund), m_font);
+            nextLine(1);
+        }
+    }
+    const bool vatOnTop = m_bill.parameter(QStringLiteral("vat")).toDouble() > 0;
+    if (m_bill.type() == 1 || m_bill.type() == 2) {
+        if (m_bill.type() == 2 && !isZero(discount)) {
+            total(tr("Soodustus:"), euros(discount), m_font);
+            nextLine(1);
+        }
+        if (!isZero(m_rowsTotal - discount)) {
+            if (flag("Bills/sumBold") && !vatOnTop)
+                total(tr("SUMMA:"), euros(m_rowsTotal - discount), large);
+            else
+                total(tr("Summa:"), euros(m_rowsTotal - discount), m_font);
+            nextLine(1);
+        }
+        if (!m_issuer.vatNo().isEmpty()) {
+            if (!isZero(vatFree)) {
+                total(tr("Sh. KM-ta:"), euros(vatFree), m_font);
+                nextLine(1);
+            }
+            for (auto it = vat.cbegin(); it != vat.cend(); ++it) {
+                if (isZero(it.value()))
+                    continue;
+                total(tr("KM %1%:").arg(it.key()), euros(it.value()), m_font);
+                nextLine(1);
+            }
+        }
+    }
+    const double credited = std::fabs(m_bill.parameter(QStringLiteral("creditAmnt")).toDouble());
+    if (!isZero(credited)) {
+        total(tr("Krediteeritud:"), euros(credited), m_font);
+        nextLine(1);
+    }
+    if (vatOnTop && (m_bill.type() == 1 || m_bill.type() == 2)) {
+        double all = m_rowsTotal + vatSum - discount - credited;
+        if (isZero(all) || all < 0)
+            all = 0;
+        total(tr("KOKKU:"), euros(all), flag("Bills/sumBold") ? large : m_font);
+        nextLine(1);
+    }
+
+    // Payments.
+    const Data::BillPaymentList payments = m_bill.payments();
+    int counted = 0;
+    for (const Data::BillPayment &payment : payments)
+        counted += isZero(payment.amount()) ? 0 : 1;
+    if (counted == 0) {
+        if (!isZero(m_rowsTotal + vatSum - discount)) {
+            total(tr("Tasutud:"), euros(0), m_font);
+            nextLine(2);
+        } else {
+            nextLine(1);
+        }
+    } else {
+        nextLine(1);
+        addRightText(tr("Klient tasunud:"), sx(460), m_font, -5);
+    }
+    double paid = 0;
+    const bool noDate = flag("Bills/noPaymentDate");
+    for (const Data::BillPayment &payment : payments) {
+        if (isZero(payment.amount()))
+            continue;
+        double tendered = 0;
+        double back = 0;
+        if (payment.parameters().contains(QStringLiteral("pTotal")) && payment.parameters().contains(QStringLiteral("pBack"))) {
+            tendered = payment.parameter(QStringLiteral("pTotal")).toDouble();
+            back = payment.parameter(QStringLiteral("pBack")).toDouble();
+        }
+        double a = payment.amount();
+        if (payment.billType() == 4 && payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))
+            a = -a;
+        const QString currency = payment.parameter(QStringLiteral("cur"));
+        QString line = QStringLiteral("%1 %2\t (").arg(amount(isZero(tendered) ? a : tendered), currency);
+        if (!noDate)
+            line += payment.date().toString(QStringLiteral("dd.MM.yy")) + QStringLiteral(", ");
+        line += Model::payTypeName(quint8(payment.paymentType())) + QLatin1Char(')');
+        addText(line, sx(470), m_font);
+        nextLine(1);
+        if (back > 1e-12) {
+            total(tr("Tagasi antud:"), QStringLiteral("%1 %2").arg(amount(back), currency), m_font);
+            nextLine(1);
+        }
+        paid += currency == QLatin1String("EEK") ? a / Money::KroonsPerEuro : a;
+    }
+    if (counted > 1) {
+        total(tr("Kokku tasutud:"), amount(paid), m_font);
+        nextLine(1);
+    }
+
+    // Left to pay.
+    double rest = m_rowsTotal + vatSum - discount - paid - credited;
+    if (flag("Bills/printDebt"))
+        rest += Data::Bill::totalAmountDue(m_earlierBills, false);
+    if (std::fabs(rest) <= 1e-12)
+        rest = 0;
+    total(tr("TASUDA JÄÄNUD:"), euros(rest), emphasis);
+
+    const double fund = m_bill.parameter(QStringLiteral("HKd")).toDouble();
+    const double fundLimit = m_bill.parameter(QStringLiteral("HKlimit")).toDouble();
+    if (!isZero(fund) && !isZero(fundLimit)) {
+        nextLine(2);
+        total(tr("Hüvitise jääk:"), euros(fundLimit), m_font);
+    }
+    if (flag("Bills/printDebt") && !flag("Bills/printNoDetailedDebt"))
+        printPreviousDebts(m_earlierBills);
+    nextLine(1);
+    if (flag("Bills/showEEK")) {
+        addText(QStringLiteral("%1 EEK").arg(amount(rest * Money::KroonsPerEuro)), sx(470), emphasis);
+        nextLine(1);
+    }
+    if (m_balance > 0) {
+        nextLine(1);
+        addText(tr("Kliendi ettemaks: ") + QStringLiteral("%1 EUR\t").arg(amount(m_balance)), 0, m_font);
+    }
+
+    // The comment, only on A4 where it has room.
+    const QString comment = m_bill.parameter(QStringLiteral("bComm")).trimmed();
+    bool commented = false;
+    if (!comment.isEmpty() && m_printer->pageLayout().pageSize().id() == QPageSize::A4 && flag("Bills/printBComm")) {
+        nextLine(1);
+        addText(tr("Märkused / kommentaarid:"), 0, m_boldFont);
+        nextLine(1);
+        const int lines = textLines(comment, sx(600));
+        addTextBlock(comment, 0, 0, sx(600), Qt::AlignLeft);
+        nextLine(lines + 1);
+        commented = true;
+    }
+
+    // The clinic's own text, else a note on paying by transfer; both as plain text.
+    const QString billText = m_issuer.parameters().value(QStringLiteral("BillText")).toString();
+    if (m_bill.status().status() != 5 && billText.isEmpty()) {
+        QString note = tr("Ülekandega tasumisel palume märkida selgituseks arve numbri!");
+        if (flag("Bills/refNo") && !m_bill.parameter(QStringLiteral("ref")).isEmpty())
+            note = m_bill.paymentType() == 1 ? tr("Ülekandega tasumisel palume märkida viitenumbri ja selgituseks arve numbri!")
+                                             : QString();
+        if (!note.isEmpty()) {
+            if (!commented)
+                nextLine(1);
+            addTextBlock(note, 0, 0, sx(450), Qt::AlignHCenter);
+        }
+    }
+    if (!billText.isEmpty()) {
+        const int lines = textLines(billText, sx(600));
+        addTextBlock(billText, 0, 0, sx(600), Qt::AlignLeft);
+        nextLine(lines);
+    }
+
+    // A copy of each card-terminal receipt.
+    const Data::TransactionList transactions = m_bill.transactionList();
+    // A terminal that prints its own receipt (the workstation's setting) leaves the bill without copies.
+    if (flag("Modules/terminalIngenico") && !SettingsSystem().value(QStringLiteral("Terminal/Check")).toBool()
+        && !transactions.isEmpty()) {
+        const bool a5 = m_printer->pageLayout().pageSize().id() == QPageSize::A5;
+        const int col2 = a5 ? 320 : 0;
+        for (const Data::Transaction &transaction : transactions) {
+            const Data::StringMap data = transaction.transactionData();
+            const Data::StringMap terminal = transaction.terminalData();
+            const Data::StringMap card = transaction.cardData();
+            nextLine(2);
+            addText(tr("KAARDIMAKSE"), 0, m_font);
+            nextLine(1);
+            addText(tr("Kviitung: %1").arg(data.value(QStringLiteral("Stan"))), 0, m_font);
+            addText(tr("Aeg: %1").arg(data.value(QStringLiteral("DateTime"))), sx(150), m_font);
+            if (!a5)
+                nextLine(1);
+            addText(tr("Terminal: %1").arg(terminal.value(QStringLiteral("ID"))), col2, m_font);
+            addText(tr("Kassa: %1").arg(terminal.value(QStringLiteral("PayDesk"))), sx(150) + col2, m_font);
+            nextLine(a5 ? 1 : 2);
+            addText(tr("Maksekaart: %1  %2  %3")
+                        .arg(card.value(QStringLiteral("CardName")), card.value(QStringLiteral("Pan")),
+                             card.value(QStringLiteral("Expires"))),
+                    0, m_font);
+            if (!a5)
+                nextLine(1);
+            addText(tr("Autoriseerimise nr: %1\t%2")
+                        .arg(data.value(QStringLiteral("AuthorizationNo")), data.value(QStringLiteral("Type"))),
+                    col2, m_font);
+            nextLine(1);
+            addText(tr("Summa: %1 %2")
+                        .arg(amount(data.value(QStringLiteral("Amount")).toDouble() / 100),
+                             data.value(QStringLiteral("CurrencyName"))),
+                    0, m_font);
+            if (data.value(QStringLiteral("PINVerified")) == QLatin1String("1")) {
+                if (!a5)
+                    nextLine(2);
+                addText(tr("PIN KONTROLLITUD"), col2, m_font);
+            }
+        }
+    }
+}
+
+void BILLPRINTOUT::printPreviousDebts(const Data::BillList &bills)
+{
+    if (bills.isEmpty())
+        return;
+    nextLine(4);
+    addText(tr("Varasemad tasumata arved:"), 0, m_font);
+    nextLine(1);
+    const QFont saved = m_font;
+    m_font.setPointSize(m_font.pointSize() - 1);
+    addLine(9);
+    advance(10);
+    addText(tr("arve"), 0, m_boldFont);
+    addText(tr("maksetähtaeg"), 45, m_boldFont);
+    addText(tr("tasuda jäänud"), 555, m_boldFont);
+    addLine(17);
+    advance(18);
+    for (const Data::Bill &bill : bills) {
+        addText(utf8Text(bill.billNo()), 0, m_font);
+        addText(bill.payDate().toString(DateFormat), 45, m_font);
+        addText(amount(bill.amountDue(false)), 555, m_font);
+        nextLine(1);
+    }
+    m_font = saved;
+    addLine(2);
+    nextLine(2);
+}
+
+void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
+{
+    const Data::Bill bill = data.value<Data::Bill>();
+    m_printer = printer;
+
+    // The logo of the clinic the user works in, as the Finnish layout takes it.
+    const Data::Clinic company = Model::company();
+    const Data::Clinic signedIn = Socket::clinic();
+    QString logoFile;
+    if (!signedIn.regNo().isEmpty() && !signedIn.licenceNo().isEmpty())
+        logoFile = utf8Text(signedIn.logo());
+    else if (signedIn.useLogo() == 2)
+        logoFile = utf8Text(signedIn.logo());
+    else if (signedIn.useLogo() == 1 && company.useLogo() != 0)
+        logoFile = utf8Text(company.logo());
+    QPixmap logo;
+    if (!logoFile.isEmpty() && logo.load(logoFile) && m_painter.isActive()) {
+        m_painter.drawPixmap(m_left + 260, m_y - 10, logo);
+        advance(120);
+    }
+
+    m_painter.setFont(m_titleFont);
+    nextLine(1);
+    drawText(tr("Arve nr."), 290);
+    drawText(bill.billPrefix() + bill.billNo(), 350);
+    m_painter.setFont(m_font);
+    nextLine(2);
+
+    const auto label = [this](const QString &text, int x) {
+        m_painter.setFont(m_boldFont);
+        drawText(text, x);
+        m_painter.setFont(m_font);
+    };
+    const Data::Patient patient = bill.patient();
+    label(tr("Tellija/maksja:"), 0);
+    nextLine(1);
+    drawText(QStringLiteral("%1 %2").arg(patient.firstName(), patient.lastName()), 0);
+    label(tr("Väljastatud:"), 400);
+    drawText(Socket::dateTime().date().toString(DateFormat), 500);
+    nextLine(1);
+    QString address = QStringLiteral("%1, %2").arg(patient.address(), RegionModel::name(patient.city()));
+    if (!patient.zip().isEmpty())
+        address += QStringLiteral(", %1").arg(patient.zip());
+    drawText(address, 0);
+    label(tr("Tingimused:"), 400);
+    drawText(Model::payTypeName(quint8(bill.paymentType())), 500);
+    nextLine(1);
+    if (bill.paymentType() == 1) {
+        label(tr("maksetähtaeg:"), 400);
+        drawText(bill.payDate().toString(DateFormat), 500);
+        nextLine(1);
+        label(tr("viivis:"), 400);
+        drawText(tr("%1% päevas").arg(Socket::value("Bills/interest", Data::FirmLevel, QStringLiteral("0,5")).toString()), 500);
+        nextLine(1);
+    }
+    nextLine(2);
+
+    const bool eekColumns = flag("Bills/showEEK");
+    const QFont saved = m_font;
+    m_font.setPointSize(m_font.pointSize() - 1);
+    m_painter.setFont(m_boldFont);
+    drawRule(false);
+    advance(10);
+    drawText(tr("Nr."), 0);
+    drawText(tr("Nimetus"), 20);
+    drawText(tr("Kogus"), 520);
+    if (eekColumns) {
+        drawText(tr("Hind (EEK)"), 390);
+        drawText(tr("Hind (EUR)"), 455);
+    } else {
+        drawText(tr("Hind"), 455);
+    }
+    drawText(eekColumns ? tr("Summa (EUR)") : tr("Summa"), 565);
+    advance(4);
+    drawRule(false);
+    advance(12);
+    m_painter.setFont(m_font);
+
+    const bool eek = isEek(bill);
+    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
+    double sum = 0;
+    const Data::BillRowList rows = bill.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const Data::BillRow &row = rows.at(i);
+        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
+        const double kroonPrice = eek ? row.price() : row.price() * Money::KroonsPerEuro;
+        drawText(QString::number(i + 1), 0);
+        drawText(row.serviceDesc(), 20);
+        drawText(shortNumber(row.amount()), 520);
+        if (eekColumns)
+            drawText(price(kroonPrice), 390);
+        drawText(price(euroPrice), 455);
+        drawText(price(euroPrice * row.amount()), 565);
+        nextLine(1);
+        sum += euroPrice * row.amount();
+    }
+    advance(-4);
+    drawRule(false);
+    nextLine(1);
+    m_font = saved;
+    m_painter.setFont(m_font);
+
+    double d = 0;
+    if (!bill.billDiscount().isEmpty() || !fuzzyEqual(sum, bill.billSum())) {
+        if (!fuzzyEqual(sum, bill.billSum()))
+            d = sum - billSum;
+        const QByteArray text = bill.billDiscount().trimmed();
+        if (text.endsWith('%')) {
+            d += text.left(text.size() - 1).toDouble() * billSum / 100;
+        } else {
+            d += text.toDouble();
+            if (eek)
+                d /= Money::KroonsPerEuro;
+        }
+    }
+    if (!isZero(d) && bill.type() != 2) {
+        drawText(tr("Visiidi maksumus:"), 330);
+        drawText(euros(sum), 450);
+        nextLine(1);
+        drawText(tr("Soodustus:"), 370);
+        drawText(euros(d), 450);
+        nextLine(1);
+    }
+    if (bill.type() == 2) {
+        if (!isZero(d)) {
+            drawText(tr("Soodustus:"), 370);
+            drawText(euros(d), 450);
+            nextLine(1);
+        }
+        if (!isZero(sum - d)) {
+            drawText(tr("Summa:"), 385);
+            drawText(euros(sum - d), 450);
+            nextLine(1);
+        }
+        double vat = bill.parameter(QStringLiteral("vat")).toDouble();
+        if (eek)
+            vat /= Money::KroonsPerEuro;
+        if (!isZero(vat)) {
+            drawText(tr("KM:"), 385);
+            drawText(euros(vat), 450);
+            nextLine(1);
+        }
+        sum += vat;
+    }
+    const double credited = std::fabs(bill.parameter(QStringLiteral("creditAmnt")).toDouble());
+    if (!isZero(credited)) {
+        drawText(tr("Krediteeritud:"), 370);
+        drawText(euros(credited), 450);
+        nextLine(1);
+    }
+    nextLine(2);
+    m_painter.setFont(m_titleFont);
+    drawText(tr("KOKKU:"), 376);
+    drawText(euros(sum - d - credited), 450);
+    nextLine(1);
+    if (eekColumns) {
+        drawText(QStringLiteral("%1 EEK").arg(amount((sum - d - credited) * Money::KroonsPerEuro)), 450);
+        nextLine(1);
+    }
+    m_painter.setFont(m_font);
+
+    const Data::BillPaymentList payments = bill.payments();
+    if (!payments.isEmpty()) {
+        nextLine(1);
+        drawText(tr("Klient maksis:"), 360);
+    }
+    double paid = 0;
+    int printed = 0;
+    for (const Data::BillPayment &payment : payments) {
+        if (isZero(payment.amount()))
+            continue;
+        double value = payment.amount();
+        if (payment.billType() == 4 && payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))
+            value = -value;
+        paid += value;
+        QString kind;
+        switch (payment.paymentType()) {
+        case 2:
+            kind = tr("kaardimakse");
+            break;
+        case 0:
+            kind = tr("sularaha");
+            break;
+        case 3:
+            kind = tr("ettemaks");
+            break;
+        default:
+            kind = tr("ülekanne");
+            break;
+        }
+        drawText(QStringLiteral("%1 %2\t (%3, %4)")
+                     .arg(amount(value), bill.parameter(QStringLiteral("cur")),
+                          payment.date().toString(QStringLiteral("dd.MM.yy")), kind),
+                 450);
+        nextLine(1);
+        ++printed;
+    }
+    if (printed >= 2) {
+        drawText(tr("Kokku makstud:"), 360);
+        drawText(euros(paid), 450);
+    }
+
+    const Data::Clinic issuer = Model::billingClinic(quint16(bill.clinic().id()), true);
+    const Data::ClinicBankAccountList accounts = issuer.accounts();
+    m_y = 780 - 22 * (accounts.size() - 1);
+    drawText(tr("Kõik kaubad ja teenused kuuluvad kuni ülekande täieliku teostamiseni kauba müüjale. Käesoleva arve "
+                "väljatrükkimine"),
+             0);
+    nextLine(1);
+    drawText(tr("kliendi poolt on Eesti Vabariigi seaduste kohaselt piisav raamatupidamiskande tegemiseks."), 0);
+    nextLine(1);
+    drawText(tr("Vastavalt Raamatupidamise seaduse §7 p.7 tuleb arve saaja enda poolt allkirjastada."), 0);
+    nextLine(1);
+    drawText(tr("Arve kehtib ühekordse lepinguna, viivis 0,5% päevas."), 0);
+    nextLine(4);
+    label(tr("Olen arve kätte saanud ja arvega täielikult nõus:"), 0);
+    nextLine(2);
+    drawText(tr("Maksja kinnitus:"), 0);
+    nextLine(3);
+    drawText(QString(75, QLatin1Char('_')), 0);
+    nextLine(1);
+    drawText(tr("Kuupäev"), 50);
+    drawText(tr("nimi"), 200);
+    drawText(tr("allkiri"), 500);
+    nextLine(3);
+    label(tr("Arve väljastas:"), 0);
+    nextLine(1);
+    if (!flag("Bills/noName"))
+        drawText(Socket::user().displayName(false), 0);
+    nextLine(3);
+    drawRule(true);
+    drawText(QStringLiteral("%1 | Reg. nr. %2 | %3 | Telefon: %4")
+                 .arg(issuer.name(), utf8Text(issuer.regNo()), issuer.address(), utf8Text(issuer.phone1())),
+             0);
+    for (const Data::ClinicBankAccount &account : accounts) {
+        nextLine(1);
+        drawText(QStringLiteral("%1 - a/a %2 | IBAN: %3 | SWIFT: %4")
+                     .arg(account.name(), utf8Text(account.account()), utf8Text(account.iban()), utf8Text(account.swift())),
+                 0);
+    }
+    m_painter.end();
+}
+
+void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clinic)
+{
+    const QRect paper = m_printer->paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = pageRect();
+    m_scene.clear();
+    m_scene.setSceneRect(QRect(0, 0, paper.width(), paper.height()));
+    m_left = 0;
+    // A receipt longer than the paper goes on on the next sheet, in the same columns.
+    const auto line = [this, paper, page](int lines) {
+        m_y += lineOffset(lines);
+        if (m_y > paper.height() - lineOffset(2)) {
+            if (m_painter.isActive()) {
+                m_scene.render(&m_painter, QRectF(page.left(), 0, m_scene.width() - 2 * page.left(), m_scene.height()),
+                               QRectF(0, 0, m_scene.width(), m_scene.height()), Qt::KeepAspectRatio);
+                m_printer->newPage();
+            }
+            m_scene.clear();
+            m_y = lineOffset(1);
+        }
+    };
+    const auto text = [this](const QString &value, int x, const QFont &font, int dy = 0) {
+        m_scene.addSimpleText(value, font)->setPos(sx(x), m_y + dy);
+    };
+
+    int logoSpace = 0;
+    if (flag("Bills/printSmallLogo")) {
+        QPixmap logo = clinicLogo(quint16(bill.clinic().id()));
+        if (!logo.isNull()) {
+            logo = logo.scaled(sx(100), sx(80), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_scene.addPixmap(logo)->setPos(int(m_scene.width()) / 2 - logo.width() / 2 - page.left(), 0);
+            logoSpace = qMax(0, int(logo.height() - (m_y + m_printer->pageLayout().margins().top())));
+        }
+    }
+    advance(logoSpace);
+    line(1);
+    advance(5);
+
+    const Data::Clinic company = Model::company();
+    text(company.name(), 0, m_font);
+    line(1);
+    text(clinic.name(), 0, m_font);
+    line(1);
+    text(QStringLiteral("%1 %2 %3").arg(clinic.address(), RegionModel::name(clinic.city()), clinic.zip()), 0, m_font);
+    line(1);
+    QString phone = utf8Text(clinic.phone1());
+    if (!phone.contains(QLatin1String("+372")))
+        phone.prepend(QStringLiteral("+372 "));
+    text(phone, 0, m_font);
+    line(1);
+    text(QStringLiteral("KM number: %1").arg(utf8Text(company.vatNo())), 0, m_font);
+    line(1);
+    text(QStringLiteral("Registrikood: %1").arg(utf8Text(bill.companyRegNo())), 0, m_font);
+    line(2);
+    text(QStringLiteral("Arve number: %2%3").arg(utf8Text(bill.billPrefix()), utf8Text(bill.billNo())), 0, m_titleFont);
+    text(Socket::dateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")), 200, m_font, 2);
+    line(2);
+
+    QString name = bill.patient().fullName(false);
+    const Data::Company payor = ::company(uint(bill.parameter(QStringLiteral("comp")).toInt()));
+    if (payor.id() != 0) {
+        name = payor.name();
+    } else if (bill.parameters().contains(QStringLiteral("guardian"))) {
+        const Data::Patient guardian = listedPatient(bill.parameter(QStringLiteral("guardian")).toUInt());
+        if (guardian.id() != 0)
+            name = guardian.fullName(false);
+    }
+    text(QStringLiteral("Klient: %1").arg(name), 0, m_font);
+    line(1);
+    advance(8);
+    text(tr("Artikkel"), 0, m_font);
+    text(tr("Kogus"), 130, m_font);
+    text(tr("Hind"), 170, m_font);
+    text(tr("Summa"), 220, m_font);
+    line(1);
+    advance(4);
+    const auto rule = [this] { m_scene.addLine(0, m_y, m_scene.width() - 25, m_y); };
+    rule();
+
+    const bool eek = isEek(bill);
+    double sum = 0;
+    const Data::BillRowList rows = bill.rows();
+    for (const Data::BillRow &row : rows) {
+        auto *description = new QGraphicsTextItem;
+        description->setFont(m_font);
+        description->setPlainText(row.serviceDesc());
+        description->setTextWidth(sx(115));
+        description->setPos(0, m_y - 2);
+        m_scene.addItem(description);
+        const int lines = qMax(1, int(description->boundingRect().height()) / qMax(1, m_lineHeight));
+        const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
+        text(shortNumber(row.amount()), 130, m_font, 2);
+        text(price(euroPrice), 170, m_font, 2);
+        text(price(euroPrice * row.amount()), 220, m_font, 2);
+        sum += euroPrice * row.amount();
+        line(lines);
+    }
+    advance(4);
+    rule();
+    line(1);
+
+    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
+    double d = 0;
+    if (!bill.billDiscount().isEmpty() || !fuzzyEqual(sum, bill.billSum())) {
+        if (!fuzzyEqual(sum, bill.billSum()))
+            d = sum - billSum;
+        const QByteArray discountText = bill.billDiscount().trimmed();
+        if (discountText.endsWith('%')) {
+            d += discountText.left(discountText.size() - 1).toDouble() * billSum / 100;
+        } else {
+            d += discountText.toDouble();
+            if (eek)
+                d /= Money::KroonsPerEuro;
+        }
+    }
+    const auto totalLine = [&](const QString &label, double value, const QFont &font) {
+        text(label, 0, font);
+        text(QStringLiteral("%1 EUR").arg(amount(value)), 120, font);
+    };
+    const bool sales = bill.type() == 1 || bill.type() == 2;
+    if (!isZero(d) && bill.type() != 2) {
+        totalLine(tr("Visiidi maksumus:"), sum, m_font);
+        line(1);
+    }
+    if (!isZero(d)) {
+        if (sales)
+            totalLine(tr("Soodustus:"), d, m_font);
+        line(1);
+    }
+    if (sales) {
+        double vat = bill.parameter(QStringLiteral("vat")).toDouble();
+        if (vat > 0) {
+            if (eek)
+                vat /= Money::KroonsPerEuro;
+            totalLine(tr("KM:"), vat, m_font);
+            sum += vat;
+            line(1);
+        }
+    }
+    const double net = sum - d;
+    if (!isZero(net)) {
+        totalLine(tr("Summa:"), net, m_titleFont);
+        line(1);
+    }
+
+    const Data::BillPaymentList payments = bill.payments();
+    int counted = 0;
+    for (const Data::BillPayment &payment : payments)
+        counted += isZero(payment.amount()) ? 0 : 1;
+    const QString currency = bill.parameter(QStringLiteral("cur"));
+    if (counted == 0) {
+        if (isZero(net)) {
+            line(1);
+        } else {
+            text(tr("Tasutud:"), 0, m_font);
+            text(QStringLiteral("0.00 EUR"), 120, m_font);
+            line(2);
+        }
+    } else {
+        line(1);
+        text(tr("Klient tasunud:"), 0, m_font);
+    }
+    double paid = 0;
+    for (const Data::BillPayment &payment : payments) {
+        if (isZero(payment.amount()))
+            continue;
+        double value = payment.amount();
+        if (payment.billType() == 4 && payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))
+            value = -value;
+        double tendered = 0;
+        double back = 0;
+        if (payment.parameters().contains(QStringLiteral("pTotal")) && payment.parameters().contains(QStringLiteral("pBack"))) {
+            tendered = payment.parameter(QStringLiteral("pTotal")).toDouble();
+            back = payment.parameter(QStringLiteral("pBack")).toDouble();
+        }
+        text(QStringLiteral("%1 %2  (%3, %4)")
+                 .arg(amount(isZero(tendered) ? value : tendered), currency,
+                      payment.date().toString(QStringLiteral("dd.MM.yy")), Model::payTypeName(quint8(payment.paymentType()))),
+             120, m_font);
+        line(1);
+        if (!isZero(back)) {
+            text(tr("Tagasi antud:"), 0, m_font);
+            text(QStringLiteral("%1 %2").arg(amount(back), currency), 120, m_font);
+            line(1);
+        }
+        paid += eek ? value / Money::KroonsPerEuro : value;
+    }
+    if (counted > 1) {
+        totalLine(tr("Kokku tasutud:"), paid, m_font);
+        line(1);
+    }
+
+    // The clinic's text prints as typed, never as markup.
+    const QString billText = clinic.parameters().value(QStringLiteral("BillText")).toString();
+    if (!billText.trimmed().isEmpty()) {
+        line(1);
+        auto *item = new QGraphicsTextItem;
+        item->document()->setDocumentMargin(0);
+        item->document()->setDefaultFont(m_font);
+        item->setPlainText(billText);
+        item->setTextWidth(m_scene.width() - 20);
+        item->setPos(0, m_y);
+        m_scene.addItem(item);
+        line(qMax(1, int(std::ceil(item->boundingRect().height() / qMax(1, m_lineHeight)))));
+    }
+    line(3);
+    m_scene.addSimpleText(QStringLiteral("."), QFont(QStringLiteral("Arial"), 2))->setPos(0, m_y);
+
+    if (m_painter.isActive())
+        m_scene.render(&m_painter, QRectF(page.left(), 0, m_scene.width() - 2 * page.left(), m_scene.height()),
+                       QRectF(0, 0, int(m_scene.width()), int(m_scene.height())), Qt::KeepAspectRatio);
+    m_scene.clear();
     m_painter.end();
 }

@@ -17,6 +17,11 @@ class BILLPRINTOUT : public PrintInterface
 public:
     BILLPRINTOUT();
 
+    // Chooses the layout (Finnish, confirmed, small, receipt or the standard bill) and prints
+    // every page. What it needs of the server is fetched at the first call for a bill and reused
+    // by the preview's repaints.
+    void printData(QPrinter *printer, const QVariant &data) override;
+
     // The top of the A4 form; m_y ends below the recipient, m_leftColumnEnd below the issuer.
     void printHeader();
     // The whole small form, twice on each sheet; ends the painter.
@@ -24,6 +29,24 @@ public:
                         const Data::Patient &listedPatient);
     // The whole Finnish form; ends the painter.
     void printFinnishBill(const QVariant &data, QPrinter *printer);
+
+    // The totals column, payments, notes and card receipts below the rows of the standard bill.
+    void printFooter();
+    // The full-page layout with the payer's confirmation; ends the painter.
+    void printConfirmedBill(const QVariant &data, QPrinter *printer);
+    // The 80 mm cash-register receipt; ends the painter.
+    void printReceipt(const Data::Bill &bill, const Data::Clinic &clinic);
+    // The line position moves down by units at the printer's scale.
+    void advance(int units) { m_y = int(m_y + units * m_scale); }
+
+    // The patient's earlier bills still to pay, due no later than this one (request 42).
+    static Data::BillList previousUnpaidBills(const Data::Bill &bill, const Data::Patient &patient);
+    // The label language of a patient's language value: "et", "en", "ru", "fi", "se" or "lv".
+    static QString languageCode(int language);
+    // The firm-wide registry codes of the firms that get the confirmed layout and that print no
+    // issue time; empty means no firm.
+    static QByteArray confirmedFirm();
+    static QByteArray noIssueTimeFirm();
 
     // The discount of a bill whose rows add up to `sum` (both in euros), as the bill's discount
     // text and its sum say: a percentage of the sum, or an amount, plus what the rows exceed the
@@ -37,8 +60,26 @@ public:
     Data::Patient m_listedPatient;
     QString m_language = QStringLiteral("et");
     int m_leftColumnEnd = 0;
+    double m_balance = 0;
+    // Filled by the standard body, read by the footer.
+    QList<QDate> m_visitDates;
+    double m_rowsTotal = 0;
+    double m_vatFree = 0;
+    // VAT by its rate in whole percent, after row discounts and rounded per row as the editor does.
+    QMap<int, double> m_vatByRate;
+    double m_billSumEur = 0;
+    Data::BillList m_earlierBills;
+    // The bill whose server data (balance, patient, earlier debts) is already here.
+    QByteArray m_fetchedFor;
+    bool m_fetched = false;
 
 private:
+    void fetchServerData();
+    void printStandardBill();
+    void renderLastPage();
+    void printPreviousDebts(const Data::BillList &bills);
+    void total(const QString &label, const QString &value, const QFont &font);
+    int textLines(const QString &text, int width) const;
     int sx(double position) const { return int(position * m_scale); }
     void addWrapped(const QString &text, bool ceilLines, int gap);
     // The small form: a line down, or a new sheet when the page is full.

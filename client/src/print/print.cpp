@@ -4,6 +4,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/print/billprintout.h"
 #include "client/src/print/calendarprintout.h"
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/directiveprint.h"
@@ -141,6 +142,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case CAL:
         m_printout = new CalendarPrintOut;
+        break;
+    case BILL:
+        m_printout = new BILLPRINTOUT;
         break;
     case HKBILL:
         m_printout = new HKBILLPRINTOUT;
