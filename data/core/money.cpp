@@ -61,4 +61,25 @@ qint64 roundToFiveCents(qint64 cents)
     return cents < 0 ? -rounded : rounded;
 }
 
+double afterDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
+{
+    // A number typed with a point or a comma; anything else counts as 0.
+    const auto number = [](QByteArray text) { return text.trimmed().replace(',', '.').toDouble(); };
+    const auto isZero = [](double value) { return std::fabs(value) <= 1e-12; };
+    const QByteArray text = discount.trimmed();
+    double result = amount;
+    if (text.endsWith('%')) {
+        const double percent = number(text.left(text.size() - 1));
+        result = amount - round(percent * amount / 100, decimals);
+    } else {
+        const double value = number(text);
+        if (isZero(value))
+            return round(amount, decimals);
+        result = isZero(reference) ? round(amount - value, decimals) : amount * (reference - value) / reference;
+    }
+    if (result < 0 && !credit)
+        result = 0;
+    return round(result, decimals);
+}
+
 } // namespace Money

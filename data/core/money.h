@@ -4,6 +4,7 @@
 // from zero. Amounts arrive as doubles that stand for decimal texts (1.005 is held as 1.00499...),
 // so every rounding first snaps to the nearest millionth and only then rounds.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,6 +25,10 @@ QString amountText(double amount);
 qint64 fromKroons(double amount);
 // The amount rounded to `decimals` places (0 to 6), half away from zero.
 double round(double amount, int decimals);
+// An amount after a bill's discount text: "10%" takes that share of it, an amount is shared out
+// in proportion to `reference` (taken off whole when `reference` is zero); rounded to `decimals`
+// places. A discount never makes an ordinary bill pay out: below zero is 0 unless `credit`.
+double afterDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals);
 // Cash rounding to the nearest 5 cents, half away from zero (the sign is kept).
 qint64 roundToFiveCents(qint64 cents);
 

@@ -47,32 +47,10 @@ QString serviceAmountText(double amount)
     return QString::number(Money::round(amount, decimals), 'f', decimals);
 }
 
-namespace {
-
-double discounted(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
-{
-    const QByteArray text = discount.trimmed();
-    double result = amount;
-    if (text.endsWith('%')) {
-        const double percent = number(text.left(text.size() - 1));
-        result = amount - Money::round(percent * amount / 100, decimals);
-    } else {
-        const double value = number(text);
-        if (isZero(value))
-            return Money::round(amount, decimals);
-        result = isZero(reference) ? Money::round(amount - value, decimals) : amount * (reference - value) / reference;
-    }
-    // A discount never makes an ordinary bill pay out.
-    if (result < 0 && !credit)
-        result = 0;
-    return Money::round(result, decimals);
-}
-
-} // namespace
 
 double applyDiscount(double amount, const QByteArray &discount, bool credit, double reference)
 {
-    return discounted(amount, discount, credit, reference, serviceDecimals());
+    return Money::afterDiscount(amount, discount, credit, reference, serviceDecimals());
 }
 
 void BillDialog::setHKTotal(const QString &total, bool eur)
@@ -138,8 +116,8 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
         netCents = Money::toCents(number(totalField->text().toLatin1()));
     }
     const double net = netCents / 100.0;
-    const double vat = discounted(vatCents / 100.0, billDiscount, credit, net, decimals);
-    const double netAfter = discounted(net, billDiscount, credit, 0, decimals);
+    const double vat = Money::afterDiscount(vatCents / 100.0, billDiscount, credit, net, decimals);
+    const double netAfter = Money::afterDiscount(net, billDiscount, credit, 0, decimals);
     vatField->setText(QString::number(vat, 'f', decimals));
     finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
     setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());

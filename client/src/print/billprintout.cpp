@@ -855,26 +855,6 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
 
 namespace {
 
-// The editor's bill discount on an amount: a percentage of it, or an amount in proportion to the
-// net sum (reference); rounded to the service decimals, never below zero on an ordinary bill.
-double afterBillDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
-{
-    const QByteArray text = discount.trimmed();
-    double result = amount;
-    if (text.endsWith('%')) {
-        const double percent = text.left(text.size() - 1).trimmed().replace(',', '.').toDouble();
-        result = amount - Money::round(percent * amount / 100, decimals);
-    } else {
-        const double value = QByteArray(text).replace(',', '.').toDouble();
-        if (isZero(value))
-            return Money::round(amount, decimals);
-        result = isZero(reference) ? amount - value : amount * (reference - value) / reference;
-    }
-    if (result < 0 && !credit)
-        result = 0;
-    return Money::round(result, decimals);
-}
-
 bool fuzzyEqual(double a, double b)
 {
     return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
@@ -1191,7 +1171,7 @@ void BILLPRINTOUT::printStandardBill()
     m_font = saved;
     // The bill discount comes off each rate's VAT as the editor takes it off the VAT.
     for (auto it = vatCents.cbegin(); it != vatCents.cend(); ++it)
-        m_vatByRate.insert(it.key(), afterBillDiscount(it.value() / 100.0, m_bill.billDiscount(), m_bill.isCredit(),
+        m_vatByRate.insert(it.key(), Money::afterDiscount(it.value() / 100.0, m_bill.billDiscount(), m_bill.isCredit(),
                                                        netCents / 100.0, vatDecimals));
 
     // The footer stays whole: laid out without page breaks, and moved to a new page when it
