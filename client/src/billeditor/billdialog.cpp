@@ -112,10 +112,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     ui.setupUi(this);
-    styleLineEdits(this);
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     ui.billTab->installEventFilter(this);
+    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage);
     // Windows of other areas that are not there cannot be opened.
     const BillHooks &hooks = BillHooks::installed();
     ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
@@ -174,6 +174,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     if (stored) {
         showStoredHeader();
     } else if (!applyNewBillDefaults()) {
+        styleShownPage();
         return;
     }
 
@@ -300,6 +301,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         }
     }
     updateActionButtons();
+    styleShownPage();
     m_constructed = true;
 }
 
@@ -319,6 +321,17 @@ void BillDialog::styleLineEdits(QWidget *root)
         if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
             edit->setStyleSheet(sheet);
     }
+}
+
+void BillDialog::styleShownPage()
+{
+    // Styling a line edit costs as much as building it, so a page's edits are styled when the
+    // page is first shown rather than all three pages' with the form.
+    QWidget *page = ui.billTab->currentWidget();
+    if (!page || m_styledPages.contains(page))
+        return;
+    m_styledPages.insert(page);
+    styleLineEdits(page);
 }
 
 bool BillDialog::applyNewBillDefaults()
@@ -945,7 +958,7 @@ void BillDialog::setUpFundPage()
             if (self)
                 self->HKlimit(ravi, prot, type);
         });
-        styleLineEdits(ui.protees);
+        // Its edits are styled with the Fund page.
     }
     const Data::Patient visitPatient = m_appoint.appPat();
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
