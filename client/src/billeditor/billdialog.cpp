@@ -25,7 +25,9 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,6 +80,44 @@ static void initBillEditorResources()
     Q_INIT_RESOURCE(billeditor);
 }
 
+namespace {
+
+// An icon read once for the whole run: reading and decoding a picture costs more than building
+// the button it goes on, and the editor is opened again and again.
+QIcon sharedIcon(const QString &file)
+{
+    static QHash<QString, QIcon> icons;
+    auto found = icons.constFind(file);
+    if (found == icons.constEnd())
+        found = icons.insert(file, QIcon(file));
+    return found.value();
+}
+
+} // namespace
+
+void BillDialog::setIcons()
+{
+    const QString images = QStringLiteral(":/images/images/");
+    const QList<QPair<QAbstractButton *, const char *>> buttons = {
+        {ui.directiveButton, "tooth_form_48x48.png"}, {ui.deleteRow, "delete_16x16.png"},
+        {ui.addRow, "add_16x16.png"}, {ui.btnHKAdmin, "hand_grab_24x24.png"},
+        {ui.buttonAddCompany, "add_16x16.png"}, {ui.addRow2, "add_16x16.png"},
+        {ui.deleteRow2, "delete_16x16.png"}, {ui.btnCashAdmin, "hand_grab_24x24.png"},
+        {ui.buttonAddCompany_2, "add_16x16.png"}, {ui.addRow3, "add_16x16.png"},
+        {ui.deleteRow3, "delete_16x16.png"}, {ui.btnGoodsAdmin, "hand_grab_24x24.png"},
+        {ui.billEmail, "mail_32x32.png"}, {ui.billPDF, "floppy_disk_32x32.png"},
+        {ui.billPrint, "printer_48x48.png"}, {ui.billCancel, "undo_48x48.png"},
+        {ui.billDelete, "delete_48x48.png"}, {ui.billChange, "replace_48.png"},
+        {ui.billSave, "check_48x48.png"}, {ui.billApprove, "contract_32x32.png"},
+        {ui.billApproveAndSend, "piggy_bank_32x32.png"}, {ui.billApprovePay, "money2_edit_32x32.png"}};
+    for (const auto &button : buttons)
+        button.first->setIcon(sharedIcon(images + QLatin1String(button.second)));
+    const QList<QPair<QWidget *, const char *>> pages = {
+        {ui.tab_tk, "piggy_bank_32x32.png"}, {ui.tab_bill, "money_32x32.png"}, {ui.tab_products, "product_green_32x32.png"}};
+    for (const auto &page : pages)
+        ui.billTab->setTabIcon(ui.billTab->indexOf(page.first), sharedIcon(images + QLatin1String(page.second)));
+}
+
 int cardStatusCode(const QByteArray &status)
 {
     if (status == QByteArray::fromHex("9000"))
@@ -112,6 +152,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     ui.setupUi(this);
+    setIcons();
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     ui.billTab->installEventFilter(this);
