@@ -156,7 +156,6 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     ui.billTab->installEventFilter(this);
-    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage);
     // Windows of other areas that are not there cannot be opened.
     const BillHooks &hooks = BillHooks::installed();
     ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
@@ -215,7 +214,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     if (stored) {
         showStoredHeader();
     } else if (!applyNewBillDefaults()) {
-        styleShownPage();
+        styleShownPages();
         return;
     }
 
@@ -342,7 +341,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         }
     }
     updateActionButtons();
-    styleShownPage();
+    styleShownPages();
     m_constructed = true;
 }
 
@@ -373,6 +372,13 @@ void BillDialog::styleShownPage()
         return;
     m_styledPages.insert(page);
     styleLineEdits(page);
+}
+
+void BillDialog::styleShownPages()
+{
+    // Only the page the editor opens on, not each page it passed while deciding.
+    styleShownPage();
+    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage);
 }
 
 bool BillDialog::applyNewBillDefaults()

@@ -202,6 +202,7 @@ private:
     // Gives the form's line-edit style sheet to the line edits under root.
     void styleLineEdits(QWidget *root);
     void styleShownPage();
+    void styleShownPages();
     // The form's icons, which the form itself leaves out so that each picture is read only once.
     void setIcons();
     bool applyNewBillDefaults();
