@@ -84,12 +84,21 @@ namespace {
 
 // An icon read once for the whole run: reading and decoding a picture costs more than building
 // the button it goes on, and the editor is opened again and again.
+QHash<QString, QIcon> *readIcons = nullptr;
+
 QIcon sharedIcon(const QString &file)
 {
-    static QHash<QString, QIcon> icons;
-    auto found = icons.constFind(file);
-    if (found == icons.constEnd())
-        found = icons.insert(file, QIcon(file));
+    if (!readIcons) {
+        readIcons = new QHash<QString, QIcon>;
+        // Pictures are let go with the application, not after it.
+        qAddPostRoutine([] {
+            delete readIcons;
+            readIcons = nullptr;
+        });
+    }
+    auto found = readIcons->constFind(file);
+    if (found == readIcons->constEnd())
+        found = readIcons->insert(file, QIcon(file));
     return found.value();
 }
 
