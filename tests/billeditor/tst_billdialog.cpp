@@ -1340,6 +1340,12 @@ private slots:
         QVERIFY(editor->form().payDate->isReadOnly());
         const QImage date = editor->form().payDate->grab().toImage();
         QCOMPARE(date.pixelColor(date.width() / 3, date.height() / 2).name(), QStringLiteral("#ffffff"));
+        // A page opened later has the same look as the first.
+        editor->form().billTab->setCurrentWidget(editor->form().tab_products);
+        QVERIFY(editor->form().patientFirst_3->isReadOnly());
+        const QImage later = editor->form().patientFirst_3->grab().toImage();
+        QCOMPARE(later.pixelColor(later.width() - 4, later.height() / 2).name(), QStringLiteral("#dbdbdb"));
+        editor->form().billTab->setCurrentWidget(editor->form().tab_bill);
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOT"))
             editor->grab().save(qEnvironmentVariable("ZUVELO_SHOT"));
         // A stored bill's change log stands on white.

@@ -25,7 +25,9 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,6 +80,53 @@ static void initBillEditorResources()
     Q_INIT_RESOURCE(billeditor);
 }
 
+namespace {
+
+// An icon read once for the whole run: reading and decoding a picture costs more than building
+// the button it goes on, and the editor is opened again and again.
+QHash<QString, QIcon> *readIcons = nullptr;
+
+QIcon sharedIcon(const QString &file)
+{
+    if (!readIcons) {
+        readIcons = new QHash<QString, QIcon>;
+        // Pictures are let go with the application, not after it.
+        qAddPostRoutine([] {
+            delete readIcons;
+            readIcons = nullptr;
+        });
+    }
+    auto found = readIcons->constFind(file);
+    if (found == readIcons->constEnd())
+        found = readIcons->insert(file, QIcon(file));
+    return found.value();
+}
+
+} // namespace
+
+void BillDialog::setIcons()
+{
+    const QString images = QStringLiteral(":/images/images/");
+    const QList<QPair<QAbstractButton *, const char *>> buttons = {
+        {ui.directiveButton, "tooth_form_48x48.png"}, {ui.deleteRow, "delete_16x16.png"},
+        {ui.addRow, "add_16x16.png"}, {ui.btnHKAdmin, "hand_grab_24x24.png"},
+        {ui.buttonAddCompany, "add_16x16.png"}, {ui.addRow2, "add_16x16.png"},
+        {ui.deleteRow2, "delete_16x16.png"}, {ui.btnCashAdmin, "hand_grab_24x24.png"},
+        {ui.buttonAddCompany_2, "add_16x16.png"}, {ui.addRow3, "add_16x16.png"},
+        {ui.deleteRow3, "delete_16x16.png"}, {ui.btnGoodsAdmin, "hand_grab_24x24.png"},
+        {ui.billEmail, "mail_32x32.png"}, {ui.billPDF, "floppy_disk_32x32.png"},
+        {ui.billPrint, "printer_48x48.png"}, {ui.billCancel, "undo_48x48.png"},
+        {ui.billDelete, "delete_48x48.png"}, {ui.billChange, "replace_48.png"},
+        {ui.billSave, "check_48x48.png"}, {ui.billApprove, "contract_32x32.png"},
+        {ui.billApproveAndSend, "piggy_bank_32x32.png"}, {ui.billApprovePay, "money2_edit_32x32.png"}};
+    for (const auto &button : buttons)
+        button.first->setIcon(sharedIcon(images + QLatin1String(button.second)));
+    const QList<QPair<QWidget *, const char *>> pages = {
+        {ui.tab_tk, "piggy_bank_32x32.png"}, {ui.tab_bill, "money_32x32.png"}, {ui.tab_products, "product_green_32x32.png"}};
+    for (const auto &page : pages)
+        ui.billTab->setTabIcon(ui.billTab->indexOf(page.first), sharedIcon(images + QLatin1String(page.second)));
+}
+
 int cardStatusCode(const QByteArray &status)
 {
     if (status == QByteArray::fromHex("9000"))
@@ -112,7 +161,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     ui.setupUi(this);
-    styleLineEdits(this);
+    setIcons();
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     ui.billTab->installEventFilter(this);
@@ -174,6 +223,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     if (stored) {
         showStoredHeader();
     } else if (!applyNewBillDefaults()) {
+        styleShownPages();
         return;
     }
 
@@ -300,6 +350,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         }
     }
     updateActionButtons();
+    styleShownPages();
     m_constructed = true;
 }
 
@@ -319,6 +370,24 @@ void BillDialog::styleLineEdits(QWidget *root)
         if (!qobject_cast<QAbstractSpinBox *>(owner) && !qobject_cast<QComboBox *>(owner))
             edit->setStyleSheet(sheet);
     }
+}
+
+void BillDialog::styleShownPage()
+{
+    // Styling a line edit costs as much as building it, so a page's edits are styled when the
+    // page is first shown rather than all three pages' with the form.
+    QWidget *page = ui.billTab->currentWidget();
+    if (!page || m_styledPages.contains(page))
+        return;
+    m_styledPages.insert(page);
+    styleLineEdits(page);
+}
+
+void BillDialog::styleShownPages()
+{
+    // Only the page the editor opens on, not each page it passed while deciding.
+    styleShownPage();
+    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage);
 }
 
 bool BillDialog::applyNewBillDefaults()
@@ -945,7 +1014,7 @@ void BillDialog::setUpFundPage()
             if (self)
                 self->HKlimit(ravi, prot, type);
         });
-        styleLineEdits(ui.protees);
+        // Its edits are styled with the Fund page.
     }
     const Data::Patient visitPatient = m_appoint.appPat();
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");

@@ -16,6 +16,7 @@
 
 #include "ui_billdialog.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -200,6 +201,10 @@ private:
     void setDueDate(bool goods, int days, int months);
     // Gives the form's line-edit style sheet to the line edits under root.
     void styleLineEdits(QWidget *root);
+    void styleShownPage();
+    void styleShownPages();
+    // The form's icons, which the form itself leaves out so that each picture is read only once.
+    void setIcons();
     bool applyNewBillDefaults();
     void showStoredHeader();
     void showBillFields();
@@ -250,5 +255,6 @@ private:
     QStringList m_a66Types;
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
+    QSet<QWidget *> m_styledPages;
     std::function<void(const QString &, bool)> m_benefitPatient;
 };
