@@ -38,6 +38,8 @@ void ImagingSources::install(const ImagingSources &sources)
         s.submitDevices = sources.submitDevices;
     if (sources.bridge)
         s.bridge = sources.bridge;
+    if (sources.nativeEvent)
+        s.nativeEvent = sources.nativeEvent;
     if (sources.settingsDialog)
         s.settingsDialog = sources.settingsDialog;
     if (sources.watchFolder)

@@ -63,6 +63,9 @@ struct ImagingSources
     std::function<void()> submitDevices;
     // The bridge of a device's "driver"; null for a driver it does not know.
     std::function<XRay *(const QVariantMap &device, QObject *parent)> bridge;
+    // A native window message of a strip's window, for the newest TWAIN bridge of that strip;
+    // true when the bridge took it.
+    std::function<bool(QWidget *strip, void *message)> nativeEvent;
     // The imaging settings dialog, run modally; true when accepted.
     std::function<bool(QWidget *parent)> settingsDialog;
     // Watches a patient's Kodak folder for new pictures (one watcher per folder).

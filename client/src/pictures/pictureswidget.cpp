@@ -1196,10 +1196,12 @@ void PicturesWidget::addDriverImage(int action)
     auto *viewer = new PicturesDialog(d->m_teeth, this);
     viewer->setImageRecord(image);
     const QString driver = device.value(QStringLiteral("driver")).toString();
-    const bool ui = device.value(QStringLiteral("ui")).toBool();
+    // A device that shows its own window reports there; the progress dialog would only cover it.
+    const QVariant ui = device.value(QStringLiteral("ui"));
+    const bool ownWindow = !ui.isValid() || ui.toBool();
     QProgressDialog *progress = nullptr;
     if (driver == QLatin1String("Planmeca") || driver == QLatin1String("Fimet")
-        || ((driver == QLatin1String("Twain") || driver == QLatin1String("PlanmecaUI")) && ui)) {
+        || ((driver == QLatin1String("Twain") || driver == QLatin1String("PlanmecaUI")) && !ownWindow)) {
         progress = new QProgressDialog(viewer);
         connect(bridge, &XRay::message, progress, &QProgressDialog::setLabelText);
         connect(bridge, &XRay::progress, progress, &QProgressDialog::setValue);
@@ -1210,8 +1212,13 @@ void PicturesWidget::addDriverImage(int action)
     connect(bridge, &XRay::receivedImage, viewer, QOverload<const QString &>::of(&PicturesDialog::setImage));
     connect(viewer, &PicturesDialog::newItem, d->m_model, &ImageModel::addItem);
     connect(viewer, &PicturesDialog::newItem, bridge, &QObject::deleteLater);
-    if (!bridge->start()) {
-        Notifier::warning(this, tr("Seadme aktiveerimine"), bridge->errorText());
+    // A bridge tells why it could not start through its messages, before start returns.
+    QString reason;
+    QMetaObject::Connection reasons = connect(bridge, &XRay::message, this, [&reason](const QString &text) { reason = text; });
+    const bool started = bridge->start();
+    disconnect(reasons);
+    if (!started) {
+        Notifier::warning(this, tr("Seadme aktiveerimine"), reason.isEmpty() ? bridge->errorText() : reason);
         bridge->deleteLater();
         viewer->deleteLater();
         delete progress;
@@ -1219,6 +1226,15 @@ void PicturesWidget::addDriverImage(int action)
     }
     if (progress)
         runDialog(progress, true);
+}
+
+bool PicturesWidget::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // A TWAIN source talks to the window that enabled it through native messages.
+    const ImagingSources &sources = ImagingSources::installed();
+    if (sources.nativeEvent && sources.nativeEvent(this, message))
+        return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void PicturesWidget::open3DSubmissionDialog()

@@ -82,6 +82,7 @@ public:
     static void setUrlOpener(const UrlOpener &open);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 signals:
     void expand(bool expand);
