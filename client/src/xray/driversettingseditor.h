@@ -25,8 +25,6 @@ public:
     QVariantHash data() const;
     void setData(const QVariantHash &data);
 
-    Ui::DriverSettingsEditor *form() const { return ui.get(); }
-
 private slots:
     void on_planmecaDevice_currentIndexChanged(const QString &text);
     void on_planmecaDeviceUI_currentIndexChanged(const QString &text);
