@@ -3,6 +3,7 @@
 #include "client/src/xray/drivermodel.h"
 #include "client/src/xray/fimet.h"
 #include "client/src/xray/htwain.h"
+#include "client/src/xray/picturessettings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -61,5 +62,9 @@ void XRaySources::install()
     };
     sources.bridge = bridge;
     sources.nativeEvent = nativeEvent;
+    sources.settingsDialog = [](QWidget *parent) {
+        auto *dialog = new PicturesSettings(parent);
+        return dialog->exec() == QDialog::Accepted;
+    };
     ImagingSources::install(sources);
 }
