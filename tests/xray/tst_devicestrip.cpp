@@ -1,0 +1,138 @@
+// The image strip's device buttons as the application installs them: the workstation's device
+// list gives the buttons, a click runs the reader bridge against the stand-in device and its
+// picture reaches the picture dialog and the patient's pictures; the settings button's page.
+
+#include "client/src/kit/questions.h"
+#include "client/src/pictures/imagemodel.h"
+#include "client/src/pictures/imagingsources.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/picturesdialog_p.h"
+#include "client/src/pictures/pictureswidget.h"
+#include "client/src/settings/settings.h"
+#include "client/src/xray/picturessettings.h"
+#include "client/src/xray/xraysources.h"
+#include "devserver/images.h"
+#include "tests/patients/patientsfixture.h"
+
+#include <QAbstractButton>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class TestDeviceStrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        QVERIFY(m_temp.isValid());
+        ImageModel::setTemporaryFolder(m_temp.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_temp.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_temp.filePath(QStringLiteral("system")));
+        XRaySources::install();
+    }
+
+    void cleanupTestCase() { ImagingSources::clear(); }
+
+    void aDeviceButtonBringsTheReadersPicture()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        {
+            Settings settings;
+            settings.setValue(QStringLiteral("Driver0/name"), QStringLiteral("Röntgen (demo)"));
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+            settings.setValue(QStringLiteral("Driver0/ver"), 2);
+            settings.setValue(QStringLiteral("Driver0/type"), 1);
+            settings.setValue(QStringLiteral("Driver1/name"), QStringLiteral("Tühi"));
+        }
+        const QString socket = QStringLiteral("zuvelo-xraydrop-strip-%1").arg(QCoreApplication::applicationPid());
+        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
+        QProcess device;
+        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
+                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
+                      QStringLiteral("--delay"), QStringLiteral("100")});
+        QVERIFY(device.waitForStarted(5000) && device.waitForReadyRead(5000));
+
+        QList<QPointer<QDialog>> dialogs;
+        PicturesWidget::setDialogRun([&](QDialog *dialog, bool modal) {
+            dialogs << dialog;
+            if (!modal)
+                dialog->show();
+            return 0;
+        });
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        strip.resize(900, 300);
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Röntgen (demo)"));
+        QVERIFY(strip.findChild<QAbstractButton *>(QStringLiteral("device1")));
+        strip.show();
+        strip.grab().save(m_temp.filePath(QStringLiteral("strip.png")));
+
+        // An entry without a driver makes nothing.
+        strip.findChild<QAbstractButton *>(QStringLiteral("device1"))->click();
+        QVERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
+
+        button->click();
+        QVERIFY(strip.findChild<QProgressDialog *>());
+        PicturesDialog *viewer = nullptr;
+        QVERIFY(LinkFixture::waitFor(
+            [&] {
+                const auto viewers = strip.findChildren<PicturesDialog *>();
+                viewer = viewers.isEmpty() ? nullptr : viewers.first();
+                return viewer && !viewer->d()->m_image.isNull();
+            },
+            10000));
+        QCOMPARE(viewer->d()->m_image.size(), QSize(320, 240));
+        const QImage shown = viewer->grab().toImage();
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+            shown.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xray-viewer.png"));
+        viewer->d()->ui.buttonSave->click();
+        QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
+        QCOMPARE(strip.images().first().typeId(), 1);
+        // The bridge went with the stored picture.
+        QTRY_VERIFY(strip.findChildren<XRay *>().isEmpty());
+
+        for (const QPointer<QDialog> &dialog : dialogs)
+            delete dialog.data();
+        PicturesWidget::setDialogRun({});
+        device.kill();
+        device.waitForFinished(5000);
+    }
+
+    void aReaderThatIsNotRunningIsReported()
+    {
+        PatientsFixture f(true);
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+        }
+        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), QStringLiteral("zuvelo-xraydrop-nobody"));
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Uus seade"));
+        button->click();
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Seadme aktiveerimine"));
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("XRayReader.exe is not running"));
+        QTRY_VERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+} // namespace
+
+QTEST_MAIN(TestDeviceStrip)
+#include "tst_devicestrip.moc"
