@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("Röntgen (demo)"));
         QVERIFY(strip.findChild<QAbstractButton *>(QStringLiteral("device1")));
         strip.show();
-        strip.grab().save(m_temp.filePath(QStringLiteral("strip.png")));
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+            strip.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xray-strip.png"));
 
         // An entry without a driver makes nothing.
         strip.findChild<QAbstractButton *>(QStringLiteral("device1"))->click();

@@ -174,6 +174,8 @@ private slots:
         auto *editor = view->findChild<DriverSettingsEditor *>();
         QVERIFY(editor);
         editor->setData({{"driver", "Fimet"}, {"ver", 1}, {"path", "/opt/reader"}});
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+            dialog.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/pictures-settings.png"));
         dialog.accept();
         Settings settings;
         QCOMPARE(settings.value(QStringLiteral("Driver0/name")).toString(), QStringLiteral("Seade 1"));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemEditorFactory>
 #include <QPushButton>
 
@@ -58,7 +59,7 @@ PicturesSettings::PicturesSettings(QWidget *parent)
     ui->driverView->setModel(m_model);
     ui->driverView->setItemDelegate(new DriverItemDelegate(ui->driverView));
     ui->driverView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ui->driverView->resizeColumnToContents(0);
+    ui->driverView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     Settings settings;
     ui->groupKodak->setChecked(isGroupEnabled(QStringLiteral("Kodak")));
