@@ -4,7 +4,9 @@
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/settings/settings.h"
 #include "client/src/xray/fimet.h"
+#include "client/src/xray/didapi.h"
 #include "client/src/xray/htwain.h"
+#include "client/src/xray/planmeca.h"
 #include "client/src/xray/readerprogramlink.h"
 
 #include <QLocalSocket>
@@ -145,6 +147,103 @@ QByteArray dibHeader(qint32 width, qint32 height, quint16 bits, quint32 sizeImag
     qToLittleEndian<quint32>(coloursUsed, header.data() + 32);
     return header;
 }
+
+
+// Planmeca's device library, scripted: its devices, the results it gives and the statuses the
+// device goes through.
+struct DidapiScript
+{
+    QList<short> devices{3, 1};
+    short initializeResult = 1;
+    short writeResult = 1;
+    short dparamResult = 1;
+    short imageKind = 1;
+    QList<QPair<short, short>> statuses; // status, value
+    QList<short> finishes;
+    short saveResult = 1;
+    QByteArray written;
+    double dparam = 0;
+    QStringList calls;
+};
+
+class FakeDidapi : public Didapi
+{
+public:
+    explicit FakeDidapi(DidapiScript *script)
+        : s(script)
+    {
+    }
+    short initialize(short *handle) override
+    {
+        *handle = 0;
+        return s->initializeResult;
+    }
+    short inquireDevices(short index, char *, short *type) override
+    {
+        if (index >= s->devices.size())
+            return 0;
+        *type = s->devices.at(index);
+        return 1;
+    }
+    short selectDevice(short index) override
+    {
+        s->calls << QStringLiteral("select %1").arg(index);
+        return 1;
+    }
+    short patientSelected(short selected) override
+    {
+        s->calls << QStringLiteral("patient %1").arg(selected);
+        return 1;
+    }
+    short getSetParams(short mode, char *block) override
+    {
+        if (mode == 2) {
+            std::memset(block, 0x11, 60);
+            return 1;
+        }
+        s->written = QByteArray(block, 60);
+        return s->writeResult;
+    }
+    short setDparam(short, double value) override
+    {
+        s->dparam = value;
+        return s->dparamResult;
+    }
+    short inquireImage(short, short *a, short *b, short *kind) override
+    {
+        *a = 100;
+        *b = 50;
+        *kind = s->imageKind;
+        return 1;
+    }
+    short initGrabbing(short) override
+    {
+        s->calls << QStringLiteral("arm");
+        return 1;
+    }
+    short getDeviceStatus(short *value) override
+    {
+        const QPair<short, short> next = s->statuses.isEmpty() ? qMakePair(short(7), short(0)) : s->statuses.takeFirst();
+        *value = next.second;
+        return next.first;
+    }
+    short finishGrabbing() override { return s->finishes.isEmpty() ? 0 : s->finishes.takeFirst(); }
+    short saveImage(const QByteArray &path) override
+    {
+        QImage image(8, 8, QImage::Format_Grayscale8);
+        image.fill(128);
+        image.save(QString::fromLatin1(path), "TIFF");
+        return s->saveResult;
+    }
+    short exit() override
+    {
+        s->calls << QStringLiteral("exit");
+        return 1;
+    }
+
+private:
+    DidapiScript *s;
+};
 
 // Counts the polling ticks of a bridge.
 class TickCounter : public QObject
@@ -397,6 +496,201 @@ private slots:
         QCOMPARE(images.size(), 0);
         QVERIFY(log.calls.contains({DAT_USERINTERFACE, MSG_DISABLEDS}));
         QVERIFY(log.calls.contains({DAT_IDENTITY, MSG_CLOSEDS}));
+    }
+
+    void planmecaResolutionTable()
+    {
+        const short expected[3][3] = {{4, 3, 2}, {4, 3, 3}, {2, 1, 1}};
+        for (int kind = 1; kind <= 3; ++kind)
+            for (int level = 0; level <= 2; ++level)
+                QCOMPARE(planmecaResolutionMode(kind, level), expected[kind - 1][level]);
+        QCOMPARE(planmecaResolutionMode(7, 2), short(2));
+    }
+
+    void planmecaConstruction_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<short>("writeResult");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no library") << false << 1 << short(1) << "Ei suutnud laadida Planmeca DIDAPI mooduleid";
+        QTest::newRow("no such device") << true << 2 << short(1) << "Ei suutnud valida Planmeca seadet";
+        QTest::newRow("resolution refused") << true << 2 << short(0) << "DIDAPI setResolution failed: 0";
+        QTest::newRow("panoramic") << true << 1 << short(1) << "";
+    }
+
+    void planmecaConstruction()
+    {
+        QFETCH(bool, library);
+        QFETCH(int, device);
+        QFETCH(short, writeResult);
+        QFETCH(QString, error);
+        DidapiScript script;
+        script.writeResult = writeResult;
+        Didapi::setFactory([&]() -> std::unique_ptr<Didapi> {
+            return library ? std::make_unique<FakeDidapi>(&script) : nullptr;
+        });
+        {
+            Planmeca bridge({{"driver", "Planmeca"}, {"device", device}, {"resolution", 2}});
+            QCOMPARE(bridge.errorText(), error);
+            if (error.isEmpty()) {
+                QCOMPARE(script.calls.mid(0, 2), (QStringList{"select 1", "patient 1"}));
+                QCOMPARE(qFromLittleEndian<qint16>(script.written.constData() + 2), qint16(2));
+                QCOMPARE(qFromLittleEndian<qint16>(script.written.constData() + 4), qint16(0));
+                QCOMPARE(script.written.at(10), char(0x11));
+            }
+        }
+        if (library)
+            QCOMPARE(script.calls.last(), QStringLiteral("exit"));
+        Didapi::setFactory({});
+    }
+
+    void planmecaIntraoralSetsItsParameter()
+    {
+        DidapiScript script;
+        Didapi::setFactory([&] { return std::make_unique<FakeDidapi>(&script); });
+        Planmeca bridge({{"driver", "Planmeca"}, {"device", 3}, {"resolution", 0}});
+        QVERIFY(bridge.errorText().isEmpty());
+        QCOMPARE(script.dparam, 2.0);
+        script.dparamResult = 5;
+        Planmeca refused({{"driver", "Planmeca"}, {"device", 3}, {"resolution", 1}});
+        QCOMPARE(refused.errorText(), QStringLiteral("DIDAPI setResolution failed: 5"));
+        Didapi::setFactory({});
+    }
+
+    void planmecaStatuses_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<short>("imageKind");
+        QTest::addColumn<QList<short>>("finishes");
+        QTest::addColumn<QList<int>>("progress");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("arms");
+        QTest::newRow("intraoral counts up") << 3 << short(1) << QList<short>{21} << QList<int>{30}
+                                             << QStringList{"Waiting for Ready", "Waiting for Exposure"} << 1;
+        QTest::newRow("panoramic counts down") << 1 << short(2) << QList<short>{0} << QList<int>{70}
+                                               << QStringList{"Waiting for Ready", "Waiting for Exposure"} << 1;
+        QTest::newRow("kind 4 counts down") << 1 << short(4) << QList<short>{0} << QList<int>{20}
+                                            << QStringList{"Waiting for Ready", "Waiting for Exposure"} << 1;
+        QTest::newRow("two slices") << 2 << short(3) << QList<short>{21, 0} << QList<int>{30}
+                                    << QStringList{"Waiting for Ready", "Waiting for Exposure",
+                                                   "Waiting for Exposure (next slice)"}
+                                    << 2;
+    }
+
+    void planmecaStatuses()
+    {
+        QFETCH(int, device);
+        QFETCH(short, imageKind);
+        QFETCH(QList<short>, finishes);
+        QFETCH(QList<int>, progress);
+        QFETCH(QStringList, messages);
+        QFETCH(int, arms);
+        DidapiScript script;
+        script.devices = {1, 2, 3};
+        script.imageKind = imageKind;
+        script.finishes = finishes;
+        script.statuses = {{7, 0}, {8, 30}, {1, 0}};
+        if (arms == 2)
+            script.statuses << qMakePair(short(1), short(0));
+        Didapi::setFactory([&] { return std::make_unique<FakeDidapi>(&script); });
+        Planmeca bridge({{"driver", "Planmeca"}, {"device", device}});
+        QVERIFY(bridge.errorText().isEmpty());
+        QSignalSpy ranges(&bridge, &XRay::range);
+        QSignalSpy values(&bridge, &XRay::progress);
+        QSignalSpy texts(&bridge, &XRay::message);
+        QSignalSpy images(&bridge, &XRay::receivedImage);
+        QVERIFY(bridge.start());
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(ranges.at(0).at(1).toInt(), imageKind <= 2 ? 100 : 50);
+        QTRY_COMPARE_WITH_TIMEOUT(images.size(), 1, 10000);
+        QStringList shown;
+        for (const auto &text : texts)
+            shown << text.at(0).toString();
+        QCOMPARE(shown, messages);
+        QList<int> counted;
+        for (const auto &value : values)
+            counted << value.at(0).toInt();
+        QCOMPARE(counted, progress);
+        QCOMPARE(script.calls.count(QStringLiteral("arm")), arms);
+        const QString path = images.at(0).at(0).toString();
+        QVERIFY(path.startsWith(ImageModel::temporaryFolder() + QLatin1Char('/')));
+        QCOMPARE(QImage(path).size(), QSize(8, 8));
+        QCOMPARE(script.calls.last(), QStringLiteral("patient 0"));
+        Didapi::setFactory({});
+    }
+
+    void planmecaFailingStatuses_data()
+    {
+        QTest::addColumn<short>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("29") << short(29) << "X-ray might be in use. If not please reboot X-ray device";
+        QTest::newRow("other") << short(5) << "Probleem DIDAPI_get_status funktsiooniga. Error: 5";
+    }
+
+    void planmecaFailingStatuses()
+    {
+        QFETCH(short, status);
+        QFETCH(QString, text);
+        DidapiScript script;
+        script.statuses = {{status, 0}, {1, 0}};
+        Didapi::setFactory([&] { return std::make_unique<FakeDidapi>(&script); });
+        Planmeca bridge({{"driver", "Planmeca"}, {"device", 1}});
+        QSignalSpy texts(&bridge, &XRay::message);
+        QSignalSpy images(&bridge, &XRay::receivedImage);
+        TickCounter ticks;
+        bridge.installEventFilter(&ticks);
+        QVERIFY(bridge.start());
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 5000);
+        QCOMPARE(texts.at(0).at(0).toString(), text);
+        // Polling has ended for good: the status that would finish is never asked for.
+        QCOMPARE(script.statuses.size(), 1);
+        QCOMPARE(images.size(), 0);
+        Didapi::setFactory({});
+    }
+
+    void planmecaUiCaptures()
+    {
+        struct FakeUi : DidapiUi
+        {
+            short result = 1;
+            QStringList seen;
+            short captureImage(short kind, const QByteArray &path, const QByteArray &code, const QString &first,
+                               const QString &last, const QByteArray &birth, char *block) override
+            {
+                seen << QString::number(kind) << first << last << QString::fromLatin1(code)
+                     << QString::fromLatin1(birth) << QString::number(qFromLittleEndian<qint16>(block + 2));
+                QImage(4, 4, QImage::Format_Grayscale8).save(QString::fromLatin1(path), "TIFF");
+                return result;
+            }
+        };
+        FakeUi *fake = nullptr;
+        short result = 1;
+        DidapiUi::setFactory([&] {
+            auto made = std::make_unique<FakeUi>();
+            made->result = result;
+            fake = made.get();
+            return made;
+        });
+        {
+            PlanmecaUI bridge({{"driver", "PlanmecaUI"}, {"device", 2}, {"resolution", 1}});
+            QVERIFY(bridge.errorText().isEmpty());
+            bridge.setPatient(QStringLiteral("Õie"), QStringLiteral("Tamm"), "49001010000", "01.01.1990");
+            QSignalSpy images(&bridge, &XRay::receivedImage);
+            QVERIFY(bridge.start());
+            QCOMPARE(images.size(), 1);
+            QCOMPARE(fake->seen, (QStringList{"2", "Õie", "Tamm", "49001010000", "01.01.1990", "3"}));
+        }
+        result = 2;
+        PlanmecaUI busy({{"driver", "PlanmecaUI"}});
+        QSignalSpy texts(&busy, &XRay::message);
+        QVERIFY(!busy.start());
+        QCOMPARE(texts.at(0).at(0).toString(),
+                 QStringLiteral("Device not present. (Or device reserved/occupated)\nDIDAPI errno=2"));
+        DidapiUi::setFactory([] { return std::unique_ptr<DidapiUi>(); });
+        PlanmecaUI missing({{"driver", "PlanmecaUI"}});
+        QVERIFY(missing.errorText().startsWith(QStringLiteral("Ei suutnud laadida Planmeca DIDAPI_UI moodulit: ")));
+        DidapiUi::setFactory({});
     }
 
     void readerInterfaces_data()

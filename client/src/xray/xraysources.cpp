@@ -4,6 +4,7 @@
 #include "client/src/xray/fimet.h"
 #include "client/src/xray/htwain.h"
 #include "client/src/xray/picturessettings.h"
+#include "client/src/xray/planmeca.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,8 @@ XRay *bridge(const QVariantMap &device, QObject *parent)
     const QString driver = device.value(QStringLiteral("driver")).toString();
     if (driver == QLatin1String("Fimet"))
         return new Fimet(device, parent);
+    if (driver == QLatin1String("Planmeca"))
+        return new Planmeca(device, parent);
     if (driver == QLatin1String("Twain")) {
         auto *twain = new HTwain(device, parent);
         newestTwain() = twain;
