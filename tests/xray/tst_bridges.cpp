@@ -8,6 +8,7 @@
 #include "client/src/xray/htwain.h"
 #include "client/src/xray/planmeca.h"
 #include "client/src/xray/readerprogramlink.h"
+#include "client/src/xray/romexis.h"
 
 #include <QLocalSocket>
 #include <QProcess>
@@ -243,6 +244,80 @@ public:
 
 private:
     DidapiScript *s;
+};
+
+
+// Romexis's bridge library, scripted: a patient Romexis knows or not, with two images.
+struct PmScript
+{
+    quint16 select = 0;
+    qint16 count = 2;
+    quint16 setUser = 0;
+    quint16 failingExport = 0; // the export of this image id fails
+    QStringList calls;
+};
+
+class FakePmBridge : public PmBridge
+{
+public:
+    explicit FakePmBridge(PmScript *script)
+        : s(script)
+    {
+    }
+    quint16 getDbStatus() override { return 0; }
+    quint16 setUser(const QByteArray &user, int mode) override
+    {
+        s->calls << QStringLiteral("user %1 %2").arg(QString::fromLatin1(user)).arg(mode);
+        return s->setUser;
+    }
+    quint16 selectPatient(const QString &code, qint16 *count) override
+    {
+        s->calls << QStringLiteral("select %1 %2").arg(code).arg(*count);
+        *count = s->count;
+        return s->select;
+    }
+    quint16 insertPatient(const QByteArray &code, const QString &last, const QString &first, const QByteArray &birth,
+                          const QByteArray &sex) override
+    {
+        s->calls << QStringLiteral("insert %1 %2 %3 %4 %5").arg(QString::fromLatin1(code), last, first,
+                                                                QString::fromLatin1(birth), QString::fromLatin1(sex));
+        return 0;
+    }
+    quint16 updatePatient(const QByteArray &code, const QString &last, const QString &first, const QByteArray &birth,
+                          const QByteArray &sex) override
+    {
+        s->calls << QStringLiteral("update %1 %2 %3 %4 %5").arg(QString::fromLatin1(code), last, first,
+                                                                QString::fromLatin1(birth), QString::fromLatin1(sex));
+        return 0;
+    }
+    quint16 setWindowPlacement() override
+    {
+        s->calls << QStringLiteral("window");
+        return 0;
+    }
+    quint16 inquireImage(qint16 index, uchar *record, qint16 *) override
+    {
+        qToLittleEndian<quint32>(index == 0 ? 1 : 9, record + 8);
+        qToLittleEndian<quint32>(20261217, record + 16);
+        qToLittleEndian<quint32>(index == 0 ? 93015 : 143000, record + 20);
+        qToLittleEndian<quint32>(500 + quint32(index), record + 40);
+        return 0;
+    }
+    quint16 getOverviewImageById(quint32 id, quint32, const QByteArray &path) override
+    {
+        if (id == s->failingExport)
+            return 13;
+        QImage(6, 4, QImage::Format_RGB32).save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP");
+        return 0;
+    }
+    quint16 getImageById(quint32, quint32, const QByteArray &path) override
+    {
+        QImage(60, 40, QImage::Format_RGB32).save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP");
+        return 0;
+    }
+
+private:
+    PmScript *s;
 };
 
 // Counts the polling ticks of a bridge.
@@ -691,6 +766,123 @@ private slots:
         PlanmecaUI missing({{"driver", "PlanmecaUI"}});
         QVERIFY(missing.errorText().startsWith(QStringLiteral("Ei suutnud laadida Planmeca DIDAPI_UI moodulit: ")));
         DidapiUi::setFactory({});
+    }
+
+    void romexisCodeTable_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "OK";
+        QTest::newRow("8") << 8 << "Romexis/Dimaxis has not yet done login to DB (slow LAN may be reason for this)";
+        QTest::newRow("22") << 22 << "Caputre image failed";
+        QTest::newRow("32") << 32 << "Get patient info failed";
+        QTest::newRow("40") << 40 << "Uknown 40";
+        QTest::newRow("65535") << 65535 << "Uknown -1";
+    }
+
+    void romexisCodeTable()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QCOMPARE(Romexis::errorText(code), text);
+    }
+
+    void romexisStart()
+    {
+        PmScript script;
+        PmBridge::setFactory([&](QString *) { return std::make_unique<FakePmBridge>(&script); });
+        Romexis quiet({{"Romexis/romexisPath", "C:\\Romexis"}});
+        QVERIFY(quiet.start());
+        QVERIFY(script.calls.isEmpty());
+        script.setUser = 8;
+        Romexis slow({{"Romexis/romexisUser", "rtg"}});
+        QVERIFY(!slow.start());
+        QCOMPARE(script.calls, QStringList{"user rtg 3"});
+        QCOMPARE(slow.errorText(), QStringLiteral("Viga PmBridge kasutaja logimisel andmebaasi: ") + Romexis::errorText(8));
+        script.setUser = 5;
+        Romexis refused({{"Romexis/romexisUser", "rtg"}});
+        QVERIFY(!refused.start());
+        QCOMPARE(refused.errorText(), QStringLiteral("Viga PmBridge kasutaja määramisel: Failed to update the patient"));
+
+        PmBridge::setFactory({});
+        Romexis missing({{"Romexis/romexisPath", ""}});
+        QCOMPARE(missing.errorText(), QStringLiteral("Ei suutnud laadida Romexise PmBridge moodulit:\n\\PmBridge.dll"));
+        QVERIFY(!missing.start());
+    }
+
+    void romexisOpensThePatient_data()
+    {
+        QTest::addColumn<quint16>("select");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("unknown patient is added") << quint16(3) << "insert";
+        QTest::newRow("known patient is updated") << quint16(0) << "update";
+    }
+
+    void romexisOpensThePatient()
+    {
+        QFETCH(quint16, select);
+        QFETCH(QString, saved);
+        PmScript script;
+        script.select = select;
+        PmBridge::setFactory([&](QString *) { return std::make_unique<FakePmBridge>(&script); });
+        Romexis bridge({});
+        bridge.openPatient(QStringLiteral("Õie"), QStringLiteral("Tamm"), QStringLiteral("49001010000"),
+                           QStringLiteral("19900101"), QStringLiteral("F"), false);
+        QCOMPARE(script.calls, (QStringList{"select 49001010000 -1",
+                                            saved + " 49001010000 Tamm Õie 19900101 F", "window"}));
+        QVERIFY(bridge.errorText().isEmpty());
+        PmBridge::setFactory({});
+    }
+
+    void romexisExportsOverviews()
+    {
+        PmScript script;
+        PmBridge::setFactory([&](QString *) { return std::make_unique<FakePmBridge>(&script); });
+        QString full;
+        QStringList overviews;
+        {
+            Romexis bridge({});
+            QSignalSpy items(&bridge, &Romexis::newItem);
+            bridge.openPatient(QStringLiteral("Mari"), QStringLiteral("Maasikas"), QStringLiteral("49001010000"),
+                               QStringLiteral("19900101"), QStringLiteral("F"), true);
+            QVERIFY(!script.calls.contains(QStringLiteral("window")));
+            QCOMPARE(items.size(), 2);
+            const auto first = items.at(0).at(0).value<Data::Image>();
+            QCOMPARE(first.typeId(), 4);
+            QCOMPARE(first.id(), 500);
+            QCOMPARE(first.param("romexis"), QByteArray("true"));
+            QCOMPARE(first.param("format"), QByteArray("JPG"));
+            QCOMPARE(first.param("romexisFormat"), QByteArray("1"));
+            // A time before ten o'clock comes with five digits.
+            QCOMPARE(first.createDate(), QDateTime(QDate(2026, 12, 17), QTime(9, 30, 15)));
+            QVERIFY(first.thumbnailPath().startsWith(ImageModel::temporaryFolder() + QLatin1Char('/')));
+            QVERIFY(first.thumbnailPath().endsWith(QLatin1String(".JPG.bmp")));
+            const auto second = items.at(1).at(0).value<Data::Image>();
+            QCOMPARE(second.param("format"), QByteArray("TIF"));
+            QCOMPARE(second.createDate().time(), QTime(14, 30));
+            for (const auto &item : items)
+                overviews << item.at(0).value<Data::Image>().thumbnailPath();
+            QVERIFY(QFile::exists(overviews.at(0)) && QFile::exists(overviews.at(1)));
+
+            const Data::Image opened = bridge.getImage(second);
+            full = opened.imagePath();
+            QVERIFY(full.endsWith(QLatin1String(".TIF.bmp")));
+            QCOMPARE(QImage(full).size(), QSize(60, 40));
+        }
+        // The bridge removes the overviews it exported, and leaves the full picture to its user.
+        QVERIFY(!QFile::exists(overviews.at(0)) && !QFile::exists(overviews.at(1)));
+        QVERIFY(QFile::exists(full));
+        QFile::remove(full);
+
+        script.failingExport = 501;
+        Romexis failing({});
+        QSignalSpy items(&failing, &Romexis::newItem);
+        failing.openPatient(QStringLiteral("Mari"), QStringLiteral("Maasikas"), QStringLiteral("49001010000"),
+                            QStringLiteral("19900101"), QStringLiteral("F"), true);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(failing.errorText(),
+                 QStringLiteral("Viga PmBridge pildi pärimisel: Failed to get the image from the database"));
+        PmBridge::setFactory({});
     }
 
     void readerInterfaces_data()
