@@ -9,7 +9,9 @@
 #include "client/src/pictures/picturesdialog_p.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "client/src/settings/settings.h"
+#include "client/src/xray/didapi.h"
 #include "client/src/xray/picturessettings.h"
+#include "client/src/xray/romexis.h"
 #include "client/src/xray/xraysources.h"
 #include "devserver/images.h"
 #include "tests/patients/patientsfixture.h"
@@ -21,6 +23,66 @@
 #include <QtTest>
 
 namespace {
+
+// Records what Romexis is asked; knows no patient.
+class RecordingPmBridge : public PmBridge
+{
+public:
+    explicit RecordingPmBridge(QStringList *calls)
+        : m_calls(calls)
+    {
+    }
+    quint16 getDbStatus() override { return 0; }
+    quint16 setUser(const QByteArray &, int) override { return 0; }
+    quint16 selectPatient(const QString &code, qint16 *count) override
+    {
+        *m_calls << QStringLiteral("select ") + code;
+        *count = 0;
+        return 3;
+    }
+    quint16 insertPatient(const QByteArray &code, const QString &last, const QString &first, const QByteArray &birth,
+                          const QByteArray &sex) override
+    {
+        *m_calls << QStringLiteral("insert %1 %2 %3 %4 %5")
+                        .arg(QString::fromLatin1(code), last, first, QString::fromLatin1(birth), QString::fromLatin1(sex));
+        return 0;
+    }
+    quint16 updatePatient(const QByteArray &, const QString &, const QString &, const QByteArray &,
+                          const QByteArray &) override
+    {
+        *m_calls << QStringLiteral("update");
+        return 0;
+    }
+    quint16 setWindowPlacement() override
+    {
+        *m_calls << QStringLiteral("window");
+        return 0;
+    }
+    quint16 inquireImage(qint16, uchar *, qint16 *) override { return 10; }
+    quint16 getOverviewImageById(quint32, quint32, const QByteArray &) override { return 13; }
+    quint16 getImageById(quint32, quint32, const QByteArray &) override { return 13; }
+
+private:
+    QStringList *m_calls;
+};
+
+class RecordingCapture : public DidapiUi
+{
+public:
+    explicit RecordingCapture(QStringList *seen)
+        : m_seen(seen)
+    {
+    }
+    short captureImage(short, const QByteArray &, const QByteArray &code, const QString &first, const QString &last,
+                       const QByteArray &birth, char *) override
+    {
+        *m_seen << first << last << QString::fromLatin1(code) << QString::fromLatin1(birth);
+        return 2;
+    }
+
+private:
+    QStringList *m_seen;
+};
 
 class TestDeviceStrip : public QObject
 {
@@ -127,6 +189,49 @@ private slots:
         QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Seadme aktiveerimine"));
         QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("XRayReader.exe is not running"));
         QTRY_VERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
+    }
+
+    void romexisAndThePatientsCapture()
+    {
+        PatientsFixture f(true);
+        QStringList calls;
+        PmBridge::setFactory([&](QString *) { return std::make_unique<RecordingPmBridge>(&calls); });
+        QStringList seen;
+        DidapiUi::setFactory([&] { return std::make_unique<RecordingCapture>(&seen); });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("PlanmecaUI"));
+            settings.setValue(QStringLiteral("Driver0/device"), 3);
+        }
+        {
+            PicturesWidget strip;
+            QVERIFY(strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"))->isHidden());
+        }
+        Settings().setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        const Data::Patient patient = f.model->patientListModel()->patient(2, 2);
+        QVERIFY(!patient.firstName().isEmpty());
+        auto *romexis = strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"));
+        QVERIFY(!romexis->isHidden());
+        romexis->click();
+        const QString code = QString::fromLatin1(patient.patientCode()).section(QLatin1Char('\0'), 0, 0);
+        QCOMPARE(calls, (QStringList{QStringLiteral("select ") + code,
+                                     QStringLiteral("insert %1 %2 %3 %4 %5")
+                                         .arg(code, patient.lastName(), patient.firstName(),
+                                              patient.birthDate().toString(QStringLiteral("yyyyMMdd")),
+                                              patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F")),
+                                     QStringLiteral("window")}));
+
+        // The vendor's capture window gets the strip's patient.
+        strip.findChild<QAbstractButton *>(QStringLiteral("device0"))->click();
+        QCOMPARE(seen, (QStringList{patient.firstName(), patient.lastName(), code,
+                                    patient.birthDate().toString(QStringLiteral("dd.MM.yyyy"))}));
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QVERIFY(f.notifier.boxes.first().text.startsWith(QStringLiteral("Device not present.")));
+        PmBridge::setFactory({});
+        DidapiUi::setFactory({});
     }
 
 private:

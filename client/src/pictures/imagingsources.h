@@ -63,6 +63,11 @@ struct ImagingSources
     std::function<void()> submitDevices;
     // The bridge of a device's "driver"; null for a driver it does not know.
     std::function<XRay *(const QVariantMap &device, QObject *parent)> bridge;
+    // Hands a new bridge the strip's current patient (a bridge whose device asks for the patient).
+    std::function<void(XRay *bridge, const Data::Patient &patient)> preparePatient;
+    // Opens the patient in the Romexis program (its button); false hides the button.
+    std::function<void(QWidget *strip, const Data::Patient &patient)> openRomexis;
+    std::function<bool()> romexisAvailable;
     // A native window message of a strip's window, for the newest TWAIN bridge of that strip;
     // true when the bridge took it.
     std::function<bool(QWidget *strip, void *message)> nativeEvent;

@@ -501,8 +501,7 @@ void PicturesWidget::updateDeviceButtons()
     const ImagingSources &sources = ImagingSources::installed();
     const bool kodakPath = !Socket::value("KDIS/path", Data::FirmLevel).toString().isEmpty();
     d->openKDIS->setVisible(kodakPath || ImagingSources::isSourceEnabled(QStringLiteral("Kodak")));
-    // The Romexis bridge is not among the installed sources: its button stays hidden.
-    d->openRomexis->setVisible(false);
+    d->openRomexis->setVisible(sources.openRomexis && sources.romexisAvailable && sources.romexisAvailable());
     d->buttonSettings->setVisible(bool(sources.settingsDialog));
     for (QAbstractButton *button : d->m_driverGroup->buttons()) {
         d->m_driverGroup->removeButton(button);
@@ -961,6 +960,10 @@ void PicturesWidget::addImage(int action)
     case 5:
         askMicroscope();
         break;
+    case 6:
+        if (ImagingSources::installed().openRomexis)
+            ImagingSources::installed().openRomexis(this, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()));
+        break;
     case 7:
         showImageBankLog(this, d->m_params.value(QStringLiteral("patientId")).toUInt());
         break;
@@ -1186,6 +1189,8 @@ void PicturesWidget::addDriverImage(int action)
     XRay *bridge = sources.bridge(device, this);
     if (!bridge)
         return;
+    if (sources.preparePatient)
+        sources.preparePatient(bridge, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()));
     if (!bridge->errorText().isEmpty()) {
         Notifier::warning(this, tr("Seadme aktiveerimine"), bridge->errorText());
         bridge->deleteLater();

@@ -5,6 +5,9 @@
 #include "client/src/xray/htwain.h"
 #include "client/src/xray/picturessettings.h"
 #include "client/src/xray/planmeca.h"
+#include "client/src/xray/romexis.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/settings/settings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,12 +42,58 @@ XRay *bridge(const QVariantMap &device, QObject *parent)
         return new Fimet(device, parent);
     if (driver == QLatin1String("Planmeca"))
         return new Planmeca(device, parent);
+    if (driver == QLatin1String("PlanmecaUI"))
+        return new PlanmecaUI(device, parent);
     if (driver == QLatin1String("Twain")) {
         auto *twain = new HTwain(device, parent);
         newestTwain() = twain;
         return twain;
     }
     return nullptr;
+}
+
+void preparePatient(XRay *bridge, const Data::Patient &patient)
+{
+    if (auto *capture = qobject_cast<PlanmecaUI *>(bridge)) {
+        const QByteArray code = patient.patientCode();
+        const int zero = code.indexOf('\0');
+        capture->setPatient(patient.firstName(), patient.lastName(), zero < 0 ? code : code.left(zero),
+                            patient.birthDate().toString(QStringLiteral("dd.MM.yyyy")).toLatin1());
+    }
+}
+
+QVariantMap romexisSettings()
+{
+    Settings settings;
+    QVariantMap values;
+    settings.beginGroup(QStringLiteral("Romexis"));
+    for (const QString &key : settings.childKeys())
+        values.insert(QStringLiteral("Romexis/") + key, settings.value(key));
+    return values;
+}
+
+bool romexisAvailable()
+{
+    return !Settings().value(QStringLiteral("Romexis/romexisPath")).toString().isEmpty()
+           && isGroupEnabled(QStringLiteral("Romexis"));
+}
+
+// The user takes pictures in Romexis: it shows the patient, added or brought up to date there.
+void openRomexis(QWidget *strip, const Data::Patient &patient)
+{
+    for (Romexis *earlier : strip->findChildren<Romexis *>())
+        earlier->deleteLater();
+    auto *romexis = new Romexis(romexisSettings(), strip);
+    if (!romexis->start()) {
+        Notifier::warning(strip, QObject::tr("Seadme aktiveerimine"), romexis->errorText());
+        romexis->deleteLater();
+        return;
+    }
+    const QByteArray code = patient.patientCode();
+    const int zero = code.indexOf('\0');
+    romexis->openPatient(patient.firstName(), patient.lastName(), QString::fromLatin1(zero < 0 ? code : code.left(zero)),
+                         patient.birthDate().toString(QStringLiteral("yyyyMMdd")),
+                         patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F"), false);
 }
 
 bool nativeEvent(QWidget *strip, void *message)
@@ -65,6 +114,9 @@ void XRaySources::install()
     };
     sources.bridge = bridge;
     sources.nativeEvent = nativeEvent;
+    sources.preparePatient = preparePatient;
+    sources.openRomexis = openRomexis;
+    sources.romexisAvailable = romexisAvailable;
     sources.settingsDialog = [](QWidget *parent) {
         auto *dialog = new PicturesSettings(parent);
         return dialog->exec() == QDialog::Accepted;
