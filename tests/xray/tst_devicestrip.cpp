@@ -17,6 +17,8 @@
 #include "tests/patients/patientsfixture.h"
 
 #include <QAbstractButton>
+#include <QListView>
+#include <QtEndian>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -37,8 +39,8 @@ public:
     quint16 selectPatient(const QString &code, qint16 *count) override
     {
         *m_calls << QStringLiteral("select ") + code;
-        *count = 0;
-        return 3;
+        *count = images;
+        return images > 0 ? 0 : 3;
     }
     quint16 insertPatient(const QByteArray &code, const QString &last, const QString &first, const QByteArray &birth,
                           const QByteArray &sex) override
@@ -58,9 +60,29 @@ public:
         *m_calls << QStringLiteral("window");
         return 0;
     }
-    quint16 inquireImage(qint16, uchar *, qint16 *) override { return 10; }
-    quint16 getOverviewImageById(quint32, quint32, const QByteArray &) override { return 13; }
-    quint16 getImageById(quint32, quint32, const QByteArray &) override { return 13; }
+    quint16 inquireImage(qint16 index, uchar *record, qint16 *) override
+    {
+        qToLittleEndian<quint32>(3, record + 8);
+        qToLittleEndian<quint32>(20261201, record + 16);
+        qToLittleEndian<quint32>(101500, record + 20);
+        qToLittleEndian<quint32>(700 + quint32(index), record + 40);
+        return 0;
+    }
+    quint16 getOverviewImageById(quint32, quint32, const QByteArray &path) override
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP") ? 0 : 14;
+    }
+    quint16 getImageById(quint32 id, quint32, const QByteArray &path) override
+    {
+        *m_calls << QStringLiteral("full %1").arg(id);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP") ? 0 : 14;
+    }
+
+    qint16 images = 0;
 
 private:
     QStringList *m_calls;
@@ -232,6 +254,60 @@ private slots:
         QVERIFY(f.notifier.boxes.first().text.startsWith(QStringLiteral("Device not present.")));
         PmBridge::setFactory({});
         DidapiUi::setFactory({});
+    }
+
+    void romexisPicturesJoinTheStrip()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        QStringList calls;
+        PmBridge::setFactory([&](QString *) {
+            auto bridge = std::make_unique<RecordingPmBridge>(&calls);
+            bridge->images = 2;
+            return bridge;
+        });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+            settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
+        }
+        QList<QUrl> opened;
+        PicturesWidget::setUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        strip.sendRequest();
+        const auto romexisImages = [&strip] {
+            Data::ImageList found;
+            for (const Data::Image &image : strip.images()) {
+                if (image.param("romexis") == "true")
+                    found << image;
+            }
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(romexisImages().size(), 2, 15000);
+        QCOMPARE(romexisImages().first().typeId(), 4);
+        QCOMPARE(calls.first(), QStringLiteral("select ") + QString::fromLatin1(strip.images().isEmpty() ? QByteArray()
+                                                  : f.model->patientListModel()->patient(2, 2).patientCode()).section(QLatin1Char('\0'), 0, 0));
+
+        auto *tiles = strip.findChild<QListView *>();
+        QVERIFY(tiles);
+        QModelIndex tile;
+        for (int row = 0; row < tiles->model()->rowCount(); ++row) {
+            if (tiles->model()->index(row, 0).data(Qt::UserRole).value<Data::Image>().param("romexis") == "true")
+                tile = tiles->model()->index(row, 0);
+        }
+        QVERIFY(tile.isValid());
+        QMetaObject::invokeMethod(&strip, "on_content_doubleClicked", Q_ARG(QModelIndex, tile));
+        QCOMPARE(calls.filter(QStringLiteral("full ")).size(), 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QImage(opened.first().toLocalFile()).size(), QSize(400, 300));
+        QFile::remove(opened.first().toLocalFile());
+        PicturesWidget::setUrlOpener({});
+        PmBridge::setFactory({});
     }
 
 private:

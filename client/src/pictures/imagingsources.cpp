@@ -44,6 +44,10 @@ void ImagingSources::install(const ImagingSources &sources)
         s.openRomexis = sources.openRomexis;
     if (sources.romexisAvailable)
         s.romexisAvailable = sources.romexisAvailable;
+    if (sources.romexisImages)
+        s.romexisImages = sources.romexisImages;
+    if (sources.romexisImage)
+        s.romexisImage = sources.romexisImage;
     if (sources.nativeEvent)
         s.nativeEvent = sources.nativeEvent;
     if (sources.settingsDialog)

@@ -574,7 +574,33 @@ void PicturesWidget::setFilter()
 
 void PicturesWidget::imagesReceived()
 {
-    // The Romexis bridge that would fetch the patient's pictures at each list is not installed.
+    const ImagingSources &sources = ImagingSources::installed();
+    if (!sources.romexisImages || !sources.romexisAvailable || !sources.romexisAvailable()
+        || !Settings().value(QStringLiteral("Romexis/romexisRunOnShow"), false).toBool())
+        return;
+    const uint patientId = d->m_params.value(QStringLiteral("patientId")).toUInt();
+    if (patientId == 0)
+        return;
+    QPointer<ImageModel> model = d->m_model;
+    sources.romexisImages(this, patientOf(patientId), [model](const Data::Image &image) {
+        if (model)
+            model->addItem(image);
+    });
+}
+
+bool PicturesWidget::openRomexisImage(const Data::Image &image, bool save)
+{
+    const ImagingSources &sources = ImagingSources::installed();
+    if (image.param("romexis") != "true" || !sources.romexisImage)
+        return false;
+    Data::Image full;
+    if (sources.romexisImage(this, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()), image, &full)) {
+        if (save)
+            saveImage(full);
+        else
+            openImage(full);
+    }
+    return true;
 }
 
 void PicturesWidget::on_content_doubleClicked(const QModelIndex &index)
@@ -582,6 +608,8 @@ void PicturesWidget::on_content_doubleClicked(const QModelIndex &index)
     if (!index.isValid())
         return;
     const Data::Image image = index.data(Qt::UserRole).value<Data::Image>();
+    if (openRomexisImage(image, false))
+        return;
     if (image.isImage() || image.param("format").isEmpty()) {
         auto *viewer = new PicturesDialog(index, d->m_model, d->m_teeth, parentWidget());
         connect(viewer, &PicturesDialog::changedItem, d->m_model, &ImageModel::changedItem);
@@ -657,6 +685,8 @@ void PicturesWidget::menuAction(int entry)
         break;
     case 1:
     case 2:
+        if (openRomexisImage(image, entry == 2))
+            break;
         if (socket)
             socket->sendTo(ImageModel::imageRequest(index), this,
                            entry == 1 ? "1openImage(Data::Response)" : "1saveImage(Data::Response)");

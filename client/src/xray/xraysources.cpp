@@ -78,8 +78,17 @@ bool romexisAvailable()
            && isGroupEnabled(QStringLiteral("Romexis"));
 }
 
-// The user takes pictures in Romexis: it shows the patient, added or brought up to date there.
-void openRomexis(QWidget *strip, const Data::Patient &patient)
+void openPatient(Romexis *romexis, const Data::Patient &patient, bool withImages)
+{
+    const QByteArray code = patient.patientCode();
+    const int zero = code.indexOf('\0');
+    romexis->openPatient(patient.firstName(), patient.lastName(), QString::fromLatin1(zero < 0 ? code : code.left(zero)),
+                         patient.birthDate().toString(QStringLiteral("yyyyMMdd")),
+                         patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F"), withImages);
+}
+
+// A started bridge, the strip's only one; null after the warning when Romexis cannot be reached.
+Romexis *startRomexis(QWidget *strip)
 {
     for (Romexis *earlier : strip->findChildren<Romexis *>())
         earlier->deleteLater();
@@ -87,13 +96,38 @@ void openRomexis(QWidget *strip, const Data::Patient &patient)
     if (!romexis->start()) {
         Notifier::warning(strip, QObject::tr("Seadme aktiveerimine"), romexis->errorText());
         romexis->deleteLater();
-        return;
+        return nullptr;
     }
-    const QByteArray code = patient.patientCode();
-    const int zero = code.indexOf('\0');
-    romexis->openPatient(patient.firstName(), patient.lastName(), QString::fromLatin1(zero < 0 ? code : code.left(zero)),
-                         patient.birthDate().toString(QStringLiteral("yyyyMMdd")),
-                         patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F"), false);
+    return romexis;
+}
+
+// The user takes pictures in Romexis: it shows the patient, added or brought up to date there.
+void openRomexis(QWidget *strip, const Data::Patient &patient)
+{
+    if (Romexis *romexis = startRomexis(strip))
+        openPatient(romexis, patient, false);
+}
+
+// The overviews stay with the bridge, which removes them when the strip goes or asks again.
+void romexisImages(QWidget *strip, const Data::Patient &patient, const std::function<void(const Data::Image &)> &add)
+{
+    Romexis *romexis = startRomexis(strip);
+    if (!romexis)
+        return;
+    QObject::connect(romexis, &Romexis::newItem, strip, [add](const Data::Image &image) { add(image); });
+    openPatient(romexis, patient, true);
+}
+
+bool romexisImage(QWidget *strip, const Data::Patient &patient, const Data::Image &image, Data::Image *full)
+{
+    Romexis romexis(romexisSettings(), strip);
+    openPatient(&romexis, patient, false);
+    if (!romexis.errorText().isEmpty()) {
+        Notifier::warning(strip, QObject::tr("Seadme aktiveerimine"), romexis.errorText());
+        return false;
+    }
+    *full = romexis.getImage(image);
+    return !full->imagePath().isEmpty() && full->imagePath() != image.imagePath();
 }
 
 bool nativeEvent(QWidget *strip, void *message)
@@ -117,6 +151,8 @@ void XRaySources::install()
     sources.preparePatient = preparePatient;
     sources.openRomexis = openRomexis;
     sources.romexisAvailable = romexisAvailable;
+    sources.romexisImages = romexisImages;
+    sources.romexisImage = romexisImage;
     sources.settingsDialog = [](QWidget *parent) {
         auto *dialog = new PicturesSettings(parent);
         return dialog->exec() == QDialog::Accepted;
