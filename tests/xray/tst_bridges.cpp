@@ -1,6 +1,7 @@
 // The device bridges: TWAIN over a scripted data source manager, the reader bridge against the
 // stand-in device program (zuvelo-xraydrop).
 
+#include "client/src/dicom/dicomfile.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/settings/settings.h"
 #include "client/src/xray/fimet.h"
@@ -57,6 +58,7 @@ public:
     static inline quint16 openSource = TWRC_SUCCESS;
     static inline quint16 enable = TWRC_SUCCESS;
     static inline quint16 transfer = TWRC_XFERDONE;
+    static inline bool lockFails = false;
 
     quint16 entry(Identity *origin, Identity *, quint32 group, quint16 dat, quint16 msg, void *data) override
     {
@@ -121,7 +123,7 @@ public:
         ++m_log->allocated;
         return std::calloc(1, size);
     }
-    void *lock(void *handle) override { return handle; }
+    void *lock(void *handle) override { return lockFails ? nullptr : handle; }
     void unlock(void *) override {}
     void free(void *handle) override
     {
@@ -339,14 +341,16 @@ protected:
 class ReaderDevice
 {
 public:
-    ReaderDevice(const QString &folder, int interface)
+    ReaderDevice(const QString &folder, int interface, const QString &dicomFolder = QString())
         : m_name(QStringLiteral("zuvelo-xraydrop-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_count))
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
-                        {QStringLiteral("--socket"), m_name, QStringLiteral("--folder"), folder,
-                         QStringLiteral("--interface"), QString::number(interface), QStringLiteral("--new-interface"),
-                         QStringLiteral("--delay"), QStringLiteral("100")});
+        QStringList arguments{QStringLiteral("--socket"), m_name, QStringLiteral("--folder"), folder,
+                              QStringLiteral("--interface"), QString::number(interface),
+                              QStringLiteral("--new-interface"), QStringLiteral("--delay"), QStringLiteral("100")};
+        if (!dicomFolder.isEmpty())
+            arguments << QStringLiteral("--dicom-folder") << dicomFolder;
+        m_process.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM), arguments);
         if (m_process.waitForStarted(5000) && m_process.waitForReadyRead(5000))
             m_process.readAllStandardOutput();
         SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), m_name);
@@ -412,6 +416,7 @@ private slots:
         FakeManager::openSource = TWRC_SUCCESS;
         FakeManager::enable = TWRC_SUCCESS;
         FakeManager::transfer = TWRC_XFERDONE;
+        FakeManager::lockFails = false;
     }
 
     void colourTables_data()
@@ -542,6 +547,35 @@ private slots:
         QCOMPARE(twain.state(), state);
         if (manager) // a source no longer installed: the default one is used
             QCOMPARE(QString::fromLatin1(log.opened.productName.text), QStringLiteral("Scanner B"));
+    }
+
+    void twainTransferFailures()
+    {
+        FakeManager::Log log;
+        const QByteArray dib = dibHeader(2, 2, 1, 0, 0) + QByteArray::fromHex("00000000ffffff00" "80000000" "40000000");
+        Manager::setFactory([&] { return std::make_unique<FakeManager>(&log, dib); });
+        QWidget strip;
+        {
+            FakeManager::lockFails = true;
+            HTwain twain({}, &strip);
+            QSignalSpy messages(&twain, &XRay::message);
+            QVERIFY(twain.start());
+            twain.processEvent(FakeManager::ready);
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Twain protokolli viga"));
+            // The transfer is not ended: the source stays enabled.
+            QCOMPARE(twain.state(), 5);
+            QVERIFY(!log.calls.contains({DAT_PENDINGXFERS, MSG_ENDXFER}));
+        }
+        FakeManager::lockFails = false;
+        FakeManager::transfer = TWRC_CANCEL;
+        HTwain cancelled({}, &strip);
+        QSignalSpy images(&cancelled, &XRay::receivedImage);
+        QVERIFY(cancelled.start());
+        cancelled.processEvent(FakeManager::ready);
+        QCOMPARE(images.size(), 0);
+        QCOMPARE(cancelled.state(), 3);
+        QVERIFY(log.calls.contains({DAT_PENDINGXFERS, MSG_ENDXFER}));
     }
 
     void twainListsSourcesAndTheDefault()
@@ -932,6 +966,21 @@ private slots:
         // The folder interface's file was the bridge's to remove once read; the reader's own saved
         // file stays.
         QCOMPARE(QFile::exists(handed), interface != 1);
+    }
+
+    void theDeviceDropsDicomFiles()
+    {
+        QTemporaryDir folder;
+        ReaderDevice device(folder.filePath(QStringLiteral("reader")), 2, folder.filePath(QStringLiteral("dicom")));
+        QVERIFY(device.running());
+        QCOMPARE(device.call(QStringLiteral("DROP")), QStringLiteral("OK"));
+        QCOMPARE(device.call(QStringLiteral("DROP")), QStringLiteral("OK"));
+        const QFileInfoList files = QDir(folder.filePath(QStringLiteral("dicom"))).entryInfoList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        for (const QFileInfo &file : files) {
+            QVERIFY(Dicom::isDicomFile(file.filePath()));
+            QCOMPARE(Dicom::readDicomElement(0x0008, 0x0060, file.filePath()), QStringLiteral("IO"));
+        }
     }
 
     void readerNotRunning()
