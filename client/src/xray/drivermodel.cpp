@@ -1,5 +1,6 @@
 #include "client/src/xray/drivermodel.h"
 
+#include "client/src/pictures/imagingsources.h"
 #include "client/src/settings/settings.h"
 
 #include <QRegularExpression>
@@ -38,11 +39,7 @@ const char *const OldGroups[] = {"Planmeca", "PlanmecaUI", "Twain", "Fimet"};
 
 bool isGroupEnabled(const QString &group)
 {
-    Settings settings;
-    const QString key = group + QStringLiteral("/enabled");
-    if (settings.contains(key))
-        return settings.value(key, false).toBool();
-    return settings.childGroups().contains(group);
+    return ImagingSources::isSourceEnabled(group);
 }
 
 int planmecaImageType(int device)

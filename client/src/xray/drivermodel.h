@@ -7,7 +7,8 @@
 #include <QList>
 #include <QVariantHash>
 
-// "<group>/enabled" when that key exists, else whether a top-level group of that exact name exists.
+// "<group>/enabled" when that key exists, else whether a top-level group of that exact name exists
+// (the strip's `ImagingSources::isSourceEnabled`).
 bool isGroupEnabled(const QString &group);
 
 class DriverModel : public QAbstractTableModel
