@@ -17,7 +17,9 @@
 #include "tests/patients/patientsfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QListView>
+#include <QTimer>
 #include <QtEndian>
 #include <QProcess>
 #include <QProgressDialog>
@@ -254,6 +256,32 @@ private slots:
         QVERIFY(f.notifier.boxes.first().text.startsWith(QStringLiteral("Device not present.")));
         PmBridge::setFactory({});
         DidapiUi::setFactory({});
+    }
+
+    void theSettingsButtonOpensThePage()
+    {
+        PatientsFixture f(true);
+        Settings().remove(QString());
+        PicturesWidget strip;
+        QVERIFY(!strip.findChild<QAbstractButton *>(QStringLiteral("device0")));
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("buttonSettings"));
+        QVERIFY(button && !button->isHidden());
+        QString title;
+        // The page runs modally: it is answered from the event loop it runs.
+        QTimer::singleShot(0, this, [&title] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *page = qobject_cast<PicturesSettings *>(widget)) {
+                    title = page->windowTitle();
+                    page->findChild<QAbstractButton *>(QStringLiteral("driverAdd"))->click();
+                    page->accept();
+                }
+            }
+        });
+        button->click();
+        QCOMPARE(title, QStringLiteral("Pildi seaded"));
+        auto *device = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(device);
+        QCOMPARE(device->text(), QStringLiteral("Uus seade"));
     }
 
     void romexisPicturesJoinTheStrip()
