@@ -38,6 +38,7 @@
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/orthoeconsultform.h"
 #include "client/src/calendar/appointhooks.h"
+#include "client/src/xray/xraysources.h"
 #include "client/src/pictures/imagemodel.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/priceentry.h"
@@ -407,6 +408,7 @@ bool Application::initialize()
         return app ? app->imageBankAccount(clinicId == 0 ? uint(app->clinic().id()) : clinicId) : QString();
     };
     PicturesSession::install(pictures);
+    XRaySources::install();
     // The visit's picture strip, in the window the calendar opens for it.
     AppointHooks strip;
     strip.picturesStrip = [](QWidget *parent, uint patientId, uint appointId, uint clinicId) -> QWidget * {

@@ -38,6 +38,18 @@ void ImagingSources::install(const ImagingSources &sources)
         s.submitDevices = sources.submitDevices;
     if (sources.bridge)
         s.bridge = sources.bridge;
+    if (sources.preparePatient)
+        s.preparePatient = sources.preparePatient;
+    if (sources.openRomexis)
+        s.openRomexis = sources.openRomexis;
+    if (sources.romexisAvailable)
+        s.romexisAvailable = sources.romexisAvailable;
+    if (sources.romexisImages)
+        s.romexisImages = sources.romexisImages;
+    if (sources.romexisImage)
+        s.romexisImage = sources.romexisImage;
+    if (sources.nativeEvent)
+        s.nativeEvent = sources.nativeEvent;
     if (sources.settingsDialog)
         s.settingsDialog = sources.settingsDialog;
     if (sources.watchFolder)

@@ -6,6 +6,7 @@
 // unset hides its buttons. The base of the bridges, `XRay`, lives here so that areas and tests
 // can make bridges without the strip.
 
+#include "data/records/image.h"
 #include "data/records/patient.h"
 
 #include <QList>
@@ -63,6 +64,22 @@ struct ImagingSources
     std::function<void()> submitDevices;
     // The bridge of a device's "driver"; null for a driver it does not know.
     std::function<XRay *(const QVariantMap &device, QObject *parent)> bridge;
+    // Hands a new bridge the strip's current patient (a bridge whose device asks for the patient).
+    std::function<void(XRay *bridge, const Data::Patient &patient)> preparePatient;
+    // Opens the patient in the Romexis program (its button); false hides the button.
+    std::function<void(QWidget *strip, const Data::Patient &patient)> openRomexis;
+    std::function<bool()> romexisAvailable;
+    // The patient's Romexis overview pictures, each handed to `add` (when the strip is shown and
+    // the workstation asks for them).
+    std::function<void(QWidget *strip, const Data::Patient &patient,
+                       const std::function<void(const Data::Image &image)> &add)>
+        romexisImages;
+    // The full picture of a Romexis overview, exported to a file: true with `full`'s image path set.
+    std::function<bool(QWidget *strip, const Data::Patient &patient, const Data::Image &image, Data::Image *full)>
+        romexisImage;
+    // A native window message of a strip's window, for the newest TWAIN bridge of that strip;
+    // true when the bridge took it.
+    std::function<bool(QWidget *strip, void *message)> nativeEvent;
     // The imaging settings dialog, run modally; true when accepted.
     std::function<bool(QWidget *parent)> settingsDialog;
     // Watches a patient's Kodak folder for new pictures (one watcher per folder).

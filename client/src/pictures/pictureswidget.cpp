@@ -501,8 +501,7 @@ void PicturesWidget::updateDeviceButtons()
     const ImagingSources &sources = ImagingSources::installed();
     const bool kodakPath = !Socket::value("KDIS/path", Data::FirmLevel).toString().isEmpty();
     d->openKDIS->setVisible(kodakPath || ImagingSources::isSourceEnabled(QStringLiteral("Kodak")));
-    // The Romexis bridge is not among the installed sources: its button stays hidden.
-    d->openRomexis->setVisible(false);
+    d->openRomexis->setVisible(sources.openRomexis && sources.romexisAvailable && sources.romexisAvailable());
     d->buttonSettings->setVisible(bool(sources.settingsDialog));
     for (QAbstractButton *button : d->m_driverGroup->buttons()) {
         d->m_driverGroup->removeButton(button);
@@ -575,7 +574,33 @@ void PicturesWidget::setFilter()
 
 void PicturesWidget::imagesReceived()
 {
-    // The Romexis bridge that would fetch the patient's pictures at each list is not installed.
+    const ImagingSources &sources = ImagingSources::installed();
+    if (!sources.romexisImages || !sources.romexisAvailable || !sources.romexisAvailable()
+        || !Settings().value(QStringLiteral("Romexis/romexisRunOnShow"), false).toBool())
+        return;
+    const uint patientId = d->m_params.value(QStringLiteral("patientId")).toUInt();
+    if (patientId == 0)
+        return;
+    QPointer<ImageModel> model = d->m_model;
+    sources.romexisImages(this, patientOf(patientId), [model](const Data::Image &image) {
+        if (model)
+            model->addItem(image);
+    });
+}
+
+bool PicturesWidget::openRomexisImage(const Data::Image &image, bool save)
+{
+    const ImagingSources &sources = ImagingSources::installed();
+    if (image.param("romexis") != "true" || !sources.romexisImage)
+        return false;
+    Data::Image full;
+    if (sources.romexisImage(this, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()), image, &full)) {
+        if (save)
+            saveImage(full);
+        else
+            openImage(full);
+    }
+    return true;
 }
 
 void PicturesWidget::on_content_doubleClicked(const QModelIndex &index)
@@ -583,6 +608,8 @@ void PicturesWidget::on_content_doubleClicked(const QModelIndex &index)
     if (!index.isValid())
         return;
     const Data::Image image = index.data(Qt::UserRole).value<Data::Image>();
+    if (openRomexisImage(image, false))
+        return;
     if (image.isImage() || image.param("format").isEmpty()) {
         auto *viewer = new PicturesDialog(index, d->m_model, d->m_teeth, parentWidget());
         connect(viewer, &PicturesDialog::changedItem, d->m_model, &ImageModel::changedItem);
@@ -658,6 +685,8 @@ void PicturesWidget::menuAction(int entry)
         break;
     case 1:
     case 2:
+        if (openRomexisImage(image, entry == 2))
+            break;
         if (socket)
             socket->sendTo(ImageModel::imageRequest(index), this,
                            entry == 1 ? "1openImage(Data::Response)" : "1saveImage(Data::Response)");
@@ -961,6 +990,10 @@ void PicturesWidget::addImage(int action)
     case 5:
         askMicroscope();
         break;
+    case 6:
+        if (ImagingSources::installed().openRomexis)
+            ImagingSources::installed().openRomexis(this, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()));
+        break;
     case 7:
         showImageBankLog(this, d->m_params.value(QStringLiteral("patientId")).toUInt());
         break;
@@ -1186,6 +1219,8 @@ void PicturesWidget::addDriverImage(int action)
     XRay *bridge = sources.bridge(device, this);
     if (!bridge)
         return;
+    if (sources.preparePatient)
+        sources.preparePatient(bridge, patientOf(d->m_params.value(QStringLiteral("patientId")).toUInt()));
     if (!bridge->errorText().isEmpty()) {
         Notifier::warning(this, tr("Seadme aktiveerimine"), bridge->errorText());
         bridge->deleteLater();
@@ -1196,10 +1231,12 @@ void PicturesWidget::addDriverImage(int action)
     auto *viewer = new PicturesDialog(d->m_teeth, this);
     viewer->setImageRecord(image);
     const QString driver = device.value(QStringLiteral("driver")).toString();
-    const bool ui = device.value(QStringLiteral("ui")).toBool();
+    // A device that shows its own window reports there; the progress dialog would only cover it.
+    const QVariant ui = device.value(QStringLiteral("ui"));
+    const bool ownWindow = !ui.isValid() || ui.toBool();
     QProgressDialog *progress = nullptr;
     if (driver == QLatin1String("Planmeca") || driver == QLatin1String("Fimet")
-        || ((driver == QLatin1String("Twain") || driver == QLatin1String("PlanmecaUI")) && ui)) {
+        || ((driver == QLatin1String("Twain") || driver == QLatin1String("PlanmecaUI")) && !ownWindow)) {
         progress = new QProgressDialog(viewer);
         connect(bridge, &XRay::message, progress, &QProgressDialog::setLabelText);
         connect(bridge, &XRay::progress, progress, &QProgressDialog::setValue);
@@ -1210,8 +1247,13 @@ void PicturesWidget::addDriverImage(int action)
     connect(bridge, &XRay::receivedImage, viewer, QOverload<const QString &>::of(&PicturesDialog::setImage));
     connect(viewer, &PicturesDialog::newItem, d->m_model, &ImageModel::addItem);
     connect(viewer, &PicturesDialog::newItem, bridge, &QObject::deleteLater);
-    if (!bridge->start()) {
-        Notifier::warning(this, tr("Seadme aktiveerimine"), bridge->errorText());
+    // A bridge tells why it could not start through its messages, before start returns.
+    QString reason;
+    QMetaObject::Connection reasons = connect(bridge, &XRay::message, this, [&reason](const QString &text) { reason = text; });
+    const bool started = bridge->start();
+    disconnect(reasons);
+    if (!started) {
+        Notifier::warning(this, tr("Seadme aktiveerimine"), reason.isEmpty() ? bridge->errorText() : reason);
         bridge->deleteLater();
         viewer->deleteLater();
         delete progress;
@@ -1219,6 +1261,15 @@ void PicturesWidget::addDriverImage(int action)
     }
     if (progress)
         runDialog(progress, true);
+}
+
+bool PicturesWidget::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    // A TWAIN source talks to the window that enabled it through native messages.
+    const ImagingSources &sources = ImagingSources::installed();
+    if (sources.nativeEvent && sources.nativeEvent(this, message))
+        return true;
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 void PicturesWidget::open3DSubmissionDialog()

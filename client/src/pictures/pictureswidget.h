@@ -82,6 +82,9 @@ public:
     static void setUrlOpener(const UrlOpener &open);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    // A picture that lives in Romexis, exported and opened or saved; false for any other picture.
+    bool openRomexisImage(const Data::Image &image, bool save);
 
 signals:
     void expand(bool expand);

@@ -1,0 +1,138 @@
+#include "client/src/xray/fimet.h"
+
+#include "client/src/xray/readerprogramlink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimerEvent>
+
+namespace {
+
+const QString OpenCommunication = QStringLiteral("Xray_Message_Open_Communication");
+const QString Activate = QStringLiteral("Xray_Message_Activate");
+const QString Deactivate = QStringLiteral("Xray_Message_Deactivate");
+const QString CloseCommunication = QStringLiteral("Xray_Message_Close_Communication");
+const QString LastSavedFile = QStringLiteral("LastSavedFile");
+
+} // namespace
+
+Fimet::Fimet(const QVariantMap &settings, QObject *parent)
+    : XRay(settings, parent)
+    , m_reader(ReaderProgramLink::create())
+{
+    m_newInterface = m_reader->value(QStringLiteral("EnableNewInterface")).toUInt() != 0;
+    m_version = settings.value(QStringLiteral("ver")).toInt();
+    if (m_version == 1) {
+        // The reader's folder is left as it is: only the files this bridge hands over are removed.
+        m_folder = settings.value(QStringLiteral("path")).toString();
+        const QFileInfo folder(m_folder);
+        m_folderUsable = !m_folder.isEmpty() && folder.isDir() && folder.isExecutable() && folder.isWritable();
+    }
+}
+
+Fimet::~Fimet()
+{
+    if (m_found) {
+        m_reader->post(Deactivate, 0, 0);
+        if (m_newInterface)
+            m_reader->post(CloseCommunication, 0, 0);
+    }
+    for (const QString &path : qAsConst(m_toDelete))
+        QFile::remove(path);
+}
+
+bool Fimet::start()
+{
+    if (!m_folderUsable) {
+        emit message(QStringLiteral("Cannot open/edit XRayReader.exe directory"));
+        return false;
+    }
+    m_found = m_reader->find();
+    if (!m_found) {
+        emit message(QStringLiteral("XRayReader.exe is not running"));
+        return false;
+    }
+    // Files older than this belong to an earlier acquisition, perhaps of another patient.
+    m_started = QDateTime::currentDateTime().addSecs(-1);
+    if (m_newInterface)
+        m_reader->post(OpenCommunication, 42, 42);
+    if (!m_reader->post(Activate, 0, 0)) {
+        emit message(QStringLiteral("Failed to send message XRayReader.exe"));
+        return false;
+    }
+    m_timer.start(1000, Qt::CoarseTimer, this);
+    return true;
+}
+
+void Fimet::canceled()
+{
+}
+
+void Fimet::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        XRay::timerEvent(event);
+        return;
+    }
+    if (!m_found) {
+        m_timer.stop();
+        return;
+    }
+    if (m_version == 1)
+        pollFolder();
+    else
+        pollLastSaved();
+}
+
+namespace {
+
+QString fileKey(const QFileInfo &info)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+bool Fimet::isNew(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.lastModified() < m_started)
+        return false;
+    const QString key = fileKey(info);
+    if (m_handedOver.contains(key))
+        return false;
+    m_handedOver.insert(key);
+    return true;
+}
+
+void Fimet::pollFolder()
+{
+    const QDir folder(m_folder);
+    const QFileInfoList files = folder.entryInfoList({QStringLiteral("*.tif")}, QDir::Files);
+    // The reader writes one image per exposure; two new files at once are not ours to choose from.
+    QStringList fresh;
+    for (const QFileInfo &info : files) {
+        if (info.lastModified() >= m_started && !m_handedOver.contains(fileKey(info)))
+            fresh << info.absoluteFilePath();
+    }
+    if (fresh.size() != 1 || !isNew(fresh.first()))
+        return;
+    if (!m_toDelete.contains(fresh.first()))
+        m_toDelete << fresh.first();
+    emit receivedImage(fresh.first());
+}
+
+void Fimet::pollLastSaved()
+{
+    const QVariant saved = m_reader->value(LastSavedFile);
+    if (saved.isNull())
+        return;
+    const QString path = saved.toString();
+    m_reader->removeValue(LastSavedFile);
+    if (isNew(path))
+        emit receivedImage(path);
+}

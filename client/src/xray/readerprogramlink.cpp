@@ -1,0 +1,79 @@
+#include "client/src/xray/readerprogramlink.h"
+
+#include "client/src/settings/settings.h"
+
+#include <QLocalSocket>
+
+namespace {
+
+std::function<std::unique_ptr<ReaderProgramLink>()> &factory()
+{
+    static std::function<std::unique_ptr<ReaderProgramLink>()> made;
+    return made;
+}
+
+// The reader answers at once; a reader that hangs must not freeze the strip for long.
+constexpr int ReplyMs = 2000;
+
+} // namespace
+
+ReaderProgramLink::~ReaderProgramLink() = default;
+
+std::unique_ptr<ReaderProgramLink> ReaderProgramLink::create()
+{
+    if (factory())
+        return factory()();
+    const QString name = SettingsSystem().value(QStringLiteral("XRayReader/socket")).toString();
+    return std::make_unique<SocketReaderLink>(name);
+}
+
+void ReaderProgramLink::setFactory(std::function<std::unique_ptr<ReaderProgramLink>()> made)
+{
+    factory() = std::move(made);
+}
+
+SocketReaderLink::SocketReaderLink(const QString &serverName)
+    : m_serverName(serverName)
+{
+}
+
+QString SocketReaderLink::call(const QString &line)
+{
+    if (m_serverName.isEmpty())
+        return QString();
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(ReplyMs))
+        return QString();
+    socket.write(line.toUtf8() + '\n');
+    if (!socket.waitForBytesWritten(ReplyMs))
+        return QString();
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(ReplyMs))
+            return QString();
+    }
+    return QString::fromUtf8(socket.readLine()).chopped(1);
+}
+
+bool SocketReaderLink::find()
+{
+    return call(QStringLiteral("FIND")) == QLatin1String("OK");
+}
+
+bool SocketReaderLink::post(const QString &message, qintptr first, qintptr second)
+{
+    return call(QStringLiteral("POST %1 %2 %3").arg(message).arg(first).arg(second)) == QLatin1String("OK");
+}
+
+QVariant SocketReaderLink::value(const QString &name)
+{
+    const QString answer = call(QStringLiteral("GET ") + name);
+    if (!answer.startsWith(QLatin1String("VALUE ")))
+        return QVariant();
+    return answer.mid(6);
+}
+
+void SocketReaderLink::removeValue(const QString &name)
+{
+    call(QStringLiteral("DEL ") + name);
+}

@@ -1,0 +1,348 @@
+// The image strip's device buttons as the application installs them: the workstation's device
+// list gives the buttons, a click runs the reader bridge against the stand-in device and its
+// picture reaches the picture dialog and the patient's pictures; the settings button's page.
+
+#include "client/src/kit/questions.h"
+#include "client/src/pictures/imagemodel.h"
+#include "client/src/pictures/imagingsources.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/picturesdialog_p.h"
+#include "client/src/pictures/pictureswidget.h"
+#include "client/src/settings/settings.h"
+#include "client/src/xray/didapi.h"
+#include "client/src/xray/picturessettings.h"
+#include "client/src/xray/romexis.h"
+#include "client/src/xray/xraysources.h"
+#include "devserver/images.h"
+#include "tests/patients/patientsfixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListView>
+#include <QTimer>
+#include <QtEndian>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Records what Romexis is asked; knows no patient.
+class RecordingPmBridge : public PmBridge
+{
+public:
+    explicit RecordingPmBridge(QStringList *calls)
+        : m_calls(calls)
+    {
+    }
+    quint16 getDbStatus() override { return 0; }
+    quint16 setUser(const QByteArray &, int) override { return 0; }
+    quint16 selectPatient(const QString &code, qint16 *count) override
+    {
+        *m_calls << QStringLiteral("select ") + code;
+        *count = images;
+        return images > 0 ? 0 : 3;
+    }
+    quint16 insertPatient(const QByteArray &code, const QString &last, const QString &first, const QByteArray &birth,
+                          const QByteArray &sex) override
+    {
+        *m_calls << QStringLiteral("insert %1 %2 %3 %4 %5")
+                        .arg(QString::fromLatin1(code), last, first, QString::fromLatin1(birth), QString::fromLatin1(sex));
+        return 0;
+    }
+    quint16 updatePatient(const QByteArray &, const QString &, const QString &, const QByteArray &,
+                          const QByteArray &) override
+    {
+        *m_calls << QStringLiteral("update");
+        return 0;
+    }
+    quint16 setWindowPlacement() override
+    {
+        *m_calls << QStringLiteral("window");
+        return 0;
+    }
+    quint16 inquireImage(qint16 index, uchar *record, qint16 *) override
+    {
+        qToLittleEndian<quint32>(3, record + 8);
+        qToLittleEndian<quint32>(20261201, record + 16);
+        qToLittleEndian<quint32>(101500, record + 20);
+        qToLittleEndian<quint32>(700 + quint32(index), record + 40);
+        return 0;
+    }
+    quint16 getOverviewImageById(quint32, quint32, const QByteArray &path) override
+    {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP") ? 0 : 14;
+    }
+    quint16 getImageById(quint32 id, quint32, const QByteArray &path) override
+    {
+        *m_calls << QStringLiteral("full %1").arg(id);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return picture.save(QString::fromLatin1(path) + QStringLiteral(".bmp"), "BMP") ? 0 : 14;
+    }
+
+    qint16 images = 0;
+
+private:
+    QStringList *m_calls;
+};
+
+class RecordingCapture : public DidapiUi
+{
+public:
+    explicit RecordingCapture(QStringList *seen)
+        : m_seen(seen)
+    {
+    }
+    short captureImage(short, const QByteArray &, const QByteArray &code, const QString &first, const QString &last,
+                       const QByteArray &birth, char *) override
+    {
+        *m_seen << first << last << QString::fromLatin1(code) << QString::fromLatin1(birth);
+        return 2;
+    }
+
+private:
+    QStringList *m_seen;
+};
+
+class TestDeviceStrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        QVERIFY(m_temp.isValid());
+        ImageModel::setTemporaryFolder(m_temp.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_temp.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_temp.filePath(QStringLiteral("system")));
+        XRaySources::install();
+    }
+
+    void cleanupTestCase() { ImagingSources::clear(); }
+
+    void aDeviceButtonBringsTheReadersPicture()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        {
+            Settings settings;
+            settings.setValue(QStringLiteral("Driver0/name"), QStringLiteral("Röntgen (demo)"));
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+            settings.setValue(QStringLiteral("Driver0/ver"), 2);
+            settings.setValue(QStringLiteral("Driver0/type"), 1);
+            settings.setValue(QStringLiteral("Driver1/name"), QStringLiteral("Tühi"));
+        }
+        const QString socket = QStringLiteral("zuvelo-xraydrop-strip-%1").arg(QCoreApplication::applicationPid());
+        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), socket);
+        QProcess device;
+        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
+                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
+                      QStringLiteral("--delay"), QStringLiteral("100")});
+        QVERIFY(device.waitForStarted(5000) && device.waitForReadyRead(5000));
+
+        QList<QPointer<QDialog>> dialogs;
+        PicturesWidget::setDialogRun([&](QDialog *dialog, bool modal) {
+            dialogs << dialog;
+            if (!modal)
+                dialog->show();
+            return 0;
+        });
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        strip.resize(900, 300);
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Röntgen (demo)"));
+        QVERIFY(strip.findChild<QAbstractButton *>(QStringLiteral("device1")));
+        strip.show();
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+            strip.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xray-strip.png"));
+
+        // An entry without a driver makes nothing.
+        strip.findChild<QAbstractButton *>(QStringLiteral("device1"))->click();
+        QVERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
+
+        button->click();
+        QVERIFY(strip.findChild<QProgressDialog *>());
+        PicturesDialog *viewer = nullptr;
+        QVERIFY(LinkFixture::waitFor(
+            [&] {
+                const auto viewers = strip.findChildren<PicturesDialog *>();
+                viewer = viewers.isEmpty() ? nullptr : viewers.first();
+                return viewer && !viewer->d()->m_image.isNull();
+            },
+            10000));
+        QCOMPARE(viewer->d()->m_image.size(), QSize(320, 240));
+        const QImage shown = viewer->grab().toImage();
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS"))
+            shown.save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/xray-viewer.png"));
+        viewer->d()->ui.buttonSave->click();
+        QTRY_COMPARE_WITH_TIMEOUT(strip.images().size(), 1, 20000);
+        QCOMPARE(strip.images().first().typeId(), 1);
+        // The bridge went with the stored picture.
+        QTRY_VERIFY(strip.findChildren<XRay *>().isEmpty());
+
+        for (const QPointer<QDialog> &dialog : dialogs)
+            delete dialog.data();
+        PicturesWidget::setDialogRun({});
+        device.kill();
+        device.waitForFinished(5000);
+    }
+
+    void aReaderThatIsNotRunningIsReported()
+    {
+        PatientsFixture f(true);
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("Fimet"));
+        }
+        SettingsSystem().setValue(QStringLiteral("XRayReader/socket"), QStringLiteral("zuvelo-xraydrop-nobody"));
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Uus seade"));
+        button->click();
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Seadme aktiveerimine"));
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("XRayReader.exe is not running"));
+        QTRY_VERIFY(strip.findChildren<PicturesDialog *>().isEmpty());
+    }
+
+    void romexisAndThePatientsCapture()
+    {
+        PatientsFixture f(true);
+        QStringList calls;
+        PmBridge::setFactory([&](QString *) { return std::make_unique<RecordingPmBridge>(&calls); });
+        QStringList seen;
+        DidapiUi::setFactory([&] { return std::make_unique<RecordingCapture>(&seen); });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Driver0/driver"), QStringLiteral("PlanmecaUI"));
+            settings.setValue(QStringLiteral("Driver0/device"), 3);
+        }
+        {
+            PicturesWidget strip;
+            QVERIFY(strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"))->isHidden());
+        }
+        Settings().setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        const Data::Patient patient = f.model->patientListModel()->patient(2, 2);
+        QVERIFY(!patient.firstName().isEmpty());
+        auto *romexis = strip.findChild<QAbstractButton *>(QStringLiteral("openRomexis"));
+        QVERIFY(!romexis->isHidden());
+        romexis->click();
+        const QString code = QString::fromLatin1(patient.patientCode()).section(QLatin1Char('\0'), 0, 0);
+        QCOMPARE(calls, (QStringList{QStringLiteral("select ") + code,
+                                     QStringLiteral("insert %1 %2 %3 %4 %5")
+                                         .arg(code, patient.lastName(), patient.firstName(),
+                                              patient.birthDate().toString(QStringLiteral("yyyyMMdd")),
+                                              patient.gender() == 2 ? QStringLiteral("M") : QStringLiteral("F")),
+                                     QStringLiteral("window")}));
+
+        // The vendor's capture window gets the strip's patient.
+        strip.findChild<QAbstractButton *>(QStringLiteral("device0"))->click();
+        QCOMPARE(seen, (QStringList{patient.firstName(), patient.lastName(), code,
+                                    patient.birthDate().toString(QStringLiteral("dd.MM.yyyy"))}));
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QVERIFY(f.notifier.boxes.first().text.startsWith(QStringLiteral("Device not present.")));
+        PmBridge::setFactory({});
+        DidapiUi::setFactory({});
+    }
+
+    void theSettingsButtonOpensThePage()
+    {
+        PatientsFixture f(true);
+        Settings().remove(QString());
+        PicturesWidget strip;
+        QVERIFY(!strip.findChild<QAbstractButton *>(QStringLiteral("device0")));
+        auto *button = strip.findChild<QAbstractButton *>(QStringLiteral("buttonSettings"));
+        QVERIFY(button && !button->isHidden());
+        QString title;
+        // The page runs modally: it is answered from the event loop it runs.
+        QTimer::singleShot(0, this, [&title] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *page = qobject_cast<PicturesSettings *>(widget)) {
+                    title = page->windowTitle();
+                    page->findChild<QAbstractButton *>(QStringLiteral("driverAdd"))->click();
+                    page->accept();
+                }
+            }
+        });
+        button->click();
+        QCOMPARE(title, QStringLiteral("Pildi seaded"));
+        auto *device = strip.findChild<QAbstractButton *>(QStringLiteral("device0"));
+        QVERIFY(device);
+        QCOMPARE(device->text(), QStringLiteral("Uus seade"));
+    }
+
+    void romexisPicturesJoinTheStrip()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        QStringList calls;
+        PmBridge::setFactory([&](QString *) {
+            auto bridge = std::make_unique<RecordingPmBridge>(&calls);
+            bridge->images = 2;
+            return bridge;
+        });
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Romexis/romexisPath"), QStringLiteral("C:\\Romexis\\Program"));
+            settings.setValue(QStringLiteral("Romexis/romexisRunOnShow"), true);
+        }
+        QList<QUrl> opened;
+        PicturesWidget::setUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        strip.sendRequest();
+        const auto romexisImages = [&strip] {
+            Data::ImageList found;
+            for (const Data::Image &image : strip.images()) {
+                if (image.param("romexis") == "true")
+                    found << image;
+            }
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(romexisImages().size(), 2, 15000);
+        QCOMPARE(romexisImages().first().typeId(), 4);
+        QCOMPARE(calls.first(), QStringLiteral("select ") + QString::fromLatin1(strip.images().isEmpty() ? QByteArray()
+                                                  : f.model->patientListModel()->patient(2, 2).patientCode()).section(QLatin1Char('\0'), 0, 0));
+
+        auto *tiles = strip.findChild<QListView *>();
+        QVERIFY(tiles);
+        QModelIndex tile;
+        for (int row = 0; row < tiles->model()->rowCount(); ++row) {
+            if (tiles->model()->index(row, 0).data(Qt::UserRole).value<Data::Image>().param("romexis") == "true")
+                tile = tiles->model()->index(row, 0);
+        }
+        QVERIFY(tile.isValid());
+        QMetaObject::invokeMethod(&strip, "on_content_doubleClicked", Q_ARG(QModelIndex, tile));
+        QCOMPARE(calls.filter(QStringLiteral("full ")).size(), 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(QImage(opened.first().toLocalFile()).size(), QSize(400, 300));
+        QFile::remove(opened.first().toLocalFile());
+        PicturesWidget::setUrlOpener({});
+        PmBridge::setFactory({});
+    }
+
+private:
+    QTemporaryDir m_temp;
+};
+
+} // namespace
+
+QTEST_MAIN(TestDeviceStrip)
+#include "tst_devicestrip.moc"
