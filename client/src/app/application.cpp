@@ -11,6 +11,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/payors/companydialog.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
@@ -335,6 +336,10 @@ bool Application::initialize()
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
+    };
+    billHooks.editCompanies = [](QWidget *parent) {
+        CompanyDialog dialog(parent);
+        dialog.exec();
     };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
