@@ -1,5 +1,6 @@
 #include "devserver/companies.h"
 #include "data/stream/requesttype.h"
+#include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -60,12 +61,14 @@ void installCompanies(DevServer &server)
 {
     createTable(server);
     DevServer *self = &server;
-    server.setPushHandler(Data::CompanyType, [self](ServerSession *session, const Data::Response &record) {
+    // The editor writes its changes without awaiting an answer; the stored company goes to every
+    // signed-in client, the sender included, whose cache follows it.
+    server.setHandler(Data::CompanyType, [self](ServerSession *session, const Data::Request &record) {
         if (session->user().level() == 0) {
             qWarning("companies: a change of user %u without rights refused", unsigned(session->user().id()));
             return;
         }
-        Data::Company company = record.data().value<Data::Company>();
+        Data::Company company = record.parameter(QStringLiteral("data")).value<Data::Company>();
         const int action = record.action();
         QSqlQuery query(self->store()->database());
         if (action == 8) {

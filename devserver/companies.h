@@ -1,6 +1,6 @@
 #pragma once
 
-// The payer companies (request 102 pushed by the company editor: 8 adds, 6 changes, 7 deletes),
+// The payer companies (request 102 written by the company editor: 8 adds, 6 changes, 7 deletes),
 // kept in the store and sent back to every signed-in client as the stored company; the code
 // tables hand out the list (101). Demo: two companies.
 
