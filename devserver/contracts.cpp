@@ -114,7 +114,8 @@ void seed(DevServer &server)
         contract.setClinicId(2);
         contract.setAmount(entry.amount);
         contract.setContractDate(start);
-        contract.setPeriod(quint8(entry.parts));
+        // The first part is the first payment; the period counts the monthly ones.
+        contract.setPeriod(quint8(entry.parts - 1));
         contract.setPayDate(quint8(start.day()));
         contract.setPayorName(QStringLiteral("Mari Tamm"));
         contract.setBCPref(QString::fromLatin1(entry.prefix));

@@ -1,0 +1,230 @@
+// The payment-contract dialog against the stand-in: loading a contract into the form, the lock
+// rules of billed and cancelled contracts, the manager's rights, and a contract saved, read back
+// with its parts and refused deletion.
+
+#include "client/src/cache/model.h"
+#include "client/src/payors/contractswidget.h"
+#include "devserver/contracts.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QDateTime serverNow(QDate(2024, 3, 9), QTime(12, 0));
+
+struct Setup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+
+    explicit Setup(qint32 level)
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([](DevServer &server, Store &) {
+            server.setClock([] { return serverNow; });
+            installContracts(server);
+        });
+        link.host.serverTime = serverNow;
+        if (!link.connect())
+            return;
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; });
+        model = std::make_unique<Model>();
+    }
+
+    Data::ContractList contracts(quint32 patient)
+    {
+        Data::Request request(Data::ContractListType);
+        request.setParameter(QStringLiteral("id"), patient);
+        return link.socket->wait(request, 5000).data().value<Data::ContractList>();
+    }
+};
+
+template <class T>
+T *child(QWidget &widget, const char *name)
+{
+    return widget.findChild<T *>(QLatin1String(name));
+}
+
+// Answers the message boxes that come up, in turn, with the buttons queued; keeps their texts.
+struct BoxAnswers
+{
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList texts;
+    QTimer timer;
+
+    BoxAnswers()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || buttons.isEmpty() || !box->isVisible())
+                return;
+            texts.append(box->text());
+            box->button(buttons.takeFirst())->click();
+        });
+        timer.start(5);
+    }
+};
+
+QStringList column(QStandardItemModel *model, int column)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->item(row, column)->text();
+    return list;
+}
+
+Data::Patient patient()
+{
+    Data::Patient p;
+    p.setCommonId(7);
+    p.setFirstName(QStringLiteral("Jüri"));
+    p.setLastName(QStringLiteral("Saar"));
+    p.setPatientCode("38001010007");
+    p.setEmail("juri@example.ee");
+    return p;
+}
+
+} // namespace
+
+class ContractsWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void amountOutsideTheListIsTyped()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract;
+        contract.setAmount(2350.5);
+        contract.setPeriod(3);
+        contract.setContractDate(QDate(2024, 3, 1));
+        ContractsWidget dialog(patient(), contract, true);
+        QCOMPARE(child<QComboBox>(dialog, "contractTotal")->currentIndex(), -1);
+        QCOMPARE(child<QLineEdit>(dialog, "contractTotalAmount")->text(), QStringLiteral("2350.50"));
+        QCOMPARE(dialog.contract().sMapValue(QStringLiteral("manual")), QStringLiteral("no"));
+        // The typed total's parts from the contract date.
+        QCOMPARE(column(dialog.schedule(), 2),
+                 (QStringList{"0.00", "783.50", "783.50", "783.50"}));
+        QCOMPARE(column(dialog.schedule(), 1).first(), QStringLiteral("01.03.2024"));
+    }
+
+    void newContractFromThePatient()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        QCOMPARE(child<QLineEdit>(dialog, "contractSSID")->text(), QStringLiteral("38001010007"));
+        QCOMPARE(child<QLineEdit>(dialog, "contractName")->text(), QStringLiteral("Jüri Saar"));
+        QVERIFY(child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QVERIFY(!child<QToolButton>(dialog, "btnShow")->isEnabled());
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"0.00", "2100.00"}));
+        QCOMPARE(column(dialog.schedule(), 1), (QStringList{"09.03.2024", "01.04.2024"}));
+        QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2024, 4, 1));
+    }
+
+    void billedContractUnlocksOnlyItsPayDay_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("doctor") << 0x02 << QStringList{"contractPayDate", "contractEmailNoSend"};
+        QTest::newRow("manager") << 0x06 << QStringList{"contractPayDate", "contractEmailNoSend", "contractEmail"};
+    }
+
+    void billedContractUnlocksOnlyItsPayDay()
+    {
+        QFETCH(qint32, level);
+        QFETCH(QStringList, enabled);
+        Setup setup(level);
+        QVERIFY(setup.link.socket->isAuthorized());
+        const Data::Contract demo = setup.contracts(1).value(0);
+        QVERIFY(demo.pList().value(0).billId() != 0);
+        ContractsWidget dialog(patient(), demo, false);
+        // Opened read-only with its stored parts.
+        QCOMPARE(column(dialog.schedule(), 3).first(), QStringLiteral("5"));
+        QCOMPARE(dialog.schedule()->rowCount(), 6);
+        QVERIFY(!child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QCOMPARE(child<QToolButton>(dialog, "btnDelete")->isEnabled(), bool(level & 0x4));
+        child<QToolButton>(dialog, "btnChange")->click();
+        QVERIFY(child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QStringList on;
+        for (const char *name : {"contractDate", "contractTotal", "contractLength", "contractPayDate", "contractDoctor",
+                                 "contractEmailNoSend", "contractEmail", "contractSSID", "HKpays"}) {
+            if (child<QWidget>(dialog, name)->isEnabled())
+                on << QLatin1String(name);
+        }
+        enabled.sort();
+        on.sort();
+        QCOMPARE(on, enabled);
+        QCOMPARE(dialog.schedule()->rowCount(), 6);
+    }
+
+    void cancelledContractIsShownOnly()
+    {
+        Setup setup(0x06);
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract = setup.contracts(2).value(0);
+        contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
+        ContractsWidget dialog(patient(), contract, false);
+        QVERIFY(child<QLabel>(dialog, "canceledLbl")->isVisibleTo(&dialog));
+        for (const char *name : {"btnChange", "btnCancel", "btnDelete", "btnCancelContract", "btnCreate"})
+            QVERIFY2(!child<QToolButton>(dialog, name)->isEnabled(), name);
+    }
+
+    void savedReadBackAndDeletionRefused()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QComboBox>(dialog, "contractLength")->setCurrentIndex(2);
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"0.00", "700.00", "700.00", "700.00"}));
+        BoxAnswers answers;
+        // Required fields first: the personal code before the e-mail.
+        const QString code = child<QLineEdit>(dialog, "contractSSID")->text();
+        child<QLineEdit>(dialog, "contractSSID")->clear();
+        child<QLineEdit>(dialog, "contractEmail")->clear();
+        answers.buttons << QMessageBox::Ok << QMessageBox::Ok;
+        dialog.save_clicked(false);
+        child<QLineEdit>(dialog, "contractSSID")->setText(code);
+        dialog.save_clicked(false);
+        QCOMPARE(answers.texts, (QStringList{"Isikukood on kohustuslik", "E-mail on kohustuslik"}));
+        child<QLineEdit>(dialog, "contractEmail")->setText(QStringLiteral("juri@example.ee"));
+        dialog.save_clicked(false);
+        QVERIFY(dialog.contract().contractId() != 0);
+        QVERIFY(!child<QToolButton>(dialog, "btnSave")->isEnabled());
+
+        const Data::Contract stored = setup.contracts(7).value(0);
+        QCOMPARE(stored.contractId(), dialog.contract().contractId());
+        QCOMPARE(stored.pList().size(), 4);
+        QCOMPARE(stored.pList().at(1).payAmount(), 700.0);
+        QCOMPARE(stored.sMapValue(QStringLiteral("cEmail")), QStringLiteral("juri@example.ee"));
+
+        ContractsWidget reopened(patient(), stored, false);
+        QCOMPARE(column(reopened.schedule(), 0).at(1), QString::number(stored.pList().at(1).partId()));
+        // Without the manager's flag the server keeps the contract.
+        answers.buttons << QMessageBox::Yes << QMessageBox::Ok;
+        reopened.on_btnDelete_clicked();
+        QCOMPARE(answers.texts.mid(2), (QStringList{"Oled kindel, et soovid selle lepingu kustutada?",
+                                            "Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."}));
+        QCOMPARE(setup.contracts(7).size(), 1);
+    }
+};
+
+QTEST_MAIN(ContractsWidgetTest)
+#include "tst_contractswidget.moc"
