@@ -3,7 +3,11 @@
 // with its parts and refused deletion.
 
 #include "client/src/cache/model.h"
+#include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
+#include "devserver/documents.h"
+#include "devserver/images.h"
+#include "tests/support/pdfreader.h"
 #include "devserver/contracts.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
@@ -12,6 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QTableView>
+#include <QTemporaryFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -77,6 +84,20 @@ struct BoxAnswers
         });
         timer.start(5);
     }
+};
+
+// Takes the file URLs the dialog opens instead of the desktop.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
 };
 
 QStringList column(QStandardItemModel *model, int column)
@@ -185,6 +206,114 @@ private slots:
         QVERIFY(child<QLabel>(dialog, "canceledLbl")->isVisibleTo(&dialog));
         for (const char *name : {"btnChange", "btnCancel", "btnDelete", "btnCancelContract", "btnCreate"})
             QVERIFY2(!child<QToolButton>(dialog, name)->isEnabled(), name);
+    }
+
+    void documentPlaceholders_data()
+    {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number and reference") << "[contractNum]/[refNo]" << "123/1232";
+        QTest::newRow("payor escaped") << "[contractName]|[contractText]" << "&lt;b&gt;Tõnu&lt;/b&gt;|a<br />b&amp;1232";
+        QTest::newRow("discount total outside and inside")
+            << "[contractDiscountTotal];[contractDiscountText]" << "2100.00;normal 1890.00 of 2100.00";
+        QTest::newRow("first and rest") << "[firstPay]+[contractTotalMinusFirst] [firstProcent]% [secondPay]"
+                                        << "630.00+1470.00 30.00% 735.00";
+        QTest::newRow("bill dates") << "[firstBillDate],[secondBillDate],[secondBillNum]" << "01.03.2024,01.04.2024,H2";
+        QTest::newRow("full schedule")
+            << "[graafik]"
+            << "<table border=\"0\"><tr><td width=\"20\"></td><td width=\"90\"><b>Kuupäev</b></td><td><b>Summa EUR</b></td></tr>"
+               "<tr><td>1.</td><td>01.03.2024</td><td>630.00</td><td></td></tr>"
+               "<tr><td>2.</td><td>01.04.2024</td><td>735.00</td><td>H2</td></tr>"
+               "<tr><td>3.</td><td>01.05.2024</td><td>735.00</td><td></td></tr>"
+               "<tr><td></td><td><b>Kokku:</b></td><td><b>2100.00</b></td></tr></table>";
+        QTest::newRow("schedule without the first")
+            << "[graafikNotFirst]"
+            << "<table border=\"0\"><tr><td width=\"20\"></td><td width=\"90\"><b>Kuupäev</b></td><td><b>Summa EUR</b></td></tr>"
+               "<tr><td>1.</td><td>01.04.2024</td><td>735.00</td><td>H2</td></tr>"
+               "<tr><td>2.</td><td>01.05.2024</td><td>735.00</td><td></td></tr>"
+               "<tr><td></td><td><b>Kokku:</b></td><td><b>1470.00</b></td></tr></table>";
+    }
+
+    void documentPlaceholders()
+    {
+        QFETCH(QString, templateText);
+        QFETCH(QString, expected);
+        ContractDocument::Inputs in;
+        in.contract.setContractId(123);
+        in.contract.setPatientId(123);
+        in.contract.setAmount(2100);
+        in.contract.setFirstPay(30);
+        in.contract.setPayorName(QStringLiteral("<b>Tõnu</b>"));
+        // A later placeholder acts on text an earlier one inserted.
+        in.contract.setSMapValue(QStringLiteral("cText"), QStringLiteral("a\nb&[refNo]"));
+        in.contract.setSMapValue(QStringLiteral("discount"), QStringLiteral("10"));
+        in.text1 = QStringLiteral("normal [contractDiscountTotal] of [contractTotal]");
+        in.text2 = QStringLiteral("at once");
+        in.schedule = {{"01.03.2024", "630.00", ""}, {"01.04.2024", "735.00", "H2"}, {"01.05.2024", "735.00", ""}};
+        QCOMPARE(ContractDocument::compose({templateText}, in), expected);
+    }
+
+    void documentsJoinedByPageBreaks()
+    {
+        ContractDocument::Inputs in;
+        QCOMPARE(ContractDocument::compose({"a", "b"}, in),
+                 QStringLiteral("a<p style=\"page-break-after: always;\"></p>b"));
+    }
+
+    void documentComposedUploadedAndStored()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installImages(server);
+            installDocuments(server);
+            Data::Document contractTemplate;
+            contractTemplate.setType(0);
+            contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
+            contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
+            DocumentTemplates::of(server)->add(contractTemplate);
+        });
+        OpenedFiles opened;
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QLineEdit>(dialog, "contractName")->setText(QStringLiteral("<img src=x>"));
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("contractTemplateChoice"))
+                return;
+            auto *view = box->findChild<QTableView *>(QStringLiteral("templates"));
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                if (view->model()->index(row, 2).data().toString() == QLatin1String("Maksegraafik"))
+                    view->selectRow(row);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        choose.start(5);
+        dialog.on_btnCreate_clicked();
+        choose.stop();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QList<QPair<Data::Image, QByteArray>> filed;
+        setup.link.server->run([&filed](DevServer &server, Store &) { filed = DocumentTemplates::of(server)->filed(); });
+        QCOMPARE(filed.size(), 1);
+        QCOMPARE(filed.first().first.typeId(), 5);
+        QCOMPARE(filed.first().first.shortDesc(), QStringLiteral("Leping"));
+        QCOMPARE(filed.first().first.param("format"), QByteArray("pdf"));
+        QTemporaryFile pdf;
+        QVERIFY(pdf.open());
+        pdf.write(filed.first().second);
+        pdf.close();
+        const QString text = PdfReader::fromFile(pdf.fileName()).text(0);
+        QVERIFY2(text.contains(QStringLiteral("Maksja: <img src=x>")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("2100.00")));
+        // Stored with its document, and the document shown.
+        const Data::Contract stored = setup.contracts(7).value(0);
+        QVERIFY(stored.documentId() != 0);
+        QCOMPARE(stored.documentId(), dialog.contract().documentId());
+        QCOMPARE(opened.urls.size(), 1);
+        QFile shown(opened.urls.first().toLocalFile());
+        QCOMPARE(shown.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), filed.first().second);
     }
 
     void savedReadBackAndDeletionRefused()

@@ -3,7 +3,12 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/link/socket.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/featuremodels.h"
+#include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
+#include "client/src/tooth/documentdialog.h"
+#include "data/records/image.h"
 #include "data/core/money.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -13,7 +18,13 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGridLayout>
+#include <QPrinter>
+#include <QTableView>
+#include <QTextDocument>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
@@ -60,6 +71,26 @@ void fetchAll(QAbstractItemModel *model)
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
 }
+
+// The contract's HTML may name only the company's logo: nothing else of the disk or the network
+// gets into a patient's document.
+class ContractTextDocument : public QTextDocument
+{
+public:
+    explicit ContractTextDocument(const QString &logo) : m_logo(logo) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type == QTextDocument::ImageResource && !m_logo.isEmpty()
+            && (name.toString() == m_logo || name.toLocalFile() == m_logo))
+            return QTextDocument::loadResource(type, QUrl::fromLocalFile(m_logo));
+        return QVariant();
+    }
+
+private:
+    QString m_logo;
+};
 
 } // namespace
 
@@ -269,6 +300,105 @@ void ContractsWidget::on_btnChange_clicked()
     setFormLocked(false);
     ui->btnSave->setEnabled(true);
     ui->btnChange->setEnabled(false);
+}
+
+void ContractsWidget::on_btnCreate_clicked()
+{
+    save_clicked(false);
+    Socket *socket = Socket::instance();
+    // No document for a contract the server has not stored.
+    if (m_contract.contractId() == 0 || !socket)
+        return;
+    Data::Request templatesRequest(Data::DocumentListType);
+    templatesRequest.setParameter(QStringLiteral("type"), QVariant(0));
+    const Data::DocumentList templates =
+        socket->call(this, templatesRequest, WaitMs).data().value<Data::DocumentList>();
+
+    QMessageBox choice(QMessageBox::NoIcon, tr("Lepingu koostamine"), tr("Vali dokumendid"),
+                       QMessageBox::Ok | QMessageBox::Cancel);
+    choice.setObjectName(QStringLiteral("contractTemplateChoice"));
+    auto *view = new QTableView(&choice);
+    view->setObjectName(QStringLiteral("templates"));
+    view->setMinimumSize(200, 150);
+    view->setSelectionMode(QAbstractItemView::MultiSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setModel(new DocumentsModel(templates, view));
+    for (int column : {0, 1, 3})
+        view->hideColumn(column);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (auto *grid = qobject_cast<QGridLayout *>(choice.layout()))
+        grid->addWidget(view, 1, 1);
+    if (choice.exec() != QMessageBox::Ok)
+        return;
+    QStringList texts;
+    for (const QModelIndex &row : view->selectionModel()->selectedRows())
+        texts << view->model()->index(row.row(), 3).data().toString();
+    if (texts.isEmpty())
+        return;
+
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/XXXXXX.pdf"));
+    if (!pdf.open())
+        return;
+    const Data::SettingLevels firm = Data::SettingLevels(0);
+    ContractDocument::Inputs inputs;
+    inputs.contract = m_contract;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        inputs.schedule << QStringList{m_model->item(row, 1)->text(), m_model->item(row, 2)->text(), m_model->item(row, 3)->text()};
+    inputs.text1 = Socket::value("Contract/text1", firm, QString()).toString();
+    inputs.text2 = Socket::value("Contract/text2", firm, QString()).toString();
+    inputs.refNoPatient = Socket::value("Bills/refNoPatient", firm, true).toBool();
+    inputs.refNoMinLength = Socket::value("Bills/patRefNoMinLength", firm, 0);
+    quint32 signer = m_contract.sMapValue(QStringLiteral("signerId")).toUInt();
+    if (signer == 0)
+        signer = m_contract.doctorId();
+    if (Model *models = Model::instance()) {
+        inputs.signerName = models->doctorListModel()->user(signer).displayName(false);
+        inputs.logo = QString::fromUtf8(Model::company().logo());
+    }
+    QString html = ContractDocument::compose(texts, inputs);
+    html = DocumentDialog::fillTemplate(html, int(m_contract.clinicId()), int(m_contract.doctorId()),
+                                        unsigned(m_contract.patientId()), Data::Appoint());
+    {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf.fileName());
+        ContractTextDocument document(inputs.logo);
+        document.setHtml(html);
+        document.print(&printer);
+    }
+    Data::Image image;
+    image.setPatientId(quint32(m_patient.id()));
+    image.setTypeId(5);
+    image.setShortDesc(QStringLiteral("Leping"));
+    image.setCreateDate(Socket::dateTime());
+    image.setParam("format", QFileInfo(pdf.fileName()).suffix().toUtf8());
+    Data::Request upload(Data::ImageType, 8, QVariant::fromValue(image));
+    QFile printed(pdf.fileName());
+    if (printed.open(QIODevice::ReadOnly))
+        upload.setParameter(QStringLiteral("image"), QVariant(printed.readAll()));
+    printed.close();
+
+    auto *busy = new QLabel(this);
+    busy->setText(tr("<center><b>Palun oodake. Salvestan dokumenti serverisse...</b></center>"));
+    busy->setStyleSheet(QStringLiteral("border: 1px solid black; background-color: white;"));
+    busy->resize(300, 30);
+    busy->move(rect().center() - busy->rect().center());
+    busy->show();
+    const Data::Response answer = socket->wait(upload, DocumentWaitMs);
+    const bool uploaded = answer.status() == Data::StatusSuccess;
+    if (!uploaded) {
+        QMessageBox::warning(this, QStringLiteral("Zuvelo"), tr("Dokumendi üleslaadimine ebaõnnestus"));
+    } else {
+        m_contract.setDocumentId(quint32(answer.data().value<Data::Image>().id()));
+        ui->btnShow->setEnabled(m_contract.documentId() != 0);
+        ui->btnCancelContract->setEnabled(m_contract.documentId() != 0 && isManager());
+    }
+    pdf.remove();
+    on_btnShow_clicked();
+    if (uploaded)
+        save_clicked(true);
+    delete busy;
 }
 
 void ContractsWidget::on_btnCancel_clicked()

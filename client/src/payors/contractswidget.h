@@ -35,6 +35,7 @@ public slots:
     void on_btnCancel_clicked();
     void on_btnCancelContract_clicked();
     void on_btnChange_clicked();
+    void on_btnCreate_clicked();
     void on_btnDelete_clicked();
     void on_btnSave_clicked();
     void on_btnShow_clicked();
