@@ -5,6 +5,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
+#include "devserver/bills.h"
 #include "devserver/documents.h"
 #include "devserver/images.h"
 #include "tests/support/pdfreader.h"
@@ -17,7 +18,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -314,6 +317,72 @@ private slots:
         QCOMPARE(shown.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QVERIFY(shown.open(QIODevice::ReadOnly));
         QCOMPARE(shown.readAll(), filed.first().second);
+    }
+
+    void partLinkedWithABill()
+    {
+        Setup setup(0x06);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installBills(server);
+            BillBook &book = *BillBook::of(server);
+            Data::Bill bill = book.bill(10);
+            bill.setBillId(60);
+            bill.setBillNo("6060");
+            bill.setPayor(Data::Bill::Payors(1));
+            bill.setBillStarted(serverNow.date());
+            bill.setBillClosed(QDate());
+            bill.setBillPatientPaid(120);
+            Data::StringMap parameters = bill.parameters();
+            parameters.insert(QStringLiteral("paid"), QStringLiteral("20"));
+            bill.setParameters(parameters);
+            Data::Patient owner = bill.patient();
+            owner.setCommonId(1);
+            bill.setPatient(owner);
+            book.put(bill);
+        });
+        const Data::Contract demo = setup.contracts(1).value(0);
+        Data::Patient first = patient();
+        first.setCommonId(1);
+        ContractsWidget dialog(first, demo, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menu->setActiveAction(menu->actions().first());
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("partLink"))
+                return;
+            auto *table = box->findChild<QTableWidget *>(QStringLiteral("bills"));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                if (table->item(row, 1)->text().endsWith(QLatin1String("6060"))) {
+                    for (int c = 3; c <= 6; ++c)
+                        shown << table->item(row, c)->text();
+                    table->selectRow(row);
+                }
+            }
+            box->button(QMessageBox::Save)->click();
+        });
+        answer.start(5);
+        QTableView *view = child<QTableView>(dialog, "contractPaymentsView");
+        emit view->customContextMenuRequested(view->visualRect(dialog.schedule()->index(2, 1)).center());
+        answer.stop();
+        // The stand-in counts the payments it holds for the bill into "paid".
+        QCOMPARE(shown, (QStringList{"", "120.00", "30.00", "90.00"}));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Only the chosen part was sent and linked.
+        QTRY_COMPARE(setup.contracts(1).value(0).pList().at(2).billId(), 60u);
+        const Data::BillPartList parts = setup.contracts(1).value(0).pList();
+        QCOMPARE(parts.at(1).billId(), 0u);
+        QCOMPARE(parts.at(0).billId(), 5u);
+        const Data::BillPartList sent = setup.link.server->pushedRecords(Data::BillPartListType).last().data().value<Data::BillPartList>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().partId(), demo.pList().at(2).partId());
     }
 
     void savedReadBackAndDeletionRefused()

@@ -5,6 +5,7 @@
 #include "data/stream/requesttype.h"
 #include "ui_companydialog.h"
 
+#include <QMessageBox>
 #include <QSet>
 
 struct CompanyDialog::Private
@@ -19,13 +20,11 @@ struct CompanyDialog::Private
 
 namespace {
 
-void send(int action, const Data::Company &company)
+bool send(int action, const Data::Company &company)
 {
     Socket *socket = Socket::instance();
-    if (!socket)
-        return;
     Data::Request request(Data::CompanyType, action, QVariant::fromValue(company));
-    socket->write(request.toVariant());
+    return socket && socket->write(request.toVariant());
 }
 
 } // namespace
@@ -83,6 +82,13 @@ void CompanyDialog::on_buttonDelete_clicked()
     d->ui.buttonDelete->setEnabled(false);
 }
 
+// The changes stay in the window, so that they can be sent again once the link is back.
+void CompanyDialog::notSent()
+{
+    QMessageBox::warning(this, windowTitle(),
+                         tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+}
+
 void CompanyDialog::on_buttonSave_clicked()
 {
     // An open editor's text counts as typed.
@@ -96,9 +102,12 @@ void CompanyDialog::on_buttonSave_clicked()
         if (id != 0 && !dirty)
             continue;
         const Data::Company company = d->model->company(idIndex);
-        send(company.id() != 0 ? 6 : 8, company);
+        if (!send(company.id() != 0 ? 6 : 8, company))
+            return notSent();
     }
-    for (const Data::Company &company : qAsConst(d->deleted))
-        send(7, company);
+    for (const Data::Company &company : qAsConst(d->deleted)) {
+        if (!send(7, company))
+            return notSent();
+    }
     done(1);
 }

@@ -30,6 +30,8 @@ private slots:
     void on_buttonSave_clicked();
 
 private:
+    void notSent();
+
     struct Private;
     std::unique_ptr<Private> d;
 };

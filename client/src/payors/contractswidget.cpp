@@ -8,6 +8,7 @@
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
 #include "client/src/tooth/documentdialog.h"
+#include "data/records/bill.h"
 #include "data/records/image.h"
 #include "data/core/money.h"
 #include "data/stream/request.h"
@@ -25,6 +26,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
@@ -153,6 +156,8 @@ ContractsWidget::ContractsWidget(const Data::Patient &patient, const Data::Contr
     ui->contractPaymentsView->setModel(m_model);
     ui->contractPaymentsView->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->contractPaymentsView->hideColumn(0);
+    if (isManager())
+        connect(ui->contractPaymentsView, &QWidget::customContextMenuRequested, this, &ContractsWidget::viewContextMenu);
 
     ui->btnCreate->setEnabled(true);
     ui->btnShow->setEnabled(m_contract.documentId() != 0);
@@ -549,4 +554,90 @@ void ContractsWidget::save_clicked(bool close)
         setFormLocked(true);
         reCalc();
     }
+}
+
+void ContractsWidget::viewContextMenu(const QPoint &point)
+{
+    const QModelIndex index = ui->contractPaymentsView->indexAt(point);
+    if (!index.isValid() || m_model->index(index.row(), 0).data().toInt() == 0)
+        return;
+    QMenu menu(this);
+    QAction *link = menu.addAction(QIcon(QStringLiteral(":/images/images/money_32x32.png")), tr("Seo arvega"));
+    link->setData(0);
+    QActionGroup group(&menu);
+    group.addAction(link);
+    QAction *chosen = menu.exec(ui->contractPaymentsView->viewport()->mapToGlobal(point));
+    if (chosen && chosen->data().toInt() == 0)
+        linkWithBill(index.row());
+}
+
+void ContractsWidget::linkWithBill(int row)
+{
+    const quint32 partId = m_model->index(row, 0).data().toUInt();
+    Socket *socket = Socket::instance();
+    if (partId == 0 || !socket)
+        return;
+    const QString date = m_model->index(row, 1).data().toString();
+    const QString amount = m_model->index(row, 2).data().toString();
+    Data::Request request(Data::BillListType);
+    request.setParameter(QStringLiteral("id"), uint(m_patient.id()));
+    request.setParameter(QStringLiteral("payor"), QVariant(1));
+    request.setParameter(QStringLiteral("noRows"), QVariant(true));
+    request.setParameter(QStringLiteral("dateFrom"), QVariant(m_contract.contractDate()));
+    const Data::BillList bills = socket->wait(request, 30000).data().value<Data::BillList>();
+
+    QMessageBox box(QMessageBox::Information, tr("Osamakse sidumine"), tr("Tasumise kuupäev %1, summa %2").arg(date, amount),
+                    QMessageBox::Save | QMessageBox::Cancel);
+    box.setObjectName(QStringLiteral("partLink"));
+    auto *table = new QTableWidget(bills.size(), 7);
+    table->setObjectName(QStringLiteral("bills"));
+    table->setHorizontalHeaderLabels({QString(), tr("Arve nr"), tr("Alustatud"), tr("Lõpetatud"), tr("Summa"),
+                                      tr("Makstud"), tr("Võlg")});
+    table->verticalHeader()->hide();
+    table->hideColumn(0);
+    table->setMinimumSize(370, 120);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int i = 0; i < bills.size(); ++i) {
+        const Data::Bill &bill = bills.at(i);
+        const double total = bill.billPatientPaid();
+        const double paid = QLocale::c().toDouble(bill.parameter(QStringLiteral("paid")));
+        // The bill id travels as the item's type.
+        table->setItem(i, 0, new QTableWidgetItem(int(bill.billId())));
+        const QStringList cells{QString::fromUtf8(bill.billPrefix() + bill.billNo()),
+                                bill.billStarted().toString(QLatin1String(DateFormat)),
+                                bill.billClosed().toString(QLatin1String(DateFormat)),
+                                QString::number(total, 'f', 2), QString::number(paid, 'f', 2),
+                                QString::number(total - paid, 'f', 2)};
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(i, c + 1, new QTableWidgetItem(cells.at(c)));
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addWidget(table, 1, 2);
+    else
+        table->setParent(&box);
+    if (box.exec() != QMessageBox::Save || table->selectedItems().isEmpty())
+        return;
+    const QTableWidgetItem *idItem = table->item(table->currentRow(), 0);
+    const quint32 billId = idItem ? quint32(idItem->type()) : 0;
+    if (billId == 0)
+        return;
+    Data::BillPartList linked;
+    for (Data::BillPart part : m_contract.pList()) {
+        if (part.partId() == partId) {
+            part.setBillId(billId);
+            linked << part;
+        }
+    }
+    if (!linked.isEmpty()) {
+        Data::Response message(Data::BillPartListType, QVariant::fromValue(linked));
+        if (!socket->write(message.toVariant())) {
+            QMessageBox::warning(this, tr("Osamakse sidumine"),
+                                 tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            return;
+        }
+    }
+    accept();
 }

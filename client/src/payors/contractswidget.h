@@ -43,9 +43,12 @@ public slots:
     void reCalc();
     void save_clicked(bool close);
     void save_clicked() { save_clicked(true); }
+    void viewContextMenu(const QPoint &point);
 
 private:
     void setFormLocked(bool locked);
+    // Offers the patient's bills since the contract date for the stored part of the row.
+    void linkWithBill(int row);
 
     std::unique_ptr<Ui::ContractsWidget> ui;
     Data::Patient m_patient;
