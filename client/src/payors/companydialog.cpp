@@ -37,6 +37,8 @@ CompanyDialog::CompanyDialog(QWidget *parent) : PersistentDialog(parent), d(std:
     d->model = new CompanyEditModel(d->ui.view);
     d->ui.view->setModel(d->model);
     d->ui.view->setColumnHidden(CompanyEditModel::Id, true);
+    for (int column = CompanyEditModel::Name; column <= CompanyEditModel::ShowPatient; ++column)
+        d->ui.view->resizeColumnToContents(column);
     connect(d->model, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
                 for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
