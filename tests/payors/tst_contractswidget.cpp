@@ -40,14 +40,14 @@ struct Setup
     LinkFixture link;
     std::unique_ptr<Model> model;
 
-    explicit Setup(qint32 level)
+    explicit Setup(qint32 level, const QDateTime &now = serverNow)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([](DevServer &server, Store &) {
-            server.setClock([] { return serverNow; });
+        link.server->run([now](DevServer &server, Store &) {
+            server.setClock([now] { return now; });
             installContracts(server);
         });
-        link.host.serverTime = serverNow;
+        link.host.serverTime = now;
         if (!link.connect())
             return;
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
@@ -161,6 +161,15 @@ private slots:
         QCOMPARE(column(dialog.schedule(), 2), (QStringList{"0.00", "2100.00"}));
         QCOMPARE(column(dialog.schedule(), 1), (QStringList{"09.03.2024", "01.04.2024"}));
         QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2024, 4, 1));
+    }
+
+    void decemberPaysFromJanuary()
+    {
+        Setup setup(0x02, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2025, 1, 1));
+        QCOMPARE(column(dialog.schedule(), 1), (QStringList{"20.12.2024", "01.01.2025"}));
     }
 
     void billedContractUnlocksOnlyItsPayDay_data()
