@@ -23,6 +23,7 @@
 #include "devserver/diagnoses.h"
 #include "devserver/messages.h"
 #include "devserver/pricelists.h"
+#include "devserver/companies.h"
 #include "devserver/orderingrights.h"
 #include "devserver/server.h"
 #include "devserver/prescriptions.h"
@@ -221,15 +222,6 @@ Data::RegionOtherList otherRegions()
     add(1, "LV", "RIX", "Rīga");
     add(2, "FI", "HEL", "Helsinki");
     return list;
-}
-
-Data::CompanyList companies()
-{
-    Data::Company company;
-    company.setId(1);
-    company.setName(QStringLiteral("Kindlustus AS"));
-    company.setRegNo("10000001");
-    return {company};
 }
 
 // Every staff member works in the two clinics unless the store says otherwise.
@@ -533,7 +525,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::RegionListOtherType: return QVariant::fromValue(otherRegions());
     case Data::RhkListType: return QVariant::fromValue(demoDiagnoses());
     case Data::UserListType: return QVariant::fromValue(doctors(server.store()->users()));
-    case Data::CompanyListType: return QVariant::fromValue(companies());
+    case Data::CompanyListType: return QVariant::fromValue(storedCompanies(server));
     case Data::AssistantListType: return QVariant::fromValue(storedAssistants(*server.store()));
     case Data::DrugsListType: return QVariant::fromValue(drugs());
     case Data::NomescoListType: return QVariant::fromValue(demoNomescoCodes());
@@ -652,4 +644,5 @@ void installCodeTables(DevServer &server)
     // The price list and its masters change by push (31) and are served from the store.
     installPriceLists(server);
     installOrderingRights(server);
+    installCompanies(server);
 }

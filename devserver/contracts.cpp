@@ -114,7 +114,8 @@ void seed(DevServer &server)
         contract.setClinicId(2);
         contract.setAmount(entry.amount);
         contract.setContractDate(start);
-        contract.setPeriod(quint8(entry.parts));
+        // The first part is the first payment; the period counts the monthly ones.
+        contract.setPeriod(quint8(entry.parts - 1));
         contract.setPayDate(quint8(start.day()));
         contract.setPayorName(QStringLiteral("Mari Tamm"));
         contract.setBCPref(QString::fromLatin1(entry.prefix));
@@ -228,6 +229,12 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
         sent.setCreatedDateTime(stored.createdDateTime());
         sent.setChangedBy(quint16(user.id()));
         sent.setChangedDateTime(now);
+        // Deleting and cancelling a contract are the manager's (level flag 4).
+        const bool cancels = sent.sMap().contains(QStringLiteral("cancel")) && !stored.sMap().contains(QStringLiteral("cancel"));
+        if ((request.action() == Data::DeleteAction || cancels) && !(user.level() & 0x4)) {
+            server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
+            return;
+        }
         if (request.action() == Data::DeleteAction) {
             sent = stored;
             sent.setDeletedBy(quint16(user.id()));
@@ -283,7 +290,7 @@ void installContracts(DevServer &server)
     });
     // A bill made for an instalment: its id (and number) go onto the stored instalment.
     server.setPushHandler(Data::BillPartListType, [self](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0) {
+        if (!(session->user().level() & 0x4)) {
             qWarning("contracts: an instalment link of user %u without rights refused", unsigned(session->user().id()));
             return;
         }

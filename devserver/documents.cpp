@@ -140,7 +140,10 @@ void installDocuments(DevServer &server)
         image.setId(nextId++);
         ImageBank::of(*self)->add(quint32(image.patientId()), image, file);
         book->m_filed << qMakePair(image, file);
-        self->answer(session, answerTo(request));
+        // The filed record with its id: a contract keeps it as its document.
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(image));
+        self->answer(session, response);
     });
 }
 

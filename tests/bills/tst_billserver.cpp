@@ -108,7 +108,7 @@ private slots:
     // A contract added, linked to a bill, cancelled and deleted, each step read back.
     void contractsRoundTrip()
     {
-        SignedIn s(0x02);
+        SignedIn s(0x06);
         s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
         const QString byPatient = QStringLiteral("id");
         // The demo: patient 1 pays in six parts from two months back, the first one billed; patient
@@ -190,6 +190,29 @@ private slots:
         QVERIFY(demo.contractId() != 0);
         QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
         QCOMPARE(s.contracts(QStringLiteral("id"), 1u).size(), 1);
+    }
+
+    // Deleting, cancelling and linking a part with a bill are the manager's (level flag 4).
+    void contractManagerRights()
+    {
+        SignedIn s(0x02);
+        s.link.server->run([](DevServer &server, Store &) { installContracts(server); });
+        const Data::Contract demo = s.contracts(QStringLiteral("id"), 1u).value(0);
+        QVERIFY(demo.contractId() != 0);
+        QVERIFY(s.saveContract(Data::DeleteAction, demo).status() != 4);
+        Data::Contract cancelled = demo;
+        cancelled.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
+        QVERIFY(s.saveContract(Data::ChangeAction, cancelled).status() != 4);
+        Data::BillPart linked = demo.pList().at(1);
+        linked.setBillId(88);
+        s.push(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{linked}));
+        const Data::Contract again = s.contracts(QStringLiteral("id"), 1u).value(0);
+        QVERIFY(!again.sMap().contains(QStringLiteral("cancel")));
+        QCOMPARE(again.pList().at(1).billId(), 0u);
+        // An ordinary change is still the doctor's to make.
+        Data::Contract changed = demo;
+        changed.setPayorName(QStringLiteral("Jaan Tamm"));
+        QCOMPARE(s.saveContract(Data::ChangeAction, changed).status(), 4);
     }
 
     void demoBillsOfBothPayorsInEveryStatus()

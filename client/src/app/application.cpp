@@ -13,6 +13,7 @@
 #include "client/src/bills/billhooks.h"
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
+#include "client/src/payors/companydialog.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
@@ -340,6 +341,10 @@ bool Application::initialize()
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
     billHooks.printBill = [](QWidget *, const Data::Bill &bill, int mode) { printStoredBill(bill, mode); };
+    billHooks.editCompanies = [](QWidget *parent) {
+        CompanyDialog dialog(parent);
+        dialog.exec();
+    };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });

@@ -1,0 +1,437 @@
+// The payment-contract dialog against the stand-in: loading a contract into the form, the lock
+// rules of billed and cancelled contracts, the manager's rights, and a contract saved, read back
+// with its parts and refused deletion.
+
+#include "client/src/cache/model.h"
+#include "client/src/payors/contractdocument.h"
+#include "client/src/payors/contractswidget.h"
+#include "devserver/bills.h"
+#include "devserver/documents.h"
+#include "devserver/images.h"
+#include "tests/support/pdfreader.h"
+#include "devserver/contracts.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QDateTime serverNow(QDate(2024, 3, 9), QTime(12, 0));
+
+struct Setup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+
+    explicit Setup(qint32 level, const QDateTime &now = serverNow)
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setClock([now] { return now; });
+            installContracts(server);
+        });
+        link.host.serverTime = now;
+        if (!link.connect())
+            return;
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; });
+        model = std::make_unique<Model>();
+    }
+
+    Data::ContractList contracts(quint32 patient)
+    {
+        Data::Request request(Data::ContractListType);
+        request.setParameter(QStringLiteral("id"), patient);
+        return link.socket->wait(request, 5000).data().value<Data::ContractList>();
+    }
+};
+
+template <class T>
+T *child(QWidget &widget, const char *name)
+{
+    return widget.findChild<T *>(QLatin1String(name));
+}
+
+// Answers the message boxes that come up, in turn, with the buttons queued; keeps their texts.
+struct BoxAnswers
+{
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList texts;
+    QTimer timer;
+
+    BoxAnswers()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || buttons.isEmpty() || !box->isVisible())
+                return;
+            texts.append(box->text());
+            box->button(buttons.takeFirst())->click();
+        });
+        timer.start(5);
+    }
+};
+
+// Takes the file URLs the dialog opens instead of the desktop.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+QStringList column(QStandardItemModel *model, int column)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->item(row, column)->text();
+    return list;
+}
+
+Data::Patient patient()
+{
+    Data::Patient p;
+    p.setCommonId(7);
+    p.setFirstName(QStringLiteral("Jüri"));
+    p.setLastName(QStringLiteral("Saar"));
+    p.setPatientCode("38001010007");
+    p.setEmail("juri@example.ee");
+    return p;
+}
+
+} // namespace
+
+class ContractsWidgetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void amountOutsideTheListIsTyped()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract;
+        contract.setAmount(2350.5);
+        contract.setPeriod(3);
+        contract.setContractDate(QDate(2024, 3, 1));
+        ContractsWidget dialog(patient(), contract, true);
+        QCOMPARE(child<QComboBox>(dialog, "contractTotal")->currentIndex(), -1);
+        QCOMPARE(child<QLineEdit>(dialog, "contractTotalAmount")->text(), QStringLiteral("2350.50"));
+        QCOMPARE(dialog.contract().sMapValue(QStringLiteral("manual")), QStringLiteral("no"));
+        // The typed total's parts from the contract date.
+        QCOMPARE(column(dialog.schedule(), 2),
+                 (QStringList{"0.00", "783.50", "783.50", "783.50"}));
+        QCOMPARE(column(dialog.schedule(), 1).first(), QStringLiteral("01.03.2024"));
+    }
+
+    void newContractFromThePatient()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        QCOMPARE(child<QLineEdit>(dialog, "contractSSID")->text(), QStringLiteral("38001010007"));
+        QCOMPARE(child<QLineEdit>(dialog, "contractName")->text(), QStringLiteral("Jüri Saar"));
+        QVERIFY(child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QVERIFY(!child<QToolButton>(dialog, "btnShow")->isEnabled());
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"0.00", "2100.00"}));
+        QCOMPARE(column(dialog.schedule(), 1), (QStringList{"09.03.2024", "01.04.2024"}));
+        QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2024, 4, 1));
+    }
+
+    void decemberPaysFromJanuary()
+    {
+        Setup setup(0x02, QDateTime(QDate(2024, 12, 20), QTime(9, 0)));
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        QCOMPARE(child<QDateEdit>(dialog, "contractPayDate2")->date(), QDate(2025, 1, 1));
+        QCOMPARE(column(dialog.schedule(), 1), (QStringList{"20.12.2024", "01.01.2025"}));
+    }
+
+    void billedContractUnlocksOnlyItsPayDay_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::newRow("doctor") << 0x02 << QStringList{"contractPayDate", "contractEmailNoSend"};
+        QTest::newRow("manager") << 0x06 << QStringList{"contractPayDate", "contractEmailNoSend", "contractEmail"};
+    }
+
+    void billedContractUnlocksOnlyItsPayDay()
+    {
+        QFETCH(qint32, level);
+        QFETCH(QStringList, enabled);
+        Setup setup(level);
+        QVERIFY(setup.link.socket->isAuthorized());
+        const Data::Contract demo = setup.contracts(1).value(0);
+        QVERIFY(demo.pList().value(0).billId() != 0);
+        ContractsWidget dialog(patient(), demo, false);
+        // Opened read-only with its stored parts.
+        QCOMPARE(column(dialog.schedule(), 3).first(), QStringLiteral("5"));
+        QCOMPARE(dialog.schedule()->rowCount(), 6);
+        QVERIFY(!child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QCOMPARE(child<QToolButton>(dialog, "btnDelete")->isEnabled(), bool(level & 0x4));
+        child<QToolButton>(dialog, "btnChange")->click();
+        QVERIFY(child<QToolButton>(dialog, "btnSave")->isEnabled());
+        QStringList on;
+        for (const char *name : {"contractDate", "contractTotal", "contractLength", "contractPayDate", "contractDoctor",
+                                 "contractEmailNoSend", "contractEmail", "contractSSID", "HKpays"}) {
+            if (child<QWidget>(dialog, name)->isEnabled())
+                on << QLatin1String(name);
+        }
+        enabled.sort();
+        on.sort();
+        QCOMPARE(on, enabled);
+        QCOMPARE(dialog.schedule()->rowCount(), 6);
+    }
+
+    void cancelledContractIsShownOnly()
+    {
+        Setup setup(0x06);
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract = setup.contracts(2).value(0);
+        contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
+        ContractsWidget dialog(patient(), contract, false);
+        QVERIFY(child<QLabel>(dialog, "canceledLbl")->isVisibleTo(&dialog));
+        for (const char *name : {"btnChange", "btnCancel", "btnDelete", "btnCancelContract", "btnCreate"})
+            QVERIFY2(!child<QToolButton>(dialog, name)->isEnabled(), name);
+    }
+
+    void documentPlaceholders_data()
+    {
+        QTest::addColumn<QString>("templateText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number and reference") << "[contractNum]/[refNo]" << "123/1232";
+        QTest::newRow("payor escaped") << "[contractName]|[contractText]" << "&lt;b&gt;Tõnu&lt;/b&gt;|a<br />b&amp;1232";
+        QTest::newRow("discount total outside and inside")
+            << "[contractDiscountTotal];[contractDiscountText]" << "2100.00;normal 1890.00 of 2100.00";
+        QTest::newRow("first and rest") << "[firstPay]+[contractTotalMinusFirst] [firstProcent]% [secondPay]"
+                                        << "630.00+1470.00 30.00% 735.00";
+        QTest::newRow("bill dates") << "[firstBillDate],[secondBillDate],[secondBillNum]" << "01.03.2024,01.04.2024,H2";
+        QTest::newRow("full schedule")
+            << "[graafik]"
+            << "<table border=\"0\"><tr><td width=\"20\"></td><td width=\"90\"><b>Kuupäev</b></td><td><b>Summa EUR</b></td></tr>"
+               "<tr><td>1.</td><td>01.03.2024</td><td>630.00</td><td></td></tr>"
+               "<tr><td>2.</td><td>01.04.2024</td><td>735.00</td><td>H2</td></tr>"
+               "<tr><td>3.</td><td>01.05.2024</td><td>735.00</td><td></td></tr>"
+               "<tr><td></td><td><b>Kokku:</b></td><td><b>2100.00</b></td></tr></table>";
+        QTest::newRow("schedule without the first")
+            << "[graafikNotFirst]"
+            << "<table border=\"0\"><tr><td width=\"20\"></td><td width=\"90\"><b>Kuupäev</b></td><td><b>Summa EUR</b></td></tr>"
+               "<tr><td>1.</td><td>01.04.2024</td><td>735.00</td><td>H2</td></tr>"
+               "<tr><td>2.</td><td>01.05.2024</td><td>735.00</td><td></td></tr>"
+               "<tr><td></td><td><b>Kokku:</b></td><td><b>1470.00</b></td></tr></table>";
+    }
+
+    void documentPlaceholders()
+    {
+        QFETCH(QString, templateText);
+        QFETCH(QString, expected);
+        ContractDocument::Inputs in;
+        in.contract.setContractId(123);
+        in.contract.setPatientId(123);
+        in.contract.setAmount(2100);
+        in.contract.setFirstPay(30);
+        in.contract.setPayorName(QStringLiteral("<b>Tõnu</b>"));
+        // A later placeholder acts on text an earlier one inserted.
+        in.contract.setSMapValue(QStringLiteral("cText"), QStringLiteral("a\nb&[refNo]"));
+        in.contract.setSMapValue(QStringLiteral("discount"), QStringLiteral("10"));
+        in.text1 = QStringLiteral("normal [contractDiscountTotal] of [contractTotal]");
+        in.text2 = QStringLiteral("at once");
+        in.schedule = {{"01.03.2024", "630.00", ""}, {"01.04.2024", "735.00", "H2"}, {"01.05.2024", "735.00", ""}};
+        QCOMPARE(ContractDocument::compose({templateText}, in), expected);
+    }
+
+    void documentsJoinedByPageBreaks()
+    {
+        ContractDocument::Inputs in;
+        QCOMPARE(ContractDocument::compose({"a", "b"}, in),
+                 QStringLiteral("a<p style=\"page-break-after: always;\"></p>b"));
+    }
+
+    void documentComposedUploadedAndStored()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installImages(server);
+            installDocuments(server);
+            Data::Document contractTemplate;
+            contractTemplate.setType(0);
+            contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
+            contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
+            DocumentTemplates::of(server)->add(contractTemplate);
+        });
+        OpenedFiles opened;
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QLineEdit>(dialog, "contractName")->setText(QStringLiteral("<img src=x>"));
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("contractTemplateChoice"))
+                return;
+            auto *view = box->findChild<QTableView *>(QStringLiteral("templates"));
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                if (view->model()->index(row, 2).data().toString() == QLatin1String("Maksegraafik"))
+                    view->selectRow(row);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        choose.start(5);
+        dialog.on_btnCreate_clicked();
+        choose.stop();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QList<QPair<Data::Image, QByteArray>> filed;
+        setup.link.server->run([&filed](DevServer &server, Store &) { filed = DocumentTemplates::of(server)->filed(); });
+        QCOMPARE(filed.size(), 1);
+        QCOMPARE(filed.first().first.typeId(), 5);
+        QCOMPARE(filed.first().first.shortDesc(), QStringLiteral("Leping"));
+        QCOMPARE(filed.first().first.param("format"), QByteArray("pdf"));
+        QTemporaryFile pdf;
+        QVERIFY(pdf.open());
+        pdf.write(filed.first().second);
+        pdf.close();
+        const QString text = PdfReader::fromFile(pdf.fileName()).text(0);
+        QVERIFY2(text.contains(QStringLiteral("Maksja: <img src=x>")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("2100.00")));
+        // Stored with its document, and the document shown.
+        const Data::Contract stored = setup.contracts(7).value(0);
+        QVERIFY(stored.documentId() != 0);
+        QCOMPARE(stored.documentId(), dialog.contract().documentId());
+        QCOMPARE(opened.urls.size(), 1);
+        QFile shown(opened.urls.first().toLocalFile());
+        QCOMPARE(shown.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(shown.open(QIODevice::ReadOnly));
+        QCOMPARE(shown.readAll(), filed.first().second);
+    }
+
+    void partLinkedWithABill()
+    {
+        Setup setup(0x06);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installBills(server);
+            BillBook &book = *BillBook::of(server);
+            Data::Bill bill = book.bill(10);
+            bill.setBillId(60);
+            bill.setBillNo("6060");
+            bill.setPayor(Data::Bill::Payors(1));
+            bill.setBillStarted(serverNow.date());
+            bill.setBillClosed(QDate());
+            bill.setBillPatientPaid(120);
+            Data::StringMap parameters = bill.parameters();
+            parameters.insert(QStringLiteral("paid"), QStringLiteral("20"));
+            bill.setParameters(parameters);
+            Data::Patient owner = bill.patient();
+            owner.setCommonId(1);
+            bill.setPatient(owner);
+            book.put(bill);
+        });
+        const Data::Contract demo = setup.contracts(1).value(0);
+        Data::Patient first = patient();
+        first.setCommonId(1);
+        ContractsWidget dialog(first, demo, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                menu->setActiveAction(menu->actions().first());
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("partLink"))
+                return;
+            auto *table = box->findChild<QTableWidget *>(QStringLiteral("bills"));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                if (table->item(row, 1)->text().endsWith(QLatin1String("6060"))) {
+                    for (int c = 3; c <= 6; ++c)
+                        shown << table->item(row, c)->text();
+                    table->selectRow(row);
+                }
+            }
+            box->button(QMessageBox::Save)->click();
+        });
+        answer.start(5);
+        QTableView *view = child<QTableView>(dialog, "contractPaymentsView");
+        emit view->customContextMenuRequested(view->visualRect(dialog.schedule()->index(2, 1)).center());
+        answer.stop();
+        // The stand-in counts the payments it holds for the bill into "paid".
+        QCOMPARE(shown, (QStringList{"", "120.00", "30.00", "90.00"}));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Only the chosen part was sent and linked.
+        QTRY_COMPARE(setup.contracts(1).value(0).pList().at(2).billId(), 60u);
+        const Data::BillPartList parts = setup.contracts(1).value(0).pList();
+        QCOMPARE(parts.at(1).billId(), 0u);
+        QCOMPARE(parts.at(0).billId(), 5u);
+        const Data::BillPartList sent = setup.link.server->pushedRecords(Data::BillPartListType).last().data().value<Data::BillPartList>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().partId(), demo.pList().at(2).partId());
+    }
+
+    void savedReadBackAndDeletionRefused()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QComboBox>(dialog, "contractLength")->setCurrentIndex(2);
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"0.00", "700.00", "700.00", "700.00"}));
+        BoxAnswers answers;
+        // Required fields first: the personal code before the e-mail.
+        const QString code = child<QLineEdit>(dialog, "contractSSID")->text();
+        child<QLineEdit>(dialog, "contractSSID")->clear();
+        child<QLineEdit>(dialog, "contractEmail")->clear();
+        answers.buttons << QMessageBox::Ok << QMessageBox::Ok;
+        dialog.save_clicked(false);
+        child<QLineEdit>(dialog, "contractSSID")->setText(code);
+        dialog.save_clicked(false);
+        QCOMPARE(answers.texts, (QStringList{"Isikukood on kohustuslik", "E-mail on kohustuslik"}));
+        child<QLineEdit>(dialog, "contractEmail")->setText(QStringLiteral("juri@example.ee"));
+        dialog.save_clicked(false);
+        QVERIFY(dialog.contract().contractId() != 0);
+        QVERIFY(!child<QToolButton>(dialog, "btnSave")->isEnabled());
+
+        const Data::Contract stored = setup.contracts(7).value(0);
+        QCOMPARE(stored.contractId(), dialog.contract().contractId());
+        QCOMPARE(stored.pList().size(), 4);
+        QCOMPARE(stored.pList().at(1).payAmount(), 700.0);
+        QCOMPARE(stored.sMapValue(QStringLiteral("cEmail")), QStringLiteral("juri@example.ee"));
+
+        ContractsWidget reopened(patient(), stored, false);
+        QCOMPARE(column(reopened.schedule(), 0).at(1), QString::number(stored.pList().at(1).partId()));
+        // Without the manager's flag the server keeps the contract.
+        answers.buttons << QMessageBox::Yes << QMessageBox::Ok;
+        reopened.on_btnDelete_clicked();
+        QCOMPARE(answers.texts.mid(2), (QStringList{"Oled kindel, et soovid selle lepingu kustutada?",
+                                            "Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."}));
+        QCOMPARE(setup.contracts(7).size(), 1);
+    }
+};
+
+QTEST_MAIN(ContractsWidgetTest)
+#include "tst_contractswidget.moc"
