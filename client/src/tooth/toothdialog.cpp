@@ -1,0 +1,514 @@
+#include "client/src/tooth/toothdialog.h"
+
+#include "client/src/cache/cachesql.h"
+#include "client/src/chart/chartsession.h"
+#include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothrenderer.h"
+#include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothstatusview.h"
+#include "client/src/link/socket.h"
+#include "client/src/tooth/toothcardcache.h"
+#include "data/records/bill.h"
+#include "data/records/healthfund.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "ui_toothdialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTableWidgetItem>
+
+namespace {
+
+int g_loadTimeoutMs = 30000;
+std::function<bool(const QString &)> g_closeQuestion;
+
+// The cards alive, so that the cached rows of a patient go only with the patient's last card.
+QList<ToothDialog *> &liveCards()
+{
+    static QList<ToothDialog *> cards;
+    return cards;
+}
+
+const char *const ViewPlaces[] = {"staatuses", "raviplaanis", "ravikandel", "dokumentides", "arvetel"};
+
+QString requestName(int type)
+{
+    switch (type) {
+    case Data::ToothVisitType:
+        return ToothDialog::tr("ravikanded");
+    case Data::ToothListType:
+        return ToothDialog::tr("hambakaart");
+    case Data::QuickListType:
+        return ToothDialog::tr("patsiendi andmed");
+    case Data::PatientBlobType:
+        return ToothDialog::tr("märkmed");
+    case Data::BillListType:
+        return ToothDialog::tr("arved");
+    case Data::QuestionType:
+        return ToothDialog::tr("ankeet");
+    }
+    return QString::number(type);
+}
+
+QString twoDecimals(const QVariant &value)
+{
+    return QString::number(value.toDouble(), 'f', 2);
+}
+
+} // namespace
+
+ToothCardPlaces &ToothCardPlaces::installed()
+{
+    static ToothCardPlaces places;
+    return places;
+}
+
+void ToothDialog::setLoadTimeout(int ms)
+{
+    g_loadTimeoutMs = ms;
+}
+
+void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
+{
+    g_closeQuestion = run;
+}
+
+ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
+    : PersistentDialog(parent)
+    , ui(new Ui::ToothDialog)
+    , m_appoint(appoint)
+    , m_activeAppoint(appoint)
+    , m_renderer(new ToothRenderer(this))
+{
+    liveCards() << this;
+    for (quint8 position = 0; position <= 32; ++position) {
+        auto *tooth = new Data::Tooth;
+        tooth->setObjectId(position);
+        m_teeth.insert(position, tooth);
+    }
+    ui->setupUi(this);
+    setWindowFlags((windowFlags() & ~Qt::Dialog) | Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Socket *link = Socket::instance();
+    if (link) {
+        const Data::LogDataRow row(quint32(m_appoint.patientId()), QStringLiteral("Ravikaart"), 0, 14, QByteArray());
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+
+    const Data::User user = Socket::user();
+    m_chartEnabled = !ChartSession::specialties();
+    m_editMode = m_appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(m_appoint.appStatusId());
+    ui->billAddButton->setEnabled(m_appoint.appId() != 0 && m_editMode);
+
+    ui->sceneStack->hide();
+    ui->reloadButton->hide();
+    ui->tabWidget->setTeeth(m_teeth, m_renderer);
+    ui->tabWidget->setReadOnly(true);
+    ui->toothMenuStack->init(m_teeth, m_renderer);
+    ui->toothMenuStack->setPatient(m_appoint.appPat());
+    ui->billsView->setColumnCount(4);
+    ui->billsView->setHorizontalHeaderLabels({tr("Arve"), tr("Kuupäev"), tr("Summa"), tr("Staatus")});
+    ui->visitFilterToothComboBox->addItem(tr("kõik"));
+
+    connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
+    connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
+    connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    m_loadTimeout.setSingleShot(true);
+    connect(&m_loadTimeout, &QTimer::timeout, this, &ToothDialog::loadTimedOut);
+
+    // Neighbours' places: a factory fills one, an unset one stays empty or disabled.
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    if (places.documentsPanel)
+        ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
+    if (places.planView)
+        ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
+    if (places.pictureStrip)
+        ui->rightLayout->addWidget(places.pictureStrip(m_appoint, ui->rightPane));
+    ui->buttonDigilugu->setEnabled(bool(places.healthRecord));
+    if (!places.healthRecord)
+        ui->buttonDigilugu->setToolTip(tr("Terviseinfosüsteemi vaade pole selles paigalduses saadaval"));
+    else
+        connect(ui->buttonDigilugu, &QPushButton::clicked, this, [this] {
+            ToothCardPlaces::installed().healthRecord(m_appoint, this);
+        });
+    ui->buttonPrintVisit->setEnabled(false);
+    ui->buttonPrintVisit->setToolTip(tr("Ravikaardi väljatrükk pole veel saadaval"));
+
+    loadPatient();
+    if (link) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Create ToothDialog"));
+        link->write(log.toVariant());
+    }
+}
+
+ToothDialog::~ToothDialog()
+{
+    liveCards().removeAll(this);
+    const quint32 patientId = quint32(m_appoint.patientId());
+    bool another = false;
+    for (ToothDialog *card : liveCards())
+        another = another || quint32(card->m_appoint.patientId()) == patientId;
+    if (!another)
+        ToothCardCache::clearPatient(patientId);
+    if (Socket *link = Socket::instance()) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Delete ToothDialog"));
+        link->write(log.toVariant());
+    }
+    delete ui;
+    qDeleteAll(m_teeth);
+}
+
+QList<ToothVisitWidget *> ToothDialog::visitWidgets() const
+{
+    return ui->visitListWidget->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QStringList ToothDialog::missing() const
+{
+    QStringList names;
+    QList<int> types = m_pending.values();
+    std::sort(types.begin(), types.end());
+    for (int type : types)
+        names << requestName(type);
+    return names;
+}
+
+QLabel *ToothDialog::headerLabel(const char *name) const
+{
+    return ui->toothMenuStack->findChild<QLabel *>(QLatin1String(name));
+}
+
+void ToothDialog::loadPatient()
+{
+    const Data::Patient patient = m_appoint.appPat();
+    const quint32 patientId = quint32(m_appoint.patientId());
+    QString title = tr("Ravikaart - %1 %2").arg(patient.fullName(false), QString::fromUtf8(patient.patientCode()));
+    if (Socket::user().level() & 0x40)
+        title += QStringLiteral(", ID: %1").arg(patientId);
+    setWindowTitle(title);
+
+    if (QLabel *age = headerLabel("ageLabel")) {
+        QString text = patient.age() >= 128 ? QString() : QString::number(patient.age());
+        if (text.toInt() < 20 && patient.birthDate().isValid())
+            text = QStringLiteral("%1 - %2").arg(text, patient.birthDate().toString(QStringLiteral("dd.MM.yyyy")));
+        age->setText(text);
+    }
+
+    Socket *link = Socket::instance();
+    m_pending.clear();
+    if (!link)
+        return;
+    auto send = [&](Data::Request request, const char *slot) {
+        m_pending.insert(request.type());
+        link->sendTo(request, this, slot);
+    };
+    send(Data::Request(Data::BillListType, QVariantMap{{QStringLiteral("id"), patientId}}, QString()), "1setBillList");
+    Data::Request entries(Data::ToothVisitType, QString());
+    entries.setParameter(QStringLiteral("id"), patientId);
+    send(entries, "1setToothVisitList");
+    entries.setType(Data::ToothListType);
+    send(entries, "1setToothList");
+    Data::Request quick(Data::QuickListType, QString());
+    quick.setParameter(QStringLiteral("id"), patientId);
+    for (const char *key : {"debt", "debtAmount", "debtAmnt", "lastPano", "last3D", "lastVisit", "nextVisit"})
+        quick.setParameter(QLatin1String(key), QVariant());
+    send(quick, "1setQuickList");
+    if (patient.showNotes()) {
+        Data::Request notes(Data::PatientBlobType, QString());
+        notes.setParameter(QStringLiteral("id"), patientId);
+        send(notes, "1showNotes");
+    }
+    Data::Request questions(Data::QuestionType, QString());
+    questions.setParameter(QStringLiteral("id"), patientId);
+    questions.setParameter(QStringLiteral("date"), m_appoint.appDate());
+    send(questions, "1createQuestionList");
+    ui->loadStateLabel->clear();
+    ui->reloadButton->hide();
+    m_loadTimeout.start(g_loadTimeoutMs);
+}
+
+void ToothDialog::answered(int type)
+{
+    m_pending.remove(type);
+    if (m_pending.isEmpty())
+        m_loadTimeout.stop();
+}
+
+void ToothDialog::loadTimedOut()
+{
+    if (m_pending.isEmpty())
+        return;
+    ui->loadStateLabel->setText(tr("Ei laadinud: %1").arg(missing().join(QStringLiteral(", "))));
+    ui->reloadButton->show();
+}
+
+void ToothDialog::reload()
+{
+    loadPatient();
+}
+
+void ToothDialog::setToothVisitList(Data::Response data)
+{
+    if (data.type() != Data::ToothVisitType)
+        return;
+    answered(data.type());
+    const Data::ToothVisitList entries = data.data().value<Data::ToothVisitList>();
+    m_visitsById.clear();
+    for (const Data::ToothVisit &entry : entries)
+        m_visitsById.insert(entry.id(), entry);
+    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+    m_reloadVisits = true;
+    if (ui->toothToolBox->currentIndex() == 2)
+        fillVisitList();
+}
+
+void ToothDialog::setToothList(Data::Response data)
+{
+    if (data.type() != Data::ToothListType)
+        return;
+    answered(data.type());
+    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);
+    QSqlQuery count;
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
+    count.addBindValue(m_appoint.patientId());
+    const bool entries = count.exec() && count.next() && count.value(0).toInt() > 0;
+    if (!entries && m_chartEnabled) {
+        if (ui->toothToolBox->currentIndex() == 0)
+            activateView(0);
+        else
+            ui->toothToolBox->setCurrentIndex(0);
+    } else {
+        ui->toothToolBox->setCurrentIndex(2);
+    }
+}
+
+void ToothDialog::setQuickList(Data::Response data)
+{
+    if (data.type() != Data::QuickListType)
+        return;
+    answered(data.type());
+    const QMap<QByteArray, QVariant> facts = data.data().value<Data::QuickList>().values();
+    QLabel *debt = headerLabel("debtLabel");
+    QLabel *caption = headerLabel("labelDept");
+    bool inDebt = false;
+    if (debt && facts.contains("debt")) {
+        inDebt = facts.value("debt").toString() == QLatin1String("Jah");
+        if (inDebt) {
+            debt->setText(facts.contains("debtAmount") ? twoDecimals(facts.value("debtAmount")) : tr("Jah"));
+            debt->setStyleSheet(debt->styleSheet() + QStringLiteral(";color: red; font-weight: bold; text-decoration: underline;"));
+            if (Socket::value("Patient/showDebt", Data::FirmLevel, false).toBool())
+                QMessageBox::warning(this, tr("Ravikaart"), tr("Sellel patsiendil on võlgnevusi!"));
+        }
+    }
+    if (debt && !inDebt && facts.contains("debtAmnt") && facts.value("debtAmnt").toDouble() > 0) {
+        if (caption)
+            caption->setText(tr("Ettemaks"));
+        debt->setText(twoDecimals(facts.value("debtAmnt")));
+    }
+    const auto dateText = [](const QVariant &value) {
+        const QDate date = value.toDate();
+        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    };
+    if (QLabel *label = headerLabel("lastPanoLabel"); label && facts.contains("lastPano"))
+        label->setText(facts.value("lastPano").toString());
+    if (QLabel *label = headerLabel("last3DLabel"); label && facts.contains("last3D"))
+        label->setText(facts.value("last3D").toString());
+    if (QLabel *label = headerLabel("lastVisitLabel")) {
+        if (facts.contains("lastVisit"))
+            label->setText(dateText(facts.value("lastVisit")));
+        if (facts.value("lastVisitStatus").toInt() == 7)
+            label->setStyleSheet(label->styleSheet() + QStringLiteral(";color: red; font-weight: bold;"));
+    }
+    if (QLabel *label = headerLabel("nextVisitLabel"); label && facts.contains("nextVisit"))
+        label->setText(dateText(facts.value("nextVisit")));
+}
+
+void ToothDialog::showNotes(Data::Response data)
+{
+    if (data.type() != Data::PatientBlobType)
+        return;
+    answered(data.type());
+    const QString text = data.data().toString();
+    if (text.isEmpty())
+        return;
+    if (const auto &notify = ToothCardPlaces::installed().notify)
+        notify(tr("Zuvelo"), text, 10000);
+}
+
+void ToothDialog::setBillList(Data::Response data)
+{
+    if (data.type() != Data::BillListType)
+        return;
+    answered(data.type());
+    const Data::BillList bills = data.data().value<Data::BillList>();
+    ui->billsView->setRowCount(0);
+    for (const Data::Bill &bill : bills) {
+        const int row = ui->billsView->rowCount();
+        ui->billsView->insertRow(row);
+        ui->billsView->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo())));
+        ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
+        ui->billsView->setItem(row, 2, new QTableWidgetItem(QString::number(bill.billSum(), 'f', 2)));
+        ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
+    }
+}
+
+void ToothDialog::createQuestionList(Data::Response data)
+{
+    if (data.type() != Data::QuestionType)
+        return;
+    answered(data.type());
+}
+
+void ToothDialog::activateView(int index)
+{
+    ui->tableExpandButton->setEnabled(index == 0 || index == 2);
+    ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
+    if (index == 0) {
+        if (ui->sceneStack->isHidden())
+            sceneExpand();
+    } else if (index == 2) {
+        m_activeAppoint = m_appoint;
+        if (m_reloadVisits)
+            fillVisitList();
+    } else if (!ui->sceneStack->isHidden()) {
+        sceneExpand();
+    }
+    if (!m_chartEnabled) {
+        ui->tableExpandButton->hide();
+        ui->sceneStack->hide();
+    }
+}
+
+void ToothDialog::sceneExpand()
+{
+    const bool hidden = ui->sceneStack->isHidden();
+    ui->tableExpandButton->setChecked(hidden);
+    ui->sceneStack->setVisible(hidden && m_chartEnabled);
+    if (ui->toothToolBox->currentIndex() == 2 && !m_visitScene) {
+        m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
+        ui->standardView->setScene(m_visitScene);
+    }
+}
+
+void ToothDialog::fillVisitList()
+{
+    m_reloadVisits = false;
+    for (ToothVisitWidget *widget : visitWidgets())
+        delete widget;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate FROM toothVisitMasterData "
+                                 "WHERE patientID = ? AND deleted = 0 "
+                                 "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, tmpID"));
+    query.addBindValue(m_appoint.patientId());
+    if (!query.exec()) {
+        CacheSql::logFailed(Q_FUNC_INFO, query);
+        return;
+    }
+    ToothVisitWidget *current = nullptr;
+    QPair<quint32, quint32> currentKey(0, 0);
+    int at = 0;
+    while (query.next()) {
+        const QPair<quint32, quint32> key(query.value(1).toUInt(), query.value(2).toUInt());
+        if (current && key == currentKey) {
+            current->addEntry(query.value(0).toInt());
+            continue;
+        }
+        Data::Appoint appoint(key.first, query.value(3).toDate(), m_appoint.appPat(), quint16(key.second));
+        current = new ToothVisitWidget(appoint, query.value(0).toInt(), m_teeth, m_renderer, this);
+        currentKey = key;
+        ui->visitListLayout->insertWidget(at++, current);
+    }
+}
+
+bool ToothDialog::canClose()
+{
+    QString place;
+    if (!m_lockedViews.isEmpty()) {
+        QList<int> views = m_lockedViews.values();
+        std::sort(views.begin(), views.end());
+        if (views.first() >= 0 && views.first() < 5)
+            place = QString::fromUtf8(ViewPlaces[views.first()]);
+    }
+    if (place.isEmpty())
+        return true;
+    if (g_closeQuestion)
+        return g_closeQuestion(place);
+    QMessageBox box(QMessageBox::Question, tr("Kas soovite ravikaardi sulgeda?"),
+                    tr("Olete muutnud andmeid %1, kuid pole neid salvestanud!").arg(place));
+    QPushButton *close = box.addButton(tr("Sulgen kaardi ja kaotan muudatused"), QMessageBox::ActionRole);
+    box.addButton(tr("Katkestan"), QMessageBox::ActionRole);
+    box.exec();
+    return box.clickedButton() == close;
+}
+
+void ToothDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (canClose())
+            close();
+        return;
+    }
+    PersistentDialog::keyPressEvent(event);
+}
+
+void ToothDialog::closeEvent(QCloseEvent *event)
+{
+    if (!canClose()) {
+        event->ignore();
+        return;
+    }
+    PersistentDialog::closeEvent(event);
+}
+
+void ToothDialog::setAssistantsToAppoint(int, int, int) {}
+void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &) {}
+void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &) {}
+
+void ToothDialog::visitSaved()
+{
+    hide();
+    deleteLater();
+    auto *fresh = new ToothDialog(m_appoint, parentWidget());
+    fresh->show();
+}
+
+void ToothDialog::updateAfterEtervisNullify(const QString &, const QStringList &) {}
+void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}
+
+ToothDialog *openToothDialog(const Data::Appoint &appoint)
+{
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    QWidget *main = places.mainWindow ? places.mainWindow() : nullptr;
+    ToothDialog *card = nullptr;
+    for (ToothDialog *open : liveCards()) {
+        if (open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
+            card = open;
+            break;
+        }
+    }
+    if (!card)
+        card = new ToothDialog(appoint, main);
+    card->showNormal();
+    card->activateWindow();
+    card->raise();
+    QList<QRect> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect mainRect = main ? main->geometry() : (screens.isEmpty() ? QRect() : screens.first());
+    const QPoint at = ToothCardPlacement::position(card->geometry(), screens, mainRect);
+    if (at != card->geometry().topLeft())
+        card->move(at);
+    return card;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The doctor's treatment card of one patient: the patient header, the chart, the status and
+// visit diary views, the documents and the bills, opened for one appointment.
+
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/kit/persistentdialog.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "data/records/appoint.h"
+#include "data/records/toothvisit.h"
+#include "data/stream/response.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+
+namespace Ui {
+class ToothDialog;
+}
+class ToothDialog;
+class QLabel;
+class ToothMenu;
+class ToothRenderer;
+class ToothScene;
+
+// Places on the card that neighbouring features fill. The application installs the factories it
+// has; an unset place stays empty, an unset editor leaves its button disabled.
+struct ToothCardPlaces
+{
+    using Panel = std::function<QWidget *(const Data::Appoint &appoint, QWidget *parent)>;
+    using Action = std::function<void(const Data::Appoint &appoint, QWidget *card)>;
+
+    Panel documentsPanel;
+    Panel pictureStrip;
+    Panel planView;
+    Action healthRecord;
+    Action prescriptionEditor;
+    Action referralEditor;
+    // The patient's notes as a passing message (the tray, or the main window's notice area).
+    std::function<void(const QString &title, const QString &text, int ms)> notify;
+    // The window the cards belong to.
+    std::function<QWidget *()> mainWindow;
+
+    static ToothCardPlaces &installed();
+};
+
+class ToothDialog : public PersistentDialog, public ToothVisitHost
+{
+    Q_OBJECT
+
+public:
+    ToothDialog(const Data::Appoint &appoint, QWidget *parent = nullptr);
+    ~ToothDialog() override;
+
+    Ui::ToothDialog *form() const { return ui; }
+    Data::Appoint appoint() const { return m_appoint; }
+    bool editModeEnabled() const { return m_editMode; }
+    bool chartEnabled() const { return m_chartEnabled; }
+    QList<ToothVisitWidget *> visitWidgets() const;
+    // What did not load within the time-out.
+    QStringList missing() const;
+    static void setLoadTimeout(int ms);
+    // Tests answer the closing question (true: close and lose the changes).
+    static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
+
+    // Unsaved work on the card: a view number as in the tool box.
+    void lockView(int view) { m_lockedViews.insert(view); }
+    void releaseView(int view) { m_lockedViews.remove(view); }
+    bool canClose();
+
+    // ToothVisitHost
+    void setAssistantsToAppoint(int appointId, int assistantId, int technicianId) override;
+    void visitChangeClicked(const QList<Data::ToothVisit> &entries) override;
+    void visitDeleteClicked(const QList<Data::ToothVisit> &entries) override;
+    void visitSaved() override;
+    void updateAfterEtervisNullify(const QString &field, const QStringList &idList) override;
+    void visitBillButtonClicked(QAbstractButton *button) override;
+
+public slots:
+    void setToothVisitList(Data::Response data);
+    void setToothList(Data::Response data);
+    void setQuickList(Data::Response data);
+    void showNotes(Data::Response data);
+    void setBillList(Data::Response data);
+    void createQuestionList(Data::Response data);
+    void activateView(int index);
+    void sceneExpand();
+    void reload();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void loadPatient();
+    void fillVisitList();
+    void answered(int type);
+    void loadTimedOut();
+    QLabel *headerLabel(const char *name) const;
+
+    Ui::ToothDialog *ui;
+    Data::Appoint m_appoint;
+    Data::Appoint m_activeAppoint;
+    ToothDataList m_teeth;
+    QMap<qint32, Data::ToothVisit> m_visitsById;
+    ToothRenderer *m_renderer;
+    ToothScene *m_visitScene = nullptr;
+    bool m_editMode = false;
+    bool m_readOnly = true;
+    bool m_chartEnabled = true;
+    bool m_reloadVisits = true;
+    QSet<int> m_lockedViews;
+    QSet<int> m_pending;
+    QTimer m_loadTimeout;
+};
+
+// The card of the appointment's patient: an open one is reused and raised, else a new one is made.
+ToothDialog *openToothDialog(const Data::Appoint &appoint);
