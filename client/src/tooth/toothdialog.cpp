@@ -214,7 +214,9 @@ void ToothDialog::loadPatient()
         m_pending.insert(request.type());
         link->sendTo(request, this, slot);
     };
-    send(Data::Request(Data::BillListType, QVariantMap{{QStringLiteral("id"), patientId}}, QString()), "1setBillList");
+    Data::Request bills(Data::BillListType, QString());
+    bills.setParameter(QStringLiteral("id"), patientId);
+    send(bills, "1setBillList");
     Data::Request entries(Data::ToothVisitType, QString());
     entries.setParameter(QStringLiteral("id"), patientId);
     send(entries, "1setToothVisitList");
@@ -231,8 +233,9 @@ void ToothDialog::loadPatient()
         send(notes, "1showNotes");
     }
     Data::Request questions(Data::QuestionType, QString());
-    questions.setParameter(QStringLiteral("id"), patientId);
-    questions.setParameter(QStringLiteral("date"), m_appoint.appDate());
+    questions.setParameter(QStringLiteral("patientId"), patientId);
+    // The whole day of the appointment counts.
+    questions.setParameter(QStringLiteral("appointDate"), m_appoint.appDate().addDays(1));
     send(questions, "1createQuestionList");
     ui->loadStateLabel->clear();
     ui->reloadButton->hide();

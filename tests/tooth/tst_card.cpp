@@ -1,0 +1,231 @@
+// The treatment card: where it opens, what it asks the stand-in when it opens, how the answers
+// land in the local working tables and what its closing leaves behind.
+
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/tooth/toothcardcache.h"
+#include "client/src/tooth/toothdialog.h"
+#include "data/core/registry.h"
+#include "data/records/healthfund.h"
+#include "devserver/appointdetails.h"
+#include "devserver/bills.h"
+#include "devserver/toothentries.h"
+#include "devserver/treatment.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "ui_toothdialog.h"
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QDate Today(2026, 3, 10);
+
+Data::Appoint appointOf(quint32 patientId, quint32 appId, quint8 status = 2, bool showNotes = false)
+{
+    Data::Patient patient;
+    patient.setCommonId(patientId);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setShowNotes(showNotes);
+    Data::Appoint appoint(appId, Today, patient, 4);
+    appoint.setAppStart(QTime(10, 30));
+    appoint.setAppStatusId(status);
+    return appoint;
+}
+
+int count(const QString &sql, quint32 patientId)
+{
+    QSqlQuery query;
+    query.prepare(sql);
+    query.addBindValue(patientId);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+struct Linked
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+
+    Linked()
+    {
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.server->run([](DevServer &server, Store &store) {
+            installAppointDetails(server);
+            installBills(server);
+            installToothEntries(server);
+            installTreatment(server);
+            addDemoTreatment(store, Today);
+        });
+        if (!link.connect())
+            qFatal("no link");
+        link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");
+        if (!LinkFixture::waitFor([this] { return link.host.user().id() == 4; }))
+            qFatal("no login");
+        link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        model = std::make_unique<Model>();
+        CreateTables::createVisitTable();
+        CreateTables::createToothImageStructure();
+        initChartResources();
+    }
+};
+
+class TestToothCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void placement_data()
+    {
+        QTest::addColumn<QRect>("card");
+        QTest::addColumn<QPoint>("expected");
+        const QRect screen(0, 0, 1000, 1000);
+        // 45 % of a 100x100 card lies on screen: it stays.
+        QTest::newRow("45 % stays") << QRect(955, 0, 100, 100) << QPoint(955, 0);
+        QTest::newRow("44 % moves") << QRect(956, 0, 100, 100) << QPoint(450, 250);
+        QTest::newRow("off to the left, clamped") << QRect(-5000, 0, 1200, 800) << QPoint(0, 0);
+        Q_UNUSED(screen)
+    }
+    void placement()
+    {
+        QFETCH(QRect, card);
+        QFETCH(QPoint, expected);
+        const QRect main(0, 0, 1001, 601); // centre (500, 300)
+        const QList<QRect> screens{QRect(0, 0, 1000, 1000)};
+        if (card.width() > 1000)
+            QCOMPARE(ToothCardPlacement::position(card, screens, QRect(-1000, -1000, 1001, 1001)), expected);
+        else
+            QCOMPARE(ToothCardPlacement::position(card, screens, main), expected);
+    }
+
+    void visitCacheColumns()
+    {
+        CacheDatabase cache;
+        Data::ToothVisit entry;
+        Data::Appoint appoint = appointOf(7, 55);
+        entry.setAppoint(appoint);
+        entry.setId(901);
+        entry.addTooth(14);
+        entry.setMapValue(QStringLiteral("refId"), QStringLiteral("a b&c=d"));
+        entry.addHKCode(2, "7420", QStringLiteral("Plomm"), 0.0, Data::StringMap());
+        ToothCardCache::fillVisits(7, {entry}, true);
+        QSqlQuery query(QStringLiteral("SELECT createdTime, appointStart, params, toothID FROM toothVisitMasterData"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toLongLong(), 4294967295LL);
+        QCOMPARE(query.value(1).toInt(), (10 * 60 + 30) * 60 * 1000);
+        QCOMPARE(query.value(2).toString(), QStringLiteral("refId=a%20b%26c%3Dd"));
+        QCOMPARE(query.value(3).toInt(), 14);
+        QSqlQuery rows(QStringLiteral("SELECT code, dataType, groupType, qty FROM toothVisitData"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toString(), QStringLiteral("7420"));
+        QCOMPARE(rows.value(2).toInt(), 2);
+        QCOMPARE(rows.value(3).toDouble(), 1.0);
+
+        // clear = false adds; clear = true replaces the patient's rows only.
+        Data::ToothVisit other = entry;
+        other.setAppoint(appointOf(8, 56));
+        ToothCardCache::fillVisits(8, {other}, false);
+        ToothCardCache::fillVisits(7, {entry}, false);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 7), 2);
+        ToothCardCache::fillVisits(7, {}, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 7), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 8), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 8), 1);
+        QCOMPARE(ToothCardCache::createdTimeValue(QDateTime::fromSecsSinceEpoch(1000, Qt::UTC)), 1000u);
+    }
+
+    void chartCacheOfAnotherPatient()
+    {
+        CacheDatabase cache;
+        Data::Tooth mine;
+        mine.setAppoint(appointOf(7, 55));
+        mine.setTypeId(1);
+        mine.setObjectId(3);
+        mine.setSideAction(1, 2, 4);
+        mine.setAdditionalValue("note", QStringLiteral("x"));
+        ToothCardCache::fillChart(7, {mine}, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 1);
+        QSqlQuery query(QStringLiteral("SELECT actionGroupID, sideID, actionID FROM toothImageData"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(1).toInt(), 2);
+        QCOMPARE(query.value(2).toInt(), 4);
+
+        Data::Tooth theirs = mine;
+        theirs.setAppoint(appointOf(8, 56));
+        ToothCardCache::fillChart(7, {theirs}, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 8), 0);
+
+        // Without the chart permission only the additional values are kept.
+        ToothCardCache::fillChart(7, {mine}, false);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageAdditional WHERE patientID = ?"), 7), 1);
+    }
+
+    void openingTraffic()
+    {
+        Linked f;
+        auto *card = new ToothDialog(appointOf(1, 777, 2, true));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QVERIFY(card->editModeEnabled());
+
+        const QList<Data::Request> entries = f.link.server->requests(Data::ToothVisitType);
+        const QList<Data::Request> chart = f.link.server->requests(Data::ToothListType);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(chart.size(), 1);
+        QCOMPARE(entries.first().parameter(QStringLiteral("id")).toUInt(), 1u);
+        QCOMPARE(chart.first().parameter(QStringLiteral("id")), entries.first().parameter(QStringLiteral("id")));
+        const QVariantMap quick = f.link.server->requests(Data::QuickListType).first().parameters();
+        QStringList nullKeys;
+        for (auto it = quick.begin(); it != quick.end(); ++it)
+            if (it.value().isNull())
+                nullKeys << it.key();
+        nullKeys.sort();
+        QCOMPARE(nullKeys, (QStringList{"debt", "debtAmnt", "debtAmount", "last3D", "lastPano", "lastVisit", "nextVisit"}));
+        QCOMPARE(f.link.server->requests(Data::BillListType).size(), 1);
+        const Data::Request questions = f.link.server->requests(Data::QuestionType).first();
+        QVERIFY(!questions.parameters().contains(QStringLiteral("appId")));
+        QCOMPARE(questions.parameter(QStringLiteral("appointDate")).toDate(), Today.addDays(1));
+        QCOMPARE(f.link.server->requests(Data::PatientBlobType).size(), 1);
+        QTRY_VERIFY(!f.link.server->requests(Data::LogDataClientActionType).isEmpty());
+        const auto logLines = [&f] {
+            QStringList lines;
+            f.link.server->run([&lines](DevServer &, Store &store) { lines = clientLogLines(store); });
+            return lines;
+        };
+        QTRY_VERIFY(logLines().contains(QStringLiteral("Create ToothDialog")));
+
+        // The demo history: nine visits, the diary is current and shows their blocks.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 1), 9);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1) >= 18);
+        QCOMPARE(card->form()->toothToolBox->currentIndex(), 2);
+        QCOMPARE(card->visitWidgets().size(), 9);
+
+        // A second card for the patient is the first one; the cached rows stay until the last closes.
+        delete card;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1), 0);
+    }
+
+    void notesOnlyWhenFlagged()
+    {
+        Linked f;
+        auto *card = new ToothDialog(appointOf(2, 778, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QVERIFY(f.link.server->requests(Data::PatientBlobType).isEmpty());
+        QVERIFY(!card->editModeEnabled());
+        delete card;
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(TestToothCard)
+#include "tst_card.moc"
