@@ -51,6 +51,7 @@
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
+#include "client/src/tooth/toothdialog.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
 #include "data/records/calendarroom.h"
@@ -435,6 +436,26 @@ bool Application::initialize()
         dialog.exec();
     };
     AppointHooks::install(radiologyOrder);
+    // The treatment card: one per patient under the main window, opened from the calendar too.
+    AppointHooks card;
+    card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
+    AppointHooks::install(card);
+    ToothCardPlaces places;
+    places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };
+    places.notify = [](const QString &title, const QString &text, int ms) {
+        Application *app = Application::instance();
+        if (auto *main = app ? qobject_cast<MainWindow *>(app->mainWindow()) : nullptr)
+            main->notify(title, text, ms);
+    };
+    places.pictureStrip = [](const Data::Appoint &appoint, QWidget *parent) -> QWidget * {
+        auto *pictures = new PicturesWidget(parent);
+        pictures->setParameter(QStringLiteral("patientId"), uint(appoint.patientId()));
+        pictures->setParameter(QStringLiteral("appointId"), appoint.appId());
+        pictures->setParameter(QStringLiteral("clinicId"), int(appoint.appClinicId()));
+        pictures->sendRequest();
+        return pictures;
+    };
+    ToothCardPlaces::installed() = places;
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);
@@ -556,6 +577,7 @@ void Application::hideLogin()
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
+            d->mainWindow->openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
             d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
                 BillDialog editor(appoint, bill, true, false, main);
                 editor.setupDoctorSelection();
