@@ -18,6 +18,7 @@
 #include "ui_toothdialog.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -209,9 +210,106 @@ private slots:
         QCOMPARE(card->form()->toothToolBox->currentIndex(), 2);
         QCOMPARE(card->visitWidgets().size(), 9);
 
-        // A second card for the patient is the first one; the cached rows stay until the last closes.
+        // The cached rows stay until the patient's last card closes.
+        auto *second = new ToothDialog(appointOf(1, 778));
+        QTRY_VERIFY_WITH_TIMEOUT(second->missing().isEmpty(), 10000);
+        const int rows = count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1);
         delete card;
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1), rows);
+        delete second;
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 1), 0);
+    }
+
+    void reusedPerPatient()
+    {
+        Linked f;
+        QWidget main;
+        ToothCardPlaces::installed().mainWindow = [&main] { return &main; };
+        ToothDialog *first = openToothDialog(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(first->missing().isEmpty(), 10000);
+        QCOMPARE(openToothDialog(appointOf(1, 779)), first);
+        QCOMPARE(first->appoint().appId(), 777u);
+        QVERIFY(openToothDialog(appointOf(2, 780)) != first);
+        ToothCardPlaces::installed().mainWindow = {};
+    }
+
+    void closingWithUnsavedWork()
+    {
+        Linked f;
+        QStringList asked;
+        bool agree = false;
+        ToothDialog::setCloseQuestionRun([&](const QString &place) {
+            asked << place;
+            return agree;
+        });
+        QPointer<ToothDialog> card = new ToothDialog(appointOf(1, 777));
+        card->show();
+        QTest::keyClick(card, Qt::Key_Escape);
+        QVERIFY(asked.isEmpty());
+        QTRY_VERIFY(card.isNull());
+
+        card = new ToothDialog(appointOf(1, 777));
+        card->show();
+        card->lockView(4);
+        card->lockView(1);
+        QTest::keyClick(card, Qt::Key_Escape);
+        QCOMPARE(asked, QStringList{QStringLiteral("raviplaanis")});
+        QVERIFY(card->isVisible());
+        agree = true;
+        QTest::keyClick(card, Qt::Key_Escape);
+        QTRY_VERIFY(card.isNull());
+        ToothDialog::setCloseQuestionRun({});
+    }
+
+    void editModeByStatus()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        for (int status = 0; status <= 9; ++status) {
+            ToothDialog withId(appointOf(1, 777, quint8(status)));
+            QCOMPARE(withId.editModeEnabled(), QList<int>({2, 3, 4, 5, 8}).contains(status));
+        }
+        ToothDialog withoutId(appointOf(1, 0, 2));
+        QVERIFY(!withoutId.editModeEnabled());
+        QVERIFY(!withoutId.form()->billAddButton->isEnabled());
+    }
+
+    void header_data()
+    {
+        QTest::addColumn<QVariantMap>("facts");
+        QTest::addColumn<QString>("debt");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("debt") << QVariantMap{{"debt", "Jah"}, {"debtAmount", 12.5}, {"debtAmnt", 3}}
+                              << "12.50" << "" << true;
+        QTest::newRow("prepayment") << QVariantMap{{"debtAmnt", 30}} << "30.00" << "Ettemaks" << false;
+        QTest::newRow("no prepayment") << QVariantMap{{"debtAmnt", 0}} << "" << "" << false;
+        QTest::newRow("other debt text") << QVariantMap{{"debt", "jah"}, {"debtAmnt", 5}} << "5.00" << "Ettemaks"
+                                         << false;
+    }
+    void header()
+    {
+        QFETCH(QVariantMap, facts);
+        QFETCH(QString, debt);
+        QFETCH(QString, caption);
+        QFETCH(bool, red);
+        CacheDatabase cache;
+        initChartResources();
+        ToothDialog card(appointOf(1, 777));
+        auto *debtLabel = card.findChild<QLabel *>(QStringLiteral("debtLabel"));
+        auto *captionLabel = card.findChild<QLabel *>(QStringLiteral("labelDept"));
+        QVERIFY(debtLabel && captionLabel);
+        const QString captionBefore = captionLabel->text();
+        QMap<QByteArray, QVariant> values;
+        for (auto it = facts.begin(); it != facts.end(); ++it)
+            values.insert(it.key().toUtf8(), it.value());
+        Data::QuickList list;
+        list.setValues(values);
+        card.setQuickList(Data::Response(Data::QuickListType, QVariant::fromValue(list), QString()));
+        if (!debt.isEmpty())
+            QCOMPARE(debtLabel->text(), debt);
+        QCOMPARE(captionLabel->text(), caption.isEmpty() ? captionBefore : caption);
+        QCOMPARE(debtLabel->styleSheet().contains(QStringLiteral("color: red")), red);
     }
 
     void notesOnlyWhenFlagged()
