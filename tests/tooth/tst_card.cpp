@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/tooth/toothcardcache.h"
+#include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
@@ -74,6 +75,33 @@ struct Linked
         CreateTables::createToothImageStructure();
         initChartResources();
     }
+};
+
+void addAction(quint32 patientId, quint32 appId, const QDateTime &at, int type, int position, int toothId, int group,
+               int side, int action)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, objectID, "
+                                 "toothID, actionGroupID, sideID, actionID) VALUES (?,?,4,?,?,?,?,?,?,?)"));
+    for (const QVariant &value : {QVariant(patientId), QVariant(appId), QVariant(at), QVariant(type), QVariant(position),
+                                  QVariant(toothId), QVariant(group), QVariant(side), QVariant(action)})
+        query.addBindValue(value);
+    if (!query.exec())
+        qFatal("insert failed");
+}
+
+struct Chart
+{
+    ToothDataList teeth;
+    Chart()
+    {
+        for (quint8 position = 0; position <= 32; ++position) {
+            auto *tooth = new Data::Tooth;
+            tooth->setObjectId(position);
+            teeth.insert(position, tooth);
+        }
+    }
+    ~Chart() { qDeleteAll(teeth); }
 };
 
 class TestToothCard : public QObject
@@ -310,6 +338,70 @@ private slots:
             QCOMPARE(debtLabel->text(), debt);
         QCOMPARE(captionLabel->text(), caption.isEmpty() ? captionBefore : caption);
         QCOMPARE(debtLabel->styleSheet().contains(QStringLiteral("color: red")), red);
+    }
+
+    void chartAtAMoment_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("windowed") << false;
+        QTest::newRow("grouped") << true;
+    }
+    void chartAtAMoment()
+    {
+        QFETCH(bool, grouped);
+        CacheDatabase cache;
+        CreateTables::createToothImageStructure();
+        const QDateTime now(Today, QTime(9, 0));
+        // Position 3 (tooth 18) filled at 10:00, crowned at 14:00 and extracted at 23:58 today.
+        addAction(1, 10, QDateTime(Today.addDays(-30), QTime(9, 0)), 1, 3, 18, 1, 0, 1);
+        addAction(1, 11, QDateTime(Today, QTime(14, 0)), 1, 3, 18, 2, 0, 5);
+        addAction(1, 12, QDateTime(Today, QTime(23, 58)), 1, 3, 18, 4, 0, 7);
+        // Position 5 (tooth 17): a visit over a status of the same moment.
+        addAction(1, 13, QDateTime(Today.addDays(-1), QTime(8, 0)), 1, 5, 17, 6, 1, 1);
+        if (!grouped)
+            addAction(1, 13, QDateTime(Today.addDays(-1), QTime(8, 0)), 2, 5, 17, 6, 1, 2);
+        // Another patient's rows never show.
+        addAction(2, 14, QDateTime(Today.addDays(-2), QTime(8, 0)), 1, 3, 18, 8, 0, 3);
+
+        Data::Appoint active = appointOf(1, 20);
+        active.setAppStart(QTime(10, 0));
+        Chart status, diary;
+        ToothChartState::load(status.teeth, 1, 40, 0, active, now, grouped);
+        ToothChartState::load(diary.teeth, 1, 40, 2, active, now, grouped);
+        QCOMPARE(status.teeth[3]->sideAction(1, 0), quint8(1));
+        QCOMPARE(status.teeth[3]->sideAction(2, 0), quint8(0));
+        QCOMPARE(diary.teeth[3]->sideAction(2, 0), quint8(5));
+        QVERIFY(!diary.teeth[3]->sideActions().contains(4 * 256));
+        QVERIFY(!status.teeth[3]->sideActions().contains(8 * 256));
+        QCOMPARE(status.teeth[5]->sideAction(6, 1), quint8(1));
+        QCOMPARE(diary.teeth[5]->sideAction(6, 1), quint8(grouped ? 1 : 2));
+        QCOMPARE(status.teeth[3]->toothId(), quint8(18));
+
+        // A deciduous tooth without records shows its default explicitly.
+        Chart child;
+        ToothChartState::load(child.teeth, 1, 6, 0, active, now, grouped);
+        const quint8 deciduous = child.teeth[9]->toothId();
+        QVERIFY(deciduous > 50);
+        QVERIFY(child.teeth[9]->sideActions().contains(3 * 256));
+    }
+
+    void chartStoredAndReadBack()
+    {
+        CacheDatabase cache;
+        CreateTables::createToothImageStructure();
+        Data::Appoint active = appointOf(1, 30);
+        Chart written;
+        written.teeth[7]->setTypeId(1);
+        written.teeth[7]->setToothId(16);
+        written.teeth[7]->setSideAction(5, 2, 9);
+        written.teeth[7]->setAdditionalValue("note", QStringLiteral("mõra"));
+        const Data::ToothList list = ToothChartState::store(written.teeth, active);
+        QCOMPARE(list.size(), 33);
+        QCOMPARE(list.at(7).appoint().appId(), 30u);
+        Chart read;
+        ToothChartState::load(read.teeth, 1, 40, 0, active, QDateTime(Today, QTime(9, 0)), false);
+        QCOMPARE(read.teeth[7]->sideAction(5, 2), quint8(9));
+        QCOMPARE(read.teeth[7]->additionalValue("note").toString(), QStringLiteral("mõra"));
     }
 
     void notesOnlyWhenFlagged()

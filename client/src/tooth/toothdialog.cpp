@@ -8,6 +8,8 @@
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothcardcache.h"
+#include "client/src/tooth/toothchartstate.h"
+#include "client/src/tooth/datelistmodels.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
@@ -292,9 +294,38 @@ void ToothDialog::setToothList(Data::Response data)
             activateView(0);
         else
             ui->toothToolBox->setCurrentIndex(0);
+    } else if (ui->toothToolBox->currentIndex() == 2) {
+        activateView(2);
     } else {
         ui->toothToolBox->setCurrentIndex(2);
     }
+}
+
+void ToothDialog::updateScenes(int view)
+{
+    ToothChartState::load(m_teeth, quint32(m_appoint.patientId()), m_appoint.appPat().age(), view, m_activeAppoint,
+                          Socket::dateTime(), ToothDateListModel::usesGroupingStatement(sqliteVersion()));
+    if (view == 1)
+        return;
+    ui->toothMenuStack->calcStatusFormulas(true, view == 2);
+    ui->tabWidget->updateScenes();
+    if (m_visitScene)
+        m_visitScene->update();
+}
+
+Data::ToothList ToothDialog::updateToothList(const ToothDataList &teeth)
+{
+    return ToothChartState::store(teeth, m_activeAppoint);
+}
+
+QString ToothDialog::sqliteVersion()
+{
+    static const QString version = [] {
+        QSqlQuery query;
+        return query.exec(QStringLiteral("SELECT sqlite_version();")) && query.next() ? query.value(0).toString()
+                                                                                      : QString();
+    }();
+    return version;
 }
 
 void ToothDialog::setQuickList(Data::Response data)
@@ -379,12 +410,20 @@ void ToothDialog::activateView(int index)
     ui->tableExpandButton->setEnabled(index == 0 || index == 2);
     ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
     if (index == 0) {
+        updateScenes(0);
         if (ui->sceneStack->isHidden())
             sceneExpand();
     } else if (index == 2) {
         m_activeAppoint = m_appoint;
+        updateScenes(2);
         if (m_reloadVisits)
             fillVisitList();
+        // The diary's chart shows when there is anything to draw.
+        bool empty = true;
+        for (const Data::Tooth *tooth : qAsConst(m_teeth))
+            empty = empty && tooth->sideActions().isEmpty();
+        if (empty != ui->sceneStack->isHidden())
+            sceneExpand();
     } else if (!ui->sceneStack->isHidden()) {
         sceneExpand();
     }

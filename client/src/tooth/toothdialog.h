@@ -89,6 +89,13 @@ public slots:
     void activateView(int index);
     void sceneExpand();
     void reload();
+    // Rebuilds the chart for a view (the tool box's page) at its moment.
+    void updateScenes(int view);
+
+public:
+    // Stores a chart under the active appointment; the rows sent with 12 (action 8).
+    Data::ToothList updateToothList(const ToothDataList &teeth);
+    static QString sqliteVersion();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
