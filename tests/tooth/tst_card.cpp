@@ -4,7 +4,9 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothprintdialog.h"
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
@@ -18,6 +20,8 @@
 #include "tests/support/linkfixture.h"
 #include "ui_toothdialog.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLabel>
 #include <QPointer>
 #include <QSqlQuery>
@@ -402,6 +406,56 @@ private slots:
         ToothChartState::load(read.teeth, 1, 40, 0, active, QDateTime(Today, QTime(9, 0)), false);
         QCOMPARE(read.teeth[7]->sideAction(5, 2), quint8(9));
         QCOMPARE(read.teeth[7]->additionalValue("note").toString(), QStringLiteral("mõra"));
+    }
+
+    void printout()
+    {
+        Linked f;
+        auto *card = new ToothDialog(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QList<QPair<int, QVariantMap>> printed;
+        ChartSession::instance().print = [&printed](int type, const QVariant &data, int) {
+            printed << qMakePair(type, data.toMap());
+        };
+        QList<int> offered;
+        bool cancel = true;
+        ToothDialog::setPrintChooserRun([&](ToothPrintDialog *chooser) {
+            offered.clear();
+            for (QAbstractButton *button : chooser->options()->buttons()) {
+                offered << chooser->options()->id(button);
+                button->setChecked(true);
+            }
+            QAbstractButton *print = nullptr;
+            for (QAbstractButton *button : chooser->buttons())
+                if (button->text() == QStringLiteral("Prindi"))
+                    print = button;
+            (cancel ? chooser->button(QMessageBox::Cancel) : print)->click();
+        });
+        card->printCard(0);
+        QVERIFY(printed.isEmpty());
+        QVERIFY(offered.contains(5));
+        QVERIFY(offered.contains(0));
+
+        cancel = false;
+        card->printCard(0);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().first, 9);
+        const QVariantMap data = printed.first().second;
+        QCOMPARE(data.value(QStringLiteral("visits")).value<Data::ToothVisitList>().size(), 9);
+        QCOMPARE(data.value(QStringLiteral("appoint")).value<Data::Appoint>().appId(), 777u);
+        QVERIFY(data.contains(QStringLiteral("paroUpper")));
+        QCOMPARE(data.contains(QStringLiteral("scene")), offered.contains(4));
+        QCOMPARE(offered.contains(4), !card->chartIsEmpty());
+
+        // One appointment: only its entries.
+        const quint32 first = card->visitWidgets().first()->entries().first().appoint().appId();
+        card->printCard(first);
+        const Data::ToothVisitList one = printed.last().second.value(QStringLiteral("visits")).value<Data::ToothVisitList>();
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().appoint().appId(), first);
+        ToothDialog::setPrintChooserRun({});
+        ChartSession::instance().print = {};
+        delete card;
     }
 
     void notesOnlyWhenFlagged()

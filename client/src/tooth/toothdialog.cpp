@@ -3,6 +3,7 @@
 #include "client/src/cache/cachesql.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothprintdialog.h"
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothstatusview.h"
@@ -16,8 +17,11 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_toothdialog.h"
+#include "ui_toothvisitwidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -32,6 +36,7 @@ namespace {
 
 int g_loadTimeoutMs = 30000;
 std::function<bool(const QString &)> g_closeQuestion;
+std::function<void(ToothPrintDialog *)> g_printChooser;
 
 // The cards alive, so that the cached rows of a patient go only with the patient's last card.
 QList<ToothDialog *> &liveCards()
@@ -77,6 +82,11 @@ ToothCardPlaces &ToothCardPlaces::installed()
 void ToothDialog::setLoadTimeout(int ms)
 {
     g_loadTimeoutMs = ms;
+}
+
+void ToothDialog::setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run)
+{
+    g_printChooser = run;
 }
 
 void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
@@ -143,8 +153,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         connect(ui->buttonDigilugu, &QPushButton::clicked, this, [this] {
             ToothCardPlaces::installed().healthRecord(m_appoint, this);
         });
-    ui->buttonPrintVisit->setEnabled(false);
-    ui->buttonPrintVisit->setToolTip(tr("Ravikaardi väljatrükk pole veel saadaval"));
+    connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
 
     loadPatient();
     if (link) {
@@ -512,6 +521,96 @@ void ToothDialog::closeEvent(QCloseEvent *event)
         return;
     }
     PersistentDialog::closeEvent(event);
+}
+
+bool ToothDialog::chartIsEmpty() const
+{
+    for (const Data::Tooth *tooth : m_teeth)
+        if (!tooth->sideActions().isEmpty())
+            return false;
+    return true;
+}
+
+void ToothDialog::printCard(quint32 appId)
+{
+    ToothPrintDialog chooser(m_chartEnabled, this);
+    if (m_chartEnabled) {
+        if (m_visitScene && !chartIsEmpty())
+            chooser.addOption(tr("Ravikaart"), 4);
+        chooser.addOption(tr("Parokaart"), 0);
+        chooser.addOption(tr("Ortokaart"), 10);
+    }
+    const QList<ToothVisitWidget *> blocks = visitWidgets();
+    QStringList visits;
+    if (appId == 0)
+        visits << tr("Kõik");
+    for (ToothVisitWidget *block : blocks) {
+        const QString date = block->form()->visitDate->text();
+        const bool ours = appId == 0 || block->entries().value(0).appoint().appId() == appId;
+        if (ours && !visits.contains(date))
+            visits << date;
+    }
+    if (!blocks.isEmpty())
+        chooser.setVisits(visits);
+    if (g_printChooser)
+        g_printChooser(&chooser);
+    else
+        chooser.exec();
+    QAbstractButton *clicked = chooser.clickedButton();
+    if (!clicked || clicked == chooser.button(QMessageBox::Cancel))
+        return;
+
+    QLabel busy(tr("Koostan väljatrükki"), this);
+    busy.setStyleSheet(QStringLiteral(
+        "border: 1px solid black; background: white; font-weight: bold; font-family: Arial; font-size: 18px;"));
+    busy.setAlignment(Qt::AlignCenter);
+    busy.resize(250, 50);
+    busy.move(width() / 2 - 150, height() / 2);
+    busy.show();
+
+    QVariantMap &data = chooser.m_data;
+    if (chooser.isChecked(4) && m_visitScene) {
+        const QBrush brush = m_visitScene->backgroundBrush();
+        m_visitScene->setBackgroundBrush(Qt::white);
+        const QRectF area = m_visitScene->itemsBoundingRect();
+        QPixmap picture(qRound(area.width()), qRound(area.height()));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        m_visitScene->render(&painter, QRectF(), area, Qt::KeepAspectRatio);
+        painter.end();
+        m_visitScene->setBackgroundBrush(brush);
+        data.insert(QStringLiteral("scene"), picture);
+    }
+    if (chooser.isChecked(0)) {
+        data.insert(QStringLiteral("paroUpper"), ui->tabWidget->tabPixmap(1));
+        data.insert(QStringLiteral("paroLower"), ui->tabWidget->tabPixmap(2));
+    }
+    if (chooser.isChecked(10))
+        data.insert(QStringLiteral("orto"), ui->tabWidget->tabPixmap(3));
+    if (chooser.isChecked(5)) {
+        Data::ToothVisitList entries;
+        for (ToothVisitWidget *block : blocks) {
+            for (Data::ToothVisit entry : block->entries()) {
+                if (appId != 0 && entry.appoint().appId() != appId)
+                    continue;
+                if (!chooser.isChecked(6))
+                    entry.setMaterials({});
+                if (!chooser.isChecked(7))
+                    entry.setComment(QString());
+                if (!chooser.isChecked(12))
+                    entry.setCommentC(QString());
+                if (!chooser.isChecked(13))
+                    entry.setBlob(Data::Blob("visitAnamnesisText", "plain", QString()));
+                entries << entry;
+            }
+        }
+        if (!entries.isEmpty())
+            data.insert(QStringLiteral("visits"), QVariant::fromValue(entries));
+    }
+    data.insert(QStringLiteral("appoint"), QVariant::fromValue(m_appoint));
+    busy.hide();
+    chooser.print();
 }
 
 void ToothDialog::setAssistantsToAppoint(int, int, int) {}

@@ -23,6 +23,7 @@ class ToothDialog;
 class ToothDialog;
 class QLabel;
 class ToothMenu;
+class ToothPrintDialog;
 class ToothRenderer;
 class ToothScene;
 
@@ -64,6 +65,8 @@ public:
     QStringList missing() const;
     static void setLoadTimeout(int ms);
     // Tests answer the closing question (true: close and lose the changes).
+    // Tests answer the printout's chooser (click one of its buttons).
+    static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
     static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
 
     // Unsaved work on the card: a view number as in the tool box.
@@ -96,6 +99,10 @@ public:
     // Stores a chart under the active appointment; the rows sent with 12 (action 8).
     Data::ToothList updateToothList(const ToothDataList &teeth);
     static QString sqliteVersion();
+    // Whether the card's chart carries any recorded action.
+    bool chartIsEmpty() const;
+    // Prints the card through the chooser: 0 every visit, else the entries of that appointment.
+    void printCard(quint32 appId);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
