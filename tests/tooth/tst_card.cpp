@@ -24,6 +24,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -456,6 +457,38 @@ private slots:
         ToothDialog::setPrintChooserRun({});
         ChartSession::instance().print = {};
         delete card;
+    }
+
+    void diaryInBatches()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        Model model;
+        Data::ToothVisitList history;
+        for (int visit = 0; visit < 25; ++visit) {
+            Data::ToothVisit entry;
+            Data::Appoint appoint = appointOf(1, quint32(600 + visit));
+            appoint.setAppDate(Today.addDays(-visit));
+            entry.setAppoint(appoint);
+            entry.setId(visit + 1);
+            entry.addTooth(16);
+            history << entry;
+            entry.setId(visit + 100);
+            history << entry; // two entries of one visit share a block
+        }
+        ToothDialog card(appointOf(1, 777, 9));
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        QCOMPARE(card.visitWidgets().size(), 10);
+        QCOMPARE(card.pendingBlocks(), 15);
+        QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
+        QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);
+        card.resize(1200, 800);
+        card.show();
+        QScrollBar *bar = card.form()->visitScroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(card.visitWidgets().size(), 20);
     }
 
     void notesOnlyWhenFlagged()

@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
 
@@ -135,6 +136,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
     connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
     connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    connect(ui->visitScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_pendingBlocks.isEmpty() && value >= ui->visitScroll->verticalScrollBar()->maximum() - 40)
+            showMoreBlocks(BlockBatch);
+    });
     m_loadTimeout.setSingleShot(true);
     connect(&m_loadTimeout, &QTimer::timeout, this, &ToothDialog::loadTimedOut);
 
@@ -456,6 +461,7 @@ void ToothDialog::sceneExpand()
 void ToothDialog::fillVisitList()
 {
     m_reloadVisits = false;
+    m_pendingBlocks.clear();
     for (ToothVisitWidget *widget : visitWidgets())
         delete widget;
     QSqlQuery query;
@@ -467,20 +473,40 @@ void ToothDialog::fillVisitList()
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-    ToothVisitWidget *current = nullptr;
-    QPair<quint32, quint32> currentKey(0, 0);
-    int at = 0;
+    // One block per visit and doctor.
     while (query.next()) {
-        const QPair<quint32, quint32> key(query.value(1).toUInt(), query.value(2).toUInt());
-        if (current && key == currentKey) {
-            current->addEntry(query.value(0).toInt());
+        const quint32 appId = query.value(1).toUInt();
+        const quint16 doctor = quint16(query.value(2).toUInt());
+        if (!m_pendingBlocks.isEmpty() && m_pendingBlocks.last().appoint.appId() == appId
+            && m_pendingBlocks.last().appoint.appDoc() == doctor) {
+            m_pendingBlocks.last().tmpIds << query.value(0).toInt();
             continue;
         }
-        Data::Appoint appoint(key.first, query.value(3).toDate(), m_appoint.appPat(), quint16(key.second));
-        current = new ToothVisitWidget(appoint, query.value(0).toInt(), m_teeth, m_renderer, this);
-        currentKey = key;
-        ui->visitListLayout->insertWidget(at++, current);
+        PendingBlock block;
+        block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
+        block.tmpIds << query.value(0).toInt();
+        m_pendingBlocks << block;
     }
+    showMoreBlocks(BlockBatch);
+}
+
+void ToothDialog::showMoreBlocks(int count)
+{
+    // A long history's blocks are made as the diary is scrolled to its end: each block is a
+    // whole form with its own chart.
+    int at = visitWidgets().size();
+    for (int i = 0; i < count && !m_pendingBlocks.isEmpty(); ++i) {
+        const PendingBlock block = m_pendingBlocks.takeFirst();
+        auto *widget = new ToothVisitWidget(block.appoint, block.tmpIds.first(), m_teeth, m_renderer, this);
+        for (int more = 1; more < block.tmpIds.size(); ++more)
+            widget->addEntry(block.tmpIds.at(more));
+        ui->visitListLayout->insertWidget(at++, widget);
+    }
+}
+
+void ToothDialog::showAllBlocks()
+{
+    showMoreBlocks(m_pendingBlocks.size());
 }
 
 bool ToothDialog::canClose()
@@ -540,6 +566,7 @@ void ToothDialog::printCard(quint32 appId)
         chooser.addOption(tr("Parokaart"), 0);
         chooser.addOption(tr("Ortokaart"), 10);
     }
+    showAllBlocks();
     const QList<ToothVisitWidget *> blocks = visitWidgets();
     QStringList visits;
     if (appId == 0)

@@ -60,7 +60,9 @@ public:
     Data::Appoint appoint() const { return m_appoint; }
     bool editModeEnabled() const { return m_editMode; }
     bool chartEnabled() const { return m_chartEnabled; }
+    // The diary's blocks made so far (more follow as it is scrolled).
     QList<ToothVisitWidget *> visitWidgets() const;
+    int pendingBlocks() const { return m_pendingBlocks.size(); }
     // What did not load within the time-out.
     QStringList missing() const;
     static void setLoadTimeout(int ms);
@@ -111,6 +113,15 @@ protected:
 private:
     void loadPatient();
     void fillVisitList();
+    void showMoreBlocks(int count);
+    void showAllBlocks();
+
+    struct PendingBlock
+    {
+        Data::Appoint appoint;
+        QList<int> tmpIds;
+    };
+    static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();
     QLabel *headerLabel(const char *name) const;
@@ -128,6 +139,8 @@ private:
     bool m_reloadVisits = true;
     QSet<int> m_lockedViews;
     QSet<int> m_pending;
+    // Diary blocks not made yet, newest first.
+    QList<PendingBlock> m_pendingBlocks;
     QTimer m_loadTimeout;
 };
 
