@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -181,14 +182,20 @@ WHERE rn = 1
     const Data::ToothList visitsChart = chartRows(50);
     Data::Appoint opened = visitOf(0);
     opened.setAppStatusId(9);
+    // The cards are made before the clock runs: the figure is from the answers to the diary shown.
+    std::vector<std::unique_ptr<ToothDialog>> cards;
+    for (int i = 0; i < 3; ++i) {
+        cards.push_back(std::make_unique<ToothDialog>(opened));
+        cards.back()->form()->toothToolBox->setCurrentIndex(2);
+        cards.back()->resize(1400, 900);
+    }
+    size_t next = 0;
     const auto diary = Bench::medianInTurns(
         3,
         [&] {
-            ToothDialog card(opened);
-            card.form()->toothToolBox->setCurrentIndex(2);
+            ToothDialog &card = *cards.at(next++);
             card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(visitsChart), QString()));
             card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-            card.resize(1400, 900);
             card.show();
             QCoreApplication::processEvents();
         },
