@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -489,6 +491,56 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(card.visitWidgets().size(), 20);
+    }
+
+    void diaryFilters()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        Data::ToothVisitList history;
+        const auto add = [&history](quint32 appId, quint16 doctor, quint16 author, quint8 tooth) {
+            Data::Patient patient;
+            patient.setCommonId(1);
+            Data::ToothVisit entry;
+            entry.setAppoint(Data::Appoint(appId, Today.addDays(-int(appId % 100)), patient, doctor));
+            entry.setId(qint32(history.size() + 1));
+            entry.setCreatedBy(author);
+            if (tooth)
+                entry.addTooth(tooth);
+            history << entry;
+        };
+        add(601, 4, 4, 36);
+        add(602, 2, 2, 36);
+        add(603, 2, 2, 0);
+        add(604, 4, 4, 16);
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        QComboBox *filter = card.form()->visitFilterToothComboBox;
+        QStringList items;
+        for (int i = 0; i < filter->count(); ++i)
+            items << filter->itemText(i);
+        QCOMPARE(items, (QStringList{"kõik (4)", "Üldine (1)", "d16 (1)", "d36 (2)"}));
+        QCOMPARE(card.form()->filterMyVisits->text(), QStringLiteral("minu kanded (2)"));
+        QVERIFY(card.form()->filterMyVisits->isEnabled());
+
+        const auto shownVisits = [&card] {
+            QList<quint32> shown;
+            for (ToothVisitWidget *block : card.visitWidgets())
+                if (!block->isHidden())
+                    shown << block->entries().first().appoint().appId();
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        QCOMPARE(shownVisits().size(), 4);
+        filter->setCurrentIndex(3);
+        QCOMPARE(shownVisits(), (QList<quint32>{601, 602}));
+        filter->setCurrentIndex(1);
+        QCOMPARE(shownVisits(), (QList<quint32>{603}));
+        card.form()->filterMyVisits->setChecked(true);
+        QCOMPARE(filter->currentIndex(), 0);
+        QVERIFY(!filter->isEnabled());
+        QCOMPARE(shownVisits(), (QList<quint32>{601, 604}));
     }
 
     void notesOnlyWhenFlagged()

@@ -29,6 +29,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidgetItem>
@@ -131,11 +134,13 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     ui->toothMenuStack->setPatient(m_appoint.appPat());
     ui->billsView->setColumnCount(4);
     ui->billsView->setHorizontalHeaderLabels({tr("Arve"), tr("Kuupäev"), tr("Summa"), tr("Staatus")});
-    ui->visitFilterToothComboBox->addItem(tr("kõik"));
 
     connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
     connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
     connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    connect(ui->visitFilterToothComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ToothDialog::filterVisitsByTooth);
+    connect(ui->filterMyVisits, &QCheckBox::toggled, this, &ToothDialog::showOnlyMyVisits);
     connect(ui->visitScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_pendingBlocks.isEmpty() && value >= ui->visitScroll->verticalScrollBar()->maximum() - 40)
             showMoreBlocks(BlockBatch);
@@ -465,16 +470,20 @@ void ToothDialog::fillVisitList()
     for (ToothVisitWidget *widget : visitWidgets())
         delete widget;
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate FROM toothVisitMasterData "
-                                 "WHERE patientID = ? AND deleted = 0 "
+    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy "
+                                 "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
                                  "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, tmpID"));
     query.addBindValue(m_appoint.patientId());
     if (!query.exec()) {
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-    // One block per visit and doctor.
+    // One block per visit and doctor; the filter counts every entry, made into a block or not.
+    QMap<int, int> perTooth;
+    int visits = 0, mine = 0;
+    const quint32 me = Socket::user().id();
     while (query.next()) {
+        perTooth[query.value(4).toInt()] += 1;
         const quint32 appId = query.value(1).toUInt();
         const quint16 doctor = quint16(query.value(2).toUInt());
         if (!m_pendingBlocks.isEmpty() && m_pendingBlocks.last().appoint.appId() == appId
@@ -486,8 +495,61 @@ void ToothDialog::fillVisitList()
         block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
         block.tmpIds << query.value(0).toInt();
         m_pendingBlocks << block;
+        ++visits;
+        mine += me != 0 && query.value(5).toUInt() == me;
     }
     showMoreBlocks(BlockBatch);
+
+    int total = 0;
+    for (int n : qAsConst(perTooth))
+        total += n;
+    {
+        const QSignalBlocker blocker(ui->visitFilterToothComboBox);
+        ui->visitFilterToothComboBox->clear();
+        ui->visitFilterToothComboBox->addItem(tr("kõik (%1)").arg(total));
+        for (auto it = perTooth.constBegin(); it != perTooth.constEnd(); ++it)
+            ui->visitFilterToothComboBox->addItem(it.key() == 0 ? tr("Üldine (%1)").arg(it.value())
+                                                                : QStringLiteral("d%1 (%2)").arg(it.key()).arg(it.value()));
+    }
+    {
+        const QSignalBlocker blocker(ui->filterMyVisits);
+        ui->filterMyVisits->setEnabled(mine > 0);
+        ui->filterMyVisits->setText(tr("minu kanded (%1)").arg(qMin(visits, mine)));
+        if (mine == 0)
+            ui->filterMyVisits->setChecked(false);
+    }
+    ui->visitFilterToothComboBox->setEnabled(!ui->filterMyVisits->isChecked());
+    filterVisitsByTooth(0);
+}
+
+void ToothDialog::filterVisitsByTooth(int index)
+{
+    const QString text = ui->visitFilterToothComboBox->itemText(index);
+    m_filterTooth = index < 1 ? -1 : text.mid(1, 2).toInt();
+    for (ToothVisitWidget *block : visitWidgets())
+        applyFilter(block);
+}
+
+void ToothDialog::showOnlyMyVisits(bool show)
+{
+    {
+        const QSignalBlocker blocker(ui->visitFilterToothComboBox);
+        if (show)
+            ui->visitFilterToothComboBox->setCurrentIndex(0);
+    }
+    ui->visitFilterToothComboBox->setEnabled(!show);
+    filterVisitsByTooth(0);
+}
+
+void ToothDialog::applyFilter(ToothVisitWidget *block)
+{
+    const QList<Data::ToothVisit> entries = block->entries();
+    bool shown;
+    if (m_filterTooth >= 0)
+        shown = !entries.isEmpty() && entries.first().firstTooth() == m_filterTooth;
+    else
+        shown = !ui->filterMyVisits->isChecked() || block->entries().value(0).appoint().appDoc() == Socket::user().id();
+    block->setVisible(shown);
 }
 
 void ToothDialog::showMoreBlocks(int count)
@@ -501,6 +563,7 @@ void ToothDialog::showMoreBlocks(int count)
         for (int more = 1; more < block.tmpIds.size(); ++more)
             widget->addEntry(block.tmpIds.at(more));
         ui->visitListLayout->insertWidget(at++, widget);
+        applyFilter(widget);
     }
 }
 

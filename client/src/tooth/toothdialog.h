@@ -96,6 +96,9 @@ public slots:
     void reload();
     // Rebuilds the chart for a view (the tool box's page) at its moment.
     void updateScenes(int view);
+    // The diary's filters: a tooth by the combo box's item (0 every entry), only the user's visits.
+    void filterVisitsByTooth(int index);
+    void showOnlyMyVisits(bool show);
 
 public:
     // Stores a chart under the active appointment; the rows sent with 12 (action 8).
@@ -115,6 +118,7 @@ private:
     void fillVisitList();
     void showMoreBlocks(int count);
     void showAllBlocks();
+    void applyFilter(ToothVisitWidget *block);
 
     struct PendingBlock
     {
@@ -141,6 +145,7 @@ private:
     QSet<int> m_pending;
     // Diary blocks not made yet, newest first.
     QList<PendingBlock> m_pendingBlocks;
+    int m_filterTooth = -1;
     QTimer m_loadTimeout;
 };
 
