@@ -543,6 +543,51 @@ private slots:
         QCOMPARE(shownVisits(), (QList<quint32>{601, 604}));
     }
 
+    void eHealthCancellationInPlace()
+    {
+        Linked f;
+        QPointer<ToothDialog> card = new ToothDialog(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        Data::ToothVisitList history;
+        for (int i = 0; i < 3; ++i) {
+            Data::ToothVisit entry;
+            Data::Appoint appoint = appointOf(1, quint32(700 + i));
+            appoint.setAppDate(Today.addDays(-i));
+            entry.setAppoint(appoint);
+            entry.setId(i + 1);
+            entry.addTooth(16);
+            entry.setMapValue(QStringLiteral("xtee"), QStringLiteral("1"));
+            entry.setMapValue(QStringLiteral("xteeId"), QStringLiteral("EE-%1").arg(i));
+            history << entry;
+        }
+        card->form()->toothToolBox->setCurrentIndex(2);
+        card->setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        QCOMPARE(card->visitWidgets().size(), 3);
+        ToothVisitWidget *untouched = card->visitWidgets().at(0);
+        card->lockView(0); // unsaved work elsewhere on the card survives
+
+        card->updateAfterEtervisNullify(QStringLiteral("id"), {QStringLiteral("2")});
+        QTRY_COMPARE(f.link.server->pushedRecords(Data::ToothVisitTypeManager).size(), 1);
+        const Data::ToothVisitList pushed =
+            f.link.server->pushedRecords(Data::ToothVisitTypeManager).first().data().value<Data::ToothVisitList>();
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.first().id(), 2);
+        QVERIFY(pushed.first().mapValue(QStringLiteral("xteeId")).isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!card.isNull());
+        QCOMPARE(card->visitWidgets().size(), 3);
+        QCOMPARE(card->visitWidgets().at(0), untouched);
+        QVERIFY(!card->visitWidgets().at(1)->entries().first().isSentToEHealth());
+        QVERIFY(card->visitWidgets().at(2)->entries().first().isSentToEHealth());
+
+        card->updateAfterEtervisNullify(QStringLiteral("xteeId"), {QStringLiteral("EE-2")});
+        QTRY_COMPARE(f.link.server->pushedRecords(Data::ToothVisitTypeManager).size(), 2);
+        QVERIFY(!card->visitWidgets().at(2)->entries().first().isSentToEHealth());
+        QVERIFY(card->visitWidgets().at(0)->entries().first().isSentToEHealth());
+        card->releaseView(0);
+        delete card;
+    }
+
     void notesOnlyWhenFlagged()
     {
         Linked f;

@@ -193,7 +193,11 @@ ToothDialog::~ToothDialog()
 
 QList<ToothVisitWidget *> ToothDialog::visitWidgets() const
 {
-    return ui->visitListWidget->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<ToothVisitWidget *> blocks;
+    for (int i = 0; i < ui->visitListLayout->count(); ++i)
+        if (auto *block = qobject_cast<ToothVisitWidget *>(ui->visitListLayout->itemAt(i)->widget()))
+            blocks << block;
+    return blocks;
 }
 
 QStringList ToothDialog::missing() const
@@ -715,7 +719,61 @@ void ToothDialog::visitSaved()
     fresh->show();
 }
 
-void ToothDialog::updateAfterEtervisNullify(const QString &, const QStringList &) {}
+void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringList &idList)
+{
+    if (idList.isEmpty())
+        return;
+    const QString joined = idList.join(QLatin1Char(','));
+    Data::ToothVisitList cleared;
+    QList<ToothVisitWidget *> touched;
+    for (ToothVisitWidget *block : visitWidgets()) {
+        const QList<Data::ToothVisit> entries = block->entries();
+        const bool byDocument = field == QLatin1String("xteeId") && !entries.isEmpty()
+            && entries.first().mapValue(QStringLiteral("xteeId")) == joined;
+        bool any = false;
+        for (Data::ToothVisit entry : entries) {
+            const bool named = byDocument ? entry.mapValue(QStringLiteral("xteeId")) == joined
+                                          : field == QLatin1String("id") && idList.contains(QString::number(entry.id()));
+            if (!named)
+                continue;
+            for (const char *key : {"xtee", "xteeId", "xteeTime"})
+                entry.setMapValue(QLatin1String(key), QString());
+            cleared << entry;
+            any = true;
+        }
+        if (any)
+            touched << block;
+    }
+    if (cleared.isEmpty())
+        return;
+    if (Socket *link = Socket::instance())
+        link->write(Data::Response(Data::ToothVisitTypeManager, QVariant::fromValue(cleared), QString()).toVariant());
+
+    // The named entries lose their mark in place; the rest of the card, edits included, stays.
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE toothVisitMasterData SET params = ? WHERE tmpID = ? AND patientID = ?"));
+    for (const Data::ToothVisit &entry : qAsConst(cleared)) {
+        if (m_visitsById.contains(entry.id()))
+            m_visitsById[entry.id()] = entry;
+        update.addBindValue(QString::fromUtf8(entry.map().toQuery()));
+        update.addBindValue(entry.tmpId());
+        update.addBindValue(m_appoint.patientId());
+        if (!update.exec())
+            CacheSql::logFailed(Q_FUNC_INFO, update);
+    }
+    for (ToothVisitWidget *block : qAsConst(touched)) {
+        const QList<Data::ToothVisit> entries = block->entries();
+        const Data::Appoint visit = entries.first().appoint();
+        Data::Appoint appoint(visit.appId(), visit.appDate(), m_appoint.appPat(), visit.appDoc());
+        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this);
+        for (int more = 1; more < entries.size(); ++more)
+            fresh->addEntry(entries.at(more).tmpId());
+        const int at = ui->visitListLayout->indexOf(block);
+        delete block;
+        ui->visitListLayout->insertWidget(at, fresh);
+        applyFilter(fresh);
+    }
+}
 void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}
 
 ToothDialog *openToothDialog(const Data::Appoint &appoint)
