@@ -14,6 +14,7 @@
 #include "data/records/healthfund.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/server.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
 #include "tests/cache/cachetesthost.h"
@@ -586,6 +587,23 @@ private slots:
         QVERIFY(card->visitWidgets().at(0)->entries().first().isSentToEHealth());
         card->releaseView(0);
         delete card;
+    }
+
+    void openingTimeOut()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) { server.hold(Data::QuestionType); });
+        ToothDialog::setLoadTimeout(200);
+        ToothDialog card(appointOf(1, 777));
+        QTRY_VERIFY(!card.form()->reloadButton->isHidden());
+        QCOMPARE(card.missing(), QStringList{QStringLiteral("ankeet")});
+        QVERIFY(card.form()->loadStateLabel->text().contains(QStringLiteral("ankeet")));
+        f.link.server->run([](DevServer &server, Store &) { server.release(Data::QuestionType); });
+        card.form()->reloadButton->click();
+        QVERIFY(card.form()->reloadButton->isHidden());
+        QTRY_VERIFY(card.missing().isEmpty());
+        QVERIFY(card.form()->loadStateLabel->text().isEmpty());
+        ToothDialog::setLoadTimeout(30000);
     }
 
     void notesOnlyWhenFlagged()
