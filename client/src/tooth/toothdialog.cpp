@@ -128,6 +128,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
 
     ui->sceneStack->hide();
     ui->reloadButton->hide();
+    ui->standardView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->standardView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->tabWidget->setTeeth(m_teeth, m_renderer);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->init(m_teeth, m_renderer);
@@ -362,6 +364,7 @@ void ToothDialog::setQuickList(Data::Response data)
     bool inDebt = false;
     if (debt && facts.contains("debt")) {
         inDebt = facts.value("debt").toString() == QLatin1String("Jah");
+        debt->setText(facts.value("debt").toString());
         if (inDebt) {
             debt->setText(facts.contains("debtAmount") ? twoDecimals(facts.value("debtAmount")) : tr("Jah"));
             debt->setStyleSheet(debt->styleSheet() + QStringLiteral(";color: red; font-weight: bold; text-decoration: underline;"));
@@ -465,6 +468,20 @@ void ToothDialog::sceneExpand()
         m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
         ui->standardView->setScene(m_visitScene);
     }
+    fitChart();
+}
+
+void ToothDialog::fitChart()
+{
+    // The whole row of teeth is always in sight, whatever the card's size.
+    if (m_visitScene && ui->standardView->isVisible())
+        ui->standardView->fitInView(m_visitScene->itemsBoundingRect(), Qt::KeepAspectRatio);
+}
+
+void ToothDialog::resizeEvent(QResizeEvent *event)
+{
+    PersistentDialog::resizeEvent(event);
+    fitChart();
 }
 
 void ToothDialog::fillVisitList()

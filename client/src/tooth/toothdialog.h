@@ -112,12 +112,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void loadPatient();
     void fillVisitList();
     void showMoreBlocks(int count);
     void showAllBlocks();
+    void fitChart();
     void applyFilter(ToothVisitWidget *block);
 
     struct PendingBlock
