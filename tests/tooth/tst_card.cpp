@@ -606,6 +606,64 @@ private slots:
         ToothDialog::setLoadTimeout(30000);
     }
 
+    void statusCycle()
+    {
+        Linked f;
+        QStringList asked;
+        ToothDialog::setCloseQuestionRun([&asked](const QString &place) {
+            asked << place;
+            return false;
+        });
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 20, 2, 3);
+        addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 20, 1, 4);
+        addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 1, 0, 1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        QVERIFY(card.form()->statusAddButton->isEnabled());
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));
+        QTest::keyClick(&card, Qt::Key_Escape);
+        QCOMPARE(asked, QStringList{QStringLiteral("staatuses")});
+        QVERIFY(card.statusOpen());
+
+        // The answer to 12 is late: the status stays open until it comes.
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::ToothListType, 1000); });
+        card.form()->statusAddButton->click();
+        QTRY_COMPARE(f.link.server->pushedRecords(Data::QuestionType).size(), 1);
+        QVERIFY(card.statusOpen());
+        QVERIFY(!card.form()->statusAddButton->isEnabled());
+        QTRY_VERIFY(!card.statusOpen());
+        const Data::Request saved = f.link.server->requests(Data::ToothListType).last();
+        QCOMPARE(saved.action(), 8);
+        const Data::ToothList list = saved.parameter(QStringLiteral("list")).value<Data::ToothList>();
+        QCOMPARE(list.size(), 33);
+        const Data::Tooth tooth = list.at(9);
+        QCOMPARE(tooth.appoint().appId(), 777u);
+        QCOMPARE(tooth.sideAction(1, 0), quint8(1));
+        QCOMPARE(tooth.sideAction(20, 1), quint8(4));
+        QVERIFY(!tooth.sideActions().contains(20 * 256 + 2));
+        QCOMPARE(list.at(0).additionalValue("question").toString(), QString());
+        ToothDialog::setCloseQuestionRun({});
+    }
+
+    void statusChangeableDays_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("changeable");
+        QTest::newRow("today") << 0 << true;
+        QTest::newRow("yesterday") << 1 << true;
+        QTest::newRow("two days ago") << 2 << false;
+        QTest::newRow("tomorrow") << -1 << false;
+    }
+    void statusChangeableDays()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, changeable);
+        QCOMPARE(ToothDialog::statusChangeable(Today.addDays(-daysAgo), Today), changeable);
+    }
+
     void notesOnlyWhenFlagged()
     {
         Linked f;

@@ -11,6 +11,7 @@
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/datelistmodels.h"
+#include "data/records/anamnesis.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -140,6 +142,14 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
     connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
     connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    m_statusButtons = new QButtonGroup(this);
+    m_statusButtons->addButton(ui->statusAddButton, 0);
+    m_statusButtons->addButton(ui->statusUndoButton, 1);
+    m_statusButtons->addButton(ui->statusChangeButton, 2);
+    connect(m_statusButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ToothDialog::sceneAction);
+    connect(ui->statusListWidget, &QListView::clicked, this, &ToothDialog::selectStatusDate);
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusChangeButton->setEnabled(false);
     connect(ui->visitFilterToothComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ToothDialog::filterVisitsByTooth);
     connect(ui->filterMyVisits, &QCheckBox::toggled, this, &ToothDialog::showOnlyMyVisits);
@@ -436,6 +446,8 @@ void ToothDialog::activateView(int index)
     ui->tableExpandButton->setEnabled(index == 0 || index == 2);
     ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
     if (index == 0) {
+        if (!statusOpen())
+            refreshStatusDates();
         updateScenes(0);
         if (ui->sceneStack->isHidden())
             sceneExpand();
@@ -593,10 +605,165 @@ void ToothDialog::showAllBlocks()
     showMoreBlocks(m_pendingBlocks.size());
 }
 
+bool ToothDialog::statusChangeable(const QDate &date, const QDate &today)
+{
+    return date.isValid() && (date == today || date == today.addDays(-1));
+}
+
+bool ToothDialog::statusOpen() const
+{
+    QAbstractButton *save = m_statusButtons ? m_statusButtons->button(3) : nullptr;
+    return save && (save == ui->statusAddButton || save == ui->statusChangeButton);
+}
+
+void ToothDialog::refreshStatusDates()
+{
+    delete m_statusDates;
+    auto *model = new ToothDateListModel(this, int(m_appoint.patientId()),
+                                         ToothDateListModel::usesGroupingStatement(sqliteVersion()) ? QStringLiteral("3")
+                                                                                                     : QString());
+    m_statusDates = model;
+    ui->statusListWidget->setModel(model);
+    ui->statusChangeButton->setEnabled(false);
+    enableButton(ui->statusAddButton, m_appoint.appId() != 0);
+}
+
+void ToothDialog::enableButton(QAbstractButton *button, bool enabled)
+{
+    if (button)
+        button->setEnabled(enabled && m_editMode);
+}
+
+void ToothDialog::selectStatusDate(const QModelIndex &index)
+{
+    if (statusOpen() || !index.isValid())
+        return;
+    const QAbstractItemModel *model = index.model();
+    const QDate date = model->index(index.row(), 0).data(Qt::EditRole).toDate();
+    const QTime time = model->index(index.row(), 1).data(Qt::EditRole).toTime();
+    const quint32 appId = model->index(index.row(), 4).data(Qt::EditRole).toUInt();
+    Data::Appoint picked(appId, date, m_appoint.appPat(), quint16(model->index(index.row(), 3).data(Qt::EditRole).toUInt()));
+    picked.setAppStart(time);
+    picked.setAppClinicId(m_appoint.appClinicId());
+    m_activeAppoint = picked;
+    updateScenes(0);
+    enableButton(ui->statusChangeButton, statusChangeable(date, Socket::dateTime().date()));
+}
+
+void ToothDialog::sceneAction(int action)
+{
+    switch (action) {
+    case 0:
+        // A new status starts from the chart as it stands now, less the marks that belong to one
+        // visit only: the periodontal groups and the plaque sides.
+        m_activeAppoint = m_appoint;
+        updateScenes(0);
+        for (Data::Tooth *tooth : qAsConst(m_teeth)) {
+            QMap<quint16, quint8> sides = tooth->sideActions();
+            for (auto it = sides.begin(); it != sides.end();) {
+                const quint8 group = quint8(it.key() >> 8);
+                const quint8 side = quint8(it.key() & 0xff);
+                const bool visitOnly = (group >= 20 && group <= 23) || group == 27;
+                if (visitOnly && side >= 2 && side <= 5)
+                    it = sides.erase(it);
+                else
+                    ++it;
+            }
+            tooth->setSideActions(sides);
+        }
+        openStatus(0);
+        break;
+    case 2:
+        if (!statusChangeable(m_activeAppoint.appDate(), Socket::dateTime().date()))
+            return;
+        openStatus(2);
+        break;
+    case 1:
+        closeStatus();
+        m_activeAppoint = m_appoint;
+        updateScenes(0);
+        break;
+    case 3:
+        saveStatus();
+        break;
+    }
+    ui->tabWidget->updateScenes();
+}
+
+void ToothDialog::openStatus(int button)
+{
+    for (Data::Tooth *tooth : qAsConst(m_teeth))
+        tooth->setTypeId(1);
+    QAbstractButton *save = button == 0 ? ui->statusAddButton : ui->statusChangeButton;
+    QAbstractButton *other = button == 0 ? ui->statusChangeButton : ui->statusAddButton;
+    m_statusButtons->setId(save, 3);
+    save->setText(tr("SALVESTA staatus"));
+    other->setEnabled(false);
+    ui->statusUndoButton->setEnabled(true);
+    ui->statusListWidget->setEnabled(false);
+    ui->statusStateLabel->clear();
+    m_readOnly = false;
+    ui->tabWidget->setReadOnly(false);
+    ui->toothMenuStack->setMenuReadOnly(false);
+}
+
+void ToothDialog::closeStatus()
+{
+    m_statusButtons->setId(ui->statusAddButton, 0);
+    m_statusButtons->setId(ui->statusChangeButton, 2);
+    ui->statusAddButton->setText(tr("LISA uus staatus"));
+    ui->statusChangeButton->setText(tr("MUUDA staatust"));
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusListWidget->setEnabled(true);
+    m_readOnly = true;
+    ui->tabWidget->setReadOnly(true);
+    ui->toothMenuStack->setMenuReadOnly(true);
+    refreshStatusDates();
+}
+
+void ToothDialog::saveStatus()
+{
+    Socket *link = Socket::instance();
+    if (m_statusSaving || !link)
+        return;
+    QAbstractButton *save = m_statusButtons->button(3);
+    const Data::QuestionList answers(quint32(m_activeAppoint.patientId()), m_activeAppoint.appId());
+    m_teeth.value(0)->setAdditionalValue("question", answers.isEmpty() ? QString() : QStringLiteral("1"));
+    const Data::ToothList list = updateToothList(m_teeth);
+    // The status ends only when the server has the chart: until then it stays open, so nothing
+    // the doctor drew is lost to a link that went down.
+    if (!link->write(Data::Response(Data::QuestionType, QVariant::fromValue(answers), QString()).toVariant())) {
+        ui->statusStateLabel->setText(tr("Staatust ei salvestatud: ühendus puudub."));
+        return;
+    }
+    m_statusSaving = true;
+    save->setEnabled(false);
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusStateLabel->setText(tr("Salvestan…"));
+    Data::Request request(Data::ToothListType, 8, QVariant(), QString());
+    request.setParameters({{QStringLiteral("list"), QVariant::fromValue(list)}});
+    QPointer<ToothDialog> self(this);
+    link->send(request, 20000).then(this, [self, save](const Data::Response &response) {
+        if (!self)
+            return;
+        self->m_statusSaving = false;
+        if (response.status() == Data::StatusSuccess) {
+            self->ui->statusStateLabel->clear();
+            self->closeStatus();
+            return;
+        }
+        save->setEnabled(true);
+        self->ui->statusUndoButton->setEnabled(true);
+        self->ui->statusStateLabel->setText(tr("Staatust ei salvestatud: server ei vastanud. Proovige uuesti."));
+    });
+}
+
 bool ToothDialog::canClose()
 {
     QString place;
-    if (!m_lockedViews.isEmpty()) {
+    if (statusOpen())
+        place = QStringLiteral("staatuses");
+    if (place.isEmpty() && !m_lockedViews.isEmpty()) {
         QList<int> views = m_lockedViews.values();
         std::sort(views.begin(), views.end());
         if (views.first() >= 0 && views.first() < 5)

@@ -21,6 +21,8 @@ namespace Ui {
 class ToothDialog;
 }
 class ToothDialog;
+class QAbstractItemModel;
+class QButtonGroup;
 class QLabel;
 class ToothMenu;
 class ToothPrintDialog;
@@ -98,6 +100,11 @@ public slots:
     void updateScenes(int view);
     // The diary's filters: a tooth by the combo box's item (0 every entry), only the user's visits.
     void filterVisitsByTooth(int index);
+    // The status buttons: 0 a new status, 1 undo, 2 change the chosen one, 3 save the open one.
+    void sceneAction(int action);
+    // A button meant for editing is enabled only in edit mode.
+    void enableButton(QAbstractButton *button, bool enabled = true);
+    void selectStatusDate(const QModelIndex &index);
     void showOnlyMyVisits(bool show);
 
 public:
@@ -106,6 +113,9 @@ public:
     static QString sqliteVersion();
     // Whether the card's chart carries any recorded action.
     bool chartIsEmpty() const;
+    bool statusOpen() const;
+    // Statuses change only on the server's today or yesterday.
+    static bool statusChangeable(const QDate &date, const QDate &today);
     // Prints the card through the chooser: 0 every visit, else the entries of that appointment.
     void printCard(quint32 appId);
 
@@ -120,6 +130,10 @@ private:
     void showMoreBlocks(int count);
     void showAllBlocks();
     void fitChart();
+    void openStatus(int button);
+    void closeStatus();
+    void saveStatus();
+    void refreshStatusDates();
     void applyFilter(ToothVisitWidget *block);
 
     struct PendingBlock
@@ -148,6 +162,9 @@ private:
     // Diary blocks not made yet, newest first.
     QList<PendingBlock> m_pendingBlocks;
     int m_filterTooth = -1;
+    QButtonGroup *m_statusButtons = nullptr;
+    QPointer<QAbstractItemModel> m_statusDates;
+    bool m_statusSaving = false;
     QTimer m_loadTimeout;
 };
 
