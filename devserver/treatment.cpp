@@ -166,7 +166,7 @@ void installTreatment(DevServer &server)
 void addDemoTreatment(Store &store, const QDate &today)
 {
     ensureTables(store);
-    for (quint32 patientId = 1; patientId <= 3; ++patientId) {
+    for (quint32 patientId = 1; patientId <= 36; ++patientId) {
         Data::Patient patient;
         patient.setCommonId(patientId);
         // A visit every four months over three years, each with a status row and the work done.

@@ -17,6 +17,6 @@ void installTreatment(DevServer &server);
 // Stores a chart record as action 8 of 12 would.
 void addChartRecord(Store &store, const Data::Tooth &record);
 void setPatientNotes(Store &store, quint32 patientId, const QString &text);
-// Years of history for the first demo patients: statuses, visits and a plan on the chart, entries
+// Years of history for every demo patient: statuses and visits on the chart, entries
 // with codes, and a note.
 void addDemoTreatment(Store &store, const QDate &today);
