@@ -20,6 +20,7 @@
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 #include "ui_toothdialog.h"
+#include "ui_toothvisitwidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -479,10 +480,22 @@ private slots:
             entry.setId(visit + 100);
             history << entry; // two entries of one visit share a block
         }
+        QList<quint32> prescribed;
+        ToothCardPlaces::installed().prescriptionEditor = [&prescribed](const Data::Appoint &appoint, QWidget *) {
+            prescribed << appoint.appId();
+        };
         ToothDialog card(appointOf(1, 777, 9));
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
         QCOMPARE(card.visitWidgets().size(), 10);
+        // A neighbour's editor opens on the block's visit; an unset one leaves its button disabled.
+        Ui::ToothVisitWidget *second = card.visitWidgets().at(1)->form();
+        QVERIFY(second->visitRecipe->isEnabled());
+        second->visitRecipe->click();
+        QCOMPARE(prescribed, QList<quint32>{601});
+        QVERIFY(!second->visitDirective->isEnabled());
+        QVERIFY(!second->visitDirective->toolTip().isEmpty());
+        ToothCardPlaces::installed().prescriptionEditor = {};
         QCOMPARE(card.pendingBlocks(), 15);
         QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
         QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);

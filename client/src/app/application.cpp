@@ -1,6 +1,7 @@
 #include "client/src/app/application.h"
 
 #include "client/src/admin/adminsession.h"
+#include "client/src/anamnesis/proofdialog.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -454,6 +455,16 @@ bool Application::initialize()
         pictures->setParameter(QStringLiteral("clinicId"), int(appoint.appClinicId()));
         pictures->sendRequest();
         return pictures;
+    };
+    places.prescriptionEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        Prescriptions::writeNew(card, appoint, QByteArray(), QString());
+    };
+    places.referralEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        Zuvelo::openReferralCreation(card, appoint.appPat());
+    };
+    places.certificateEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        ProofDialog dialog(appoint, Data::Proof(), card);
+        dialog.exec();
     };
     ToothCardPlaces::installed() = places;
 

@@ -596,7 +596,36 @@ void ToothDialog::showMoreBlocks(int count)
         for (int more = 1; more < block.tmpIds.size(); ++more)
             widget->addEntry(block.tmpIds.at(more));
         ui->visitListLayout->insertWidget(at++, widget);
+        wireBlock(widget, block.appoint);
         applyFilter(widget);
+    }
+}
+
+void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
+{
+    Ui::ToothVisitWidget *form = block->form();
+    const quint32 appId = visit.appId();
+    connect(form->visitPrint, &QAbstractButton::clicked, this, [this, appId] { printCard(appId); });
+    Data::Appoint appoint = visit;
+    appoint.setAppPat(m_appoint.appPat());
+    appoint.setAppClinicId(m_appoint.appClinicId());
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    const auto offer = [this, appoint](QAbstractButton *button, const ToothCardPlaces::Action &action) {
+        if (!action) {
+            button->setEnabled(false);
+            button->setToolTip(tr("Pole selles paigalduses saadaval"));
+            return;
+        }
+        connect(button, &QAbstractButton::clicked, this, [this, appoint, action] { action(appoint, this); });
+    };
+    offer(form->visitRecipe, places.prescriptionEditor);
+    offer(form->visitDirective, places.referralEditor);
+    offer(form->visitProof, places.certificateEditor);
+    // Adding a tooth and composing a bill belong to the visit's editing.
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
+                                    static_cast<QAbstractButton *>(form->visitAddBill)}) {
+        button->setEnabled(false);
+        button->setToolTip(tr("Visiidi muutmine pole veel saadaval"));
     }
 }
 
@@ -955,6 +984,7 @@ void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringL
         const int at = ui->visitListLayout->indexOf(block);
         delete block;
         ui->visitListLayout->insertWidget(at, fresh);
+        wireBlock(fresh, appoint);
         applyFilter(fresh);
     }
 }

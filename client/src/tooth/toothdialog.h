@@ -42,6 +42,7 @@ struct ToothCardPlaces
     Action healthRecord;
     Action prescriptionEditor;
     Action referralEditor;
+    Action certificateEditor;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
     std::function<void(const QString &title, const QString &text, int ms)> notify;
     // The window the cards belong to.
@@ -135,6 +136,7 @@ private:
     void saveStatus();
     void refreshStatusDates();
     void applyFilter(ToothVisitWidget *block);
+    void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
     struct PendingBlock
     {
