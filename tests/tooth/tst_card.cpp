@@ -12,6 +12,7 @@
 #include "client/src/tooth/toothdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
+#include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
@@ -234,6 +235,13 @@ private slots:
         QCOMPARE(questions.parameter(QStringLiteral("appointDate")).toDate(), Today.addDays(1));
         QCOMPARE(f.link.server->requests(Data::PatientBlobType).size(), 1);
         QTRY_VERIFY(!f.link.server->requests(Data::LogDataClientActionType).isEmpty());
+        const Data::Request logged = f.link.server->requests(Data::LogDataClientActionType).first();
+        QCOMPARE(logged.action(), 6);
+        const Data::LogDataRow row = logged.parameter(QStringLiteral("data")).value<Data::LogDataRow>();
+        QCOMPARE(row.loggedPatientId(), 1u);
+        QCOMPARE(row.dataClass(), QStringLiteral("Ravikaart"));
+        QCOMPARE(row.id(), 0);
+        QCOMPARE(row.dataAction(), 14u);
         const auto logLines = [&f] {
             QStringList lines;
             f.link.server->run([&lines](DevServer &, Store &store) { lines = clientLogLines(store); });
