@@ -28,6 +28,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextBrowser>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -683,6 +685,32 @@ private slots:
         QFETCH(int, daysAgo);
         QFETCH(bool, changeable);
         QCOMPARE(ToothDialog::statusChangeable(Today.addDays(-daysAgo), Today), changeable);
+    }
+
+    void anamnesisSummaryKeepsAnswersAsText()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        ToothDialog card(appointOf(1, 777));
+        Data::Question question;
+        question.setQuestionId("q_4");
+        question.setPageId(1);
+        question.setOptions({{"a_4_o", QStringLiteral("<b>lateks</b> & jood")}});
+        Data::QuestionList list(1, 777);
+        list << question;
+        card.createQuestionList(Data::Response(Data::QuestionType, QVariant::fromValue(list), QString()));
+        auto *line = card.findChild<QLineEdit *>(QStringLiteral("a_4_o"));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("<b>lateks</b> & jood"));
+        auto *summary = card.findChild<QTextBrowser *>(QStringLiteral("questionsText1"));
+        QVERIFY(summary);
+        QVERIFY(summary->toPlainText().contains(QStringLiteral("<b>lateks</b> & jood")));
+        QVERIFY(summary->toPlainText().contains(QStringLiteral("4. Ülitundlikkus")));
+        // The answers go back with the status save.
+        bool found = false;
+        for (const Data::Question &answer : card.anamnesisAnswers())
+            found = found || answer.options().value("a_4_o").toString() == QStringLiteral("<b>lateks</b> & jood");
+        QVERIFY(found);
     }
 
     void notesOnlyWhenFlagged()

@@ -1,5 +1,7 @@
 #include "client/src/tooth/toothdialog.h"
 
+#include "client/src/anamnesis/ortoanamnesis.h"
+#include "client/src/anamnesis/questionswidget.h"
 #include "client/src/cache/cachesql.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
@@ -30,6 +32,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +154,21 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
     connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
     connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    // The anamnesis: the summary while the card is read-only, the forms while a status is open.
+    m_anamnesisTabs = new QTabWidget(ui->statusPage);
+    m_anamnesisTabs->setObjectName(QStringLiteral("anamnesisTabs"));
+    m_questionsText = new QTextBrowser(m_anamnesisTabs);
+    m_questionsText->setObjectName(QStringLiteral("questionsText1"));
+    m_questions = new QuestionsWidget(m_anamnesisTabs);
+    m_questions->setObjectName(QStringLiteral("pageQuestions1"));
+    m_orto = new OrtoAnamnesis(m_anamnesisTabs);
+    m_orto->setObjectName(QStringLiteral("pageQuestions2"));
+    m_orto->setCompanion(m_questions);
+    m_anamnesisTabs->addTab(m_questionsText, tr("Anamnees"));
+    m_anamnesisTabs->addTab(m_questions, tr("Anamnees"));
+    m_anamnesisTabs->addTab(m_orto, tr("Orto anamnees"));
+    m_anamnesisTabs->setTabVisible(1, false);
+    ui->statusLayout->addWidget(m_anamnesisTabs, 1);
     m_statusButtons = new QButtonGroup(this);
     m_statusButtons->addButton(ui->statusAddButton, 0);
     m_statusButtons->addButton(ui->statusUndoButton, 1);
@@ -439,6 +466,85 @@ void ToothDialog::createQuestionList(Data::Response data)
     if (data.type() != Data::QuestionType)
         return;
     answered(data.type());
+    const Data::QuestionList list = data.data().value<Data::QuestionList>();
+    m_orto->setQuestionList(list);
+    m_orto->setEditable(!m_readOnly);
+    QString summary;
+    bool headerMade = false;
+    for (const Data::Question &question : list) {
+        if (question.pageId() != 1)
+            continue;
+        auto *box = m_questions->findChild<QGroupBox *>(QString::fromUtf8(question.questionId()));
+        if (!box)
+            continue;
+        // Answers are the patients' own words: they are shown as text, never as markup.
+        const QString header = (headerMade ? QStringLiteral("<BR>") : QString()) + QStringLiteral("<B>")
+            + box->title().toHtmlEscaped() + QStringLiteral("</B> - ");
+        headerMade = true;
+        bool headerAdded = false;
+        const auto options = question.options();
+        for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
+            const QString key = QString::fromUtf8(it.key());
+            QWidget *widget = box->findChild<QWidget *>(key, Qt::FindDirectChildrenOnly);
+            if (!widget)
+                continue;
+            QString text;
+            const QVariant value = it.value();
+            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+                check->setChecked(true);
+                text = check->text().toHtmlEscaped();
+                if (options.contains(it.key() + "_d"))
+                    text += QLatin1Char(' ') + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+                if (options.contains(it.key() + "_s"))
+                    text += QLatin1Char(' ') + options.value(it.key() + "_s").toString().toHtmlEscaped()
+                        + (question.questionId() == "q_11" ? tr(" korda päevas.") : QStringLiteral("."));
+            } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+                radio->setChecked(true);
+                text = radio->text().toHtmlEscaped();
+                if (options.contains(it.key() + "_s"))
+                    text += QStringLiteral(", ") + options.value(it.key() + "_s").toString().toHtmlEscaped()
+                        + QLatin1Char('.');
+            } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+                line->setText(value.toString());
+                text = value.toString().toHtmlEscaped();
+                if (options.contains(it.key() + "_d"))
+                    text += QStringLiteral(": ")
+                        + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+            } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+                date->setDate(value.toDate());
+            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+                spin->setValue(value.toInt());
+            } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+                edit->setPlainText(value.toString());
+                text = value.toString().toHtmlEscaped();
+            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+                plain->setPlainText(value.toString());
+                text = value.toString().toHtmlEscaped();
+            }
+            if (text.isEmpty())
+                continue;
+            if (!headerAdded) {
+                summary += header;
+                headerAdded = true;
+            }
+            summary += widget->font().weight() < 58 ? text + QLatin1Char(' ')
+                                                    : QStringLiteral("<B>") + text + QStringLiteral("</B> ");
+        }
+    }
+    m_questionsText->setHtml(summary);
+}
+
+Data::QuestionList ToothDialog::anamnesisAnswers() const
+{
+    Data::QuestionList answers(quint32(m_activeAppoint.patientId()), m_activeAppoint.appId());
+    answers << m_questions->questionList();
+    answers << m_orto->questionList();
+    return answers;
+}
+
+QString ToothDialog::anamnesisSummary() const
+{
+    return m_questionsText->toHtml();
 }
 
 void ToothDialog::activateView(int index)
@@ -732,6 +838,9 @@ void ToothDialog::openStatus(int button)
     ui->statusListWidget->setEnabled(false);
     ui->statusStateLabel->clear();
     m_readOnly = false;
+    m_anamnesisTabs->setTabVisible(0, false);
+    m_anamnesisTabs->setTabVisible(1, true);
+    m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
     ui->toothMenuStack->setMenuReadOnly(false);
 }
@@ -745,6 +854,9 @@ void ToothDialog::closeStatus()
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);
     m_readOnly = true;
+    m_anamnesisTabs->setTabVisible(1, false);
+    m_anamnesisTabs->setTabVisible(0, true);
+    m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->setMenuReadOnly(true);
     refreshStatusDates();
@@ -756,8 +868,11 @@ void ToothDialog::saveStatus()
     if (m_statusSaving || !link)
         return;
     QAbstractButton *save = m_statusButtons->button(3);
-    const Data::QuestionList answers(quint32(m_activeAppoint.patientId()), m_activeAppoint.appId());
-    m_teeth.value(0)->setAdditionalValue("question", answers.isEmpty() ? QString() : QStringLiteral("1"));
+    const Data::QuestionList answers = anamnesisAnswers();
+    bool answered = false;
+    for (const Data::Question &question : answers)
+        answered = answered || !question.options().isEmpty();
+    m_teeth.value(0)->setAdditionalValue("question", answered ? QStringLiteral("1") : QString());
     const Data::ToothList list = updateToothList(m_teeth);
     // The status ends only when the server has the chart: until then it stays open, so nothing
     // the doctor drew is lost to a link that went down.

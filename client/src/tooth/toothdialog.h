@@ -6,6 +6,7 @@
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/tooth/toothvisitwidget.h"
+#include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/response.h"
@@ -24,6 +25,10 @@ class ToothDialog;
 class QAbstractItemModel;
 class QButtonGroup;
 class QLabel;
+class QTabWidget;
+class QTextBrowser;
+class QuestionsWidget;
+class OrtoAnamnesis;
 class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
@@ -115,6 +120,9 @@ public:
     // Whether the card's chart carries any recorded action.
     bool chartIsEmpty() const;
     bool statusOpen() const;
+    // The anamnesis pages' answers as the status save pushes them (27), and their summary.
+    Data::QuestionList anamnesisAnswers() const;
+    QString anamnesisSummary() const;
     // Statuses change only on the server's today or yesterday.
     static bool statusChangeable(const QDate &date, const QDate &today);
     // Prints the card through the chooser: 0 every visit, else the entries of that appointment.
@@ -167,6 +175,10 @@ private:
     QButtonGroup *m_statusButtons = nullptr;
     QPointer<QAbstractItemModel> m_statusDates;
     bool m_statusSaving = false;
+    QTabWidget *m_anamnesisTabs = nullptr;
+    QTextBrowser *m_questionsText = nullptr;
+    QuestionsWidget *m_questions = nullptr;
+    OrtoAnamnesis *m_orto = nullptr;
     QTimer m_loadTimeout;
 };
 
