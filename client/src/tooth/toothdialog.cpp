@@ -336,6 +336,7 @@ void ToothDialog::setToothVisitList(Data::Response data)
     for (const Data::ToothVisit &entry : entries)
         m_visitsById.insert(entry.id(), entry);
     ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+    m_visitsLoaded = true;
     m_reloadVisits = true;
     if (ui->toothToolBox->currentIndex() == 2)
         fillVisitList();
@@ -560,7 +561,8 @@ void ToothDialog::activateView(int index)
     } else if (index == 2) {
         m_activeAppoint = m_appoint;
         updateScenes(2);
-        if (m_reloadVisits)
+        // Before the entries' answer the cache may still hold an earlier card's rows.
+        if (m_reloadVisits && m_visitsLoaded)
             fillVisitList();
         // The diary's chart shows when there is anything to draw.
         bool empty = true;

@@ -167,6 +167,7 @@ private:
     bool m_readOnly = true;
     bool m_chartEnabled = true;
     bool m_reloadVisits = true;
+    bool m_visitsLoaded = false;
     QSet<int> m_lockedViews;
     QSet<int> m_pending;
     // Diary blocks not made yet, newest first.
