@@ -93,7 +93,7 @@ Data::QuickList quickFacts(DevServer &server, const Data::Request &request)
     if (asked.contains(QStringLiteral("orto")))
         facts.insert("orto", false);
     const bool money = asked.contains(QStringLiteral("debtAmount")) || asked.contains(QStringLiteral("debtUnpaid"))
-        || asked.contains(QStringLiteral("badPay"));
+        || asked.contains(QStringLiteral("badPay")) || asked.contains(QStringLiteral("debt"));
     if (money) {
         double due = 0;
         uint late = 0;
@@ -106,6 +106,9 @@ Data::QuickList quickFacts(DevServer &server, const Data::Request &request)
         }
         if (asked.contains(QStringLiteral("debtAmount")))
             facts.insert("debtAmount", due);
+        // The treatment card's yes/no question; the sum then comes as "debtAmount".
+        if (asked.contains(QStringLiteral("debt")))
+            facts.insert("debt", due > 0.005 ? QStringLiteral("Jah") : QStringLiteral("Ei"));
         if (asked.contains(QStringLiteral("debtUnpaid")))
             facts.insert("debtUnpaid", due);
         if (asked.contains(QStringLiteral("badPay")))

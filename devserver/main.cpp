@@ -4,6 +4,7 @@
 #include "devserver/documents.h"
 #include "devserver/proofs.h"
 #include "devserver/toothentries.h"
+#include "devserver/treatment.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
@@ -147,6 +148,8 @@ int main(int argc, char **argv)
     addDemoProofs(server);
     installToothEntries(server);
     addDemoToothEntries(store, server.now());
+    installTreatment(server);
+    addDemoTreatment(store, server.now().date());
     installDocuments(server);
     addDemoDocuments(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {

@@ -12,6 +12,7 @@
 #include "data/core/registry.h"
 #include "devserver/documents.h"
 #include "devserver/patients.h"
+#include "devserver/server.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/pdfreader.h"
@@ -259,6 +260,8 @@ private slots:
         dialog->findChild<QComboBox *>(QStringLiteral("typeCombo"))->setCurrentIndex(3);
         dialog->findChild<QLineEdit *>(QStringLiteral("titleEdit"))->setText(QStringLiteral("Uus dokument"));
         dialog->textEdit()->setPlainText(QStringLiteral("Tere, [patientName]"));
+        // The answer could come before the next line: it is delayed so that the save is seen running.
+        f.link.server->run([](DevServer &server, Store &) { server.delay(Data::DocumentType, 300); });
         dialog->accept();
         // While the answer is awaited a reject is ignored (the answer may also have come at once).
         if (dialog->isSaving())

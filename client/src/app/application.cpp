@@ -1,6 +1,7 @@
 #include "client/src/app/application.h"
 
 #include "client/src/admin/adminsession.h"
+#include "client/src/anamnesis/proofdialog.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -55,6 +56,7 @@
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
+#include "client/src/tooth/toothdialog.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
 #include "data/records/calendarroom.h"
@@ -445,6 +447,36 @@ bool Application::initialize()
         dialog.exec();
     };
     AppointHooks::install(radiologyOrder);
+    // The treatment card: one per patient under the main window, opened from the calendar too.
+    AppointHooks card;
+    card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
+    AppointHooks::install(card);
+    ToothCardPlaces places;
+    places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };
+    places.notify = [](const QString &title, const QString &text, int ms) {
+        Application *app = Application::instance();
+        if (auto *main = app ? qobject_cast<MainWindow *>(app->mainWindow()) : nullptr)
+            main->notify(title, text, ms);
+    };
+    places.pictureStrip = [](const Data::Appoint &appoint, QWidget *parent) -> QWidget * {
+        auto *pictures = new PicturesWidget(parent);
+        pictures->setParameter(QStringLiteral("patientId"), uint(appoint.patientId()));
+        pictures->setParameter(QStringLiteral("appointId"), appoint.appId());
+        pictures->setParameter(QStringLiteral("clinicId"), int(appoint.appClinicId()));
+        pictures->sendRequest();
+        return pictures;
+    };
+    places.prescriptionEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        Prescriptions::writeNew(card, appoint, QByteArray(), QString());
+    };
+    places.referralEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        Zuvelo::openReferralCreation(card, appoint.appPat());
+    };
+    places.certificateEditor = [](const Data::Appoint &appoint, QWidget *card) {
+        ProofDialog dialog(appoint, Data::Proof(), card);
+        dialog.exec();
+    };
+    ToothCardPlaces::installed() = places;
 
     d->socket = new Socket(this);
     QSize resolution(0, 0);
@@ -568,6 +600,7 @@ void Application::hideLogin()
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
+            d->mainWindow->openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
             d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
                 BillDialog editor(appoint, bill, true, false, main);
                 editor.setupDoctorSelection();

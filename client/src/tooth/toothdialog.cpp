@@ -1,0 +1,1134 @@
+#include "client/src/tooth/toothdialog.h"
+
+#include "client/src/anamnesis/ortoanamnesis.h"
+#include "client/src/anamnesis/questionswidget.h"
+#include "client/src/cache/cachesql.h"
+#include "client/src/chart/chartsession.h"
+#include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothprintdialog.h"
+#include "client/src/chart/toothrenderer.h"
+#include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothstatusview.h"
+#include "client/src/link/socket.h"
+#include "client/src/tooth/toothcardcache.h"
+#include "client/src/tooth/toothchartstate.h"
+#include "client/src/tooth/datelistmodels.h"
+#include "data/records/anamnesis.h"
+#include "data/records/bill.h"
+#include "data/records/healthfund.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "ui_toothdialog.h"
+#include "ui_toothvisitwidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTableWidgetItem>
+
+namespace {
+
+int g_loadTimeoutMs = 30000;
+std::function<bool(const QString &)> g_closeQuestion;
+std::function<void(ToothPrintDialog *)> g_printChooser;
+
+// The cards alive, so that the cached rows of a patient go only with the patient's last card.
+QList<ToothDialog *> &liveCards()
+{
+    static QList<ToothDialog *> cards;
+    return cards;
+}
+
+const char *const ViewPlaces[] = {"staatuses", "raviplaanis", "ravikandel", "dokumentides", "arvetel"};
+
+QString requestName(int type)
+{
+    switch (type) {
+    case Data::ToothVisitType:
+        return ToothDialog::tr("ravikanded");
+    case Data::ToothListType:
+        return ToothDialog::tr("hambakaart");
+    case Data::QuickListType:
+        return ToothDialog::tr("patsiendi andmed");
+    case Data::PatientBlobType:
+        return ToothDialog::tr("märkmed");
+    case Data::BillListType:
+        return ToothDialog::tr("arved");
+    case Data::QuestionType:
+        return ToothDialog::tr("ankeet");
+    }
+    return QString::number(type);
+}
+
+QString twoDecimals(const QVariant &value)
+{
+    return QString::number(value.toDouble(), 'f', 2);
+}
+
+} // namespace
+
+ToothCardPlaces &ToothCardPlaces::installed()
+{
+    static ToothCardPlaces places;
+    return places;
+}
+
+void ToothDialog::setLoadTimeout(int ms)
+{
+    g_loadTimeoutMs = ms;
+}
+
+void ToothDialog::setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run)
+{
+    g_printChooser = run;
+}
+
+void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
+{
+    g_closeQuestion = run;
+}
+
+ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
+    : PersistentDialog(parent)
+    , ui(new Ui::ToothDialog)
+    , m_appoint(appoint)
+    , m_activeAppoint(appoint)
+    , m_renderer(new ToothRenderer(this))
+{
+    liveCards() << this;
+    for (quint8 position = 0; position <= 32; ++position) {
+        auto *tooth = new Data::Tooth;
+        tooth->setObjectId(position);
+        m_teeth.insert(position, tooth);
+    }
+    ui->setupUi(this);
+    setWindowFlags((windowFlags() & ~Qt::Dialog) | Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    Socket *link = Socket::instance();
+    if (link) {
+        const Data::LogDataRow row(quint32(m_appoint.patientId()), QStringLiteral("Ravikaart"), 0, 14, QByteArray());
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+
+    const Data::User user = Socket::user();
+    m_chartEnabled = !ChartSession::specialties();
+    m_editMode = m_appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(m_appoint.appStatusId());
+    ui->billAddButton->setEnabled(m_appoint.appId() != 0 && m_editMode);
+
+    ui->sceneStack->hide();
+    ui->reloadButton->hide();
+    ui->standardView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->standardView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->tabWidget->setTeeth(m_teeth, m_renderer);
+    ui->tabWidget->setReadOnly(true);
+    ui->toothMenuStack->init(m_teeth, m_renderer);
+    ui->toothMenuStack->setPatient(m_appoint.appPat());
+    ui->billsView->setColumnCount(4);
+    ui->billsView->setHorizontalHeaderLabels({tr("Arve"), tr("Kuupäev"), tr("Summa"), tr("Staatus")});
+
+    connect(ui->toothToolBox, &QToolBox::currentChanged, this, &ToothDialog::activateView);
+    connect(ui->tableExpandButton, &QToolButton::clicked, this, &ToothDialog::sceneExpand);
+    connect(ui->reloadButton, &QPushButton::clicked, this, &ToothDialog::reload);
+    // The anamnesis: the summary while the card is read-only, the forms while a status is open.
+    m_anamnesisTabs = new QTabWidget(ui->statusPage);
+    m_anamnesisTabs->setObjectName(QStringLiteral("anamnesisTabs"));
+    m_questionsText = new QTextBrowser(m_anamnesisTabs);
+    m_questionsText->setObjectName(QStringLiteral("questionsText1"));
+    m_questions = new QuestionsWidget(m_anamnesisTabs);
+    m_questions->setObjectName(QStringLiteral("pageQuestions1"));
+    m_orto = new OrtoAnamnesis(m_anamnesisTabs);
+    m_orto->setObjectName(QStringLiteral("pageQuestions2"));
+    m_orto->setCompanion(m_questions);
+    m_anamnesisTabs->addTab(m_questionsText, tr("Anamnees"));
+    m_anamnesisTabs->addTab(m_questions, tr("Anamnees"));
+    m_anamnesisTabs->addTab(m_orto, tr("Orto anamnees"));
+    m_anamnesisTabs->setTabVisible(1, false);
+    ui->statusLayout->addWidget(m_anamnesisTabs, 1);
+    m_statusButtons = new QButtonGroup(this);
+    m_statusButtons->addButton(ui->statusAddButton, 0);
+    m_statusButtons->addButton(ui->statusUndoButton, 1);
+    m_statusButtons->addButton(ui->statusChangeButton, 2);
+    connect(m_statusButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ToothDialog::sceneAction);
+    connect(ui->statusListWidget, &QListView::clicked, this, &ToothDialog::selectStatusDate);
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusChangeButton->setEnabled(false);
+    connect(ui->visitFilterToothComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ToothDialog::filterVisitsByTooth);
+    connect(ui->filterMyVisits, &QCheckBox::toggled, this, &ToothDialog::showOnlyMyVisits);
+    connect(ui->visitScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_pendingBlocks.isEmpty() && value >= ui->visitScroll->verticalScrollBar()->maximum() - 40)
+            showMoreBlocks(BlockBatch);
+    });
+    m_loadTimeout.setSingleShot(true);
+    connect(&m_loadTimeout, &QTimer::timeout, this, &ToothDialog::loadTimedOut);
+
+    // Neighbours' places: a factory fills one, an unset one stays empty or disabled.
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    if (places.documentsPanel)
+        ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
+    if (places.planView)
+        ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
+    if (places.pictureStrip)
+        ui->rightLayout->addWidget(places.pictureStrip(m_appoint, ui->rightPane));
+    ui->buttonDigilugu->setEnabled(bool(places.healthRecord));
+    if (!places.healthRecord)
+        ui->buttonDigilugu->setToolTip(tr("Terviseinfosüsteemi vaade pole selles paigalduses saadaval"));
+    else
+        connect(ui->buttonDigilugu, &QPushButton::clicked, this, [this] {
+            ToothCardPlaces::installed().healthRecord(m_appoint, this);
+        });
+    connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
+
+    loadPatient();
+    if (link) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Create ToothDialog"));
+        link->write(log.toVariant());
+    }
+}
+
+ToothDialog::~ToothDialog()
+{
+    liveCards().removeAll(this);
+    const quint32 patientId = quint32(m_appoint.patientId());
+    bool another = false;
+    for (ToothDialog *card : liveCards())
+        another = another || quint32(card->m_appoint.patientId()) == patientId;
+    if (!another)
+        ToothCardCache::clearPatient(patientId);
+    if (Socket *link = Socket::instance()) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Delete ToothDialog"));
+        link->write(log.toVariant());
+    }
+    delete ui;
+    qDeleteAll(m_teeth);
+}
+
+QList<ToothVisitWidget *> ToothDialog::visitWidgets() const
+{
+    QList<ToothVisitWidget *> blocks;
+    for (int i = 0; i < ui->visitListLayout->count(); ++i)
+        if (auto *block = qobject_cast<ToothVisitWidget *>(ui->visitListLayout->itemAt(i)->widget()))
+            blocks << block;
+    return blocks;
+}
+
+QStringList ToothDialog::missing() const
+{
+    QStringList names;
+    QList<int> types = m_pending.values();
+    std::sort(types.begin(), types.end());
+    for (int type : types)
+        names << requestName(type);
+    return names;
+}
+
+QLabel *ToothDialog::headerLabel(const char *name) const
+{
+    return ui->toothMenuStack->findChild<QLabel *>(QLatin1String(name));
+}
+
+void ToothDialog::loadPatient()
+{
+    const Data::Patient patient = m_appoint.appPat();
+    const quint32 patientId = quint32(m_appoint.patientId());
+    QString title = tr("Ravikaart - %1 %2").arg(patient.fullName(false), QString::fromUtf8(patient.patientCode()));
+    if (Socket::user().level() & 0x40)
+        title += QStringLiteral(", ID: %1").arg(patientId);
+    setWindowTitle(title);
+
+    if (QLabel *age = headerLabel("ageLabel")) {
+        QString text = patient.age() >= 128 ? QString() : QString::number(patient.age());
+        if (text.toInt() < 20 && patient.birthDate().isValid())
+            text = QStringLiteral("%1 - %2").arg(text, patient.birthDate().toString(QStringLiteral("dd.MM.yyyy")));
+        age->setText(text);
+    }
+
+    Socket *link = Socket::instance();
+    m_pending.clear();
+    if (!link)
+        return;
+    auto send = [&](Data::Request request, const char *slot) {
+        m_pending.insert(request.type());
+        link->sendTo(request, this, slot);
+    };
+    Data::Request bills(Data::BillListType, QString());
+    bills.setParameter(QStringLiteral("id"), patientId);
+    send(bills, "1setBillList");
+    Data::Request entries(Data::ToothVisitType, QString());
+    entries.setParameter(QStringLiteral("id"), patientId);
+    send(entries, "1setToothVisitList");
+    entries.setType(Data::ToothListType);
+    send(entries, "1setToothList");
+    Data::Request quick(Data::QuickListType, QString());
+    quick.setParameter(QStringLiteral("id"), patientId);
+    for (const char *key : {"debt", "debtAmount", "debtAmnt", "lastPano", "last3D", "lastVisit", "nextVisit"})
+        quick.setParameter(QLatin1String(key), QVariant());
+    send(quick, "1setQuickList");
+    if (patient.showNotes()) {
+        Data::Request notes(Data::PatientBlobType, QString());
+        notes.setParameter(QStringLiteral("id"), patientId);
+        send(notes, "1showNotes");
+    }
+    Data::Request questions(Data::QuestionType, QString());
+    questions.setParameter(QStringLiteral("patientId"), patientId);
+    // The whole day of the appointment counts.
+    questions.setParameter(QStringLiteral("appointDate"), m_appoint.appDate().addDays(1));
+    send(questions, "1createQuestionList");
+    ui->loadStateLabel->clear();
+    ui->reloadButton->hide();
+    m_loadTimeout.start(g_loadTimeoutMs);
+}
+
+void ToothDialog::answered(int type)
+{
+    m_pending.remove(type);
+    if (m_pending.isEmpty())
+        m_loadTimeout.stop();
+}
+
+void ToothDialog::loadTimedOut()
+{
+    if (m_pending.isEmpty())
+        return;
+    ui->loadStateLabel->setText(tr("Ei laadinud: %1").arg(missing().join(QStringLiteral(", "))));
+    ui->reloadButton->show();
+}
+
+void ToothDialog::reload()
+{
+    loadPatient();
+}
+
+void ToothDialog::setToothVisitList(Data::Response data)
+{
+    if (data.type() != Data::ToothVisitType)
+        return;
+    answered(data.type());
+    const Data::ToothVisitList entries = data.data().value<Data::ToothVisitList>();
+    m_visitsById.clear();
+    for (const Data::ToothVisit &entry : entries)
+        m_visitsById.insert(entry.id(), entry);
+    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+    m_visitsLoaded = true;
+    m_reloadVisits = true;
+    if (ui->toothToolBox->currentIndex() == 2)
+        fillVisitList();
+}
+
+void ToothDialog::setToothList(Data::Response data)
+{
+    if (data.type() != Data::ToothListType)
+        return;
+    answered(data.type());
+    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);
+    QSqlQuery count;
+    count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
+    count.addBindValue(m_appoint.patientId());
+    const bool entries = count.exec() && count.next() && count.value(0).toInt() > 0;
+    if (!entries && m_chartEnabled) {
+        if (ui->toothToolBox->currentIndex() == 0)
+            activateView(0);
+        else
+            ui->toothToolBox->setCurrentIndex(0);
+    } else if (ui->toothToolBox->currentIndex() == 2) {
+        activateView(2);
+    } else {
+        ui->toothToolBox->setCurrentIndex(2);
+    }
+}
+
+void ToothDialog::updateScenes(int view)
+{
+    ToothChartState::load(m_teeth, quint32(m_appoint.patientId()), m_appoint.appPat().age(), view, m_activeAppoint,
+                          Socket::dateTime(), ToothDateListModel::usesGroupingStatement(sqliteVersion()));
+    if (view == 1)
+        return;
+    ui->toothMenuStack->calcStatusFormulas(true, view == 2);
+    ui->tabWidget->updateScenes();
+    if (m_visitScene)
+        m_visitScene->update();
+}
+
+Data::ToothList ToothDialog::updateToothList(const ToothDataList &teeth)
+{
+    return ToothChartState::store(teeth, m_activeAppoint);
+}
+
+QString ToothDialog::sqliteVersion()
+{
+    static const QString version = [] {
+        QSqlQuery query;
+        return query.exec(QStringLiteral("SELECT sqlite_version();")) && query.next() ? query.value(0).toString()
+                                                                                      : QString();
+    }();
+    return version;
+}
+
+void ToothDialog::setQuickList(Data::Response data)
+{
+    if (data.type() != Data::QuickListType)
+        return;
+    answered(data.type());
+    const QMap<QByteArray, QVariant> facts = data.data().value<Data::QuickList>().values();
+    QLabel *debt = headerLabel("debtLabel");
+    QLabel *caption = headerLabel("labelDept");
+    bool inDebt = false;
+    if (debt && facts.contains("debt")) {
+        inDebt = facts.value("debt").toString() == QLatin1String("Jah");
+        debt->setText(facts.value("debt").toString());
+        if (inDebt) {
+            debt->setText(facts.contains("debtAmount") ? twoDecimals(facts.value("debtAmount")) : tr("Jah"));
+            debt->setStyleSheet(debt->styleSheet() + QStringLiteral(";color: red; font-weight: bold; text-decoration: underline;"));
+            if (Socket::value("Patient/showDebt", Data::FirmLevel, false).toBool())
+                QMessageBox::warning(this, tr("Ravikaart"), tr("Sellel patsiendil on võlgnevusi!"));
+        }
+    }
+    if (debt && !inDebt && facts.contains("debtAmnt") && facts.value("debtAmnt").toDouble() > 0) {
+        if (caption)
+            caption->setText(tr("Ettemaks"));
+        debt->setText(twoDecimals(facts.value("debtAmnt")));
+    }
+    const auto dateText = [](const QVariant &value) {
+        const QDate date = value.toDate();
+        return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    };
+    if (QLabel *label = headerLabel("lastPanoLabel"); label && facts.contains("lastPano"))
+        label->setText(facts.value("lastPano").toString());
+    if (QLabel *label = headerLabel("last3DLabel"); label && facts.contains("last3D"))
+        label->setText(facts.value("last3D").toString());
+    if (QLabel *label = headerLabel("lastVisitLabel")) {
+        if (facts.contains("lastVisit"))
+            label->setText(dateText(facts.value("lastVisit")));
+        if (facts.value("lastVisitStatus").toInt() == 7)
+            label->setStyleSheet(label->styleSheet() + QStringLiteral(";color: red; font-weight: bold;"));
+    }
+    if (QLabel *label = headerLabel("nextVisitLabel"); label && facts.contains("nextVisit"))
+        label->setText(dateText(facts.value("nextVisit")));
+}
+
+void ToothDialog::showNotes(Data::Response data)
+{
+    if (data.type() != Data::PatientBlobType)
+        return;
+    answered(data.type());
+    const QString text = data.data().toString();
+    if (text.isEmpty())
+        return;
+    if (const auto &notify = ToothCardPlaces::installed().notify)
+        notify(tr("Zuvelo"), text, 10000);
+}
+
+void ToothDialog::setBillList(Data::Response data)
+{
+    if (data.type() != Data::BillListType)
+        return;
+    answered(data.type());
+    const Data::BillList bills = data.data().value<Data::BillList>();
+    ui->billsView->setRowCount(0);
+    for (const Data::Bill &bill : bills) {
+        const int row = ui->billsView->rowCount();
+        ui->billsView->insertRow(row);
+        ui->billsView->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo())));
+        ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
+        ui->billsView->setItem(row, 2, new QTableWidgetItem(QString::number(bill.billSum(), 'f', 2)));
+        ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
+    }
+}
+
+void ToothDialog::createQuestionList(Data::Response data)
+{
+    if (data.type() != Data::QuestionType)
+        return;
+    answered(data.type());
+    const Data::QuestionList list = data.data().value<Data::QuestionList>();
+    m_orto->setQuestionList(list);
+    m_orto->setEditable(!m_readOnly);
+    QString summary;
+    bool headerMade = false;
+    for (const Data::Question &question : list) {
+        if (question.pageId() != 1)
+            continue;
+        auto *box = m_questions->findChild<QGroupBox *>(QString::fromUtf8(question.questionId()));
+        if (!box)
+            continue;
+        // Answers are the patients' own words: they are shown as text, never as markup.
+        const QString header = (headerMade ? QStringLiteral("<BR>") : QString()) + QStringLiteral("<B>")
+            + box->title().toHtmlEscaped() + QStringLiteral("</B> - ");
+        headerMade = true;
+        bool headerAdded = false;
+        const auto options = question.options();
+        for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
+            const QString key = QString::fromUtf8(it.key());
+            QWidget *widget = box->findChild<QWidget *>(key, Qt::FindDirectChildrenOnly);
+            if (!widget)
+                continue;
+            QString text;
+            const QVariant value = it.value();
+            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+                check->setChecked(true);
+                text = check->text().toHtmlEscaped();
+                if (options.contains(it.key() + "_d"))
+                    text += QLatin1Char(' ') + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+                if (options.contains(it.key() + "_s"))
+                    text += QLatin1Char(' ') + options.value(it.key() + "_s").toString().toHtmlEscaped()
+                        + (question.questionId() == "q_11" ? tr(" korda päevas.") : QStringLiteral("."));
+            } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+                radio->setChecked(true);
+                text = radio->text().toHtmlEscaped();
+                if (options.contains(it.key() + "_s"))
+                    text += QStringLiteral(", ") + options.value(it.key() + "_s").toString().toHtmlEscaped()
+                        + QLatin1Char('.');
+            } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+                line->setText(value.toString());
+                text = value.toString().toHtmlEscaped();
+                if (options.contains(it.key() + "_d"))
+                    text += QStringLiteral(": ")
+                        + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+            } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+                date->setDate(value.toDate());
+            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+                spin->setValue(value.toInt());
+            } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
+                edit->setPlainText(value.toString());
+                text = value.toString().toHtmlEscaped();
+            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+                plain->setPlainText(value.toString());
+                text = value.toString().toHtmlEscaped();
+            }
+            if (text.isEmpty())
+                continue;
+            if (!headerAdded) {
+                summary += header;
+                headerAdded = true;
+            }
+            summary += widget->font().weight() < 58 ? text + QLatin1Char(' ')
+                                                    : QStringLiteral("<B>") + text + QStringLiteral("</B> ");
+        }
+    }
+    m_questionsText->setHtml(summary);
+}
+
+Data::QuestionList ToothDialog::anamnesisAnswers() const
+{
+    Data::QuestionList answers(quint32(m_activeAppoint.patientId()), m_activeAppoint.appId());
+    answers << m_questions->questionList();
+    answers << m_orto->questionList();
+    return answers;
+}
+
+QString ToothDialog::anamnesisSummary() const
+{
+    return m_questionsText->toHtml();
+}
+
+void ToothDialog::activateView(int index)
+{
+    ui->tableExpandButton->setEnabled(index == 0 || index == 2);
+    ui->sceneStack->setCurrentIndex(index == 0 ? 0 : 1);
+    if (index == 0) {
+        if (!statusOpen())
+            refreshStatusDates();
+        updateScenes(0);
+        if (ui->sceneStack->isHidden())
+            sceneExpand();
+    } else if (index == 2) {
+        m_activeAppoint = m_appoint;
+        updateScenes(2);
+        // Before the entries' answer the cache may still hold an earlier card's rows.
+        if (m_reloadVisits && m_visitsLoaded)
+            fillVisitList();
+        // The diary's chart shows when there is anything to draw.
+        bool empty = true;
+        for (const Data::Tooth *tooth : qAsConst(m_teeth))
+            empty = empty && tooth->sideActions().isEmpty();
+        if (empty != ui->sceneStack->isHidden())
+            sceneExpand();
+    } else if (!ui->sceneStack->isHidden()) {
+        sceneExpand();
+    }
+    if (!m_chartEnabled) {
+        ui->tableExpandButton->hide();
+        ui->sceneStack->hide();
+    }
+}
+
+void ToothDialog::sceneExpand()
+{
+    const bool hidden = ui->sceneStack->isHidden();
+    ui->tableExpandButton->setChecked(hidden);
+    ui->sceneStack->setVisible(hidden && m_chartEnabled);
+    if (ui->toothToolBox->currentIndex() == 2 && !m_visitScene) {
+        m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
+        ui->standardView->setScene(m_visitScene);
+    }
+    fitChart();
+}
+
+void ToothDialog::fitChart()
+{
+    // The whole row of teeth is always in sight, whatever the card's size.
+    if (m_visitScene && ui->standardView->isVisible())
+        ui->standardView->fitInView(m_visitScene->itemsBoundingRect(), Qt::KeepAspectRatio);
+}
+
+void ToothDialog::resizeEvent(QResizeEvent *event)
+{
+    PersistentDialog::resizeEvent(event);
+    fitChart();
+}
+
+void ToothDialog::fillVisitList()
+{
+    m_reloadVisits = false;
+    m_pendingBlocks.clear();
+    for (ToothVisitWidget *widget : visitWidgets())
+        delete widget;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy "
+                                 "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
+                                 "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, tmpID"));
+    query.addBindValue(m_appoint.patientId());
+    if (!query.exec()) {
+        CacheSql::logFailed(Q_FUNC_INFO, query);
+        return;
+    }
+    // One block per visit and doctor; the filter counts every entry, made into a block or not.
+    QMap<int, int> perTooth;
+    int visits = 0, mine = 0;
+    const quint32 me = Socket::user().id();
+    while (query.next()) {
+        perTooth[query.value(4).toInt()] += 1;
+        const quint32 appId = query.value(1).toUInt();
+        const quint16 doctor = quint16(query.value(2).toUInt());
+        if (!m_pendingBlocks.isEmpty() && m_pendingBlocks.last().appoint.appId() == appId
+            && m_pendingBlocks.last().appoint.appDoc() == doctor) {
+            m_pendingBlocks.last().tmpIds << query.value(0).toInt();
+            continue;
+        }
+        PendingBlock block;
+        block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
+        block.tmpIds << query.value(0).toInt();
+        m_pendingBlocks << block;
+        ++visits;
+        mine += me != 0 && query.value(5).toUInt() == me;
+    }
+    showMoreBlocks(BlockBatch);
+
+    int total = 0;
+    for (int n : qAsConst(perTooth))
+        total += n;
+    {
+        const QSignalBlocker blocker(ui->visitFilterToothComboBox);
+        ui->visitFilterToothComboBox->clear();
+        ui->visitFilterToothComboBox->addItem(tr("kõik (%1)").arg(total));
+        for (auto it = perTooth.constBegin(); it != perTooth.constEnd(); ++it)
+            ui->visitFilterToothComboBox->addItem(it.key() == 0 ? tr("Üldine (%1)").arg(it.value())
+                                                                : QStringLiteral("d%1 (%2)").arg(it.key()).arg(it.value()));
+    }
+    {
+        const QSignalBlocker blocker(ui->filterMyVisits);
+        ui->filterMyVisits->setEnabled(mine > 0);
+        ui->filterMyVisits->setText(tr("minu kanded (%1)").arg(qMin(visits, mine)));
+        if (mine == 0)
+            ui->filterMyVisits->setChecked(false);
+    }
+    ui->visitFilterToothComboBox->setEnabled(!ui->filterMyVisits->isChecked());
+    filterVisitsByTooth(0);
+}
+
+void ToothDialog::filterVisitsByTooth(int index)
+{
+    const QString text = ui->visitFilterToothComboBox->itemText(index);
+    m_filterTooth = index < 1 ? -1 : text.mid(1, 2).toInt();
+    for (ToothVisitWidget *block : visitWidgets())
+        applyFilter(block);
+}
+
+void ToothDialog::showOnlyMyVisits(bool show)
+{
+    {
+        const QSignalBlocker blocker(ui->visitFilterToothComboBox);
+        if (show)
+            ui->visitFilterToothComboBox->setCurrentIndex(0);
+    }
+    ui->visitFilterToothComboBox->setEnabled(!show);
+    filterVisitsByTooth(0);
+}
+
+void ToothDialog::applyFilter(ToothVisitWidget *block)
+{
+    const QList<Data::ToothVisit> entries = block->entries();
+    bool shown;
+    if (m_filterTooth >= 0)
+        shown = !entries.isEmpty() && entries.first().firstTooth() == m_filterTooth;
+    else
+        shown = !ui->filterMyVisits->isChecked() || block->entries().value(0).appoint().appDoc() == Socket::user().id();
+    block->setVisible(shown);
+}
+
+void ToothDialog::showMoreBlocks(int count)
+{
+    // A long history's blocks are made as the diary is scrolled to its end: each block is a
+    // whole form with its own chart.
+    int at = visitWidgets().size();
+    for (int i = 0; i < count && !m_pendingBlocks.isEmpty(); ++i) {
+        const PendingBlock block = m_pendingBlocks.takeFirst();
+        auto *widget = new ToothVisitWidget(block.appoint, block.tmpIds.first(), m_teeth, m_renderer, this);
+        for (int more = 1; more < block.tmpIds.size(); ++more)
+            widget->addEntry(block.tmpIds.at(more));
+        ui->visitListLayout->insertWidget(at++, widget);
+        wireBlock(widget, block.appoint);
+        applyFilter(widget);
+    }
+}
+
+void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
+{
+    Ui::ToothVisitWidget *form = block->form();
+    const quint32 appId = visit.appId();
+    connect(form->visitPrint, &QAbstractButton::clicked, this, [this, appId] { printCard(appId); });
+    Data::Appoint appoint = visit;
+    appoint.setAppPat(m_appoint.appPat());
+    appoint.setAppClinicId(m_appoint.appClinicId());
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    const auto offer = [this, appoint](QAbstractButton *button, const ToothCardPlaces::Action &action) {
+        if (!action) {
+            button->setEnabled(false);
+            button->setToolTip(tr("Pole selles paigalduses saadaval"));
+            return;
+        }
+        connect(button, &QAbstractButton::clicked, this, [this, appoint, action] { action(appoint, this); });
+    };
+    offer(form->visitRecipe, places.prescriptionEditor);
+    offer(form->visitDirective, places.referralEditor);
+    offer(form->visitProof, places.certificateEditor);
+    // Adding a tooth and composing a bill belong to the visit's editing.
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
+                                    static_cast<QAbstractButton *>(form->visitAddBill)}) {
+        button->setEnabled(false);
+        button->setToolTip(tr("Visiidi muutmine pole veel saadaval"));
+    }
+}
+
+void ToothDialog::showAllBlocks()
+{
+    showMoreBlocks(m_pendingBlocks.size());
+}
+
+bool ToothDialog::statusChangeable(const QDate &date, const QDate &today)
+{
+    return date.isValid() && (date == today || date == today.addDays(-1));
+}
+
+bool ToothDialog::statusOpen() const
+{
+    QAbstractButton *save = m_statusButtons ? m_statusButtons->button(3) : nullptr;
+    return save && (save == ui->statusAddButton || save == ui->statusChangeButton);
+}
+
+void ToothDialog::refreshStatusDates()
+{
+    delete m_statusDates;
+    auto *model = new ToothDateListModel(this, int(m_appoint.patientId()),
+                                         ToothDateListModel::usesGroupingStatement(sqliteVersion()) ? QStringLiteral("3")
+                                                                                                     : QString());
+    m_statusDates = model;
+    ui->statusListWidget->setModel(model);
+    ui->statusChangeButton->setEnabled(false);
+    enableButton(ui->statusAddButton, m_appoint.appId() != 0);
+}
+
+void ToothDialog::enableButton(QAbstractButton *button, bool enabled)
+{
+    if (button)
+        button->setEnabled(enabled && m_editMode);
+}
+
+void ToothDialog::selectStatusDate(const QModelIndex &index)
+{
+    if (statusOpen() || !index.isValid())
+        return;
+    const QAbstractItemModel *model = index.model();
+    const QDate date = model->index(index.row(), 0).data(Qt::EditRole).toDate();
+    const QTime time = model->index(index.row(), 1).data(Qt::EditRole).toTime();
+    const quint32 appId = model->index(index.row(), 4).data(Qt::EditRole).toUInt();
+    Data::Appoint picked(appId, date, m_appoint.appPat(), quint16(model->index(index.row(), 3).data(Qt::EditRole).toUInt()));
+    picked.setAppStart(time);
+    picked.setAppClinicId(m_appoint.appClinicId());
+    m_activeAppoint = picked;
+    updateScenes(0);
+    enableButton(ui->statusChangeButton, statusChangeable(date, Socket::dateTime().date()));
+}
+
+void ToothDialog::sceneAction(int action)
+{
+    switch (action) {
+    case 0:
+        // A new status starts from the chart as it stands now, less the marks that belong to one
+        // visit only: the periodontal groups and the plaque sides.
+        m_activeAppoint = m_appoint;
+        updateScenes(0);
+        for (Data::Tooth *tooth : qAsConst(m_teeth)) {
+            QMap<quint16, quint8> sides = tooth->sideActions();
+            for (auto it = sides.begin(); it != sides.end();) {
+                const quint8 group = quint8(it.key() >> 8);
+                const quint8 side = quint8(it.key() & 0xff);
+                const bool visitOnly = (group >= 20 && group <= 23) || group == 27;
+                if (visitOnly && side >= 2 && side <= 5)
+                    it = sides.erase(it);
+                else
+                    ++it;
+            }
+            tooth->setSideActions(sides);
+        }
+        openStatus(0);
+        break;
+    case 2:
+        if (!statusChangeable(m_activeAppoint.appDate(), Socket::dateTime().date()))
+            return;
+        openStatus(2);
+        break;
+    case 1:
+        closeStatus();
+        m_activeAppoint = m_appoint;
+        updateScenes(0);
+        break;
+    case 3:
+        saveStatus();
+        break;
+    }
+    ui->tabWidget->updateScenes();
+}
+
+void ToothDialog::openStatus(int button)
+{
+    for (Data::Tooth *tooth : qAsConst(m_teeth))
+        tooth->setTypeId(1);
+    QAbstractButton *save = button == 0 ? ui->statusAddButton : ui->statusChangeButton;
+    QAbstractButton *other = button == 0 ? ui->statusChangeButton : ui->statusAddButton;
+    m_statusButtons->setId(save, 3);
+    save->setText(tr("SALVESTA staatus"));
+    other->setEnabled(false);
+    ui->statusUndoButton->setEnabled(true);
+    ui->statusListWidget->setEnabled(false);
+    ui->statusStateLabel->clear();
+    m_readOnly = false;
+    m_anamnesisTabs->setTabVisible(0, false);
+    m_anamnesisTabs->setTabVisible(1, true);
+    m_orto->setEditable(true);
+    ui->tabWidget->setReadOnly(false);
+    ui->toothMenuStack->setMenuReadOnly(false);
+}
+
+void ToothDialog::closeStatus()
+{
+    m_statusButtons->setId(ui->statusAddButton, 0);
+    m_statusButtons->setId(ui->statusChangeButton, 2);
+    ui->statusAddButton->setText(tr("LISA uus staatus"));
+    ui->statusChangeButton->setText(tr("MUUDA staatust"));
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusListWidget->setEnabled(true);
+    m_readOnly = true;
+    m_anamnesisTabs->setTabVisible(1, false);
+    m_anamnesisTabs->setTabVisible(0, true);
+    m_orto->setEditable(false);
+    ui->tabWidget->setReadOnly(true);
+    ui->toothMenuStack->setMenuReadOnly(true);
+    refreshStatusDates();
+}
+
+void ToothDialog::saveStatus()
+{
+    Socket *link = Socket::instance();
+    if (m_statusSaving || !link)
+        return;
+    QAbstractButton *save = m_statusButtons->button(3);
+    const Data::QuestionList answers = anamnesisAnswers();
+    bool answered = false;
+    for (const Data::Question &question : answers)
+        answered = answered || !question.options().isEmpty();
+    m_teeth.value(0)->setAdditionalValue("question", answered ? QStringLiteral("1") : QString());
+    const Data::ToothList list = updateToothList(m_teeth);
+    // The status ends only when the server has the chart: until then it stays open, so nothing
+    // the doctor drew is lost to a link that went down.
+    if (!link->write(Data::Response(Data::QuestionType, QVariant::fromValue(answers), QString()).toVariant())) {
+        ui->statusStateLabel->setText(tr("Staatust ei salvestatud: ühendus puudub."));
+        return;
+    }
+    m_statusSaving = true;
+    save->setEnabled(false);
+    ui->statusUndoButton->setEnabled(false);
+    ui->statusStateLabel->setText(tr("Salvestan…"));
+    Data::Request request(Data::ToothListType, 8, QVariant(), QString());
+    request.setParameters({{QStringLiteral("list"), QVariant::fromValue(list)}});
+    QPointer<ToothDialog> self(this);
+    link->send(request, 20000).then(this, [self, save](const Data::Response &response) {
+        if (!self)
+            return;
+        self->m_statusSaving = false;
+        if (response.status() == Data::StatusSuccess) {
+            self->ui->statusStateLabel->clear();
+            self->closeStatus();
+            return;
+        }
+        save->setEnabled(true);
+        self->ui->statusUndoButton->setEnabled(true);
+        self->ui->statusStateLabel->setText(tr("Staatust ei salvestatud: server ei vastanud. Proovige uuesti."));
+    });
+}
+
+bool ToothDialog::canClose()
+{
+    QString place;
+    if (statusOpen())
+        place = QStringLiteral("staatuses");
+    if (place.isEmpty() && !m_lockedViews.isEmpty()) {
+        QList<int> views = m_lockedViews.values();
+        std::sort(views.begin(), views.end());
+        if (views.first() >= 0 && views.first() < 5)
+            place = QString::fromUtf8(ViewPlaces[views.first()]);
+    }
+    if (place.isEmpty())
+        return true;
+    if (g_closeQuestion)
+        return g_closeQuestion(place);
+    QMessageBox box(QMessageBox::Question, tr("Kas soovite ravikaardi sulgeda?"),
+                    tr("Olete muutnud andmeid %1, kuid pole neid salvestanud!").arg(place));
+    QPushButton *close = box.addButton(tr("Sulgen kaardi ja kaotan muudatused"), QMessageBox::ActionRole);
+    box.addButton(tr("Katkestan"), QMessageBox::ActionRole);
+    box.exec();
+    return box.clickedButton() == close;
+}
+
+void ToothDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (canClose())
+            close();
+        return;
+    }
+    PersistentDialog::keyPressEvent(event);
+}
+
+void ToothDialog::closeEvent(QCloseEvent *event)
+{
+    if (!canClose()) {
+        event->ignore();
+        return;
+    }
+    PersistentDialog::closeEvent(event);
+}
+
+bool ToothDialog::chartIsEmpty() const
+{
+    for (const Data::Tooth *tooth : m_teeth)
+        if (!tooth->sideActions().isEmpty())
+            return false;
+    return true;
+}
+
+void ToothDialog::printCard(quint32 appId)
+{
+    ToothPrintDialog chooser(m_chartEnabled, this);
+    if (m_chartEnabled) {
+        if (m_visitScene && !chartIsEmpty())
+            chooser.addOption(tr("Ravikaart"), 4);
+        chooser.addOption(tr("Parokaart"), 0);
+        chooser.addOption(tr("Ortokaart"), 10);
+    }
+    showAllBlocks();
+    const QList<ToothVisitWidget *> blocks = visitWidgets();
+    QStringList visits;
+    if (appId == 0)
+        visits << tr("Kõik");
+    for (ToothVisitWidget *block : blocks) {
+        const QString date = block->form()->visitDate->text();
+        const bool ours = appId == 0 || block->entries().value(0).appoint().appId() == appId;
+        if (ours && !visits.contains(date))
+            visits << date;
+    }
+    if (!blocks.isEmpty())
+        chooser.setVisits(visits);
+    if (g_printChooser)
+        g_printChooser(&chooser);
+    else
+        chooser.exec();
+    QAbstractButton *clicked = chooser.clickedButton();
+    if (!clicked || clicked == chooser.button(QMessageBox::Cancel))
+        return;
+
+    QLabel busy(tr("Koostan väljatrükki"), this);
+    busy.setStyleSheet(QStringLiteral(
+        "border: 1px solid black; background: white; font-weight: bold; font-family: Arial; font-size: 18px;"));
+    busy.setAlignment(Qt::AlignCenter);
+    busy.resize(250, 50);
+    busy.move(width() / 2 - 150, height() / 2);
+    busy.show();
+
+    QVariantMap &data = chooser.m_data;
+    if (chooser.isChecked(4) && m_visitScene) {
+        const QBrush brush = m_visitScene->backgroundBrush();
+        m_visitScene->setBackgroundBrush(Qt::white);
+        const QRectF area = m_visitScene->itemsBoundingRect();
+        QPixmap picture(qRound(area.width()), qRound(area.height()));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        m_visitScene->render(&painter, QRectF(), area, Qt::KeepAspectRatio);
+        painter.end();
+        m_visitScene->setBackgroundBrush(brush);
+        data.insert(QStringLiteral("scene"), picture);
+    }
+    if (chooser.isChecked(0)) {
+        data.insert(QStringLiteral("paroUpper"), ui->tabWidget->tabPixmap(1));
+        data.insert(QStringLiteral("paroLower"), ui->tabWidget->tabPixmap(2));
+    }
+    if (chooser.isChecked(10))
+        data.insert(QStringLiteral("orto"), ui->tabWidget->tabPixmap(3));
+    if (chooser.isChecked(5)) {
+        Data::ToothVisitList entries;
+        for (ToothVisitWidget *block : blocks) {
+            for (Data::ToothVisit entry : block->entries()) {
+                if (appId != 0 && entry.appoint().appId() != appId)
+                    continue;
+                if (!chooser.isChecked(6))
+                    entry.setMaterials({});
+                if (!chooser.isChecked(7))
+                    entry.setComment(QString());
+                if (!chooser.isChecked(12))
+                    entry.setCommentC(QString());
+                if (!chooser.isChecked(13))
+                    entry.setBlob(Data::Blob("visitAnamnesisText", "plain", QString()));
+                entries << entry;
+            }
+        }
+        if (!entries.isEmpty())
+            data.insert(QStringLiteral("visits"), QVariant::fromValue(entries));
+    }
+    data.insert(QStringLiteral("appoint"), QVariant::fromValue(m_appoint));
+    busy.hide();
+    chooser.print();
+}
+
+void ToothDialog::setAssistantsToAppoint(int, int, int) {}
+void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &) {}
+void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &) {}
+
+void ToothDialog::visitSaved()
+{
+    hide();
+    deleteLater();
+    auto *fresh = new ToothDialog(m_appoint, parentWidget());
+    fresh->show();
+}
+
+void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringList &idList)
+{
+    if (idList.isEmpty())
+        return;
+    const QString joined = idList.join(QLatin1Char(','));
+    Data::ToothVisitList cleared;
+    QList<ToothVisitWidget *> touched;
+    for (ToothVisitWidget *block : visitWidgets()) {
+        const QList<Data::ToothVisit> entries = block->entries();
+        const bool byDocument = field == QLatin1String("xteeId") && !entries.isEmpty()
+            && entries.first().mapValue(QStringLiteral("xteeId")) == joined;
+        bool any = false;
+        for (Data::ToothVisit entry : entries) {
+            const bool named = byDocument ? entry.mapValue(QStringLiteral("xteeId")) == joined
+                                          : field == QLatin1String("id") && idList.contains(QString::number(entry.id()));
+            if (!named)
+                continue;
+            for (const char *key : {"xtee", "xteeId", "xteeTime"})
+                entry.setMapValue(QLatin1String(key), QString());
+            cleared << entry;
+            any = true;
+        }
+        if (any)
+            touched << block;
+    }
+    if (cleared.isEmpty())
+        return;
+    if (Socket *link = Socket::instance())
+        link->write(Data::Response(Data::ToothVisitTypeManager, QVariant::fromValue(cleared), QString()).toVariant());
+
+    // The named entries lose their mark in place; the rest of the card, edits included, stays.
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE toothVisitMasterData SET params = ? WHERE tmpID = ? AND patientID = ?"));
+    for (const Data::ToothVisit &entry : qAsConst(cleared)) {
+        if (m_visitsById.contains(entry.id()))
+            m_visitsById[entry.id()] = entry;
+        update.addBindValue(QString::fromUtf8(entry.map().toQuery()));
+        update.addBindValue(entry.tmpId());
+        update.addBindValue(m_appoint.patientId());
+        if (!update.exec())
+            CacheSql::logFailed(Q_FUNC_INFO, update);
+    }
+    for (ToothVisitWidget *block : qAsConst(touched)) {
+        const QList<Data::ToothVisit> entries = block->entries();
+        const Data::Appoint visit = entries.first().appoint();
+        Data::Appoint appoint(visit.appId(), visit.appDate(), m_appoint.appPat(), visit.appDoc());
+        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this);
+        for (int more = 1; more < entries.size(); ++more)
+            fresh->addEntry(entries.at(more).tmpId());
+        const int at = ui->visitListLayout->indexOf(block);
+        delete block;
+        ui->visitListLayout->insertWidget(at, fresh);
+        wireBlock(fresh, appoint);
+        applyFilter(fresh);
+    }
+}
+void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}
+
+ToothDialog *openToothDialog(const Data::Appoint &appoint)
+{
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    QWidget *main = places.mainWindow ? places.mainWindow() : nullptr;
+    ToothDialog *card = nullptr;
+    for (ToothDialog *open : liveCards()) {
+        if (open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
+            card = open;
+            break;
+        }
+    }
+    if (!card)
+        card = new ToothDialog(appoint, main);
+    card->showNormal();
+    card->activateWindow();
+    card->raise();
+    QList<QRect> screens;
+    for (QScreen *screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    const QRect mainRect = main ? main->geometry() : (screens.isEmpty() ? QRect() : screens.first());
+    const QPoint at = ToothCardPlacement::position(card->geometry(), screens, mainRect);
+    if (at != card->geometry().topLeft())
+        card->move(at);
+    return card;
+}

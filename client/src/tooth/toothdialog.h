@@ -1,0 +1,187 @@
+#pragma once
+
+// The doctor's treatment card of one patient: the patient header, the chart, the status and
+// visit diary views, the documents and the bills, opened for one appointment.
+
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/kit/persistentdialog.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "data/records/anamnesis.h"
+#include "data/records/appoint.h"
+#include "data/records/toothvisit.h"
+#include "data/stream/response.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+
+namespace Ui {
+class ToothDialog;
+}
+class ToothDialog;
+class QAbstractItemModel;
+class QButtonGroup;
+class QLabel;
+class QTabWidget;
+class QTextBrowser;
+class QuestionsWidget;
+class OrtoAnamnesis;
+class ToothMenu;
+class ToothPrintDialog;
+class ToothRenderer;
+class ToothScene;
+
+// Places on the card that neighbouring features fill. The application installs the factories it
+// has; an unset place stays empty, an unset editor leaves its button disabled.
+struct ToothCardPlaces
+{
+    using Panel = std::function<QWidget *(const Data::Appoint &appoint, QWidget *parent)>;
+    using Action = std::function<void(const Data::Appoint &appoint, QWidget *card)>;
+
+    Panel documentsPanel;
+    Panel pictureStrip;
+    Panel planView;
+    Action healthRecord;
+    Action prescriptionEditor;
+    Action referralEditor;
+    Action certificateEditor;
+    // The patient's notes as a passing message (the tray, or the main window's notice area).
+    std::function<void(const QString &title, const QString &text, int ms)> notify;
+    // The window the cards belong to.
+    std::function<QWidget *()> mainWindow;
+
+    static ToothCardPlaces &installed();
+};
+
+class ToothDialog : public PersistentDialog, public ToothVisitHost
+{
+    Q_OBJECT
+
+public:
+    ToothDialog(const Data::Appoint &appoint, QWidget *parent = nullptr);
+    ~ToothDialog() override;
+
+    Ui::ToothDialog *form() const { return ui; }
+    Data::Appoint appoint() const { return m_appoint; }
+    bool editModeEnabled() const { return m_editMode; }
+    bool chartEnabled() const { return m_chartEnabled; }
+    // The diary's blocks made so far (more follow as it is scrolled).
+    QList<ToothVisitWidget *> visitWidgets() const;
+    int pendingBlocks() const { return m_pendingBlocks.size(); }
+    // What did not load within the time-out.
+    QStringList missing() const;
+    static void setLoadTimeout(int ms);
+    // Tests answer the closing question (true: close and lose the changes).
+    // Tests answer the printout's chooser (click one of its buttons).
+    static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
+    static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
+
+    // Unsaved work on the card: a view number as in the tool box.
+    void lockView(int view) { m_lockedViews.insert(view); }
+    void releaseView(int view) { m_lockedViews.remove(view); }
+    bool canClose();
+
+    // ToothVisitHost
+    void setAssistantsToAppoint(int appointId, int assistantId, int technicianId) override;
+    void visitChangeClicked(const QList<Data::ToothVisit> &entries) override;
+    void visitDeleteClicked(const QList<Data::ToothVisit> &entries) override;
+    void visitSaved() override;
+    void updateAfterEtervisNullify(const QString &field, const QStringList &idList) override;
+    void visitBillButtonClicked(QAbstractButton *button) override;
+
+public slots:
+    void setToothVisitList(Data::Response data);
+    void setToothList(Data::Response data);
+    void setQuickList(Data::Response data);
+    void showNotes(Data::Response data);
+    void setBillList(Data::Response data);
+    void createQuestionList(Data::Response data);
+    void activateView(int index);
+    void sceneExpand();
+    void reload();
+    // Rebuilds the chart for a view (the tool box's page) at its moment.
+    void updateScenes(int view);
+    // The diary's filters: a tooth by the combo box's item (0 every entry), only the user's visits.
+    void filterVisitsByTooth(int index);
+    // The status buttons: 0 a new status, 1 undo, 2 change the chosen one, 3 save the open one.
+    void sceneAction(int action);
+    // A button meant for editing is enabled only in edit mode.
+    void enableButton(QAbstractButton *button, bool enabled = true);
+    void selectStatusDate(const QModelIndex &index);
+    void showOnlyMyVisits(bool show);
+
+public:
+    // Stores a chart under the active appointment; the rows sent with 12 (action 8).
+    Data::ToothList updateToothList(const ToothDataList &teeth);
+    static QString sqliteVersion();
+    // Whether the card's chart carries any recorded action.
+    bool chartIsEmpty() const;
+    bool statusOpen() const;
+    // The anamnesis pages' answers as the status save pushes them (27), and their summary.
+    Data::QuestionList anamnesisAnswers() const;
+    QString anamnesisSummary() const;
+    // Statuses change only on the server's today or yesterday.
+    static bool statusChangeable(const QDate &date, const QDate &today);
+    // Prints the card through the chooser: 0 every visit, else the entries of that appointment.
+    void printCard(quint32 appId);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void loadPatient();
+    void fillVisitList();
+    void showMoreBlocks(int count);
+    void showAllBlocks();
+    void fitChart();
+    void openStatus(int button);
+    void closeStatus();
+    void saveStatus();
+    void refreshStatusDates();
+    void applyFilter(ToothVisitWidget *block);
+    void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
+
+    struct PendingBlock
+    {
+        Data::Appoint appoint;
+        QList<int> tmpIds;
+    };
+    static constexpr int BlockBatch = 10;
+    void answered(int type);
+    void loadTimedOut();
+    QLabel *headerLabel(const char *name) const;
+
+    Ui::ToothDialog *ui;
+    Data::Appoint m_appoint;
+    Data::Appoint m_activeAppoint;
+    ToothDataList m_teeth;
+    QMap<qint32, Data::ToothVisit> m_visitsById;
+    ToothRenderer *m_renderer;
+    ToothScene *m_visitScene = nullptr;
+    bool m_editMode = false;
+    bool m_readOnly = true;
+    bool m_chartEnabled = true;
+    bool m_reloadVisits = true;
+    bool m_visitsLoaded = false;
+    QSet<int> m_lockedViews;
+    QSet<int> m_pending;
+    // Diary blocks not made yet, newest first.
+    QList<PendingBlock> m_pendingBlocks;
+    int m_filterTooth = -1;
+    QButtonGroup *m_statusButtons = nullptr;
+    QPointer<QAbstractItemModel> m_statusDates;
+    bool m_statusSaving = false;
+    QTabWidget *m_anamnesisTabs = nullptr;
+    QTextBrowser *m_questionsText = nullptr;
+    QuestionsWidget *m_questions = nullptr;
+    OrtoAnamnesis *m_orto = nullptr;
+    QTimer m_loadTimeout;
+};
+
+// The card of the appointment's patient: an open one is reused and raised, else a new one is made.
+ToothDialog *openToothDialog(const Data::Appoint &appoint);

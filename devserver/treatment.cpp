@@ -1,0 +1,204 @@
+#include "devserver/treatment.h"
+
+#include "data/records/anamnesis.h"
+#include "data/records/appoint.h"
+#include "data/records/patient.h"
+#include "data/records/toothvisit.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+#include "devserver/toothentries.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace {
+
+void ensureTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS chartRecords (patientId INTEGER, appointId INTEGER, "
+                              "typeId INTEGER, objectId INTEGER, record BLOB, "
+                              "UNIQUE (patientId, appointId, typeId, objectId))"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS questionnaires (patientId INTEGER, appointId INTEGER, "
+                              "appointDate TEXT, record BLOB, UNIQUE (patientId, appointId))"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS patientNotes (patientId INTEGER PRIMARY KEY, notes TEXT)"));
+}
+
+QByteArray json(const Data::ToJson &record)
+{
+    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
+}
+
+Data::ToothList chartOf(Store &store, quint32 patientId)
+{
+    Data::ToothList list;
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT record FROM chartRecords WHERE patientId = ? ORDER BY appointId, typeId, objectId"));
+    query.addBindValue(patientId);
+    if (query.exec()) {
+        while (query.next()) {
+            Data::Tooth record;
+            record.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+            list << record;
+        }
+    }
+    return list;
+}
+
+Data::QuestionList questionnaireOf(Store &store, const Data::Request &request)
+{
+    const quint32 patientId = request.parameter(QStringLiteral("patientId")).toUInt();
+    const QVariant appId = request.parameter(QStringLiteral("appId"));
+    QSqlQuery query(store.database());
+    if (appId.isValid() && appId.toUInt() != 0) {
+        query.prepare(QStringLiteral("SELECT record FROM questionnaires WHERE patientId = ? AND appointId = ?"));
+        query.addBindValue(patientId);
+        query.addBindValue(appId.toUInt());
+    } else {
+        // The latest answers before the day after the card's appointment.
+        query.prepare(QStringLiteral("SELECT record FROM questionnaires WHERE patientId = ? AND appointDate < ? "
+                                     "ORDER BY appointDate DESC, appointId DESC LIMIT 1"));
+        query.addBindValue(patientId);
+        query.addBindValue(request.parameter(QStringLiteral("appointDate")).toDate().toString(Qt::ISODate));
+    }
+    Data::QuestionList list;
+    if (query.exec() && query.next())
+        list.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+    return list;
+}
+
+bool signedIn(DevServer *server, ServerSession *session, const Data::Request &request)
+{
+    if (session->user().id() != 0)
+        return true;
+    server->answer(session, answerTo(request, Data::StatusFailed));
+    return false;
+}
+
+} // namespace
+
+void addChartRecord(Store &store, const Data::Tooth &record)
+{
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO chartRecords (patientId, appointId, typeId, objectId, record) "
+                                 "VALUES (?,?,?,?,?)"));
+    query.addBindValue(record.appoint().patientId());
+    query.addBindValue(record.appoint().appId());
+    query.addBindValue(record.typeId());
+    query.addBindValue(record.objectId());
+    query.addBindValue(json(record));
+    query.exec();
+}
+
+void setPatientNotes(Store &store, quint32 patientId, const QString &text)
+{
+    ensureTables(store);
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO patientNotes (patientId, notes) VALUES (?,?)"));
+    query.addBindValue(patientId);
+    query.addBindValue(text);
+    query.exec();
+}
+
+void installTreatment(DevServer &server)
+{
+    DevServer *self = &server;
+    ensureTables(*server.store());
+    server.setHandler(Data::ToothListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(self, session, request))
+            return;
+        Store &store = *self->store();
+        if (request.action() == 8) {
+            if (session->user().level() == 0) {
+                self->answer(session, answerTo(request, Data::StatusFailed));
+                return;
+            }
+            const Data::ToothList list = request.parameter(QStringLiteral("list")).value<Data::ToothList>();
+            store.database().transaction();
+            for (const Data::Tooth &record : list)
+                if (record.typeId() >= 1 && record.typeId() <= 3 && record.appoint().patientId() != 0)
+                    addChartRecord(store, record);
+            store.database().commit();
+            self->answer(session, answerTo(request));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(chartOf(store, request.parameter(QStringLiteral("id")).toUInt())));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::QuestionType, [self](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(self, session, request))
+            return;
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(questionnaireOf(*self->store(), request)));
+        self->answer(session, response);
+    });
+    server.setPushHandler(Data::QuestionType, [self](ServerSession *session, const Data::Response &record) {
+        if (session->user().level() == 0)
+            return;
+        const Data::QuestionList list = record.data().value<Data::QuestionList>();
+        if (list.patientId() == 0 || list.appointId() == 0)
+            return;
+        Store &store = *self->store();
+        QSqlQuery query(store.database());
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO questionnaires (patientId, appointId, appointDate, record) "
+                                     "VALUES (?,?,?,?)"));
+        query.addBindValue(list.patientId());
+        query.addBindValue(list.appointId());
+        query.addBindValue(self->now().date().toString(Qt::ISODate));
+        query.addBindValue(json(list));
+        query.exec();
+    });
+    server.setHandler(Data::PatientBlobType, [self](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(self, session, request))
+            return;
+        QSqlQuery query(self->store()->database());
+        query.prepare(QStringLiteral("SELECT notes FROM patientNotes WHERE patientId = ?"));
+        query.addBindValue(request.parameter(QStringLiteral("id")).toUInt());
+        Data::Response response = answerTo(request);
+        response.setData(query.exec() && query.next() ? query.value(0).toString() : QString());
+        self->answer(session, response);
+    });
+}
+
+void addDemoTreatment(Store &store, const QDate &today)
+{
+    ensureTables(store);
+    for (quint32 patientId = 1; patientId <= 36; ++patientId) {
+        Data::Patient patient;
+        patient.setCommonId(patientId);
+        // A visit every four months over three years, each with a status row and the work done.
+        for (int visit = 0; visit < 9; ++visit) {
+            const quint32 appointId = 90000 + patientId * 100 + quint32(visit);
+            Data::Appoint appoint(appointId, today.addMonths(-36 + visit * 4), patient, 2);
+            appoint.setAppStart(QTime(9 + visit % 6, 0));
+            appoint.setAppStatusId(5);
+            const quint8 position = quint8(3 + (visit * 3 + patientId) % 28);
+            Data::Tooth status;
+            status.setAppoint(appoint);
+            status.setTypeId(1);
+            status.setObjectId(position);
+            status.setToothId(position);
+            status.setSideAction(1, 0, 1);
+            addChartRecord(store, status);
+            Data::Tooth work = status;
+            work.setTypeId(2);
+            work.setSideActions({});
+            work.setSideAction(3, 1, 2);
+            addChartRecord(store, work);
+
+            Data::ToothVisit entry;
+            entry.setAppoint(appoint);
+            entry.addTooth(position);
+            entry.setRhkCode("K02.1");
+            entry.setRhkDescription(QStringLiteral("Dentiini kaaries"));
+            entry.setComment(QStringLiteral("Täidis, patsient talus hästi."));
+            entry.setCreatedBy(2);
+            entry.addHKCode(1, "7420", QStringLiteral("Plommi paigaldamine"));
+            addToothEntry(store, entry);
+        }
+    }
+    setPatientNotes(store, 1, QStringLiteral("Allergiline lateksile. Eelistab hommikusi aegu."));
+}
