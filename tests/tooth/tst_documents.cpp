@@ -263,9 +263,9 @@ private slots:
         // The answer could come before the next line: it is delayed so that the save is seen running.
         f.link.server->run([](DevServer &server, Store &) { server.delay(Data::DocumentType, 300); });
         dialog->accept();
-        // While the answer is awaited a reject is ignored (the answer may also have come at once).
-        if (dialog->isSaving())
-            dialog->reject();
+        // While the answer is awaited a reject is ignored.
+        QVERIFY(dialog->isSaving());
+        dialog->reject();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().first().toInt(), 1);
         const Data::Document stored = model.index(row, 0).data(Qt::UserRole).value<Data::Document>();
