@@ -661,6 +661,8 @@ void TestMainWindowSession::adminOpensSettings()
     QCOMPARE(form->clinicMessage->text(), QStringLiteral("Kliiniku salvestamine õnnestus"));
     QComboBox *choice = window->form()->comboClinicId;
     QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) >= 0, 15000);
+    // The page holds the new clinic once the list with its id has come back.
+    QTRY_COMPARE_WITH_TIMEOUT(ClinicListModel::clinic(clinics->clinicId()).name(), QStringLiteral("Kuressaare kliinik"), 15000);
     form->buttonClinicNamesRemove->click();
     QTRY_VERIFY_WITH_TIMEOUT(choice->findText(QStringLiteral("Kuressaare kliinik")) < 0, 15000);
     Questions::setAsk(Questions::Ask());
