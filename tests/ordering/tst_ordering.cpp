@@ -2211,8 +2211,9 @@ private slots:
 
         // Sorting by the producer pages the same group again, descending by producer.
         model.sort(CitoProductsModel::ProducerColumn, Qt::DescendingOrder);
-        QVERIFY(model.rowCount() <= 1);
-        model.fetchMore(QModelIndex());
+        // The model tester fetches after the reset too: the first page may be on its way already.
+        if (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
         QTRY_COMPARE(model.rowCount(), 50);
         const Data::Request sorted = f.requests(Data::CitoProductListType).last();
         QCOMPARE(sorted.parameter(QStringLiteral("sort[producer_name]")).toString(), QStringLiteral("desc"));
