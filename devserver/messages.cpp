@@ -11,9 +11,14 @@
 #include "devserver/bills.h"
 #include "devserver/server.h"
 
+#include "data/records/sms.h"
+#include "devserver/store.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace {
 
@@ -86,11 +91,197 @@ Data::MessageTemplate messageTemplate(int id, const QString &name, const QString
     return item;
 }
 
+// ---- the message queue ----
+// Each message waits (99) until the delivery service takes it; the service reports it delivered
+// once the server's clock has moved past the delivery delay. It never mails or texts anyone.
+
+const int DeliverySeconds = 20;
+
+void createQueueTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS messageQueue (id INTEGER PRIMARY KEY AUTOINCREMENT, patient INTEGER, type INTEGER, "
+        "sendTo TEXT, sender TEXT, fromAddress TEXT, replyTo TEXT, html INTEGER, subject TEXT, body TEXT, result INTEGER, "
+        "cBy INTEGER, cTime TEXT, uTime TEXT, dataType INTEGER, dataId INTEGER)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS messageQueueFiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "message INTEGER, name TEXT, mimeType TEXT, data BLOB)"));
+}
+
+bool isMailAddress(const QString &address)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s<>\"]+@[^@\\s<>\"]+\\.[^@\\s<>\"]+$"));
+    return pattern.match(address).hasMatch();
+}
+
+// The mobile rule of the operators: "+372", "372" or "00372" and a number from 5 or 81-84, no blanks.
+bool isMobileNumber(const QString &number)
+{
+    static const QRegularExpression mobile(QStringLiteral("^(\\+372|00372|372)?(5|8[1-4])[0-9]{5,7}$"));
+    return mobile.match(number.trimmed()).hasMatch();
+}
+
+// Moves every waiting message whose delay has passed to delivered.
+void deliverDue(DevServer &server)
+{
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("UPDATE messageQueue SET result=404, uTime=? WHERE result=99 AND cTime<=?"));
+    const QDateTime now = server.now();
+    query.addBindValue(now.toString(Qt::ISODateWithMs));
+    query.addBindValue(now.addSecs(-DeliverySeconds).toString(Qt::ISODateWithMs));
+    query.exec();
+}
+
+Data::SMSList queuedMessages(DevServer &server, quint32 patientId)
+{
+    deliverDue(server);
+    Data::SMSList list;
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("SELECT id, patient, type, sendTo, sender, fromAddress, subject, body, result, cBy, cTime, "
+                                 "uTime, dataType, dataId FROM messageQueue WHERE patient=? ORDER BY id"));
+    query.addBindValue(patientId);
+    query.exec();
+    QSqlQuery files(server.store()->database());
+    files.prepare(QStringLiteral("SELECT id, name, mimeType FROM messageQueueFiles WHERE message=? ORDER BY id"));
+    while (query.next()) {
+        Data::SMS sms;
+        sms.setId(query.value(0).toUInt());
+        sms.setTargetPatientId(query.value(1).toUInt());
+        sms.setType(query.value(2).toInt());
+        sms.setSendTo(query.value(3).toString().toUtf8());
+        sms.setSender(query.value(4).toString());
+        sms.setFrom(query.value(5).toString().toUtf8());
+        sms.setSubject(query.value(6).toString());
+        sms.setText(query.value(7).toString());
+        sms.setResult(query.value(8).toInt());
+        sms.setUserId(quint16(query.value(9).toUInt()));
+        sms.setCTime(QDateTime::fromString(query.value(10).toString(), Qt::ISODateWithMs));
+        sms.setSTime(sms.cTime());
+        sms.setUTime(QDateTime::fromString(query.value(11).toString(), Qt::ISODateWithMs));
+        sms.setDataType(query.value(12).toInt());
+        sms.setDataId(query.value(13).toUInt());
+        files.addBindValue(sms.id());
+        files.exec();
+        Data::SMSAttachmentList attachments;
+        while (files.next()) {
+            Data::SMSAttachment file;
+            file.setId(files.value(0).toUInt());
+            file.setName(files.value(1).toString());
+            file.setMimeType(files.value(2).toString());
+            attachments << file;
+        }
+        sms.setAttachments(attachments);
+        list << sms;
+    }
+    return list;
+}
+
+// A cancel (result 111) calls back a message still waiting that is about a record; anything else
+// is left as it is.
+void cancelQueued(DevServer &server, const Data::SMS &sms)
+{
+    if (sms.id() == 0 || sms.dataId() == 0)
+        return;
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("UPDATE messageQueue SET result=111, uTime=? WHERE id=? AND result=99 AND dataId=? AND dataId<>0"));
+    query.addBindValue(server.now().toString(Qt::ISODateWithMs));
+    query.addBindValue(sms.id());
+    query.addBindValue(sms.dataId());
+    query.exec();
+}
+
+// The error code of a message the service cannot take; 0 when it is taken.
+int queueRefusal(const Data::SMS &sms, const QString &replyTo)
+{
+    const QString to = QString::fromUtf8(sms.sendTo()).trimmed();
+    if (sms.type() == 0)
+        return isMobileNumber(to) ? 0 : 13;
+    if (sms.type() != 1 || !isMailAddress(to) || (!replyTo.isEmpty() && !isMailAddress(replyTo)))
+        return 13;
+    return 0;
+}
+
+quint32 enqueue(DevServer &server, ServerSession *session, const Data::SMS &sms, const QString &replyTo, bool html)
+{
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral(
+        "INSERT INTO messageQueue (patient, type, sendTo, sender, fromAddress, replyTo, html, subject, body, result, cBy, "
+        "cTime, uTime, dataType, dataId) VALUES(?,?,?,?,?,?,?,?,?,99,?,?,?,?,?)"));
+    const QString now = server.now().toString(Qt::ISODateWithMs);
+    query.addBindValue(sms.targetPatientId());
+    query.addBindValue(sms.type());
+    query.addBindValue(QString::fromUtf8(sms.sendTo()).trimmed());
+    query.addBindValue(sms.sender());
+    // E-mails leave from the firm's own address: a typed sender is only where answers go.
+    query.addBindValue(sms.type() == 1 ? QStringLiteral("info@zuvelo.example") : QString());
+    query.addBindValue(replyTo);
+    query.addBindValue(html ? 1 : 0);
+    query.addBindValue(sms.subject());
+    query.addBindValue(sms.text());
+    query.addBindValue(uint(session->user().id()));
+    query.addBindValue(now);
+    query.addBindValue(now);
+    query.addBindValue(sms.dataType());
+    query.addBindValue(sms.dataId());
+    if (!query.exec())
+        return 0;
+    const quint32 id = query.lastInsertId().toUInt();
+    QSqlQuery files(server.store()->database());
+    files.prepare(QStringLiteral("INSERT INTO messageQueueFiles (message, name, mimeType, data) VALUES(?,?,?,?)"));
+    for (const Data::SMSAttachment &file : sms.attachments()) {
+        files.addBindValue(id);
+        files.addBindValue(file.name());
+        files.addBindValue(file.mimeType());
+        files.addBindValue(file.data());
+        files.exec();
+    }
+    return id;
+}
+
+void installMessageQueue(DevServer &server)
+{
+    DevServer *self = &server;
+    createQueueTables(*server.store());
+    server.setHandler(Data::SMSSendType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::SMS sms = request.parameter(QStringLiteral("data")).value<Data::SMS>();
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        if (sms.result() == 111) {
+            cancelQueued(*self, sms);
+            self->answer(session, answerTo(request));
+            return;
+        }
+        const QString replyTo = request.parameter(QStringLiteral("replyTo")).toString().trimmed();
+        int error = queueRefusal(sms, replyTo);
+        if (error == 0 && enqueue(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
+            error = 999;
+        if (error != 0) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("error"), error);
+            self->answer(session, refused);
+            return;
+        }
+        self->answer(session, answerTo(request));
+    });
+    server.setHandler(Data::SMSListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(queuedMessages(*self, request.parameter(QStringLiteral("patient")).toUInt())));
+        self->answer(session, response);
+    });
+}
+
 } // namespace
 
 void installMessages(DevServer &server)
 {
     DevServer *self = &server;
+    installMessageQueue(server);
     const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("balance"))) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the message editor asks of the practice server: a patient's balance (60 "balance") and
+// The message queue (63 queues a message or cancels a waiting one, 62 lists a patient's messages)
+// and what the message editor asks of the practice server: a patient's balance (60 "balance") and
 // unpaid bills (42 "inDebt"), the mobile-number check (112), the mass-message list (148); and the
 // demo message templates and clinic arrival texts of the code tables.
 
