@@ -53,16 +53,16 @@ Data::SMS SmsHandler::prepare(const Data::SMS &message) const
     if (copy.targetPatientId() == 0)
         copy.setTargetPatientId(m_patient.id());
     copy.setResult(100);
-    if (m_appoint.id() != 0) {
+    if (m_appoint.appId() != 0) {
         copy.setDataType(1);
-        copy.setDataId(m_appoint.id());
+        copy.setDataId(m_appoint.appId());
     }
     return copy;
 }
 
 QString SmsHandler::senderName() const
 {
-    const Data::Clinic clinic = Model::billingClinic(m_appoint.id() != 0 ? m_appoint.appClinicId() : 0, true);
+    const Data::Clinic clinic = Model::billingClinic(m_appoint.appId() != 0 ? m_appoint.appClinicId() : 0, true);
     QString sender = clinic.parameter(QStringLiteral("SMS")).toString();
     if (sender.isEmpty())
         sender = Socket::value("SMSSettings/smsReq", Data::FirmLevel, QStringLiteral("Hambaravi")).toString();
