@@ -5,11 +5,13 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/kit/questions.h"
+#include "client/src/messaging/billmail.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/messaging/smswidget.h"
 #include "devserver/messages.h"
+#include "devserver/patients.h"
 #include "devserver/server.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
@@ -463,6 +465,42 @@ private slots:
         editor->form()->msgTextEdit->setPlainText(QStringLiteral("Tere"));
         editor->prepareMessages();
         QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Viga teate saatmisel: vigane mobiili number."));
+    }
+
+    void billByEmail()
+    {
+        startServer();
+        m_link->server->run([](DevServer &server, Store &store) {
+            seedDemoPatients(store);
+            installPatients(server);
+        });
+        Station station(*m_link);
+        Data::Bill bill(12);
+        bill.setBillNo("2026-0042");
+        Data::Patient owner;
+        owner.setCommonId(1);
+        bill.setPatient(owner);
+        BillMailDialog dialog(bill, QByteArray("%PDF-1.4 arve"));
+        SMSFormWidget *editor = dialog.editor();
+        QCOMPARE(editor->form()->msgEmail->text(), QStringLiteral("mari.tamm@example.ee"));
+        QCOMPARE(editor->form()->attachments->count(), 1);
+        editor->form()->msgTextEdit->setPlainText(QStringLiteral("Teie arve"));
+        editor->form()->msgSubject->setText(QStringLiteral("Arve"));
+        editor->form()->input_senderEmailAddress->setText(QStringLiteral("kliinik@demo.ee"));
+        editor->prepareMessages();
+        QVERIFY2(m_boxes->boxes.isEmpty(), qPrintable(m_boxes->boxes.value(0).text));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+        // The patient's list names the attachment; a bill without its PDF is not offered.
+        SMSWidget panel;
+        panel.setPatient(owner);
+        QVERIFY(LinkFixture::waitFor([&] { return panel.form()->emailTreeView->model()
+                                                  && panel.form()->emailTreeView->model()->rowCount() == 1; }));
+        const Data::SMS mail = qobject_cast<SMSModel *>(panel.form()->emailTreeView->model())->getSMS(0);
+        QCOMPARE(mail.type(), 1);
+        QCOMPARE(mail.attachments().value(0).name(), QStringLiteral("arve_2026-0042.pdf"));
+        BillMailDialog::run(nullptr, bill, QByteArray());
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Arve PDF-faili ei õnnestunud koostada."));
     }
 
 private:

@@ -50,6 +50,9 @@
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
+#include "client/src/messaging/billmail.h"
+#include "client/src/messaging/smshandler.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
@@ -336,6 +339,12 @@ bool Application::initialize()
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
+    // The bill goes as a PDF rendered without any dialog.
+    billHooks.emailBill = [](QWidget *parent, const Data::Bill &bill) {
+        Print *print = Print::instance();
+        BillMailDialog::run(parent, bill,
+                            print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
+    };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
@@ -357,6 +366,16 @@ bool Application::initialize()
     printing.print = [](int type, const QVariant &data) {
         if (Print *print = Print::instance())
             print->print(type, data, Print::UserMode);
+    };
+    printing.messagePanel = [](QWidget *parent, const Data::Patient &patient, const Data::Appoint &appoint,
+                               const std::function<void()> &sent) {
+        auto *panel = new SMSWidget(parent, true);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        panel->handler()->setAppoint(appoint);
+        panel->setPatient(patient);
+        if (sent)
+            QObject::connect(panel->handler(), &SmsHandler::messageSent, panel, sent);
+        panel->show();
     };
     AppointHooks::install(printing);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
