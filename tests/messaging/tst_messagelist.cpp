@@ -4,6 +4,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/billmail.h"
 #include "client/src/messaging/smsformwidget.h"
@@ -351,13 +352,14 @@ private slots:
         editor->setMessageKind(0, true, false);
         editor->form()->msgTextEdit->setPlainText(QStringLiteral("Tere"));
         QSignalSpy sent(panel.handler(), &SmsHandler::messageSent);
+        const int writes = station.host.writes;
         editor->prepareMessages();
         QCOMPARE(sent.count(), 0);
         QCOMPARE(m_boxes->boxes.size(), 1);
         QCOMPARE(m_boxes->boxes[0].text, QStringLiteral("Viga teate saatmisel: vigane mobiili number."));
         // The text stays for a new attempt, and nothing remembers the reply-to address.
         QCOMPARE(editor->form()->msgTextEdit->toPlainText(), QStringLiteral("Tere"));
-        QCOMPARE(station.host.writes, 0);
+        QCOMPARE(station.host.writes, writes);
 
         // Without a link the answer names no code.
         m_boxes->boxes.clear();
@@ -503,7 +505,142 @@ private slots:
         QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Arve PDF-faili ei õnnestunud koostada."));
     }
 
+    void senderChoices_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("replyTo");
+        QTest::newRow("nothing stored") << QStringList() << "kliinik@demo.ee" << "kliinik@demo.ee";
+        QTest::newRow("user over clinic") << QStringList{"sendUserEmail", "sendClinicEmail", "replyToCompanyEmail"}
+                                          << "mari@demo.ee" << "info@demo.ee";
+        QTest::newRow("no-reply unset") << QStringList{"sendQuorvalentEmail", "sendCompanyEmail"} << "info@demo.ee"
+                                        << "kliinik@demo.ee";
+    }
+    void senderChoices()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, sender);
+        QFETCH(QString, replyTo);
+        emailAddresses();
+        for (const QString &key : stored)
+            m_fixture->host.set(("SettingsDialog/" + key).toUtf8(), true, 2);
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        QCOMPARE(editor.form()->input_senderEmailAddress->text(), sender);
+        QCOMPARE(editor.form()->input_replyToEmailAddress->text(), replyTo);
+        QVERIFY(!editor.form()->radioBtn_senderQuorvalent->isEnabled());
+
+        editor.form()->radioBtn_senderCompany->click();
+        QCOMPARE(editor.form()->input_senderEmailAddress->text(), QStringLiteral("info@demo.ee"));
+        const auto &user = m_fixture->host.levels[2];
+        QCOMPARE(user.value("SettingsDialog/sendCompanyEmail").toBool(), true);
+        for (const char *other : {"SettingsDialog/sendClinicEmail", "SettingsDialog/sendUserEmail", "SettingsDialog/sendQuorvalentEmail"})
+            QCOMPARE(user.value(other, true).toBool(), false);
+    }
+
+    void noReplySender()
+    {
+        emailAddresses();
+        m_fixture->host.set("SMSSettings/noReplyEmail", QStringLiteral("ara-vasta@zuvelo.example"), 0);
+        m_fixture->host.set("SettingsDialog/sendQuorvalentEmail", true, 2);
+        SMSFormWidget editor;
+        QCOMPARE(editor.form()->input_senderEmailAddress->text(), QStringLiteral("ara-vasta@zuvelo.example"));
+    }
+
+    void requisites()
+    {
+        emailAddresses();
+        SMSFormWidget first;
+        const QString composed = QStringLiteral("Demo Hambaravi OÜ\nTartu mnt 1, 10115, \n+3726000000\ninfo@demo.ee");
+        QCOMPARE(first.form()->emailRequisites->toPlainText(), composed);
+        QCOMPARE(m_fixture->host.levels[1].value("SMSSettings/emailReq").toString(), composed);
+        // Typing stores once it pauses, not per keystroke.
+        const int writes = m_fixture->host.writes;
+        first.form()->emailRequisites->setPlainText(QStringLiteral("Uus rekvisiit"));
+        first.form()->emailRequisites->setPlainText(QStringLiteral("Uued rekvisiidid"));
+        QCOMPARE(m_fixture->host.writes, writes);
+        QTRY_COMPARE(m_fixture->host.levels[1].value("SMSSettings/emailReq").toString(), QStringLiteral("Uued rekvisiidid"));
+        QCOMPARE(m_fixture->host.writes, writes + 1);
+        SMSFormWidget later;
+        QCOMPARE(later.form()->emailRequisites->toPlainText(), QStringLiteral("Uued rekvisiidid"));
+    }
+
+    void attachments()
+    {
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        QVERIFY(!editor.form()->addAttachment2Button->isEnabled());
+        QTemporaryDir folder;
+        QFile readable(folder.filePath(QStringLiteral("saatekiri.txt")));
+        QVERIFY(readable.open(QIODevice::WriteOnly));
+        readable.write("Saatekiri");
+        readable.close();
+        ModalDialogs::Handlers dialogs;
+        QString chosen = readable.fileName();
+        dialogs.openFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return chosen; };
+        ModalDialogs::install(dialogs);
+        editor.form()->addAttachmentButton->click();
+        chosen = folder.filePath(QStringLiteral("puudub.pdf"));
+        editor.form()->addAttachmentButton->click();
+        ModalDialogs::install({});
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Faili ei saanud lugeda: puudub.pdf"));
+        QCOMPARE(editor.attachments().size(), 1);
+        QCOMPARE(editor.attachments()[0].name(), QStringLiteral("saatekiri.txt"));
+        QCOMPARE(editor.attachments()[0].mimeType(), QStringLiteral("text/plain"));
+        QCOMPARE(editor.attachments()[0].data(), QByteArray("Saatekiri"));
+
+        // Names from a message never leave the private folder, and programs never open.
+        QStringList opened;
+        SMSFormWidget::setFileOpener([&](const QString &path) { opened << path; return true; });
+        Data::SMSAttachment sneaky;
+        sneaky.setName(QStringLiteral("..\\..\\x/../arve.pdf"));
+        sneaky.setData("%PDF");
+        editor.addAttachment(sneaky);
+        Data::SMSAttachment program;
+        program.setName(QStringLiteral("arve.pdf.exe"));
+        program.setData("MZ");
+        editor.addAttachment(program);
+        QVERIFY(editor.displayAttachment(editor.form()->attachments->model()->index(1, 0)));
+        QVERIFY(!editor.displayAttachment(editor.form()->attachments->model()->index(2, 0)));
+        SMSFormWidget::setFileOpener({});
+        QCOMPARE(opened, QStringList{SMSFormWidget::attachmentFolder() + QStringLiteral("/arve.pdf")});
+        QCOMPARE(QFileInfo(SMSFormWidget::attachmentFolder()).permissions() & 0x0077, QFileDevice::Permissions());
+
+        // Removing the last one hides the list.
+        for (int left = 3; left > 0; --left) {
+            QVERIFY(editor.form()->attachments->isVisibleTo(&editor));
+            editor.form()->attachments->setCurrentRow(0);
+            QVERIFY(editor.form()->removeAttachmentButton->isEnabled());
+            editor.form()->removeAttachmentButton->click();
+        }
+        QVERIFY(editor.attachments().isEmpty());
+        QVERIFY(!editor.form()->attachments->isVisibleTo(&editor));
+    }
+
 private:
+    // The company, clinic and user addresses the sender options read.
+    void emailAddresses()
+    {
+        Data::Clinic company;
+        company.setId(1);
+        company.setName(QStringLiteral("Demo Hambaravi OÜ"));
+        company.setEmail("info@demo.ee");
+        company.setAddress(QStringLiteral("Tartu mnt 1"));
+        company.setZip(QStringLiteral("10115"));
+        company.setPhone1("+3726000000");
+        Data::Clinic centre;
+        centre.setId(2);
+        centre.setName(QStringLiteral("Kesklinna kliinik"));
+        centre.setEmail("kliinik@demo.ee");
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, centre}));
+        m_fixture->host.currentClinic = centre;
+        Data::User user = m_fixture->host.currentUser;
+        user.setParam(QStringLiteral("email"), QByteArray("mari@demo.ee"));
+        m_fixture->host.currentUser = user;
+        // The company's own contacts, not the clinic's.
+        m_fixture->host.set("Bills/alwaysCompany", true, 0);
+    }
+
     void startServer()
     {
         m_link = std::make_unique<LinkFixture>();

@@ -4,12 +4,14 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/smswidget.h"
+#include "client/src/cache/regionmodel.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/textutil.h"
 #include "data/records/setting.h"
@@ -17,13 +19,39 @@
 #include "data/stream/requesttype.h"
 #include "ui_smsformwidget.h"
 
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QListWidget>
+#include <QMimeDatabase>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
 
 namespace {
+
+SMSFormWidget::PictureFilesPicker &pictureFilesPicker()
+{
+    static SMSFormWidget::PictureFilesPicker picker;
+    return picker;
+}
+
+SMSFormWidget::FileOpener &fileOpener()
+{
+    static SMSFormWidget::FileOpener opener = [](const QString &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return opener;
+}
 
 const char *const HighlightStyle = "color: red; font-weight: bold;";
 const char *const HtmlTemplateProperty = "isHtmlTempl";
@@ -109,14 +137,26 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
 
     connect(ui->smsPhoneNumber, &QLineEdit::textChanged, this, &SMSFormWidget::updatePhoneStatus);
 
-    // The sender and reply-to choices, the attachments and the encryption recipients are
-    // offered once their services are wired; until then the fields are sent as they stand.
-    for (QAbstractButton *button : ui->buttonGroup_senderOptions->buttons())
-        button->setEnabled(false);
-    for (QAbstractButton *button : ui->buttonGroup_replyToOptions->buttons())
-        button->setEnabled(false);
-    ui->addAttachmentButton->setEnabled(false);
-    ui->addAttachment2Button->setEnabled(false);
+    connect(ui->buttonGroup_senderOptions, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &SMSFormWidget::setSenderEmailAddress);
+    connect(ui->buttonGroup_replyToOptions, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &SMSFormWidget::setReplyToEmailAddress);
+    loadEmailOptions();
+    // Requisites are stored once typing pauses, and on sending.
+    m_requisitesTimer = new QTimer(this);
+    m_requisitesTimer->setSingleShot(true);
+    m_requisitesTimer->setInterval(1000);
+    connect(m_requisitesTimer, &QTimer::timeout, this, &SMSFormWidget::storeRequisites);
+    {
+        const QSignalBlocker quiet(ui->emailRequisites);
+        ui->emailRequisites->setPlainText(defaultRequisites());
+    }
+    if (Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString().isEmpty())
+        storeRequisites();
+    connect(ui->attachments, &QListWidget::doubleClicked, this, &SMSFormWidget::displayAttachment);
+    ui->attachments->hide();
+    ui->addAttachment2Button->setEnabled(bool(pictureFilesPicker()));
+    // The encryption recipients are offered once their service is wired.
     ui->encrypt->setEnabled(false);
     ui->encryptAdd->setEnabled(false);
 
@@ -242,6 +282,7 @@ void SMSFormWidget::addAttachment(const Data::SMSAttachment &attachment)
 {
     m_attachments.append(attachment);
     ui->attachments->addItem(attachment.name());
+    ui->attachments->show();
 }
 
 QPair<bool, Data::SMS> SMSFormWidget::preparedMessage(int kind) const
@@ -386,6 +427,7 @@ void SMSFormWidget::applyTemplate(int templateId)
     ui->msgTextEdit->clear();
     ui->msgCharCount->clear();
     ui->smsCount->clear();
+    loadEmailOptions();
     const Data::MessageTemplate chosenTemplate = MessageTemplatesModel::templateById(templateId);
     const QByteArray key = languageKey();
     QLocale locale = patientLocale();
@@ -538,6 +580,7 @@ void SMSFormWidget::prepareMessages()
         mail.setFrom(sender.toUtf8());
         QVariantMap parameters = mail.parameters();
         parameters.insert(QStringLiteral("replyTo"), replyToAddress());
+        storeRequisites();
         QString requisites = ui->emailRequisites->toPlainText();
         if (html) {
             parameters.insert(QStringLiteral("html"), true);
@@ -675,4 +718,235 @@ void SMSFormWidget::receivePhoneStatus(const Data::Response &response)
     ui->smsPhoneStatusLabel->setStyleSheet(QString());
     ui->smsPhoneStatusLabel->setText(
         tr("Telefoni operaator: %1").arg(network.value(QStringLiteral("networkName")).toString()));
+}
+
+// ---- e-mail sender, reply-to, requisites and attachments ----
+
+void SMSFormWidget::loadEmailOptions()
+{
+    const auto chosen = [](const char *key) { return Socket::value(key, Data::UserLevel, false).toBool(); };
+    const bool noReply = !Socket::value("SMSSettings/noReplyEmail", Data::FirmLevel).toString().trimmed().isEmpty();
+    ui->radioBtn_senderQuorvalent->setEnabled(noReply);
+    QAbstractButton *sender = ui->radioBtn_senderClinic;
+    if (noReply && chosen("SettingsDialog/sendQuorvalentEmail"))
+        sender = ui->radioBtn_senderQuorvalent;
+    else if (chosen("SettingsDialog/sendUserEmail"))
+        sender = ui->radioBtn_senderUser;
+    else if (chosen("SettingsDialog/sendClinicEmail"))
+        sender = ui->radioBtn_senderClinic;
+    else if (chosen("SettingsDialog/sendCompanyEmail"))
+        sender = ui->radioBtn_senderCompany;
+    sender->setChecked(true);
+    setSenderEmailAddress();
+    QAbstractButton *replyTo = ui->radioBtn_replyToClinic;
+    if (chosen("SettingsDialog/replyToUserEmail"))
+        replyTo = ui->radioBtn_replyToUser;
+    else if (chosen("SettingsDialog/replyToClinicEmail"))
+        replyTo = ui->radioBtn_replyToClinic;
+    else if (chosen("SettingsDialog/replyToCompanyEmail"))
+        replyTo = ui->radioBtn_replyToCompany;
+    replyTo->setChecked(true);
+    setReplyToEmailAddress();
+}
+
+namespace {
+
+QString companyEmail()
+{
+    return QString::fromUtf8(Model::billingClinic(quint16(Socket::clinic().id()), true).email());
+}
+
+void storeChoices(const QList<QPair<const char *, bool>> &choices)
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return;
+    for (const auto &choice : choices)
+        link->setValue(choice.first, Data::UserLevel, choice.second);
+}
+
+} // namespace
+
+void SMSFormWidget::setSenderEmailAddress()
+{
+    QString address;
+    if (ui->radioBtn_senderQuorvalent->isChecked())
+        address = Socket::value("SMSSettings/noReplyEmail", Data::FirmLevel).toString().trimmed();
+    else if (ui->radioBtn_senderUser->isChecked())
+        address = QString::fromUtf8(Socket::user().email());
+    else if (ui->radioBtn_senderClinic->isChecked())
+        address = QString::fromUtf8(Socket::clinic().email());
+    else if (ui->radioBtn_senderCompany->isChecked())
+        address = companyEmail();
+    ui->input_senderEmailAddress->setText(address);
+    storeChoices({{"SettingsDialog/sendCompanyEmail", ui->radioBtn_senderCompany->isChecked()},
+                  {"SettingsDialog/sendClinicEmail", ui->radioBtn_senderClinic->isChecked()},
+                  {"SettingsDialog/sendUserEmail", ui->radioBtn_senderUser->isChecked()},
+                  {"SettingsDialog/sendQuorvalentEmail", ui->radioBtn_senderQuorvalent->isChecked()}});
+}
+
+void SMSFormWidget::setReplyToEmailAddress()
+{
+    QString address;
+    if (ui->radioBtn_replyToUser->isChecked())
+        address = QString::fromUtf8(Socket::user().email());
+    else if (ui->radioBtn_replyToClinic->isChecked())
+        address = QString::fromUtf8(Socket::clinic().email());
+    else if (ui->radioBtn_replyToCompany->isChecked())
+        address = companyEmail();
+    ui->input_replyToEmailAddress->setText(address);
+    storeChoices({{"SettingsDialog/replyToCompanyEmail", ui->radioBtn_replyToCompany->isChecked()},
+                  {"SettingsDialog/replyToClinicEmail", ui->radioBtn_replyToClinic->isChecked()},
+                  {"SettingsDialog/replyToUserEmail", ui->radioBtn_replyToUser->isChecked()}});
+}
+
+QString SMSFormWidget::defaultRequisites() const
+{
+    const QString stored = Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString();
+    if (!stored.isEmpty())
+        return stored;
+    const Data::Clinic company = Model::billingClinic(quint16(Socket::clinic().id()), true);
+    return QStringLiteral("%1\n%2, %3, %4\n%5\n%6")
+        .arg(company.name(), company.address(), company.zip(), RegionModel::name(company.city()),
+             QString::fromUtf8(company.phone1()), QString::fromUtf8(company.email()));
+}
+
+void SMSFormWidget::on_emailRequisites_textChanged()
+{
+    if (m_requisitesTimer)
+        m_requisitesTimer->start();
+}
+
+void SMSFormWidget::storeRequisites()
+{
+    if (m_requisitesTimer)
+        m_requisitesTimer->stop();
+    const QString text = ui->emailRequisites->toPlainText();
+    Socket *link = Socket::instance();
+    if (link && Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString() != text)
+        link->setValue("SMSSettings/emailReq", Data::IntermediateLevel, text);
+}
+
+void SMSFormWidget::attachFiles(const QStringList &paths)
+{
+    QStringList unreadable;
+    QMimeDatabase types;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            unreadable << QFileInfo(path).fileName();
+            continue;
+        }
+        Data::SMSAttachment attachment;
+        attachment.setName(QFileInfo(path).fileName());
+        attachment.setData(file.readAll());
+        attachment.setMimeType(types.mimeTypeForFileNameAndData(path, attachment.data()).name());
+        addAttachment(attachment);
+    }
+    if (!unreadable.isEmpty())
+        Notifier::warning(this, QString(), tr("Faili ei saanud lugeda: %1").arg(unreadable.join(QStringLiteral(", "))));
+}
+
+void SMSFormWidget::on_addAttachmentButton_clicked()
+{
+    const QString path = ModalDialogs::openFileName(this, QString(), QString(), QString());
+    if (!path.isEmpty())
+        attachFiles({path});
+}
+
+void SMSFormWidget::on_addAttachment2Button_clicked()
+{
+    if (!pictureFilesPicker())
+        return;
+    // Without a visit the pictures are the patient's own.
+    const uint patientId = m_appoint.appPat().id() != 0 ? uint(m_appoint.appPat().id()) : uint(m_patient.id());
+    attachFiles(pictureFilesPicker()(this, patientId, m_appoint.appId()));
+}
+
+void SMSFormWidget::on_removeAttachmentButton_clicked()
+{
+    const int row = ui->attachments->currentRow();
+    if (row < 0)
+        return;
+    if (row < m_attachments.size())
+        m_attachments.removeAt(row);
+    delete ui->attachments->takeItem(row);
+    if (m_attachments.isEmpty())
+        ui->attachments->hide();
+}
+
+void SMSFormWidget::on_attachments_itemSelectionChanged()
+{
+    ui->removeAttachmentButton->setEnabled(!ui->attachments->selectedItems().isEmpty());
+}
+
+void SMSFormWidget::setPictureFilesPicker(const PictureFilesPicker &picker)
+{
+    pictureFilesPicker() = picker;
+}
+
+void SMSFormWidget::setFileOpener(const FileOpener &opener)
+{
+    fileOpener() = opener;
+}
+
+QString SMSFormWidget::attachmentFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    static bool cleanup = false;
+    if (!cleanup && QCoreApplication::instance()) {
+        cleanup = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [folder] {
+            QDir(folder).removeRecursively();
+        });
+    }
+    return folder;
+}
+
+QString SMSFormWidget::attachmentPath(const QString &name)
+{
+    QString base = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        base = QStringLiteral("manus");
+    return attachmentFolder() + QLatin1Char('/') + base;
+}
+
+bool SMSFormWidget::isExecutableType(const QString &name, const QByteArray &data)
+{
+    static const QStringList suffixes{QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+                                      QStringLiteral("msi"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("lnk"),
+                                      QStringLiteral("js"),  QStringLiteral("jse"), QStringLiteral("vbs"), QStringLiteral("vbe"),
+                                      QStringLiteral("wsf"), QStringLiteral("ps1"), QStringLiteral("jar"), QStringLiteral("sh"),
+                                      QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"),
+                                      QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("hta"), QStringLiteral("reg")};
+    if (suffixes.contains(QFileInfo(name).suffix().toLower()))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(name, data);
+    for (const char *executable : {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+                                   "application/x-ms-dos-executable", "application/x-msdownload", "application/x-desktop",
+                                   "application/x-elf", "application/x-pie-executable"}) {
+        if (type.inherits(QLatin1String(executable)))
+            return true;
+    }
+    return false;
+}
+
+bool SMSFormWidget::displayAttachment(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= m_attachments.size())
+        return false;
+    const Data::SMSAttachment attachment = m_attachments.at(index.row());
+    if (isExecutableType(attachment.name(), attachment.data()))
+        return false;
+    const QString path = attachmentPath(attachment.name());
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(attachment.data());
+    file.close();
+    return fileOpener() && fileOpener()(path);
 }
