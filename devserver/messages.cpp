@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <memory>
+
 namespace {
 
 // Open bills of the patient that still owe something; closed (4) and cancelled (9) owe nothing.
@@ -276,12 +278,73 @@ void installMessageQueue(DevServer &server)
     });
 }
 
+// ---- e-invoices ----
+// The operator's answers by registry code: a plain text for the demo company of "OP1", the
+// operator's XML client list for "OP2", and "NOTFOUND" for anyone else.
+
+QByteArray einvoiceXml(const QString &status, const QString &message, const QString &body)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:tns=\"urn:earveldaja\"><soap:Body><tns:response><tns:status>%1</tns:status>"
+                          "<tns:message>%2</tns:message>%3</tns:response></soap:Body></soap:Envelope>")
+        .arg(status, message.toHtmlEscaped(), body)
+        .toUtf8();
+}
+
+QByteArray einvoiceQuery(const QString &registryCode)
+{
+    if (registryCode == QLatin1String("10000001"))
+        return QByteArrayLiteral("FOUND:10000001:OP1");
+    if (registryCode == QLatin1String("10000002") || registryCode == QLatin1String("10000003"))
+        return einvoiceXml(QStringLiteral("OK"), QStringLiteral("FOUND 2 clients"),
+                           QStringLiteral("<tns:clients><tns:client><tns:registry_code>10000003</tns:registry_code>"
+                                          "<tns:destination_provider_code>OP3</tns:destination_provider_code></tns:client>"
+                                          "<tns:client><tns:registry_code>10000002</tns:registry_code>"
+                                          "<tns:destination_provider_code>OP2</tns:destination_provider_code></tns:client>"
+                                          "</tns:clients>"));
+    return QByteArrayLiteral("NOTFOUND");
+}
+
+void installEInvoices(DevServer &server)
+{
+    DevServer *self = &server;
+    auto sent = std::make_shared<int>(0);
+    server.setHandler(Data::EInvoiceType, [self, sent](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const int action = request.parameter(QStringLiteral("action")).toInt();
+        QByteArray data;
+        if (action == 0) {
+            data = einvoiceQuery(request.parameter(QStringLiteral("regcode")).toString().trimmed());
+        } else {
+            const Data::Bill bill = request.parameter(QStringLiteral("invoice")).value<Data::Bill>();
+            const QByteArray pdf = QByteArray::fromBase64(request.parameter(QStringLiteral("invoicepdf")).toByteArray());
+            const QString destination = request.parameter(QStringLiteral("destination")).toString();
+            if (!pdf.startsWith("%PDF") || !destination.startsWith(QLatin1String("OP")))
+                data = einvoiceXml(QStringLiteral("ERROR"), QStringLiteral("E-arvet ei saanud edastada"), QString());
+            else
+                data = einvoiceXml(QStringLiteral("OK"), QStringLiteral("E-arve edastatud"),
+                                   QStringLiteral("<tns:receiver_invoice_id>EA-%1-%2</tns:receiver_invoice_id>")
+                                       .arg(bill.id())
+                                       .arg(++*sent));
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("action"), action);
+        response.setData(data);
+        self->answer(session, response);
+    });
+}
+
 } // namespace
 
 void installMessages(DevServer &server)
 {
     DevServer *self = &server;
     installMessageQueue(server);
+    installEInvoices(server);
     const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("balance"))) {

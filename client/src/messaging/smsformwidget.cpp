@@ -14,12 +14,15 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/core/textutil.h"
+#include "data/core/xmlpath.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_smsformwidget.h"
 
 #include <QButtonGroup>
+#include <QDomDocument>
+#include <QSqlQuery>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -168,6 +171,14 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
     m_sendingOverlay->hide();
     m_einvoiceOverlay = new LoadingOverlay(this);
     m_einvoiceOverlay->hide();
+    // The operator may never answer: the layer must not stay over the form for good.
+    m_einvoiceTimeout = new QTimer(this);
+    m_einvoiceTimeout->setSingleShot(true);
+    m_einvoiceTimeout->setInterval(60000);
+    connect(m_einvoiceTimeout, &QTimer::timeout, this, [this] {
+        m_einvoiceOverlay->hide();
+        einvoiceWarning(tr("E-arveldaja ei vastanud."));
+    });
 }
 
 SMSFormWidget::~SMSFormWidget()
@@ -250,6 +261,11 @@ void SMSFormWidget::setBill(const Data::Bill &bill)
             m_patient = full;
             m_bill.setPatient(full);
         }
+    }
+    const bool company = m_bill.patient().isComp() || !bill.parameter(QStringLiteral("comp")).isEmpty();
+    if (company) {
+        ui->emailGroupBox->setCheckable(true);
+        ui->einvoiceGroupBox->setVisible(Socket::value("EInvoice/earveldaja", Data::FirmLevel, false).toBool());
     }
 }
 
@@ -572,6 +588,22 @@ void SMSFormWidget::prepareMessages()
             return;
     }
 
+    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
+        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
+            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+            return;
+        }
+        if (m_attachments.isEmpty()) {
+            einvoiceWarning(tr("Arve PDF puudub!"));
+            return;
+        }
+        if (m_attachments.size() > 1) {
+            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
+            return;
+        }
+    }
+    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
+
     if (email) {
         Data::SMS mail = working;
         mail.setType(1);
@@ -597,6 +629,22 @@ void SMSFormWidget::prepareMessages()
         message.setText(SMSWidget::replaceNonGsmLetters(filled));
         message.setSendTo(sendingNumber(phone).toLatin1());
         m_smsMessage = qMakePair(true, message);
+    }
+    if (waitForEinvoice) {
+        // The e-mail and SMS go out once the operator has accepted the e-invoice.
+        const Data::Clinic company = Model::company();
+        Data::Request request(Data::EInvoiceType);
+        request.setParameter(QStringLiteral("action"), 3);
+        request.setParameter(QStringLiteral("clinic"), QVariant(company.regNo()));
+        request.setParameter(QStringLiteral("clinicname"), company.name());
+        request.setParameter(QStringLiteral("destination"), ui->einvoiceOperator->text());
+        request.setParameter(QStringLiteral("invoicepdf"), QVariant(m_attachments.first().data().toBase64()));
+        request.setParameter(QStringLiteral("invoice"), QVariant::fromValue(m_bill));
+        request.setParameter(QStringLiteral("company"), QVariant::fromValue(company));
+        showEinvoiceBusy(tr("E-arve edastamine"));
+        if (Socket *link = Socket::instance())
+            link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+        return;
     }
     m_sendingOverlay->show();
     emit msgInfoReady();
@@ -949,4 +997,130 @@ bool SMSFormWidget::displayAttachment(const QModelIndex &index)
     file.write(attachment.data());
     file.close();
     return fileOpener() && fileOpener()(path);
+}
+
+// ---- e-invoice ----
+
+void SMSFormWidget::einvoiceWarning(const QString &text)
+{
+    Notifier::warning(this, tr("E-arved"), text);
+}
+
+void SMSFormWidget::showEinvoiceBusy(const QString &subTitle)
+{
+    m_einvoiceOverlay->setTitle(tr("E-arveldaja"));
+    m_einvoiceOverlay->setSubTitle(subTitle);
+    m_einvoiceOverlay->show();
+    m_einvoiceTimeout->start();
+}
+
+bool SMSFormWidget::einvoicePayer(QString *registryCode, QString *name) const
+{
+    *registryCode = QString::fromUtf8(m_bill.patient().patientCode());
+    *name = m_bill.patient().lastName();
+    const QString companyId = m_bill.parameter(QStringLiteral("comp"));
+    if (companyId.isEmpty())
+        return true;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT * FROM Company WHERE id=? LIMIT 1"));
+    query.addBindValue(companyId);
+    if (!query.exec() || !query.next())
+        return false;
+    *registryCode = query.value(2).toString();
+    *name = query.value(1).toString();
+    return true;
+}
+
+void SMSFormWidget::on_einvoiceGroupBox_toggled(bool checked)
+{
+    if (!checked) {
+        ui->einvoiceCompany->clear();
+        ui->einvoiceOperator->clear();
+        ui->emailGroupBox->setChecked(true);
+        return;
+    }
+    QString registryCode, name;
+    if (!einvoicePayer(&registryCode, &name)) {
+        einvoiceWarning(tr("Viga maksva ettevõtte andmete laadimisel!"));
+        return;
+    }
+    showEinvoiceBusy(tr("Asutuste päring"));
+    Data::Request request(Data::EInvoiceType);
+    request.setParameter(QStringLiteral("action"), QVariant(0));
+    request.setParameter(QStringLiteral("regcode"), registryCode);
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+}
+
+void SMSFormWidget::receivedResponse(const Data::Response &response)
+{
+    m_einvoiceTimeout->stop();
+    m_einvoiceOverlay->hide();
+    if (response.type() != Data::EInvoiceType)
+        return;
+    if (response.status() == Data::StatusFailed) {
+        einvoiceWarning(response.data().toString());
+        return;
+    }
+    QString registryCode, name;
+    einvoicePayer(&registryCode, &name);
+    const QByteArray data = response.data().toByteArray();
+    const auto showFound = [&](const QString &operatorCode) {
+        ui->einvoiceCompany->setText(QStringLiteral("%1 - %2").arg(name, registryCode));
+        ui->einvoiceOperator->setText(operatorCode);
+        ui->emailGroupBox->setChecked(false);
+    };
+    const auto noChannel = [&] {
+        ui->einvoiceGroupBox->setChecked(false);
+        einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+    };
+    // A document is XML whatever it holds; only a short text answer speaks of "FOUND".
+    if (!data.trimmed().startsWith('<') && data.contains("FOUND")) {
+        if (data == "NOTFOUND") {
+            noChannel();
+            return;
+        }
+        const QByteArray text = data.left(data.indexOf('\0') >= 0 ? data.indexOf('\0') : data.size());
+        showFound(QString::fromUtf8(text.mid(text.lastIndexOf(':') + 1)));
+        return;
+    }
+    QDomDocument document;
+    if (!document.setContent(QString::fromUtf8(data))) {
+        einvoiceWarning(tr("Viga XML vastuse töötlemisel"));
+        return;
+    }
+    const QDomNodeList responses = document.elementsByTagName(QStringLiteral("tns:response"));
+    if (responses.isEmpty()) {
+        einvoiceWarning(tr("Viga XML vastuse töötlemisel\nPuudub element tns:response"));
+        return;
+    }
+    const QDomElement answer = responses.at(0).toElement();
+    const QString status = Data::xmlPathText(answer, QStringLiteral("tns:status"));
+    const QString message = Data::xmlPathText(answer, QStringLiteral("tns:message"));
+    if (status != QLatin1String("OK")) {
+        einvoiceWarning(message);
+        return;
+    }
+    if (response.parameter(QStringLiteral("action")).toInt() != 0) {
+        einvoiceWarning(message);
+        m_message.setType(3);
+        m_message.setFrom(Data::xmlPathText(answer, QStringLiteral("tns:receiver_invoice_id")).toUtf8());
+        m_einvoiceMessage = qMakePair(true, m_message);
+        m_sendingOverlay->show();
+        emit msgInfoReady();
+        return;
+    }
+    const QDomElement clients = answer.firstChildElement(QStringLiteral("tns:clients"));
+    if (clients.isNull()) {
+        einvoiceWarning(tr("Ei leitud asutusi"));
+        return;
+    }
+    for (QDomElement client = clients.firstChildElement(QStringLiteral("tns:client")); !client.isNull();
+         client = client.nextSiblingElement(QStringLiteral("tns:client"))) {
+        if (Data::xmlPathText(client, QStringLiteral("tns:registry_code")) == registryCode) {
+            showFound(Data::xmlPathText(client, QStringLiteral("tns:destination_provider_code")));
+            return;
+        }
+    }
+    noChannel();
 }

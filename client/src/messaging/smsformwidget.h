@@ -113,6 +113,9 @@ public slots:
     void on_attachments_itemSelectionChanged();
     // Writes the attachment of the row to the private folder and opens it; false when it was not opened.
     bool displayAttachment(const QModelIndex &index);
+    void on_einvoiceGroupBox_toggled(bool checked);
+    // Both answers of the e-invoicing operator (request 187): the operator query and the sending.
+    void receivedResponse(const Data::Response &response);
 
 private:
     bool chosen(const QGroupBox *box) const;
@@ -129,6 +132,11 @@ private:
     void storeRequisites();
     // Reads files into attachments; those that cannot be read are named in one message.
     void attachFiles(const QStringList &paths);
+    // The bill's payer: the company of its "comp" parameter, else its patient. False when the
+    // company is missing from the local table.
+    bool einvoicePayer(QString *registryCode, QString *name) const;
+    void einvoiceWarning(const QString &text);
+    void showEinvoiceBusy(const QString &subTitle);
 
     Ui::SMSFormWidget *ui;
     Data::SMS m_message;
@@ -140,6 +148,7 @@ private:
     Data::Bill m_bill;
     Data::SMSAttachmentList m_attachments;
     QTimer *m_requisitesTimer = nullptr;
+    QTimer *m_einvoiceTimeout = nullptr;
     LoadingOverlay *m_einvoiceOverlay = nullptr;
     LoadingOverlay *m_sendingOverlay = nullptr;
     MultipleSortFilterProxyModel *m_templateProxy = nullptr;
