@@ -617,7 +617,134 @@ private slots:
         QVERIFY(!editor.form()->attachments->isVisibleTo(&editor));
     }
 
+    void einvoiceOffered()
+    {
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        SMSFormWidget privatePayer;
+        privatePayer.setBill(companyBill("38001010007", false));
+        QVERIFY(privatePayer.form()->einvoiceGroupBox->isHidden());
+        SMSFormWidget company;
+        company.setBill(companyBill("10000001", true));
+        QVERIFY(!company.form()->einvoiceGroupBox->isHidden());
+        m_fixture->host.set("EInvoice/earveldaja", false, 0);
+        SMSFormWidget switchedOff;
+        switchedOff.setBill(companyBill("10000001", true));
+        QVERIFY(switchedOff.form()->einvoiceGroupBox->isHidden());
+    }
+
+    void einvoiceAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("not found") << QByteArray("NOTFOUND") << "" << "Sellel asutusel puudub a-arve vastuvõtmise kanal!";
+        QTest::newRow("found") << QByteArray("FOUND:x:OP1") << "OP1" << "";
+        const QByteArray xml = "<r xmlns:tns=\"urn:e\"><tns:response><tns:status>OK</tns:status><tns:message>FOUND</tns:message>"
+                               "<tns:clients><tns:client><tns:registry_code>1</tns:registry_code><tns:destination_provider_code>X"
+                               "</tns:destination_provider_code></tns:client><tns:client><tns:registry_code>10000001</tns:registry_code>"
+                               "<tns:destination_provider_code>OP7</tns:destination_provider_code></tns:client></tns:clients>"
+                               "</tns:response></r>";
+        QTest::newRow("xml holding FOUND") << xml << "OP7" << "";
+        QTest::newRow("xml without payer") << QByteArray(xml).replace("10000001", "2") << ""
+                                           << "Sellel asutusel puudub a-arve vastuvõtmise kanal!";
+        QTest::newRow("not xml") << QByteArray("<r><tns:response>") << "" << "Viga XML vastuse töötlemisel";
+        QTest::newRow("refused") << QByteArray("<r xmlns:tns=\"urn:e\"><tns:response><tns:status>ERR</tns:status>"
+                                               "<tns:message>Keelatud</tns:message></tns:response></r>")
+                                 << "" << "Keelatud";
+    }
+    void einvoiceAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, operatorCode);
+        QFETCH(QString, warning);
+        m_fixture->host.set("EInvoice/earveldaja", true, 0);
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000001", true));
+        {
+            const QSignalBlocker quiet(editor.form()->einvoiceGroupBox);
+            editor.form()->einvoiceGroupBox->setChecked(true);
+        }
+        Data::Response response(Data::EInvoiceType, QVariant(answer));
+        response.setStatus(Data::StatusSuccess);
+        response.setParameter(QStringLiteral("action"), 0);
+        editor.receivedResponse(response);
+        QCOMPARE(editor.form()->einvoiceOperator->text(), operatorCode);
+        QCOMPARE(m_boxes->boxes.value(0).text, warning);
+        if (!operatorCode.isEmpty()) {
+            QCOMPARE(editor.form()->einvoiceCompany->text(), QStringLiteral("Firma OÜ - 10000001"));
+            QVERIFY(!editor.form()->emailGroupBox->isChecked());
+        }
+        if (warning.startsWith(QLatin1String("Sellel")))
+            QVERIFY(!editor.form()->einvoiceGroupBox->isChecked());
+    }
+
+    void einvoiceSent()
+    {
+        startServer();
+        Station station(*m_link);
+        station.host.set("EInvoice/earveldaja", true, 0);
+        Data::Clinic firm;
+        firm.setId(1);
+        firm.setName(QStringLiteral("Demo Hambaravi OÜ"));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{firm}));
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000002", true));
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Arve"));
+        editor.form()->einvoiceGroupBox->setChecked(true);
+        QVERIFY(LinkFixture::waitFor([&] { return !editor.form()->einvoiceOperator->text().isEmpty(); }));
+        QCOMPARE(editor.form()->einvoiceOperator->text(), QStringLiteral("OP2"));
+
+        // One e-invoice at a time, and nothing goes to the operator before that holds.
+        const auto pdf = [](const QString &name) {
+            Data::SMSAttachment file;
+            file.setName(name);
+            file.setData("%PDF-1.4");
+            return file;
+        };
+        editor.addAttachment(pdf(QStringLiteral("arve_9.pdf")));
+        editor.addAttachment(pdf(QStringLiteral("lisa.pdf")));
+        QSignalSpy ready(&editor, &SMSFormWidget::msgInfoReady);
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Saata saab ühe e-arve korraga!"));
+        QCOMPARE(m_link->server->requests(Data::EInvoiceType).size(), 1);
+        // A failing e-mail check stops it too.
+        editor.form()->attachments->setCurrentRow(1);
+        editor.on_removeAttachmentButton_clicked();
+        editor.form()->emailGroupBox->setChecked(true);
+        editor.form()->msgEmail->clear();
+        editor.prepareMessages();
+        QCOMPARE(m_boxes->boxes.value(1).text, QStringLiteral("Saaja e-posti aadress on puudu."));
+        QCOMPARE(m_link->server->requests(Data::EInvoiceType).size(), 1);
+
+        editor.form()->emailGroupBox->setChecked(false);
+        editor.prepareMessages();
+        QVERIFY(LinkFixture::waitFor([&] { return ready.count() == 1; }));
+        QCOMPARE(m_boxes->boxes.value(2).text, QStringLiteral("E-arve edastatud"));
+        const QPair<bool, Data::SMS> accepted = editor.preparedMessage(3);
+        QVERIFY(accepted.first);
+        QCOMPARE(accepted.second.type(), 3);
+        QCOMPARE(accepted.second.from(), QByteArray("EA-9-1"));
+        const Data::Request sent = m_link->server->requests(Data::EInvoiceType).last();
+        QCOMPARE(sent.parameter(QStringLiteral("destination")).toString(), QStringLiteral("OP2"));
+        QCOMPARE(sent.parameter(QStringLiteral("clinicname")).toString(), QStringLiteral("Demo Hambaravi OÜ"));
+    }
+
 private:
+    // A bill of a payer with that registry or personal code.
+    static Data::Bill companyBill(const QByteArray &code, bool company)
+    {
+        Data::Bill bill(9);
+        bill.setBillNo("9");
+        Data::Patient payer;
+        payer.setPatientCode(code);
+        payer.setLastName(company ? QStringLiteral("Firma OÜ") : QStringLiteral("Tamm"));
+        payer.setIsComp(company);
+        bill.setPatient(payer);
+        return bill;
+    }
+
     // The company, clinic and user addresses the sender options read.
     void emailAddresses()
     {
