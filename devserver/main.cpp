@@ -131,6 +131,7 @@ int main(int argc, char **argv)
     installAppointDetails(server);
     installBills(server);
     installMessages(server);
+    installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);
     installSupplier(server);

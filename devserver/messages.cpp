@@ -14,6 +14,8 @@
 #include "data/records/sms.h"
 #include "devserver/store.h"
 
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -409,6 +411,37 @@ void installMessages(DevServer &server)
              << massMessage(2, 1, QDateTime(today.addDays(-3), QTime(14, 30)), QStringLiteral("Uued vastuvõtuajad"));
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+}
+
+void installDirectory(DevServer &server, const QString &certificateFolder)
+{
+    DevServer *self = &server;
+    // The directory's e-mail certificates by personal code, read once; missing files are left out.
+    QHash<QString, QStringList> people;
+    const auto add = [&](const QString &code, const QString &file) {
+        QFile pem(certificateFolder + QLatin1Char('/') + file);
+        if (pem.open(QIODevice::ReadOnly))
+            people[code] << QString::fromLatin1(pem.readAll());
+    };
+    add(QStringLiteral("48001010005"), QStringLiteral("person.crt"));
+    add(QStringLiteral("48001010005"), QStringLiteral("ldap-mari.crt"));
+    add(QStringLiteral("39002020001"), QStringLiteral("ldap-cn.crt"));
+    add(QStringLiteral("39002020001"), QStringLiteral("ldap-expired.crt"));
+    server.setHandler(Data::LdapType, [self, people](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const QString search = request.parameter(QStringLiteral("search")).toString();
+        Data::Response response = answerTo(request);
+        if (!search.startsWith(QLatin1String("PNOEE-"))) {
+            response.setParameter(QStringLiteral("error"), QStringLiteral("Vigane otsing"));
+            self->answer(session, response);
+            return;
+        }
+        response.setData(people.value(search.mid(6)));
         self->answer(session, response);
     });
 }

@@ -13,6 +13,10 @@ class DevServer;
 // After installBills and installAppointDetails: 60 and 42 keep their other questions.
 void installMessages(DevServer &server);
 
+// The national directory's e-mail certificates of the demo people (190), read from the folder of
+// scripts/make-certs.
+void installDirectory(DevServer &server, const QString &certificateFolder);
+
 // Five templates in the five languages that use every mark, one of them an HTML text with a link.
 Data::MessageTemplateList demoMessageTemplates();
 // The clinics' arrival directions ("arriveEt" ...) and free text of the demo firm.

@@ -21,6 +21,7 @@
 #include "ui_smswidget.h"
 
 #include <QAbstractItemModelTester>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -729,6 +730,72 @@ private slots:
         const Data::Request sent = m_link->server->requests(Data::EInvoiceType).last();
         QCOMPARE(sent.parameter(QStringLiteral("destination")).toString(), QStringLiteral("OP2"));
         QCOMPARE(sent.parameter(QStringLiteral("clinicname")).toString(), QStringLiteral("Demo Hambaravi OÜ"));
+    }
+
+    void encryptionRecipients()
+    {
+        startServer();
+        m_link->server->run([](DevServer &server, Store &) { installDirectory(server, DevServerThread::certificateFolder()); });
+        Station station(*m_link);
+        emailAddresses();
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        QListWidget *view = editor.form()->encryptView;
+        editor.searchRecipients(QStringLiteral("4800101000"));
+        QCOMPARE(m_boxes->boxes.value(0).text, QStringLiteral("Vigane isikukood"));
+        QCOMPARE(m_link->server->requests(Data::LdapType).size(), 0);
+
+        // The code box: cancelling sends nothing; a code typed with blanks goes trimmed.
+        QString typed;
+        SMSFormWidget::setCodeQuestion([&](QWidget *, const QString &) { return typed; });
+        editor.on_encryptAdd_clicked();
+        typed = QStringLiteral(" 48001010005 ");
+        editor.on_encryptAdd_clicked();
+        SMSFormWidget::setCodeQuestion({});
+        QVERIFY(LinkFixture::waitFor([&] { return view->count() == 2; }));
+        QCOMPARE(m_link->server->requests(Data::LdapType).size(), 1);
+        QCOMPARE(m_link->server->requests(Data::LdapType)[0].parameter(QStringLiteral("search")).toString(),
+                 QStringLiteral("PNOEE-48001010005"));
+        const QStringList first = view->item(0)->text().split(QLatin1Char('\t'));
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(first[0], QStringLiteral("MARI MAASIKAS"));
+        QVERIFY(first[2].startsWith(QLatin1String("Aegub: ")));
+        QCOMPARE(view->item(1)->text().split(QLatin1Char('\t')).value(1), QStringLiteral("Demo Hambaravi OU"));
+        QVERIFY(view->item(0)->data(Qt::UserRole).toByteArray().startsWith("-----BEGIN CERTIFICATE-----"));
+
+        // A common name only names the person; the expired one is left out and counted; a listed one is not added again.
+        editor.searchRecipients(QStringLiteral("39002020001"));
+        QVERIFY(LinkFixture::waitFor([&] { return m_boxes->boxes.size() == 2; }));
+        QCOMPARE(view->count(), 3);
+        editor.searchRecipients(QStringLiteral("48001010005"));
+        editor.searchRecipients(QStringLiteral("39002020001"));
+        // Answers come in order: the second note means both were read.
+        QVERIFY(LinkFixture::waitFor([&] { return m_boxes->boxes.size() == 3; }));
+        QCOMPARE(view->count(), 3);
+        QCOMPARE(view->item(2)->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("Jaan Kuusk"));
+        QVERIFY(m_boxes->boxes[1].text.contains(QLatin1String("aegunud sertifikaate: 1")));
+
+        // Ticked, every line travels after the files; unticked, none does.
+        editor.form()->msgTextEdit->setPlainText(QStringLiteral("Salajane"));
+        editor.form()->msgSubject->setText(QStringLiteral("Teade"));
+        editor.form()->msgEmail->setText(QStringLiteral("mari@example.ee"));
+        editor.form()->input_senderEmailAddress->setText(QStringLiteral("kliinik@demo.ee"));
+        Data::SMSAttachment file;
+        file.setName(QStringLiteral("ravi.pdf"));
+        editor.addAttachment(file);
+        editor.form()->encrypt->setChecked(true);
+        QVERIFY(editor.form()->encryptWidget->isVisibleTo(&editor));
+        editor.prepareMessages();
+        const Data::SMSAttachmentList sent = editor.preparedMessage(1).second.attachments();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent[0].name(), QStringLiteral("ravi.pdf"));
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(sent[i].mimeType(), QStringLiteral("cert"));
+            QCOMPARE(sent[i].data(), view->item(i - 1)->data(Qt::UserRole).toByteArray());
+        }
+        editor.form()->encrypt->setChecked(false);
+        editor.prepareMessages();
+        QCOMPARE(editor.preparedMessage(1).second.attachments().size(), 1);
     }
 
 private:

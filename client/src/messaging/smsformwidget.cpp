@@ -13,6 +13,7 @@
 #include "client/src/messaging/smswidget.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/core/personalcode.h"
 #include "data/core/textutil.h"
 #include "data/core/xmlpath.h"
 #include "data/records/setting.h"
@@ -21,6 +22,10 @@
 #include "ui_smsformwidget.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSslCertificate>
 #include <QDomDocument>
 #include <QSqlQuery>
 #include <QCoreApplication>
@@ -46,6 +51,23 @@ SMSFormWidget::PictureFilesPicker &pictureFilesPicker()
 {
     static SMSFormWidget::PictureFilesPicker picker;
     return picker;
+}
+
+SMSFormWidget::CodeQuestion &codeQuestion()
+{
+    static SMSFormWidget::CodeQuestion question = [](QWidget *, const QString &code) {
+        QMessageBox box;
+        box.setWindowTitle(SMSFormWidget::tr("Adressaadi otsimine"));
+        box.setText(SMSFormWidget::tr("Sisesta isikukood:"));
+        QPushButton *search = box.addButton(SMSFormWidget::tr("Otsi"), QMessageBox::ActionRole);
+        box.addButton(QMessageBox::Cancel);
+        auto *edit = new QLineEdit(code, &box);
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(edit, 1, 1);
+        box.exec();
+        return box.clickedButton() == search ? edit->text() : QString();
+    };
+    return question;
 }
 
 SMSFormWidget::FileOpener &fileOpener()
@@ -159,9 +181,6 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
     connect(ui->attachments, &QListWidget::doubleClicked, this, &SMSFormWidget::displayAttachment);
     ui->attachments->hide();
     ui->addAttachment2Button->setEnabled(bool(pictureFilesPicker()));
-    // The encryption recipients are offered once their service is wired.
-    ui->encrypt->setEnabled(false);
-    ui->encryptAdd->setEnabled(false);
 
     ui->einvoiceGroupBox->hide();
     ui->encryptWidget->hide();
@@ -619,7 +638,17 @@ void SMSFormWidget::prepareMessages()
             requisites = requisites.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         }
         mail.setParameters(parameters);
-        mail.setAttachments(m_attachments);
+        Data::SMSAttachmentList files = m_attachments;
+        // Each recipient's certificate travels with the e-mail, after its files.
+        if (ui->encrypt->isChecked()) {
+            for (int row = 0; row < ui->encryptView->count(); ++row) {
+                Data::SMSAttachment certificate;
+                certificate.setMimeType(QStringLiteral("cert"));
+                certificate.setData(ui->encryptView->item(row)->data(Qt::UserRole).toByteArray());
+                files << certificate;
+            }
+        }
+        mail.setAttachments(files);
         mail.setText(filled + QStringLiteral("\n\n") + requisites);
         m_emailMessage = qMakePair(true, mail);
     }
@@ -1123,4 +1152,97 @@ void SMSFormWidget::receivedResponse(const Data::Response &response)
         }
     }
     noChannel();
+}
+
+// ---- encryption recipients ----
+
+void SMSFormWidget::setCodeQuestion(const CodeQuestion &question)
+{
+    codeQuestion() = question;
+}
+
+void SMSFormWidget::on_encrypt_toggled(bool checked)
+{
+    ui->encryptWidget->setVisible(checked);
+}
+
+void SMSFormWidget::on_encryptAdd_clicked()
+{
+    const QString code = codeQuestion()(this, QString::fromUtf8(m_patient.patientCode()));
+    if (!code.trimmed().isEmpty())
+        searchRecipients(code);
+}
+
+void SMSFormWidget::searchRecipients(const QString &personalCode)
+{
+    const QString code = personalCode.trimmed();
+    // Only a real personal code goes to the directory: the search text is the person's key there.
+    if (!Data::isValidPersonalCode(code)) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Vigane isikukood"));
+        return;
+    }
+    Data::Request request(Data::LdapType);
+    request.setParameter(QStringLiteral("search"), QStringLiteral("PNOEE-%1").arg(code));
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, SLOT(receivedLdapResponse(Data::Response)));
+}
+
+void SMSFormWidget::receivedLdapResponse(const Data::Response &response)
+{
+    const QString error = response.parameter(QStringLiteral("error")).toString();
+    if (!error.isEmpty()) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Viga Ldap otsingus:\n%1").arg(error));
+        return;
+    }
+    const QStringList certificates = response.data().toStringList();
+    if (certificates.isEmpty()) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Ei leitud ühtegi sertifikaati!"));
+        return;
+    }
+    QSet<QByteArray> listed;
+    for (int row = 0; row < ui->encryptView->count(); ++row)
+        listed.insert(ui->encryptView->item(row)->data(Qt::UserRole).toByteArray());
+    int unreadable = 0;
+    int expired = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString &text : certificates) {
+        const QByteArray pem = text.toLatin1();
+        const QSslCertificate certificate(pem, QSsl::Pem);
+        if (certificate.isNull()) {
+            ++unreadable;
+            continue;
+        }
+        // An expired certificate could not be used to read the e-mail.
+        if (certificate.expiryDate() < now) {
+            ++expired;
+            continue;
+        }
+        if (listed.contains(pem))
+            continue;
+        listed.insert(pem);
+        const QStringList given = certificate.subjectInfo(QByteArray("GN"));
+        const QStringList surname = certificate.subjectInfo(QByteArray("SN"));
+        const QString name = given.isEmpty() && surname.isEmpty()
+                                 ? certificate.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(' '))
+                                 : given.join(QLatin1Char(' ')) + QLatin1Char(' ') + surname.join(QLatin1Char(' '));
+        const QString organisation = certificate.subjectInfo(QSslCertificate::Organization).join(QLatin1Char(' '));
+        const QString expiry = QLocale().toString(certificate.expiryDate().toLocalTime(), QStringLiteral("dd. MMMM yyyy"));
+        auto *item = new QListWidgetItem(QStringLiteral("%1\t%2\tAegub: %3").arg(name, organisation, expiry));
+        item->setData(Qt::UserRole, pem);
+        ui->encryptView->addItem(item);
+    }
+    if (unreadable + expired > 0)
+        Notifier::information(this, tr("Adressaadi otsimine"),
+                              tr("Välja jäeti loetamatuid sertifikaate: %1, aegunud sertifikaate: %2").arg(unreadable).arg(expired));
+}
+
+void SMSFormWidget::on_encryptRemove_clicked()
+{
+    if (QListWidgetItem *item = ui->encryptView->currentItem())
+        delete ui->encryptView->takeItem(ui->encryptView->row(item));
+}
+
+void SMSFormWidget::on_encryptView_itemSelectionChanged()
+{
+    ui->encryptRemove->setEnabled(!ui->encryptView->selectedItems().isEmpty());
 }

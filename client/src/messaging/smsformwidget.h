@@ -76,6 +76,11 @@ public:
     static QString attachmentFolder();
     // The file an attachment opens as: its base name in that folder, whatever folders it names.
     static QString attachmentPath(const QString &name);
+    // Asks the personal code of an encryption recipient, filled with `code`; empty when cancelled.
+    using CodeQuestion = std::function<QString(QWidget *parent, const QString &code)>;
+    static void setCodeQuestion(const CodeQuestion &question);
+    // Asks the directory for the certificates of a valid personal code (request 190).
+    void searchRecipients(const QString &personalCode);
     // Programs and scripts are never opened from a message.
     static bool isExecutableType(const QString &name, const QByteArray &data);
 
@@ -114,6 +119,11 @@ public slots:
     // Writes the attachment of the row to the private folder and opens it; false when it was not opened.
     bool displayAttachment(const QModelIndex &index);
     void on_einvoiceGroupBox_toggled(bool checked);
+    void on_encrypt_toggled(bool checked);
+    void on_encryptAdd_clicked();
+    void on_encryptRemove_clicked();
+    void on_encryptView_itemSelectionChanged();
+    void receivedLdapResponse(const Data::Response &response);
     // Both answers of the e-invoicing operator (request 187): the operator query and the sending.
     void receivedResponse(const Data::Response &response);
 
