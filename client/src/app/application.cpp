@@ -51,6 +51,7 @@
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/messaging/billmail.h"
+#include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
@@ -62,6 +63,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -435,6 +438,25 @@ bool Application::initialize()
         return pictures;
     };
     AppointHooks::install(strip);
+    // The message editor's "Vali failid": the patient's pictures, attached only when confirmed.
+    SMSFormWidget::setPictureFilesPicker([](QWidget *, uint patientId, uint appointId) {
+        QDialog dialog;
+        dialog.setWindowTitle(SMSFormWidget::tr("Vali failid"));
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pictures = new PicturesWidget(&dialog);
+        pictures->setAttachmentMode();
+        pictures->setParameter(QStringLiteral("patientId"), patientId);
+        pictures->setParameter(QStringLiteral("appointId"), appointId);
+        pictures->sendRequest();
+        layout->addWidget(pictures);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        dialog.setMinimumWidth(750);
+        return dialog.exec() == QDialog::Accepted ? pictures->selectedImageFiles() : QStringList();
+    });
     RadiologySession radiology;
     radiology.imageBankAccount = [](unsigned clinicId) {
         Application *app = Application::instance();
