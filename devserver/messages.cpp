@@ -100,6 +100,7 @@ Data::MessageTemplate messageTemplate(int id, const QString &name, const QString
 // once the server's clock has moved past the delivery delay. It never mails or texts anyone.
 
 const int DeliverySeconds = 20;
+const char *const QueueFailingProperty = "messageQueueFailing";
 
 void createQueueTables(Store &store)
 {
@@ -258,7 +259,7 @@ void installMessageQueue(DevServer &server)
             return;
         }
         const QString replyTo = request.parameter(QStringLiteral("replyTo")).toString().trimmed();
-        int error = queueRefusal(sms, replyTo);
+        int error = self->property(QueueFailingProperty).toBool() ? 999 : queueRefusal(sms, replyTo);
         if (error == 0 && enqueue(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
             error = 999;
         if (error != 0) {
@@ -413,6 +414,11 @@ void installMessages(DevServer &server)
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
     });
+}
+
+void setMessageQueueFailing(DevServer &server, bool failing)
+{
+    server.setProperty(QueueFailingProperty, failing);
 }
 
 void installDirectory(DevServer &server, const QString &certificateFolder)

@@ -13,6 +13,9 @@ class DevServer;
 // After installBills and installAppointDetails: 60 and 42 keep their other questions.
 void installMessages(DevServer &server);
 
+// A test's hook: the delivery service is down and every message is refused with "error" 999.
+void setMessageQueueFailing(DevServer &server, bool failing);
+
 // The national directory's e-mail certificates of the demo people (190), read from the folder of
 // scripts/make-certs.
 void installDirectory(DevServer &server, const QString &certificateFolder);

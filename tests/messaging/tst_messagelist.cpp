@@ -362,6 +362,12 @@ private slots:
         QCOMPARE(editor->form()->msgTextEdit->toPlainText(), QStringLiteral("Tere"));
         QCOMPARE(station.host.writes, writes);
 
+        // The service down: its own code.
+        m_link->server->run([](DevServer &server, Store &) { setMessageQueueFailing(server, true); });
+        QString down;
+        QVERIFY(!SMSWidget::sendMessage(message(0, 7, 0, 100, 2, QDateTime()), &down));
+        QCOMPARE(down, QStringLiteral("tehniline viga - palun proovige hiljem uuesti."));
+
         // Without a link the answer names no code.
         m_boxes->boxes.clear();
         station.socket.reset();
