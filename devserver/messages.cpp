@@ -206,7 +206,9 @@ int queueRefusal(const Data::SMS &sms, const QString &replyTo)
     return 0;
 }
 
-quint32 enqueue(DevServer &server, ServerSession *session, const Data::SMS &sms, const QString &replyTo, bool html)
+} // namespace
+
+quint32 queueMessage(DevServer &server, ServerSession *session, const Data::SMS &sms, const QString &replyTo, bool html)
 {
     QSqlQuery query(server.store()->database());
     query.prepare(QStringLiteral(
@@ -243,6 +245,8 @@ quint32 enqueue(DevServer &server, ServerSession *session, const Data::SMS &sms,
     return id;
 }
 
+namespace {
+
 void installMessageQueue(DevServer &server)
 {
     DevServer *self = &server;
@@ -260,7 +264,7 @@ void installMessageQueue(DevServer &server)
         }
         const QString replyTo = request.parameter(QStringLiteral("replyTo")).toString().trimmed();
         int error = self->property(QueueFailingProperty).toBool() ? 999 : queueRefusal(sms, replyTo);
-        if (error == 0 && enqueue(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
+        if (error == 0 && queueMessage(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
             error = 999;
         if (error != 0) {
             Data::Response refused = answerTo(request, Data::StatusFailed);

@@ -8,10 +8,17 @@
 #include "data/records/clinic.h"
 #include "data/records/favorites.h"
 
+#include "data/records/sms.h"
+
 class DevServer;
+class ServerSession;
 
 // After installBills and installAppointDetails: 60 and 42 keep their other questions.
 void installMessages(DevServer &server);
+
+// Puts a message the server composed or checked itself into the queue, waiting (99): its id,
+// 0 when the queue is not installed.
+quint32 queueMessage(DevServer &server, ServerSession *session, const Data::SMS &sms, const QString &replyTo, bool html);
 
 // A test's hook: the delivery service is down and every message is refused with "error" 999.
 void setMessageQueueFailing(DevServer &server, bool failing);
