@@ -14,6 +14,7 @@
 #include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/supplier.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -425,6 +426,8 @@ private slots:
         auto clock = std::make_shared<QAtomicInteger<qint64>>(start.toMSecsSinceEpoch());
         m_link->server->run([clock](DevServer &server, Store &) {
             server.setClock([clock] { return QDateTime::fromMSecsSinceEpoch(clock->loadAcquire()); });
+            // As in ./run: the supplier's order e-mails are told apart from a patient's.
+            installSupplier(server);
         });
         Station station(*m_link);
         SMSWidget panel(nullptr, true);
