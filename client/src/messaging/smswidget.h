@@ -49,7 +49,7 @@ public:
     // text. Shows nothing.
     static bool sendMessage(const Data::SMS &message, QString *error);
 
-    // Opens a message of the list (the viewer's issue sets it); unset, a click does nothing.
+    // Opens a message of the list (the message viewer's area sets it); unset, a click does nothing.
     using MessageViewer = std::function<void(const Data::SMS &message)>;
     static void setMessageViewer(const MessageViewer &viewer);
 
