@@ -134,6 +134,7 @@ int main(int argc, char **argv)
     installDayPlans(server);
     installBills(server);
     installMessages(server);
+    installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);
     installSupplier(server);

@@ -11,9 +11,18 @@
 #include "devserver/bills.h"
 #include "devserver/server.h"
 
+#include "data/records/sms.h"
+#include "devserver/store.h"
+
+#include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <memory>
 
 namespace {
 
@@ -86,11 +95,263 @@ Data::MessageTemplate messageTemplate(int id, const QString &name, const QString
     return item;
 }
 
+// ---- the message queue ----
+// Each message waits (99) until the delivery service takes it; the service reports it delivered
+// once the server's clock has moved past the delivery delay. It never mails or texts anyone.
+
+const int DeliverySeconds = 20;
+const char *const QueueFailingProperty = "messageQueueFailing";
+
+void createQueueTables(Store &store)
+{
+    QSqlQuery query(store.database());
+    query.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS messageQueue (id INTEGER PRIMARY KEY AUTOINCREMENT, patient INTEGER, type INTEGER, "
+        "sendTo TEXT, sender TEXT, fromAddress TEXT, replyTo TEXT, html INTEGER, subject TEXT, body TEXT, result INTEGER, "
+        "cBy INTEGER, cTime TEXT, uTime TEXT, dataType INTEGER, dataId INTEGER)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS messageQueueFiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "message INTEGER, name TEXT, mimeType TEXT, data BLOB)"));
+}
+
+bool isMailAddress(const QString &address)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s<>\"]+@[^@\\s<>\"]+\\.[^@\\s<>\"]+$"));
+    return pattern.match(address).hasMatch();
+}
+
+// The mobile rule of the operators: "+372", "372" or "00372" and a number from 5 or 81-84, no blanks.
+bool isMobileNumber(const QString &number)
+{
+    static const QRegularExpression mobile(QStringLiteral("^(\\+372|00372|372)?(5|8[1-4])[0-9]{5,7}$"));
+    return mobile.match(number.trimmed()).hasMatch();
+}
+
+// Moves every waiting message whose delay has passed to delivered.
+void deliverDue(DevServer &server)
+{
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("UPDATE messageQueue SET result=404, uTime=? WHERE result=99 AND cTime<=?"));
+    const QDateTime now = server.now();
+    query.addBindValue(now.toString(Qt::ISODateWithMs));
+    query.addBindValue(now.addSecs(-DeliverySeconds).toString(Qt::ISODateWithMs));
+    query.exec();
+}
+
+Data::SMSList queuedMessages(DevServer &server, quint32 patientId)
+{
+    deliverDue(server);
+    Data::SMSList list;
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("SELECT id, patient, type, sendTo, sender, fromAddress, subject, body, result, cBy, cTime, "
+                                 "uTime, dataType, dataId FROM messageQueue WHERE patient=? ORDER BY id"));
+    query.addBindValue(patientId);
+    query.exec();
+    QSqlQuery files(server.store()->database());
+    files.prepare(QStringLiteral("SELECT id, name, mimeType FROM messageQueueFiles WHERE message=? ORDER BY id"));
+    while (query.next()) {
+        Data::SMS sms;
+        sms.setId(query.value(0).toUInt());
+        sms.setTargetPatientId(query.value(1).toUInt());
+        sms.setType(query.value(2).toInt());
+        sms.setSendTo(query.value(3).toString().toUtf8());
+        sms.setSender(query.value(4).toString());
+        sms.setFrom(query.value(5).toString().toUtf8());
+        sms.setSubject(query.value(6).toString());
+        sms.setText(query.value(7).toString());
+        sms.setResult(query.value(8).toInt());
+        sms.setUserId(quint16(query.value(9).toUInt()));
+        sms.setCTime(QDateTime::fromString(query.value(10).toString(), Qt::ISODateWithMs));
+        sms.setSTime(sms.cTime());
+        sms.setUTime(QDateTime::fromString(query.value(11).toString(), Qt::ISODateWithMs));
+        sms.setDataType(query.value(12).toInt());
+        sms.setDataId(query.value(13).toUInt());
+        files.addBindValue(sms.id());
+        files.exec();
+        Data::SMSAttachmentList attachments;
+        while (files.next()) {
+            Data::SMSAttachment file;
+            file.setId(files.value(0).toUInt());
+            file.setName(files.value(1).toString());
+            file.setMimeType(files.value(2).toString());
+            attachments << file;
+        }
+        sms.setAttachments(attachments);
+        list << sms;
+    }
+    return list;
+}
+
+// A cancel (result 111) calls back a message still waiting that is about a record; anything else
+// is left as it is.
+void cancelQueued(DevServer &server, const Data::SMS &sms)
+{
+    if (sms.id() == 0 || sms.dataId() == 0)
+        return;
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral("UPDATE messageQueue SET result=111, uTime=? WHERE id=? AND result=99 AND dataId=? AND dataId<>0"));
+    query.addBindValue(server.now().toString(Qt::ISODateWithMs));
+    query.addBindValue(sms.id());
+    query.addBindValue(sms.dataId());
+    query.exec();
+}
+
+// The error code of a message the service cannot take; 0 when it is taken.
+int queueRefusal(const Data::SMS &sms, const QString &replyTo)
+{
+    const QString to = QString::fromUtf8(sms.sendTo()).trimmed();
+    if (sms.type() == 0)
+        return isMobileNumber(to) ? 0 : 13;
+    if (sms.type() != 1 || !isMailAddress(to) || (!replyTo.isEmpty() && !isMailAddress(replyTo)))
+        return 13;
+    return 0;
+}
+
+} // namespace
+
+quint32 queueMessage(DevServer &server, ServerSession *session, const Data::SMS &sms, const QString &replyTo, bool html)
+{
+    QSqlQuery query(server.store()->database());
+    query.prepare(QStringLiteral(
+        "INSERT INTO messageQueue (patient, type, sendTo, sender, fromAddress, replyTo, html, subject, body, result, cBy, "
+        "cTime, uTime, dataType, dataId) VALUES(?,?,?,?,?,?,?,?,?,99,?,?,?,?,?)"));
+    const QString now = server.now().toString(Qt::ISODateWithMs);
+    query.addBindValue(sms.targetPatientId());
+    query.addBindValue(sms.type());
+    query.addBindValue(QString::fromUtf8(sms.sendTo()).trimmed());
+    query.addBindValue(sms.sender());
+    // E-mails leave from the firm's own address: a typed sender is only where answers go.
+    query.addBindValue(sms.type() == 1 ? QStringLiteral("info@zuvelo.example") : QString());
+    query.addBindValue(replyTo);
+    query.addBindValue(html ? 1 : 0);
+    query.addBindValue(sms.subject());
+    query.addBindValue(sms.text());
+    query.addBindValue(uint(session->user().id()));
+    query.addBindValue(now);
+    query.addBindValue(now);
+    query.addBindValue(sms.dataType());
+    query.addBindValue(sms.dataId());
+    if (!query.exec())
+        return 0;
+    const quint32 id = query.lastInsertId().toUInt();
+    QSqlQuery files(server.store()->database());
+    files.prepare(QStringLiteral("INSERT INTO messageQueueFiles (message, name, mimeType, data) VALUES(?,?,?,?)"));
+    for (const Data::SMSAttachment &file : sms.attachments()) {
+        files.addBindValue(id);
+        files.addBindValue(file.name());
+        files.addBindValue(file.mimeType());
+        files.addBindValue(file.data());
+        files.exec();
+    }
+    return id;
+}
+
+namespace {
+
+void installMessageQueue(DevServer &server)
+{
+    DevServer *self = &server;
+    createQueueTables(*server.store());
+    server.setHandler(Data::SMSSendType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::SMS sms = request.parameter(QStringLiteral("data")).value<Data::SMS>();
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        if (sms.result() == 111) {
+            cancelQueued(*self, sms);
+            self->answer(session, answerTo(request));
+            return;
+        }
+        const QString replyTo = request.parameter(QStringLiteral("replyTo")).toString().trimmed();
+        int error = self->property(QueueFailingProperty).toBool() ? 999 : queueRefusal(sms, replyTo);
+        if (error == 0 && queueMessage(*self, session, sms, replyTo, request.parameter(QStringLiteral("html")).toBool()) == 0)
+            error = 999;
+        if (error != 0) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("error"), error);
+            self->answer(session, refused);
+            return;
+        }
+        self->answer(session, answerTo(request));
+    });
+    server.setHandler(Data::SMSListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(queuedMessages(*self, request.parameter(QStringLiteral("patient")).toUInt())));
+        self->answer(session, response);
+    });
+}
+
+// ---- e-invoices ----
+// The operator's answers by registry code: a plain text for the demo company of "OP1", the
+// operator's XML client list for "OP2", and "NOTFOUND" for anyone else.
+
+QByteArray einvoiceXml(const QString &status, const QString &message, const QString &body)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:tns=\"urn:earveldaja\"><soap:Body><tns:response><tns:status>%1</tns:status>"
+                          "<tns:message>%2</tns:message>%3</tns:response></soap:Body></soap:Envelope>")
+        .arg(status, message.toHtmlEscaped(), body)
+        .toUtf8();
+}
+
+QByteArray einvoiceQuery(const QString &registryCode)
+{
+    if (registryCode == QLatin1String("10000001"))
+        return QByteArrayLiteral("FOUND:10000001:OP1");
+    if (registryCode == QLatin1String("10000002") || registryCode == QLatin1String("10000003"))
+        return einvoiceXml(QStringLiteral("OK"), QStringLiteral("FOUND 2 clients"),
+                           QStringLiteral("<tns:clients><tns:client><tns:registry_code>10000003</tns:registry_code>"
+                                          "<tns:destination_provider_code>OP3</tns:destination_provider_code></tns:client>"
+                                          "<tns:client><tns:registry_code>10000002</tns:registry_code>"
+                                          "<tns:destination_provider_code>OP2</tns:destination_provider_code></tns:client>"
+                                          "</tns:clients>"));
+    return QByteArrayLiteral("NOTFOUND");
+}
+
+void installEInvoices(DevServer &server)
+{
+    DevServer *self = &server;
+    auto sent = std::make_shared<int>(0);
+    server.setHandler(Data::EInvoiceType, [self, sent](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const int action = request.parameter(QStringLiteral("action")).toInt();
+        QByteArray data;
+        if (action == 0) {
+            data = einvoiceQuery(request.parameter(QStringLiteral("regcode")).toString().trimmed());
+        } else {
+            const Data::Bill bill = request.parameter(QStringLiteral("invoice")).value<Data::Bill>();
+            const QByteArray pdf = QByteArray::fromBase64(request.parameter(QStringLiteral("invoicepdf")).toByteArray());
+            const QString destination = request.parameter(QStringLiteral("destination")).toString();
+            if (!pdf.startsWith("%PDF") || !destination.startsWith(QLatin1String("OP")))
+                data = einvoiceXml(QStringLiteral("ERROR"), QStringLiteral("E-arvet ei saanud edastada"), QString());
+            else
+                data = einvoiceXml(QStringLiteral("OK"), QStringLiteral("E-arve edastatud"),
+                                   QStringLiteral("<tns:receiver_invoice_id>EA-%1-%2</tns:receiver_invoice_id>")
+                                       .arg(bill.id())
+                                       .arg(++*sent));
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("action"), action);
+        response.setData(data);
+        self->answer(session, response);
+    });
+}
+
 } // namespace
 
 void installMessages(DevServer &server)
 {
     DevServer *self = &server;
+    installMessageQueue(server);
+    installEInvoices(server);
     const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
     server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("balance"))) {
@@ -155,6 +416,42 @@ void installMessages(DevServer &server)
              << massMessage(2, 1, QDateTime(today.addDays(-3), QTime(14, 30)), QStringLiteral("Uued vastuvõtuajad"));
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+}
+
+void setMessageQueueFailing(DevServer &server, bool failing)
+{
+    server.setProperty(QueueFailingProperty, failing);
+}
+
+void installDirectory(DevServer &server, const QString &certificateFolder)
+{
+    DevServer *self = &server;
+    // The directory's e-mail certificates by personal code, read once; missing files are left out.
+    QHash<QString, QStringList> people;
+    const auto add = [&](const QString &code, const QString &file) {
+        QFile pem(certificateFolder + QLatin1Char('/') + file);
+        if (pem.open(QIODevice::ReadOnly))
+            people[code] << QString::fromLatin1(pem.readAll());
+    };
+    add(QStringLiteral("48001010005"), QStringLiteral("person.crt"));
+    add(QStringLiteral("48001010005"), QStringLiteral("ldap-mari.crt"));
+    add(QStringLiteral("39002020001"), QStringLiteral("ldap-cn.crt"));
+    add(QStringLiteral("39002020001"), QStringLiteral("ldap-expired.crt"));
+    server.setHandler(Data::LdapType, [self, people](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const QString search = request.parameter(QStringLiteral("search")).toString();
+        Data::Response response = answerTo(request);
+        if (!search.startsWith(QLatin1String("PNOEE-"))) {
+            response.setParameter(QStringLiteral("error"), QStringLiteral("Vigane otsing"));
+            self->answer(session, response);
+            return;
+        }
+        response.setData(people.value(search.mid(6)));
         self->answer(session, response);
     });
 }

@@ -3,6 +3,7 @@
 #include "data/core/jsonfields.h"
 #include "data/records/patient.h"
 #include "data/stream/requesttype.h"
+#include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
 
@@ -428,6 +429,10 @@ void installReservations(DevServer &server)
         query.addBindValue(mail.subject());
         query.addBindValue(mail.text());
         query.exec();
+        // The delivery service takes it like any other e-mail, so it is listed with the patient's messages.
+        Data::SMS queued = mail;
+        queued.setType(1);
+        queueMessage(*self, session, queued, replyTo, true);
         self->answer(session, answerOf(request, Data::StatusSuccess));
     });
 

@@ -264,11 +264,13 @@ void installSupplier(DevServer &server)
     for (int type : relayedTypes())
         server.setHandler(type, [relay](ServerSession *session, const Data::Request &request) { relay->relay(session, request); });
 
-    // The order-confirmation e-mails; other messages stay with whoever handled them before.
+    // The order-confirmation e-mails (about no patient); other messages stay with whoever handled
+    // them before, or a patient's e-mail would never be answered.
     const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
     server.setHandler(Data::SMSSendType, [relay, earlierMail](ServerSession *session, const Data::Request &request) {
         Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
-        if (session->user().id() != 0 && mail.type() == 1 && mail.result() == 100) {
+        if (session->user().id() != 0 && mail.type() == 1 && mail.result() == 100 && mail.targetPatientId() == 0
+            && mail.dataId() == 0) {
             QVariantMap parameters = mail.parameters();
             if (request.parameter(QStringLiteral("replyTo")).isValid())
                 parameters.insert(QStringLiteral("replyTo"), request.parameter(QStringLiteral("replyTo")).toString());

@@ -55,6 +55,10 @@
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
+#include "client/src/messaging/billmail.h"
+#include "client/src/messaging/smsformwidget.h"
+#include "client/src/messaging/smshandler.h"
+#include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/core/enumtexts.h"
@@ -65,6 +69,8 @@
 #include <QAction>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -347,6 +353,12 @@ bool Application::initialize()
         CompanyDialog dialog(parent);
         dialog.exec();
     };
+    // The bill goes as a PDF rendered without any dialog.
+    billHooks.emailBill = [](QWidget *parent, const Data::Bill &bill) {
+        Print *print = Print::instance();
+        BillMailDialog::run(parent, bill,
+                            print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
+    };
     BillHooks::install(billHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
@@ -368,6 +380,16 @@ bool Application::initialize()
     printing.print = [](int type, const QVariant &data) {
         if (Print *print = Print::instance())
             print->print(type, data, Print::UserMode);
+    };
+    printing.messagePanel = [](QWidget *parent, const Data::Patient &patient, const Data::Appoint &appoint,
+                               const std::function<void()> &sent) {
+        auto *panel = new SMSWidget(parent, true);
+        panel->setAttribute(Qt::WA_DeleteOnClose);
+        panel->handler()->setAppoint(appoint);
+        panel->setPatient(patient);
+        if (sent)
+            QObject::connect(panel->handler(), &SmsHandler::messageSent, panel, sent);
+        panel->show();
     };
     AppointHooks::install(printing);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
@@ -428,6 +450,25 @@ bool Application::initialize()
         return pictures;
     };
     AppointHooks::install(strip);
+    // The message editor's "Vali failid": the patient's pictures, attached only when confirmed.
+    SMSFormWidget::setPictureFilesPicker([](QWidget *, uint patientId, uint appointId) {
+        QDialog dialog;
+        dialog.setWindowTitle(SMSFormWidget::tr("Vali failid"));
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *pictures = new PicturesWidget(&dialog);
+        pictures->setAttachmentMode();
+        pictures->setParameter(QStringLiteral("patientId"), patientId);
+        pictures->setParameter(QStringLiteral("appointId"), appointId);
+        pictures->sendRequest();
+        layout->addWidget(pictures);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        layout->addWidget(buttons);
+        dialog.setMinimumWidth(750);
+        return dialog.exec() == QDialog::Accepted ? pictures->selectedImageFiles() : QStringList();
+    });
     RadiologySession radiology;
     radiology.imageBankAccount = [](unsigned clinicId) {
         Application *app = Application::instance();

@@ -4,26 +4,79 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/smswidget.h"
+#include "client/src/cache/regionmodel.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/core/personalcode.h"
 #include "data/core/textutil.h"
+#include "data/core/xmlpath.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_smsformwidget.h"
 
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSslCertificate>
+#include <QDomDocument>
+#include <QSqlQuery>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QListWidget>
+#include <QMimeDatabase>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
 
 namespace {
+
+SMSFormWidget::PictureFilesPicker &pictureFilesPicker()
+{
+    static SMSFormWidget::PictureFilesPicker picker;
+    return picker;
+}
+
+SMSFormWidget::CodeQuestion &codeQuestion()
+{
+    static SMSFormWidget::CodeQuestion question = [](QWidget *, const QString &code) {
+        QMessageBox box;
+        box.setWindowTitle(SMSFormWidget::tr("Adressaadi otsimine"));
+        box.setText(SMSFormWidget::tr("Sisesta isikukood:"));
+        QPushButton *search = box.addButton(SMSFormWidget::tr("Otsi"), QMessageBox::ActionRole);
+        box.addButton(QMessageBox::Cancel);
+        auto *edit = new QLineEdit(code, &box);
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(edit, 1, 1);
+        box.exec();
+        return box.clickedButton() == search ? edit->text() : QString();
+    };
+    return question;
+}
+
+SMSFormWidget::FileOpener &fileOpener()
+{
+    static SMSFormWidget::FileOpener opener = [](const QString &path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return opener;
+}
 
 const char *const HighlightStyle = "color: red; font-weight: bold;";
 const char *const HtmlTemplateProperty = "isHtmlTempl";
@@ -109,16 +162,25 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
 
     connect(ui->smsPhoneNumber, &QLineEdit::textChanged, this, &SMSFormWidget::updatePhoneStatus);
 
-    // The sender and reply-to choices, the attachments and the encryption recipients are
-    // offered once their services are wired; until then the fields are sent as they stand.
-    for (QAbstractButton *button : ui->buttonGroup_senderOptions->buttons())
-        button->setEnabled(false);
-    for (QAbstractButton *button : ui->buttonGroup_replyToOptions->buttons())
-        button->setEnabled(false);
-    ui->addAttachmentButton->setEnabled(false);
-    ui->addAttachment2Button->setEnabled(false);
-    ui->encrypt->setEnabled(false);
-    ui->encryptAdd->setEnabled(false);
+    connect(ui->buttonGroup_senderOptions, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &SMSFormWidget::setSenderEmailAddress);
+    connect(ui->buttonGroup_replyToOptions, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &SMSFormWidget::setReplyToEmailAddress);
+    loadEmailOptions();
+    // Requisites are stored once typing pauses, and on sending.
+    m_requisitesTimer = new QTimer(this);
+    m_requisitesTimer->setSingleShot(true);
+    m_requisitesTimer->setInterval(1000);
+    connect(m_requisitesTimer, &QTimer::timeout, this, &SMSFormWidget::storeRequisites);
+    {
+        const QSignalBlocker quiet(ui->emailRequisites);
+        ui->emailRequisites->setPlainText(defaultRequisites());
+    }
+    if (Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString().isEmpty())
+        storeRequisites();
+    connect(ui->attachments, &QListWidget::doubleClicked, this, &SMSFormWidget::displayAttachment);
+    ui->attachments->hide();
+    ui->addAttachment2Button->setEnabled(bool(pictureFilesPicker()));
 
     ui->einvoiceGroupBox->hide();
     ui->encryptWidget->hide();
@@ -128,6 +190,14 @@ SMSFormWidget::SMSFormWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SMSF
     m_sendingOverlay->hide();
     m_einvoiceOverlay = new LoadingOverlay(this);
     m_einvoiceOverlay->hide();
+    // The operator may never answer: the layer must not stay over the form for good.
+    m_einvoiceTimeout = new QTimer(this);
+    m_einvoiceTimeout->setSingleShot(true);
+    m_einvoiceTimeout->setInterval(60000);
+    connect(m_einvoiceTimeout, &QTimer::timeout, this, [this] {
+        m_einvoiceOverlay->hide();
+        einvoiceWarning(tr("E-arveldaja ei vastanud."));
+    });
 }
 
 SMSFormWidget::~SMSFormWidget()
@@ -211,6 +281,11 @@ void SMSFormWidget::setBill(const Data::Bill &bill)
             m_bill.setPatient(full);
         }
     }
+    const bool company = m_bill.patient().isComp() || !bill.parameter(QStringLiteral("comp")).isEmpty();
+    if (company) {
+        ui->emailGroupBox->setCheckable(true);
+        ui->einvoiceGroupBox->setVisible(Socket::value("EInvoice/earveldaja", Data::FirmLevel, false).toBool());
+    }
 }
 
 void SMSFormWidget::setEmail(const QString &address)
@@ -242,6 +317,7 @@ void SMSFormWidget::addAttachment(const Data::SMSAttachment &attachment)
 {
     m_attachments.append(attachment);
     ui->attachments->addItem(attachment.name());
+    ui->attachments->show();
 }
 
 QPair<bool, Data::SMS> SMSFormWidget::preparedMessage(int kind) const
@@ -386,6 +462,7 @@ void SMSFormWidget::applyTemplate(int templateId)
     ui->msgTextEdit->clear();
     ui->msgCharCount->clear();
     ui->smsCount->clear();
+    loadEmailOptions();
     const Data::MessageTemplate chosenTemplate = MessageTemplatesModel::templateById(templateId);
     const QByteArray key = languageKey();
     QLocale locale = patientLocale();
@@ -530,6 +607,22 @@ void SMSFormWidget::prepareMessages()
             return;
     }
 
+    if (einvoice && !ui->einvoiceGroupBox->isHidden()) {
+        if (ui->einvoiceOperator->text().trimmed().isEmpty()) {
+            einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+            return;
+        }
+        if (m_attachments.isEmpty()) {
+            einvoiceWarning(tr("Arve PDF puudub!"));
+            return;
+        }
+        if (m_attachments.size() > 1) {
+            einvoiceWarning(tr("Saata saab ühe e-arve korraga!"));
+            return;
+        }
+    }
+    const bool waitForEinvoice = einvoice && !ui->einvoiceGroupBox->isHidden();
+
     if (email) {
         Data::SMS mail = working;
         mail.setType(1);
@@ -538,13 +631,24 @@ void SMSFormWidget::prepareMessages()
         mail.setFrom(sender.toUtf8());
         QVariantMap parameters = mail.parameters();
         parameters.insert(QStringLiteral("replyTo"), replyToAddress());
+        storeRequisites();
         QString requisites = ui->emailRequisites->toPlainText();
         if (html) {
             parameters.insert(QStringLiteral("html"), true);
             requisites = requisites.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         }
         mail.setParameters(parameters);
-        mail.setAttachments(m_attachments);
+        Data::SMSAttachmentList files = m_attachments;
+        // Each recipient's certificate travels with the e-mail, after its files.
+        if (ui->encrypt->isChecked()) {
+            for (int row = 0; row < ui->encryptView->count(); ++row) {
+                Data::SMSAttachment certificate;
+                certificate.setMimeType(QStringLiteral("cert"));
+                certificate.setData(ui->encryptView->item(row)->data(Qt::UserRole).toByteArray());
+                files << certificate;
+            }
+        }
+        mail.setAttachments(files);
         mail.setText(filled + QStringLiteral("\n\n") + requisites);
         m_emailMessage = qMakePair(true, mail);
     }
@@ -554,6 +658,22 @@ void SMSFormWidget::prepareMessages()
         message.setText(SMSWidget::replaceNonGsmLetters(filled));
         message.setSendTo(sendingNumber(phone).toLatin1());
         m_smsMessage = qMakePair(true, message);
+    }
+    if (waitForEinvoice) {
+        // The e-mail and SMS go out once the operator has accepted the e-invoice.
+        const Data::Clinic company = Model::company();
+        Data::Request request(Data::EInvoiceType);
+        request.setParameter(QStringLiteral("action"), 3);
+        request.setParameter(QStringLiteral("clinic"), QVariant(company.regNo()));
+        request.setParameter(QStringLiteral("clinicname"), company.name());
+        request.setParameter(QStringLiteral("destination"), ui->einvoiceOperator->text());
+        request.setParameter(QStringLiteral("invoicepdf"), QVariant(m_attachments.first().data().toBase64()));
+        request.setParameter(QStringLiteral("invoice"), QVariant::fromValue(m_bill));
+        request.setParameter(QStringLiteral("company"), QVariant::fromValue(company));
+        showEinvoiceBusy(tr("E-arve edastamine"));
+        if (Socket *link = Socket::instance())
+            link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+        return;
     }
     m_sendingOverlay->show();
     emit msgInfoReady();
@@ -675,4 +795,454 @@ void SMSFormWidget::receivePhoneStatus(const Data::Response &response)
     ui->smsPhoneStatusLabel->setStyleSheet(QString());
     ui->smsPhoneStatusLabel->setText(
         tr("Telefoni operaator: %1").arg(network.value(QStringLiteral("networkName")).toString()));
+}
+
+// ---- e-mail sender, reply-to, requisites and attachments ----
+
+void SMSFormWidget::loadEmailOptions()
+{
+    const auto chosen = [](const char *key) { return Socket::value(key, Data::UserLevel, false).toBool(); };
+    const bool noReply = !Socket::value("SMSSettings/noReplyEmail", Data::FirmLevel).toString().trimmed().isEmpty();
+    ui->radioBtn_senderQuorvalent->setEnabled(noReply);
+    QAbstractButton *sender = ui->radioBtn_senderClinic;
+    if (noReply && chosen("SettingsDialog/sendQuorvalentEmail"))
+        sender = ui->radioBtn_senderQuorvalent;
+    else if (chosen("SettingsDialog/sendUserEmail"))
+        sender = ui->radioBtn_senderUser;
+    else if (chosen("SettingsDialog/sendClinicEmail"))
+        sender = ui->radioBtn_senderClinic;
+    else if (chosen("SettingsDialog/sendCompanyEmail"))
+        sender = ui->radioBtn_senderCompany;
+    sender->setChecked(true);
+    setSenderEmailAddress();
+    QAbstractButton *replyTo = ui->radioBtn_replyToClinic;
+    if (chosen("SettingsDialog/replyToUserEmail"))
+        replyTo = ui->radioBtn_replyToUser;
+    else if (chosen("SettingsDialog/replyToClinicEmail"))
+        replyTo = ui->radioBtn_replyToClinic;
+    else if (chosen("SettingsDialog/replyToCompanyEmail"))
+        replyTo = ui->radioBtn_replyToCompany;
+    replyTo->setChecked(true);
+    setReplyToEmailAddress();
+}
+
+namespace {
+
+QString companyEmail()
+{
+    return QString::fromUtf8(Model::billingClinic(quint16(Socket::clinic().id()), true).email());
+}
+
+void storeChoices(const QList<QPair<const char *, bool>> &choices)
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return;
+    for (const auto &choice : choices)
+        link->setValue(choice.first, Data::UserLevel, choice.second);
+}
+
+} // namespace
+
+void SMSFormWidget::setSenderEmailAddress()
+{
+    QString address;
+    if (ui->radioBtn_senderQuorvalent->isChecked())
+        address = Socket::value("SMSSettings/noReplyEmail", Data::FirmLevel).toString().trimmed();
+    else if (ui->radioBtn_senderUser->isChecked())
+        address = QString::fromUtf8(Socket::user().email());
+    else if (ui->radioBtn_senderClinic->isChecked())
+        address = QString::fromUtf8(Socket::clinic().email());
+    else if (ui->radioBtn_senderCompany->isChecked())
+        address = companyEmail();
+    ui->input_senderEmailAddress->setText(address);
+    storeChoices({{"SettingsDialog/sendCompanyEmail", ui->radioBtn_senderCompany->isChecked()},
+                  {"SettingsDialog/sendClinicEmail", ui->radioBtn_senderClinic->isChecked()},
+                  {"SettingsDialog/sendUserEmail", ui->radioBtn_senderUser->isChecked()},
+                  {"SettingsDialog/sendQuorvalentEmail", ui->radioBtn_senderQuorvalent->isChecked()}});
+}
+
+void SMSFormWidget::setReplyToEmailAddress()
+{
+    QString address;
+    if (ui->radioBtn_replyToUser->isChecked())
+        address = QString::fromUtf8(Socket::user().email());
+    else if (ui->radioBtn_replyToClinic->isChecked())
+        address = QString::fromUtf8(Socket::clinic().email());
+    else if (ui->radioBtn_replyToCompany->isChecked())
+        address = companyEmail();
+    ui->input_replyToEmailAddress->setText(address);
+    storeChoices({{"SettingsDialog/replyToCompanyEmail", ui->radioBtn_replyToCompany->isChecked()},
+                  {"SettingsDialog/replyToClinicEmail", ui->radioBtn_replyToClinic->isChecked()},
+                  {"SettingsDialog/replyToUserEmail", ui->radioBtn_replyToUser->isChecked()}});
+}
+
+QString SMSFormWidget::defaultRequisites() const
+{
+    const QString stored = Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString();
+    if (!stored.isEmpty())
+        return stored;
+    const Data::Clinic company = Model::billingClinic(quint16(Socket::clinic().id()), true);
+    return QStringLiteral("%1\n%2, %3, %4\n%5\n%6")
+        .arg(company.name(), company.address(), company.zip(), RegionModel::name(company.city()),
+             QString::fromUtf8(company.phone1()), QString::fromUtf8(company.email()));
+}
+
+void SMSFormWidget::on_emailRequisites_textChanged()
+{
+    if (m_requisitesTimer)
+        m_requisitesTimer->start();
+}
+
+void SMSFormWidget::storeRequisites()
+{
+    if (m_requisitesTimer)
+        m_requisitesTimer->stop();
+    const QString text = ui->emailRequisites->toPlainText();
+    Socket *link = Socket::instance();
+    if (link && Socket::value("SMSSettings/emailReq", Data::IntermediateLevel).toString() != text)
+        link->setValue("SMSSettings/emailReq", Data::IntermediateLevel, text);
+}
+
+void SMSFormWidget::attachFiles(const QStringList &paths)
+{
+    QStringList unreadable;
+    QMimeDatabase types;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            unreadable << QFileInfo(path).fileName();
+            continue;
+        }
+        Data::SMSAttachment attachment;
+        attachment.setName(QFileInfo(path).fileName());
+        attachment.setData(file.readAll());
+        attachment.setMimeType(types.mimeTypeForFileNameAndData(path, attachment.data()).name());
+        addAttachment(attachment);
+    }
+    if (!unreadable.isEmpty())
+        Notifier::warning(this, QString(), tr("Faili ei saanud lugeda: %1").arg(unreadable.join(QStringLiteral(", "))));
+}
+
+void SMSFormWidget::on_addAttachmentButton_clicked()
+{
+    const QString path = ModalDialogs::openFileName(this, QString(), QString(), QString());
+    if (!path.isEmpty())
+        attachFiles({path});
+}
+
+void SMSFormWidget::on_addAttachment2Button_clicked()
+{
+    if (!pictureFilesPicker())
+        return;
+    // Without a visit the pictures are the patient's own.
+    const uint patientId = m_appoint.appPat().id() != 0 ? uint(m_appoint.appPat().id()) : uint(m_patient.id());
+    attachFiles(pictureFilesPicker()(this, patientId, m_appoint.appId()));
+}
+
+void SMSFormWidget::on_removeAttachmentButton_clicked()
+{
+    const int row = ui->attachments->currentRow();
+    if (row < 0)
+        return;
+    if (row < m_attachments.size())
+        m_attachments.removeAt(row);
+    delete ui->attachments->takeItem(row);
+    if (m_attachments.isEmpty())
+        ui->attachments->hide();
+}
+
+void SMSFormWidget::on_attachments_itemSelectionChanged()
+{
+    ui->removeAttachmentButton->setEnabled(!ui->attachments->selectedItems().isEmpty());
+}
+
+void SMSFormWidget::setPictureFilesPicker(const PictureFilesPicker &picker)
+{
+    pictureFilesPicker() = picker;
+}
+
+void SMSFormWidget::setFileOpener(const FileOpener &opener)
+{
+    fileOpener() = opener;
+}
+
+QString SMSFormWidget::attachmentFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/attachments");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    static bool cleanup = false;
+    if (!cleanup && QCoreApplication::instance()) {
+        cleanup = true;
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [folder] {
+            QDir(folder).removeRecursively();
+        });
+    }
+    return folder;
+}
+
+QString SMSFormWidget::attachmentPath(const QString &name)
+{
+    QString base = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).trimmed();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        base = QStringLiteral("manus");
+    return attachmentFolder() + QLatin1Char('/') + base;
+}
+
+bool SMSFormWidget::isExecutableType(const QString &name, const QByteArray &data)
+{
+    static const QStringList suffixes{QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"), QStringLiteral("cmd"),
+                                      QStringLiteral("msi"), QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("lnk"),
+                                      QStringLiteral("js"),  QStringLiteral("jse"), QStringLiteral("vbs"), QStringLiteral("vbe"),
+                                      QStringLiteral("wsf"), QStringLiteral("ps1"), QStringLiteral("jar"), QStringLiteral("sh"),
+                                      QStringLiteral("desktop"), QStringLiteral("appimage"), QStringLiteral("run"),
+                                      QStringLiteral("py"), QStringLiteral("pl"), QStringLiteral("hta"), QStringLiteral("reg")};
+    if (suffixes.contains(QFileInfo(name).suffix().toLower()))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(name, data);
+    for (const char *executable : {"application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+                                   "application/x-ms-dos-executable", "application/x-msdownload", "application/x-desktop",
+                                   "application/x-elf", "application/x-pie-executable"}) {
+        if (type.inherits(QLatin1String(executable)))
+            return true;
+    }
+    return false;
+}
+
+bool SMSFormWidget::displayAttachment(const QModelIndex &index)
+{
+    if (!index.isValid() || index.row() >= m_attachments.size())
+        return false;
+    const Data::SMSAttachment attachment = m_attachments.at(index.row());
+    if (isExecutableType(attachment.name(), attachment.data()))
+        return false;
+    const QString path = attachmentPath(attachment.name());
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(attachment.data());
+    file.close();
+    return fileOpener() && fileOpener()(path);
+}
+
+// ---- e-invoice ----
+
+void SMSFormWidget::einvoiceWarning(const QString &text)
+{
+    Notifier::warning(this, tr("E-arved"), text);
+}
+
+void SMSFormWidget::showEinvoiceBusy(const QString &subTitle)
+{
+    m_einvoiceOverlay->setTitle(tr("E-arveldaja"));
+    m_einvoiceOverlay->setSubTitle(subTitle);
+    m_einvoiceOverlay->show();
+    m_einvoiceTimeout->start();
+}
+
+bool SMSFormWidget::einvoicePayer(QString *registryCode, QString *name) const
+{
+    *registryCode = QString::fromUtf8(m_bill.patient().patientCode());
+    *name = m_bill.patient().lastName();
+    const QString companyId = m_bill.parameter(QStringLiteral("comp"));
+    if (companyId.isEmpty())
+        return true;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT * FROM Company WHERE id=? LIMIT 1"));
+    query.addBindValue(companyId);
+    if (!query.exec() || !query.next())
+        return false;
+    *registryCode = query.value(2).toString();
+    *name = query.value(1).toString();
+    return true;
+}
+
+void SMSFormWidget::on_einvoiceGroupBox_toggled(bool checked)
+{
+    if (!checked) {
+        ui->einvoiceCompany->clear();
+        ui->einvoiceOperator->clear();
+        ui->emailGroupBox->setChecked(true);
+        return;
+    }
+    QString registryCode, name;
+    if (!einvoicePayer(&registryCode, &name)) {
+        einvoiceWarning(tr("Viga maksva ettevõtte andmete laadimisel!"));
+        return;
+    }
+    showEinvoiceBusy(tr("Asutuste päring"));
+    Data::Request request(Data::EInvoiceType);
+    request.setParameter(QStringLiteral("action"), QVariant(0));
+    request.setParameter(QStringLiteral("regcode"), registryCode);
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, SLOT(receivedResponse(Data::Response)));
+}
+
+void SMSFormWidget::receivedResponse(const Data::Response &response)
+{
+    m_einvoiceTimeout->stop();
+    m_einvoiceOverlay->hide();
+    if (response.type() != Data::EInvoiceType)
+        return;
+    if (response.status() == Data::StatusFailed) {
+        einvoiceWarning(response.data().toString());
+        return;
+    }
+    QString registryCode, name;
+    einvoicePayer(&registryCode, &name);
+    const QByteArray data = response.data().toByteArray();
+    const auto showFound = [&](const QString &operatorCode) {
+        ui->einvoiceCompany->setText(QStringLiteral("%1 - %2").arg(name, registryCode));
+        ui->einvoiceOperator->setText(operatorCode);
+        ui->emailGroupBox->setChecked(false);
+    };
+    const auto noChannel = [&] {
+        ui->einvoiceGroupBox->setChecked(false);
+        einvoiceWarning(tr("Sellel asutusel puudub a-arve vastuvõtmise kanal!"));
+    };
+    // A document is XML whatever it holds; only a short text answer speaks of "FOUND".
+    if (!data.trimmed().startsWith('<') && data.contains("FOUND")) {
+        if (data == "NOTFOUND") {
+            noChannel();
+            return;
+        }
+        const QByteArray text = data.left(data.indexOf('\0') >= 0 ? data.indexOf('\0') : data.size());
+        showFound(QString::fromUtf8(text.mid(text.lastIndexOf(':') + 1)));
+        return;
+    }
+    QDomDocument document;
+    if (!document.setContent(QString::fromUtf8(data))) {
+        einvoiceWarning(tr("Viga XML vastuse töötlemisel"));
+        return;
+    }
+    const QDomNodeList responses = document.elementsByTagName(QStringLiteral("tns:response"));
+    if (responses.isEmpty()) {
+        einvoiceWarning(tr("Viga XML vastuse töötlemisel\nPuudub element tns:response"));
+        return;
+    }
+    const QDomElement answer = responses.at(0).toElement();
+    const QString status = Data::xmlPathText(answer, QStringLiteral("tns:status"));
+    const QString message = Data::xmlPathText(answer, QStringLiteral("tns:message"));
+    if (status != QLatin1String("OK")) {
+        einvoiceWarning(message);
+        return;
+    }
+    if (response.parameter(QStringLiteral("action")).toInt() != 0) {
+        einvoiceWarning(message);
+        m_message.setType(3);
+        m_message.setFrom(Data::xmlPathText(answer, QStringLiteral("tns:receiver_invoice_id")).toUtf8());
+        m_einvoiceMessage = qMakePair(true, m_message);
+        m_sendingOverlay->show();
+        emit msgInfoReady();
+        return;
+    }
+    const QDomElement clients = answer.firstChildElement(QStringLiteral("tns:clients"));
+    if (clients.isNull()) {
+        einvoiceWarning(tr("Ei leitud asutusi"));
+        return;
+    }
+    for (QDomElement client = clients.firstChildElement(QStringLiteral("tns:client")); !client.isNull();
+         client = client.nextSiblingElement(QStringLiteral("tns:client"))) {
+        if (Data::xmlPathText(client, QStringLiteral("tns:registry_code")) == registryCode) {
+            showFound(Data::xmlPathText(client, QStringLiteral("tns:destination_provider_code")));
+            return;
+        }
+    }
+    noChannel();
+}
+
+// ---- encryption recipients ----
+
+void SMSFormWidget::setCodeQuestion(const CodeQuestion &question)
+{
+    codeQuestion() = question;
+}
+
+void SMSFormWidget::on_encrypt_toggled(bool checked)
+{
+    ui->encryptWidget->setVisible(checked);
+}
+
+void SMSFormWidget::on_encryptAdd_clicked()
+{
+    const QString code = codeQuestion()(this, QString::fromUtf8(m_patient.patientCode()));
+    if (!code.trimmed().isEmpty())
+        searchRecipients(code);
+}
+
+void SMSFormWidget::searchRecipients(const QString &personalCode)
+{
+    const QString code = personalCode.trimmed();
+    // Only a real personal code goes to the directory: the search text is the person's key there.
+    if (!Data::isValidPersonalCode(code)) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Vigane isikukood"));
+        return;
+    }
+    Data::Request request(Data::LdapType);
+    request.setParameter(QStringLiteral("search"), QStringLiteral("PNOEE-%1").arg(code));
+    if (Socket *link = Socket::instance())
+        link->sendTo(request, this, SLOT(receivedLdapResponse(Data::Response)));
+}
+
+void SMSFormWidget::receivedLdapResponse(const Data::Response &response)
+{
+    const QString error = response.parameter(QStringLiteral("error")).toString();
+    if (!error.isEmpty()) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Viga Ldap otsingus:\n%1").arg(error));
+        return;
+    }
+    const QStringList certificates = response.data().toStringList();
+    if (certificates.isEmpty()) {
+        Notifier::warning(this, tr("Adressaadi otsimine"), tr("Ei leitud ühtegi sertifikaati!"));
+        return;
+    }
+    QSet<QByteArray> listed;
+    for (int row = 0; row < ui->encryptView->count(); ++row)
+        listed.insert(ui->encryptView->item(row)->data(Qt::UserRole).toByteArray());
+    int unreadable = 0;
+    int expired = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString &text : certificates) {
+        const QByteArray pem = text.toLatin1();
+        const QSslCertificate certificate(pem, QSsl::Pem);
+        if (certificate.isNull()) {
+            ++unreadable;
+            continue;
+        }
+        // An expired certificate could not be used to read the e-mail.
+        if (certificate.expiryDate() < now) {
+            ++expired;
+            continue;
+        }
+        if (listed.contains(pem))
+            continue;
+        listed.insert(pem);
+        const QStringList given = certificate.subjectInfo(QByteArray("GN"));
+        const QStringList surname = certificate.subjectInfo(QByteArray("SN"));
+        const QString name = given.isEmpty() && surname.isEmpty()
+                                 ? certificate.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(' '))
+                                 : given.join(QLatin1Char(' ')) + QLatin1Char(' ') + surname.join(QLatin1Char(' '));
+        const QString organisation = certificate.subjectInfo(QSslCertificate::Organization).join(QLatin1Char(' '));
+        const QString expiry = QLocale().toString(certificate.expiryDate().toLocalTime(), QStringLiteral("dd. MMMM yyyy"));
+        auto *item = new QListWidgetItem(QStringLiteral("%1\t%2\tAegub: %3").arg(name, organisation, expiry));
+        item->setData(Qt::UserRole, pem);
+        ui->encryptView->addItem(item);
+    }
+    if (unreadable + expired > 0)
+        Notifier::information(this, tr("Adressaadi otsimine"),
+                              tr("Välja jäeti loetamatuid sertifikaate: %1, aegunud sertifikaate: %2").arg(unreadable).arg(expired));
+}
+
+void SMSFormWidget::on_encryptRemove_clicked()
+{
+    if (QListWidgetItem *item = ui->encryptView->currentItem())
+        delete ui->encryptView->takeItem(ui->encryptView->row(item));
+}
+
+void SMSFormWidget::on_encryptView_itemSelectionChanged()
+{
+    ui->encryptRemove->setEnabled(!ui->encryptView->selectedItems().isEmpty());
 }

@@ -16,10 +16,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class LoadingOverlay;
 class MultipleSortFilterProxyModel;
 class QGroupBox;
 class QModelIndex;
+class QTimer;
 
 namespace Ui {
 class SMSFormWidget;
@@ -60,6 +63,26 @@ public:
     QStringList unfillableTags(const QString &text) const;
     // Adds an attachment to the e-mail and shows its name.
     void addAttachment(const Data::SMSAttachment &attachment);
+    Data::SMSAttachmentList attachments() const { return m_attachments; }
+
+    // The files chosen from the patient's pictures ("Vali failid"), read into attachments on OK;
+    // the picture strip's area sets it. Unset, "Lisa dokument patsiendi andmetest" is off.
+    using PictureFilesPicker = std::function<QStringList(QWidget *parent, uint patientId, uint appointId)>;
+    static void setPictureFilesPicker(const PictureFilesPicker &picker);
+    // Opens a written attachment with the desktop; tests replace it.
+    using FileOpener = std::function<bool(const QString &path)>;
+    static void setFileOpener(const FileOpener &opener);
+    // The private folder (0700) attachments are opened from, emptied when the program ends.
+    static QString attachmentFolder();
+    // The file an attachment opens as: its base name in that folder, whatever folders it names.
+    static QString attachmentPath(const QString &name);
+    // Asks the personal code of an encryption recipient, filled with `code`; empty when cancelled.
+    using CodeQuestion = std::function<QString(QWidget *parent, const QString &code)>;
+    static void setCodeQuestion(const CodeQuestion &question);
+    // Asks the directory for the certificates of a valid personal code (request 190).
+    void searchRecipients(const QString &personalCode);
+    // Programs and scripts are never opened from a message.
+    static bool isExecutableType(const QString &name, const QByteArray &data);
 
     // The mobile-number rule of the editor and of the sender: trimmed, without "+372", "00372"
     // or (at 10-11 characters) "372", the number begins with 5 or 81-84.
@@ -86,6 +109,23 @@ public slots:
     void updateCharCount();
     void updatePhoneStatus(const QString &text);
     void receivePhoneStatus(const Data::Response &response);
+    void setSenderEmailAddress();
+    void setReplyToEmailAddress();
+    void on_emailRequisites_textChanged();
+    void on_addAttachmentButton_clicked();
+    void on_addAttachment2Button_clicked();
+    void on_removeAttachmentButton_clicked();
+    void on_attachments_itemSelectionChanged();
+    // Writes the attachment of the row to the private folder and opens it; false when it was not opened.
+    bool displayAttachment(const QModelIndex &index);
+    void on_einvoiceGroupBox_toggled(bool checked);
+    void on_encrypt_toggled(bool checked);
+    void on_encryptAdd_clicked();
+    void on_encryptRemove_clicked();
+    void on_encryptView_itemSelectionChanged();
+    void receivedLdapResponse(const Data::Response &response);
+    // Both answers of the e-invoicing operator (request 187): the operator query and the sending.
+    void receivedResponse(const Data::Response &response);
 
 private:
     bool chosen(const QGroupBox *box) const;
@@ -97,6 +137,16 @@ private:
     QStringList fillTags(const QStringList &texts, bool html, bool forTemplate) const;
     QStringList fillTags(const QStringList &texts, const QLocale &locale, bool html, bool forTemplate) const;
     void applyTemplate(int templateId);
+    void loadEmailOptions();
+    QString defaultRequisites() const;
+    void storeRequisites();
+    // Reads files into attachments; those that cannot be read are named in one message.
+    void attachFiles(const QStringList &paths);
+    // The bill's payer: the company of its "comp" parameter, else its patient. False when the
+    // company is missing from the local table.
+    bool einvoicePayer(QString *registryCode, QString *name) const;
+    void einvoiceWarning(const QString &text);
+    void showEinvoiceBusy(const QString &subTitle);
 
     Ui::SMSFormWidget *ui;
     Data::SMS m_message;
@@ -107,6 +157,8 @@ private:
     Data::Appoint m_appoint;
     Data::Bill m_bill;
     Data::SMSAttachmentList m_attachments;
+    QTimer *m_requisitesTimer = nullptr;
+    QTimer *m_einvoiceTimeout = nullptr;
     LoadingOverlay *m_einvoiceOverlay = nullptr;
     LoadingOverlay *m_sendingOverlay = nullptr;
     MultipleSortFilterProxyModel *m_templateProxy = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The marks of message templates ("{pfirst}", "{vaeg}", ...) and the small text rules of
+// The patient's message panel: the message editor in one tab, the messages already sent to the
+// patient in the other, with its own sender. Beside it, as statics, the marks of message templates ("{pfirst}", "{vaeg}", ...) and the small text rules of
 // messages. Each operation returns a copy of the text with its own marks replaced, at every
 // occurrence and case-sensitively; the caller chooses which operations a text goes through.
 // With `html` every value put in is escaped, so that a name such as "<b>Mari</b>" reaches the
@@ -13,13 +14,60 @@
 #include "data/records/reserved.h"
 #include "data/records/user.h"
 
-#include <QCoreApplication>
+#include "data/records/sms.h"
+#include "data/stream/response.h"
+
 #include <QLocale>
 #include <QString>
+#include <QWidget>
 
-class SMSWidget
+#include <functional>
+
+class QButtonGroup;
+class QModelIndex;
+class SmsHandler;
+namespace Ui {
+class SMSWidget;
+}
+
+class SMSWidget : public QWidget
 {
-    Q_DECLARE_TR_FUNCTIONS(SMSWidget)
+    Q_OBJECT
+
+public:
+    // As a window the panel gets its own title bar and its title names the patient.
+    explicit SMSWidget(QWidget *parent = nullptr, bool asWindow = false);
+    ~SMSWidget() override;
+
+    // The visit goes to the handler (setAppoint) before the patient is set.
+    SmsHandler *handler() const { return m_handler; }
+    void setPatient(const Data::Patient &patient);
+    void checkPhoneNumber();
+    Ui::SMSWidget *form() const { return ui; }
+
+    // Queues one prepared message and waits at most 30 s; on failure `error` gets the result's
+    // text. Shows nothing.
+    static bool sendMessage(const Data::SMS &message, QString *error);
+
+    // Opens a message of the list (the message viewer's area sets it); unset, a click does nothing.
+    using MessageViewer = std::function<void(const Data::SMS &message)>;
+    static void setMessageViewer(const MessageViewer &viewer);
+
+public slots:
+    void getSMSList();
+    void setSMSList(const Data::Response &response);
+    void updateFilters(int checkBox);
+    void on_emailTreeView_clicked(const QModelIndex &index);
+    void on_form_msgInfoReady();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    Ui::SMSWidget *ui = nullptr;
+    SmsHandler *m_handler = nullptr;
+    QButtonGroup *m_filters = nullptr;
+    bool m_shown = false;
 
 public:
     // Visit ({kp}, {vkp}, {vkpt}, {vaeg}, {vpikkus}, {vlopp}, {vnp}), patient ({pfirst}, {plast},

@@ -1,0 +1,31 @@
+#pragma once
+
+// A bill sent to its patient by e-mail: the message editor in a modal dialog with a sender of
+// its own and the bill's PDF attached as "arve_<number>.pdf".
+
+#include "data/records/bill.h"
+
+#include <QByteArray>
+#include <QDialog>
+
+class SMSFormWidget;
+class SmsHandler;
+
+class BillMailDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    BillMailDialog(const Data::Bill &bill, const QByteArray &pdf, QWidget *parent = nullptr);
+
+    SMSFormWidget *editor() const { return m_editor; }
+    SmsHandler *handler() const { return m_handler; }
+
+    static QString attachmentName(const Data::Bill &bill);
+    // Runs the dialog; a bill without its PDF is refused with a message.
+    static void run(QWidget *parent, const Data::Bill &bill, const QByteArray &pdf);
+
+private:
+    SMSFormWidget *m_editor;
+    SmsHandler *m_handler;
+};
