@@ -88,6 +88,23 @@ struct OrderingFixture
                                            "('6', 'Proteesimine', '', '6', '2', '2')"));
     }
 
+    // The clinic materials' tables over the code tables' visit types, with the given rows (SQL
+    // value lists) of materials, their visit-type links and units.
+    static void materialTables(const char *materials, const char *links, const char *units)
+    {
+        for (const char *sql : {"DROP TABLE IF EXISTS Materials", "DROP TABLE IF EXISTS Materials_byVisitType",
+                                "DROP TABLE IF EXISTS materialUnits"})
+            CacheDatabase::exec(QString::fromLatin1(sql));
+        codeTableVisitTypes();
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
+                                           "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
+        CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
+        CacheDatabase::exec(QStringLiteral("CREATE TABLE materialUnits (code CHAR(5), desc2 CHAR(30))"));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO materialUnits VALUES ") + QString::fromUtf8(units));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES ") + QString::fromUtf8(materials));
+        CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES ") + QString::fromUtf8(links));
+    }
+
     static Data::Clinic clinic(int id, const QVariantMap &parameters, const QByteArray &email = QByteArray())
     {
         Data::Clinic clinic;

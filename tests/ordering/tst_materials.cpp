@@ -114,18 +114,9 @@ QStringList shownTexts(QWidget *window)
 // its own unit that the unit table lacks.
 void materialTables()
 {
-    for (const char *sql : {"DROP TABLE IF EXISTS Materials", "DROP TABLE IF EXISTS Materials_byVisitType",
-                            "DROP TABLE IF EXISTS materialUnits"})
-        CacheDatabase::exec(QString::fromLatin1(sql));
-    OrderingFixture::codeTableVisitTypes();
-    CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials (`id` INTEGER, `code` VARCHAR(255), `description` VARCHAR(64), "
-                                       "`alias` VARCHAR(64), `rate` CHAR(8), `unit` CHAR(5), `isCito` INTEGER NOT NULL)"));
-    CacheDatabase::exec(QStringLiteral("CREATE TEMPORARY TABLE Materials_byVisitType (`visitType` UTINYINT(1), `code` VARCHAR(255))"));
-    CacheDatabase::exec(QStringLiteral("CREATE TABLE materialUnits (code CHAR(5), desc2 CHAR(30))"));
-    CacheDatabase::exec(QStringLiteral("INSERT INTO materialUnits VALUES ('tk', 'tükk'), ('g', 'gramm')"));
-    CacheDatabase::exec(QStringLiteral("INSERT INTO Materials VALUES (1, 'KL-1', 'Kummikindad', '', '2', 'tk', 0), "
-                                       "(2, 'SP-1', 'Süljeimur', 'Imur', '0.5', 'pk', 1)"));
-    CacheDatabase::exec(QStringLiteral("INSERT INTO Materials_byVisitType VALUES (3, 'KL-1')"));
+    OrderingFixture::materialTables("(1, 'KL-1', 'Kummikindad', '', '2', 'tk', 0), "
+                                    "(2, 'SP-1', 'Süljeimur', 'Imur', '0.5', 'pk', 1)",
+                                    "(3, 'KL-1')", "('tk', 'tükk'), ('g', 'gramm')");
 }
 
 struct AskRecorder
