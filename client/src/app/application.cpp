@@ -348,7 +348,11 @@ bool Application::initialize()
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
-    billHooks.printBill = [](QWidget *, const Data::Bill &bill, int mode) { printStoredBill(bill, mode); };
+    billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
+        // A bill that could not be read again is not printed from what the editor holds.
+        if (!printStoredBill(bill, mode))
+            Notifier::warning(parent, tr("Arve printimine"), tr("Arve andmete laadimine ebaõnnestus."));
+    };
     billHooks.editCompanies = [](QWidget *parent) {
         CompanyDialog dialog(parent);
         dialog.exec();
