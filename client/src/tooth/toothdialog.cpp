@@ -1037,6 +1037,7 @@ void ToothDialog::printCard(quint32 appId)
     chooser.print();
 }
 
+// Never asked while editsVisits() is false.
 void ToothDialog::setAssistantsToAppoint(int, int, int) {}
 void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &) {}
 void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &) {}

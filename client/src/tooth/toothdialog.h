@@ -91,6 +91,9 @@ public:
     void visitSaved() override;
     void updateAfterEtervisNullify(const QString &field, const QStringList &idList) override;
     void visitBillButtonClicked(QAbstractButton *button) override;
+    // The visit editor and its bills come with the visit recording; until then the blocks offer
+    // no change, deletion or assistant change that would go nowhere.
+    bool editsVisits() const override { return false; }
 
 public slots:
     void setToothVisitList(Data::Response data);

@@ -143,7 +143,8 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
             UrlHandler::openOnDesktop(url);
     });
-    if (auto *host = dynamic_cast<ToothVisitHost *>(parent)) {
+    m_host = dynamic_cast<ToothVisitHost *>(parent);
+    if (auto *host = m_host) {
         connect(this, &ToothVisitWidget::visitBillButtonClicked, this,
                 [host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
         connect(this, &ToothVisitWidget::updateAfterEtervisNullify, this,
@@ -181,7 +182,7 @@ bool ToothVisitWidget::eventFilter(QObject *watched, QEvent *event)
 void ToothVisitWidget::initVisit(quint8 index, int tmpId)
 {
     loadEntry(index, tmpId);
-    if (auto *host = dynamic_cast<ToothVisitHost *>(parentWidget())) {
+    if (auto *host = m_host) {
         // Once per block: the host rebuilds its blocks on visitSaved.
         if (index == 0) {
             connect(this, &ToothVisitWidget::visitChangeClicked, this,
@@ -499,6 +500,11 @@ void ToothVisitWidget::fillPictures()
     }
 }
 
+bool ToothVisitWidget::hostEditsVisits() const
+{
+    return !m_host || m_host->editsVisits();
+}
+
 void ToothVisitWidget::updateEditButtons(quint8 index)
 {
     const int i = m_currentIndex == 255 ? 0 : (index == 255 ? m_currentIndex : index);
@@ -511,7 +517,7 @@ void ToothVisitWidget::updateEditButtons(quint8 index)
     const Data::User user = Socket::user();
     const bool own = (entry.createdBy() != 0 && entry.createdBy() == user.id()) || (resident != 0 && resident == user.id());
     const bool allowed = (((user.level() & 0x4) || own) && !tooOld) || (user.level() & 0x40);
-    const bool hidden = !allowed || entry.isSentToEHealth();
+    const bool hidden = !allowed || entry.isSentToEHealth() || !hostEditsVisits();
     ui->btnChange->setHidden(hidden);
     ui->btnDelete->setHidden(hidden);
 }
@@ -570,7 +576,10 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
     auto add = [&menu](const QString &text, int code) { menu.addAction(text)->setData(code); };
     add(tr("Muuda raviarsti"), 0);
     add(tr("Muuda kuupäeva"), 1);
-    add(tr("Muuda assistenti/tehnikut"), 2);
+    // The assistants and the deletion are the card's to carry out.
+    const bool hostEdits = hostEditsVisits();
+    if (hostEdits)
+        add(tr("Muuda assistenti/tehnikut"), 2);
     add(tr("Muuda kommentaari"), 3);
     if (!ChartSession::specialties() || speciality.isNull()
         || user.param(QStringLiteral("speciality")).toString() == speciality)
@@ -578,7 +587,7 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
     if (!m_grouped && first.toothList().size() <= 1 && (!m_tooth || m_tooth->sideActions().isEmpty()))
         add(tr("Muuda zeviv numbrit"), 5);
     add(tr("Muuda diagnoose"), 7);
-    if ((user.level() & 0x40) || mark.isNull() || ((user.level() & 0x4) && mark != QLatin1String("2")))
+    if (hostEdits && ((user.level() & 0x40) || mark.isNull() || ((user.level() & 0x4) && mark != QLatin1String("2"))))
         add(tr("Kustuta"), 8);
     QAction *chosen = menuRun() ? menuRun()(&menu) : menu.exec(QCursor::pos());
     if (!chosen)

@@ -44,6 +44,9 @@ public:
     // e-health document.
     virtual void updateAfterEtervisNullify(const QString &field, const QStringList &idList) = 0;
     virtual void visitBillButtonClicked(QAbstractButton *button) = 0;
+    // Whether the card carries out a block's change, deletion and assistant change; a block of a
+    // card that does not offers none of them.
+    virtual bool editsVisits() const { return true; }
 };
 
 // The block of one visit (one appointment and one doctor) on the treatment card: its entries'
@@ -64,6 +67,8 @@ public:
 
     void addEntry(int tmpId);
     void updateEditButtons(quint8 index = 255);
+    // False when the block's card cannot carry out its change, deletion or assistant change.
+    bool hostEditsVisits() const;
     void hideActionButtons();
     void addBillButton(QPushButton *button);
     void removeBillButtons(const QString &text);
@@ -136,4 +141,6 @@ private:
     QTimer m_cancelTimeout;
     QByteArray m_pendingCancel;
     bool m_confirming = false;
+    // The card the block was made for; a layout may give the block another parent widget.
+    ToothVisitHost *m_host = nullptr;
 };
