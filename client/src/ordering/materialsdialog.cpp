@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
@@ -210,10 +209,9 @@ void MaterialsDialogPrivate::handleSyncResponse(const Data::Response &response)
     Socket *socket = Socket::instance();
     if (!socket)
         return;
-    QPointer<MaterialsDialog> window(q);
+    MaterialsDialog *window = q;
+    // Dropped with the window.
     socket->send(Data::Request(Data::MaterialListType), 20000).then(q, [window, codes](const Data::Response &answer) {
-        if (!window)
-            return;
         QHash<QByteArray, Data::Material> byCode;
         for (const Data::Material &material : answer.data().value<Data::MaterialList>())
             byCode.insert(material.code(), material);

@@ -268,9 +268,8 @@ void MaterialsWidget::saveMaterial(const Data::Material &material)
 {
     if (!m_materialModel)
         return;
-    QPointer<MaterialsWidget> self(this);
-    m_materialModel->setMaterial(material).then(this, [self](const Data::Material &stored) {
-        if (self && stored.id() == 0)
-            Notifier::warning(self, tr("Viga"), tr("Materjali salvestamine nurjus"));
+    m_materialModel->setMaterial(material).then(this, [this](const Data::Material &stored) {
+        if (stored.id() == 0)
+            Notifier::warning(this, tr("Viga"), tr("Materjali salvestamine nurjus"));
     });
 }
