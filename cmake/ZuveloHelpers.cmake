@@ -20,6 +20,9 @@ function(zuvelo_pch target)
     endif()
     target_link_libraries(${target} PRIVATE ${ZUVELO_LIB_QT})
     target_precompile_headers(${target} REUSE_FROM zuvelo_lib_pch)
+    # An area's sources compile in batches: most of a small file's cost is the headers it shares with its
+    # neighbours. A file's anonymous-namespace helpers therefore need names unique within its library.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   else()
     target_precompile_headers(${target} PRIVATE ${ZUVELO_PCH_HEADERS})
   endif()

@@ -20,7 +20,7 @@ namespace {
 // The firm's "Calendar/interval" of the demo data.
 const int IntervalMinutes = 15;
 
-void ensureTables(Store &store)
+void ensureAppointDetailTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
@@ -152,7 +152,7 @@ QVariantMap linkedData(DevServer &server, quint32 appointId)
 
 Data::ToothVisitList pushedToothVisits(Store &store, quint32 appointId)
 {
-    ensureTables(store);
+    ensureAppointDetailTables(store);
     Data::ToothVisitList list;
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? ORDER BY id"));
@@ -169,7 +169,7 @@ Data::ToothVisitList pushedToothVisits(Store &store, quint32 appointId)
 
 int loggedActions(Store &store, quint32 patientId)
 {
-    ensureTables(store);
+    ensureAppointDetailTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT count(*) FROM actionLog WHERE patientId = ?"));
     query.addBindValue(patientId);
@@ -178,7 +178,7 @@ int loggedActions(Store &store, quint32 patientId)
 
 void installAppointDetails(DevServer &server)
 {
-    ensureTables(*server.store());
+    ensureAppointDetailTables(*server.store());
     DevServer *self = &server;
     const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() != 0)

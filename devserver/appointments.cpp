@@ -17,7 +17,7 @@
 
 namespace {
 
-void ensureTable(Store &store)
+void ensureAppointTable(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appointments (id INTEGER PRIMARY KEY, day TEXT, doctor INTEGER, "
@@ -31,7 +31,7 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("ALTER TABLE appointments ADD COLUMN length INTEGER"));
 }
 
-Data::Appoint readRecord(const QByteArray &json)
+Data::Appoint readAppoint(const QByteArray &json)
 {
     Data::Appoint appoint;
     appoint.fromJson(QJsonDocument::fromJson(json).object());
@@ -95,7 +95,7 @@ Data::AppointList listWaiting(Store &store, const Data::Request &request)
     while (query.next()) {
         if (!all && !doctors.contains(query.value(0).toInt()))
             continue;
-        const Data::Appoint appoint = readRecord(query.value(1).toByteArray());
+        const Data::Appoint appoint = readAppoint(query.value(1).toByteArray());
         if (!statuses.contains(appoint.appStatusId()))
             continue;
         const QDate day = appoint.appDate();
@@ -126,7 +126,7 @@ Data::AppointList listAppointments(Store &store, const Data::Request &request)
     while (query.next()) {
         if (!all && !doctors.contains(query.value(0).toInt()))
             continue;
-        list << withPatient(store, readRecord(query.value(1).toByteArray()));
+        list << withPatient(store, readAppoint(query.value(1).toByteArray()));
     }
     return list;
 }
@@ -148,7 +148,7 @@ Data::AppointList withHeldPeriods(DevServer &server, const Data::Request &reques
     return list;
 }
 
-void refuse(DevServer *server, ServerSession *session, const Data::Appoint &pushed, const QString &reason)
+void refuseAppoint(DevServer *server, ServerSession *session, const Data::Appoint &pushed, const QString &reason)
 {
     const Data::Appoint stored = storedAppointment(*server->store(), pushed.appId());
     if (stored.appId() != 0)
@@ -164,18 +164,18 @@ void refuse(DevServer *server, ServerSession *session, const Data::Appoint &push
 
 Data::Appoint storedAppointment(Store &store, quint32 id)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT record FROM appointments WHERE id = ?"));
     query.bindValue(0, id);
     if (query.exec() && query.next())
-        return readRecord(query.value(0).toByteArray());
+        return readAppoint(query.value(0).toByteArray());
     return Data::Appoint();
 }
 
 Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     Data::Appoint appoint = given;
     QSqlQuery query(store.database());
     if (appoint.appId() == 0) {
@@ -202,7 +202,7 @@ Data::Appoint storeAppointment(Store &store, const Data::Appoint &given)
 
 quint32 reserveAppointmentId(Store &store)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     QSqlQuery query(store.database());
     // A deleted row without a record: listed nowhere, read back as no visit.
     query.exec(QStringLiteral("INSERT INTO appointments (id, day, doctor, deleted, record) "
@@ -212,13 +212,13 @@ quint32 reserveAppointmentId(Store &store)
 
 Data::AppointList patientAppointments(Store &store, quint32 patientId)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     Data::AppointList list;
     QSqlQuery query(store.database());
     if (!query.exec(QStringLiteral("SELECT record FROM appointments WHERE deleted = 0 ORDER BY day, id")))
         return list;
     while (query.next()) {
-        const Data::Appoint appoint = readRecord(query.value(0).toByteArray());
+        const Data::Appoint appoint = readAppoint(query.value(0).toByteArray());
         if (quint32(appoint.patientId()) == patientId)
             list << appoint;
     }
@@ -230,7 +230,7 @@ Data::AppointList patientAppointments(Store &store, quint32 patientId)
 
 Data::AppointList doctorAppointments(Store &store, const QDate &from, const QDate &to, const QList<quint16> &doctors)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     Data::AppointList list;
     if (!from.isValid() || !to.isValid() || from > to)
         return list;
@@ -242,7 +242,7 @@ Data::AppointList doctorAppointments(Store &store, const QDate &from, const QDat
         return list;
     while (query.next()) {
         if (doctors.contains(quint16(query.value(0).toUInt())))
-            list << withPatient(store, readRecord(query.value(1).toByteArray()));
+            list << withPatient(store, readAppoint(query.value(1).toByteArray()));
     }
     return list;
 }
@@ -280,7 +280,7 @@ bool statusChoiceAllowed(const Data::User &user, int from, int to)
 
 void installAppointments(DevServer &server)
 {
-    ensureTable(*server.store());
+    ensureAppointTable(*server.store());
     installSlotHistory(server);
     DevServer *self = &server;
     server.setHandler(Data::AppointListType, [self](ServerSession *session, const Data::Request &request) {
@@ -298,11 +298,11 @@ void installAppointments(DevServer &server)
         const Data::Appoint pushed = record.data().value<Data::Appoint>();
         const Data::User user = session->user();
         if (user.level() == 0) {
-            refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));
+            refuseAppoint(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiitide muutmiseks."));
             return;
         }
         if (pushed.appId() != 0 && self->isLockedByOther(Data::AppointType, pushed.appId(), session)) {
-            refuse(self, session, pushed, QStringLiteral("Visiit on avatud teise kasutaja poolt, muudatust ei salvestatud."));
+            refuseAppoint(self, session, pushed, QStringLiteral("Visiit on avatud teise kasutaja poolt, muudatust ei salvestatud."));
             return;
         }
         Data::Appoint appoint = pushed;
@@ -312,14 +312,14 @@ void installAppointments(DevServer &server)
         // Cancelling is for booked and waiting visits; the dialog shows its button only then.
         if (pushed.action() == 1 && before.appId() != 0 && !(storedStatus == 0 || storedStatus == 1 || storedStatus == 10)
             && !(user.level() & 0x40)) {
-            refuse(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
+            refuseAppoint(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
             return;
         }
         // Paid (5) comes from the payment window for an active or billed visit, not from the dialog's choice.
         const int wanted = pushed.appStatusId();
         const bool paid = wanted == 5 && storedStatus >= 2 && storedStatus != 6 && storedStatus != 7;
         if (pushed.action() == 3 && !paid && !statusChoiceAllowed(user, storedStatus, wanted)) {
-            refuse(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
+            refuseAppoint(self, session, pushed, QStringLiteral("Teil puuduvad õigused visiidi staatuse muutmiseks."));
             return;
         }
         if (before.appId() == 0) {
@@ -345,7 +345,7 @@ void installAppointments(DevServer &server)
 
 void seedDemoAppointments(Store &store, const QDate &monday)
 {
-    ensureTable(store);
+    ensureAppointTable(store);
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("SELECT count(*) FROM appointments"));
     if (query.next() && query.value(0).toInt() > 0)

@@ -14,7 +14,7 @@
 
 namespace {
 
-void ensureTables(Store &store)
+void ensureGuardianTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS guardians (patientId INTEGER, guardianId INTEGER, "
@@ -22,7 +22,7 @@ void ensureTables(Store &store)
 }
 
 // Grete Tamm (a child) with her mother Mari, Siim Lill with two parents.
-void seed(Store &store)
+void seedGuardians(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("SELECT count(*) FROM guardians"));
@@ -37,7 +37,7 @@ void seed(Store &store)
 
 Data::PatientList storedGuardians(Store &store, quint32 patientId)
 {
-    ensureTables(store);
+    ensureGuardianTables(store);
     Data::PatientList list;
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT guardianId FROM guardians WHERE patientId = ? ORDER BY guardianId"));
@@ -53,7 +53,7 @@ Data::PatientList storedGuardians(Store &store, quint32 patientId)
 
 void addGuardian(Store &store, quint32 patientId, quint32 guardianId)
 {
-    ensureTables(store);
+    ensureGuardianTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("INSERT OR IGNORE INTO guardians (patientId, guardianId) VALUES (?, ?)"));
     query.addBindValue(patientId);
@@ -64,8 +64,8 @@ void addGuardian(Store &store, quint32 patientId, quint32 guardianId)
 void installBillEditorData(DevServer &server)
 {
     installContracts(server);
-    ensureTables(*server.store());
-    seed(*server.store());
+    ensureGuardianTables(*server.store());
+    seedGuardians(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::PatientGuardianType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {

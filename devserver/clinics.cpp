@@ -71,7 +71,7 @@ QByteArray demoLogo(const QColor &colour)
     return bytes;
 }
 
-void seed(Store &store)
+void seedClinics(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clinics (id INTEGER PRIMARY KEY, record BLOB)"));
@@ -143,7 +143,7 @@ void seed(Store &store)
 
 Data::ClinicList stored(Store &store)
 {
-    seed(store);
+    seedClinics(store);
     Data::ClinicList list;
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("SELECT record FROM clinics ORDER BY id"));
@@ -199,7 +199,7 @@ bool writesClinics(const Data::User &user)
     return user.level() & (0x4 | 0x40);
 }
 
-void refuse(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
+void refuseClinic(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
 {
     qInfo().noquote() << QStringLiteral("clinics: refused from user %1: %2").arg(session->user().id()).arg(why);
     server->answer(session, answerTo(request, Data::StatusFailed));
@@ -242,7 +242,7 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
 {
     Store &store = *server->store();
     if (!writesClinics(store.user(session->user().id())))
-        return refuse(server, session, request, QStringLiteral("no right to clinics"));
+        return refuseClinic(server, session, request, QStringLiteral("no right to clinics"));
     Data::Clinic clinic = request.parameter(QStringLiteral("data")).value<Data::Clinic>();
     clinic.setName(clinic.name().trimmed());
     const Data::ClinicList clinics = stored(store);
@@ -256,7 +256,7 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
     const int action = request.action();
     if (action == Data::DeleteAction) {
         if (clinic.id() <= 1 || find(clinic.id()).id() == 0)
-            return refuse(server, session, request, QStringLiteral("delete of clinic %1").arg(clinic.id()));
+            return refuseClinic(server, session, request, QStringLiteral("delete of clinic %1").arg(clinic.id()));
         QSqlQuery query(store.database());
         query.prepare(QStringLiteral("DELETE FROM clinics WHERE id = ?"));
         query.addBindValue(clinic.id());
@@ -269,7 +269,7 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
         return server->answer(session, answer);
     }
     if (action != Data::AddAction && action != Data::ChangeAction)
-        return refuse(server, session, request, QStringLiteral("action %1").arg(action));
+        return refuseClinic(server, session, request, QStringLiteral("action %1").arg(action));
     const bool companyExists = find(1).id() == 1;
     if (action == Data::AddAction) {
         // The first record with id 1 is the company; a later one (the company's copy the first
@@ -281,10 +281,10 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
             clinic.setId(quint32(next));
         }
     } else if (find(clinic.id()).id() == 0) {
-        return refuse(server, session, request, QStringLiteral("change of missing clinic %1").arg(clinic.id()));
+        return refuseClinic(server, session, request, QStringLiteral("change of missing clinic %1").arg(clinic.id()));
     }
     if (clinic.id() > 1 && nameTaken(clinics, clinic.name(), clinic.id()))
-        return refuse(server, session, request, QStringLiteral("name %1 taken").arg(clinic.name()));
+        return refuseClinic(server, session, request, QStringLiteral("name %1 taken").arg(clinic.name()));
     clinic = takeSecrets(store, clinic);
     writeClinic(store, clinic);
     Data::Response answer = answerTo(request);
@@ -297,7 +297,7 @@ void clinicVisits(DevServer *server, ServerSession *session, const Data::Request
 {
     Store &store = *server->store();
     if (!writesClinics(store.user(session->user().id())))
-        return refuse(server, session, request, QStringLiteral("visit list"));
+        return refuseClinic(server, session, request, QStringLiteral("visit list"));
     const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
     const QDate from = request.parameter(QStringLiteral("date[from]")).toDate();
     const int limit = qBound(1, request.parameter(QStringLiteral("limit")).toInt(), 100);
@@ -342,7 +342,7 @@ Data::ClinicList clientClinics(Store &store)
 void installClinics(DevServer &server)
 {
     DevServer *self = &server;
-    seed(*server.store());
+    seedClinics(*server.store());
     auto stebby = std::make_shared<StebbyState>();
 
     server.setHandler(Data::ClinicType, [self](ServerSession *session, const Data::Request &request) {
@@ -404,7 +404,7 @@ void installClinics(DevServer &server)
         }
         Store &store = *self->store();
         if (!writesClinics(store.user(session->user().id())))
-            return refuse(self, session, request, QStringLiteral("sport-benefit key"));
+            return refuseClinic(self, session, request, QStringLiteral("sport-benefit key"));
         putSecret(store, match.captured(1).toUInt(), QStringLiteral("stebbyApiKey"), setting.value().toString());
         self->answer(session, answerTo(request));
     });
@@ -412,7 +412,7 @@ void installClinics(DevServer &server)
     server.setHandler(Data::StebbyApiSetup, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
         if (!writesClinics(store.user(session->user().id())))
-            return refuse(self, session, request, QStringLiteral("sport-benefit set-up"));
+            return refuseClinic(self, session, request, QStringLiteral("sport-benefit set-up"));
         const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
         const QString key = secrets(store, clinicId).value(QStringLiteral("stebbyApiKey"));
         {
@@ -431,7 +431,7 @@ void installClinics(DevServer &server)
     server.setHandler(Data::StebbyConnectionCheck, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
         if (session->user().id() == 0)
-            return refuse(self, session, request, QStringLiteral("not signed in"));
+            return refuseClinic(self, session, request, QStringLiteral("not signed in"));
         uint clinicId = 0;
         {
             QMutexLocker lock(&stebby->mutex);

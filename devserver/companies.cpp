@@ -9,7 +9,7 @@
 
 namespace {
 
-void createTable(DevServer &server)
+void createCompanyTable(DevServer &server)
 {
     QSqlQuery query(server.store()->database());
     if (query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'companies'")) && query.next())
@@ -28,7 +28,7 @@ void bind(QSqlQuery &query, const Data::Company &company)
     query.addBindValue(company.parameter(QStringLiteral("showPatient")));
 }
 
-Data::CompanyList select(DevServer &server, const QString &where, const QVariant &value = QVariant())
+Data::CompanyList selectCompanies(DevServer &server, const QString &where, const QVariant &value = QVariant())
 {
     QSqlQuery query(server.store()->database());
     query.prepare(QStringLiteral("SELECT id, name, regNo, address, showPatient FROM companies") + where
@@ -53,13 +53,13 @@ Data::CompanyList select(DevServer &server, const QString &where, const QVariant
 
 Data::CompanyList storedCompanies(DevServer &server)
 {
-    createTable(server);
-    return select(server, QString());
+    createCompanyTable(server);
+    return selectCompanies(server, QString());
 }
 
 void installCompanies(DevServer &server)
 {
-    createTable(server);
+    createCompanyTable(server);
     DevServer *self = &server;
     // The editor writes its changes without awaiting an answer; the stored company goes to every
     // signed-in client, the sender included, whose cache follows it.
@@ -78,7 +78,7 @@ void installCompanies(DevServer &server)
                 return;
             company.setId(query.lastInsertId().toUInt());
         } else if (action == 6 || action == 7) {
-            if (select(*self, QStringLiteral(" WHERE id = ?"), uint(company.id())).isEmpty())
+            if (selectCompanies(*self, QStringLiteral(" WHERE id = ?"), uint(company.id())).isEmpty())
                 return;
             if (action == 6) {
                 query.prepare(QStringLiteral("UPDATE companies SET name = ?, regNo = ?, address = ?, showPatient = ? WHERE id = ?"));

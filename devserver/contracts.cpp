@@ -35,7 +35,7 @@ bool isLive(const Data::Contract &contract)
     return contract.deletedBy() == 0 && !contract.deletedDateTime().isValid();
 }
 
-void put(QSqlDatabase db, const Data::Contract &contract)
+void putContract(QSqlDatabase db, const Data::Contract &contract)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("REPLACE INTO contracts (id, patientId, record) VALUES (?, ?, ?)"));
@@ -46,7 +46,7 @@ void put(QSqlDatabase db, const Data::Contract &contract)
         qWarning() << "contracts: could not store contract" << contract.contractId();
 }
 
-Data::ContractList select(QSqlDatabase db, const QString &where, const QVariant &value)
+Data::ContractList selectContracts(QSqlDatabase db, const QString &where, const QVariant &value)
 {
     Data::ContractList contracts;
     QSqlQuery query(db);
@@ -85,7 +85,7 @@ Data::BillPart part(const QDate &day, double amount)
 // The demo contracts: mari's patient 1 pays 1200 in six monthly parts from two months back (the
 // first one billed), patient 2 pays under a "PA" numbered contract, patient 3's contract was
 // deleted and patient 4's was cancelled.
-void seed(DevServer &server)
+void seedContracts(DevServer &server)
 {
     QSqlDatabase db = server.store()->database();
     QSqlQuery query(db);
@@ -142,11 +142,11 @@ void seed(DevServer &server)
             parts.append(p);
         }
         contract.setPList(parts);
-        put(db, contract);
+        putContract(db, contract);
     }
 }
 
-Data::Response listed(const Data::Request &request, const Data::ContractList &contracts)
+Data::Response contractsAnswer(const Data::Request &request, const Data::ContractList &contracts)
 {
     Data::Response response = answerTo(request);
     response.setData(QVariant::fromValue(contracts));
@@ -195,7 +195,7 @@ Data::BillPartList numberedParts(QSqlDatabase db, const Data::Contract &sent, co
     return parts;
 }
 
-void save(DevServer *server, ServerSession *session, const Data::Request &request)
+void saveContract(DevServer *server, ServerSession *session, const Data::Request &request)
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
@@ -204,7 +204,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
         return;
     }
     Data::Contract sent = request.parameter(QStringLiteral("data")).value<Data::Contract>();
-    const QList<Data::Contract> found = select(db, QStringLiteral(" WHERE id = ?"), sent.contractId());
+    const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), sent.contractId());
     const Data::Contract stored = found.value(0);
     const QDateTime now = server->now();
     if (request.action() == Data::AddAction) {
@@ -243,7 +243,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
             sent.setPList(numberedParts(db, sent, stored));
         }
     }
-    put(db, sent);
+    putContract(db, sent);
     Data::Response response = answerTo(request);
     response.setData(QVariant::fromValue(sent));
     server->answer(session, response);
@@ -253,7 +253,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
 
 void installContracts(DevServer &server)
 {
-    seed(server);
+    seedContracts(server);
     DevServer *self = &server;
     server.setHandler(Data::ContractListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
@@ -262,28 +262,28 @@ void installContracts(DevServer &server)
         }
         const int action = request.action();
         if (action == Data::AddAction || action == Data::ChangeAction || action == Data::DeleteAction) {
-            save(self, session, request);
+            saveContract(self, session, request);
             return;
         }
         QSqlDatabase db = self->store()->database();
         if (request.parameters().contains(QStringLiteral("contractId"))) {
             const uint id = request.parameter(QStringLiteral("contractId")).toString().toUInt();
-            self->answer(session, listed(request, select(db, QStringLiteral(" WHERE id = ?"), id)));
+            self->answer(session, contractsAnswer(request, selectContracts(db, QStringLiteral(" WHERE id = ?"), id)));
             return;
         }
         if (request.parameters().contains(QStringLiteral("id"))) {
             Data::ContractList live;
             for (const Data::Contract &contract :
-                 select(db, QStringLiteral(" WHERE patientId = ?"), request.parameter(QStringLiteral("id")).toUInt())) {
+                 selectContracts(db, QStringLiteral(" WHERE patientId = ?"), request.parameter(QStringLiteral("id")).toUInt())) {
                 if (isLive(contract))
                     live.append(contract);
             }
-            self->answer(session, listed(request, live));
+            self->answer(session, contractsAnswer(request, live));
             return;
         }
         if (request.parameters().contains(QStringLiteral("dateTo"))) {
             const QDate day = request.parameter(QStringLiteral("dateTo")).toDate();
-            self->answer(session, listed(request, dueBy(select(db, QString(), QVariant()), day)));
+            self->answer(session, contractsAnswer(request, dueBy(selectContracts(db, QString(), QVariant()), day)));
             return;
         }
         self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
@@ -296,7 +296,7 @@ void installContracts(DevServer &server)
         }
         QSqlDatabase db = self->store()->database();
         for (const Data::BillPart &linked : record.data().value<Data::BillPartList>()) {
-            const QList<Data::Contract> found = select(db, QStringLiteral(" WHERE id = ?"), linked.contractId());
+            const QList<Data::Contract> found = selectContracts(db, QStringLiteral(" WHERE id = ?"), linked.contractId());
             if (found.isEmpty())
                 continue;
             Data::Contract contract = found.first();
@@ -312,7 +312,7 @@ void installContracts(DevServer &server)
                 p.setParameters(parameters);
             }
             contract.setPList(parts);
-            put(db, contract);
+            putContract(db, contract);
         }
     });
 }

@@ -57,7 +57,7 @@ void seedDemoData(Store &store, const QString &password)
 namespace {
 
 // A valid personal code for the birth date, gender (1 woman, 2 man) and serial number.
-QByteArray personalCode(const QDate &birth, int gender, int serial)
+QByteArray demoPersonalCode(const QDate &birth, int gender, int serial)
 {
     const int century = (birth.year() - 1800) / 100 * 2 + (gender == 2 ? 1 : 2);
     QByteArray code = QByteArray::number(century) + birth.toString(QStringLiteral("yyMMdd")).toLatin1()
@@ -132,7 +132,7 @@ void seedDemoPatients(Store &store)
         patient.setLastName(QString::fromUtf8(d.lastName));
         patient.setGender(quint8(d.gender));
         patient.setBirthDate(d.birth);
-        patient.setPatientCode(personalCode(d.birth, d.gender, serial));
+        patient.setPatientCode(demoPersonalCode(d.birth, d.gender, serial));
         serial += 7;
         patient.setCell(QByteArray(d.cell).replace(' ', QByteArray()));
         patient.setEmail(QByteArray(d.email));

@@ -152,7 +152,7 @@ void add(Data::Rhk10List &list, quint32 id, const QByteArray &item, const QStrin
     list << rhk;
 }
 
-QSqlQuery storeQuery(DevServer *server)
+QSqlQuery diagnosisQuery(DevServer *server)
 {
     return QSqlQuery(server->store()->database());
 }
@@ -236,7 +236,7 @@ QList<QStringList> demoVisitTypes()
 void installDiagnoses(DevServer &server)
 {
     DevServer *self = &server;
-    QSqlQuery create = storeQuery(self);
+    QSqlQuery create = diagnosisQuery(self);
     // Both marks are kept: a cleared mark must also hide a favourite the user started with.
     create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS rhkFavourites (userId INTEGER NOT NULL, rhkId INTEGER NOT NULL, "
                                "value INTEGER NOT NULL, PRIMARY KEY (userId, rhkId))"));
@@ -245,7 +245,7 @@ void installDiagnoses(DevServer &server)
         const Data::RhkFavorite favourite = record.data().value<Data::RhkFavorite>();
         if (favourite.rhkId() <= 0)
             return;
-        QSqlQuery query = storeQuery(self);
+        QSqlQuery query = diagnosisQuery(self);
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO rhkFavourites VALUES (?, ?, ?)"));
         query.addBindValue(session->user().id());
         query.addBindValue(favourite.rhkId());
@@ -264,7 +264,7 @@ void installDiagnoses(DevServer &server)
         QMap<int, bool> marks;
         for (int id : demoFavouriteDiagnoses())
             marks.insert(id, true);
-        QSqlQuery query = storeQuery(self);
+        QSqlQuery query = diagnosisQuery(self);
         query.prepare(QStringLiteral("SELECT rhkId, value FROM rhkFavourites WHERE userId = ?"));
         query.addBindValue(session->user().id());
         query.exec();

@@ -79,7 +79,7 @@ QImage photo(const QSize &size)
     return image;
 }
 
-QByteArray encode(const QImage &image, const char *format, int quality = -1)
+QByteArray encodeImage(const QImage &image, const char *format, int quality = -1)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -114,13 +114,13 @@ QByteArray ImageBank::demoFile(const QByteArray &kind)
         return *found;
     QByteArray bytes;
     if (kind == "pano")
-        bytes = encode(xray(QSize(4000, 3000), 16), "JPG", 85);
+        bytes = encodeImage(xray(QSize(4000, 3000), 16), "JPG", 85);
     else if (kind == "intra")
-        bytes = encode(xray(QSize(1200, 900), 4).convertToFormat(QImage::Format_Grayscale8), "PNG");
+        bytes = encodeImage(xray(QSize(1200, 900), 4).convertToFormat(QImage::Format_Grayscale8), "PNG");
     else if (kind == "ceph")
-        bytes = encode(xray(QSize(2000, 1600), 8), "PNG");
+        bytes = encodeImage(xray(QSize(2000, 1600), 8), "PNG");
     else if (kind == "photo")
-        bytes = encode(photo(QSize(1600, 1200)), "JPG", 90);
+        bytes = encodeImage(photo(QSize(1600, 1200)), "JPG", 90);
     made.insert(kind, bytes);
     return bytes;
 }
@@ -130,7 +130,7 @@ QByteArray ImageBank::scaledThumbnail(const QByteArray &file)
     const QImage image = QImage::fromData(file);
     if (image.isNull())
         return QByteArray();
-    return encode(image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation), "PNG");
+    return encodeImage(image.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation), "PNG");
 }
 
 void ImageBank::add(quint32 patientId, const Data::Image &image, const QByteArray &file, const QByteArray &thumbnail)

@@ -59,7 +59,7 @@ QJsonObject id(const QString &root, const QString &extension)
     return {{QStringLiteral("root"), root}, {QStringLiteral("extension"), extension}};
 }
 
-QString text(const QJsonObject &object, const char *key)
+QString jsonText(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
 }
@@ -71,24 +71,24 @@ QJsonObject object(const QJsonObject &parent, const char *key)
 
 bool samePatient(const QJsonObject &a, const QJsonObject &b)
 {
-    return text(a, "country").toUpper() == text(b, "country").toUpper() && text(a, "idCode") == text(b, "idCode");
+    return jsonText(a, "country").toUpper() == jsonText(b, "country").toUpper() && jsonText(a, "idCode") == jsonText(b, "idCode");
 }
 
 // The patient of a submission or an answer; an empty text when it is acceptable.
 QString patientProblem(const QJsonObject &patient)
 {
     const QJsonObject document = object(patient, "idDocument");
-    if (text(document, "idCode").isEmpty())
+    if (jsonText(document, "idCode").isEmpty())
         return QStringLiteral("Patient id code is missing");
-    if (text(document, "country") == QLatin1String("EST") && !Data::isValidPersonalCode(text(document, "idCode")))
+    if (jsonText(document, "country") == QLatin1String("EST") && !Data::isValidPersonalCode(jsonText(document, "idCode")))
         return QStringLiteral("Patient id code is not a valid Estonian personal code");
     return QString();
 }
 
 bool inPeriod(const QDate &date, const QJsonObject &period)
 {
-    const QDate start = QDate::fromString(text(period, "startDate"), QStringLiteral("yyyy-MM-dd"));
-    const QDate end = QDate::fromString(text(period, "endDate"), QStringLiteral("yyyy-MM-dd"));
+    const QDate start = QDate::fromString(jsonText(period, "startDate"), QStringLiteral("yyyy-MM-dd"));
+    const QDate end = QDate::fromString(jsonText(period, "endDate"), QStringLiteral("yyyy-MM-dd"));
     return (!start.isValid() || date >= start) && (!end.isValid() || date <= end);
 }
 
@@ -100,13 +100,13 @@ bool withinCodeSystem(const QString &offered, const QString &wanted)
 
 bool offersService(const QJsonObject &offered, const QJsonObject &wanted)
 {
-    if (!withinCodeSystem(text(offered, "codeSystem"), text(wanted, "codeSystem")) || text(offered, "code") != text(wanted, "code"))
+    if (!withinCodeSystem(jsonText(offered, "codeSystem"), jsonText(wanted, "codeSystem")) || jsonText(offered, "code") != jsonText(wanted, "code"))
         return false;
     const QJsonArray have = offered.value(QLatin1String("qualifiers")).toArray();
     for (const QJsonValue &qualifier : wanted.value(QLatin1String("qualifiers")).toArray()) {
         bool found = false;
         for (const QJsonValue &mine : have)
-            found = found || text(mine.toObject(), "code") == text(qualifier.toObject(), "code");
+            found = found || jsonText(mine.toObject(), "code") == jsonText(qualifier.toObject(), "code");
         if (!found)
             return false;
     }
@@ -122,14 +122,14 @@ bool asksForService(const QJsonObject &requested, const QJsonObject &wanted)
     if (!wanted.value(QLatin1String("qualifiers")).toArray().isEmpty())
         return false;
     for (const QJsonValue &qualifier : requested.value(QLatin1String("qualifiers")).toArray())
-        if (text(qualifier.toObject(), "codeSystem") == text(wanted, "codeSystem")
-            && text(qualifier.toObject(), "code") == text(wanted, "code"))
+        if (jsonText(qualifier.toObject(), "codeSystem") == jsonText(wanted, "codeSystem")
+            && jsonText(qualifier.toObject(), "code") == jsonText(wanted, "code"))
             return true;
     return false;
 }
 
 // A valid personal code made from its first ten digits.
-QString personalCode(const QString &firstTen)
+QString fullPersonalCode(const QString &firstTen)
 {
     return firstTen + QString::number(Data::personalCodeCheckDigit(firstTen));
 }
@@ -179,10 +179,10 @@ void MedicalRecords::seedDemoRecords()
                                 {QStringLiteral("code"), QStringLiteral("E300")},
                                 {QStringLiteral("name"), QStringLiteral("Ortodontia e-konsultatsioon")}}}}};
 
-    const QJsonObject first = patient(personalCode(QStringLiteral("4850615012")), QStringLiteral("Kati"),
+    const QJsonObject first = patient(fullPersonalCode(QStringLiteral("4850615012")), QStringLiteral("Kati"),
                                       QStringLiteral("Karu"), QStringLiteral("female"), QStringLiteral("1985-06-15"),
                                       QStringLiteral("+3725551234"));
-    const QJsonObject second = patient(personalCode(QStringLiteral("3791120021")), QStringLiteral("Jaan"),
+    const QJsonObject second = patient(fullPersonalCode(QStringLiteral("3791120021")), QStringLiteral("Jaan"),
                                        QStringLiteral("Tamm"), QStringLiteral("male"), QStringLiteral("1979-11-20"),
                                        QStringLiteral("+3725559876"));
     const QList<QPair<QJsonObject, QString>> demo{{first, QStringLiteral("open")}, {second, QStringLiteral("noShow")}};
@@ -325,11 +325,11 @@ QJsonObject MedicalRecords::listed(const Referral &referral) const
     const QJsonObject patient = object(referral.body, "patient");
     const QJsonObject contact = object(patient, "contactInfo");
     QJsonArray contacts;
-    if (!text(contact, "phoneNumber").isEmpty())
-        contacts.append(QStringLiteral("tel:") + text(contact, "phoneNumber"));
-    if (!text(contact, "emailAddress").isEmpty())
-        contacts.append(QStringLiteral("mailto:") + text(contact, "emailAddress"));
-    const QDate expiry = QDate::fromString(text(referral.body, "expiryDate"), QStringLiteral("yyyy-MM-dd"));
+    if (!jsonText(contact, "phoneNumber").isEmpty())
+        contacts.append(QStringLiteral("tel:") + jsonText(contact, "phoneNumber"));
+    if (!jsonText(contact, "emailAddress").isEmpty())
+        contacts.append(QStringLiteral("mailto:") + jsonText(contact, "emailAddress"));
+    const QDate expiry = QDate::fromString(jsonText(referral.body, "expiryDate"), QStringLiteral("yyyy-MM-dd"));
     const QJsonObject priority = object(referral.body, "priority");
     const QJsonObject performer = object(referral.body, "performer");
     return {{QStringLiteral("referralId"), id(ReferralRoot, referral.extension)},
@@ -343,15 +343,15 @@ QJsonObject MedicalRecords::listed(const Referral &referral) const
                          {QStringLiteral("endDate"), (expiry.isValid() ? expiry : referral.submitted.addMonths(6))
                                                          .toString(QStringLiteral("yyyy-MM-dd"))}}},
             {QStringLiteral("priority"), QJsonObject{{QStringLiteral("urgent"), priority.value(QLatin1String("urgent")).toBool()},
-                                                     {QStringLiteral("explanation"), text(priority, "explanation")}}},
-            {QStringLiteral("referralPurpose"), text(referral.body, "purpose")},
+                                                     {QStringLiteral("explanation"), jsonText(priority, "explanation")}}},
+            {QStringLiteral("referralPurpose"), jsonText(referral.body, "purpose")},
             {QStringLiteral("requestedService"), object(referral.body, "requestedService")},
             {QStringLiteral("patient"), QJsonObject{{QStringLiteral("idDocument"), object(patient, "idDocument")},
                                                     {QStringLiteral("name"), object(patient, "name")},
                                                     {QStringLiteral("contactInfo"), contacts}}},
             {QStringLiteral("author"), referral.author},
             {QStringLiteral("authorOrganization"), object(referral.body, "authorOrganization")},
-            {QStringLiteral("performer"), QJsonObject{{QStringLiteral("healthWorkerCode"), text(performer, "healthWorkerCode")},
+            {QStringLiteral("performer"), QJsonObject{{QStringLiteral("healthWorkerCode"), jsonText(performer, "healthWorkerCode")},
                                                       {QStringLiteral("name"), object(performer, "name")}}},
             {QStringLiteral("performerOrganization"), object(referral.body, "performerOrganization")}};
 }
@@ -377,27 +377,27 @@ QByteArray MedicalRecords::document(const QString &root, const QString &extensio
     writer.writeStartElement(QStringLiteral("recordTarget"));
     writer.writeStartElement(QStringLiteral("patientRole"));
     writer.writeEmptyElement(QStringLiteral("id"));
-    const QString country = ::text(document, "country").toUpper();
+    const QString country = ::jsonText(document, "country").toUpper();
     writer.writeAttribute(QStringLiteral("root"), country == QLatin1String("EST") ? EstonianCodes
                                                                                   : QStringLiteral("1.3.6.1.4.1.28284.6.2.2.16.1"));
-    writer.writeAttribute(QStringLiteral("extension"), ::text(document, "idCode"));
-    if (!::text(contact, "phoneNumber").isEmpty()) {
+    writer.writeAttribute(QStringLiteral("extension"), ::jsonText(document, "idCode"));
+    if (!::jsonText(contact, "phoneNumber").isEmpty()) {
         writer.writeEmptyElement(QStringLiteral("telecom"));
-        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("tel:") + ::text(contact, "phoneNumber"));
+        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("tel:") + ::jsonText(contact, "phoneNumber"));
     }
-    if (!::text(contact, "emailAddress").isEmpty()) {
+    if (!::jsonText(contact, "emailAddress").isEmpty()) {
         writer.writeEmptyElement(QStringLiteral("telecom"));
-        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("mailto:") + ::text(contact, "emailAddress"));
+        writer.writeAttribute(QStringLiteral("value"), QStringLiteral("mailto:") + ::jsonText(contact, "emailAddress"));
     }
     writer.writeStartElement(QStringLiteral("patient"));
     writer.writeStartElement(QStringLiteral("name"));
-    writer.writeTextElement(QStringLiteral("given"), ::text(name, "given"));
-    writer.writeTextElement(QStringLiteral("family"), ::text(name, "family"));
+    writer.writeTextElement(QStringLiteral("given"), ::jsonText(name, "given"));
+    writer.writeTextElement(QStringLiteral("family"), ::jsonText(name, "family"));
     writer.writeEndElement();
     writer.writeEmptyElement(QStringLiteral("administrativeGenderCode"));
-    writer.writeAttribute(QStringLiteral("code"), ::text(patient, "gender") == QLatin1String("male") ? QStringLiteral("M")
+    writer.writeAttribute(QStringLiteral("code"), ::jsonText(patient, "gender") == QLatin1String("male") ? QStringLiteral("M")
                                                                                                     : QStringLiteral("F"));
-    const QDate birth = QDate::fromString(::text(patient, "birthdate"), QStringLiteral("yyyy-MM-dd"));
+    const QDate birth = QDate::fromString(::jsonText(patient, "birthdate"), QStringLiteral("yyyy-MM-dd"));
     if (birth.isValid()) {
         writer.writeEmptyElement(QStringLiteral("birthTime"));
         writer.writeAttribute(QStringLiteral("value"), birth.toString(QStringLiteral("yyyyMMdd")));
@@ -423,33 +423,33 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
 
     if (post && endpoint == QLatin1String("/v1/record/query")) {
         const QJsonObject recordId = object(body, "recordId");
-        const QString extension = text(recordId, "extension");
+        const QString extension = jsonText(recordId, "extension");
         const QJsonObject patient = object(body, "patientId");
-        if (text(recordId, "root") == ReferralRoot) {
+        if (jsonText(recordId, "root") == ReferralRoot) {
             for (const Referral &referral : qAsConst(referrals))
                 if (referral.extension == extension
                     && samePatient(patient, object(object(referral.body, "patient"), "idDocument")))
                     return ok(200, {{QStringLiteral("record"),
                                      QString::fromUtf8(document(ReferralRoot, extension, object(referral.body, "patient"),
                                                                 QString::fromUtf8(Kinds[referral.kind].caption),
-                                                                text(referral.body, "purpose")))}});
-        } else if (text(recordId, "root") == AnswerRoot) {
+                                                                jsonText(referral.body, "purpose")))}});
+        } else if (jsonText(recordId, "root") == AnswerRoot) {
             for (const ReferralAnswer &answer : qAsConst(answers))
                 if (answer.extension == extension && samePatient(patient, object(object(answer.body, "patient"), "idDocument")))
                     return ok(200, {{QStringLiteral("record"),
                                      QString::fromUtf8(document(AnswerRoot, extension, object(answer.body, "patient"),
                                                                 QStringLiteral("E-konsultatsiooni vastus"),
-                                                                text(object(answer.body, "decision"), "explanation")))}});
+                                                                jsonText(object(answer.body, "decision"), "explanation")))}});
         }
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
     }
 
     if (post && endpoint == QLatin1String("/v1/medical-resource/query")) {
-        const QString organisation = text(body, "resourceOrganizationCode");
+        const QString organisation = jsonText(body, "resourceOrganizationCode");
         const QJsonArray wanted = body.value(QLatin1String("services")).toArray();
         QJsonArray list;
         for (const Resource &resource : qAsConst(resources)) {
-            if (!organisation.isEmpty() && text(resource.organization, "registrationCode") != organisation)
+            if (!organisation.isEmpty() && jsonText(resource.organization, "registrationCode") != organisation)
                 continue;
             bool offers = wanted.isEmpty();
             for (const QJsonValue &service : wanted)
@@ -466,7 +466,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (post && endpoint == QLatin1String("/v1/medical-resource/query/doctors")) {
         const QJsonObject resourceId = object(body, "resourceId");
         for (const Resource &resource : qAsConst(resources))
-            if (text(resourceId, "root") == ResourceRoot && text(resourceId, "extension") == resource.extension)
+            if (jsonText(resourceId, "root") == ResourceRoot && jsonText(resourceId, "extension") == resource.extension)
                 return ok(200, {{QStringLiteral("doctors"), resource.doctors}});
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Resource not found"));
     }
@@ -474,12 +474,12 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (endpoint == QLatin1String("/v1/medical-resource/submission")) {
         if (post) {
             const QJsonObject organisation = object(body, "organization");
-            if (text(body, "resourceName").isEmpty() || text(organisation, "registrationCode").isEmpty()
-                || text(object(body, "service"), "code").isEmpty())
+            if (jsonText(body, "resourceName").isEmpty() || jsonText(organisation, "registrationCode").isEmpty()
+                || jsonText(object(body, "service"), "code").isEmpty())
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Resource name, service and organisation are required"));
             Resource resource;
             resource.extension = QString::number(m_next++);
-            resource.name = text(body, "resourceName");
+            resource.name = jsonText(body, "resourceName");
             resource.service = object(body, "service");
             resource.organization = organisation;
             resource.doctors = QJsonArray{author};
@@ -489,8 +489,8 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         if (remove) {
             const QJsonObject resourceId = object(body, "resourceId");
             for (int i = 0; i < resources.size(); ++i)
-                if (text(resourceId, "root") == ResourceRoot && text(resourceId, "extension") == resources.at(i).extension
-                    && text(resources.at(i).organization, "registrationCode") == text(body, "resourceOrganizationCode")) {
+                if (jsonText(resourceId, "root") == ResourceRoot && jsonText(resourceId, "extension") == resources.at(i).extension
+                    && jsonText(resources.at(i).organization, "registrationCode") == jsonText(body, "resourceOrganizationCode")) {
                     resources.removeAt(i);
                     return ok(200, {});
                 }
@@ -505,17 +505,17 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QJsonArray types = body.value(QLatin1String("referralTypes")).toArray();
         const QJsonArray statuses = body.value(QLatin1String("referralStatuses")).toArray();
         const QJsonArray services = body.value(QLatin1String("services")).toArray();
-        const QString inquirer = text(body, "inquirerOrganizationCode");
+        const QString inquirer = jsonText(body, "inquirerOrganizationCode");
         QJsonArray list;
         for (const Referral &referral : qAsConst(referrals)) {
             const QJsonObject patient = object(referral.body, "patient");
             if (byPatient) {
                 if (!samePatient(object(body, "patientId"), object(patient, "idDocument")))
                     continue;
-                const QString referrer = text(body, "referrerHealthWorkerCode");
-                if (!referrer.isEmpty() && text(referral.author, "healthWorkerCode") != referrer)
+                const QString referrer = jsonText(body, "referrerHealthWorkerCode");
+                if (!referrer.isEmpty() && jsonText(referral.author, "healthWorkerCode") != referrer)
                     continue;
-            } else if (text(object(referral.body, "performerOrganization"), "registrationCode") != inquirer) {
+            } else if (jsonText(object(referral.body, "performerOrganization"), "registrationCode") != inquirer) {
                 continue;
             }
             static const char *const typeNames[] = {"",
@@ -551,7 +551,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QString patientError = patientProblem(object(body, "patient"));
         if (!patientError.isEmpty())
             return problem(400, QStringLiteral("BAD_REQUEST"), patientError);
-        if (text(object(body, "authorOrganization"), "registrationCode").isEmpty()
+        if (jsonText(object(body, "authorOrganization"), "registrationCode").isEmpty()
             || !body.value(QLatin1String("requestedService")).isObject() || !body.value(QLatin1String("priority")).isObject()
             || Kinds[kind].expiry != body.contains(QLatin1String("expiryDate"))
             || Kinds[kind].performer != body.contains(QLatin1String("performer")))
@@ -574,19 +574,19 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
             return problem(500, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("The referral could not be deleted"));
         const QJsonObject recordId = object(body, "recordId");
         const QJsonObject recordType = object(body, "recordType");
-        if (text(recordId, "root") != (answer ? AnswerRoot : ReferralRoot) || text(recordType, "codeSystem") != RecordTypeSystem)
+        if (jsonText(recordId, "root") != (answer ? AnswerRoot : ReferralRoot) || jsonText(recordType, "codeSystem") != RecordTypeSystem)
             return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
         if (answer) {
             for (int i = 0; i < answers.size(); ++i) {
                 const ReferralAnswer &stored = answers.at(i);
-                if (stored.extension != text(recordId, "extension"))
+                if (stored.extension != jsonText(recordId, "extension"))
                     continue;
-                if (text(recordType, "code") != QLatin1String("64")
+                if (jsonText(recordType, "code") != QLatin1String("64")
                     || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
-                    || text(object(stored.body, "authorOrganization"), "registrationCode") != text(body, "authorOrganizationCode"))
+                    || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
                     return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The answer is not the organisation's"));
                 // Only the answer's author deletes it, by the exact health-worker code.
-                if (text(stored.author, "healthWorkerCode") != text(author, "healthWorkerCode"))
+                if (jsonText(stored.author, "healthWorkerCode") != jsonText(author, "healthWorkerCode"))
                     return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("Only the author deletes an answer"));
                 answers.removeAt(i);
                 return ok(200, {});
@@ -594,11 +594,11 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         } else {
             for (int i = 0; i < referrals.size(); ++i) {
                 const Referral &stored = referrals.at(i);
-                if (stored.extension != text(recordId, "extension"))
+                if (stored.extension != jsonText(recordId, "extension"))
                     continue;
-                if (text(recordType, "code") != QLatin1String(Kinds[stored.kind].typeCode)
+                if (jsonText(recordType, "code") != QLatin1String(Kinds[stored.kind].typeCode)
                     || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
-                    || text(object(stored.body, "authorOrganization"), "registrationCode") != text(body, "authorOrganizationCode"))
+                    || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
                     return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The referral is not the organisation's"));
                 for (int a = answers.size() - 1; a >= 0; --a)
                     if (answers.at(a).referral == stored.extension)
@@ -614,7 +614,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QJsonObject referralId = object(body, "referralId");
         QJsonArray list;
         for (const ReferralAnswer &answer : qAsConst(answers)) {
-            if (text(referralId, "root") != ReferralRoot || answer.referral != text(referralId, "extension"))
+            if (jsonText(referralId, "root") != ReferralRoot || answer.referral != jsonText(referralId, "extension"))
                 continue;
             if (!inPeriod(answer.submitted.date(), object(body, "answerSubmissionPeriod")))
                 continue;
@@ -629,14 +629,14 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (post && endpoint == QLatin1String("/v1/referral-answer/submission/e-consultation")) {
         const QJsonObject referralId = object(body, "referralId");
         for (Referral &referral : referrals) {
-            if (text(referralId, "root") != ReferralRoot || referral.extension != text(referralId, "extension"))
+            if (jsonText(referralId, "root") != ReferralRoot || referral.extension != jsonText(referralId, "extension"))
                 continue;
             if (referral.kind != 1)
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Only e-consultations are answered here"));
             const QString patientError = patientProblem(object(body, "patient"));
             if (!patientError.isEmpty())
                 return problem(400, QStringLiteral("BAD_REQUEST"), patientError);
-            if (text(object(body, "decision"), "type").isEmpty())
+            if (jsonText(object(body, "decision"), "type").isEmpty())
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The decision is missing"));
             ReferralAnswer answer;
             answer.extension = QString::number(m_next++);
@@ -652,7 +652,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     }
 
     if (post && endpoint == QLatin1String("/v1/e-consult-images/session")) {
-        const QString prefix = text(body, "accessionNumberPrefix");
+        const QString prefix = jsonText(body, "accessionNumberPrefix");
         if (prefix.size() != 4)
             return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The accession number prefix has four characters"));
         const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -25,7 +25,7 @@ struct MobileId
     QHash<int, QByteArray> authenticated; // by session: whose authentication completed
 };
 
-Data::Response answerTo(const Data::Request &request, const QString &action, const QString &key, const QVariant &value)
+Data::Response mobileIdAnswer(const Data::Request &request, const QString &action, const QString &key, const QVariant &value)
 {
     Data::Response response(request);
     response.setParameters({});
@@ -35,7 +35,7 @@ Data::Response answerTo(const Data::Request &request, const QString &action, con
 }
 
 // The service's refusals arrive as a text in the data.
-Data::Response failure(const Data::Request &request, const QString &text)
+Data::Response mobileIdFailure(const Data::Request &request, const QString &text)
 {
     Data::Response response(request);
     response.setParameters({});
@@ -53,19 +53,19 @@ Data::Response mobileId(MobileId &state, Identities &identities, ServerSession *
 
     if (action == QLatin1String("MobileAuthenticate")) {
         if (!estonianMobile.match(phone).hasMatch())
-            return failure(request, QStringLiteral("Vigane telefoninumber"));
+            return mobileIdFailure(request, QStringLiteral("Vigane telefoninumber"));
         if (identities.certificate(code).isEmpty() || identities.user(code).id() == 0)
-            return failure(request, QStringLiteral("Isikul puudub Mobiil-ID"));
+            return mobileIdFailure(request, QStringLiteral("Isikul puudub Mobiil-ID"));
         state.running.insert(session->id(), {code, identities.runningPolls, identities.mobileIdResult});
         state.authenticated.remove(session->id());
-        return answerTo(request, action, QStringLiteral("code"), identities.nextControlCode());
+        return mobileIdAnswer(request, action, QStringLiteral("code"), identities.nextControlCode());
     }
     if (action == QLatin1String("GetMobileAuthenticateStatus")) {
         auto it = state.running.find(session->id());
         if (it == state.running.end())
-            return failure(request, QStringLiteral("Mobiil-ID autentimist ei ole alustatud"));
+            return mobileIdFailure(request, QStringLiteral("Mobiil-ID autentimist ei ole alustatud"));
         if (it->pollsLeft-- > 0)
-            return answerTo(request, action, QStringLiteral("data"), QVariantMap{{QStringLiteral("state"), QStringLiteral("RUNNING")}});
+            return mobileIdAnswer(request, action, QStringLiteral("data"), QVariantMap{{QStringLiteral("state"), QStringLiteral("RUNNING")}});
         const Authentication done = *it;
         state.running.erase(it);
         QVariantMap data{{QStringLiteral("state"), QStringLiteral("COMPLETE")}, {QStringLiteral("result"), done.result}};
@@ -78,16 +78,16 @@ Data::Response mobileId(MobileId &state, Identities &identities, ServerSession *
                                      QString::fromLatin1(identities.issueSignature(done.personalCode).toBase64())}});
             state.authenticated.insert(session->id(), done.personalCode);
         }
-        return answerTo(request, action, QStringLiteral("data"), data);
+        return mobileIdAnswer(request, action, QStringLiteral("data"), data);
     }
     if (action == QLatin1String("GetMobileCertificate")) {
         // Only for the person who has just authenticated on this connection.
         if (code.isEmpty() || state.authenticated.value(session->id()) != code)
-            return failure(request, QStringLiteral("Mobiil-ID autentimine puudub"));
-        return answerTo(request, action, QStringLiteral("data"),
+            return mobileIdFailure(request, QStringLiteral("Mobiil-ID autentimine puudub"));
+        return mobileIdAnswer(request, action, QStringLiteral("data"),
                         QVariantMap{{QStringLiteral("cert"), QString::fromLatin1(identities.certificate(code).toBase64())}});
     }
-    return failure(request, QStringLiteral("Tundmatu toiming"));
+    return mobileIdFailure(request, QStringLiteral("Tundmatu toiming"));
 }
 
 } // namespace

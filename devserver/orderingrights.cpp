@@ -9,7 +9,7 @@ namespace {
 // Managers and administrators decide who orders.
 constexpr qint32 MayGrant = 0x4 | 0x40;
 
-void createTable(DevServer &server)
+void createRightsTable(DevServer &server)
 {
     QSqlQuery query(server.store()->database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orderingRights (userId INTEGER PRIMARY KEY)"));
@@ -23,7 +23,7 @@ void createTable(DevServer &server)
 
 Data::UserList storedOrderingRights(DevServer &server)
 {
-    createTable(server);
+    createRightsTable(server);
     Data::UserList users;
     QSqlQuery query(server.store()->database());
     query.exec(QStringLiteral("SELECT userId FROM orderingRights ORDER BY userId"));
@@ -37,7 +37,7 @@ Data::UserList storedOrderingRights(DevServer &server)
 
 void installOrderingRights(DevServer &server)
 {
-    createTable(server);
+    createRightsTable(server);
     DevServer *self = &server;
     server.setPushHandler(Data::CitoUserRightsType, [self](ServerSession *session, const Data::Response &record) {
         if (!(session->user().level() & MayGrant)) {

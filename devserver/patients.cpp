@@ -16,7 +16,7 @@
 
 namespace {
 
-void ensureTable(Store &store)
+void ensurePatientTable(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS patients (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -25,7 +25,7 @@ void ensureTable(Store &store)
     query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS patients_code ON patients (patientCode)"));
 }
 
-Data::Patient readRecord(const QByteArray &json)
+Data::Patient readPatient(const QByteArray &json)
 {
     Data::Patient patient;
     patient.fromJson(QJsonDocument::fromJson(json).object());
@@ -38,7 +38,7 @@ Data::Patient patientWhere(Store &store, const QString &column, const QVariant &
     query.prepare(QStringLiteral("SELECT record FROM patients WHERE %1 = ?").arg(column));
     query.bindValue(0, value);
     if (query.exec() && query.next())
-        return readRecord(query.value(0).toByteArray());
+        return readPatient(query.value(0).toByteArray());
     return Data::Patient();
 }
 
@@ -115,7 +115,7 @@ Data::Response search(Store &store, const Data::Request &request)
     Data::PatientList found;
     if (query.exec()) {
         while (query.next())
-            found << listForm(readRecord(query.value(0).toByteArray()));
+            found << listForm(readPatient(query.value(0).toByteArray()));
     }
     Data::Response response = answerTo(request);
     response.setData(QVariant::fromValue(found));
@@ -164,13 +164,13 @@ bool serverValidPersonalCode(const QByteArray &code)
 
 Data::Patient storedPatient(Store &store, quint32 id)
 {
-    ensureTable(store);
+    ensurePatientTable(store);
     return patientWhere(store, QStringLiteral("id"), id);
 }
 
 Data::Patient storePatient(Store &store, const Data::Patient &given)
 {
-    ensureTable(store);
+    ensurePatientTable(store);
     Data::Patient patient = given;
     patient.setFetchType(Data::Patient::FetchType(2));
     QSqlQuery query(store.database());
@@ -200,7 +200,7 @@ Data::Patient storedPatientByCode(Store &store, const QByteArray &code)
 
 void installPatients(DevServer &server)
 {
-    ensureTable(*server.store());
+    ensurePatientTable(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::PatientListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {

@@ -131,14 +131,14 @@ QByteArray cancellation(const Data::Request &)
                              error("709", QStringLiteral("Retsept on tühistatud"))));
 }
 
-void createTable(QSqlDatabase db)
+void createRecipeTable(QSqlDatabase db)
 {
     QSqlQuery query(db);
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prescriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "patientId INTEGER NOT NULL, record BLOB NOT NULL)"));
 }
 
-QList<Data::Recipe> select(QSqlDatabase db, const char *where, const QVariant &value)
+QList<Data::Recipe> selectRecipes(QSqlDatabase db, const char *where, const QVariant &value)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT record FROM prescriptions WHERE %1 ORDER BY id").arg(QLatin1String(where)));
@@ -154,7 +154,7 @@ QList<Data::Recipe> select(QSqlDatabase db, const char *where, const QVariant &v
     return found;
 }
 
-bool put(QSqlDatabase db, Data::Recipe &recipe)
+bool putRecipe(QSqlDatabase db, Data::Recipe &recipe)
 {
     QSqlQuery query(db);
     if (recipe.m_recipeId == 0) {
@@ -170,7 +170,7 @@ bool put(QSqlDatabase db, Data::Recipe &recipe)
     return query.exec();
 }
 
-void save(DevServer *server, PrescriptionBook *book, ServerSession *session, const Data::Request &request)
+void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *session, const Data::Request &request)
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
@@ -198,7 +198,7 @@ void save(DevServer *server, PrescriptionBook *book, ServerSession *session, con
         if (!sent.m_createdTime.isValid())
             sent.m_createdTime = now;
     } else {
-        const Data::Recipe stored = select(db, "id = ?", sent.m_recipeId).value(0);
+        const Data::Recipe stored = selectRecipes(db, "id = ?", sent.m_recipeId).value(0);
         if (stored.m_recipeId == 0 || !stored.m_deletedTime.isNull()) {
             server->answer(session, refusal(request, QStringLiteral("Retsepti ei leitud")));
             return;
@@ -225,7 +225,7 @@ void save(DevServer *server, PrescriptionBook *book, ServerSession *session, con
             sent.m_createdTime = stored.m_createdTime;
         }
     }
-    if (!put(db, sent)) {
+    if (!putRecipe(db, sent)) {
         server->answer(session, refusal(request, QStringLiteral("Salvestamine ebaõnnestus")));
         return;
     }
@@ -334,7 +334,7 @@ QList<QVariantHash> demoDrugSettings()
 
 void installPrescriptions(DevServer &server)
 {
-    createTable(server.store()->database());
+    createRecipeTable(server.store()->database());
     PrescriptionBook *book = PrescriptionBook::of(server);
     DevServer *self = &server;
     server.setHandler(Data::RecipeType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -347,7 +347,7 @@ void installPrescriptions(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
             return;
         }
-        save(self, book, session, request);
+        saveRecipe(self, book, session, request);
     });
     server.setHandler(Data::RecipeListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
@@ -357,8 +357,8 @@ void installPrescriptions(DevServer &server)
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));
         const QList<Data::Recipe> found = one.isValid()
-            ? select(db, "id = ?", one.toUInt())
-            : select(db, "patientId = ?", request.parameter(QStringLiteral("id")).toUInt());
+            ? selectRecipes(db, "id = ?", one.toUInt())
+            : selectRecipes(db, "patientId = ?", request.parameter(QStringLiteral("id")).toUInt());
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::RecipeList(found)));
         self->answer(session, response);

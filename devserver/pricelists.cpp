@@ -14,7 +14,7 @@
 
 namespace {
 
-QSqlQuery storeQuery(DevServer *server)
+QSqlQuery priceQuery(DevServer *server)
 {
     return QSqlQuery(server->store()->database());
 }
@@ -58,7 +58,7 @@ Data::Price makePrice(quint16 id, const DemoItem &item)
     return price;
 }
 
-QByteArray encode(const Data::Price &price)
+QByteArray encodePrice(const Data::Price &price)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
@@ -76,7 +76,7 @@ Data::Price decode(const QByteArray &bytes)
 
 QDateTime storedStamp(DevServer *server)
 {
-    QSqlQuery query = storeQuery(server);
+    QSqlQuery query = priceQuery(server);
     if (query.exec(QStringLiteral("SELECT value FROM priceListStamp")) && query.next())
         return QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
     return codeTablesStamp();
@@ -85,7 +85,7 @@ QDateTime storedStamp(DevServer *server)
 Data::PriceList storedList(DevServer *server)
 {
     Data::PriceList list;
-    QSqlQuery query = storeQuery(server);
+    QSqlQuery query = priceQuery(server);
     query.exec(QStringLiteral("SELECT record FROM priceList ORDER BY id"));
     while (query.next())
         list << decode(query.value(0).toByteArray());
@@ -95,7 +95,7 @@ Data::PriceList storedList(DevServer *server)
 // A pushed item replaces the stored one of its id, else of its code; a new item gets the next id.
 void store(DevServer *server, Data::Price price)
 {
-    QSqlQuery find = storeQuery(server);
+    QSqlQuery find = priceQuery(server);
     find.prepare(QStringLiteral("SELECT id FROM priceList WHERE (id = ? AND ? <> 0) OR (code = ? AND code <> '0') "
                                 "ORDER BY id = ? DESC LIMIT 1"));
     find.addBindValue(int(price.id()));
@@ -104,24 +104,24 @@ void store(DevServer *server, Data::Price price)
     find.addBindValue(int(price.id()));
     if (find.exec() && find.next()) {
         price.setId(quint16(find.value(0).toUInt()));
-        QSqlQuery update = storeQuery(server);
+        QSqlQuery update = priceQuery(server);
         update.prepare(QStringLiteral("UPDATE priceList SET code = ?, record = ? WHERE id = ?"));
         update.addBindValue(QString::fromUtf8(price.code()));
-        update.addBindValue(encode(price));
+        update.addBindValue(encodePrice(price));
         update.addBindValue(int(price.id()));
         update.exec();
         return;
     }
     if (price.id() == 0) {
-        QSqlQuery next = storeQuery(server);
+        QSqlQuery next = priceQuery(server);
         next.exec(QStringLiteral("SELECT ifnull(max(id), 0) + 1 FROM priceList"));
         price.setId(quint16(next.next() ? next.value(0).toUInt() : 1));
     }
-    QSqlQuery insert = storeQuery(server);
+    QSqlQuery insert = priceQuery(server);
     insert.prepare(QStringLiteral("INSERT INTO priceList (id, code, record) VALUES (?, ?, ?)"));
     insert.addBindValue(int(price.id()));
     insert.addBindValue(QString::fromUtf8(price.code()));
-    insert.addBindValue(encode(price));
+    insert.addBindValue(encodePrice(price));
     insert.exec();
 }
 
@@ -172,11 +172,11 @@ Data::PriceList demoPriceList()
 void installPriceLists(DevServer &server)
 {
     DevServer *self = &server;
-    QSqlQuery create = storeQuery(self);
+    QSqlQuery create = priceQuery(self);
     create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS priceList (id INTEGER PRIMARY KEY, code TEXT NOT NULL, "
                                "record BLOB NOT NULL)"));
     create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS priceListStamp (value INTEGER NOT NULL)"));
-    QSqlQuery count = storeQuery(self);
+    QSqlQuery count = priceQuery(self);
     if (count.exec(QStringLiteral("SELECT count(*) FROM priceList")) && count.next() && count.value(0).toInt() == 0) {
         for (const Data::Price &price : demoPriceList())
             store(self, price);
@@ -214,7 +214,7 @@ void installPriceLists(DevServer &server)
             if (!price.code().isEmpty() && price.code() != "0")
                 store(self, price);
         }
-        QSqlQuery stamp = storeQuery(self);
+        QSqlQuery stamp = priceQuery(self);
         stamp.exec(QStringLiteral("DELETE FROM priceListStamp"));
         stamp.prepare(QStringLiteral("INSERT INTO priceListStamp VALUES (?)"));
         const qint64 next = std::max(self->now().toMSecsSinceEpoch(), storedStamp(self).toMSecsSinceEpoch() + 1000);

@@ -3,10 +3,9 @@
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 
-
 namespace {
 
-bool mayChange(const Data::User &user, const Data::Proof &stored)
+bool mayChangeProof(const Data::User &user, const Data::Proof &stored)
 {
     if (user.level() & (0x4 | 0x40))
         return true;
@@ -56,7 +55,7 @@ void installProofs(DevServer &server)
         for (Data::Proof &stored : book->m_proofs) {
             if (stored.m_proofId != pushed.m_proofId)
                 continue;
-            if (!mayChange(user, stored) || stored.m_deletedTime.isValid())
+            if (!mayChangeProof(user, stored) || stored.m_deletedTime.isValid())
                 return;
             if (pushed.m_action == 2) {
                 stored.m_output = pushed.m_output;

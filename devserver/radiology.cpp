@@ -147,7 +147,7 @@ QString worklistFile(const QString &folder, const QString &accessionNumber)
     return QDir(folder).filePath(accessionNumber + QStringLiteral(".wl"));
 }
 
-OFString text(const QString &value)
+OFString dicomText(const QString &value)
 {
     return OFString(value.toUtf8().constData());
 }
@@ -158,17 +158,17 @@ bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Dat
     DcmFileFormat file;
     DcmDataset *set = file.getDataset();
     set->putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 192");
-    set->putAndInsertOFStringArray(DCM_PatientName, text(patient.lastName() + QLatin1Char('^') + patient.firstName()));
-    set->putAndInsertOFStringArray(DCM_PatientID, text(QString::fromUtf8(patient.patientCode())));
+    set->putAndInsertOFStringArray(DCM_PatientName, dicomText(patient.lastName() + QLatin1Char('^') + patient.firstName()));
+    set->putAndInsertOFStringArray(DCM_PatientID, dicomText(QString::fromUtf8(patient.patientCode())));
     const QDate birth = patient.birthDate();
     set->putAndInsertString(DCM_PatientBirthDate, birth.isValid() ? qPrintable(birth.toString(QStringLiteral("yyyyMMdd"))) : "");
     set->putAndInsertString(DCM_PatientSex, "");
     const QString accession = study.value(QLatin1String("accessionNumber")).toString();
-    set->putAndInsertOFStringArray(DCM_AccessionNumber, text(accession));
+    set->putAndInsertOFStringArray(DCM_AccessionNumber, dicomText(accession));
     char uid[100];
     set->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
-    set->putAndInsertOFStringArray(DCM_RequestedProcedureID, text(accession));
-    set->putAndInsertOFStringArray(DCM_RequestedProcedureDescription, text(procedureName));
+    set->putAndInsertOFStringArray(DCM_RequestedProcedureID, dicomText(accession));
+    set->putAndInsertOFStringArray(DCM_RequestedProcedureDescription, dicomText(procedureName));
     set->putAndInsertString(DCM_ReferringPhysicianName, "");
 
     const QString code = study.value(QLatin1String("procedureCodes")).toString();
@@ -179,15 +179,15 @@ bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Dat
     const QDate date = QDate::fromString(scheduled.left(10), Qt::ISODate);
     DcmItem *step = nullptr;
     if (set->findOrCreateSequenceItem(DCM_ScheduledProcedureStepSequence, step, -2).good() && step) {
-        step->putAndInsertOFStringArray(DCM_Modality, text(modality));
-        step->putAndInsertOFStringArray(DCM_ScheduledStationAETitle, text(aeTitle));
+        step->putAndInsertOFStringArray(DCM_Modality, dicomText(modality));
+        step->putAndInsertOFStringArray(DCM_ScheduledStationAETitle, dicomText(aeTitle));
         step->putAndInsertString(DCM_ScheduledProcedureStepStartDate,
                                  date.isValid() ? qPrintable(date.toString(QStringLiteral("yyyyMMdd"))) : "");
         step->putAndInsertString(DCM_ScheduledProcedureStepStartTime, "000000");
-        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepDescription, text(code));
-        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepID, text(accession));
+        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepDescription, dicomText(code));
+        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepID, dicomText(accession));
         step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepLocation,
-                                        text(study.value(QLatin1String("modalityRoom")).toString()));
+                                        dicomText(study.value(QLatin1String("modalityRoom")).toString()));
         step->putAndInsertString(DCM_ScheduledPerformingPhysicianName, "");
     }
     const QString temporary = path + QStringLiteral(".part");

@@ -22,7 +22,7 @@ const QList<QPair<QString, QString>> SavedToRead{
     {QStringLiteral("clinicID"), QStringLiteral("slotClinic")}, {QStringLiteral("doctorID"), QStringLiteral("slotDoc")},
     {QStringLiteral("appID"), QStringLiteral("appId")}};
 
-void ensureTables(Store &store)
+void ensureReservationTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservations (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -31,16 +31,6 @@ void ensureTables(Store &store)
                               "expires INTEGER, slot BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS reservationMails (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "reservation INTEGER, sendTo TEXT, replyTo TEXT, subject TEXT, body TEXT)"));
-}
-
-Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
-{
-    Data::Response response(request);
-    response.setParameters({});
-    response.setStatus(status);
-    if (data.isValid())
-        response.setData(data);
-    return response;
 }
 
 // Stamped with who made it and when, and who changed it last and when.
@@ -97,7 +87,7 @@ QString newHash()
     return hash;
 }
 
-bool mayChange(ServerSession *session)
+bool sessionMayChange(ServerSession *session)
 {
     return session->user().id() != 0 && session->user().level() != 0;
 }
@@ -135,7 +125,7 @@ Data::Reserved withPatientName(Store &store, Data::Reserved reserved)
 }
 
 // One address: a local part, "@", a dotted domain; no blanks, brackets or line breaks.
-bool isMailAddress(const QString &text)
+bool looksLikeMail(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+'-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
     return pattern.match(text).hasMatch();
@@ -205,12 +195,12 @@ QStringList heldHashes(DevServer &server)
 
 void installReservations(DevServer &server)
 {
-    ensureTables(*server.store());
+    ensureReservationTables(*server.store());
     DevServer *self = &server;
 
     server.setHandler(Data::ReserveType, [self](ServerSession *session, const Data::Request &request) {
-        if (!mayChange(session)) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+        if (!sessionMayChange(session)) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
@@ -224,7 +214,7 @@ void installReservations(DevServer &server)
             reserved.setId(query.lastInsertId().toUInt());
             reserved.setStatus(Data::Reserved::Inactive);
             storeReservation(self, session, reserved);
-            self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
+            self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
             return;
         }
         case 6: {
@@ -244,7 +234,7 @@ void installReservations(DevServer &server)
             if (reserved.firstExpiresEpoch() == 0)
                 reserved.setFirstExpiresEpoch(stored.firstExpiresEpoch());
             storeReservation(self, session, reserved);
-            self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
+            self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(reserved)));
             return;
         }
         case 7: {
@@ -257,13 +247,13 @@ void installReservations(DevServer &server)
             query.prepare(QStringLiteral("DELETE FROM reservationHolds WHERE reservation=?"));
             query.addBindValue(stored.id());
             query.exec();
-            self->answer(session, answerOf(request, Data::StatusSuccess));
+            self->answer(session, answerTo(request, Data::StatusSuccess));
             return;
         }
         default:
             break;
         }
-        self->answer(session, answerOf(request, Data::StatusFailed));
+        self->answer(session, answerTo(request, Data::StatusFailed));
     });
 
     // Holds the periods of a new reservation for "timeout" minutes; each held period gets its hash.
@@ -272,9 +262,9 @@ void installReservations(DevServer &server)
         const int status = storedReservationStatus(*self->store(), id);
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
-        if (!mayChange(session) || request.action() != 8
+        if (!sessionMayChange(session) || request.action() != 8
             || (status != Data::Reserved::Inactive && status != Data::Reserved::Active) || periods.isEmpty() || minutes <= 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         const qint64 expires = self->now().toSecsSinceEpoch() + qint64(minutes) * 60;
@@ -296,7 +286,7 @@ void installReservations(DevServer &server)
         reserved.setAppList(held);
         reserved.setExpiresInMin(quint16(minutes));
         storeReservation(self, session, reserved);
-        Data::Response response = answerOf(request, Data::StatusSuccess, held);
+        Data::Response response = answerTo(request, Data::StatusSuccess, held);
         response.setParameter(QStringLiteral("timeout"), minutes);
         self->answer(session, response);
     });
@@ -304,8 +294,8 @@ void installReservations(DevServer &server)
     // Releases holds: {"": hash} (a single hold), {"0": hash} with "realDelete" (one period
     // taken off its reservation), {"<row>": hash, ...} (all of a reservation).
     server.setHandler(Data::HPTemporaryRemoveType, [self](ServerSession *session, const Data::Request &request) {
-        if (!mayChange(session) || request.action() != 7) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+        if (!sessionMayChange(session) || request.action() != 7) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
@@ -319,7 +309,7 @@ void installReservations(DevServer &server)
             const QString hash = value.toString();
             find.addBindValue(hash);
             if (!find.exec() || !find.next()) {
-                self->answer(session, answerOf(request, Data::StatusFailed));
+                self->answer(session, answerTo(request, Data::StatusFailed));
                 return;
             }
             const quint32 reservation = find.value(0).toUInt();
@@ -339,15 +329,15 @@ void installReservations(DevServer &server)
             reserved.setAppList(periodsKept);
             storeReservation(self, session, reserved);
         }
-        self->answer(session, answerOf(request, Data::StatusSuccess));
+        self->answer(session, answerTo(request, Data::StatusSuccess));
     });
 
     // Keeps the held periods for "timeout" more minutes; "firstExpires" is when the first goes.
     server.setHandler(Data::HPTemporaryExtendType, [self](ServerSession *session, const Data::Request &request) {
         const int minutes = request.parameter(QStringLiteral("timeout")).toInt();
         const QVariantMap periods = request.parameter(QStringLiteral("data")).toMap();
-        if (!mayChange(session) || request.action() != 8 || minutes <= 0 || periods.isEmpty()) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+        if (!sessionMayChange(session) || request.action() != 8 || minutes <= 0 || periods.isEmpty()) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
@@ -360,18 +350,18 @@ void installReservations(DevServer &server)
             query.addBindValue(value.toMap().value(QStringLiteral("hash")).toString());
             query.addBindValue(now);
             if (!query.exec() || query.numRowsAffected() != 1) {
-                self->answer(session, answerOf(request, Data::StatusFailed));
+                self->answer(session, answerTo(request, Data::StatusFailed));
                 return;
             }
         }
-        Data::Response response = answerOf(request, Data::StatusSuccess);
+        Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setParameter(QStringLiteral("firstExpires"), quint32(expires));
         self->answer(session, response);
     });
 
     server.setHandler(Data::ReserveTypeListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
@@ -386,7 +376,7 @@ void installReservations(DevServer &server)
         } else {
             QList<int> statuses;
             if (!statusFilter(request.parameter(QStringLiteral("statusFlt")).toString(), statuses)) {
-                self->answer(session, answerOf(request, Data::StatusFailed));
+                self->answer(session, answerTo(request, Data::StatusFailed));
                 return;
             }
             query.exec(QStringLiteral("SELECT id FROM reservations ORDER BY id"));
@@ -399,7 +389,7 @@ void installReservations(DevServer &server)
                     list << withPatientName(store, reserved);
             }
         }
-        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(list)));
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
     });
 
     // The offer e-mails of reservations; other messages stay with whoever handled them before. The
@@ -414,8 +404,8 @@ void installReservations(DevServer &server)
         }
         const QString sendTo = QString::fromUtf8(mail.sendTo()).trimmed();
         const QString replyTo = QString::fromUtf8(mail.from()).trimmed();
-        if (!mayChange(session) || !isMailAddress(sendTo) || !isMailAddress(replyTo)) {
-            Data::Response refused = answerOf(request, Data::StatusFailed);
+        if (!sessionMayChange(session) || !looksLikeMail(sendTo) || !looksLikeMail(replyTo)) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
             refused.setParameter(QStringLiteral("error"), 13u);
             self->answer(session, refused);
             return;
@@ -433,15 +423,15 @@ void installReservations(DevServer &server)
         Data::SMS queued = mail;
         queued.setType(1);
         queueMessage(*self, session, queued, replyTo, true);
-        self->answer(session, answerOf(request, Data::StatusSuccess));
+        self->answer(session, answerTo(request, Data::StatusSuccess));
     });
 
     server.setHandler(Data::HPAPIHostType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        self->answer(session, answerOf(request, Data::StatusSuccess, bookingAddress()));
+        self->answer(session, answerTo(request, Data::StatusSuccess, bookingAddress()));
     });
 }
 
@@ -449,7 +439,7 @@ Data::AppointList heldVisits(DevServer &server, const QDate &from, const QDate &
 {
     Data::AppointList visits;
     Store &store = *server.store();
-    ensureTables(store);
+    ensureReservationTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT h.slot, h.reservation, r.record FROM reservationHolds h JOIN reservations r "
                                  "ON r.id = h.reservation WHERE h.expires >= ? AND r.status IN (0, 1) ORDER BY h.rowid"));
@@ -483,7 +473,7 @@ Data::AppointList heldVisits(DevServer &server, const QDate &from, const QDate &
 void addDemoReservations(DevServer &server)
 {
     Store &store = *server.store();
-    ensureTables(store);
+    ensureReservationTables(store);
     QSqlQuery query(store.database());
     if (query.exec(QStringLiteral("SELECT count(*) FROM reservations")) && query.next() && query.value(0).toInt() > 0)
         return;

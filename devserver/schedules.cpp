@@ -14,7 +14,7 @@ namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
-void ensureTables(Store &store)
+void ensureScheduleTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scheduleProfiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -28,16 +28,6 @@ void ensureTables(Store &store)
     // Notes start after the demo notes of the code tables.
     query.exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'slotNotes', 100 WHERE NOT "
                               "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='slotNotes')"));
-}
-
-Data::Response answerOf(const Data::Request &request, int status, const QVariant &data = QVariant())
-{
-    Data::Response response(request);
-    response.setParameters({});
-    response.setStatus(status);
-    if (data.isValid())
-        response.setData(data);
-    return response;
 }
 
 template <class Record>
@@ -324,7 +314,7 @@ Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
 
 void installWorkSchedules(DevServer &server)
 {
-    ensureTables(*server.store());
+    ensureScheduleTables(*server.store());
     DevServer *self = &server;
 
     // The profile list of the refresh stays the code tables' answer.
@@ -337,7 +327,7 @@ void installWorkSchedules(DevServer &server)
             return;
         }
         if (session->user().id() == 0 || session->user().level() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Data::WorkScheduleProfile profile = request.parameter(QStringLiteral("data")).value<Data::WorkScheduleProfile>();
@@ -355,12 +345,12 @@ void installWorkSchedules(DevServer &server)
             query.addBindValue(profile.id());
             query.exec();
             regenerate(store, profile, true);
-            self->answer(session, answerOf(request, Data::StatusSuccess));
+            self->answer(session, answerTo(request, Data::StatusSuccess));
             pushWorkRows(self, profile.doctor());
             return;
         }
         if (!profile.from().isValid() || !profile.to().isValid() || profile.doctor() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         if (action == 8 || profile.id() == 0) {
@@ -375,7 +365,7 @@ void installWorkSchedules(DevServer &server)
         query.addBindValue(jsonOf(profile));
         query.exec();
         regenerate(store, profile, false);
-        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(profile)));
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(profile)));
         pushWorkRows(self, profile.doctor());
     });
 
@@ -389,7 +379,7 @@ void installWorkSchedules(DevServer &server)
         }
         const Data::User user = session->user();
         if (user.id() == 0 || user.level() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         Store &store = *self->store();
@@ -425,7 +415,7 @@ void installWorkSchedules(DevServer &server)
             saved.append(note);
             users.insert(note.userId());
         }
-        self->answer(session, answerOf(request, Data::StatusSuccess, QVariant::fromValue(saved)));
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(saved)));
         // Every workstation takes the users' notes as a whole (a push replaces those users' rows):
         // one user by "userId", several by "multiUsers".
         Data::WorkScheduleTimeSlotNoteList notes;
@@ -482,10 +472,10 @@ void installWorkSchedules(DevServer &server)
 
     server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
-            self->answer(session, answerOf(request, Data::StatusFailed));
+            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        Data::Response response = answerOf(request, Data::StatusSuccess, QVariant::fromValue(freePeriods(self, request)));
+        Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(freePeriods(self, request)));
         response.setParameter(QStringLiteral("minVisitLen"), request.parameter(QStringLiteral("minVisitLen")).toInt());
         self->answer(session, response);
     });

@@ -556,6 +556,14 @@ Data::Response answerTo(const Data::Request &request, int status)
     return response;
 }
 
+Data::Response answerTo(const Data::Request &request, int status, const QVariant &data)
+{
+    Data::Response response = answerTo(request, status);
+    if (data.isValid())
+        response.setData(data);
+    return response;
+}
+
 Data::Response refusal(const Data::Request &request, const QString &error)
 {
     Data::Response response = answerTo(request, Data::StatusFailed);

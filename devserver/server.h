@@ -228,5 +228,6 @@ private:
 bool isSave(int action);
 // An answer to the request with no parameters of its own.
 Data::Response answerTo(const Data::Request &request, int status = Data::StatusSuccess);
+Data::Response answerTo(const Data::Request &request, int status, const QVariant &data);
 // A failed answer that names its reason in "error".
 Data::Response refusal(const Data::Request &request, const QString &error);

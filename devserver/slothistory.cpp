@@ -13,7 +13,7 @@
 
 namespace {
 
-void ensureTable(Store &store)
+void ensureHistoryTable(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS slotHistory (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -42,7 +42,7 @@ const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 void recordSlotHistory(Store &store, const Data::Appoint &before, const Data::Appoint &after, const Data::User &user)
 {
-    ensureTable(store);
+    ensureHistoryTable(store);
     const bool deleted = after.action() == 1 || after.appStatusId() == 6;
     Data::StringMap entry;
     entry.insert(QStringLiteral("action"), deleted ? QStringLiteral("D") : before.appId() == 0 ? QStringLiteral("I") : QStringLiteral("U"));
@@ -67,7 +67,7 @@ void recordSlotHistory(Store &store, const Data::Appoint &before, const Data::Ap
 
 void installSlotHistory(DevServer &server)
 {
-    ensureTable(*server.store());
+    ensureHistoryTable(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::TimeSlotHistoryType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0 || session->user().level() == 0) {

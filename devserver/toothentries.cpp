@@ -10,18 +10,13 @@
 
 namespace {
 
-void ensureTables(Store &store)
+void ensureToothEntryTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
                               "patientId INTEGER, record BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS implants (number TEXT, record BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clientLog (id INTEGER PRIMARY KEY, userId INTEGER, msg TEXT)"));
-}
-
-QByteArray json(const Data::ToJson &record)
-{
-    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
 }
 
 struct StoredEntry
@@ -32,7 +27,7 @@ struct StoredEntry
 
 QList<StoredEntry> entries(Store &store, const QString &where, const QVariant &value)
 {
-    ensureTables(store);
+    ensureToothEntryTables(store);
     QList<StoredEntry> found;
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("SELECT id, record FROM toothVisits WHERE ") + where + QStringLiteral(" ORDER BY id"));
@@ -54,7 +49,7 @@ void saveEntry(Store &store, const Data::ToothVisit &entry)
 {
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("UPDATE toothVisits SET record = ?, appointId = ? WHERE id = ?"));
-    query.addBindValue(json(entry));
+    query.addBindValue(toothRecordJson(entry));
     query.addBindValue(entry.appoint().appId());
     query.addBindValue(entry.id());
     query.exec();
@@ -99,6 +94,11 @@ Data::Response cancelEHealthDocument(Store &store, const Data::Request &request)
 
 } // namespace
 
+QByteArray toothRecordJson(const Data::ToJson &record)
+{
+    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
+}
+
 Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId)
 {
     Data::ToothVisitList list;
@@ -109,28 +109,28 @@ Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId)
 
 qint32 addToothEntry(Store &store, const Data::ToothVisit &entry)
 {
-    ensureTables(store);
+    ensureToothEntryTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("INSERT INTO toothVisits (appointId, patientId, record) VALUES (?,?,?)"));
     query.addBindValue(entry.appoint().appId());
     query.addBindValue(entry.appoint().patientId());
-    query.addBindValue(json(entry));
+    query.addBindValue(toothRecordJson(entry));
     return query.exec() ? query.lastInsertId().toInt() : 0;
 }
 
 void addImplant(Store &store, const QString &number, const Data::Tooth &tooth)
 {
-    ensureTables(store);
+    ensureToothEntryTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("INSERT INTO implants (number, record) VALUES (?,?)"));
     query.addBindValue(number);
-    query.addBindValue(json(tooth));
+    query.addBindValue(toothRecordJson(tooth));
     query.exec();
 }
 
 QStringList clientLogLines(Store &store)
 {
-    ensureTables(store);
+    ensureToothEntryTables(store);
     QStringList lines;
     QSqlQuery query(store.database());
     if (query.exec(QStringLiteral("SELECT msg FROM clientLog ORDER BY id"))) {
@@ -142,7 +142,7 @@ QStringList clientLogLines(Store &store)
 
 void addDemoToothEntries(Store &store, const QDateTime &now)
 {
-    ensureTables(store);
+    ensureToothEntryTables(store);
     QSqlQuery existing(store.database());
     if (existing.exec(QStringLiteral("SELECT count(*) FROM implants")) && existing.next() && existing.value(0).toInt() > 0)
         return;
@@ -174,7 +174,7 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
 void installToothEntries(DevServer &server)
 {
     DevServer *self = &server;
-    ensureTables(*server.store());
+    ensureToothEntryTables(*server.store());
     server.setHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));

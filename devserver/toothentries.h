@@ -24,5 +24,7 @@ void addImplant(Store &store, const QString &number, const Data::Tooth &tooth);
 // Demo implants of patients 1 and 2 ("IMP-1001", "IMP-2002") and an entry of patient 1 sent to
 // e-health.
 void addDemoToothEntries(Store &store, const QDateTime &now);
+// How the card stores its records: one compact JSON text each.
+QByteArray toothRecordJson(const Data::ToJson &record);
 // The log lines the clients wrote (89), oldest first.
 QStringList clientLogLines(Store &store);

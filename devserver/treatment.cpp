@@ -14,7 +14,7 @@
 
 namespace {
 
-void ensureTables(Store &store)
+void ensureTreatmentTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS chartRecords (patientId INTEGER, appointId INTEGER, "
@@ -23,11 +23,6 @@ void ensureTables(Store &store)
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS questionnaires (patientId INTEGER, appointId INTEGER, "
                               "appointDate TEXT, record BLOB, UNIQUE (patientId, appointId))"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS patientNotes (patientId INTEGER PRIMARY KEY, notes TEXT)"));
-}
-
-QByteArray json(const Data::ToJson &record)
-{
-    return QJsonDocument(record.toJson().toObject()).toJson(QJsonDocument::Compact);
 }
 
 Data::ToothList chartOf(Store &store, quint32 patientId)
@@ -80,7 +75,7 @@ bool signedIn(DevServer *server, ServerSession *session, const Data::Request &re
 
 void addChartRecord(Store &store, const Data::Tooth &record)
 {
-    ensureTables(store);
+    ensureTreatmentTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO chartRecords (patientId, appointId, typeId, objectId, record) "
                                  "VALUES (?,?,?,?,?)"));
@@ -88,13 +83,13 @@ void addChartRecord(Store &store, const Data::Tooth &record)
     query.addBindValue(record.appoint().appId());
     query.addBindValue(record.typeId());
     query.addBindValue(record.objectId());
-    query.addBindValue(json(record));
+    query.addBindValue(toothRecordJson(record));
     query.exec();
 }
 
 void setPatientNotes(Store &store, quint32 patientId, const QString &text)
 {
-    ensureTables(store);
+    ensureTreatmentTables(store);
     QSqlQuery query(store.database());
     query.prepare(QStringLiteral("INSERT OR REPLACE INTO patientNotes (patientId, notes) VALUES (?,?)"));
     query.addBindValue(patientId);
@@ -105,7 +100,7 @@ void setPatientNotes(Store &store, quint32 patientId, const QString &text)
 void installTreatment(DevServer &server)
 {
     DevServer *self = &server;
-    ensureTables(*server.store());
+    ensureTreatmentTables(*server.store());
     server.setHandler(Data::ToothListType, [self](ServerSession *session, const Data::Request &request) {
         if (!signedIn(self, session, request))
             return;
@@ -148,7 +143,7 @@ void installTreatment(DevServer &server)
         query.addBindValue(list.patientId());
         query.addBindValue(list.appointId());
         query.addBindValue(self->now().date().toString(Qt::ISODate));
-        query.addBindValue(json(list));
+        query.addBindValue(toothRecordJson(list));
         query.exec();
     });
     server.setHandler(Data::PatientBlobType, [self](ServerSession *session, const Data::Request &request) {
@@ -165,7 +160,7 @@ void installTreatment(DevServer &server)
 
 void addDemoTreatment(Store &store, const QDate &today)
 {
-    ensureTables(store);
+    ensureTreatmentTables(store);
     for (quint32 patientId = 1; patientId <= 36; ++patientId) {
         Data::Patient patient;
         patient.setCommonId(patientId);

@@ -52,7 +52,7 @@ Data::User withExtras(Store &store, Data::User user)
 }
 
 // What goes to every client: no digest, no certificate, no picture or CV.
-Data::User listed(Data::User user)
+Data::User listedUser(Data::User user)
 {
     user.setUserPwd(QByteArray());
     user.setCert(QByteArray());
@@ -68,7 +68,7 @@ bool writesUsers(const Data::User &user)
     return user.level() & (0x4 | 0x40);
 }
 
-void refuse(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
+void refuseUser(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
 {
     qInfo().noquote() << QStringLiteral("users: refused from user %1: %2").arg(session->user().id()).arg(why);
     server->answer(session, answerTo(request, Data::StatusFailed));
@@ -76,7 +76,7 @@ void refuse(DevServer *server, ServerSession *session, const Data::Request &requ
 
 void pushUser(DevServer *server, const Data::User &user)
 {
-    Data::Response push(Data::UserBroadcastType, QVariant::fromValue(listed(user)));
+    Data::Response push(Data::UserBroadcastType, QVariant::fromValue(listedUser(user)));
     push.setStatus(Data::StatusSuccess);
     const QVariant value = push.toVariant();
     for (ServerSession *client : server->sessions()) {
@@ -96,7 +96,7 @@ bool isDigest(const QByteArray &text)
     return true;
 }
 
-void save(DevServer *server, ServerSession *session, const Data::Request &request, const Data::User &writer)
+void saveUser(DevServer *server, ServerSession *session, const Data::Request &request, const Data::User &writer)
 {
     Store &store = *server->store();
     Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
@@ -104,7 +104,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
     const bool adding = action == Data::AddAction;
     Data::User stored = adding ? Data::User() : store.user(sent.id());
     if (!adding && stored.id() == 0)
-        return refuse(server, session, request, QStringLiteral("no user %1").arg(sent.id()));
+        return refuseUser(server, session, request, QStringLiteral("no user %1").arg(sent.id()));
 
     if (action == Data::DeleteAction) {
         stored.setParam(QStringLiteral("deleted"), 1);
@@ -118,7 +118,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
         store.saveUser(stored, QByteArray());
         pushUser(server, stored);
         Data::Response answer = answerTo(request);
-        answer.setData(QVariant::fromValue(listed(stored)));
+        answer.setData(QVariant::fromValue(listedUser(stored)));
         server->answer(session, answer);
         return;
     }
@@ -126,19 +126,19 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
     // The service bits are granted only from the service level.
     const qint32 granted = sent.level() & ~stored.level() & (64 | 128);
     if (granted != 0 && writer.level() < 128)
-        return refuse(server, session, request, QStringLiteral("granting %1").arg(granted));
+        return refuseUser(server, session, request, QStringLiteral("granting %1").arg(granted));
     if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
-        return refuse(server, session, request, QStringLiteral("user name"));
+        return refuseUser(server, session, request, QStringLiteral("user name"));
     const QByteArray passwordText = sent.userPwd();
     if (!passwordText.isEmpty() && !isDigest(passwordText))
-        return refuse(server, session, request, QStringLiteral("password text"));
+        return refuseUser(server, session, request, QStringLiteral("password text"));
     for (const Data::User &other : store.users()) {
         if (other.id() == stored.id() && !adding)
             continue;
         if (other.userName().compare(sent.userName(), Qt::CaseInsensitive) == 0)
-            return refuse(server, session, request, QStringLiteral("user name taken"));
+            return refuseUser(server, session, request, QStringLiteral("user name taken"));
         if (!sent.ssid().isEmpty() && other.ssid() == sent.ssid() && other.param(QStringLiteral("deleted")).toInt() == 0)
-            return refuse(server, session, request, QStringLiteral("personal code taken"));
+            return refuseUser(server, session, request, QStringLiteral("personal code taken"));
     }
 
     Data::User record = sent;
@@ -158,7 +158,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
         record.setParam(QStringLiteral("authFailCount"), stored.param(QStringLiteral("authFailCount")));
     }
     if (!store.saveUser(record, passwordText))
-        return refuse(server, session, request, QStringLiteral("store"));
+        return refuseUser(server, session, request, QStringLiteral("store"));
     // Absent keeps the picture and the CV; an empty value clears them.
     for (const QString &key : ExtraKeys) {
         if (sentParams.contains(key))
@@ -166,7 +166,7 @@ void save(DevServer *server, ServerSession *session, const Data::Request &reques
     }
     pushUser(server, record);
     Data::Response answer = answerTo(request);
-    answer.setData(QVariant::fromValue(listed(record)));
+    answer.setData(QVariant::fromValue(listedUser(record)));
     server->answer(session, answer);
 }
 
@@ -223,11 +223,11 @@ void saveAssistant(DevServer *server, ServerSession *session, const Data::Reques
     const Data::Assistant sent(request.parameter(QStringLiteral("data")));
     const int action = request.action();
     if (action != Data::AddAction && action != Data::ChangeAction && action != Data::DeleteAction)
-        return refuse(server, session, request, QStringLiteral("assistant action %1").arg(action));
+        return refuseUser(server, session, request, QStringLiteral("assistant action %1").arg(action));
     if (action != Data::DeleteAction
         && (sent.firstName().trimmed().isEmpty() || sent.lastName().trimmed().isEmpty()
             || !Data::isValidPersonalCode(sent.personalCode())))
-        return refuse(server, session, request, QStringLiteral("assistant fields"));
+        return refuseUser(server, session, request, QStringLiteral("assistant fields"));
     quint32 id = quint32(sent.id());
     if (action == Data::AddAction) {
         QSqlQuery next(store.database());
@@ -238,7 +238,7 @@ void saveAssistant(DevServer *server, ServerSession *session, const Data::Reques
         known.prepare(QStringLiteral("SELECT 1 FROM assistants WHERE id = ?"));
         known.addBindValue(id);
         if (id == 0 || !known.exec() || !known.next())
-            return refuse(server, session, request, QStringLiteral("no assistant %1").arg(id));
+            return refuseUser(server, session, request, QStringLiteral("no assistant %1").arg(id));
     }
     const Data::Assistant stored = assistantWith(sent, id, action == Data::DeleteAction);
     putAssistant(store, stored);
@@ -400,7 +400,7 @@ void installUsers(DevServer &server)
 
     server.setHandler(Data::IpAccessListType, [self](ServerSession *session, const Data::Request &request) {
         if (!writesUsers(self->store()->user(session->user().id())))
-            return refuse(self, session, request, QStringLiteral("IP rules"));
+            return refuseUser(self, session, request, QStringLiteral("IP rules"));
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(storedRules(*self->store())));
         self->answer(session, answer);
@@ -408,7 +408,7 @@ void installUsers(DevServer &server)
 
     server.setHandler(Data::IpInfoType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0)
-            return refuse(self, session, request, QStringLiteral("not signed in"));
+            return refuseUser(self, session, request, QStringLiteral("not signed in"));
         Data::Response answer = answerTo(request);
         QHostAddress peer = session->peerAddress();
         bool mapped = false;
@@ -420,7 +420,7 @@ void installUsers(DevServer &server)
     server.setHandler(Data::AssistantType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User writer = self->store()->user(session->user().id());
         if (!writesUsers(writer))
-            return refuse(self, session, request, QStringLiteral("no right to write assistants"));
+            return refuseUser(self, session, request, QStringLiteral("no right to write assistants"));
         saveAssistant(self, session, request);
     });
 
@@ -428,14 +428,14 @@ void installUsers(DevServer &server)
         Store &store = *self->store();
         const Data::User writer = store.user(session->user().id());
         if (writer.id() == 0)
-            return refuse(self, session, request, QStringLiteral("not signed in"));
+            return refuseUser(self, session, request, QStringLiteral("not signed in"));
         if (request.action() == Data::NoAction) {
             const quint32 id = request.parameter(QStringLiteral("userId")).toUInt();
             if (id != writer.id() && !writesUsers(writer))
-                return refuse(self, session, request, QStringLiteral("read of user %1").arg(id));
+                return refuseUser(self, session, request, QStringLiteral("read of user %1").arg(id));
             const Data::User user = store.user(id);
             if (user.id() == 0)
-                return refuse(self, session, request, QStringLiteral("no user %1").arg(id));
+                return refuseUser(self, session, request, QStringLiteral("no user %1").arg(id));
             Data::User answered = withExtras(store, user);
             answered.setUserPwd(QByteArray());
             Data::Response answer = answerTo(request);
@@ -444,8 +444,8 @@ void installUsers(DevServer &server)
             return;
         }
         if (!writesUsers(writer))
-            return refuse(self, session, request, QStringLiteral("no right to write users"));
-        save(self, session, request, writer);
+            return refuseUser(self, session, request, QStringLiteral("no right to write users"));
+        saveUser(self, session, request, writer);
     });
 
     // A doctor's coming visits, asked before the doctor is deleted; the other questions of 25 (a
@@ -456,9 +456,9 @@ void installUsers(DevServer &server)
         if (!doctor.isValid() && earlierVisits)
             return earlierVisits(session, request);
         if (!writesUsers(self->store()->user(session->user().id())))
-            return refuse(self, session, request, QStringLiteral("visit list"));
+            return refuseUser(self, session, request, QStringLiteral("visit list"));
         if (!doctor.isValid())
-            return refuse(self, session, request, QStringLiteral("visit list without a doctor"));
+            return refuseUser(self, session, request, QStringLiteral("visit list without a doctor"));
         const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();
         const int limit = qBound(1, request.parameter(QStringLiteral("limit")).toInt(), 100);
         QList<quint8> excluded;
@@ -486,10 +486,10 @@ void installUsers(DevServer &server)
 
     server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() == 0)
-            return refuse(self, session, request, QStringLiteral("not signed in"));
+            return refuseUser(self, session, request, QStringLiteral("not signed in"));
         Data::UserList list;
         for (const Data::User &user : self->store()->users())
-            list << listed(user);
+            list << listedUser(user);
         Data::Response answer = answerTo(request);
         answer.setData(QVariant::fromValue(list));
         self->answer(session, answer);

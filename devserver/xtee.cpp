@@ -124,7 +124,7 @@ Data::EtervisResourceDoctor practitioner(const QString &ext, const QString &firs
     return doctor;
 }
 
-Data::Response failure(const Data::Request &request, const QString &text)
+Data::Response xteeFailure(const Data::Request &request, const QString &text)
 {
     Data::Response response = answerTo(request, Data::StatusFailed);
     response.setData(text);
@@ -195,7 +195,7 @@ struct XteeRelay::Private
     {
         const Content content = services.value(list);
         if (!content)
-            return failure(request, QStringLiteral("Tundmatu teenus: %1").arg(list));
+            return xteeFailure(request, QStringLiteral("Tundmatu teenus: %1").arg(list));
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("content"), content(request));
         response.setParameter(QStringLiteral("list"), list);
@@ -216,7 +216,7 @@ struct XteeRelay::Private
         const QString list = request.parameter(QStringLiteral("list")).toString();
         const QByteArray certificate = request.parameter(QStringLiteral("cert")).toByteArray();
         if (certificate.isEmpty())
-            return failure(request, QStringLiteral("Allkirjastaja sertifikaat puudub"));
+            return xteeFailure(request, QStringLiteral("Allkirjastaja sertifikaat puudub"));
         if (action != 2) {
             QByteArray challenge(20, '\0');
             QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(challenge.data()), 5);
@@ -228,7 +228,7 @@ struct XteeRelay::Private
         const QByteArray challenge = challenges.take(session->id());
         const QByteArray signature = QByteArray::fromBase64(request.parameter(QStringLiteral("value")).toByteArray());
         if (challenge.isEmpty() || !verifyDigestSignature(certificate, challenge, signature))
-            return failure(request, QStringLiteral("Allkiri ei ole kehtiv"));
+            return xteeFailure(request, QStringLiteral("Allkiri ei ole kehtiv"));
         return fundAnswer(request, list);
     }
 
@@ -241,14 +241,14 @@ struct XteeRelay::Private
         if (action == QLatin1String("MobileSignHash")) {
             const QByteArray hash = request.parameter(QStringLiteral("hash")).toByteArray();
             if (!digestKind(hash.size()) || personKey.isEmpty())
-                return failure(request, QStringLiteral("Mobiil-ID allkirjastamine ei ole võimalik"));
+                return xteeFailure(request, QStringLiteral("Mobiil-ID allkirjastamine ei ole võimalik"));
             mobile.insert(session->id(), {hash, relay.runningPolls});
             response.setData(QVariantMap{{QStringLiteral("code"), relay.controlCode}});
             return response;
         }
         auto it = mobile.find(session->id());
         if (it == mobile.end())
-            return failure(request, QStringLiteral("Mobiil-ID allkirjastamist ei ole alustatud"));
+            return xteeFailure(request, QStringLiteral("Mobiil-ID allkirjastamist ei ole alustatud"));
         if (it->pollsLeft-- > 0) {
             response.setData(QVariantMap{{QStringLiteral("data"), QVariantMap{{QStringLiteral("state"), QStringLiteral("RUNNING")}}}});
             return response;
@@ -306,7 +306,7 @@ void installXtee(DevServer &server)
     relay->addAction(37, [d](ServerSession *, const Data::Request &request) {
         const QByteArray code = XteeRelay::Private::ssidOf(request);
         if (!Data::isValidPersonalCode(QString::fromLatin1(code)))
-            return failure(request, QStringLiteral("Vigane isikukood"));
+            return xteeFailure(request, QStringLiteral("Vigane isikukood"));
         const Person who = d->person(code);
         Data::Injured injured;
         injured.setSsid(code);
@@ -337,7 +337,7 @@ void installXtee(DevServer &server)
         const QVariantList services = request.parameter(QStringLiteral("services")).toList();
         const QString code = services.value(0).toHash().value(QStringLiteral("code")).toString();
         if (code.isEmpty())
-            return failure(request, QStringLiteral("Teenus on valimata"));
+            return xteeFailure(request, QStringLiteral("Teenus on valimata"));
         Data::EtervisResourceList resources{
             resource(QStringLiteral("R1-") + code, QStringLiteral("Hambaravi vastuvõtt"), QStringLiteral("Demo Hambakliinik OÜ"),
                      QStringLiteral("Kesklinna kabinet"), QStringLiteral("Tallinn"), QStringLiteral("Pärnu mnt 22")),
@@ -353,7 +353,7 @@ void installXtee(DevServer &server)
     relay->addAction(29, [](ServerSession *, const Data::Request &request) {
         const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
         if (id.isEmpty())
-            return failure(request, QStringLiteral("Ressurss on valimata"));
+            return xteeFailure(request, QStringLiteral("Ressurss on valimata"));
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::EtervisResourceDoctorList{
             practitioner(QStringLiteral("D100"), QStringLiteral("Mari"), QStringLiteral("Maasikas")),
@@ -404,7 +404,7 @@ void installXtee(DevServer &server)
             if (login)
                 login(session, request);
             else
-                self->answer(session, failure(request, QStringLiteral("Tundmatu toiming")));
+                self->answer(session, xteeFailure(request, QStringLiteral("Tundmatu toiming")));
             return;
         }
         if (signedIn(session, request))

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -96,6 +97,27 @@ QString copyLogo(const QString &path)
         return copy.fileName();
     copy.remove();
     return path;
+}
+
+QString bytesText(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+QByteArray latin1(const QLineEdit *field)
+{
+    return field->text().trimmed().toLatin1();
+}
+
+quint16 code(const QComboBox *box)
+{
+    return quint16(box->currentData(Qt::UserRole).toUInt());
+}
+
+void selectCode(QComboBox *box, quint16 code)
+{
+    box->setCurrentIndex(box->findData(code, Qt::UserRole, Qt::MatchExactly));
 }
 
 } // namespace ClinicForms

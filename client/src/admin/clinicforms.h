@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAbstractItemModel;
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
@@ -34,5 +35,13 @@ QString copyLogo(const QString &path);
 // The owner-only folder "zuvelo_client" below the system temporary folder, made when missing;
 // a null text when it cannot be made.
 QString privateTempFolder();
+
+// The byte fields are zero-padded: their text ends at the first zero.
+QString bytesText(const QByteArray &bytes);
+// A field that travels as Latin-1 bytes, trimmed.
+QByteArray latin1(const QLineEdit *field);
+// The code of a choice list's current entry (its user data), and the entry of a code.
+quint16 code(const QComboBox *box);
+void selectCode(QComboBox *box, quint16 code);
 
 } // namespace ClinicForms

@@ -47,31 +47,9 @@ constexpr int VisitCheckTimeoutMs = 5000;
 constexpr int StebbyTimeoutMs = 10000;
 // How long a user's removal from a clinic may take to come back as the server's pushes.
 int s_removalConfirmMs = 10000;
-constexpr int Estonia = 49;
 const QString SecretMask = QStringLiteral("****************");
 const char *const SecretKeys[][2] = {{"Images/password", "inputClinicImagesPassword"},
                                      {"CitoCodes/password", "citoCodesPassword"}};
-
-QString bytesText(const QByteArray &bytes)
-{
-    const int end = bytes.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
-}
-
-QByteArray latin1(const QLineEdit *field)
-{
-    return field->text().trimmed().toLatin1();
-}
-
-int code(const QComboBox *box)
-{
-    return box->currentData(Qt::UserRole).toInt();
-}
-
-void selectCode(QComboBox *box, int code)
-{
-    box->setCurrentIndex(box->findData(code, Qt::UserRole, Qt::MatchExactly));
-}
 
 QString setting(const char *format, uint id)
 {
@@ -285,11 +263,11 @@ void SettingsDialogClinics::showClinic(const Data::Clinic &c)
     m_clinicId = uint(c.id());
     m_colourReset = false;
     ui->inputClinicName->setText(c.name());
-    ui->inputClinicRegNo->setText(bytesText(c.regNo()));
+    ui->inputClinicRegNo->setText(ClinicForms::bytesText(c.regNo()));
     ui->clinicSpecial->setChecked(c.parameter(QStringLiteral("special")).toBool());
-    ui->inputClinicVatNo->setText(bytesText(c.vatNo()));
+    ui->inputClinicVatNo->setText(ClinicForms::bytesText(c.vatNo()));
     ui->inputClinicVatAll->setChecked(c.parameter(QStringLiteral("vatAll")).toBool());
-    ui->inputClinicLicenceNo->setText(bytesText(c.licenceNo()));
+    ui->inputClinicLicenceNo->setText(ClinicForms::bytesText(c.licenceNo()));
     ui->inputClinicJurName->setText(c.parameter(QStringLiteral("bname")).toString());
     ui->inputClinicImagesUsername->setText(c.parameter(QStringLiteral("Images/username")).toString());
     for (const auto &secret : SecretKeys) {
@@ -300,15 +278,15 @@ void SettingsDialogClinics::showClinic(const Data::Clinic &c)
         c.parameter(QStringLiteral("Images/pildipank"), Socket::value("images/Pildipank", Data::FirmLevel)).toBool());
     ui->inputImagesAccNr->setText(
         c.parameter(QStringLiteral("Images/accNr"), Socket::value("images/AccNr", Data::FirmLevel)).toString());
-    selectCode(ui->inputClinicCountry, c.country());
-    selectCode(ui->inputClinicState, c.state());
-    selectCode(ui->inputClinicCity, c.city());
-    selectCode(ui->inputClinicVillage, c.village());
+    ClinicForms::selectCode(ui->inputClinicCountry, c.country());
+    ClinicForms::selectCode(ui->inputClinicState, c.state());
+    ClinicForms::selectCode(ui->inputClinicCity, c.city());
+    ClinicForms::selectCode(ui->inputClinicVillage, c.village());
     ui->inputClinicAddress->setText(c.address());
     ui->inputClinicZip->setText(c.zip());
-    ui->inputClinicPhone->setText(bytesText(c.phone1()));
-    ui->inputClinicFax->setText(bytesText(c.phone2()));
-    ui->inputClinicEmail->setText(bytesText(c.email()));
+    ui->inputClinicPhone->setText(ClinicForms::bytesText(c.phone1()));
+    ui->inputClinicFax->setText(ClinicForms::bytesText(c.phone2()));
+    ui->inputClinicEmail->setText(ClinicForms::bytesText(c.email()));
     m_logoPath = QString::fromUtf8(c.logo());
     showLogo();
     if (QAbstractButton *button = m_logoGroup->button(c.useLogo()))
@@ -562,16 +540,16 @@ bool SettingsDialogClinics::checkAndWarn(bool condition, const QString &message,
 
 bool SettingsDialogClinics::validate()
 {
-    const int country = code(ui->inputClinicCountry);
+    const int country = ClinicForms::code(ui->inputClinicCountry);
     if (checkAndWarn(ui->inputClinicName->text().trimmed().isEmpty(), tr("Kliiniku nimi sisestamata"), ui->inputClinicName)
         || checkAndWarn(country == 0, tr("Riik sisestamata"), ui->inputClinicCountry)
         || checkAndWarn(ui->inputClinicAddress->text().isEmpty(), tr("Aadress sisestamata"), ui->inputClinicAddress)
         || checkAndWarn(ui->inputClinicZip->text().isEmpty(), tr("Postiindeks sisestamata"), ui->inputClinicZip)
         || checkAndWarn(ui->inputClinicPhone->text().isEmpty(), tr("Telefon sisestamata"), ui->inputClinicPhone))
         return false;
-    if (country == Estonia
-        && (checkAndWarn(code(ui->inputClinicState) == 0, tr("Maakond sisestamata"), ui->inputClinicState)
-            || checkAndWarn(code(ui->inputClinicCity) == 0, tr("Linn sisestamata"), ui->inputClinicCity)))
+    if (country == RegionModel::HomeCountry
+        && (checkAndWarn(ClinicForms::code(ui->inputClinicState) == 0, tr("Maakond sisestamata"), ui->inputClinicState)
+            || checkAndWarn(ClinicForms::code(ui->inputClinicCity) == 0, tr("Linn sisestamata"), ui->inputClinicCity)))
         return false;
     m_bankModel->submitAll();
     bool empty = false;
@@ -622,18 +600,18 @@ Data::Clinic SettingsDialogClinics::clinicFromForm()
     Data::Clinic c;
     c.setId(m_clinicId);
     c.setName(ui->inputClinicName->text().trimmed());
-    c.setCountry(quint16(code(ui->inputClinicCountry)));
-    c.setState(quint16(code(ui->inputClinicState)));
-    c.setCity(quint16(code(ui->inputClinicCity)));
-    c.setVillage(quint16(code(ui->inputClinicVillage)));
+    c.setCountry(quint16(ClinicForms::code(ui->inputClinicCountry)));
+    c.setState(quint16(ClinicForms::code(ui->inputClinicState)));
+    c.setCity(quint16(ClinicForms::code(ui->inputClinicCity)));
+    c.setVillage(quint16(ClinicForms::code(ui->inputClinicVillage)));
     c.setAddress(ui->inputClinicAddress->text().trimmed());
     c.setZip(ui->inputClinicZip->text().trimmed());
-    c.setPhone1(latin1(ui->inputClinicPhone));
-    c.setPhone2(latin1(ui->inputClinicFax));
-    c.setEmail(latin1(ui->inputClinicEmail));
-    c.setRegNo(latin1(ui->inputClinicRegNo));
-    c.setVatNo(latin1(ui->inputClinicVatNo));
-    c.setLicenceNo(latin1(ui->inputClinicLicenceNo));
+    c.setPhone1(ClinicForms::latin1(ui->inputClinicPhone));
+    c.setPhone2(ClinicForms::latin1(ui->inputClinicFax));
+    c.setEmail(ClinicForms::latin1(ui->inputClinicEmail));
+    c.setRegNo(ClinicForms::latin1(ui->inputClinicRegNo));
+    c.setVatNo(ClinicForms::latin1(ui->inputClinicVatNo));
+    c.setLicenceNo(ClinicForms::latin1(ui->inputClinicLicenceNo));
     QFile logo(m_logoPath);
     c.setLogo(!m_logoPath.isEmpty() && logo.open(QIODevice::ReadOnly) ? logo.readAll() : QByteArray());
     c.setUseLogo(quint8(m_logoGroup->checkedId()));
@@ -837,8 +815,8 @@ void SettingsDialogClinics::on_listClinicDoctors_clicked(const QModelIndex &inde
         return;
     ui->clinicDocFirst->setText(user.firstName());
     ui->clinicDocLast->setText(user.lastName());
-    ui->clinicDocSs->setText(bytesText(user.ssid()));
-    ui->clinicDocLic->setText(bytesText(user.license()));
+    ui->clinicDocSs->setText(ClinicForms::bytesText(user.ssid()));
+    ui->clinicDocLic->setText(ClinicForms::bytesText(user.license()));
     ui->clinicDocUser->setText(user.userName());
     ui->clinicDocLevel->setText(levelText(user.level()));
 }

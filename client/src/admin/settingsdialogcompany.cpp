@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr int SaveTimeoutMs = 1000;
-constexpr quint16 Estonia = 49;
+constexpr int CompanySaveTimeoutMs = 1000;
 
 const struct
 {
@@ -30,27 +29,6 @@ const struct
     bool byDefault;
 } Switches[] = {{"Company/HK", true}, {"Company/HK2", false}, {"Company/HKNo", false}, {"Company/HKHyvitis", false},
                 {"Company/HKPHyvitis", false}};
-
-QString bytesText(const QByteArray &bytes)
-{
-    const int end = bytes.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
-}
-
-QByteArray latin1(const QLineEdit *field)
-{
-    return field->text().trimmed().toLatin1();
-}
-
-quint16 code(const QComboBox *box)
-{
-    return quint16(box->currentData(Qt::UserRole).toUInt());
-}
-
-void selectCode(QComboBox *box, quint16 code)
-{
-    box->setCurrentIndex(box->findData(code, Qt::UserRole, Qt::MatchExactly));
-}
 
 } // namespace
 
@@ -88,22 +66,22 @@ void SettingsDialogCompany::showCompany()
     if (!ui)
         return;
     ui->inputCompanyName->setText(m_company.name());
-    ui->inputCompanyRegNo->setText(bytesText(m_company.regNo()));
-    ui->inputCompanyVatNo->setText(bytesText(m_company.vatNo()));
+    ui->inputCompanyRegNo->setText(ClinicForms::bytesText(m_company.regNo()));
+    ui->inputCompanyVatNo->setText(ClinicForms::bytesText(m_company.vatNo()));
     ui->inputCompanyVatAll->setChecked(m_company.parameter(QStringLiteral("vatAll")).toBool());
-    ui->inputCompanyLicenceNo->setText(bytesText(m_company.licenceNo()));
+    ui->inputCompanyLicenceNo->setText(ClinicForms::bytesText(m_company.licenceNo()));
     ui->inputCompanyAddress->setText(m_company.address());
     ui->inputCompanyZip->setText(m_company.zip());
-    ui->inputCompanyPhone->setText(bytesText(m_company.phone1()));
-    ui->inputCompanyFax->setText(bytesText(m_company.phone2()));
-    ui->inputCompanyEmail->setText(bytesText(m_company.email()));
-    ui->inputCompanyWww->setText(bytesText(m_company.www()));
+    ui->inputCompanyPhone->setText(ClinicForms::bytesText(m_company.phone1()));
+    ui->inputCompanyFax->setText(ClinicForms::bytesText(m_company.phone2()));
+    ui->inputCompanyEmail->setText(ClinicForms::bytesText(m_company.email()));
+    ui->inputCompanyWww->setText(ClinicForms::bytesText(m_company.www()));
     m_logoPath = QString::fromUtf8(m_company.logo());
     showLogo();
-    selectCode(ui->inputCompanyCountry, m_company.country());
-    selectCode(ui->inputCompanyState, m_company.state());
-    selectCode(ui->inputCompanyCity, m_company.city());
-    selectCode(ui->inputCompanyVillage, m_company.village());
+    ClinicForms::selectCode(ui->inputCompanyCountry, m_company.country());
+    ClinicForms::selectCode(ui->inputCompanyState, m_company.state());
+    ClinicForms::selectCode(ui->inputCompanyCity, m_company.city());
+    ClinicForms::selectCode(ui->inputCompanyVillage, m_company.village());
     ui->inputCompanyUseLogo->setChecked(m_company.useLogo() != 0);
     if (auto *banks = qobject_cast<ClinicBankModel *>(ui->listCompanyBankAccounts->model())) {
         banks->select();
@@ -163,7 +141,7 @@ bool SettingsDialogCompany::checkAndWarn(bool condition, const QString &message,
 
 void SettingsDialogCompany::save()
 {
-    const quint16 country = code(ui->inputCompanyCountry);
+    const quint16 country = ClinicForms::code(ui->inputCompanyCountry);
     // Names are trimmed before they count as given.
     if (checkAndWarn(ui->inputCompanyName->text().trimmed().isEmpty(), tr("Firma nimi sisestamata"), ui->inputCompanyName)
         || checkAndWarn(ui->inputCompanyRegNo->text().isEmpty(), tr("Registrikood sisestamata"), ui->inputCompanyRegNo)
@@ -173,9 +151,9 @@ void SettingsDialogCompany::save()
         || checkAndWarn(ui->inputCompanyAddress->text().isEmpty(), tr("Aadress sisestamata"), ui->inputCompanyAddress)
         || checkAndWarn(ui->inputCompanyZip->text().isEmpty(), tr("Postiindeks sisestamata"), ui->inputCompanyZip)
         || checkAndWarn(ui->inputCompanyPhone->text().isEmpty(), tr("Telefon sisestamata"), ui->inputCompanyPhone)
-        || checkAndWarn(country == Estonia && code(ui->inputCompanyState) == 0, tr("Maakond sisestamata"),
+        || checkAndWarn(country == RegionModel::HomeCountry && ClinicForms::code(ui->inputCompanyState) == 0, tr("Maakond sisestamata"),
                         ui->inputCompanyState)
-        || checkAndWarn(country == Estonia && code(ui->inputCompanyCity) == 0, tr("Linn sisestamata"), ui->inputCompanyCity))
+        || checkAndWarn(country == RegionModel::HomeCountry && ClinicForms::code(ui->inputCompanyCity) == 0, tr("Linn sisestamata"), ui->inputCompanyCity))
         return;
     QAbstractItemModel *banks = ui->listCompanyBankAccounts->model();
     // An edited cell is written before the rows are read.
@@ -207,20 +185,20 @@ void SettingsDialogCompany::save()
     }
 
     m_company.setName(ui->inputCompanyName->text().trimmed());
-    m_company.setRegNo(latin1(ui->inputCompanyRegNo));
-    m_company.setVatNo(latin1(ui->inputCompanyVatNo));
+    m_company.setRegNo(ClinicForms::latin1(ui->inputCompanyRegNo));
+    m_company.setVatNo(ClinicForms::latin1(ui->inputCompanyVatNo));
     m_company.setParameter(QStringLiteral("vatAll"), ui->inputCompanyVatAll->isChecked());
-    m_company.setLicenceNo(latin1(ui->inputCompanyLicenceNo));
+    m_company.setLicenceNo(ClinicForms::latin1(ui->inputCompanyLicenceNo));
     m_company.setCountry(country);
-    m_company.setState(code(ui->inputCompanyState));
-    m_company.setCity(code(ui->inputCompanyCity));
-    m_company.setVillage(code(ui->inputCompanyVillage));
+    m_company.setState(ClinicForms::code(ui->inputCompanyState));
+    m_company.setCity(ClinicForms::code(ui->inputCompanyCity));
+    m_company.setVillage(ClinicForms::code(ui->inputCompanyVillage));
     m_company.setAddress(ui->inputCompanyAddress->text().trimmed());
-    m_company.setZip(QString::fromUtf8(latin1(ui->inputCompanyZip)));
-    m_company.setPhone1(latin1(ui->inputCompanyPhone));
-    m_company.setPhone2(latin1(ui->inputCompanyFax));
-    m_company.setEmail(latin1(ui->inputCompanyEmail));
-    m_company.setWww(latin1(ui->inputCompanyWww));
+    m_company.setZip(QString::fromUtf8(ClinicForms::latin1(ui->inputCompanyZip)));
+    m_company.setPhone1(ClinicForms::latin1(ui->inputCompanyPhone));
+    m_company.setPhone2(ClinicForms::latin1(ui->inputCompanyFax));
+    m_company.setEmail(ClinicForms::latin1(ui->inputCompanyEmail));
+    m_company.setWww(ClinicForms::latin1(ui->inputCompanyWww));
     QFile logo(m_logoPath);
     if (!m_logoPath.isEmpty() && logo.open(QIODevice::ReadOnly))
         m_company.setLogo(logo.readAll());
@@ -272,7 +250,7 @@ bool SettingsDialogCompany::saveCompany(const Data::Clinic &company, int action)
     Data::Request request(Data::ClinicType, QString());
     request.setAction(action);
     request.setParameter(QStringLiteral("data"), QVariant::fromValue(company));
-    const Data::Response answer = socket->call(this, request, SaveTimeoutMs);
+    const Data::Response answer = socket->call(this, request, CompanySaveTimeoutMs);
     if (answer.status() == Data::StatusFailed)
         return false;
     requestClinics();
@@ -353,5 +331,5 @@ void SettingsDialogCompany::on_inputCompanyCountry_currentIndexChanged(int index
 {
     const uint country = ui->inputCompanyCountry->itemData(index, Qt::UserRole).toUInt();
     ui->inputCompanyZip->setCountry(quint8(country));
-    ui->groupCompanySettings->setVisible(country == Estonia);
+    ui->groupCompanySettings->setVisible(country == RegionModel::HomeCountry);
 }

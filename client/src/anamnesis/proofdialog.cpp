@@ -24,7 +24,7 @@ int &confirmTimeout()
     return ms;
 }
 
-const QString Title = QStringLiteral("Tõendi salvestamine");
+const QString ProofTitle = QStringLiteral("Tõendi salvestamine");
 
 QString joined(const QStringList &parts)
 {
@@ -169,13 +169,13 @@ void ProofDialog::on_actionSave_triggered()
     if (m_saving)
         return;
     if (ui->output->text().isEmpty()) {
-        Notifier::warning(this, Title, tr("Väljastatud puudub."));
+        Notifier::warning(this, ProofTitle, tr("Väljastatud puudub."));
         ui->output->setFocus();
         m_printAfterSave = false;
         return;
     }
     if (ui->decision->toPlainText().isEmpty()) {
-        Notifier::warning(this, Title, tr("Otsus puudub."));
+        Notifier::warning(this, ProofTitle, tr("Otsus puudub."));
         ui->decision->setFocus();
         m_printAfterSave = false;
         return;
@@ -287,7 +287,7 @@ void ProofDialog::confirmed(bool stored)
 {
     setSaving(false);
     if (!stored) {
-        Notifier::warning(this, Title, tr("Muudatus ei jõudnud serverisse."));
+        Notifier::warning(this, ProofTitle, tr("Muudatus ei jõudnud serverisse."));
         m_printAfterSave = false;
         return;
     }

@@ -19,7 +19,7 @@ int &timeoutMs()
     return ms;
 }
 
-const QString Title = QStringLiteral("Implantaadi otsing");
+const QString SearchTitle = QStringLiteral("Implantaadi otsing");
 
 } // namespace
 
@@ -56,7 +56,7 @@ void SearchImplantDialog::fetchData()
     ui->impList->setRowCount(0);
     const QString number = ui->searchImp->text().trimmed();
     if (number.isEmpty()) {
-        Notifier::warning(this, Title, tr("Implantaadi numbri väli on tühi"));
+        Notifier::warning(this, SearchTitle, tr("Implantaadi numbri väli on tühi"));
         return;
     }
     Data::Request request(Data::ToothType, QString());
@@ -69,7 +69,7 @@ void SearchImplantDialog::fetchData()
 void SearchImplantDialog::timedOut()
 {
     m_pending.clear();
-    Notifier::warning(this, Title, tr("Server ei vastanud. Palun proovige uuesti."));
+    Notifier::warning(this, SearchTitle, tr("Server ei vastanud. Palun proovige uuesti."));
 }
 
 void SearchImplantDialog::setList(Data::Response data)
@@ -82,7 +82,7 @@ void SearchImplantDialog::setList(Data::Response data)
     const QString number = ui->searchImp->text().trimmed();
     const Data::Tooth tooth = data.data().canConvert<Data::Tooth>() ? data.data().value<Data::Tooth>() : Data::Tooth();
     if (tooth.toothId() == 0) {
-        Notifier::warning(this, Title, tr("Implantaati(%1) ei leitud").arg(number));
+        Notifier::warning(this, SearchTitle, tr("Implantaati(%1) ei leitud").arg(number));
         return;
     }
     const Data::Appoint visit = tooth.appoint();

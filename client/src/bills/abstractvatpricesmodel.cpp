@@ -1,4 +1,5 @@
 #include "client/src/bills/abstractvatpricesmodel.h"
+#include "client/src/bills/pricelookups.h"
 
 #include "client/src/bills/priceitem.h"
 #include "client/src/link/socket.h"
@@ -33,11 +34,6 @@ public:
 };
 
 namespace {
-
-bool isZero(double value)
-{
-    return std::fabs(value) <= 1e-12;
-}
 
 QString numberWithComma(double value, int decimals)
 {
@@ -129,7 +125,7 @@ QVariant AbstractVatPricesModel::data(const QModelIndex &index, int role) const
         return percent == 0 ? QVariant() : QVariant(QString::number(percent));
     }
     const double amount = price.price(m_priceKey, clinicId);
-    return isZero(amount) ? QString() : numberWithComma(amount, d->precision);
+    return Prices::isZero(amount) ? QString() : numberWithComma(amount, d->precision);
 }
 
 bool AbstractVatPricesModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -182,5 +178,5 @@ Qt::ItemFlags AbstractVatPricesModel::flags(const QModelIndex &index) const
     if (!vat)
         return open | Qt::ItemIsEditable;
     const quint8 clinicId = quint8(d->clinics.at(position).id());
-    return isZero(itemAt(index)->price().price(m_priceKey, clinicId)) ? open : open | Qt::ItemIsEditable;
+    return Prices::isZero(itemAt(index)->price().price(m_priceKey, clinicId)) ? open : open | Qt::ItemIsEditable;
 }

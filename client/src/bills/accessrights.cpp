@@ -14,11 +14,6 @@ std::function<QDate()> &todaySource()
     return function;
 }
 
-QVariant firmValue(const char *key, const QVariant &defaultValue)
-{
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
-}
-
 qint32 level()
 {
     return Socket::user().level();
@@ -47,7 +42,7 @@ bool AccessRights::isBillingLocked(const QDate &date) const
         return false;
     if (date.isNull())
         return false;
-    const int lockDay = firmValue("Bills/lockBillingAt", 0).toInt();
+    const int lockDay = AccessRights::firmValue("Bills/lockBillingAt", 0).toInt();
     if (lockDay == 0)
         return false;
     const QDate now = today();
@@ -64,7 +59,7 @@ bool AccessRights::isBillingLocked(const QDate &date) const
 
 bool AccessRights::canChangePayment() const
 {
-    return !(firmValue("Bills/denyPaymentChg", false).toBool() && !(level() & Manager));
+    return !(AccessRights::firmValue("Bills/denyPaymentChg", false).toBool() && !(level() & Manager));
 }
 
 bool AccessRights::canViewSensitiveDocuments() const
@@ -74,8 +69,8 @@ bool AccessRights::canViewSensitiveDocuments() const
         return true;
     if (!(bits & Receptionist))
         return false;
-    return firmValue("allowRegViewSensitiveDocuments", false).toBool()
-        || firmValue("ToothDialog/showReg", false).toBool();
+    return AccessRights::firmValue("allowRegViewSensitiveDocuments", false).toBool()
+        || AccessRights::firmValue("ToothDialog/showReg", false).toBool();
 }
 
 bool AccessRights::canOpen(const QVariant &record, int mode) const
@@ -118,14 +113,19 @@ bool AccessRights::canEditBill(const Data::Bill &bill, int mode) const
         return true;
     if (bits & Manager)
         return true;
-    if (bits == Doctor && firmValue("Bills/billDelete", false).toBool()) {
+    if (bits == Doctor && AccessRights::firmValue("Bills/billDelete", false).toBool()) {
         const QDate closed = bill.billClosed();
         const qint64 days = closed.isNull() ? 0 : closed.daysTo(today());
-        if (days >= firmValue("Bills/billDeleteGracePeriod", 0).toInt())
+        if (days >= AccessRights::firmValue("Bills/billDeleteGracePeriod", 0).toInt())
             return false;
     }
     if (bill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
         && bill.parameters().contains(QStringLiteral("contractId")))
         return false;
     return bits != Receptionist;
+}
+
+QVariant AccessRights::firmValue(const char *key, const QVariant &defaultValue)
+{
+    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
 }

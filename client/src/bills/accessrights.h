@@ -31,6 +31,8 @@ public:
     // (an empty function restores the server's).
     static void setClock(std::function<QDate()> clock);
     static QDate today();
+    // A firm-wide setting as it stands now (never cached: a manager may change it at any time).
+    static QVariant firmValue(const char *key, const QVariant &defaultValue = QVariant());
 
 private:
     AccessRights() = default;

@@ -29,11 +29,6 @@
 
 namespace {
 
-QVariant firmValue(const char *key, const QVariant &defaultValue)
-{
-    return Socket::value(key, Data::SettingLevels(0), defaultValue);
-}
-
 Data::BillPaymentList fetchPayments(quint32 paymentId, int timeoutMs)
 {
     Socket *socket = Socket::instance();
@@ -69,7 +64,7 @@ bool terminalAddressSet()
     return addressSet(terminalAddress());
 }
 
-bool yes(const QString &title, const QString &text)
+bool confirmed(const QString &title, const QString &text)
 {
     return Questions::ask(nullptr, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
@@ -93,9 +88,9 @@ void BillPaymentView::setModel(QAbstractItemModel *model)
     Model *shared = Model::instance();
     setColumnHidden(BillPaymentModel::PaymentId, true);
     setColumnHidden(BillPaymentModel::ClinicId, !shared || shared->clinicListModel()->rowCount() < 3);
-    setColumnHidden(BillPaymentModel::BillType, firmValue("Bills/hideTerm", false).toBool());
+    setColumnHidden(BillPaymentModel::BillType, AccessRights::firmValue("Bills/hideTerm", false).toBool());
     setColumnHidden(BillPaymentModel::BillPayType, true);
-    setColumnHidden(BillPaymentModel::BillSum, firmValue("Bills/hideSum", false).toBool());
+    setColumnHidden(BillPaymentModel::BillSum, AccessRights::firmValue("Bills/hideSum", false).toBool());
     setColumnHidden(BillPaymentModel::DeskId, !shared || shared->cashDeskModel()->rowCount() == 0);
     setColumnHidden(BillPaymentModel::Bank, !shared || shared->clinicZeroBankModel()->rowCount() < 2);
 }
@@ -205,13 +200,13 @@ bool BillPaymentView::reverseCardPayment(const Data::BillPayment &payment)
         if (outcome.returnCode() == "0")
             return true;
         const QString text = outcome.returnText().isEmpty() ? tr("Annulleerimine ebaõnnestus!!") : outcome.returnText();
-        return yes(tr("Kaardimakse annuleerimine ebaõnnestus"),
+        return confirmed(tr("Kaardimakse annuleerimine ebaõnnestus"),
                    QStringLiteral("%1\n\n%2").arg(text, tr("Kas soovite jätkata laekumise kustutamist?")));
     }
     const QString error = terminal ? terminal->errorText() : QString();
     if (!error.isEmpty())
-        return yes(tr("Viga"), QStringLiteral("%1\n\n%2").arg(error, goOn));
-    return yes(tr("Viga"), tr("Ühenduse loomine kaardimakse terminaliga ebaõnnestus.")
+        return confirmed(tr("Viga"), QStringLiteral("%1\n\n%2").arg(error, goOn));
+    return confirmed(tr("Viga"), tr("Ühenduse loomine kaardimakse terminaliga ebaõnnestus.")
                                + QStringLiteral("\n\nTerminal: %1:%2\n\n%3").arg(terminalAddress(), terminalPort(), goOn));
 }
 
@@ -226,13 +221,13 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
     const QString question = payment.paymentType() == 0
         ? tr("Makstud arve puhul märgitakse arve taas tasumata arveks.\nOlete kindel, et soovite selle makse kustutada?")
         : tr("Olete kindel, et soovite selle makse kustutada?");
-    if (!yes(tr("Makse kustutamine"), question))
+    if (!confirmed(tr("Makse kustutamine"), question))
         return;
     const bool reversible = payment.parameter(QStringLiteral("transactionId")).toUInt() > 0
-        && firmValue("Modules/terminalIngenico", false).toBool() && terminalAddressSet()
+        && AccessRights::firmValue("Modules/terminalIngenico", false).toBool() && terminalAddressSet()
         && !payment.parameter(QStringLiteral("checkNumber")).isEmpty() && payment.date() == AccessRights::today();
     if (reversible
-        && yes(tr("Kaarditerminali makse tühistamine"),
+        && confirmed(tr("Kaarditerminali makse tühistamine"),
                tr("Selle laekumisega on seotud ka kaarditerminali kanne. Kas soovite tehingu ka terminalis "
                   "annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti."))
         && !reverseCardPayment(payment))
@@ -252,8 +247,8 @@ QString BillPaymentView::orderTitle(const Data::BillPayment &order)
     if (order.parameters().contains(QStringLiteral("no")))
         return order.parameter(QStringLiteral("no"));
     const bool out = order.parameter(QStringLiteral("direction")).toInt() != 0;
-    QString prefix = firmValue("Order/counterPrefix", QStringLiteral("KO")).toString();
-    const QString own = firmValue(out ? "Order/counterPrefixOut" : "Order/counterPrefixIn", QString()).toString();
+    QString prefix = AccessRights::firmValue("Order/counterPrefix", QStringLiteral("KO")).toString();
+    const QString own = AccessRights::firmValue(out ? "Order/counterPrefixOut" : "Order/counterPrefixIn", QString()).toString();
     if (!own.isEmpty())
         prefix = own;
     return QStringLiteral("%1-%2").arg(prefix).arg(order.paymentId());

@@ -34,14 +34,9 @@ QHash<int, BillsAdminView::BillAction> &billActions()
     return actions;
 }
 
-qint32 level()
+qint32 userLevel()
 {
     return Socket::user().level();
-}
-
-QVariant firmValue(const char *key, const QVariant &defaultValue)
-{
-    return Socket::value(key, Data::SettingLevels(0), defaultValue);
 }
 
 QString entryText(BillsAdminView::Entry entry)
@@ -112,12 +107,12 @@ void BillsAdminView::setModel(QAbstractItemModel *model)
     const QList<QPair<int, int>> widths{{1, 40},  {2, 70},  {4, 45},  {5, 120}, {6, 120}, {7, 120},
                                         {8, 65},  {9, 65},  {10, 85}, {11, 60}, {12, 30}, {14, 60},
                                         {17, 50}, {18, 70}, {25, 80}, {26, 80}, {27, 80}, {29, 120}};
-    setColumnHidden(0, !(level() & ShowsIds));
+    setColumnHidden(0, !(userLevel() & ShowsIds));
     for (int column : {3, 12, 13, 15, 16, 20, 24})
         setColumnHidden(column, true);
     ClinicListModel *clinics = Model::instance() ? Model::instance()->clinicListModel() : nullptr;
     setColumnHidden(6, !clinics || clinics->rowCount() <= 1);
-    setColumnHidden(19, firmValue("Bills/hideTerm", false).toBool());
+    setColumnHidden(19, AccessRights::firmValue("Bills/hideTerm", false).toBool());
     QHash<int, int> laidOut;
     for (const auto &width : widths)
         laidOut.insert(width.first, width.second);
@@ -165,7 +160,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
     const quint32 billId = currentBillId();
     const int payor = bills->payor();
     const int filter = bills->statusFilter();
-    const qint32 bits = level();
+    const qint32 bits = userLevel();
 
     auto add = [this, &menu, billId](Entry entry, const QString &text, bool enabled) {
         QAction *action = menu.addAction(text);
@@ -203,7 +198,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
             if (filter == 7) {
                 addAction(CreditNotice);
                 // The notice has nowhere to go until the Fund office's address is set.
-                if (firmValue("Bills/hkCreditNoticeEmail", QString()).toString().trimmed().isEmpty()) {
+                if (AccessRights::firmValue("Bills/hkCreditNoticeEmail", QString()).toString().trimmed().isEmpty()) {
                     QAction *notice = menu.actions().constLast();
                     notice->setEnabled(false);
                     notice->setToolTip(tr("Tervisekassa krediteerimise teatiste e-posti aadress on seadistamata "
@@ -254,7 +249,7 @@ void BillsAdminView::contextMenuEvent(QContextMenuEvent *event)
 
 bool BillsAdminView::canDeleteBill(const Data::Bill &bill) const
 {
-    const qint32 bits = level();
+    const qint32 bits = userLevel();
     if (bits & NoLimits)
         return true;
     if (bill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
@@ -268,11 +263,11 @@ bool BillsAdminView::canDeleteBill(const Data::Bill &bill) const
         return true;
     if (!(bits & Doctor))
         return false;
-    if (!firmValue("Bills/billDelete", false).toBool())
+    if (!AccessRights::firmValue("Bills/billDelete", false).toBool())
         return true;
     const QDate closed = bill.billClosed();
     const qint64 days = closed.isValid() ? closed.daysTo(AccessRights::today()) : 0;
-    return days < firmValue("Bills/billDeleteGracePeriod", 0).toInt();
+    return days < AccessRights::firmValue("Bills/billDeleteGracePeriod", 0).toInt();
 }
 
 void BillsAdminView::runAction(Entry entry, quint32 billId)

@@ -1,4 +1,5 @@
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/pricelookups.h"
 
 #include "client/src/bills/billpricing.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -13,14 +14,9 @@ const QString Eek = QStringLiteral("EEK");
 const QString Eur = QStringLiteral("EUR");
 const QByteArray HandPricedCode = "5999";
 
-bool isZero(double value)
-{
-    return std::fabs(value) <= 1e-12;
-}
-
 double orOne(double value)
 {
-    return isZero(value) ? 1.0 : value;
+    return Prices::isZero(value) ? 1.0 : value;
 }
 
 bool fuzzyEqual(double a, double b)
@@ -175,7 +171,7 @@ void BillsRowModel::setCode(Data::BillRow &row, const QByteArray &code) const
     // Discount codes are priced as a percentage of the ordinary rows as they stand.
     if (!fund && m_discountCodes.contains(QString::fromUtf8(code))) {
         const double pct = price(code, 20, m_clinicId, row.visitDate()).toDouble();
-        if (isZero(pct))
+        if (Prices::isZero(pct))
             return;
         double base = 0;
         for (const Data::BillRow &other : m_rows) {
@@ -207,7 +203,7 @@ void BillsRowModel::setCode(Data::BillRow &row, const QByteArray &code) const
         setParameter(row, QStringLiteral("vatPercent"), QStringLiteral("0"));
         setParameter(row, QStringLiteral("vat"), QStringLiteral("false"));
         const double pct = pricing ? pricing->vatPercentOn(code, m_clinicId, row.visitDate()) : 0;
-        if (!isZero(pct)) {
+        if (!Prices::isZero(pct)) {
             setParameter(row, QStringLiteral("vatPercent"), QString::number(pct, 'g', 6));
             setParameter(row, QStringLiteral("vat"), QStringLiteral("true"));
         }
@@ -294,7 +290,7 @@ void BillsRowModel::recalcTotal()
             v = Money::round(display(row, Sum).toDouble(), m_precision);
         (parameter(row, QStringLiteral("cur")) == Eek ? kroons : euros) += v;
     }
-    const bool eur = !isZero(euros);
+    const bool eur = !Prices::isZero(euros);
     const double total = eur ? Money::round(kroons / Money::KroonsPerEuro, m_precision) + euros : kroons;
     emit totalChanged(figure(total, m_precision), eur);
 }

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool isZero(double value)
-{
-    return std::fabs(value) <= 1e-12;
-}
-
 bool samePrice(double a, double b)
 {
     return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
@@ -424,10 +419,10 @@ QVariant PriceListModel::data(const QModelIndex &index, int role) const
     const QMap<quint8, double> prices = price.prices().value(m_masterId);
     const double value = prices.value(clinic);
     if (column == 2)
-        return isZero(value) ? QString() : commaPrice(value);
+        return Prices::isZero(value) ? QString() : commaPrice(value);
     if (column == 3)
         return prices.contains(1) ? commaPrice(value) : QString();
-    return isZero(value) || value < 0.01 ? QString() : commaPrice(value);
+    return Prices::isZero(value) || value < 0.01 ? QString() : commaPrice(value);
 }
 
 bool PriceListModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -442,7 +437,7 @@ bool PriceListModel::setData(const QModelIndex &index, const QVariant &value, in
         newPrice = 0;
     const double oldPrice = it->price().price(m_masterId, clinic);
     if (!samePrice(oldPrice, newPrice)) {
-        if (isZero(newPrice)) {
+        if (Prices::isZero(newPrice)) {
             Data::Price::Prices prices = it->price().prices();
             prices[m_masterId].remove(clinic);
             if (prices.value(m_masterId).isEmpty())

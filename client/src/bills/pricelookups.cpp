@@ -19,11 +19,6 @@ namespace Prices {
 
 namespace {
 
-bool isZero(double value)
-{
-    return std::fabs(value) <= 1e-12;
-}
-
 QString sixDigits(double value)
 {
     return QString::number(value, 'g', 6);
@@ -199,7 +194,7 @@ QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteAr
                                       .toString()
                                       .trimmed()
                                       .replace(QLatin1Char(','), QLatin1Char('.'));
-            if (!isZero(value.toDouble())) {
+            if (!Prices::isZero(value.toDouble())) {
                 taken = value;
                 break;
             }

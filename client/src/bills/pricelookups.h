@@ -45,6 +45,9 @@ inline double codeCoefficient(const QByteArray &) { return 1.0; }
 // The codes extended by the codes whose fund code they are.
 QStringList codesWithSubCodes(const QStringList &codes);
 
+// Prices and VAT rates are doubles read from texts; a zero is anything this close to it.
+inline bool isZero(double value) { return value >= -1e-12 && value <= 1e-12; }
+
 // A price as the look-ups write it: from cents, shortest form.
 QString priceText(double price);
 

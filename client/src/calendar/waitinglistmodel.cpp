@@ -16,7 +16,7 @@
 
 namespace {
 
-QString firmText(const QString &key)
+QString firmSettingText(const QString &key)
 {
     return Socket::value(key.toLatin1(), Data::FirmLevel, QString()).toString();
 }
@@ -266,7 +266,7 @@ QString WaitingListModel::toolTip(const Data::Appoint &appoint) const
         QString mark = appoint.parameter(QStringLiteral("ill") + n).trimmed();
         if (mark.isEmpty())
             mark = appoint.parameter(QStringLiteral("ili") + n).trimmed();
-        const QString name = firmText(QStringLiteral("Tags/name") + n);
+        const QString name = firmSettingText(QStringLiteral("Tags/name") + n);
         if (!mark.isEmpty() && !name.isEmpty())
             tags << name;
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-quint16 key(quint8 group, quint8 side)
+quint16 sceneKey(quint8 group, quint8 side)
 {
     return quint16(group << 8 | side);
 }
@@ -157,7 +157,7 @@ void EndoScene::setToothType(quint8 typeId)
 {
     m_background = QPixmap(QStringLiteral(":/detailedTooth/images/detailedTooth/%1.jpg").arg(m_imageNames.value(typeId)));
     setSceneRect(m_background.isNull() ? QRectF() : QRectF(m_background.rect()));
-    m_values.insert(key(61, 0), typeId);
+    m_values.insert(sceneKey(61, 0), typeId);
     if (m_tooth)
         m_tooth->setGroupAction(61, typeId);
     update();
@@ -172,7 +172,7 @@ QList<quint8> EndoScene::toothTypes() const
 
 quint8 EndoScene::value(quint8 group, quint8 side) const
 {
-    return m_values.value(key(group, side), 0);
+    return m_values.value(sceneKey(group, side), 0);
 }
 
 void EndoScene::drawBackground(QPainter *painter, const QRectF &)
@@ -201,8 +201,8 @@ void EndoScene::setAction(int action)
 
 void EndoScene::setWordValue(quint8 group, quint8 side, int value)
 {
-    m_values.insert(key(group, side), quint8(value % 256));
-    m_values.insert(key(group, quint8(side + 20)), quint8((value / 256) % 256));
+    m_values.insert(sceneKey(group, side), quint8(value % 256));
+    m_values.insert(sceneKey(group, quint8(side + 20)), quint8((value / 256) % 256));
 }
 
 QPointF EndoScene::inside(const QPointF &p) const

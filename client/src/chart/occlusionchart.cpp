@@ -17,7 +17,7 @@
 
 namespace {
 
-QPen blackPen(qreal width)
+QPen occlusionPen(qreal width)
 {
     return QPen(QBrush(Qt::black), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
@@ -80,11 +80,11 @@ void HGraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem
     if (state == 3)
         painter->setOpacity(0.2);
     painter->setBrush(Qt::white);
-    painter->setPen(blackPen(2));
+    painter->setPen(occlusionPen(2));
     painter->drawPath(m_rootPath);
     painter->setBrush(crownColour());
     painter->drawPath(m_crownPath);
-    painter->setPen(blackPen(3));
+    painter->setPen(occlusionPen(3));
     painter->setBrush(Qt::NoBrush);
     painter->drawPath(m_linePath);
     painter->restore();

@@ -16,7 +16,7 @@ namespace {
 
 // A left-right mirror image within the width: the translation by the width after a half turn
 // about the Y axis.
-QTransform mirror(qreal width)
+QTransform mirrored(qreal width)
 {
     return QTransform(-1, 0, 0, 1, width, 0);
 }
@@ -142,12 +142,12 @@ GraphicsToothSides::~GraphicsToothSides() = default;
 void GraphicsToothSides::setTooth(Data::Tooth *tooth)
 {
     if (m_tooth && m_tooth->objectId() > 16)
-        setTransform(mirror(m_rect.width()), true);
+        setTransform(mirrored(m_rect.width()), true);
     m_tooth = tooth;
     prepareGeometryChange();
     m_rect.setWidth(tooth && tooth->isMolarPosition() ? 52 : 44);
     if (tooth && tooth->objectId() > 16)
-        setTransform(mirror(m_rect.width()), true);
+        setTransform(mirrored(m_rect.width()), true);
     rebuild();
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-ModalDialogs::Handlers &installed()
+ModalDialogs::Handlers &installedHandlers()
 {
     static ModalDialogs::Handlers handlers;
     return handlers;
@@ -20,37 +20,37 @@ namespace ModalDialogs {
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
-    if (installed().saveFileName)
-        return installed().saveFileName(parent, caption, path, filter);
+    if (installedHandlers().saveFileName)
+        return installedHandlers().saveFileName(parent, caption, path, filter);
     return QFileDialog::getSaveFileName(parent, caption, path, filter);
 }
 
 QString openFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
-    if (installed().openFileName)
-        return installed().openFileName(parent, caption, path, filter);
+    if (installedHandlers().openFileName)
+        return installedHandlers().openFileName(parent, caption, path, filter);
     return QFileDialog::getOpenFileName(parent, caption, path, filter);
 }
 
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &path)
 {
-    if (installed().existingDirectory)
-        return installed().existingDirectory(parent, caption, path);
+    if (installedHandlers().existingDirectory)
+        return installedHandlers().existingDirectory(parent, caption, path);
     return QFileDialog::getExistingDirectory(parent, caption, path);
 }
 
 bool printDialog(QPrinter *printer, QWidget *parent)
 {
-    if (installed().printDialog)
-        return installed().printDialog(printer, parent);
+    if (installedHandlers().printDialog)
+        return installedHandlers().printDialog(printer, parent);
     QPrintDialog dialog(printer, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void preview(QPrinter *printer, const QString &title, const std::function<void(QPrinter *)> &paint)
 {
-    if (installed().preview) {
-        installed().preview(printer, title, paint);
+    if (installedHandlers().preview) {
+        installedHandlers().preview(printer, title, paint);
         return;
     }
     QPrintPreviewDialog dialog(printer, nullptr,
@@ -63,15 +63,15 @@ void preview(QPrinter *printer, const QString &title, const std::function<void(Q
 
 QStringList printerNames()
 {
-    if (installed().printerNames)
-        return installed().printerNames();
+    if (installedHandlers().printerNames)
+        return installedHandlers().printerNames();
     return QPrinterInfo::availablePrinterNames();
 }
 
 bool usePrinter(QPrinter *printer, const QString &name)
 {
-    if (installed().usePrinter)
-        return installed().usePrinter(printer, name);
+    if (installedHandlers().usePrinter)
+        return installedHandlers().usePrinter(printer, name);
     const QString chosen = name.isEmpty() ? QPrinterInfo::defaultPrinterName() : name;
     if (chosen.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(chosen))
         return false;
@@ -82,7 +82,7 @@ bool usePrinter(QPrinter *printer, const QString &name)
 
 void install(const Handlers &handlers)
 {
-    installed() = handlers;
+    installedHandlers() = handlers;
 }
 
 } // namespace ModalDialogs

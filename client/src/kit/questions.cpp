@@ -3,7 +3,7 @@
 namespace Questions {
 
 namespace {
-Ask &installed()
+Ask &installedAsk()
 {
     static Ask ask;
     return ask;
@@ -13,15 +13,15 @@ Ask &installed()
 QMessageBox::StandardButton ask(QWidget *parent, const QString &title, const QString &text,
                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    if (installed())
-        return installed()(parent, title, text, buttons, defaultButton);
+    if (installedAsk())
+        return installedAsk()(parent, title, text, buttons, defaultButton);
     return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }
 
 void warn(QWidget *parent, const QString &title, const QString &text)
 {
-    if (installed()) {
-        installed()(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    if (installedAsk()) {
+        installedAsk()(parent, title, text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     QMessageBox::warning(parent, title, text, QMessageBox::Ok);
@@ -29,8 +29,8 @@ void warn(QWidget *parent, const QString &title, const QString &text)
 
 void warn(QWidget *parent, const QString &title, const QString &text, const QString &informative, const QString &details)
 {
-    if (installed()) {
-        installed()(parent, title, QStringList{text, informative, details}.join(QStringLiteral("\n\n")), QMessageBox::Ok,
+    if (installedAsk()) {
+        installedAsk()(parent, title, QStringList{text, informative, details}.join(QStringLiteral("\n\n")), QMessageBox::Ok,
                     QMessageBox::Ok);
         return;
     }
@@ -42,7 +42,7 @@ void warn(QWidget *parent, const QString &title, const QString &text, const QStr
 
 void setAsk(const Ask &ask)
 {
-    installed() = ask;
+    installedAsk() = ask;
 }
 
 } // namespace Questions

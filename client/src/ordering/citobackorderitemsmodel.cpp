@@ -1,4 +1,5 @@
 #include "client/src/ordering/citobackorderitemsmodel.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/ordering/citobackordermanager.h"
 #include "client/src/ordering/citocontext.h"
 #include "data/stream/requesttype.h"
@@ -8,17 +9,6 @@
 namespace {
 constexpr int Finished = -1;
 
-QString discountText(float percent)
-{
-    if (std::fabs(percent) <= 0.00001)
-        return QString();
-    return QString::number(double(percent), 'f', 2) + QStringLiteral(" %");
-}
-
-QString dateText(const QDate &date)
-{
-    return date.isNull() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
-}
 } // namespace
 
 CitoBackOrderItemsModel::CitoBackOrderItemsModel(CitoContext *context) : m_context(context)
@@ -84,11 +74,11 @@ QVariant CitoBackOrderItemsModel::data(const QModelIndex &index, int role) const
     case IdColumn: return item.id();
     case ProductIdColumn: return item.productId();
     case NameColumn: return item.name();
-    case DiscountColumn: return discountText(item.discountPercent());
+    case DiscountColumn: return CitoTexts::discount(item.discountPercent());
     case PriceColumn: return QString::number(double(item.price()), 'f', 2);
     case QuantityColumn: return item.quantity();
-    case StartColumn: return dateText(item.startDate());
-    case ArrivalColumn: return dateText(item.arrivalDate());
+    case StartColumn: return CitoTexts::date(item.startDate());
+    case ArrivalColumn: return CitoTexts::date(item.arrivalDate());
     case StatusColumn: return stockStatusText(item.stockStatus());
     default: return {};
     }

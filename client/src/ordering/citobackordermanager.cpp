@@ -4,7 +4,6 @@
 
 namespace {
 constexpr int ActionDelete = 7;
-constexpr int ActionAdd = 8;
 // The supplier cancels the whole back order for a quantity above any it holds.
 constexpr double CancelAllQuantity = 100000000.0;
 } // namespace
@@ -32,7 +31,7 @@ Future<Data::Cito::Response> CitoBackOrderManager::sendChange(qint64 productId, 
 
 Future<Data::Cito::Response> CitoBackOrderManager::addBackOrder(qint64 productId, int quantity)
 {
-    return sendChange(productId, ActionAdd, QVariant(int(quantity)));
+    return sendChange(productId, Data::AddAction, QVariant(int(quantity)));
 }
 
 Future<Data::Cito::Response> CitoBackOrderManager::removeBackOrder(qint64 productId)

@@ -1,4 +1,5 @@
 #include "client/src/ordering/citobasketitemsmodel.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/ordering/citobasketmanager.h"
 #include "client/src/ordering/citocontext.h"
 #include "data/stream/requesttype.h"
@@ -8,15 +9,6 @@
 #include <cmath>
 
 namespace {
-constexpr int ActionChange = 6;
-constexpr int ActionAdd = 8;
-
-QString discountText(float percent)
-{
-    if (std::fabs(percent) <= 0.00001)
-        return QString();
-    return QString::number(double(percent), 'f', 2) + QStringLiteral(" %");
-}
 
 double sumWithVat(const Data::Cito::BasketItem &item)
 {
@@ -72,7 +64,7 @@ QVariant CitoBasketItemsModel::data(const QModelIndex &index, int role) const
     case IdColumn: return item.id();
     case ProductIdColumn: return item.productId();
     case NameColumn: return item.name();
-    case DiscountColumn: return discountText(item.discountPercent());
+    case DiscountColumn: return CitoTexts::discount(item.discountPercent());
     case ProducerColumn: return item.producerName();
     case PriceColumn:
         return role == Qt::EditRole ? QVariant(double(item.price())) : QVariant(QString::number(double(item.price()), 'f', 2));
@@ -198,10 +190,10 @@ Data::Cito::BasketItemChangeResponse CitoBasketItemsModel::setProductQuantity(qi
     Data::Request request(Data::CitoBasketType);
     const int row = rowOfProduct(productId);
     if (row >= 0) {
-        request.setAction(ActionChange);
+        request.setAction(Data::ChangeAction);
         request.setParameter(QStringLiteral("basketItemId"), m_items.at(row).id());
     } else {
-        request.setAction(ActionAdd);
+        request.setAction(Data::AddAction);
         request.setParameter(QStringLiteral("productId"), QVariant(qint64(productId)));
     }
     request.setParameter(QStringLiteral("quantity"), QVariant(int(quantity)));

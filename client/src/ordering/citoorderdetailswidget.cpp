@@ -1,4 +1,5 @@
 #include "client/src/ordering/citoorderdetailswidget.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/toastwidget.h"
@@ -12,11 +13,6 @@ std::function<bool(CitoSignDialog *)> &signHook()
 {
     static std::function<bool(CitoSignDialog *)> hook;
     return hook;
-}
-
-QString dateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 QString sumText(float sum)
@@ -61,11 +57,11 @@ void CitoOrderDetailsWidget::setDocumentId(const QString &id)
         return;
     ui->info->show();
     ui->number->setText(header.number());
-    ui->date->setText(dateText(header.date()));
+    ui->date->setText(CitoTexts::date(header.date()));
     ui->sum->setText(sumText(header.sum()));
     ui->vatSum->setText(sumText(header.vatSum()));
     ui->totalSum->setText(sumText(header.totalSum()));
-    ui->paymentDate->setText(dateText(header.paymentDate()));
+    ui->paymentDate->setText(CitoTexts::date(header.paymentDate()));
     ui->pdfSigned->setText(header.isSigned() ? tr("jah") : tr("ei"));
     const bool hasPdf = !header.pdfContent().isEmpty();
     ui->pdfSigned->setVisible(hasPdf);

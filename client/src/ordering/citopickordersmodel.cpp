@@ -1,4 +1,5 @@
 #include "client/src/ordering/citopickordersmodel.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/kit/badge.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/ordering/citobasketmanager.h"
@@ -17,11 +18,6 @@ static void initBadgeIcons()
 }
 
 namespace {
-QString dateText(const QDate &date)
-{
-    return date.isNull() ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 // A medicine order carries its own PDF (or is signed already): its sums and payment date are
 // not the order's to show.
 bool isMedicineOrder(const Data::Cito::DocumentHeader &header)
@@ -119,11 +115,11 @@ QVariant CitoPickOrdersModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case IdColumn: return header.id();
     case NumberColumn: return header.number();
-    case DateColumn: return dateText(header.date());
+    case DateColumn: return CitoTexts::date(header.date());
     case SumColumn: return medicine ? QVariant() : QVariant(QString::number(double(header.sum()), 'f', 2));
     case VatColumn: return medicine ? QVariant() : QVariant(QString::number(double(header.vatSum()), 'f', 2));
     case TotalColumn: return medicine ? QVariant() : QVariant(QString::number(double(header.totalSum()), 'f', 2));
-    case PaymentDateColumn: return medicine ? QVariant() : QVariant(dateText(header.paymentDate()));
+    case PaymentDateColumn: return medicine ? QVariant() : QVariant(CitoTexts::date(header.paymentDate()));
     case StateColumn:
         if (!header.pdfContent().isEmpty() && !header.isSigned())
             return tr("allkirjasta");

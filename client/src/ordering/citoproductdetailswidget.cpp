@@ -1,4 +1,5 @@
 #include "client/src/ordering/citoproductdetailswidget.h"
+#include "client/src/ordering/citotexts.h"
 #include "client/src/kit/frozentableview.h"
 #include "client/src/kit/imagewidget.h"
 #include "client/src/kit/textdialog.h"
@@ -8,13 +9,6 @@
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QUrl>
-
-namespace {
-QString dateText(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
-} // namespace
 
 CitoProductDetailsWidgetPrivate::CitoProductDetailsWidgetPrivate(CitoProductDetailsWidget *panel)
     : q(panel), ui(new Ui::CitoProductDetails)
@@ -58,7 +52,7 @@ void CitoProductDetailsWidgetPrivate::receiveProduct(const Data::Cito::Product &
         return;
     ui->info->show();
     ui->loadingLabel->hide();
-    setElidedText(ui->expirationDate, dateText(answer.expirationDate()));
+    setElidedText(ui->expirationDate, CitoTexts::date(answer.expirationDate()));
     setElidedText(ui->scancode, answer.scancode());
     setElidedText(ui->storingRequirements, answer.storingRequirements());
     setElidedText(ui->vat, QStringLiteral("%1%").arg(answer.vatPercent()));
@@ -78,7 +72,7 @@ void CitoProductDetailsWidgetPrivate::receiveProduct(const Data::Cito::Product &
 
     QStringList offers;
     for (const Data::Cito::SpecialOffer &offer : answer.specialOffers()) {
-        QString line = QStringLiteral("%1 - %2").arg(dateText(offer.startDate()), dateText(offer.endDate()));
+        QString line = QStringLiteral("%1 - %2").arg(CitoTexts::date(offer.startDate()), CitoTexts::date(offer.endDate()));
         if (!offer.conditions().isEmpty())
             line += QStringLiteral("<br /><br />Tingimused: %1<br />").arg(offer.conditions().toHtmlEscaped());
         offers.append(line);

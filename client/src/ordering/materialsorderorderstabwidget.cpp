@@ -14,7 +14,7 @@
 #include <QTemporaryFile>
 
 namespace {
-const QString ProgramScheme = QStringLiteral("x-zuvelo");
+const QString OrderLinkScheme = QStringLiteral("x-zuvelo");
 const QString PdfAuthority = QStringLiteral("pdfcontent.cito.zuvelo");
 const QString BdocAuthority = QStringLiteral("bdoc.cito.zuvelo");
 
@@ -157,17 +157,17 @@ void MaterialsOrderOrdersTabWidget::on_orders_clicked(const QModelIndex &index)
 
 bool MaterialsOrderOrdersTabWidget::handleUrl(const QUrl &url)
 {
-    if (url.scheme() == ProgramScheme && url.authority() == PdfAuthority) {
+    if (url.scheme() == OrderLinkScheme && url.authority() == PdfAuthority) {
         openDocument(url.query(QUrl::FullyDecoded), tr("Faili avamine"), false);
         return true;
     }
-    if (url.scheme() == ProgramScheme && url.authority() == BdocAuthority) {
+    if (url.scheme() == OrderLinkScheme && url.authority() == BdocAuthority) {
         openDocument(url.query(QUrl::FullyDecoded), tr("Laadimine"), true);
         return true;
     }
     // Besides the program's own links (signing goes on to the window), only the supplier's web
     // links are passed on: another scheme could start a local program.
-    if (url.scheme() != ProgramScheme && url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
+    if (url.scheme() != OrderLinkScheme && url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")) {
         qWarning("ordering: a link of scheme %s dropped", qPrintable(url.scheme()));
         return false;
     }

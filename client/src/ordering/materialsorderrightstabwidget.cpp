@@ -13,7 +13,7 @@
 #include <QSqlTableModel>
 
 namespace {
-constexpr int ToastMs = 5000;
+constexpr int RightsToastMs = 5000;
 
 uint idOfRow(const QModelIndex &index)
 {
@@ -136,5 +136,5 @@ void MaterialsOrderRightsTabWidget::on_buttonSaveRights_clicked()
         Notifier::warning(this, tr("Viga"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
         return;
     }
-    ToastWidget::showMessage(window(), tr("Muudatused salvestatud!"), ToastMs);
+    ToastWidget::showMessage(window(), tr("Muudatused salvestatud!"), RightsToastMs);
 }

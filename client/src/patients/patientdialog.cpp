@@ -31,7 +31,6 @@
 
 namespace {
 
-const quint16 HomeCountry = 49;
 const quint32 ChernobylVeteran = 100;
 
 void markError(QWidget *widget, bool error)
@@ -230,7 +229,7 @@ void PatientDialog::load(const Data::Patient &patient)
     ui->remindEmail->setChecked(patient.remindEmail());
 
     // A new patient lives in the home country unless told otherwise.
-    selectData(ui->country, patient.country() != 0 || patient.id() != 0 ? uint(patient.country()) : uint(HomeCountry));
+    selectData(ui->country, patient.country() != 0 || patient.id() != 0 ? uint(patient.country()) : uint(RegionModel::HomeCountry));
     selectData(ui->state, uint(patient.state()));
     selectData(ui->city, uint(patient.city()));
     selectData(ui->village, uint(patient.village()));
@@ -321,7 +320,7 @@ bool PatientDialog::validate()
 {
     const Data::Patient patient = gathered();
     const bool company = patient.isComp();
-    const bool resident = patient.country() == HomeCountry || (ui->country->count() == 0 && patient.est());
+    const bool resident = patient.country() == RegionModel::HomeCountry || (ui->country->count() == 0 && patient.est());
     QList<QWidget *> invalid;
     if (patient.lastName().isEmpty())
         invalid << ui->lastName;

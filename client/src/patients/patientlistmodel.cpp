@@ -1,6 +1,7 @@
 #include "client/src/patients/patientlistmodel.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/link/socket.h"
 #include "data/core/textutil.h"
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 namespace {
-
-const int HomeCountry = 49;
 
 bool deepEnough(int cached, int asked)
 {
@@ -133,7 +132,7 @@ QString PatientListModel::missingData(uint id)
 
 QString PatientListModel::missingData(const Data::Patient &patient)
 {
-    const bool resident = patient.country() == HomeCountry;
+    const bool resident = patient.country() == RegionModel::HomeCountry;
     QStringList missing;
     if (patient.firstName().trimmed().isEmpty() && !patient.isComp())
         missing << tr("eesnimi");

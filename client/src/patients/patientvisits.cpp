@@ -1,7 +1,7 @@
 #include "client/src/patients/patientvisits.h"
 
 namespace {
-PatientVisits &current()
+PatientVisits &currentVisits()
 {
     static PatientVisits visits;
     return visits;
@@ -10,10 +10,10 @@ PatientVisits &current()
 
 const PatientVisits &PatientVisits::installed()
 {
-    return current();
+    return currentVisits();
 }
 
 void PatientVisits::install(const PatientVisits &visits)
 {
-    current() = visits;
+    currentVisits() = visits;
 }

@@ -15,7 +15,7 @@ QString two(double value)
     return QString::number(value, 'f', 2);
 }
 
-double number(const QString &text)
+double amountOf(const QString &text)
 {
     return QLocale::c().toDouble(text.trimmed());
 }
@@ -53,14 +53,14 @@ QString compose(const QStringList &templates, const Inputs &in)
     const double amount = c.amount();
     double scheduleTotal = 0;
     for (const QStringList &row : in.schedule)
-        scheduleTotal += number(row.value(1));
-    const double firstRow = in.schedule.isEmpty() ? 0 : number(in.schedule.first().value(1));
+        scheduleTotal += amountOf(row.value(1));
+    const double firstRow = in.schedule.isEmpty() ? 0 : amountOf(in.schedule.first().value(1));
     const bool billLinked = !c.sMapValue(QStringLiteral("billId")).isEmpty();
     const bool manual = c.sMap().contains(QStringLiteral("manual"));
     const double stated = billLinked && !manual ? c.firstPayAmount() : firstRow;
     const double first = qAbs(stated) <= 1e-12 && !billLinked ? amount * c.firstPay() / 100.0 : stated;
     const double percent = qAbs(stated) > 1e-12 ? stated / amount * 100.0 : double(c.firstPay());
-    const double second = in.schedule.size() < 2 ? 0 : number(in.schedule.at(1).value(1));
+    const double second = in.schedule.size() < 2 ? 0 : amountOf(in.schedule.at(1).value(1));
     const QString discount = c.sMapValue(QStringLiteral("discount"));
     const bool discounted = !discount.isEmpty();
     bool isInteger = false;
@@ -101,7 +101,7 @@ QString compose(const QStringList &templates, const Inputs &in)
         {QStringLiteral("[contractMonths]"), QString::number(c.period())},
         {QStringLiteral("[firstBillDate]"), at(0, 0)},
         {QStringLiteral("[firstBillNum]"), at(0, 2)},
-        {QStringLiteral("[HKpays]"), two(number(c.sMapValue(QStringLiteral("HK"))))},
+        {QStringLiteral("[HKpays]"), two(amountOf(c.sMapValue(QStringLiteral("HK"))))},
         {QStringLiteral("[contractName]"), escaped(c.payorName())},
         {QStringLiteral("[contractSSID]"), escaped(QString::fromLatin1(c.payorSSID()))},
         {QStringLiteral("[contractPhone]"), escaped(QString::fromLatin1(c.payorPhone()))},

@@ -12,12 +12,12 @@
 
 namespace {
 
-QString number(double value)
+QString amountText(double value)
 {
     return QString::number(value, 'g', 6);
 }
 
-const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString FundDateFormat = QStringLiteral("dd.MM.yyyy");
 
 } // namespace
 
@@ -118,7 +118,7 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
     m_painter.setFont(m_font);
     skipLines(1);
     drawText(tr("Sünniaeg"), x(0));
-    drawText(patient.birthDate().toString(DateFormat), x(150));
+    drawText(patient.birthDate().toString(FundDateFormat), x(150));
     drawText(tr("Sugu"), x(230));
     // A patient whose sex is not known gets neither letter.
     if (patient.gender() == 1)
@@ -165,10 +165,10 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
     drawText(bill.appProfile(), x(560));
     skipLines(1);
     drawText(tr("Arve alustatud"), x(400));
-    drawText(bill.billStarted().toString(DateFormat), x(560));
+    drawText(bill.billStarted().toString(FundDateFormat), x(560));
     skipLines(1);
     drawText(tr("Arve lõpetatud"), x(400));
-    drawText(bill.billClosed().toString(DateFormat), x(560));
+    drawText(bill.billClosed().toString(FundDateFormat), x(560));
     skipLines(1);
     if (lines >= 4)
         skipLines(lines - 3);
@@ -178,13 +178,13 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
     const Data::BillRowList rows = bill.rows();
     for (const Data::BillRow &row : rows) {
         keepRoom(1, true);
-        drawText(row.visitDate().toString(DateFormat), x(0));
+        drawText(row.visitDate().toString(FundDateFormat), x(0));
         drawText(row.toothFormula(), x(70));
         drawText(row.serviceDesc().left(38), x(160));
         drawText(row.serviceCode(), x(400));
-        drawText(number(row.amount()), x(490));
+        drawText(amountText(row.amount()), x(490));
         drawText(row.multiplier2(), x(520));
-        drawText(number(row.price()), x(560));
+        drawText(amountText(row.price()), x(560));
         drawText(Money::amountText(rowTotal(row.amount(), row.price(), row.multiplier2())), x(600));
         skipLines(1);
     }
@@ -195,11 +195,11 @@ void HKBILLPRINTOUT::printBill(const Data::Bill &bill)
     keepRoom(11, false);
     m_painter.setFont(m_titleFont);
     drawText(tr("Arve summa:"), x(460));
-    drawText(number(bill.billSum()), x(580));
+    drawText(amountText(bill.billSum()), x(580));
     skipLines(1);
     m_painter.setFont(m_font);
     drawText(tr("Patsiendi makstud summa:"), x(400));
-    drawText(number(bill.billPatientPaid()), x(580));
+    drawText(amountText(bill.billPatientPaid()), x(580));
     skipLines(2);
 
     const Data::User doctor = bill.doctor();

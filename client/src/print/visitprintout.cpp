@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString VisitDateFormat = QStringLiteral("dd.MM.yyyy");
 
 QString listText(const QVariant &value)
 {
@@ -91,7 +91,7 @@ int VisitPrintOut::finishPage(QPrinter *printer, QGraphicsScene *scene, bool new
         };
         bottomText(tr("Lehekülg %1").arg(++m_pageNumber), m_left + 5);
         // The day stays whole on the page even where 50 pixels are too few for it.
-        const QString day = Socket::dateTime().date().toString(DateFormat);
+        const QString day = Socket::dateTime().date().toString(VisitDateFormat);
         bottomText(day, qMin(m_width - 50, page.right() - QFontMetrics(font).horizontalAdvance(day) - 2));
         const int width = QFontMetrics(m_painter.font(), printer).horizontalAdvance(m_patientLabel);
         bottomText(m_patientLabel, m_width / 2 - width / 2);
@@ -349,7 +349,7 @@ void VisitPrintOut::printEntries(const QVariantMap &map)
     const bool showTeeth = map.value(QStringLiteral("showTeeth")).toBool();
     const auto qualifies = [&](const Data::ToothVisit &visit) {
         return visit.hasContent() &&
-               (onlyDate.isEmpty() || onlyDate == visit.appoint().appDate().toString(DateFormat));
+               (onlyDate.isEmpty() || onlyDate == visit.appoint().appDate().toString(VisitDateFormat));
     };
     if (m_chartPlaced && std::any_of(visits.cbegin(), visits.cend(), qualifies))
         m_y = finishPage(m_printer, &m_scene, true, true);
@@ -371,7 +371,7 @@ void VisitPrintOut::printEntries(const QVariantMap &map)
             const Data::User doctor = Model::doctor(author, false);
             const int x0 = m_left + 10;
             const QString dateLabel = tr("Kuupäev: ");
-            const QString date = appoint.appDate().toString(DateFormat);
+            const QString date = appoint.appDate().toString(VisitDateFormat);
             const QString authorLabel = tr("Visiidi koostas: ");
             m_scene.addSimpleText(dateLabel, entryFont)->setPos(x0, m_y);
             const int x1 = x0 + entryMetrics.horizontalAdvance(dateLabel) + 5;

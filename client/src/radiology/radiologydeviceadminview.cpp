@@ -22,20 +22,9 @@ Data::Request deviceRequest(const QString &task)
     return request;
 }
 
-Future<Data::Response> send(const Data::Request &request)
-{
-    Socket *socket = Socket::instance();
-    if (!socket) {
-        Data::Response failed(request);
-        failed.setStatus(Data::StatusFailed);
-        return Future<Data::Response>::ready(failed);
-    }
-    return socket->send(request, radiologyRequestTimeoutMs());
-}
-
 Future<bool> succeeded(const Data::Request &request)
 {
-    return send(request).then([](const Data::Response &response) { return response.status() == Data::StatusSuccess; });
+    return radiologySend(request).then([](const Data::Response &response) { return response.status() == Data::StatusSuccess; });
 }
 
 } // namespace
@@ -70,7 +59,7 @@ void RadiologyDeviceAdminView::refresh()
     m_overlay->setTitle(tr("Seadmete pärimine"));
     m_overlay->show();
     // Without a clinic id: the ids must be unique across every clinic of the firm.
-    send(deviceRequest(QStringLiteral("getDevices"))).then(this, &RadiologyDeviceAdminView::receiveDevices);
+    radiologySend(deviceRequest(QStringLiteral("getDevices"))).then(this, &RadiologyDeviceAdminView::receiveDevices);
 }
 
 void RadiologyDeviceAdminView::receiveDevices(const Data::Response &response)

@@ -36,17 +36,6 @@ Data::Request worklistRequest(int type, const QJsonObject &body)
     return request;
 }
 
-Future<Data::Response> send(const Data::Request &request)
-{
-    Socket *socket = Socket::instance();
-    if (!socket) {
-        Data::Response failed(request);
-        failed.setStatus(Data::StatusFailed);
-        return Future<Data::Response>::ready(failed);
-    }
-    return socket->send(request, radiologyRequestTimeoutMs());
-}
-
 QString doctorCheck(const QString &first, const QString &last, const QString &code, const QString &noFirst,
                     const QString &noLast, const QString &badCode)
 {
@@ -78,7 +67,7 @@ RadiologyStudyDialog::RadiologyStudyDialog(QWidget *parent)
     m_busy->setTitle(tr("Laadimine..."));
     m_busy->hide();
 
-    send(buildCodesRequest()).then(this, &RadiologyStudyDialog::handleResponse);
+    radiologySend(buildCodesRequest()).then(this, &RadiologyStudyDialog::handleResponse);
     ui->cb_radiologyCode->setItemDelegate(new RadiologyCodeDelegate(this));
 
     connect(ui->btn_describe, &QToolButton::clicked, this, [this] { setMode(DescribeMode); });
@@ -185,7 +174,7 @@ Future<RadiologyStudyDialog::DevicesResp> RadiologyStudyDialog::requestDevices(u
     Data::Request request(Data::RadiologyDeviceType, QString());
     request.setParameter(QStringLiteral("task"), QStringLiteral("getDevices"));
     request.setParameter(QStringLiteral("clinicId"), clinicId);
-    return send(request).then([](const Data::Response &response) { return devicesFromResponse(response); });
+    return radiologySend(request).then([](const Data::Response &response) { return devicesFromResponse(response); });
 }
 
 RadiologyStudyDialog::DevicesResp RadiologyStudyDialog::devicesFromResponse(const Data::Response &response)
@@ -326,7 +315,7 @@ void RadiologyStudyDialog::sendCurrent()
         return;
     m_waiting = true;
     m_busy->show();
-    send((this->*m_builder)()).then(this, &RadiologyStudyDialog::handleResponse);
+    radiologySend((this->*m_builder)()).then(this, &RadiologyStudyDialog::handleResponse);
 }
 
 // ---- validation ----

@@ -37,3 +37,14 @@ void setRadiologyRequestTimeoutMs(int ms)
 {
     s_timeoutMs = ms;
 }
+
+Future<Data::Response> radiologySend(const Data::Request &request)
+{
+    Socket *socket = Socket::instance();
+    if (!socket) {
+        Data::Response failed(request);
+        failed.setStatus(Data::StatusFailed);
+        return Future<Data::Response>::ready(failed);
+    }
+    return socket->send(request, radiologyRequestTimeoutMs());
+}

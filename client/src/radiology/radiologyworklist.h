@@ -3,6 +3,9 @@
 // The radiology worklist as the client reaches it through the practice server: the switch that
 // offers it, what the area takes of the session, and the bounds of its requests.
 
+#include "client/lib/future/future.h"
+#include "data/stream/response.h"
+
 #include <QString>
 
 #include <functional>
@@ -17,6 +20,8 @@ inline bool isRadiologyWorklistEnabled() { return radiologyWorklistEnabled(); }
 // never comes must not leave a window busy for good. Tests shorten it.
 int radiologyRequestTimeoutMs();
 void setRadiologyRequestTimeoutMs(int ms);
+// A worklist or device request within that bound; failed at once when there is no link.
+Future<Data::Response> radiologySend(const Data::Request &request);
 
 struct RadiologySession
 {

@@ -28,7 +28,7 @@ TimeSlotSearchDialog::ReservationFactory &reservationFactory()
     return factory;
 }
 
-int firmInterval()
+int slotInterval()
 {
     return Socket::value("Calendar/interval", Data::FirmLevel, 15).toInt();
 }
@@ -111,7 +111,7 @@ void TimeSlotSearchDialog::search(const Data::Request &request)
 
 void TimeSlotSearchDialog::updateQuery(Data::Response resp)
 {
-    const int interval = firmInterval();
+    const int interval = slotInterval();
     setHeaders();
     if (m_busyLabel)
         m_busyLabel->hide();
@@ -160,7 +160,7 @@ QVariantMap TimeSlotSearchDialog::selectedSlots(const QModelIndexList &rows)
 {
     m_selected.clear();
     const bool fixedSize = Socket::value("WorkSchedule/v2fixedSize", Data::FirmLevel, false).toBool();
-    const int interval = qMax(1, firmInterval());
+    const int interval = qMax(1, slotInterval());
     int i = 0;
     for (const QModelIndex &index : rows) {
         const int row = index.row();

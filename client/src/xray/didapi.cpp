@@ -35,9 +35,9 @@ using InquireDevices = short (*)(short, char *, short *, short *, short *, short
 using ShortCall = short (*)(short);
 using GetSetParams = short (*)(short, void *);
 using SetDparam = short (*)(short, double);
-using InquireImage = short (*)(short, short, short, short *, short *, short *, short *, short *, short *);
+using DidInquireImage = short (*)(short, short, short, short *, short *, short *, short *, short *, short *);
 using GetDeviceStatus = short (*)(short *);
-using NoArguments = short (*)();
+using DidCall = short (*)();
 using SaveImage = short (*)(const char *, short *, short);
 using CaptureImage = short (*)(short, short, short, short, short, const char *, short, const char *, const wchar_t *,
                                const wchar_t *, const char *, void *);
@@ -46,13 +46,13 @@ using CaptureImage = short (*)(short, short, short, short, short, const char *, 
 class LibraryDidapi : public Didapi
 {
 public:
-    NoArguments exitCall = nullptr;
-    NoArguments finishGrabbingCall = nullptr;
+    DidCall exitCall = nullptr;
+    DidCall finishGrabbingCall = nullptr;
     GetDeviceStatus getDeviceStatusCall = nullptr;
     ShortCall initGrabbingCall = nullptr;
     Initialize initializeCall = nullptr;
     InquireDevices inquireDevicesCall = nullptr;
-    InquireImage inquireImageCall = nullptr;
+    DidInquireImage inquireImageCall = nullptr;
     SaveImage saveImageCall = nullptr;
     ShortCall selectDeviceCall = nullptr;
     SetDparam setDparamCall = nullptr;

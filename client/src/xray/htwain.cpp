@@ -20,7 +20,7 @@ namespace {
 
 using EntryPoint = quint16 (*)(Identity *, Identity *, quint32, quint16, quint16, void *);
 
-std::function<std::unique_ptr<Manager>()> &factory()
+std::function<std::unique_ptr<Manager>()> &managerFactory()
 {
     static std::function<std::unique_ptr<Manager>()> made;
     return made;
@@ -55,8 +55,8 @@ Manager::~Manager() = default;
 
 std::unique_ptr<Manager> Manager::load()
 {
-    if (factory())
-        return factory()();
+    if (managerFactory())
+        return managerFactory()();
     // Only an absolute path the machine's administrator set: never a bare name that the library
     // search would resolve, nor the user's own settings.
     const QString path = SettingsSystem().value(QStringLiteral("Twain/managerLibrary")).toString();
@@ -71,7 +71,7 @@ std::unique_ptr<Manager> Manager::load()
 
 void Manager::setFactory(std::function<std::unique_ptr<Manager>()> made)
 {
-    factory() = std::move(made);
+    managerFactory() = std::move(made);
 }
 
 } // namespace Twain

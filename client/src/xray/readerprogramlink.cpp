@@ -6,7 +6,7 @@
 
 namespace {
 
-std::function<std::unique_ptr<ReaderProgramLink>()> &factory()
+std::function<std::unique_ptr<ReaderProgramLink>()> &readerLinkFactory()
 {
     static std::function<std::unique_ptr<ReaderProgramLink>()> made;
     return made;
@@ -21,15 +21,15 @@ ReaderProgramLink::~ReaderProgramLink() = default;
 
 std::unique_ptr<ReaderProgramLink> ReaderProgramLink::create()
 {
-    if (factory())
-        return factory()();
+    if (readerLinkFactory())
+        return readerLinkFactory()();
     const QString name = SettingsSystem().value(QStringLiteral("XRayReader/socket")).toString();
     return std::make_unique<SocketReaderLink>(name);
 }
 
 void ReaderProgramLink::setFactory(std::function<std::unique_ptr<ReaderProgramLink>()> made)
 {
-    factory() = std::move(made);
+    readerLinkFactory() = std::move(made);
 }
 
 SocketReaderLink::SocketReaderLink(const QString &serverName)

@@ -11,19 +11,19 @@
 
 namespace {
 
-std::function<std::unique_ptr<PmBridge>(QString *)> &factory()
+std::function<std::unique_ptr<PmBridge>(QString *)> &bridgeFactory()
 {
     static std::function<std::unique_ptr<PmBridge>(QString *)> made;
     return made;
 }
 
 extern "C" {
-using NoArguments = quint16 (*)();
+using BridgeCall = quint16 (*)();
 using SetUser = quint16 (*)(const char *, int);
 using SelectPatient = quint16 (*)(const char16_t *, qint16 *);
 using PatientCall = quint16 (*)(const char *, const char16_t *, const char16_t *, const char *, const char16_t *,
                                 const char *);
-using InquireImage = quint16 (*)(qint16, uchar *, qint16 *);
+using BridgeInquireImage = quint16 (*)(qint16, uchar *, qint16 *);
 using OverviewById = quint16 (*)(quint32, quint32, const char *);
 using ImageById = quint16 (*)(quint32, int, int, quint32, const char *);
 }
@@ -65,13 +65,13 @@ public:
     }
 
     QLibrary library;
-    NoArguments dbStatus = nullptr;
+    BridgeCall dbStatus = nullptr;
     SetUser user_ = nullptr;
     SelectPatient select = nullptr;
     PatientCall update = nullptr;
     PatientCall insert = nullptr;
-    NoArguments placement = nullptr;
-    InquireImage inquire = nullptr;
+    BridgeCall placement = nullptr;
+    BridgeInquireImage inquire = nullptr;
     ImageById image = nullptr;
     OverviewById overview = nullptr;
 
@@ -96,8 +96,8 @@ PmBridge::~PmBridge() = default;
 
 std::unique_ptr<PmBridge> PmBridge::load(QString *error)
 {
-    if (factory())
-        return factory()(error);
+    if (bridgeFactory())
+        return bridgeFactory()(error);
     // Only an absolute path the machine's administrator set; never the per-user Romexis folder.
     const QString path = SettingsSystem().value(QStringLiteral("Romexis/pmBridgeLibrary")).toString();
     if (!QDir::isAbsolutePath(path)) {
@@ -124,10 +124,10 @@ std::unique_ptr<PmBridge> PmBridge::load(QString *error)
     bridge->select = reinterpret_cast<SelectPatient>(resolved[2]);
     bridge->update = reinterpret_cast<PatientCall>(resolved[3]);
     bridge->insert = reinterpret_cast<PatientCall>(resolved[4]);
-    bridge->placement = reinterpret_cast<NoArguments>(resolved[5]);
-    bridge->dbStatus = reinterpret_cast<NoArguments>(resolved[6]);
+    bridge->placement = reinterpret_cast<BridgeCall>(resolved[5]);
+    bridge->dbStatus = reinterpret_cast<BridgeCall>(resolved[6]);
     bridge->user_ = reinterpret_cast<SetUser>(resolved[7]);
-    bridge->inquire = reinterpret_cast<InquireImage>(resolved[8]);
+    bridge->inquire = reinterpret_cast<BridgeInquireImage>(resolved[8]);
     bridge->image = reinterpret_cast<ImageById>(resolved[10]);
     bridge->overview = reinterpret_cast<OverviewById>(resolved[12]);
     return bridge;
@@ -135,7 +135,7 @@ std::unique_ptr<PmBridge> PmBridge::load(QString *error)
 
 void PmBridge::setFactory(std::function<std::unique_ptr<PmBridge>(QString *error)> made)
 {
-    factory() = std::move(made);
+    bridgeFactory() = std::move(made);
 }
 
 Romexis::Romexis(const QVariantMap &settings, QObject *parent)
