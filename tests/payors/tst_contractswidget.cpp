@@ -2,12 +2,15 @@
 // rules of billed and cancelled contracts, the manager's rights, and a contract saved, read back
 // with its parts and refused deletion.
 
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
+#include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"
 #include "devserver/images.h"
+#include "devserver/patients.h"
 #include "tests/support/pdfreader.h"
 #include "devserver/contracts.h"
 #include "tests/cache/cachetesthost.h"
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
@@ -392,6 +396,99 @@ private slots:
         const Data::BillPartList sent = setup.link.server->pushedRecords(Data::BillPartListType).last().data().value<Data::BillPartList>();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().partId(), demo.pList().at(2).partId());
+    }
+
+    // A contract reaching back over a month bills every due part; a recent one only its first
+    // payment; without a service code nothing is billed and the dialog stays open for a fix.
+    void duePartsBilledThroughAHiddenEditor_data()
+    {
+        QTest::addColumn<QDate>("signedOn");
+        QTest::addColumn<QString>("caseCode");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("bills");
+        QTest::addColumn<QString>("warning");
+        const QString older = QStringLiteral("Kas soovite esimese sissemaksu ja varasemate kuude osamaksete kohta koostada ka arve?");
+        const QString recent = QStringLiteral("Kas soovite esimese sissemaksu kohta koostada ka arve?");
+        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << older << 4 << QString();
+        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << recent << 1 << QString();
+        QTest::newRow("no service code") << QDate(2023, 12, 15) << "" << older << 0
+                                         << QStringLiteral("Teenuse kood on sisestamata!");
+    }
+
+    void duePartsBilledThroughAHiddenEditor()
+    {
+        QFETCH(QDate, signedOn);
+        QFETCH(QString, caseCode);
+        QFETCH(QString, question);
+        QFETCH(int, bills);
+        QFETCH(QString, warning);
+        Setup setup(0x06);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &store) {
+            installPatients(server);
+            seedDemoPatients(store);
+            installBillEditorData(server);
+            installBills(server);
+        });
+        setup.link.host.serverValues.insert("Bills/caseCode", caseCode);
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, deleted INT, name TEXT, cat INT, "
+                                          "subCat INT, type INT, sideCount INT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO PriceList VALUES ('LEP1', 0, 'Lepingu osamakse', 9, 1, 1, 0)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceListVisitTypes (code TEXT, visitTypeID TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS visitTypes (code TEXT, desc1 TEXT)")));
+        BillDialog::setPatientWaitTimeout(5000);
+        // A patient the server knows: the editor loads the patient's whole record.
+        Data::Patient payer = patient();
+        payer.setCommonId(1);
+        ContractsWidget dialog(payer, Data::Contract(), false);
+        child<QDateEdit>(dialog, "contractDate")->setDate(signedOn);
+        child<QComboBox>(dialog, "contractLength")->setCurrentIndex(5);
+        child<QComboBox>(dialog, "contractFirstPayment")->setCurrentIndex(2);
+        dialog.reCalc();
+        const QStringList dates = column(dialog.schedule(), 1);
+        const QStringList amounts = column(dialog.schedule(), 2);
+        BoxAnswers answers;
+        answers.buttons << QMessageBox::Yes << QMessageBox::Ok;
+        dialog.save_clicked(false);
+        QCOMPARE(answers.texts.value(0), question);
+        QCOMPARE(answers.texts.value(1), warning);
+        // The contract is stored whatever the billing did; only a finished save locks the form.
+        QVERIFY(dialog.contract().contractId() != 0);
+        QCOMPARE(child<QToolButton>(dialog, "btnSave")->isEnabled(), !warning.isEmpty());
+
+        Data::BillList made;
+        setup.link.server->run([&made](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills())
+                if (bill.parameter(QStringLiteral("contractId")).toUInt() != 0)
+                    made << bill;
+        });
+        QCOMPARE(made.size(), bills);
+        for (int i = 0; i < made.size(); ++i) {
+            const Data::Bill &bill = made.at(i);
+            const QDate paid = QDate::fromString(dates.at(i), QStringLiteral("dd.MM.yyyy"));
+            QCOMPARE(bill.parameter(QStringLiteral("contractId")).toUInt(), dialog.contract().contractId());
+            QCOMPARE(bill.billStarted(), paid);
+            QCOMPARE(bill.payDate(), paid.addDays(7));
+            QCOMPARE(bill.rows().size(), 1);
+            QCOMPARE(bill.rows().first().serviceCode(), QByteArray("LEP1"));
+            QCOMPARE(bill.rows().first().serviceDesc(), QStringLiteral("Lepingu osamakse"));
+            QCOMPARE(QString::number(bill.rows().first().price(), 'f', 2), amounts.at(i));
+            QCOMPARE(dialog.contract().pList().at(i).billId(), bill.billId());
+        }
+        // The server links each billed part as it hears of it.
+        const auto billedOnServer = [&setup, &dialog] {
+            int count = 0;
+            for (const Data::Contract &contract : setup.contracts(1)) {
+                if (contract.contractId() != dialog.contract().contractId())
+                    continue;
+                for (const Data::BillPart &part : contract.pList())
+                    count += part.billId() != 0 ? 1 : 0;
+            }
+            return count;
+        };
+        QTRY_COMPARE(billedOnServer(), bills);
+        BillDialog::setPatientWaitTimeout(30000);
     }
 
     void savedReadBackAndDeletionRefused()

@@ -1,10 +1,12 @@
 #include "client/src/payors/contractswidget.h"
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/link/socket.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/featuremodels.h"
+#include "client/src/kit/questions.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
 #include "client/src/tooth/documentdialog.h"
@@ -518,6 +520,8 @@ void ContractsWidget::save_clicked(bool close)
     contract.setSMapValue(QStringLiteral("cText"), ui->contractText->toPlainText());
     contract.setSMapValue(QStringLiteral("discount"), ui->contractDiscount->text());
     contract.setSMapValue(QStringLiteral("noEmail"), ui->contractEmailNoSend->isChecked() ? QStringLiteral("true") : QStringLiteral("false"));
+    if (Socket::value("Contract/prefix", Data::SettingLevels(0), false).toBool())
+        contract.setBCPref(QString::fromLatin1(billNumberPrefix(quint16(contract.clinicId()))));
     if (Socket *socket = Socket::instance()) {
         socket->setValue("Contract/text1", Data::SettingLevels(0), ui->discountText->toPlainText());
         socket->setValue("Contract/text2", Data::SettingLevels(0), ui->discountText2->toPlainText());
@@ -540,6 +544,10 @@ void ContractsWidget::save_clicked(bool close)
         }
         contract.setPList(parts);
     }
+    bool noPartBilled = true;
+    for (const Data::BillPart &part : contract.pList())
+        noPartBilled = noPartBilled && part.billId() == 0;
+    const bool offerBills = contract.sMapValue(QStringLiteral("billId")).isEmpty() && noPartBilled;
     const Data::Response answer = ask(contract.contractId() != 0 ? 6 : 8, contract);
     if (answer.status() != Data::StatusSuccess) {
         QMessageBox::warning(this, tr("Dokumendi salvestamine"), tr("Dokumendi salvestamine ebaõnnestus!\nPalun proovige uuesti."));
@@ -548,6 +556,22 @@ void ContractsWidget::save_clicked(bool close)
     const Data::Contract storedContract = answer.data().value<Data::Contract>();
     m_contract = storedContract.contractId() != 0 ? storedContract : contract;
     emit refreshView();
+    if (offerBills) {
+        const QDate today = Socket::dateTime().date();
+        // QDate::addMonths keeps the day and clamps it to the shorter month's last.
+        const bool earlierMonths = m_contract.contractDate() < today.addMonths(-1);
+        const Data::BillPart first = m_contract.pList().value(0);
+        if (first.payAmount() != 0.0) {
+            const QString question = earlierMonths
+                                         ? tr("Kas soovite esimese sissemaksu ja varasemate kuude osamaksete kohta koostada ka arve?")
+                                         : tr("Kas soovite esimese sissemaksu kohta koostada ka arve?");
+            if (Questions::ask(this, tr("Dokumendi salvestamine"), question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes)
+                    == QMessageBox::Yes
+                && !billDueParts(earlierMonths, today))
+                return;
+        }
+    }
     if (close) {
         accept();
     } else {

@@ -49,6 +49,10 @@ private:
     void setFormLocked(bool locked);
     // Offers the patient's bills since the contract date for the stored part of the row.
     void linkWithBill(int row);
+    // Bills the due part payments (only the first one unless `earlierMonths`) through a hidden
+    // bill editor, each approved and stored by itself; false when no service code is set, which
+    // stops the save where it stands.
+    bool billDueParts(bool earlierMonths, const QDate &today);
 
     std::unique_ptr<Ui::ContractsWidget> ui;
     Data::Patient m_patient;
