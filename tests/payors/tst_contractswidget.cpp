@@ -404,14 +404,20 @@ private slots:
     {
         QTest::addColumn<QDate>("signedOn");
         QTest::addColumn<QString>("caseCode");
+        QTest::addColumn<QByteArray>("dueRule");
+        QTest::addColumn<int>("dueDays");
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("bills");
         QTest::addColumn<QString>("warning");
         const QString older = QStringLiteral("Kas soovite esimese sissemaksu ja varasemate kuude osamaksete kohta koostada ka arve?");
         const QString recent = QStringLiteral("Kas soovite esimese sissemaksu kohta koostada ka arve?");
-        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << older << 4 << QString();
-        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << recent << 1 << QString();
-        QTest::newRow("no service code") << QDate(2023, 12, 15) << "" << older << 0
+        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << QByteArray("p7") << 7 << older << 4 << QString();
+        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << QByteArray("k1") << 14 << recent << 1 << QString();
+        QTest::newRow("days") << QDate(2024, 2, 20) << "LEP1" << QByteArray("30") << 30 << recent << 1 << QString();
+        QTest::newRow("unreadable rule") << QDate(2024, 2, 20) << "LEP1" << QByteArray("x") << 0 << recent << 1 << QString();
+        // Parts of the summer of 2011 were in books already exported; September's on are not.
+        QTest::newRow("old books") << QDate(2011, 6, 15) << "LEP1" << QByteArray("p7") << 7 << older << 7 << QString();
+        QTest::newRow("no service code") << QDate(2023, 12, 15) << "" << QByteArray("p7") << 7 << older << 0
                                          << QStringLiteral("Teenuse kood on sisestamata!");
     }
 
@@ -419,6 +425,8 @@ private slots:
     {
         QFETCH(QDate, signedOn);
         QFETCH(QString, caseCode);
+        QFETCH(QByteArray, dueRule);
+        QFETCH(int, dueDays);
         QFETCH(QString, question);
         QFETCH(int, bills);
         QFETCH(QString, warning);
@@ -431,6 +439,7 @@ private slots:
             installBills(server);
         });
         setup.link.host.serverValues.insert("Bills/caseCode", caseCode);
+        setup.link.host.serverValues.insert("Bills/dueDate", dueRule);
         QSqlQuery query;
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, deleted INT, name TEXT, cat INT, "
                                           "subCat INT, type INT, sideCount INT)")));
@@ -469,7 +478,8 @@ private slots:
             const QDate paid = QDate::fromString(dates.at(i), QStringLiteral("dd.MM.yyyy"));
             QCOMPARE(bill.parameter(QStringLiteral("contractId")).toUInt(), dialog.contract().contractId());
             QCOMPARE(bill.billStarted(), paid);
-            QCOMPARE(bill.payDate(), paid.addDays(7));
+            QCOMPARE(bill.payDate(), paid.addDays(dueDays));
+            QCOMPARE(bill.exported(), paid < QDate(2011, 9, 1));
             QCOMPARE(bill.rows().size(), 1);
             QCOMPARE(bill.rows().first().serviceCode(), QByteArray("LEP1"));
             QCOMPARE(bill.rows().first().serviceDesc(), QStringLiteral("Lepingu osamakse"));
