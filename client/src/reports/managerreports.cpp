@@ -643,7 +643,18 @@ bool ManagerReports::writeCsv(QIODevice *device, const QByteArray &text, QString
         *error = device->errorString();
         return false;
     }
-    if (device->write(bom) != bom.size() || device->write(text) != text.size()) {
+    // A device may take part of a write; what it refuses at last is the failure.
+    const auto writeAll = [device](const QByteArray &bytes) {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 written = device->write(bytes.constData() + done, bytes.size() - done);
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+        return true;
+    };
+    if (!writeAll(bom) || !writeAll(text)) {
         *error = device->errorString();
         return false;
     }
