@@ -305,6 +305,24 @@ void installReports(DevServer &server)
         self->answer(session, response);
     });
 
+    // A report's visit link reads its visit by "appointId"; other lists stay the calendar's.
+    const DevServer::Handler visitLists = server.handler(Data::AppointListType);
+    server.setHandler(Data::AppointListType, [self, visitLists](ServerSession *session, const Data::Request &request) {
+        const QVariant id = request.parameter(QStringLiteral("appointId"));
+        if (!id.isValid() || session->user().id() == 0) {
+            if (visitLists)
+                visitLists(session, request);
+            return;
+        }
+        Data::AppointList list;
+        const Data::Appoint visit = storedAppointment(*self->store(), id.toUInt());
+        if (visit.appId() != 0)
+            list << visit;
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+
     // Rows clients write are kept with who, from where and when; the earlier keeper counts them too.
     const DevServer::Handler earlier = server.handler(Data::LogDataClientActionType);
     server.setHandler(Data::LogDataClientActionType, [self, earlier](ServerSession *session, const Data::Request &request) {

@@ -387,12 +387,13 @@ void ManagerReports::on_filterButton_R_clicked()
         titles << ui->tabReports->tabText(i);
         if (!runs)
             continue;
+        // Variants: the text setter would leave out "0" and an empty script.
         if (i == current)
-            request.setParameter(QStringLiteral("debug"), ui->debug->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            request.setParameter(QStringLiteral("debug"), QVariant(ui->debug->isChecked() ? QStringLiteral("1") : QStringLiteral("0")));
         else if (request.parameters().contains(QStringLiteral("debug")))
-            request.setParameter(QStringLiteral("debug"), QStringLiteral("0"));
-        request.setParameter(QStringLiteral("clientVer"), QString::fromLatin1(ClientVersion));
-        request.setParameter(QStringLiteral("script"), ui->tabReports->tabWhatsThis(i));
+            request.setParameter(QStringLiteral("debug"), QVariant(QStringLiteral("0")));
+        request.setParameter(QStringLiteral("clientVer"), QVariant(QString::fromLatin1(ClientVersion)));
+        request.setParameter(QStringLiteral("script"), QVariant(ui->tabReports->tabWhatsThis(i)));
         m_pending.insert(view, run);
         if (link) {
             QPointer<ReportView> guard(view);
