@@ -194,7 +194,8 @@ void keepLogRow(Store &store, const Data::LogDataRow &row, const Data::User &use
     query.prepare(QStringLiteral("INSERT INTO actionLogRows (userId, userName, address, at, patientId, patientName, dataClass, "
                                  "primaryKey, dataAction, result, content) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
     query.addBindValue(user.id());
-    query.addBindValue(user.displayName(false));
+    const QString name = user.displayName(false).trimmed();
+    query.addBindValue(name.isEmpty() ? user.userName() : name);
     query.addBindValue(address);
     query.addBindValue(at.toString(Qt::ISODate));
     query.addBindValue(row.loggedPatientId());

@@ -90,6 +90,8 @@ struct ReportsFixture
             user.setUserName(name);
             user.setLevel(level);
             store.addUser(user, QStringLiteral("zuvelo"));
+            // The server's clock is the one the client's dates follow.
+            devServer.setClock([] { return QDateTime(QDate(2026, 3, 31), QTime(10, 0)); });
             install(devServer, store);
         });
         host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
