@@ -14,7 +14,12 @@
 #include "tests/support/recordingnotifier.h"
 #include "ui_managerreports.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -334,6 +339,65 @@ private slots:
         QCOMPARE(lastCell(widget.reportViews().first()), ManagerReports::timeoutText());
         QVERIFY(widget.findChild<QLabel *>(QStringLiteral("busyLabel"))->isHidden());
         ManagerReports::setRunTimeout(10 * 60 * 1000);
+    }
+
+    // Cancel stores nothing and logs nothing; a device that fails keeps the last good path and
+    // says why; a saved file is logged by its titles, rows and digest, never its cells.
+    void savingLogsTheFileNotItsCells()
+    {
+        ReportsFixture fixture;
+        QVERIFY(fixture.signIn(QStringLiteral("admin"), 0x44, [](DevServer &server, Store &) {
+            installAppointDetails(server);
+            installReports(server);
+        }));
+        RecordingNotifier notifier;
+        ReportView view;
+        view.reportModel()->loadData(QStringLiteral("K,Patsient,Summa\n4,Mari Tamm,12.50\n"));
+        QString asked;
+        ManagerReports::setFileChooser([&asked](const QString &, const QString &start, const QString &) {
+            asked = start;
+            return QString();
+        });
+        ManagerReports::saveCSV(&view);
+        QCOMPARE(asked, QDir::homePath());
+        QVERIFY(!fixture.host.stored.contains("Reports/saveFile"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("raport.csv"));
+        ManagerReports::setFileChooser([&path](const QString &, const QString &, const QString &) { return path; });
+        ManagerReports::setDeviceOpener([](const QString &) -> std::unique_ptr<QIODevice> {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->open(QIODevice::ReadOnly);
+            return buffer;
+        });
+        ManagerReports::saveCSV(&view);
+        QCOMPARE(notifier.boxes.size(), 1);
+        QVERIFY(notifier.boxes.first().text.startsWith(QStringLiteral("Faili salvestamine ebaõnnestus: ")));
+        QVERIFY(!fixture.host.stored.contains("Reports/saveFile"));
+
+        ManagerReports::setDeviceOpener([](const QString &file) -> std::unique_ptr<QIODevice> {
+            return std::make_unique<QSaveFile>(file);
+        });
+        ManagerReports::saveCSV(&view);
+        QCOMPARE(fixture.host.stored.value("Reports/saveFile").toString(), path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFK;Patsient;Summa;\n4;Mari Tamm;12,50;\n"));
+        QTRY_COMPARE(fixture.server->requests(Data::LogDataClientActionType).size(), 1);
+        const Data::LogDataRow row = fixture.server->requests(Data::LogDataClientActionType)
+                                         .first()
+                                         .parameter(QStringLiteral("data"))
+                                         .value<Data::LogDataRow>();
+        QCOMPARE(row.dataClass(), QStringLiteral("Salvesta CSV"));
+        QVERIFY(!row.content().contains("Mari"));
+        const QJsonObject content = QJsonDocument::fromJson(row.content()).object();
+        QCOMPARE(content.value(QStringLiteral("rows")).toInt(), 1);
+        QCOMPARE(content.value(QStringLiteral("titles")).toArray().size(), 3);
+        QCOMPARE(content.value(QStringLiteral("sha256")).toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        ManagerReports::setFileChooser(nullptr);
+        ManagerReports::setDeviceOpener(nullptr);
     }
 
     // A double-click opens the window of its link after the stand-in's answer; id 0, an unknown

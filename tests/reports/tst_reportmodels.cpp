@@ -224,6 +224,7 @@ private slots:
             return caption == QLatin1String("Salvesta fail") && filter == QLatin1String("CSV (*.csv)") ? path : QString();
         });
         ManagerReports::saveCSV(&view);
+        ManagerReports::setFileChooser(nullptr);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

@@ -27,19 +27,22 @@
 
 namespace {
 
+void showInBox(QWidget *, const QString &title, const QString &text)
+{
+    QMessageBox box;
+    box.setWindowTitle(title);
+    auto *edit = new QPlainTextEdit(&box);
+    edit->setPlainText(text);
+    edit->setReadOnly(true);
+    edit->setMinimumSize(800, 600);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addWidget(edit, 1, 1);
+    box.exec();
+}
+
 LogDataList::TextViewer &textViewer()
 {
-    static LogDataList::TextViewer viewer = [](QWidget *, const QString &title, const QString &text) {
-        QMessageBox box;
-        box.setWindowTitle(title);
-        auto *edit = new QPlainTextEdit(&box);
-        edit->setPlainText(text);
-        edit->setReadOnly(true);
-        edit->setMinimumSize(800, 600);
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addWidget(edit, 1, 1);
-        box.exec();
-    };
+    static LogDataList::TextViewer viewer = showInBox;
     return viewer;
 }
 
@@ -113,7 +116,7 @@ LogDataList::LogDataList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
 
 LogDataList::~LogDataList() = default;
 
-void LogDataList::setTextViewer(const TextViewer &viewer) { textViewer() = viewer; }
+void LogDataList::setTextViewer(const TextViewer &viewer) { textViewer() = viewer ? viewer : TextViewer(showInBox); }
 
 void LogDataList::setLoadTimeout(int ms) { loadTimeout() = ms; }
 

@@ -35,19 +35,26 @@ namespace {
 const int SlotCount = 50;
 const char *const ClientVersion = "260810";
 
+QString chooseWithDialog(const QString &caption, const QString &start, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(nullptr, caption, start, filter);
+}
+
+std::unique_ptr<QIODevice> openSaveFile(const QString &path)
+{
+    // Written beside and renamed over: a failed export leaves an earlier file whole.
+    return std::make_unique<QSaveFile>(path);
+}
+
 ManagerReports::FileChooser &fileChooser()
 {
-    static ManagerReports::FileChooser chooser = [](const QString &caption, const QString &start, const QString &filter) {
-        return QFileDialog::getSaveFileName(nullptr, caption, start, filter);
-    };
+    static ManagerReports::FileChooser chooser = chooseWithDialog;
     return chooser;
 }
 
 ManagerReports::DeviceOpener &deviceOpener()
 {
-    static ManagerReports::DeviceOpener opener = [](const QString &path) -> std::unique_ptr<QIODevice> {
-        return std::make_unique<QSaveFile>(path);
-    };
+    static ManagerReports::DeviceOpener opener = openSaveFile;
     return opener;
 }
 
@@ -564,9 +571,15 @@ void ManagerReports::closeEvent(QCloseEvent *event)
 
 // ---- CSV ----
 
-void ManagerReports::setFileChooser(const FileChooser &chooser) { fileChooser() = chooser; }
+void ManagerReports::setFileChooser(const FileChooser &chooser)
+{
+    fileChooser() = chooser ? chooser : FileChooser(chooseWithDialog);
+}
 
-void ManagerReports::setDeviceOpener(const DeviceOpener &opener) { deviceOpener() = opener; }
+void ManagerReports::setDeviceOpener(const DeviceOpener &opener)
+{
+    deviceOpener() = opener ? opener : DeviceOpener(openSaveFile);
+}
 
 QString ManagerReports::csvCell(const QString &text)
 {
