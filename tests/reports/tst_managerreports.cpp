@@ -1,6 +1,7 @@
 // The reports widget: its tabs by the firm's slots and the user's rights, its periods on the
 // server's date, and its runs of request 82 against the stand-in.
 
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
@@ -25,6 +26,14 @@
 #include <QtTest>
 
 namespace {
+
+template <class F>
+void chooseFile(F chooser)
+{
+    ModalDialogs::Handlers dialogs;
+    dialogs.saveFileName = chooser;
+    ModalDialogs::install(dialogs);
+}
 
 Ui::ManagerReports *formOf(ManagerReports &widget)
 {
@@ -354,7 +363,7 @@ private slots:
         ReportView view;
         view.reportModel()->loadData(QStringLiteral("K,Patsient,Summa\n4,Mari Tamm,12.50\n"));
         QString asked;
-        ManagerReports::setFileChooser([&asked](const QString &, const QString &start, const QString &) {
+        chooseFile([&asked](QWidget *, const QString &, const QString &start, const QString &) {
             asked = start;
             return QString();
         });
@@ -364,7 +373,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("raport.csv"));
-        ManagerReports::setFileChooser([&path](const QString &, const QString &, const QString &) { return path; });
+        chooseFile([&path](QWidget *, const QString &, const QString &, const QString &) { return path; });
         ManagerReports::setDeviceOpener([](const QString &) -> std::unique_ptr<QIODevice> {
             auto buffer = std::make_unique<QBuffer>();
             buffer->open(QIODevice::ReadOnly);
@@ -396,7 +405,7 @@ private slots:
         QCOMPARE(content.value(QStringLiteral("titles")).toArray().size(), 3);
         QCOMPARE(content.value(QStringLiteral("sha256")).toString(),
                  QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
-        ManagerReports::setFileChooser(nullptr);
+        ModalDialogs::install(ModalDialogs::Handlers());
         ManagerReports::setDeviceOpener(nullptr);
     }
 

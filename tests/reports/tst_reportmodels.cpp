@@ -1,6 +1,7 @@
 // The report text parsed into tables, the report rows' kinds, and the CSV writer's file.
 
 #include "client/src/kit/csvreader.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
@@ -15,6 +16,14 @@
 #include <QtTest>
 
 namespace {
+
+template <class F>
+void chooseFile(F chooser)
+{
+    ModalDialogs::Handlers dialogs;
+    dialogs.saveFileName = chooser;
+    ModalDialogs::install(dialogs);
+}
 
 const QString Up(QChar(0x2191));
 const QString Down(QChar(0x2193));
@@ -220,11 +229,11 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("raport.csv"));
-        ManagerReports::setFileChooser([&](const QString &caption, const QString &, const QString &filter) {
+        chooseFile([&](QWidget *, const QString &caption, const QString &, const QString &filter) {
             return caption == QLatin1String("Salvesta fail") && filter == QLatin1String("CSV (*.csv)") ? path : QString();
         });
         ManagerReports::saveCSV(&view);
-        ManagerReports::setFileChooser(nullptr);
+        ModalDialogs::install(ModalDialogs::Handlers());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

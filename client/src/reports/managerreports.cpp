@@ -3,6 +3,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,21 +35,10 @@ namespace {
 const int SlotCount = 50;
 const char *const ClientVersion = "260810";
 
-QString chooseWithDialog(const QString &caption, const QString &start, const QString &filter)
-{
-    return QFileDialog::getSaveFileName(nullptr, caption, start, filter);
-}
-
 std::unique_ptr<QIODevice> openSaveFile(const QString &path)
 {
     // Written beside and renamed over: a failed export leaves an earlier file whole.
     return std::make_unique<QSaveFile>(path);
-}
-
-ManagerReports::FileChooser &fileChooser()
-{
-    static ManagerReports::FileChooser chooser = chooseWithDialog;
-    return chooser;
 }
 
 ManagerReports::DeviceOpener &deviceOpener()
@@ -571,11 +560,6 @@ void ManagerReports::closeEvent(QCloseEvent *event)
 
 // ---- CSV ----
 
-void ManagerReports::setFileChooser(const FileChooser &chooser)
-{
-    fileChooser() = chooser ? chooser : FileChooser(chooseWithDialog);
-}
-
 void ManagerReports::setDeviceOpener(const DeviceOpener &opener)
 {
     deviceOpener() = opener ? opener : DeviceOpener(openSaveFile);
@@ -690,7 +674,7 @@ void ManagerReports::saveCSV(QTreeView *view)
     int rows = 0;
     const QByteArray text = csvText(view, &rows);
     const QString start = setting("Reports/saveFile", Data::UserLevel, QDir::homePath()).toString();
-    const QString path = fileChooser()(tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
+    const QString path = ModalDialogs::saveFileName(nullptr, tr("Salvesta fail"), start, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     std::unique_ptr<QIODevice> device = deviceOpener()(path);

@@ -46,10 +46,7 @@ public:
     static QString csvCell(const QString &text);
     // Writes the byte-order mark and the text; false with the reason when the device fails.
     static bool writeCsv(QIODevice *device, const QByteArray &text, QString *error);
-    // Seams: the save dialog (caption, start path, filter; an empty answer cancels) and the file
-    // opened for a chosen path.
-    using FileChooser = std::function<QString(const QString &caption, const QString &start, const QString &filter)>;
-    static void setFileChooser(const FileChooser &chooser);
+    // The file opened for the path chosen in the save dialog (ModalDialogs); tests hand in others.
     using DeviceOpener = std::function<std::unique_ptr<QIODevice>(const QString &path)>;
     static void setDeviceOpener(const DeviceOpener &opener);
 
