@@ -123,10 +123,15 @@ QString billsReport(DevServer &server, const Params &params)
 QString visitsReport(DevServer &server, const Params &params)
 {
     Store &store = *server.store();
+    // Every doctor with visits, or the one asked for.
     QList<quint16> doctors;
-    for (const Data::User &user : store.users()) {
-        if ((user.level() & 0x02) && (!params.doctor || user.id() == params.doctor))
-            doctors << quint16(user.id());
+    QSqlQuery query(store.database());
+    if (query.exec(QStringLiteral("SELECT DISTINCT doctor FROM appointments WHERE deleted = 0 ORDER BY doctor"))) {
+        while (query.next()) {
+            const quint16 doctor = quint16(query.value(0).toUInt());
+            if (!params.doctor || doctor == params.doctor)
+                doctors << doctor;
+        }
     }
     const Data::AppointList visits = doctorAppointments(store, params.from, params.to, doctors);
     QString text = QStringLiteral("Tüüp,Arst,Visiit,Patsient\n");
