@@ -3,6 +3,8 @@
 
 #include "client/src/reports/logdatalist.h"
 #include "client/src/reports/logdatamodel.h"
+#include "client/src/reports/managerreports.h"
+#include "devserver/bills.h"
 #include "devserver/appointdetails.h"
 #include "devserver/patients.h"
 #include "devserver/reports.h"
@@ -17,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -238,6 +241,29 @@ private slots:
         QVERIFY(fixture.host.stored.contains("EtervisList/userSelect"));
         QVERIFY(fixture.host.stored.contains("LogDataList/patientSelect"));
         QVERIFY(fixture.host.stored.contains("LogDataList/docTypeSelect"));
+    }
+
+    // A report run's own log row is what the log lists afterwards, with who ran it and from where.
+    void theLogListsTheReportRuns()
+    {
+        ReportsFixture fixture;
+        QVERIFY(fixture.signIn(QStringLiteral("jaan"), 0x0C, [](DevServer &server, Store &) {
+            installAppointDetails(server);
+            installBills(server);
+            installReports(server);
+        }));
+        fixture.host.slot(0, QStringLiteral("Arved"), QStringLiteral("arved"));
+        ManagerReports reports;
+        reports.on_filterButton_R_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(reports.findChild<QPushButton *>(QStringLiteral("filterButton_R"))->isEnabled(), 10000);
+        LogDataList window;
+        auto *docType = child<QComboBox>(window, "docTypeSelect");
+        docType->setCurrentIndex(docType->findData(QStringLiteral("Arved (Raportid)")));
+        window.on_filterButton_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(window.model()->rowCount(), 1, 10000);
+        QCOMPARE(window.model()->index(0, LogDataModel::UserColumn).data().toString(), QStringLiteral("jaan"));
+        QCOMPARE(window.model()->index(0, LogDataModel::TimeColumn).data().toString(), QStringLiteral("31.03.2026 10:00:00"));
+        QCOMPARE(window.model()->index(0, LogDataModel::ActionColumn).data().toString(), QStringLiteral("Filtreerimine"));
     }
 
     // The stand-in keeps the log only for users its rule admits.
