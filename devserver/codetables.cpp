@@ -1,4 +1,5 @@
 #include "devserver/codetables.h"
+#include "devserver/reports.h"
 #include "devserver/supplier.h"
 
 #include "data/records/calendarroom.h"
@@ -476,7 +477,7 @@ Data::CashDeskList cashDesks()
 
 Data::SettingList settings()
 {
-    return {Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false),
+    return demoReportSettings() + Data::SettingList{Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false),
             // The patient tags the calendar marks visits with.
             Data::Setting(Data::FirmLevel, "Tags/name0", QStringLiteral("VIP")),
             Data::Setting(Data::FirmLevel, "Tags/color0", QStringLiteral("#E57373")),

@@ -23,6 +23,7 @@
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
+#include "devserver/reports.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -153,6 +154,8 @@ int main(int argc, char **argv)
     addDemoTreatment(store, server.now().date());
     installDocuments(server);
     addDemoDocuments(server);
+    installReports(server);
+    seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));
         QDir().mkpath(folder);

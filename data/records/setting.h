@@ -182,6 +182,25 @@ public:
     QString dataClass() const { return m_dataClass; }
     quint32 dataAction() const { return m_dataAction; }
     QDateTime dateTime() const { return m_dateTime; }
+    // The log row's own number, which request 184 reads one row by.
+    quint32 rowId() const { return m_id; }
+    quint32 userId() const { return m_userId; }
+    QString userFullName() const { return m_userFullName; }
+    QString ipAddress() const { return m_ipAddress; }
+    QString patientFullName() const { return m_patientFullName; }
+    quint32 primaryKey() const { return m_primaryKey; }
+    QByteArray content() const { return m_content; }
+    // What the server fills in when it keeps a row a client wrote.
+    void setLogged(quint32 rowId, quint32 userId, const QString &userFullName, const QString &ipAddress,
+                   const QDateTime &dateTime, const QString &patientFullName)
+    {
+        m_id = rowId;
+        m_userId = userId;
+        m_userFullName = userFullName;
+        m_ipAddress = ipAddress;
+        m_dateTime = dateTime;
+        m_patientFullName = patientFullName;
+    }
 
     bool operator==(const LogDataRow &other) const;
     bool operator!=(const LogDataRow &other) const { return !(*this == other); }

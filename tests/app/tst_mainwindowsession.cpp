@@ -28,6 +28,10 @@
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/radiology/radiologystudy.h"
+#include "client/src/reports/logdatalist.h"
+#include "client/src/reports/logdatamodel.h"
+#include "client/src/reports/managerreports.h"
+#include "client/src/reports/reportview.h"
 #include "client/src/radiology/radiologystudydialog.h"
 #include "client/src/settings/settings.h"
 #include "data/records/setting.h"
@@ -42,6 +46,9 @@
 #include "devserver/patients.h"
 #include "devserver/schedules.h"
 #include "devserver/radiology.h"
+#include "devserver/appointdetails.h"
+#include "devserver/bills.h"
+#include "devserver/reports.h"
 #include "devserver/store.h"
 #include "devserver/toothentries.h"
 #include "devserver/support.h"
@@ -114,6 +121,7 @@ private slots:
     void doctorOrdersARadiologyStudy();
     void doctorReadsTheOrganisationsEConsultations();
     void receptionistFindsAnImplant();
+    void managerReadsTheActionLog();
 };
 
 
@@ -590,6 +598,58 @@ void TestMainWindowSession::doctorReadsTheOrganisationsEConsultations()
     const QList<Data::Request> queries = server->requests(Data::MedicalRecordManagerRequest);
     QVERIFY(!queries.isEmpty());
     QVERIFY(queries.first().parameter(QStringLiteral("requestBody")).toByteArray().contains("\"inquirerOrganizationCode\":\"12345678\""));
+}
+
+// The demo manager opens "Logi" (action 17): today's rows of the firm's log; the reports widget
+// offers the firm's slots the manager may run and runs one on the stand-in.
+void TestMainWindowSession::managerReadsTheActionLog()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installAppointments(server);
+        installAppointDetails(server);
+        installBills(server);
+        installReports(server);
+        seedDemoActionLog(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    MainWindow *window = run->sessionWindow();
+    QAction *logAction = window->actionByCode(17);
+    QVERIFY(logAction && logAction->isEnabled());
+    window->statusBarAction(logAction);
+    auto *log = window->findChild<LogDataList *>();
+    QVERIFY(log && log->isVisible());
+    QCOMPARE(log->windowTitle(), QStringLiteral("Toimingute logi"));
+    log->on_dateToday_linkActivated();
+    log->on_filterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(log->model()->rowCount() >= 3, 15000);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (int row = 0; row < log->model()->rowCount(); ++row)
+        QVERIFY(log->model()->index(row, LogDataModel::TimeColumn).data().toString().startsWith(today));
+    // A second opening finds the same window.
+    window->statusBarAction(logAction);
+    QCOMPARE(window->findChildren<LogDataList *>().size(), 1);
+
+    // The bill and visit links open windows; the payment window is another area's.
+    QVERIFY(ReportHooks::installed().opens(42));
+    QVERIFY(ReportHooks::installed().opens(2));
+    ManagerReports reports;
+    reports.resize(1150, 640);
+    reports.show();
+    // Of the firm's five demo slots the manager (0x4 | 0x8) is shown the two without a restriction.
+    QCOMPARE(reports.reportViews().size(), 2);
+    reports.on_filterButton_R_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(reports.reportViews().first()->model()->rowCount() > 0, 15000);
+    QCOMPARE(reports.reportViews().first()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Arve"));
+    const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        log->resize(1100, 640);
+        log->grab().save(folder + QStringLiteral("/action-log.png"));
+        reports.grab().save(folder + QStringLiteral("/reports.png"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestMainWindowSession)

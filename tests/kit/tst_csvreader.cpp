@@ -56,6 +56,19 @@ private slots:
         QCOMPARE(reader.readRow(), QStringList{QString()});
     }
 
+    // A quoted field may hold LF, CR and CR LF; the row goes on until its quote closes.
+    void quotedLineBreaksStayInTheField()
+    {
+        QByteArray bytes("a;\"one\ntwo\";b;\r\n\"x\r\ny\";\"\"\"q\"\"\r\";\nlast;\n");
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        CsvReader reader(&buffer, "UTF-8");
+        QCOMPARE(reader.readRow(), (QStringList{"a", "one\ntwo", "b"}));
+        QCOMPARE(reader.readRow(), (QStringList{"x\r\ny", "\"q\"\r"}));
+        QCOMPARE(reader.readRow(), QStringList{"last"});
+        QVERIFY(reader.atEnd());
+    }
+
     void noRowsFromUnreadableOrUnknown()
     {
         QByteArray bytes("a;b\n");

@@ -26,6 +26,10 @@
 #include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ordering/materialsdialog.h"
+#include "client/src/calendar/appointdialog.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/reports/logdatalist.h"
+#include "client/src/reports/reportview.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
 #include "client/src/schedules/schedules.h"
@@ -364,6 +368,25 @@ bool Application::initialize()
                             print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
     };
     BillHooks::install(billHooks);
+    // The windows behind a report's linked cells, each run modally; the payment window registers
+    // its own opener (ReportHooks::openPayment).
+    ReportHooks reportHooks;
+    reportHooks.openAppoint = [](QWidget *parent, const Data::Appoint &visit) {
+        AppointDialog dialog(parent);
+        dialog.setAppoint(visit, QModelIndex());
+        dialog.exec();
+    };
+    reportHooks.openPatient = [](QWidget *parent, const Data::Patient &patient) {
+        auto *card = new PatientDialog(parent);
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setPatient(patient, false, false);
+        card->exec();
+    };
+    reportHooks.openBill = [](QWidget *parent, const Data::Appoint &visit, const Data::Bill &bill) {
+        BillDialog editor(visit, bill, false, false, parent);
+        editor.exec();
+    };
+    ReportHooks::install(reportHooks);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.
@@ -642,6 +665,8 @@ void Application::hideLogin()
             d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
             // "Töögraafik": one day-plan print window, not modal.
             d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
+            // "Logi": one action-log viewer, reused while open.
+            d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.

@@ -2,13 +2,46 @@
 
 #include <QIODevice>
 #include <QTextCodec>
-#include <QTextStream>
 
 struct CsvReader::Private
 {
     QString content;
-    QTextStream stream{&content, QIODevice::ReadOnly};
+    int position = 0;
+
+    QString physicalLine()
+    {
+        const int end = content.indexOf(QLatin1Char('\n'), position);
+        const QString line = content.mid(position, end < 0 ? -1 : end - position);
+        position = end < 0 ? content.size() : end + 1;
+        return line;
+    }
 };
+
+namespace {
+
+// Whether a quoted field is still open at the end of the text, so that the row goes on in the
+// next line (a line break inside quotes belongs to the field).
+bool quoteOpen(const QString &text)
+{
+    bool inside = false;
+    bool fieldStart = true;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!inside) {
+            if (c == QLatin1Char('"') && fieldStart)
+                inside = true;
+            fieldStart = c == QLatin1Char(';');
+        } else if (c == QLatin1Char('"')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                ++i;
+            else
+                inside = false;
+        }
+    }
+    return inside;
+}
+
+} // namespace
 
 CsvReader::CsvReader(QIODevice *device, const char *codecName) : d(new Private)
 {
@@ -18,14 +51,22 @@ CsvReader::CsvReader(QIODevice *device, const char *codecName) : d(new Private)
     if (!codec)
         return;
     d->content = codec->toUnicode(device->readAll());
-    d->stream.seek(0);
 }
 
 CsvReader::~CsvReader() = default;
 
-bool CsvReader::atEnd() const { return d->stream.atEnd(); }
+bool CsvReader::atEnd() const { return d->position >= d->content.size(); }
 
-QStringList CsvReader::readRow() { return parseLine(d->stream.readLine()); }
+QStringList CsvReader::readRow()
+{
+    QString line = d->physicalLine();
+    while (quoteOpen(line) && !atEnd())
+        line += QLatin1Char('\n') + d->physicalLine();
+    // A complete row's last CR is the line end of a CR LF file; one inside quotes kept the row open.
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return parseLine(line);
+}
 
 QStringList CsvReader::parseLine(const QString &line)
 {

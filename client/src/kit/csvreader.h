@@ -6,7 +6,7 @@
 class QIODevice;
 
 // Reads ";"-separated text files (bank statements, price and product lists) row by row. A field
-// in double quotes may hold ";", and a doubled quote inside it stands for one quote.
+// in double quotes may hold ";" and line breaks, and a doubled quote inside it stands for one quote.
 class CsvReader
 {
 public:

@@ -1,0 +1,193 @@
+// A report answer of 100,000 bill rows x 12 columns to the report view with its columns sized,
+// and to CSV, beside a bare SQLite query of the same rows (plus a plain write of them for the
+// CSV); a 100,000-row action-log answer to the sized log beside the same bare query.
+
+#include "bench/benchtiming.h"
+#include "client/src/reports/logdatalist.h"
+#include "client/src/reports/logdatamodel.h"
+#include "client/src/reports/managerreports.h"
+#include "client/src/reports/reportmodels.h"
+#include "client/src/reports/reportview.h"
+#include "data/core/registry.h"
+#include "data/stream/response.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+const int Rows = 100000;
+const int Columns = 12;
+
+const QChar Up(0x2191);
+const QChar Down(0x2193);
+const QChar Right(0x2192);
+
+// The cells of row r, as the report script and the table hold them.
+QStringList cells(int r)
+{
+    return {QStringLiteral("4"),
+            QStringLiteral("A-%1").arg(100000 + r),
+            QStringLiteral("Patsient %1").arg(r % 977),
+            QStringLiteral("%1.%2.2026").arg(r % 28 + 1, 2, 10, QLatin1Char('0')).arg(r % 12 + 1, 2, 10, QLatin1Char('0')),
+            QStringLiteral("%1.%2").arg(r % 500).arg(r % 100, 2, 10, QLatin1Char('0')),
+            QStringLiteral("%1.00").arg(r % 90),
+            QStringLiteral("Mari Maasikas"),
+            QStringLiteral("Kesklinna kliinik"),
+            QStringLiteral("H%1").arg(r % 40),
+            QStringLiteral("Täidis, kaks pinda"),
+            QStringLiteral("Kaart"),
+            QStringLiteral("%1").arg(r)};
+}
+
+QString reportText()
+{
+    QString text = QStringLiteral("Tüüp,Arve,Patsient,Kuupäev,Summa,Tasutud,Arst,Kliinik,Kood,Teenus,Makse,Nr\n");
+    for (int r = 0; r < Rows; ++r) {
+        QStringList row = cells(r);
+        row[1] += Up + QStringLiteral("42") + Down + QString::number(r + 1);
+        row[2] += Up + QStringLiteral("6") + Down + QString::number(r % 977 + 1);
+        row[4].prepend(Right);
+        row[5].prepend(Right);
+        row[9].replace(QLatin1Char(','), QLatin1String("\\,"));
+        text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void fillTable()
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE rows (c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11)"));
+    QSqlDatabase::database().transaction();
+    query.prepare(QStringLiteral("INSERT INTO rows VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int r = 0; r < Rows; ++r) {
+        const QStringList row = cells(r);
+        for (int c = 0; c < Columns; ++c)
+            query.bindValue(c, row.at(c));
+        query.exec();
+    }
+    QSqlDatabase::database().commit();
+}
+
+// Every value of the rows read as text.
+QList<QStringList> bareQuery()
+{
+    QList<QStringList> rows;
+    rows.reserve(Rows);
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT * FROM rows"));
+    while (query.next()) {
+        QStringList row;
+        for (int c = 0; c < Columns; ++c)
+            row << query.value(c).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+void plainWrite(const QString &path, const QList<QStringList> &rows)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    QString text;
+    for (const QStringList &row : rows)
+        text += row.join(QLatin1Char(';')) + QLatin1String(";\n");
+    file.write(text.toUtf8());
+}
+
+Data::LogDataRowList logRows()
+{
+    Data::LogDataRowList rows;
+    rows.reserve(Rows);
+    const QDateTime start(QDate(2026, 1, 1), QTime(8, 0));
+    for (int r = 0; r < Rows; ++r) {
+        Data::LogDataRow row(quint32(r % 977 + 1), r % 3 ? QStringLiteral("Visiit") : QStringLiteral("Arve"), quint32(r % 5000),
+                             quint32(r % 2 ? 14 : 6), QByteArray());
+        row.setLogged(quint32(r + 1), 2, QStringLiteral("Mari Maasikas"), QStringLiteral("10.0.0.%1").arg(r % 250),
+                      start.addSecs(r * 60), QStringLiteral("Patsient %1").arg(r % 977));
+        rows << row;
+    }
+    return rows;
+}
+
+void sized(QTreeView &view)
+{
+    view.header()->setStretchLastSection(false);
+    view.header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    Data::registerTypes();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    db.open();
+    fillTable();
+    ReportsModel::setNameLookups([](quint32 id) { return QStringLiteral("Arst %1").arg(id); },
+                                 [](quint32 id) { return QStringLiteral("Kliinik %1").arg(id); });
+
+    Data::Response answer;
+    answer.setStatus(Data::StatusSuccess);
+    answer.setData(reportText());
+
+    ReportView view;
+    view.resize(1200, 700);
+    view.show();
+    const QPair<double, double> shown = Bench::medianInTurns(
+        5,
+        [&] {
+            view.reportModel()->loadData(answer);
+            view.hideColumn(0);
+            sized(view);
+            QCoreApplication::processEvents();
+        },
+        [&] { bareQuery(); });
+    std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f\n",
+                Rows, Columns, shown.first, shown.second, shown.first / shown.second);
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("raport.csv"));
+    const QString plain = dir.filePath(QStringLiteral("plain.csv"));
+    const QPair<double, double> written = Bench::medianInTurns(
+        5,
+        [&] {
+            QSaveFile file(csv);
+            QString error;
+            ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
+        },
+        [&] { plainWrite(plain, bareQuery()); });
+    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f\n",
+                written.first, QFileInfo(csv).size() / 1e6, written.second, written.first / written.second);
+
+    Data::Response logAnswer;
+    logAnswer.setStatus(Data::StatusSuccess);
+    logAnswer.setData(QVariant::fromValue(logRows()));
+    LogDataList log;
+    log.resize(1200, 700);
+    log.show();
+    const QPair<double, double> logShown = Bench::medianInTurns(
+        5,
+        [&] {
+            log.loadData(logAnswer);
+            QCoreApplication::processEvents();
+        },
+        [&] { bareQuery(); });
+    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f\n", Rows,
+                logShown.first, logShown.second, logShown.first / logShown.second);
+    return 0;
+}

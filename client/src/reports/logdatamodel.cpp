@@ -1,0 +1,140 @@
+#include "client/src/reports/logdatamodel.h"
+
+#include "client/src/link/socket.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QAbstractItemView>
+#include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+struct ActionText
+{
+    int code;
+    const char *text;
+    bool offered;
+};
+
+const ActionText Actions[] = {
+    {8, QT_TRANSLATE_NOOP("LogDataModel", "Lisamine"), true},
+    {6, QT_TRANSLATE_NOOP("LogDataModel", "Muutmine"), true},
+    {7, QT_TRANSLATE_NOOP("LogDataModel", "Kustutamine"), true},
+    {12, QT_TRANSLATE_NOOP("LogDataModel", "Zuvelosse logimine"), true},
+    {13, QT_TRANSLATE_NOOP("LogDataModel", "Välja logimine"), true},
+    {14, QT_TRANSLATE_NOOP("LogDataModel", "Kuvamine"), true},
+    {15, QT_TRANSLATE_NOOP("LogDataModel", "Akna sulgemine"), true},
+    {18, QT_TRANSLATE_NOOP("LogDataModel", "Lõikelauale kopeerimine"), true},
+    {16, QT_TRANSLATE_NOOP("LogDataModel", "Filtreerimine"), false},
+};
+
+const char *const Headers[] = {"Id", "Kasutaja", "IP aadress", "Aeg", "Patsient", "Tüüp", "Dokumendi ID", "Toiming"};
+
+} // namespace
+
+LogDataModel::LogDataModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QString LogDataModel::actionText(int action)
+{
+    for (const ActionText &known : Actions) {
+        if (known.code == action)
+            return tr(known.text);
+    }
+    return tr("Muu toiming");
+}
+
+QList<int> LogDataModel::offeredActions()
+{
+    QList<int> codes;
+    for (const ActionText &known : Actions) {
+        if (known.offered)
+            codes << known.code;
+    }
+    return codes;
+}
+
+int LogDataModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows.size(); }
+
+int LogDataModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 8; }
+
+Qt::ItemFlags LogDataModel::flags(const QModelIndex &index) const
+{
+    // The root carries no flags, as views and the model checks expect of a table.
+    return QAbstractTableModel::flags(index);
+}
+
+QVariant LogDataModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= 8)
+        return QVariant();
+    return QString::fromUtf8(Headers[section]);
+}
+
+QVariant LogDataModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= 8)
+        return QVariant();
+    const Texts &texts = m_texts.at(index.row());
+    if (role == Qt::DisplayRole)
+        return index.column() == IdColumn ? QVariant(int(m_rows.at(index.row()).rowId())) : QVariant(texts.cells[index.column()]);
+    if (role == Qt::ForegroundRole && !m_highlightType.isEmpty()) {
+        if (texts.cells[TypeColumn].toUtf8() != m_highlightType)
+            return QColor(160, 160, 164);
+        if (int(m_rows.at(index.row()).primaryKey()) == m_highlightId)
+            return QColor(0, 128, 0);
+    }
+    return QVariant();
+}
+
+void LogDataModel::setRows(const Data::LogDataRowList &rows)
+{
+    beginResetModel();
+    m_rows = QVector<Data::LogDataRow>(rows.begin(), rows.end());
+    m_texts.clear();
+    m_texts.reserve(m_rows.size());
+    QHash<QString, QString> types;
+    for (const Data::LogDataRow &row : qAsConst(m_rows)) {
+        Texts texts;
+        texts.cells[UserColumn] = row.userFullName();
+        texts.cells[AddressColumn] = row.ipAddress();
+        texts.cells[TimeColumn] = row.dateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        texts.cells[PatientColumn] = row.patientFullName();
+        auto type = types.constFind(row.dataClass());
+        if (type == types.constEnd())
+            type = types.insert(row.dataClass(), tr(row.dataClass().toUtf8().constData()));
+        texts.cells[TypeColumn] = *type;
+        texts.cells[DocumentColumn] = row.primaryKey() ? QString::number(row.primaryKey()) : QString();
+        texts.cells[ActionColumn] = actionText(int(row.dataAction()));
+        m_texts << texts;
+    }
+    m_highlightType.clear();
+    m_highlightId = 0;
+    endResetModel();
+}
+
+void LogDataModel::setHighlight(const QByteArray &type, int id, QAbstractItemView *view)
+{
+    if (type == m_highlightType && id == m_highlightId)
+        return;
+    m_highlightType = type;
+    m_highlightId = id;
+    if (m_rows.isEmpty() || !view)
+        return;
+    int top = view->indexAt(QPoint(1, 1)).row();
+    int bottom = view->indexAt(QPoint(1, view->viewport()->height() - 2)).row();
+    if (top < 0)
+        top = 0;
+    if (bottom < 0)
+        bottom = m_rows.size() - 1;
+    emit dataChanged(index(top, 0), index(bottom, 7), {Qt::ForegroundRole});
+}
+
+void writeReportLog(const QString &dataClass, const QJsonObject &content)
+{
+    if (Socket *link = Socket::instance()) {
+        const Data::LogDataRow row(0, dataClass, 0, 16, QJsonDocument(content).toJson(QJsonDocument::Compact));
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+}
