@@ -66,7 +66,7 @@ void BillDialog::setHKTotal(const QString &total, bool eur)
 
 void BillDialog::on_billTotal_textChanged(const QString &text)
 {
-    ui.billTotal_HKPaid->setText(text);
+    onPage(PatientPage, [this, text] { ui.billTotal_HKPaid->setText(text); });
 }
 
 void BillDialog::on_billTotal_2_textChanged(const QString &)
