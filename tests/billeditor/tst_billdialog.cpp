@@ -7,9 +7,11 @@
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
@@ -27,6 +29,9 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -366,6 +371,54 @@ bool tabEnabled(BillDialog &editor, QWidget *page)
     return index >= 0 && editor.form().billTab->isTabEnabled(index);
 }
 
+// What the user could see of every named widget on the pages, one line each, sorted.
+QStringList pageStates(BillDialog &editor)
+{
+    QTabWidget *tabs = editor.form().billTab;
+    QStringList states;
+    for (int i = 0; i < tabs->count(); ++i)
+        states << QStringLiteral("tab %1 %2 %3").arg(i).arg(tabs->tabText(i)).arg(tabs->isTabEnabled(i));
+    for (QWidget *widget : tabs->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        // The visit-fee label shows how its own question to the server is getting on.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name == QLatin1String("label_visitFee"))
+            continue;
+        QString state = QStringLiteral("%1 enabled=%2 hidden=%3 tip=%4 css=%5")
+                            .arg(name)
+                            .arg(widget->isEnabled())
+                            .arg(widget->isHidden())
+                            .arg(widget->toolTip(), widget->styleSheet());
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            state += QStringLiteral(" text=%1 readOnly=%2").arg(edit->text()).arg(edit->isReadOnly());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            state += QStringLiteral(" text=") + label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            state += QStringLiteral(" text=%1 checked=%2 icon=%3").arg(button->text()).arg(button->isChecked()).arg(button->icon().isNull());
+        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            state += QStringLiteral(" index=%1 column=%2").arg(box->currentIndex()).arg(box->modelColumn());
+            for (int item = 0; item < box->count(); ++item)
+                state += QStringLiteral(" [%1|%2]").arg(box->itemText(item), box->itemData(item).toString());
+        } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            state += QStringLiteral(" date=%1 readOnly=%2").arg(date->date().toString(Qt::ISODate)).arg(date->isReadOnly());
+        } else if (auto *view = qobject_cast<QTreeView *>(widget)) {
+            state += QStringLiteral(" triggers=%1 rows=%2").arg(int(view->editTriggers())).arg(view->model() ? view->model()->rowCount() : -1);
+            for (int column = 0; view->model() && column < view->model()->columnCount(); ++column)
+                state += view->isColumnHidden(column) ? QStringLiteral(" -") : QStringLiteral(" +");
+            state += QStringLiteral(" delegate10=%1").arg(view->itemDelegateForColumn(10) != nullptr);
+        }
+        states << state;
+    }
+    states.sort();
+    return states;
+}
+
+void compareStates(const QStringList &built, const QStringList &late)
+{
+    QCOMPARE(late.size(), built.size());
+    for (int i = 0; i < built.size(); ++i)
+        QCOMPARE(late.at(i), built.at(i));
+}
+
 } // namespace
 
 class TestBillDialog : public QObject
@@ -420,6 +473,64 @@ private slots:
                                             .value<Data::LogDataRow>();
         QCOMPARE(logged.dataClass(), QStringLiteral("Raviteenuste arve"));
         QCOMPARE(logged.dataAction(), 14u);
+    }
+
+    // A stored bill builds only its own page; the other two, built when first needed, show what
+    // building all three at opening shows, before and after the server's answers.
+    void pagesBuiltLateShowTheOpening_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("patientId");
+        QTest::addColumn<bool>("newRules");
+        QTest::addColumn<qint32>("level");
+        QTest::newRow("Fund bill, older rules") << 0 << 1u << false << 0x2;
+        QTest::newRow("Fund bill, newer rules") << 0 << 33u << true << 0x4;
+        QTest::newRow("patient bill of a child with guardians") << 1 << 33u << false << 0x40;
+        QTest::newRow("patient bill with a contract") << 1 << 1u << true << 0x2;
+        QTest::newRow("goods bill") << 2 << 33u << false << 0x4;
+    }
+
+    void pagesBuiltLateShowTheOpening()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, patientId);
+        QFETCH(bool, newRules);
+        QFETCH(qint32, level);
+        EditorSetup s(level);
+        s.installPrintouts();
+        s.setFirm("Bills/discountText", true);
+        Data::Bill bill = storedBill(60 + quint32(kind), kind, kind == 0 ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor);
+        Data::Patient patient = bill.patient();
+        patient.setCommonId(patientId);
+        bill.setPatient(patient);
+        bill.setBillDiscount("5%");
+        bill.setPatientHKCode("01");
+        bill.setAppProfile("A66");
+        bill.setAppType("2");
+        bill.setBillClosed(QDate(2024, 3, 9));
+        bill = with(with(with(bill, "dText", "sõber"), "guardian", "1"), "bComm", "Tasuda 14 päeva jooksul");
+        if (newRules)
+            bill = with(with(bill, "newRTA", "true"), "RTASource", "MK");
+        Data::BillRow first = cashRow("1001", 20, 2);
+        first.setServiceDesc(QStringLiteral("Plomb"));
+        bill.setRows({first, cashRow("1002", 5, 1, "10%")});
+
+        // The patient's full record in the cache: no opening waits for the server, so no answer
+        // arrives before the first comparison.
+        s.model->patientListModel()->patient(patientId, 2);
+        BillDialog::setEveryPageAtOpening(true);
+        auto built = s.open(Data::Appoint(), bill, false, newRules);
+        BillDialog::setEveryPageAtOpening(false);
+        auto late = s.open(Data::Appoint(), bill, false, newRules);
+        auto answered = s.open(Data::Appoint(), bill, false, newRules);
+        // Only the bill's own page was built.
+        QCOMPARE(late->findChildren<BillsRowView *>().size(), 1);
+        compareStates(pageStates(*built), pageStates(*late));
+
+        // The insured status is asked last: with it the guardians and contracts are in too.
+        QVERIFY(LinkFixture::waitFor([&] { return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty(); }));
+        QCOMPARE(answered->findChildren<BillsRowView *>().size(), 1);
+        compareStates(pageStates(*built), pageStates(*answered));
     }
 
     void rightsOfAStoredBill_data()

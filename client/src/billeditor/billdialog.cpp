@@ -48,6 +48,12 @@ int &patientWaitMs()
     return ms;
 }
 
+bool &everyPageAtOpening()
+{
+    static bool all = false;
+    return all;
+}
+
 BillDialog::CorrectionsMenu &correctionsMenu()
 {
     static BillDialog::CorrectionsMenu menu;
@@ -237,6 +243,11 @@ void BillDialog::setPatientWaitTimeout(int ms)
     patientWaitMs() = ms;
 }
 
+void BillDialog::setEveryPageAtOpening(bool all)
+{
+    everyPageAtOpening() = all;
+}
+
 void BillDialog::setCorrectionsMenu(const CorrectionsMenu &menu)
 {
     correctionsMenu() = menu;
@@ -258,7 +269,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // A stored bill shows only its own page: the other two, disabled, are built when something
     // needs their widgets.
     for (Page page : {FundPage, PatientPage, GoodsPage}) {
-        if (!stored || kind == page || kind < 0 || kind > 2)
+        if (!stored || kind == page || kind < 0 || kind > 2 || everyPageAtOpening())
             buildPage(page);
     }
     setIcons();

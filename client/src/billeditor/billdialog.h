@@ -109,6 +109,9 @@ public:
 
     // How long a new bill waits for the patient's full record (tests shorten it).
     static void setPatientWaitTimeout(int ms);
+    // Whether a stored bill builds all three pages at opening instead of only its own (tests
+    // compare the two).
+    static void setEveryPageAtOpening(bool all);
     // How long a save waits for the server's answer to each page; 0 restores the pages' own
     // (a minute, twenty seconds for goods). Tests shorten it.
     static void setSaveTimeout(int ms);
