@@ -1581,6 +1581,12 @@ private slots:
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12367.67"));
         ui.patientDiscount->setText(QStringLiteral("100"));
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12267.49"));
+        // A row changed with no new total yet still counts at the next keystroke.
+        BillsRowModel *rows = editor->patientRows();
+        rows->setData(rows->index(1, BillsRowModel::Multiplier2), QStringLiteral("100%"), Qt::EditRole);
+        ui.patientDiscount->setText(QStringLiteral("10"));
+        QCOMPARE(ui.billTotal_vat->text(), QStringLiteral("19.80"));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
     }
 
     void fundTotal()

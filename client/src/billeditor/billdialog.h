@@ -183,6 +183,9 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void forgetRowSums();
+
 private:
     // ---- pages ----
     enum Page { FundPage = 0, PatientPage = 1, GoodsPage = 2 };
@@ -199,6 +202,17 @@ private:
 
     // ---- totals ----
     void recomputePage(bool goods, const QString &discount);
+    // A page's rows added up before the bill discount (which each keystroke in it changes): net
+    // and VAT in cents, for as long as the rows, the credit mark and the decimals stay.
+    struct RowSums {
+        const BillsRowModel *model = nullptr;
+        bool credit = false;
+        int decimals = -1;
+        qint64 net = 0;
+        qint64 vat = 0;
+    };
+    RowSums rowSums(BillsRowModel *model, bool credit, int decimals, int page);
+    RowSums m_rowSums[2];
     void updateApprovePay();
     void setTabTitle(QWidget *page, const QString &total);
     // ---- saving ----

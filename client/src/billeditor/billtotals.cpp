@@ -102,16 +102,9 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     qint64 netCents = 0;
     qint64 vatCents = 0;
     if (BillsRowModel *model = goods ? goodsRows() : patientRows()) {
-        for (const Data::BillRow &row : model->rows()) {
-            if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
-                continue;
-            const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
-            const double rowNet = Money::round(unit * row.amount(), decimals);
-            netCents += Money::toCents(rowNet);
-            const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
-            if (!isZero(rate))
-                vatCents += Money::toCents(Money::round(rowNet * rate, decimals));
-        }
+        const RowSums sums = rowSums(model, credit, decimals, goods ? 1 : 0);
+        netCents = sums.net;
+        vatCents = sums.vat;
     } else {
         netCents = Money::toCents(number(totalField->text().toLatin1()));
     }
@@ -122,6 +115,41 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
     setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());
     updateApprovePay();
+}
+
+BillDialog::RowSums BillDialog::rowSums(BillsRowModel *model, bool credit, int decimals, int page)
+{
+    RowSums &sums = m_rowSums[page];
+    if (sums.model == model && sums.credit == credit && sums.decimals == decimals)
+        return sums;
+    // Every change of the rows forgets the sums.
+    connect(model, &QAbstractItemModel::modelReset, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::dataChanged, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QObject::destroyed, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    sums = RowSums();
+    sums.model = model;
+    sums.credit = credit;
+    sums.decimals = decimals;
+    for (const Data::BillRow &row : model->rows()) {
+        if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
+            continue;
+        const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
+        const double rowNet = Money::round(unit * row.amount(), decimals);
+        sums.net += Money::toCents(rowNet);
+        const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
+        if (!isZero(rate))
+            sums.vat += Money::toCents(Money::round(rowNet * rate, decimals));
+    }
+    return sums;
+}
+
+void BillDialog::forgetRowSums()
+{
+    m_rowSums[0] = RowSums();
+    m_rowSums[1] = RowSums();
 }
 
 void BillDialog::setTabTitle(QWidget *page, const QString &total)
