@@ -9,6 +9,8 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
+#include "data/records/region.h"
+#include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "client/src/patients/patientlistmodel.h"
@@ -2037,6 +2039,62 @@ private slots:
         QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
     }
 
+    // A mobile clinic's bill names the local government unit it was made in, chosen on the Fund
+    // page; with none to choose from it names none, but still says so.
+    void mobileClinicNamesItsRegion_data()
+    {
+        QTest::addColumn<bool>("regions");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a region chosen") << true << QStringLiteral("784");
+        QTest::newRow("no regions") << false << QString();
+    }
+
+    void mobileClinicNamesItsRegion()
+    {
+        QFETCH(bool, regions);
+        QFETCH(QString, stored);
+        EditorSetup s(0x4);
+        Data::Clinic mobile(2, QStringLiteral("Hambabuss"), "L-2", 0);
+        mobile.setParameter(QStringLiteral("MobileClinic"), true);
+        s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({mobile}))));
+        Data::RegionList list;
+        const auto region = [&list](quint16 id, quint16 code, const QString &name, quint8 level) {
+            Data::Region r;
+            r.setId(id);
+            r.setCode(code);
+            r.setName(name);
+            r.setLevel(level);
+            list << r;
+        };
+        if (regions) {
+            region(1, 37, QStringLiteral("Harju maakond"), 1);
+            region(2, 784, QStringLiteral("Tallinn"), 3);
+            region(3, 296, QStringLiteral("Keila linn"), 3);
+        }
+        s.model->regionModel()->setRegions(list);
+        const Data::Patient patient = patientAged(40);
+        auto editor = s.open(visit(patient), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        QCOMPARE(ui.cb_billEHAK->count(), regions ? 2 : 0);
+        if (regions) {
+            QCOMPARE(ui.cb_billEHAK->itemText(0), QStringLiteral("Keila linn"));
+            ui.cb_billEHAK->setCurrentIndex(ui.cb_billEHAK->findData(784));
+        }
+        addRows(editor->patientRows(), {cashRow("1001", 25, 1)});
+        ui.billSave->click();
+        s.model->regionModel()->setRegions({});
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        Data::Bill onServer;
+        for (const Data::Bill &bill : serverBills(s.link, patient.id())) {
+            if (bill.billId() == editor->storedBills().first().billId())
+                onServer = bill;
+        }
+        QVERIFY(onServer.billId() != 0);
+        QVERIFY(onServer.parameters().contains(QStringLiteral("ehakOverride")));
+        QCOMPARE(onServer.parameter(QStringLiteral("ehakOverride")), stored);
+    }
+
     void fundIssuerOfTheVisitType()
     {
         EditorSetup s(0x4);
@@ -2322,6 +2380,79 @@ private slots:
         });
         QCOMPARE(now.status().status(), 9);
         QVERIFY(!credited.parameters().contains(QStringLiteral("creditId")));
+    }
+
+    // A credit note is deleted once its parent has let go of it; a parent the server does not have
+    // holds no link, one it could not be asked about or changed keeps the note.
+    void creditNoteAndItsParent_data()
+    {
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<bool>("refuseLookup");
+        QTest::addColumn<bool>("refuseChange");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("parent unlinked") << QStringLiteral("901") << false << false << QString();
+        QTest::newRow("parent unknown to the server") << QStringLiteral("999") << false << false << QString();
+        QTest::newRow("no parent named") << QString() << false << false << QString();
+        QTest::newRow("parent not to be read")
+            << QStringLiteral("901") << true << false
+            << QStringLiteral("Arve kustutamine|Krediteeritud arvet ei õnnestunud laadida. Kreeditarvet ei kustutatud.");
+        QTest::newRow("parent not to be changed")
+            << QStringLiteral("901") << false << true
+            << QStringLiteral("Arve kustutamine|Krediteeritud arvet ei õnnestunud muuta. Kreeditarvet ei kustutatud.");
+    }
+
+    void creditNoteAndItsParent()
+    {
+        QFETCH(QString, parentId);
+        QFETCH(bool, refuseLookup);
+        QFETCH(bool, refuseChange);
+        QFETCH(QString, box);
+        EditorSetup s(0x4);
+        Data::Bill parent = with(with(storedBill(901, 1, Data::Bill::PatientPayor), "creditId", "902"), "creditAmnt", "10.00");
+        parent.setStatus(Data::BillStatus(901, 5));
+        parent.setBillClosed(QDate::currentDate());
+        Data::Bill note = with(storedBill(902, 1, Data::Bill::PatientPayor), "credit", "1");
+        if (!parentId.isEmpty())
+            note = with(note, "parentId", parentId);
+        note.setStatus(Data::BillStatus(902, 5));
+        note.setBillClosed(QDate::currentDate());
+        note.setRows({cashRow("1001", -10, 1)});
+        DevServer::Handler lists;
+        DevServer::Handler changes;
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook::of(server)->put(parent);
+            BillBook::of(server)->put(note);
+            lists = server.handler(Data::BillListType);
+            changes = server.handler(Data::BillType);
+            const auto refuse = [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, refusal(request, QStringLiteral("Ei saa")));
+            };
+            if (refuseLookup)
+                server.setHandler(Data::BillListType, refuse);
+            if (refuseChange)
+                server.setHandler(Data::BillType, refuse);
+        });
+        auto editor = s.open(Data::Appoint(), note, false);
+        answerInput(QStringLiteral("viga"));
+        editor->on_billDelete_clicked();
+        s.link.server->run([&](DevServer &server, Store &) {
+            server.setHandler(Data::BillListType, lists);
+            server.setHandler(Data::BillType, changes);
+        });
+        QCOMPARE(s.boxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        const bool deleted = box.isEmpty();
+        QCOMPARE(editor->bill().action(), deleted ? 3 : 0);
+        Data::Bill noteNow;
+        Data::Bill parentNow;
+        s.link.server->run([&](DevServer &server, Store &) {
+            noteNow = BillBook::of(server)->bill(902);
+            parentNow = BillBook::of(server)->bill(901);
+        });
+        QCOMPARE(noteNow.status().status(), deleted ? 9 : 5);
+        // Only the parent the note names loses its link, and only when the note goes.
+        const bool unlinked = deleted && parentId == QLatin1String("901");
+        QCOMPARE(parentNow.parameters().contains(QStringLiteral("creditId")), !unlinked);
+        QCOMPARE(parentNow.parameters().contains(QStringLiteral("creditAmnt")), !unlinked);
     }
 
     void sentFundBillWithoutFundIdCannotBeCancelled()

@@ -406,13 +406,25 @@ void BillDialog::on_billDelete_clicked()
     if (!askText(nullptr, tr("Müügiarve kustutamine"),
                  tr("Oled kindel, et soovid selle arve kustutada?\nVajadusel sisestage kustutamise põhjus."), reason))
         return;
-    if (m_bill.isCredit()) {
+    const quint32 parentId = billParameter(QStringLiteral("parentId")).toUInt();
+    Data::Bill parentBill;
+    if (m_bill.isCredit() && parentId != 0) {
         // The credited bill loses its link first; a deleted credit note must not stay its credit.
-        Data::Bill parentBill = oneBill(this, billParameter(QStringLiteral("parentId")).toUInt());
-        if (parentBill.billId() == 0) {
+        // A parent the server says it does not have keeps no link; one it could not be asked
+        // about may, so the note stays.
+        Socket *lookup = Socket::instance();
+        Data::Request request(Data::BillListType);
+        request.setParameter(QStringLiteral("billId"), parentId);
+        const Data::Response found = lookup ? lookup->call(this, request, LookupTimeoutMs) : Data::Response(QString());
+        if (found.status() != Data::StatusSuccess) {
             Notifier::warning(this, title, tr("Krediteeritud arvet ei õnnestunud laadida. Kreeditarvet ei kustutatud."));
             return;
         }
+        const Data::BillList parents = found.data().value<Data::BillList>();
+        if (parents.size() == 1)
+            parentBill = parents.first();
+    }
+    if (parentBill.billId() != 0) {
         Data::StringMap parameters = parentBill.parameters();
         for (const char *key : {"credit", "creditAmnt", "creditId"})
             parameters.remove(QString::fromLatin1(key));
