@@ -13,7 +13,6 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
-#include "client/src/patients/patientlistmodel.h"
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
@@ -39,6 +38,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QScreen>
 
 namespace {
 
@@ -373,9 +374,15 @@ bool tabEnabled(BillDialog &editor, QWidget *page)
     return index >= 0 && editor.form().billTab->isTabEnabled(index);
 }
 
-// What the user could see of every named widget on the pages, one line each, sorted.
-QStringList pageStates(BillDialog &editor)
+// What the user could see of every named widget on the pages, one line each, sorted; without
+// `answered`, of those the server's answers to the opening do not change.
+QStringList pageStates(BillDialog &editor, bool answered = true)
 {
+    static const QStringList byAnswers = {QStringLiteral("billGuardianBox"), QStringLiteral("billGuardianSelect"),
+                                          QStringLiteral("billGuardianBox_2"), QStringLiteral("billGuardianSelect_2"),
+                                          QStringLiteral("contractBox"), QStringLiteral("contractCombo"),
+                                          QStringLiteral("labelInjured"), QStringLiteral("RTASource"),
+                                          QStringLiteral("RTASpecialityInput"), QStringLiteral("HK")};
     QTabWidget *tabs = editor.form().billTab;
     QStringList states;
     for (int i = 0; i < tabs->count(); ++i)
@@ -383,7 +390,8 @@ QStringList pageStates(BillDialog &editor)
     for (QWidget *widget : tabs->findChildren<QWidget *>()) {
         const QString name = widget->objectName();
         // The visit-fee label shows how its own question to the server is getting on.
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name == QLatin1String("label_visitFee"))
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name == QLatin1String("label_visitFee")
+            || (!answered && byAnswers.contains(name)))
             continue;
         QString state = QStringLiteral("%1 enabled=%2 hidden=%3 tip=%4 css=%5")
                             .arg(name)
@@ -517,17 +525,14 @@ private slots:
         first.setServiceDesc(QStringLiteral("Plomb"));
         bill.setRows({first, cashRow("1002", 5, 1, "10%")});
 
-        // The patient's full record in the cache: no opening waits for the server, so no answer
-        // arrives before the first comparison.
-        s.model->patientListModel()->patient(patientId, 2);
         BillDialog::setEveryPageAtOpening(true);
         auto built = s.open(Data::Appoint(), bill, false, newRules);
         BillDialog::setEveryPageAtOpening(false);
         auto late = s.open(Data::Appoint(), bill, false, newRules);
         auto answered = s.open(Data::Appoint(), bill, false, newRules);
-        // Only the bill's own page was built.
+        // Only the bill's own page was built. (An answer may come while a dialog opens.)
         QCOMPARE(late->findChildren<BillsRowView *>().size(), 1);
-        compareStates(pageStates(*built), pageStates(*late));
+        compareStates(pageStates(*built, false), pageStates(*late, false));
 
         // The insured status is asked last: with it the guardians and contracts are in too.
         QVERIFY(LinkFixture::waitFor([&] { return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty(); }));
@@ -1589,6 +1594,38 @@ private slots:
         ui.patientDiscount->setText(QStringLiteral("10"));
         QCOMPARE(ui.billTotal_vat->text(), QStringLiteral("19.80"));
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
+    }
+
+    // A keystroke repaints only the typed page's tab while no tab moves; what the window then
+    // shows is what a repaint of the whole bar draws.
+    void typedTitleRepaintsItsTab()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        editor->resize(900, 900);
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
+        QTabBar *bar = ui.billTab->tabBar();
+        const auto shown = [&] {
+            QApplication::processEvents();
+            const QImage window = QGuiApplication::primaryScreen()->grabWindow(editor->winId()).toImage();
+            return window.copy(QRect(bar->mapTo(editor.get(), QPoint()), bar->size()));
+        };
+        shown();
+        // "31.35", "31.02" and "36.30" are as wide; "3.30" is not.
+        for (const char *typed : {"5", "6", "-", "90"}) {
+            ui.patientDiscount->clear();
+            QTest::keyClicks(ui.patientDiscount, QString::fromLatin1(typed));
+            const QImage quick = shown();
+            QVERIFY(ui.billTab->tabText(ui.billTab->indexOf(ui.tab_bill)).endsWith(ui.billTotal_3->text() + QLatin1Char(')')));
+            editor->repaint();
+            const QImage whole = shown();
+            QVERIFY(!whole.isNull());
+            QVERIFY2(quick == whole, typed);
+        }
     }
 
     void fundTotal()

@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QTabBar>
+#include <QVector>
 
 namespace {
 
@@ -168,7 +169,26 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
     // A title typed into changes only the bar: the tab widget's own relayout would repaint every
     // page at each keystroke.
     m_quietLayoutRequest = true;
+    if (!bar->updatesEnabled()) {
+        bar->setTabText(index, title);
+        bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
+        return;
+    }
+    // And only its own tab, while no tab moves: the bar would repaint every tab, and the window
+    // and the tab widget's frame beneath them.
+    QVector<QRect> before;
+    for (int tab = 0; tab < bar->count(); ++tab)
+        before << bar->tabRect(tab);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     bar->setTabText(index, title);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+    bool moved = false;
+    for (int tab = 0; tab < bar->count() && !moved; ++tab)
+        moved = bar->tabRect(tab) != before.at(tab);
+    if (moved)
+        bar->update();
+    else
+        bar->update(bar->tabRect(index));
     bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
 }
 
