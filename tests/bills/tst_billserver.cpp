@@ -387,6 +387,23 @@ private slots:
         }
     }
 
+    void pushedBillsNeedALevel()
+    {
+        SignedIn s(0x00);
+        Data::Bill b = s.demo(1, 3);
+        const QByteArray before = b.toJsonBytes();
+        Data::StringMap parameters = b.parameters();
+        parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
+        b.setParameters(parameters);
+        b.setAction(2);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QCOMPARE(s.bill(b.billId()).toJsonBytes(), before);
+        const int bills = s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size();
+        b.setAction(1);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QCOMPARE(s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size(), bills);
+    }
+
     void changedBillReplacesStored()
     {
         SignedIn s(0x02);
