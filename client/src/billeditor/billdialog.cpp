@@ -192,7 +192,14 @@ Ui::billDialog &BillDialog::form()
 
 void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
 {
-    // As QMetaObject::connectSlotsByName does for a whole window, for the objects given.
+    // As QMetaObject::connectSlotsByName does for a whole window, for the objects given: the
+    // first object of a name is the one.
+    QHash<QByteArray, QObject *> named;
+    for (QObject *object : objects) {
+        const QByteArray name = object->objectName().toLatin1();
+        if (!name.isEmpty() && !named.contains(name))
+            named.insert(name, object);
+    }
     const QMetaObject *own = metaObject();
     for (int i = 0; i < own->methodCount(); ++i) {
         const QMetaMethod slot = own->method(i);
@@ -201,11 +208,13 @@ void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
         const QByteArray signature = slot.methodSignature();
         if (!signature.startsWith("on_"))
             continue;
-        for (QObject *object : objects) {
-            const QByteArray name = object->objectName().toLatin1();
-            if (name.isEmpty() || signature.size() <= name.size() + 4 || !signature.startsWith("on_" + name + '_'))
+        const int arguments = signature.indexOf('(');
+        // "on_<name>_<signal>(...)": the name may hold underscores of its own.
+        for (int cut = signature.indexOf('_', 3); cut > 3 && cut < arguments; cut = signature.indexOf('_', cut + 1)) {
+            QObject *object = named.value(signature.mid(3, cut - 3));
+            if (!object)
                 continue;
-            const QByteArray signal = signature.mid(name.size() + 4);
+            const QByteArray signal = signature.mid(cut + 1);
             const QMetaObject *theirs = object->metaObject();
             int index = theirs->indexOfSignal(signal.constData());
             if (index < 0) {

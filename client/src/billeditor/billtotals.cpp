@@ -185,10 +185,11 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
     bool moved = false;
     for (int tab = 0; tab < bar->count() && !moved; ++tab)
         moved = bar->tabRect(tab) != before.at(tab);
-    if (moved)
-        bar->update();
-    else
+    if (!moved) {
         bar->update(bar->tabRect(index));
+        return;
+    }
+    bar->update();
     bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
 }
 
