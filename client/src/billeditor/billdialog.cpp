@@ -1216,6 +1216,8 @@ bool BillDialog::rowDiscountsValid(const Data::BillRowList &rows) const
 
 bool BillDialog::hasDiscount() const
 {
+    // The discount fields of a page not built yet hold what its opening put there.
+    const_cast<BillDialog *>(this)->buildAllPages();
     if (!ui.patientDiscount->isHidden() && !ui.patientDiscount->text().isEmpty())
         return true;
     if (!ui.patientDiscount_2->isHidden() && !ui.patientDiscount_2->text().isEmpty())
