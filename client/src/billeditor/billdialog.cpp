@@ -157,8 +157,6 @@ void BillDialog::buildPage(Page page)
         break;
     }
     connectSlotsOf(root->findChildren<QObject *>());
-    if (!m_constructed && !m_replaying && m_pending[page].isEmpty())
-        return;
     setIcons();
     // What the opening did to the page's widgets, done now in the same order.
     const bool replaying = m_replaying;
@@ -532,6 +530,13 @@ void BillDialog::styleShownPage()
     // Styling a line edit costs as much as building it, so a page's edits are styled when the
     // page is first shown rather than all three pages' with the form.
     QWidget *page = ui.billTab->currentWidget();
+    // A page shown is a page built, whatever page the opening ended on.
+    if (page == ui.tab_tk)
+        buildPage(FundPage);
+    else if (page == ui.tab_bill)
+        buildPage(PatientPage);
+    else if (page == ui.tab_products)
+        buildPage(GoodsPage);
     if (!page || m_styledPages.contains(page))
         return;
     m_styledPages.insert(page);
