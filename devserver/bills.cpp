@@ -324,6 +324,11 @@ struct BillPushes
     void bill(ServerSession *session, const Data::Response &record)
     {
         Data::Bill pushed = record.data().value<Data::Bill>();
+        // A user without a level may neither add nor change a bill, whichever way it comes.
+        if (session->user().level() == 0) {
+            log(session, QStringLiteral("bill %1 pushed without a level").arg(pushed.billId()));
+            return;
+        }
         if (pushed.action() == 1) {
             QMutexLocker lock(&book->m_mutex);
             quint32 id = 1;

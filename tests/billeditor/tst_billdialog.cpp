@@ -7,7 +7,10 @@
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/billsrowview.h"
 #include "client/src/cache/model.h"
+#include "data/records/region.h"
+#include "client/src/cache/regionmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "data/core/money.h"
@@ -27,11 +30,16 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTreeView>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QScreen>
 
 namespace {
 
@@ -366,6 +374,61 @@ bool tabEnabled(BillDialog &editor, QWidget *page)
     return index >= 0 && editor.form().billTab->isTabEnabled(index);
 }
 
+// What the user could see of every named widget on the pages, one line each, sorted; without
+// `answered`, of those the server's answers to the opening do not change.
+QStringList pageStates(BillDialog &editor, bool answered = true)
+{
+    static const QStringList byAnswers = {QStringLiteral("billGuardianBox"), QStringLiteral("billGuardianSelect"),
+                                          QStringLiteral("billGuardianBox_2"), QStringLiteral("billGuardianSelect_2"),
+                                          QStringLiteral("contractBox"), QStringLiteral("contractCombo"),
+                                          QStringLiteral("labelInjured"), QStringLiteral("RTASource"),
+                                          QStringLiteral("RTASpecialityInput"), QStringLiteral("HK")};
+    QTabWidget *tabs = editor.form().billTab;
+    QStringList states;
+    for (int i = 0; i < tabs->count(); ++i)
+        states << QStringLiteral("tab %1 %2 %3").arg(i).arg(tabs->tabText(i)).arg(tabs->isTabEnabled(i));
+    for (QWidget *widget : tabs->findChildren<QWidget *>()) {
+        const QString name = widget->objectName();
+        // The visit-fee label shows how its own question to the server is getting on.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || name == QLatin1String("label_visitFee")
+            || (!answered && byAnswers.contains(name)))
+            continue;
+        QString state = QStringLiteral("%1 enabled=%2 hidden=%3 tip=%4 css=%5")
+                            .arg(name)
+                            .arg(widget->isEnabled())
+                            .arg(widget->isHidden())
+                            .arg(widget->toolTip(), widget->styleSheet());
+        if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            state += QStringLiteral(" text=%1 readOnly=%2").arg(edit->text()).arg(edit->isReadOnly());
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            state += QStringLiteral(" text=") + label->text();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            state += QStringLiteral(" text=%1 checked=%2 icon=%3").arg(button->text()).arg(button->isChecked()).arg(button->icon().isNull());
+        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            state += QStringLiteral(" index=%1 column=%2").arg(box->currentIndex()).arg(box->modelColumn());
+            for (int item = 0; item < box->count(); ++item)
+                state += QStringLiteral(" [%1|%2]").arg(box->itemText(item), box->itemData(item).toString());
+        } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            state += QStringLiteral(" date=%1 readOnly=%2").arg(date->date().toString(Qt::ISODate)).arg(date->isReadOnly());
+        } else if (auto *view = qobject_cast<QTreeView *>(widget)) {
+            state += QStringLiteral(" triggers=%1 rows=%2").arg(int(view->editTriggers())).arg(view->model() ? view->model()->rowCount() : -1);
+            for (int column = 0; view->model() && column < view->model()->columnCount(); ++column)
+                state += view->isColumnHidden(column) ? QStringLiteral(" -") : QStringLiteral(" +");
+            state += QStringLiteral(" delegate10=%1").arg(view->itemDelegateForColumn(10) != nullptr);
+        }
+        states << state;
+    }
+    states.sort();
+    return states;
+}
+
+void compareStates(const QStringList &built, const QStringList &late)
+{
+    QCOMPARE(late.size(), built.size());
+    for (int i = 0; i < built.size(); ++i)
+        QCOMPARE(late.at(i), built.at(i));
+}
+
 } // namespace
 
 class TestBillDialog : public QObject
@@ -420,6 +483,61 @@ private slots:
                                             .value<Data::LogDataRow>();
         QCOMPARE(logged.dataClass(), QStringLiteral("Raviteenuste arve"));
         QCOMPARE(logged.dataAction(), 14u);
+    }
+
+    // A stored bill builds only its own page; the other two, built when first needed, show what
+    // building all three at opening shows, before and after the server's answers.
+    void pagesBuiltLateShowTheOpening_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("patientId");
+        QTest::addColumn<bool>("newRules");
+        QTest::addColumn<qint32>("level");
+        QTest::newRow("Fund bill, older rules") << 0 << 1u << false << 0x2;
+        QTest::newRow("Fund bill, newer rules") << 0 << 33u << true << 0x4;
+        QTest::newRow("patient bill of a child with guardians") << 1 << 33u << false << 0x40;
+        QTest::newRow("patient bill with a contract") << 1 << 1u << true << 0x2;
+        QTest::newRow("goods bill") << 2 << 33u << false << 0x4;
+    }
+
+    void pagesBuiltLateShowTheOpening()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, patientId);
+        QFETCH(bool, newRules);
+        QFETCH(qint32, level);
+        EditorSetup s(level);
+        s.installPrintouts();
+        s.setFirm("Bills/discountText", true);
+        Data::Bill bill = storedBill(60 + quint32(kind), kind, kind == 0 ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor);
+        Data::Patient patient = bill.patient();
+        patient.setCommonId(patientId);
+        bill.setPatient(patient);
+        bill.setBillDiscount("5%");
+        bill.setPatientHKCode("01");
+        bill.setAppProfile("A66");
+        bill.setAppType("2");
+        bill.setBillClosed(QDate(2024, 3, 9));
+        bill = with(with(with(bill, "dText", "sõber"), "guardian", "1"), "bComm", "Tasuda 14 päeva jooksul");
+        if (newRules)
+            bill = with(with(bill, "newRTA", "true"), "RTASource", "MK");
+        Data::BillRow first = cashRow("1001", 20, 2);
+        first.setServiceDesc(QStringLiteral("Plomb"));
+        bill.setRows({first, cashRow("1002", 5, 1, "10%")});
+
+        BillDialog::setEveryPageAtOpening(true);
+        auto built = s.open(Data::Appoint(), bill, false, newRules);
+        BillDialog::setEveryPageAtOpening(false);
+        auto late = s.open(Data::Appoint(), bill, false, newRules);
+        auto answered = s.open(Data::Appoint(), bill, false, newRules);
+        // Only the bill's own page was built. (An answer may come while a dialog opens.)
+        QCOMPARE(late->findChildren<BillsRowView *>().size(), 1);
+        compareStates(pageStates(*built, false), pageStates(*late, false));
+
+        // The insured status is asked last: with it the guardians and contracts are in too.
+        QVERIFY(LinkFixture::waitFor([&] { return !built->injured().ssid().isEmpty() && !answered->injured().ssid().isEmpty(); }));
+        QCOMPARE(answered->findChildren<BillsRowView *>().size(), 1);
+        compareStates(pageStates(*built), pageStates(*answered));
     }
 
     void rightsOfAStoredBill_data()
@@ -1470,6 +1588,44 @@ private slots:
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12367.67"));
         ui.patientDiscount->setText(QStringLiteral("100"));
         QCOMPARE(ui.billTotal_3->text(), QStringLiteral("12267.49"));
+        // A row changed with no new total yet still counts at the next keystroke.
+        BillsRowModel *rows = editor->patientRows();
+        rows->setData(rows->index(1, BillsRowModel::Multiplier2), QStringLiteral("100%"), Qt::EditRole);
+        ui.patientDiscount->setText(QStringLiteral("10"));
+        QCOMPARE(ui.billTotal_vat->text(), QStringLiteral("19.80"));
+        QCOMPARE(ui.billTotal_3->text(), QStringLiteral("109.80"));
+    }
+
+    // A keystroke repaints only the typed page's tab while no tab moves; what the window then
+    // shows is what a repaint of the whole bar draws.
+    void typedTitleRepaintsItsTab()
+    {
+        EditorSetup s;
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        editor->resize(900, 900);
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        addRows(editor->patientRows(), {cashRow("1001", 10, 3, QByteArray(), 0.22)});
+        QTabBar *bar = ui.billTab->tabBar();
+        const auto shown = [&] {
+            QApplication::processEvents();
+            const QImage window = QGuiApplication::primaryScreen()->grabWindow(editor->winId()).toImage();
+            return window.copy(QRect(bar->mapTo(editor.get(), QPoint()), bar->size()));
+        };
+        shown();
+        // "31.35", "31.02" and "36.30" are as wide; "3.30" is not.
+        for (const char *typed : {"5", "6", "-", "90"}) {
+            ui.patientDiscount->clear();
+            QTest::keyClicks(ui.patientDiscount, QString::fromLatin1(typed));
+            const QImage quick = shown();
+            QVERIFY(ui.billTab->tabText(ui.billTab->indexOf(ui.tab_bill)).endsWith(ui.billTotal_3->text() + QLatin1Char(')')));
+            editor->repaint();
+            const QImage whole = shown();
+            QVERIFY(!whole.isNull());
+            QVERIFY2(quick == whole, typed);
+        }
     }
 
     void fundTotal()
@@ -1920,6 +2076,62 @@ private slots:
         QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
     }
 
+    // A mobile clinic's bill names the local government unit it was made in, chosen on the Fund
+    // page; with none to choose from it names none, but still says so.
+    void mobileClinicNamesItsRegion_data()
+    {
+        QTest::addColumn<bool>("regions");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a region chosen") << true << QStringLiteral("784");
+        QTest::newRow("no regions") << false << QString();
+    }
+
+    void mobileClinicNamesItsRegion()
+    {
+        QFETCH(bool, regions);
+        QFETCH(QString, stored);
+        EditorSetup s(0x4);
+        Data::Clinic mobile(2, QStringLiteral("Hambabuss"), "L-2", 0);
+        mobile.setParameter(QStringLiteral("MobileClinic"), true);
+        s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({mobile}))));
+        Data::RegionList list;
+        const auto region = [&list](quint16 id, quint16 code, const QString &name, quint8 level) {
+            Data::Region r;
+            r.setId(id);
+            r.setCode(code);
+            r.setName(name);
+            r.setLevel(level);
+            list << r;
+        };
+        if (regions) {
+            region(1, 37, QStringLiteral("Harju maakond"), 1);
+            region(2, 784, QStringLiteral("Tallinn"), 3);
+            region(3, 296, QStringLiteral("Keila linn"), 3);
+        }
+        s.model->regionModel()->setRegions(list);
+        const Data::Patient patient = patientAged(40);
+        auto editor = s.open(visit(patient), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        QCOMPARE(ui.cb_billEHAK->count(), regions ? 2 : 0);
+        if (regions) {
+            QCOMPARE(ui.cb_billEHAK->itemText(0), QStringLiteral("Keila linn"));
+            ui.cb_billEHAK->setCurrentIndex(ui.cb_billEHAK->findData(784));
+        }
+        addRows(editor->patientRows(), {cashRow("1001", 25, 1)});
+        ui.billSave->click();
+        s.model->regionModel()->setRegions({});
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        Data::Bill onServer;
+        for (const Data::Bill &bill : serverBills(s.link, patient.id())) {
+            if (bill.billId() == editor->storedBills().first().billId())
+                onServer = bill;
+        }
+        QVERIFY(onServer.billId() != 0);
+        QVERIFY(onServer.parameters().contains(QStringLiteral("ehakOverride")));
+        QCOMPARE(onServer.parameter(QStringLiteral("ehakOverride")), stored);
+    }
+
     void fundIssuerOfTheVisitType()
     {
         EditorSetup s(0x4);
@@ -2205,6 +2417,79 @@ private slots:
         });
         QCOMPARE(now.status().status(), 9);
         QVERIFY(!credited.parameters().contains(QStringLiteral("creditId")));
+    }
+
+    // A credit note is deleted once its parent has let go of it; a parent the server does not have
+    // holds no link, one it could not be asked about or changed keeps the note.
+    void creditNoteAndItsParent_data()
+    {
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<bool>("refuseLookup");
+        QTest::addColumn<bool>("refuseChange");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("parent unlinked") << QStringLiteral("901") << false << false << QString();
+        QTest::newRow("parent unknown to the server") << QStringLiteral("999") << false << false << QString();
+        QTest::newRow("no parent named") << QString() << false << false << QString();
+        QTest::newRow("parent not to be read")
+            << QStringLiteral("901") << true << false
+            << QStringLiteral("Arve kustutamine|Krediteeritud arvet ei õnnestunud laadida. Kreeditarvet ei kustutatud.");
+        QTest::newRow("parent not to be changed")
+            << QStringLiteral("901") << false << true
+            << QStringLiteral("Arve kustutamine|Krediteeritud arvet ei õnnestunud muuta. Kreeditarvet ei kustutatud.");
+    }
+
+    void creditNoteAndItsParent()
+    {
+        QFETCH(QString, parentId);
+        QFETCH(bool, refuseLookup);
+        QFETCH(bool, refuseChange);
+        QFETCH(QString, box);
+        EditorSetup s(0x4);
+        Data::Bill parent = with(with(storedBill(901, 1, Data::Bill::PatientPayor), "creditId", "902"), "creditAmnt", "10.00");
+        parent.setStatus(Data::BillStatus(901, 5));
+        parent.setBillClosed(QDate::currentDate());
+        Data::Bill note = with(storedBill(902, 1, Data::Bill::PatientPayor), "credit", "1");
+        if (!parentId.isEmpty())
+            note = with(note, "parentId", parentId);
+        note.setStatus(Data::BillStatus(902, 5));
+        note.setBillClosed(QDate::currentDate());
+        note.setRows({cashRow("1001", -10, 1)});
+        DevServer::Handler lists;
+        DevServer::Handler changes;
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook::of(server)->put(parent);
+            BillBook::of(server)->put(note);
+            lists = server.handler(Data::BillListType);
+            changes = server.handler(Data::BillType);
+            const auto refuse = [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, refusal(request, QStringLiteral("Ei saa")));
+            };
+            if (refuseLookup)
+                server.setHandler(Data::BillListType, refuse);
+            if (refuseChange)
+                server.setHandler(Data::BillType, refuse);
+        });
+        auto editor = s.open(Data::Appoint(), note, false);
+        answerInput(QStringLiteral("viga"));
+        editor->on_billDelete_clicked();
+        s.link.server->run([&](DevServer &server, Store &) {
+            server.setHandler(Data::BillListType, lists);
+            server.setHandler(Data::BillType, changes);
+        });
+        QCOMPARE(s.boxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        const bool deleted = box.isEmpty();
+        QCOMPARE(editor->bill().action(), deleted ? 3 : 0);
+        Data::Bill noteNow;
+        Data::Bill parentNow;
+        s.link.server->run([&](DevServer &server, Store &) {
+            noteNow = BillBook::of(server)->bill(902);
+            parentNow = BillBook::of(server)->bill(901);
+        });
+        QCOMPARE(noteNow.status().status(), deleted ? 9 : 5);
+        // Only the parent the note names loses its link, and only when the note goes.
+        const bool unlinked = deleted && parentId == QLatin1String("901");
+        QCOMPARE(parentNow.parameters().contains(QStringLiteral("creditId")), !unlinked);
+        QCOMPARE(parentNow.parameters().contains(QStringLiteral("creditAmnt")), !unlinked);
     }
 
     void sentFundBillWithoutFundIdCannotBeCancelled()

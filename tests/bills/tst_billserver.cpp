@@ -322,6 +322,88 @@ private slots:
         QCOMPARE(s.bill(paid.billId()).amountDue(false), 100.0);
     }
 
+    // The editor's change of a stored bill (41, action 6) is refused without the client's right to
+    // change it, as the client's own rights would refuse it, and then leaves the bill as it was.
+    void editorChangeNeedsTheRight_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("payor");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ownBill");
+        QTest::addColumn<bool>("exported");
+        QTest::addColumn<bool>("newRows");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("no level") << 0x00 << 1 << 2 << true << false << false << false;
+        QTest::newRow("doctor, another's bill") << 0x02 << 1 << 2 << false << false << false << false;
+        QTest::newRow("doctor, own bill") << 0x02 << 1 << 2 << true << false << false << true;
+        QTest::newRow("registrar, another's bill") << 0x01 << 1 << 2 << false << false << false << true;
+        QTest::newRow("doctor, own paid bill, new rows") << 0x02 << 1 << 5 << true << false << true << false;
+        QTest::newRow("doctor, own paid bill, same rows") << 0x02 << 1 << 5 << true << false << false << true;
+        QTest::newRow("manager, paid bill, new rows") << 0x04 << 1 << 5 << false << false << true << true;
+        QTest::newRow("doctor, own exported bill") << 0x02 << 1 << 2 << true << true << false << false;
+        QTest::newRow("manager, exported bill") << 0x04 << 1 << 2 << false << true << false << true;
+        QTest::newRow("doctor, another's Fund bill") << 0x02 << 0 << 2 << false << false << false << true;
+        QTest::newRow("manager, Fund bill sent") << 0x04 << 0 << 7 << false << false << false << false;
+    }
+
+    void editorChangeNeedsTheRight()
+    {
+        QFETCH(int, level);
+        QFETCH(int, payor);
+        QFETCH(int, status);
+        QFETCH(bool, ownBill);
+        QFETCH(bool, exported);
+        QFETCH(bool, newRows);
+        QFETCH(bool, stored);
+        SignedIn s(level);
+        Data::Bill bill = s.demo(payor, 2);
+        QVERIFY(bill.billId() != 0);
+        bill.setBillId(801);
+        bill.setStatus(Data::BillStatus(801, status));
+        bill.setExported(exported);
+        Data::User doctor;
+        doctor.setId(ownBill ? 9 : 12);
+        bill.setDoctor(doctor);
+        s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        const QByteArray before = s.bill(801).toJsonBytes();
+
+        Data::Bill changed = s.bill(801);
+        Data::StringMap parameters = changed.parameters();
+        parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
+        changed.setParameters(parameters);
+        if (newRows) {
+            Data::BillRowList rows = changed.rows();
+            rows.first().setAmount(rows.first().amount() + 1);
+            changed.setRows(rows);
+        }
+        const Data::Response answer = s.ask(Data::Request(Data::BillType, 6, QVariant::fromValue(changed), QString()));
+        QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+        if (stored) {
+            QCOMPARE(answer.data().value<Data::Bill>().parameter(QStringLiteral("bComm")), QStringLiteral("Helistada"));
+            QCOMPARE(s.bill(801).parameter(QStringLiteral("bComm")), QStringLiteral("Helistada"));
+        } else {
+            QCOMPARE(answer.parameter(QStringLiteral("error")).toString(), QStringLiteral("Arvet ei saa muuta"));
+            QCOMPARE(s.bill(801).toJsonBytes(), before);
+        }
+    }
+
+    void pushedBillsNeedALevel()
+    {
+        SignedIn s(0x00);
+        Data::Bill b = s.demo(1, 3);
+        const QByteArray before = b.toJsonBytes();
+        Data::StringMap parameters = b.parameters();
+        parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));
+        b.setParameters(parameters);
+        b.setAction(2);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QCOMPARE(s.bill(b.billId()).toJsonBytes(), before);
+        const int bills = s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size();
+        b.setAction(1);
+        s.push(Data::BillType, QVariant::fromValue(b));
+        QCOMPARE(s.list({{QStringLiteral("id"), quint32(b.patientId())}}).size(), bills);
+    }
+
     void changedBillReplacesStored()
     {
         SignedIn s(0x02);

@@ -122,6 +122,7 @@ void BillDialog::sendToFund(int xteeAction, int mispAction, const QByteArray &ss
 
 void BillDialog::receivedRTAResponse(const Data::Response &answer)
 {
+    buildAllPages();
     if (m_xteeDialog)
         m_xteeDialog->hide();
     m_savingOverlay->hide();
@@ -133,6 +134,7 @@ void BillDialog::receivedRTAResponse(const Data::Response &answer)
 
 void BillDialog::on_billApprove_clicked()
 {
+    buildAllPages();
     m_approved = false;
     const QDate closedBefore = m_bill.billClosed();
     const Data::BillStatus statusBefore = m_bill.status();
@@ -196,12 +198,14 @@ void BillDialog::on_billApprove_clicked()
 
 void BillDialog::on_billApproveAndSend_clicked()
 {
+    buildAllPages();
     m_approveAndSend = true;
     on_billApprove_clicked();
 }
 
 void BillDialog::on_billApprovePay_clicked()
 {
+    buildAllPages();
     m_payAfterApprove = true;
     m_approved = false;
     on_billApprove_clicked();
@@ -236,6 +240,7 @@ void BillDialog::on_billApprovePay_clicked()
 
 void BillDialog::on_billChange_clicked()
 {
+    buildAllPages();
     ui.billApprove->setEnabled(true);
     ui.billApprovePay->setEnabled(true);
     ui.billChange->setEnabled(false);
@@ -321,6 +326,7 @@ void BillDialog::on_billChange_clicked()
 
 void BillDialog::on_billCancel_clicked()
 {
+    buildAllPages();
     close();
 }
 
@@ -335,6 +341,7 @@ bool BillDialog::pushStatusChange(int status, const QString &reason)
 
 void BillDialog::on_billDelete_clicked()
 {
+    buildAllPages();
     if (m_bill.billId() == 0)
         return;
     if (AccessRights::instance()->isBillingLocked(m_bill.billClosed())) {
@@ -399,13 +406,25 @@ void BillDialog::on_billDelete_clicked()
     if (!askText(nullptr, tr("Müügiarve kustutamine"),
                  tr("Oled kindel, et soovid selle arve kustutada?\nVajadusel sisestage kustutamise põhjus."), reason))
         return;
-    if (m_bill.isCredit()) {
+    const quint32 parentId = billParameter(QStringLiteral("parentId")).toUInt();
+    Data::Bill parentBill;
+    if (m_bill.isCredit() && parentId != 0) {
         // The credited bill loses its link first; a deleted credit note must not stay its credit.
-        Data::Bill parentBill = oneBill(this, billParameter(QStringLiteral("parentId")).toUInt());
-        if (parentBill.billId() == 0) {
+        // A parent the server says it does not have keeps no link; one it could not be asked
+        // about may, so the note stays.
+        Socket *lookup = Socket::instance();
+        Data::Request request(Data::BillListType);
+        request.setParameter(QStringLiteral("billId"), parentId);
+        const Data::Response found = lookup ? lookup->call(this, request, LookupTimeoutMs) : Data::Response(QString());
+        if (found.status() != Data::StatusSuccess) {
             Notifier::warning(this, title, tr("Krediteeritud arvet ei õnnestunud laadida. Kreeditarvet ei kustutatud."));
             return;
         }
+        const Data::BillList parents = found.data().value<Data::BillList>();
+        if (parents.size() == 1)
+            parentBill = parents.first();
+    }
+    if (parentBill.billId() != 0) {
         Data::StringMap parameters = parentBill.parameters();
         for (const char *key : {"credit", "creditAmnt", "creditId"})
             parameters.remove(QString::fromLatin1(key));
@@ -428,18 +447,21 @@ void BillDialog::on_billDelete_clicked()
 
 void BillDialog::on_billPrint_clicked()
 {
+    buildAllPages();
     if (BillHooks::installed().printBill)
         BillHooks::installed().printBill(this, m_bill, 0);
 }
 
 void BillDialog::on_billPDF_clicked()
 {
+    buildAllPages();
     if (BillHooks::installed().printBill)
         BillHooks::installed().printBill(this, m_bill, 4);
 }
 
 void BillDialog::on_billEmail_clicked()
 {
+    buildAllPages();
     if (BillHooks::installed().emailBill)
         BillHooks::installed().emailBill(this, m_bill);
 }
@@ -448,6 +470,7 @@ void BillDialog::on_billEmail_clicked()
 
 void BillDialog::addVisitFeeRow()
 {
+    buildAllPages();
     BillsRowModel *model = patientRows();
     const qint8 age = qint8(m_appoint.appPat().age());
     const Data::Clinic clinic = Socket::clinic();
@@ -483,6 +506,7 @@ void BillDialog::addVisitFeeRow()
 
 void BillDialog::createSalesBill()
 {
+    buildAllPages();
     const Data::Bill source = m_bill;
     Data::Bill sales = source;
     sales.setBillId(0);

@@ -28,6 +28,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMetaMethod>
 #include <QRadioButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -45,6 +46,12 @@ int &patientWaitMs()
 {
     static int ms = 30000;
     return ms;
+}
+
+bool &everyPageAtOpening()
+{
+    static bool all = false;
+    return all;
 }
 
 BillDialog::CorrectionsMenu &correctionsMenu()
@@ -119,12 +126,109 @@ void BillDialog::setIcons()
         {ui.billDelete, "delete_48x48.png"}, {ui.billChange, "replace_48.png"},
         {ui.billSave, "check_48x48.png"}, {ui.billApprove, "contract_32x32.png"},
         {ui.billApproveAndSend, "piggy_bank_32x32.png"}, {ui.billApprovePay, "money2_edit_32x32.png"}};
-    for (const auto &button : buttons)
-        button.first->setIcon(sharedIcon(images + QLatin1String(button.second)));
-    const QList<QPair<QWidget *, const char *>> pages = {
-        {ui.tab_tk, "piggy_bank_32x32.png"}, {ui.tab_bill, "money_32x32.png"}, {ui.tab_products, "product_green_32x32.png"}};
-    for (const auto &page : pages)
-        ui.billTab->setTabIcon(ui.billTab->indexOf(page.first), sharedIcon(images + QLatin1String(page.second)));
+    // The buttons of pages built so far that have none yet.
+    for (const auto &button : buttons) {
+        if (button.first && button.first->icon().isNull())
+            button.first->setIcon(sharedIcon(images + QLatin1String(button.second)));
+    }
+}
+
+void BillDialog::buildPage(Page page)
+{
+    if (m_built[page])
+        return;
+    m_built[page] = true;
+    QWidget *root = nullptr;
+    switch (page) {
+    case FundPage:
+        root = ui.tab_tk;
+        ui.Ui_billFundPage::setupUi(root);
+        connect(ui.btnHKAdmin, &QToolButton::clicked, this, &BillDialog::btnAdmin);
+        break;
+    case PatientPage:
+        root = ui.tab_bill;
+        ui.Ui_billPatientPage::setupUi(root);
+        connect(ui.btnCashAdmin, &QToolButton::clicked, this, &BillDialog::btnAdmin);
+        break;
+    case GoodsPage:
+        root = ui.tab_products;
+        ui.Ui_billGoodsPage::setupUi(root);
+        connect(ui.btnGoodsAdmin, &QToolButton::clicked, this, &BillDialog::btnAdmin);
+        break;
+    }
+    connectSlotsOf(root->findChildren<QObject *>());
+    setIcons();
+    // What the opening did to the page's widgets, done now in the same order.
+    const bool replaying = m_replaying;
+    m_replaying = true;
+    while (!m_pending[page].isEmpty())
+        m_pending[page].takeFirst()();
+    m_replaying = replaying;
+    if (m_styledPages.contains(root))
+        styleLineEdits(root);
+}
+
+void BillDialog::buildAllPages()
+{
+    for (Page page : {FundPage, PatientPage, GoodsPage})
+        buildPage(page);
+}
+
+void BillDialog::onPage(Page page, const std::function<void()> &work)
+{
+    if (m_built[page])
+        work();
+    else
+        m_pending[page] << work;
+}
+
+Ui::billDialog &BillDialog::form()
+{
+    buildAllPages();
+    return ui;
+}
+
+void BillDialog::connectSlotsOf(const QList<QObject *> &objects)
+{
+    // As QMetaObject::connectSlotsByName does for a whole window, for the objects given: the
+    // first object of a name is the one.
+    QHash<QByteArray, QObject *> named;
+    for (QObject *object : objects) {
+        const QByteArray name = object->objectName().toLatin1();
+        if (!name.isEmpty() && !named.contains(name))
+            named.insert(name, object);
+    }
+    const QMetaObject *own = metaObject();
+    for (int i = 0; i < own->methodCount(); ++i) {
+        const QMetaMethod slot = own->method(i);
+        if (slot.methodType() != QMetaMethod::Slot || (slot.attributes() & QMetaMethod::Cloned))
+            continue;
+        const QByteArray signature = slot.methodSignature();
+        if (!signature.startsWith("on_"))
+            continue;
+        const int arguments = signature.indexOf('(');
+        // "on_<name>_<signal>(...)": the name may hold underscores of its own.
+        for (int cut = signature.indexOf('_', 3); cut > 3 && cut < arguments; cut = signature.indexOf('_', cut + 1)) {
+            QObject *object = named.value(signature.mid(3, cut - 3));
+            if (!object)
+                continue;
+            const QByteArray signal = signature.mid(cut + 1);
+            const QMetaObject *theirs = object->metaObject();
+            int index = theirs->indexOfSignal(signal.constData());
+            if (index < 0) {
+                // A signal of that name whose arguments begin with the slot's.
+                const QByteArray signalName = signal.left(signal.indexOf('('));
+                for (int k = theirs->methodCount() - 1; k >= 0 && index < 0; --k) {
+                    const QMetaMethod candidate = theirs->method(k);
+                    if (candidate.methodType() == QMetaMethod::Signal && candidate.name() == signalName
+                        && QMetaObject::checkConnectArgs(candidate, slot))
+                        index = k;
+                }
+            }
+            if (index >= 0 && QMetaObject::connect(object, index, this, i))
+                break;
+        }
+    }
 }
 
 int cardStatusCode(const QByteArray &status)
@@ -146,6 +250,11 @@ void BillDialog::setPatientWaitTimeout(int ms)
     patientWaitMs() = ms;
 }
 
+void BillDialog::setEveryPageAtOpening(bool all)
+{
+    everyPageAtOpening() = all;
+}
+
 void BillDialog::setCorrectionsMenu(const CorrectionsMenu &menu)
 {
     correctionsMenu() = menu;
@@ -160,17 +269,31 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     // Before the form: changing the flags of a window re-creates it, with every child polished
     // again.
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    ui.setupUi(this);
+    ui.Ui_billWindow::setupUi(this);
+    connectSlotsOf(findChildren<QObject *>());
+    const bool stored = m_bill.billId() != 0;
+    const int kind = m_bill.type();
+    // A stored bill shows only its own page: the other two, disabled, are built when something
+    // needs their widgets.
+    for (Page page : {FundPage, PatientPage, GoodsPage}) {
+        if (!stored || kind == page || kind < 0 || kind > 2 || everyPageAtOpening())
+            buildPage(page);
+    }
     setIcons();
+    const QString images = QStringLiteral(":/images/images/");
+    const QList<QPair<QWidget *, const char *>> tabIcons = {
+        {ui.tab_tk, "piggy_bank_32x32.png"}, {ui.tab_bill, "money_32x32.png"}, {ui.tab_products, "product_green_32x32.png"}};
+    for (const auto &page : tabIcons)
+        ui.billTab->setTabIcon(ui.billTab->indexOf(page.first), sharedIcon(images + QLatin1String(page.second)));
     setSizeGripEnabled(true);
     ui.billTab->setCurrentWidget(ui.tab_tk);
     ui.billTab->installEventFilter(this);
     // Windows of other areas that are not there cannot be opened.
     const BillHooks &hooks = BillHooks::installed();
-    ui.buttonAddCompany->setEnabled(bool(hooks.editCompanies));
-    ui.buttonAddCompany_2->setEnabled(bool(hooks.editCompanies));
-    ui.directiveButton->setEnabled(bool(hooks.pickReferral));
-    const bool stored = m_bill.billId() != 0;
+    const bool companies = bool(hooks.editCompanies);
+    onPage(PatientPage, [this, companies] { ui.buttonAddCompany->setEnabled(companies); });
+    onPage(GoodsPage, [this, companies] { ui.buttonAddCompany_2->setEnabled(companies); });
+    onPage(FundPage, [this, referrals = bool(hooks.pickReferral)] { ui.directiveButton->setEnabled(referrals); });
 
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
@@ -183,10 +306,15 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     m_savingOverlay->setTitle(tr("Toimub arve salvestamine!"));
     m_savingOverlay->hide();
 
-    for (QWidget *hidden : {static_cast<QWidget *>(ui.billGuardianBox), static_cast<QWidget *>(ui.billGuardianBox_2),
-                            static_cast<QWidget *>(ui.groupDoctorNew), static_cast<QWidget *>(ui.groupDoctorNew_2),
-                            static_cast<QWidget *>(ui.groupDoctorNew_3)})
-        hidden->hide();
+    onPage(FundPage, [this] { ui.groupDoctorNew->hide(); });
+    onPage(PatientPage, [this] {
+        ui.billGuardianBox->hide();
+        ui.groupDoctorNew_2->hide();
+    });
+    onPage(GoodsPage, [this] {
+        ui.billGuardianBox_2->hide();
+        ui.groupDoctorNew_3->hide();
+    });
 
     if (Socket *link = Socket::instance()) {
         Data::Request guardians(Data::PatientGuardianType);
@@ -196,29 +324,40 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     }
 
     fillDiscountReasons();
-    connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged);
-    connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2);
-    discountChanged(ui.discountCombo->currentIndex());
-    discountChanged2(ui.discountCombo_2->currentIndex());
+    onPage(PatientPage, [this] {
+        connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged);
+        discountChanged(ui.discountCombo->currentIndex());
+    });
+    onPage(GoodsPage, [this] {
+        connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2);
+        discountChanged2(ui.discountCombo_2->currentIndex());
+    });
     fillMobileRegions();
     fillVisitTypes();
     setProfile(m_appoint.appDoc() != 0 ? m_appoint.appDoc() : uint(m_bill.doctor().id()));
-    fillTableList(ui.reason, QStringLiteral("SELECT * FROM billEndReason"));
-    fillTableList(ui.referredByType, QStringLiteral("SELECT * FROM referredTypes"));
-    ui.diagVal1->addItem(QString());
-    for (int dmf = 0; dmf <= 32; ++dmf)
-        ui.diagVal1->addItem(QString::number(dmf));
+    onPage(FundPage, [this] {
+        fillTableList(ui.reason, QStringLiteral("SELECT * FROM billEndReason"));
+        fillTableList(ui.referredByType, QStringLiteral("SELECT * FROM referredTypes"));
+        ui.diagVal1->addItem(QString());
+        for (int dmf = 0; dmf <= 32; ++dmf)
+            ui.diagVal1->addItem(QString::number(dmf));
+    });
 
     const bool discountText = firmFlag("Bills/discountText");
-    ui.widgetDiscountText->setVisible(discountText);
-    ui.widgetDiscountText2->setVisible(discountText);
     const bool hideDiscount = firmFlag("Bills/hideBillDiscount");
-    for (QWidget *discount : {static_cast<QWidget *>(ui.patientDiscount), static_cast<QWidget *>(ui.label_32),
-                              static_cast<QWidget *>(ui.patientDiscount_2), static_cast<QWidget *>(ui.label_47)})
-        discount->setVisible(!hideDiscount);
+    onPage(PatientPage, [this, discountText, hideDiscount] {
+        ui.widgetDiscountText->setVisible(discountText);
+        ui.patientDiscount->setVisible(!hideDiscount);
+        ui.label_32->setVisible(!hideDiscount);
+    });
+    onPage(GoodsPage, [this, discountText, hideDiscount] {
+        ui.widgetDiscountText2->setVisible(discountText);
+        ui.patientDiscount_2->setVisible(!hideDiscount);
+        ui.label_47->setVisible(!hideDiscount);
+    });
 
     m_appDateAsCloseDate = firmFlag("Bills/appDateAsCloseDate");
-    ui.contractBox->hide();
+    onPage(PatientPage, [this] { ui.contractBox->hide(); });
 
     if (stored) {
         showStoredHeader();
@@ -228,11 +367,19 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     }
 
     const qint32 level = Socket::user().level();
-    ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2)));
-    ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4)));
-    ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4)));
-    for (QToolButton *admin : {ui.btnHKAdmin, ui.btnCashAdmin, ui.btnGoodsAdmin})
-        admin->setEnabled(bool(correctionsMenu()));
+    const bool corrections = bool(correctionsMenu());
+    onPage(FundPage, [this, stored, level, corrections] {
+        ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2)));
+        ui.btnHKAdmin->setEnabled(corrections);
+    });
+    onPage(PatientPage, [this, stored, level, corrections] {
+        ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4)));
+        ui.btnCashAdmin->setEnabled(corrections);
+    });
+    onPage(GoodsPage, [this, stored, level, corrections] {
+        ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4)));
+        ui.btnGoodsAdmin->setEnabled(corrections);
+    });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -246,7 +393,6 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     loadCommentPresets();
 
     QWidget *pages[3] = {ui.tab_tk, ui.tab_bill, ui.tab_products};
-    const int kind = m_bill.type();
     if (stored || lockKind) {
         for (int page = 0; page < 3; ++page) {
             if (page != kind)
@@ -271,8 +417,10 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         setUpFundPage();
     } else {
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_tk));
-        ui.label_HKPaid->hide();
-        ui.billTotal_HKPaid->hide();
+        onPage(PatientPage, [this] {
+            ui.label_HKPaid->hide();
+            ui.billTotal_HKPaid->hide();
+        });
         ui.billApproveAndSend->hide();
         m_newRTA = false;
     }
@@ -326,12 +474,15 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         ui.billApprovePay->hide();
     if (m_bill.deletedBy() != 0) {
         for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
-                                    ui.billDelete, ui.btnHKAdmin, ui.btnCashAdmin, ui.btnGoodsAdmin})
+                                    ui.billDelete})
             button->setEnabled(false);
+        onPage(FundPage, [this] { ui.btnHKAdmin->setEnabled(false); });
+        onPage(PatientPage, [this] { ui.btnCashAdmin->setEnabled(false); });
+        onPage(GoodsPage, [this] { ui.btnGoodsAdmin->setEnabled(false); });
     }
     const bool eInvoice = !billParameter(QStringLiteral("einvoiceid")).isEmpty();
-    ui.labelEInvoice->setVisible(eInvoice && kind == 1);
-    ui.labelEInvoiceGoods->setVisible(eInvoice && kind == 2);
+    onPage(PatientPage, [this, eInvoice, kind] { ui.labelEInvoice->setVisible(eInvoice && kind == 1); });
+    onPage(GoodsPage, [this, eInvoice, kind] { ui.labelEInvoiceGoods->setVisible(eInvoice && kind == 2); });
 
     setUpFundRules();
 
@@ -344,10 +495,12 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
             ui.billApproveAndSend->setEnabled(false);
     }
     if (!m_bill.doctor().isSpecialist()) {
-        for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
-            if (box->objectName().contains(QLatin1String("diagDiff")))
-                box->hide();
-        }
+        onPage(FundPage, [this] {
+            for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
+                if (box->objectName().contains(QLatin1String("diagDiff")))
+                    box->hide();
+            }
+        });
     }
     updateActionButtons();
     styleShownPages();
@@ -377,6 +530,13 @@ void BillDialog::styleShownPage()
     // Styling a line edit costs as much as building it, so a page's edits are styled when the
     // page is first shown rather than all three pages' with the form.
     QWidget *page = ui.billTab->currentWidget();
+    // A page shown is a page built, whatever page the opening ended on.
+    if (page == ui.tab_tk)
+        buildPage(FundPage);
+    else if (page == ui.tab_bill)
+        buildPage(PatientPage);
+    else if (page == ui.tab_products)
+        buildPage(GoodsPage);
     if (!page || m_styledPages.contains(page))
         return;
     m_styledPages.insert(page);
@@ -480,11 +640,16 @@ void BillDialog::showStoredHeader()
     if (m_bill.deletedBy() != 0)
         changes = tr("%1\tKustuatud:\t%2, %3")
                       .arg(changes, m_bill.deletedTime().toString(DateTimeFormat), userName(m_bill.deletedBy()));
-    ui.labelChanges->setText(changes);
-    ui.labelChanges_2->setText(changes);
-    ui.labelChanges_3->setText(changes);
-    ui.payDate->setDate(m_bill.payDate());
-    ui.payDate_2->setDate(m_bill.payDate());
+    const QDate payDate = m_bill.payDate();
+    onPage(FundPage, [this, changes] { ui.labelChanges->setText(changes); });
+    onPage(PatientPage, [this, changes, payDate] {
+        ui.labelChanges_2->setText(changes);
+        ui.payDate->setDate(payDate);
+    });
+    onPage(GoodsPage, [this, changes, payDate] {
+        ui.labelChanges_3->setText(changes);
+        ui.payDate_2->setDate(payDate);
+    });
     if (Socket::user().level() & 0x40)
         setWindowTitle(QStringLiteral("%1 - ID: %2").arg(windowTitle()).arg(m_bill.billId()));
 }
@@ -515,105 +680,136 @@ void BillDialog::showStoredComment()
 
 void BillDialog::showBillFields()
 {
-    ui.serial->setText(QString::fromUtf8(m_bill.serialNo()));
-    if (!m_bill.billNo().isEmpty()) {
-        ui.number->setText(QString::fromUtf8(m_bill.billNo()));
-        const QString full = QString::fromUtf8(m_bill.billPrefix() + m_bill.billNo());
-        ui.number_2->setText(full);
-        ui.number_3->setText(full);
-    }
-    ui.dateBegin->setDate(m_bill.billStarted());
-    ui.dateEnd->setDate(m_bill.billClosed());
-    if (ui.dateEnd->date() == QDate(2000, 1, 1) && m_bill.billId() != 0)
-        ui.dateEnd->setDate(Socket::dateTime().date());
+    const bool stored = m_bill.billId() != 0;
+    const QString serial = QString::fromUtf8(m_bill.serialNo());
+    const QString number = QString::fromUtf8(m_bill.billNo());
+    const QString full = QString::fromUtf8(m_bill.billPrefix() + m_bill.billNo());
+    const QDate started = m_bill.billStarted();
+    const QDate closed = m_bill.billClosed();
     const auto shortDate = [](const QDate &date) { return date.isValid() ? date.toString(QStringLiteral("dd.MM.yy")) : QString(); };
-    ui.dateBegin_2->setText(shortDate(m_bill.billStarted()));
-    ui.dateBegin_3->setText(shortDate(m_bill.billStarted()));
-    ui.dateEnd_2->setText(shortDate(m_bill.billClosed()));
-    ui.dateEnd_3->setText(shortDate(m_bill.billClosed()));
-    ui.urgent->setChecked(m_bill.urgent());
-    ui.disability->setChecked(m_bill.noWorkSheet());
-
-    const QByteArray hkCode = m_bill.patientHKCode();
-    QString hk = QString::fromUtf8(hkCode);
-    if (Model *model = Model::instance()) {
-        QAbstractItemModel *regions = model->appInsRegionsModel();
-        if (regions->columnCount() > 3) {
-            const QModelIndexList found = regions->match(regions->index(0, 3), Qt::EditRole, hk, 1, Qt::MatchExactly);
-            if (found.size() == 1)
-                hk = QStringLiteral("%1 %2").arg(hk, regions->index(found.first().row(), 2).data().toString());
-        }
-    }
-    ui.HK->setText(hk);
-
-    selectByData(ui.type, QString::fromUtf8(m_bill.appType()));
-    selectByData(ui.type_2, QString::fromUtf8(m_bill.appType()));
-    if (selectByData(ui.profile, QString::fromUtf8(m_bill.appProfile())))
-        on_profile_currentIndexChanged(ui.profile->currentIndex());
-    selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
-    selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
-
+    const QString appType = QString::fromUtf8(m_bill.appType());
     const Data::User doctor = m_bill.doctor();
     const QString code = QString::fromUtf8(doctor.license());
     const QString speciality = doctor.param(QStringLiteral("speciality")).toString();
     const QString name = doctor.displayName(false);
-    for (QLineEdit *field : {ui.doctorCode, ui.doctorCode_2, ui.doctorCode_3})
-        field->setText(code);
-    for (QLineEdit *field : {ui.doctorSpeciality, ui.doctorSpeciality_2, ui.doctorSpeciality_3})
-        field->setText(speciality);
-    for (QLineEdit *field : {ui.doctorName, ui.doctorName_2, ui.doctorName_3})
-        field->setText(name);
+    const int kind = m_bill.type();
+    const QString discount = QString::fromUtf8(m_bill.billDiscount());
+    const QString discountText = billParameter(QStringLiteral("dText"));
+    const QByteArray hkCode = m_bill.patientHKCode();
 
-    QLineEdit *diagnoses[4] = {ui.diag1, ui.diag2, ui.diag3, ui.diag4};
-    QComboBox *marks[4] = {ui.diagAddl1, ui.diagAddl2, ui.diagAddl3, ui.diagAddl4};
-    for (int kind = 1; kind <= 4; ++kind) {
-        const auto codes = m_bill.diagnosis(quint8(kind));
-        QString first;
-        QString mark;
-        if (!codes.isEmpty()) {
-            // The smallest code stands first: a hash keeps no order of its own.
+    onPage(FundPage, [=] {
+        ui.serial->setText(serial);
+        if (!number.isEmpty())
+            ui.number->setText(number);
+        ui.dateBegin->setDate(started);
+        ui.dateEnd->setDate(closed);
+        if (ui.dateEnd->date() == QDate(2000, 1, 1) && stored)
+            ui.dateEnd->setDate(Socket::dateTime().date());
+        ui.urgent->setChecked(m_bill.urgent());
+        ui.disability->setChecked(m_bill.noWorkSheet());
+
+        QString hk = QString::fromUtf8(hkCode);
+        if (Model *model = Model::instance()) {
+            QAbstractItemModel *regions = model->appInsRegionsModel();
+            if (regions->columnCount() > 3) {
+                const QModelIndexList found = regions->match(regions->index(0, 3), Qt::EditRole, hk, 1, Qt::MatchExactly);
+                if (found.size() == 1)
+                    hk = QStringLiteral("%1 %2").arg(hk, regions->index(found.first().row(), 2).data().toString());
+            }
+        }
+        ui.HK->setText(hk);
+        selectByData(ui.type, appType);
+    });
+    onPage(PatientPage, [=] {
+        if (!number.isEmpty())
+            ui.number_2->setText(full);
+        ui.dateBegin_2->setText(shortDate(started));
+        ui.dateEnd_2->setText(shortDate(closed));
+        selectByData(ui.type_2, appType);
+    });
+    onPage(GoodsPage, [=] {
+        if (!number.isEmpty())
+            ui.number_3->setText(full);
+        ui.dateBegin_3->setText(shortDate(started));
+        ui.dateEnd_3->setText(shortDate(closed));
+    });
+
+    onPage(FundPage, [=] {
+        if (selectByData(ui.profile, QString::fromUtf8(m_bill.appProfile())))
+            on_profile_currentIndexChanged(ui.profile->currentIndex());
+        selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
+        selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
+        ui.doctorCode->setText(code);
+        ui.doctorSpeciality->setText(speciality);
+        ui.doctorName->setText(name);
+    });
+    onPage(PatientPage, [=] {
+        ui.doctorCode_2->setText(code);
+        ui.doctorSpeciality_2->setText(speciality);
+        ui.doctorName_2->setText(name);
+    });
+    onPage(GoodsPage, [=] {
+        ui.doctorCode_3->setText(code);
+        ui.doctorSpeciality_3->setText(speciality);
+        ui.doctorName_3->setText(name);
+    });
+
+    onPage(FundPage, [this] {
+        QLineEdit *diagnoses[4] = {ui.diag1, ui.diag2, ui.diag3, ui.diag4};
+        QComboBox *marks[4] = {ui.diagAddl1, ui.diagAddl2, ui.diagAddl3, ui.diagAddl4};
+        for (int kind = 1; kind <= 4; ++kind) {
+            const auto codes = m_bill.diagnosis(quint8(kind));
+            QString first;
+            QString mark;
+            if (!codes.isEmpty()) {
+                // The smallest code stands first: a hash keeps no order of its own.
+                QStringList keys;
+                for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
+                    keys << QString::fromUtf8(it.key());
+                keys.sort();
+                first = keys.first();
+                mark = QString::fromUtf8(QByteArray(codes.value(first.toUtf8())));
+            }
+            diagnoses[kind - 1]->setText(first);
+            marks[kind - 1]->setCurrentIndex(first.isEmpty() ? -1 : marks[kind - 1]->findText(mark));
+        }
+        const auto external = m_bill.diagnosis(0);
+        if (!external.isEmpty()) {
             QStringList keys;
-            for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
+            for (auto it = external.constBegin(); it != external.constEnd(); ++it)
                 keys << QString::fromUtf8(it.key());
             keys.sort();
-            first = keys.first();
-            mark = QString::fromUtf8(QByteArray(codes.value(first.toUtf8())));
+            ui.diagOther->setText(keys.first());
         }
-        diagnoses[kind - 1]->setText(first);
-        marks[kind - 1]->setCurrentIndex(first.isEmpty() ? -1 : marks[kind - 1]->findText(mark));
-    }
-    const auto external = m_bill.diagnosis(0);
-    if (!external.isEmpty()) {
-        QStringList keys;
-        for (auto it = external.constBegin(); it != external.constEnd(); ++it)
-            keys << QString::fromUtf8(it.key());
-        keys.sort();
-        ui.diagOther->setText(keys.first());
-    }
-    ui.diagVal1->setCurrentIndex(ui.diagVal1->findText(billParameter(QStringLiteral("dv1"))));
-    ui.referredBy->setText(QString::fromUtf8(m_bill.referredByDoctorCode()));
-    QLineEdit *procedures[4] = {ui.nomesco1, ui.nomesco2, ui.nomesco3, ui.nomesco4};
-    for (int i = 0; i < 4; ++i)
-        procedures[i]->setText(billParameter(QStringLiteral("nsc%1").arg(i + 1)));
+        ui.diagVal1->setCurrentIndex(ui.diagVal1->findText(billParameter(QStringLiteral("dv1"))));
+        ui.referredBy->setText(QString::fromUtf8(m_bill.referredByDoctorCode()));
+        QLineEdit *procedures[4] = {ui.nomesco1, ui.nomesco2, ui.nomesco3, ui.nomesco4};
+        for (int i = 0; i < 4; ++i)
+            procedures[i]->setText(billParameter(QStringLiteral("nsc%1").arg(i + 1)));
+    });
 
-    switch (m_bill.type()) {
+    switch (kind) {
     case 0:
-        ui.billTotal->setText(QString::number(m_bill.billSum(), 'f', 2));
+        onPage(FundPage, [this, sum = m_bill.billSum()] { ui.billTotal->setText(QString::number(sum, 'f', 2)); });
         break;
     case 1:
-        ui.billTotal_HKPaid->setText(billParameter(QStringLiteral("HKd")));
+        onPage(PatientPage, [this, paid = billParameter(QStringLiteral("HKd"))] { ui.billTotal_HKPaid->setText(paid); });
         break;
     case 2:
-        ui.billTotal_vat2->setText(billParameter(QStringLiteral("vat")));
-        ui.patientDiscount_2->setText(QString::fromUtf8(m_bill.billDiscount()));
-        ui.editDiscountText2->setText(billParameter(QStringLiteral("dText")));
+        onPage(GoodsPage, [=] {
+            ui.billTotal_vat2->setText(billParameter(QStringLiteral("vat")));
+            ui.patientDiscount_2->setText(discount);
+            ui.editDiscountText2->setText(discountText);
+        });
         ui.billTab->setCurrentWidget(ui.tab_products);
         break;
     default:
         break;
     }
-    ui.patientDiscount->setText(QString::fromUtf8(m_bill.billDiscount()));
-    ui.editDiscountText->setText(billParameter(QStringLiteral("dText")));
+    onPage(PatientPage, [=] {
+        ui.patientDiscount->setText(discount);
+        ui.editDiscountText->setText(discountText);
+    });
 }
 
 void BillDialog::makeRowModels()
@@ -635,16 +831,22 @@ void BillDialog::makeRowModels()
     make(ui.billView_2, 1, BillsRowModel::CashBill, false);
     make(ui.billView_3, 2, BillsRowModel::CashBill, true);
 
-    connect(ui.addRow, &QToolButton::clicked, ui.billView, &BillsRowView::addRow);
-    connect(ui.addRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::addRow);
-    connect(ui.addRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::addRow);
-    connect(ui.deleteRow, &QToolButton::clicked, ui.billView, &BillsRowView::deleteRow);
-    connect(ui.deleteRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::deleteRow);
-    connect(ui.deleteRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::deleteRow);
     // A row chosen makes its delete button usable.
-    connect(ui.billView, &QAbstractItemView::pressed, ui.deleteRow, [this] { ui.deleteRow->setEnabled(ui.addRow->isEnabled()); });
-    connect(ui.billView_2, &QAbstractItemView::pressed, ui.deleteRow2, [this] { ui.deleteRow2->setEnabled(ui.addRow2->isEnabled()); });
-    connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
+    onPage(FundPage, [this] {
+        connect(ui.addRow, &QToolButton::clicked, ui.billView, &BillsRowView::addRow);
+        connect(ui.deleteRow, &QToolButton::clicked, ui.billView, &BillsRowView::deleteRow);
+        connect(ui.billView, &QAbstractItemView::pressed, ui.deleteRow, [this] { ui.deleteRow->setEnabled(ui.addRow->isEnabled()); });
+    });
+    onPage(PatientPage, [this] {
+        connect(ui.addRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::addRow);
+        connect(ui.deleteRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::deleteRow);
+        connect(ui.billView_2, &QAbstractItemView::pressed, ui.deleteRow2, [this] { ui.deleteRow2->setEnabled(ui.addRow2->isEnabled()); });
+    });
+    onPage(GoodsPage, [this] {
+        connect(ui.addRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::addRow);
+        connect(ui.deleteRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::deleteRow);
+        connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
+    });
     if (BillsRowModel *model = fundRows())
         connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal);
     if (BillsRowModel *model = patientRows())
@@ -657,32 +859,53 @@ void BillDialog::makeRowModels()
     }
     if (fundRows())
         ui.billView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
-    auto *coefficients = new ComboBoxItemDelegate(this);
-    coefficients->setModel(coefficientModel(coefficients));
-    ui.billView->setItemDelegateForColumn(10, coefficients);
+    onPage(FundPage, [this] {
+        auto *coefficients = new ComboBoxItemDelegate(this);
+        coefficients->setModel(coefficientModel(coefficients));
+        ui.billView->setItemDelegateForColumn(10, coefficients);
+    });
 }
 
 void BillDialog::setReadOnly()
 {
-    const auto disableAll = [this](auto type) {
-        for (QWidget *widget : findChildren<decltype(type)>())
-            widget->setEnabled(false);
+    const auto disableAll = [](QWidget *root) {
+        const auto disable = [root](auto type) {
+            for (QWidget *widget : root->findChildren<decltype(type)>())
+                widget->setEnabled(false);
+        };
+        disable(static_cast<QLineEdit *>(nullptr));
+        disable(static_cast<QTextEdit *>(nullptr));
+        disable(static_cast<QCheckBox *>(nullptr));
+        disable(static_cast<QDateEdit *>(nullptr));
+        disable(static_cast<QRadioButton *>(nullptr));
+        disable(static_cast<QComboBox *>(nullptr));
+        for (QTreeView *view : root->findChildren<QTreeView *>())
+            view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     };
-    disableAll(static_cast<QLineEdit *>(nullptr));
-    disableAll(static_cast<QTextEdit *>(nullptr));
-    disableAll(static_cast<QCheckBox *>(nullptr));
-    disableAll(static_cast<QDateEdit *>(nullptr));
-    disableAll(static_cast<QRadioButton *>(nullptr));
-    disableAll(static_cast<QComboBox *>(nullptr));
-    for (QTreeView *view : findChildren<QTreeView *>())
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (QWidget *widget : {static_cast<QWidget *>(ui.type), static_cast<QWidget *>(ui.profile),
-                            static_cast<QWidget *>(ui.referredByType), static_cast<QWidget *>(ui.directiveButton),
-                            static_cast<QWidget *>(ui.type_2), static_cast<QWidget *>(ui.reason),
-                            static_cast<QWidget *>(ui.addRow), static_cast<QWidget *>(ui.addRow2),
-                            static_cast<QWidget *>(ui.addRow3), static_cast<QWidget *>(ui.billSave),
-                            static_cast<QWidget *>(ui.buttonAddCompany), static_cast<QWidget *>(ui.buttonAddCompany_2)})
-        widget->setEnabled(false);
+    // The window's own widgets outside the pages, then each page's.
+    for (QWidget *widget : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (widget != ui.billTab)
+            disableAll(widget);
+    }
+    onPage(FundPage, [this, disableAll] {
+        disableAll(ui.tab_tk);
+        for (QWidget *widget : {static_cast<QWidget *>(ui.type), static_cast<QWidget *>(ui.profile),
+                                static_cast<QWidget *>(ui.referredByType), static_cast<QWidget *>(ui.directiveButton),
+                                static_cast<QWidget *>(ui.reason), static_cast<QWidget *>(ui.addRow)})
+            widget->setEnabled(false);
+    });
+    onPage(PatientPage, [this, disableAll] {
+        disableAll(ui.tab_bill);
+        for (QWidget *widget : {static_cast<QWidget *>(ui.type_2), static_cast<QWidget *>(ui.addRow2),
+                                static_cast<QWidget *>(ui.buttonAddCompany)})
+            widget->setEnabled(false);
+    });
+    onPage(GoodsPage, [this, disableAll] {
+        disableAll(ui.tab_products);
+        for (QWidget *widget : {static_cast<QWidget *>(ui.addRow3), static_cast<QWidget *>(ui.buttonAddCompany_2)})
+            widget->setEnabled(false);
+    });
+    ui.billSave->setEnabled(false);
     if (m_bill.status().status() >= 2) {
         ui.billApprove->setEnabled(false);
         ui.billApprovePay->setEnabled(false);
@@ -748,7 +971,8 @@ void BillDialog::removeBillParameter(const QString &key)
 
 BillsRowModel *BillDialog::rowsOf(BillsRowView *view) const
 {
-    return view->rowModel();
+    // A page not built has no rows of its own.
+    return view ? view->rowModel() : nullptr;
 }
 
 BillsRowModel *BillDialog::fundRows() const
@@ -781,31 +1005,36 @@ bool BillDialog::isDetaineeClinic(quint16 clinicId) const
 
 void BillDialog::fillDiscountReasons()
 {
-    ui.discountCombo->hide();
-    ui.discountCombo_2->hide();
     QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"))) {
+    const bool read = query.exec(QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"));
+    if (!read)
         logFailure(Q_FUNC_INFO, query);
-        return;
-    }
-    ui.discountCombo->addItem(QString(), 0);
-    ui.discountCombo_2->addItem(QString(), 0);
-    while (query.next()) {
-        ui.discountCombo->addItem(query.value(1).toString(), query.value(0).toString());
-        ui.discountCombo_2->addItem(query.value(1).toString(), query.value(0).toString());
-    }
-    ui.discountCombo->show();
-    ui.discountCombo_2->show();
-    ui.editDiscountText->hide();
-    ui.editDiscountText2->hide();
-    if (!billParameter(QStringLiteral("dText")).trimmed().isEmpty() && billParameter(QStringLiteral("dCode")).trimmed().isEmpty())
+    QList<QPair<QString, QString>> reasons;
+    while (read && query.next())
+        reasons << qMakePair(query.value(1).toString(), query.value(0).toString());
+    if (read && !billParameter(QStringLiteral("dText")).trimmed().isEmpty()
+        && billParameter(QStringLiteral("dCode")).trimmed().isEmpty())
         setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
-    if (m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"))) {
-        const int index = ui.discountCombo->findData(billParameter(QStringLiteral("dCode")), Qt::UserRole,
-                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            (m_bill.type() == 1 ? ui.discountCombo : ui.discountCombo_2)->setCurrentIndex(index);
-    }
+    const bool storedCode = read && m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("dCode"));
+    const QString code = billParameter(QStringLiteral("dCode"));
+    const bool patientBill = m_bill.type() == 1;
+    const auto fill = [read, reasons, storedCode, code](QComboBox *box, QWidget *text, bool own) {
+        box->hide();
+        if (!read)
+            return;
+        box->addItem(QString(), 0);
+        for (const auto &reason : reasons)
+            box->addItem(reason.first, reason.second);
+        box->show();
+        text->hide();
+        if (storedCode && own) {
+            const int index = box->findData(code, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            if (index >= 0)
+                box->setCurrentIndex(index);
+        }
+    };
+    onPage(PatientPage, [this, fill, patientBill] { fill(ui.discountCombo, ui.editDiscountText, patientBill); });
+    onPage(GoodsPage, [this, fill, patientBill] { fill(ui.discountCombo_2, ui.editDiscountText2, !patientBill); });
 }
 
 void BillDialog::fillMobileRegions()
@@ -816,14 +1045,21 @@ void BillDialog::fillMobileRegions()
             logFailure(Q_FUNC_INFO, query);
             return;
         }
+        QList<QPair<QString, int>> regions;
         while (query.next()) {
-            ui.cb_billEHAK->addItem(query.value(1).toString(), query.value(0).toInt());
+            regions << qMakePair(query.value(1).toString(), query.value(0).toInt());
             m_regions.insert(query.value(0).toInt(), query.value(1).toString());
         }
+        onPage(FundPage, [this, regions] {
+            for (const auto &region : regions)
+                ui.cb_billEHAK->addItem(region.first, region.second);
+        });
         return;
     }
-    ui.cb_billEHAK->hide();
-    ui.lbl_billEHAK->hide();
+    onPage(FundPage, [this] {
+        ui.cb_billEHAK->hide();
+        ui.lbl_billEHAK->hide();
+    });
 }
 
 void BillDialog::fillVisitTypes()
@@ -847,14 +1083,18 @@ void BillDialog::fillVisitTypes()
         logFailure(Q_FUNC_INFO, query);
         return;
     }
+    QList<QPair<QString, QString>> types;
     while (query.next()) {
         const QString code = query.value(0).toString();
-        if (leftOut.contains(code))
-            continue;
-        const QString text = QStringLiteral("%1 - %2").arg(code, query.value(1).toString());
-        ui.type->addItem(text, code);
-        ui.type_2->addItem(text, code);
+        if (!leftOut.contains(code))
+            types << qMakePair(QStringLiteral("%1 - %2").arg(code, query.value(1).toString()), code);
     }
+    const auto fill = [types](QComboBox *box) {
+        for (const auto &type : types)
+            box->addItem(type.first, type.second);
+    };
+    onPage(FundPage, [this, fill] { fill(ui.type); });
+    onPage(PatientPage, [this, fill] { fill(ui.type_2); });
 }
 
 void BillDialog::fillTableList(QComboBox *box, const QString &sql)
@@ -899,19 +1139,25 @@ QAbstractItemModel *BillDialog::coefficientModel(QObject *parent)
 
 void BillDialog::loadCommentPresets()
 {
+    QSqlQuery query;
+    const bool read = query.exec(QStringLiteral("SELECT desc1 FROM billComments"));
+    if (!read)
+        logFailure(Q_FUNC_INFO, query);
+    QStringList presets;
+    while (read && query.next())
+        presets << query.value(0).toString();
+    for (Page page : {FundPage, PatientPage, GoodsPage})
+        onPage(page, [this, page, read, presets] { showCommentPresets(page, read, presets); });
+}
+
+void BillDialog::showCommentPresets(int page, bool read, const QStringList &presets)
+{
     QComboBox *choices[3] = {ui.editBillCommentCombo, ui.editBillCommentCombo2, ui.editBillCommentCombo3};
     QLineEdit *fields[3] = {ui.editBillComment, ui.editBillComment2, ui.editBillComment3};
-    for (QComboBox *choice : choices)
-        choice->hide();
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("SELECT desc1 FROM billComments"))) {
-        logFailure(Q_FUNC_INFO, query);
+    choices[page]->hide();
+    if (!read)
         return;
-    }
-    QStringList presets;
-    while (query.next())
-        presets << query.value(0).toString();
-    for (int page = 0; page < 3; ++page) {
+    {
         QComboBox *choice = choices[page];
         QLineEdit *field = fields[page];
         choice->addItem(QString(), 0);
@@ -975,6 +1221,8 @@ bool BillDialog::rowDiscountsValid(const Data::BillRowList &rows) const
 
 bool BillDialog::hasDiscount() const
 {
+    // The discount fields of a page not built yet hold what its opening put there.
+    const_cast<BillDialog *>(this)->buildAllPages();
     if (!ui.patientDiscount->isHidden() && !ui.patientDiscount->text().isEmpty())
         return true;
     if (!ui.patientDiscount_2->isHidden() && !ui.patientDiscount_2->text().isEmpty())
@@ -992,6 +1240,7 @@ bool BillDialog::hasDiscount() const
 
 void BillDialog::updateTabsForProfile()
 {
+    buildAllPages();
     setPageEnabled(ui.tab_bill, false);
     setPageEnabled(ui.tab_products, false);
     ui.billView->setColumnHidden(10, ui.profile->currentData().toString() != QLatin1String("A36"));
@@ -1009,17 +1258,20 @@ void BillDialog::setUpFundPage()
 {
     const BillHooks &hooks = BillHooks::installed();
     if (hooks.benefitWidget) {
-        QPointer<BillDialog> self(this);
-        m_benefitPatient = hooks.benefitWidget(ui.protees, [self](double ravi, double prot, const QByteArray &type) {
-            if (self)
-                self->HKlimit(ravi, prot, type);
+        onPage(FundPage, [this] {
+            QPointer<BillDialog> self(this);
+            m_benefitPatient = BillHooks::installed().benefitWidget(
+                ui.protees, [self](double ravi, double prot, const QByteArray &type) {
+                    if (self)
+                        self->HKlimit(ravi, prot, type);
+                });
+            // Its edits are styled with the Fund page.
         });
-        // Its edits are styled with the Fund page.
     }
     const Data::Patient visitPatient = m_appoint.appPat();
     const bool euInsured = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
     if (euInsured) {
-        ui.labelInjured->setText(tr("EL kindlustatu"));
+        onPage(FundPage, [this] { ui.labelInjured->setText(tr("EL kindlustatu")); });
     } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
         const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
         auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), this);
@@ -1035,70 +1287,84 @@ void BillDialog::setUpFundRules()
 {
     const bool stored = m_bill.billId() != 0;
     if (!m_newRTA) {
-        for (QWidget *widget : {static_cast<QWidget *>(ui.RTASourcelabel), static_cast<QWidget *>(ui.RTASource),
-                                static_cast<QWidget *>(ui.RTAFirstIDLabel), static_cast<QWidget *>(ui.RTAFirstIDInput),
-                                static_cast<QWidget *>(ui.RTATVLLabel), static_cast<QWidget *>(ui.RTATVLInput),
-                                static_cast<QWidget *>(ui.overWork), static_cast<QWidget *>(ui.emo),
-                                static_cast<QWidget *>(ui.RTASpecialityLabel), static_cast<QWidget *>(ui.RTASpecialityInput),
-                                static_cast<QWidget *>(ui.referredClinic), static_cast<QWidget *>(ui.referredClinicLabel),
-                                static_cast<QWidget *>(ui.reasonClinic), static_cast<QWidget *>(ui.reasonClinicLabel),
-                                static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
-                                static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
-                                static_cast<QWidget *>(ui.billApproveAndSend), static_cast<QWidget *>(ui.labelRTA)})
-            widget->hide();
-        if (fundRows())
-            ui.billView->setColumnHidden(1, true);
+        onPage(FundPage, [this] {
+            for (QWidget *widget : {static_cast<QWidget *>(ui.RTASourcelabel), static_cast<QWidget *>(ui.RTASource),
+                                    static_cast<QWidget *>(ui.RTAFirstIDLabel), static_cast<QWidget *>(ui.RTAFirstIDInput),
+                                    static_cast<QWidget *>(ui.RTATVLLabel), static_cast<QWidget *>(ui.RTATVLInput),
+                                    static_cast<QWidget *>(ui.overWork), static_cast<QWidget *>(ui.emo),
+                                    static_cast<QWidget *>(ui.RTASpecialityLabel), static_cast<QWidget *>(ui.RTASpecialityInput),
+                                    static_cast<QWidget *>(ui.referredClinic), static_cast<QWidget *>(ui.referredClinicLabel),
+                                    static_cast<QWidget *>(ui.reasonClinic), static_cast<QWidget *>(ui.reasonClinicLabel),
+                                    static_cast<QWidget *>(ui.RTAPartnerLabel), static_cast<QWidget *>(ui.RTAPartnerInput),
+                                    static_cast<QWidget *>(ui.HKIDLabel), static_cast<QWidget *>(ui.HKIDInput),
+                                    static_cast<QWidget *>(ui.labelRTA)})
+                widget->hide();
+            if (fundRows())
+                ui.billView->setColumnHidden(1, true);
+        });
+        ui.billApproveAndSend->hide();
         return;
     }
-    for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
-                            static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
-                            static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
-        widget->hide();
-    if (m_bill.patient().age() >= 20 && m_bill.patient().age() != 255)
-        ui.urgent->hide();
-    ui.diagHelp->setText(m_bill.doctor().isSpecialist() ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
-                                                        : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
-    const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
-    QStringList tip;
-    for (auto it = severities.constBegin(); it != severities.constEnd(); ++it)
-        tip << QStringLiteral("%1 - %2").arg(it.key(), it.value());
-    for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
-        if (!box->objectName().contains(QLatin1String("diagDiff")))
-            continue;
-        fillFundList(box, QStringLiteral("diagvalue"), true);
-        box->setToolTip(tip.join(QLatin1Char('\n')));
-        const QString stored = billParameter(box->objectName());
-        if (!stored.isEmpty())
-            box->setCurrentIndex(box->findText(stored));
-    }
-    fillFundList(ui.RTASource, QStringLiteral("source"), false);
-    fillFundList(ui.RTAPartnerInput, QStringLiteral("contractpartner"), false);
-    ui.referredByType->clear();
-    fillFundList(ui.referredByType, QStringLiteral("billreferred"), false);
-    ui.reason->clear();
-    fillFundList(ui.reason, QStringLiteral("billendtype"), false);
-    if (!stored) {
-        if (m_appoint.appPat().hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1"))
-            selectByData(ui.RTASource, QStringLiteral("VA"));
-        selectByData(ui.RTAPartnerInput, QStringLiteral("74000091"));
-        selectByData(ui.referredByType, QStringLiteral("2"));
-    }
-    if (ui.RTASpecialityInput->count() == 0)
-        setRTASpeciality(QString());
+    const quint8 age = m_bill.patient().age();
+    const bool specialist = m_bill.doctor().isSpecialist();
+    const bool euInsured = m_appoint.appPat().hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
+    const QString referredByType = QString::fromUtf8(m_bill.referredByType());
+    const QString referredTo = QString::fromUtf8(m_bill.referredTo());
+    const bool specialties = firmFlag("Specialtys/enabled");
+    onPage(FundPage, [=] {
+        for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
+                                static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
+                                static_cast<QWidget *>(ui.patientAddressCode), static_cast<QWidget *>(ui.patientAddressCodeLabel)})
+            widget->hide();
+        if (age >= 20 && age != 255)
+            ui.urgent->hide();
+        ui.diagHelp->setText(specialist ? tr("diagnoosi kood\tesmane/korduv\traskusaste")
+                                        : tr("diagnoosi kood\tesmane/korduvhaigestumine"));
+        const Data::StringMap severities = Model::rtaCodes(QStringLiteral("diagvalue"), true, QString());
+        QStringList tip;
+        for (auto it = severities.constBegin(); it != severities.constEnd(); ++it)
+            tip << QStringLiteral("%1 - %2").arg(it.key(), it.value());
+        for (QComboBox *box : ui.diagnoseBox->findChildren<QComboBox *>()) {
+            if (!box->objectName().contains(QLatin1String("diagDiff")))
+                continue;
+            fillFundList(box, QStringLiteral("diagvalue"), true);
+            box->setToolTip(tip.join(QLatin1Char('\n')));
+            const QString stored = billParameter(box->objectName());
+            if (!stored.isEmpty())
+                box->setCurrentIndex(box->findText(stored));
+        }
+        fillFundList(ui.RTASource, QStringLiteral("source"), false);
+        fillFundList(ui.RTAPartnerInput, QStringLiteral("contractpartner"), false);
+        ui.referredByType->clear();
+        fillFundList(ui.referredByType, QStringLiteral("billreferred"), false);
+        ui.reason->clear();
+        fillFundList(ui.reason, QStringLiteral("billendtype"), false);
+        if (!stored) {
+            if (euInsured)
+                selectByData(ui.RTASource, QStringLiteral("VA"));
+            selectByData(ui.RTAPartnerInput, QStringLiteral("74000091"));
+            selectByData(ui.referredByType, QStringLiteral("2"));
+        }
+        if (ui.RTASpecialityInput->count() == 0)
+            setRTASpeciality(QString());
+        if (stored) {
+            ui.overWork->setChecked(billParameter(QStringLiteral("overWork")) == QLatin1String("true"));
+            ui.emo->setChecked(billParameter(QStringLiteral("emo")) == QLatin1String("true"));
+            ui.RTAFirstIDInput->setText(billParameter(QStringLiteral("RTAFirstIDInput")));
+            ui.RTATVLInput->setText(billParameter(QStringLiteral("RTATVLInput")));
+            ui.referredClinic->setText(billParameter(QStringLiteral("referredClinic")));
+            ui.reasonClinic->setText(billParameter(QStringLiteral("reasonClinic")));
+            ui.directiveField->setText(billParameter(QStringLiteral("directiveNumber")));
+            ui.HKIDInput->setText(billParameter(QStringLiteral("HKID")));
+            selectByData(ui.RTASource, billParameter(QStringLiteral("RTASource")));
+            selectByData(ui.RTAPartnerInput, billParameter(QStringLiteral("RTAPartnerInput")));
+            selectByData(ui.RTASpecialityInput, billParameter(QStringLiteral("RTASpecialityInput")));
+            selectByData(ui.referredByType, referredByType);
+            selectByData(ui.reason, referredTo);
+        }
+        ui.emo->setVisible(specialties);
+    });
     if (stored) {
-        ui.overWork->setChecked(billParameter(QStringLiteral("overWork")) == QLatin1String("true"));
-        ui.emo->setChecked(billParameter(QStringLiteral("emo")) == QLatin1String("true"));
-        ui.RTAFirstIDInput->setText(billParameter(QStringLiteral("RTAFirstIDInput")));
-        ui.RTATVLInput->setText(billParameter(QStringLiteral("RTATVLInput")));
-        ui.referredClinic->setText(billParameter(QStringLiteral("referredClinic")));
-        ui.reasonClinic->setText(billParameter(QStringLiteral("reasonClinic")));
-        ui.directiveField->setText(billParameter(QStringLiteral("directiveNumber")));
-        ui.HKIDInput->setText(billParameter(QStringLiteral("HKID")));
-        selectByData(ui.RTASource, billParameter(QStringLiteral("RTASource")));
-        selectByData(ui.RTAPartnerInput, billParameter(QStringLiteral("RTAPartnerInput")));
-        selectByData(ui.RTASpecialityInput, billParameter(QStringLiteral("RTASpecialityInput")));
-        selectByData(ui.referredByType, QString::fromUtf8(m_bill.referredByType()));
-        selectByData(ui.reason, QString::fromUtf8(m_bill.referredTo()));
         const bool sent = billParameter(QStringLiteral("xtee")) == QLatin1String("1");
         ui.billApproveAndSend->setEnabled(!sent);
         if (ui.billDelete->isEnabled() && sent)
@@ -1112,7 +1378,6 @@ void BillDialog::setUpFundRules()
     }
     if (firmFlag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
         ui.billApprove->hide();
-    ui.emo->setVisible(firmFlag("Specialtys/enabled"));
 }
 
 void BillDialog::setInjuredStatus(const Data::Response &response)
@@ -1123,8 +1388,31 @@ void BillDialog::setInjuredStatus(const Data::Response &response)
     const quint8 age = visitPatient.age();
     const bool pensioner = m_injured.pensioner() == "Jah" || m_injured.tvlPensioner() == "Jah"
                            || (age >= 63 && age != 255 && visitPatient.est() && visitPatient.country() == 49);
+    // The page's widgets show the answer when the page is built.
+    onPage(FundPage, [this, insured, pensioner, visitPatient, injured = m_injured] {
+        showInjuredStatus(injured, insured, pensioner, visitPatient);
+    });
+    if (!m_injured.ssid().isEmpty() && (m_bill.billId() == 0 || ui.billApprove->isEnabled()))
+        m_bill.setPatientHKCode(m_injured.hk());
+    const QByteArray code = m_bill.patientHKCode();
+    if (!code.isEmpty() && Model::instance()) {
+        QAbstractItemModel *regions = Model::instance()->appInsRegionsModel();
+        if (regions->columnCount() > 3) {
+            const QModelIndexList found =
+                regions->match(regions->index(0, 3), Qt::EditRole, QString::fromUtf8(code), 1, Qt::MatchExactly);
+            if (found.size() == 1) {
+                const QString text = QStringLiteral("%1 %2").arg(QString::fromUtf8(code), regions->index(found.first().row(), 2).data().toString());
+                onPage(FundPage, [this, text] { ui.HK->setText(text); });
+            }
+        }
+    }
+}
+
+void BillDialog::showInjuredStatus(const Data::Injured &injured, bool insured, bool pensioner,
+                                   const Data::Patient &visitPatient)
+{
     if (m_benefitPatient)
-        m_benefitPatient(QString::fromUtf8(m_injured.ssid()), pensioner);
+        m_benefitPatient(QString::fromUtf8(injured.ssid()), pensioner);
 
     const Data::Clinic issuer = issuingClinic();
     if (issuer.parameter(QStringLiteral("DetaineeTreatment")).toBool()) {
@@ -1137,35 +1425,23 @@ void BillDialog::setInjuredStatus(const Data::Response &response)
             if (m_newRTA)
                 selectByData(ui.RTASource, QStringLiteral("RA"));
             ui.labelInjured->setText(tr("Kindlustatus: %1        Vanaduspensionär: %2        Töövõimetuspensionär: %3")
-                                         .arg(m_injured.status(), QString::fromUtf8(m_injured.pensioner()),
-                                              QString::fromUtf8(m_injured.tvlPensioner())));
+                                         .arg(injured.status(), QString::fromUtf8(injured.pensioner()),
+                                              QString::fromUtf8(injured.tvlPensioner())));
         } else {
             if (m_newRTA) {
                 const bool eu = visitPatient.hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
                 selectByData(ui.RTASource, eu ? QStringLiteral("VA") : QStringLiteral("MK"));
                 selectByData(ui.RTASpecialityInput, eu ? QStringLiteral("76100010") : QStringLiteral("71800101"));
             }
-            ui.labelInjured->setText(tr("Kindlustatus: %1").arg(m_injured.status()));
+            ui.labelInjured->setText(tr("Kindlustatus: %1").arg(injured.status()));
         }
-        if (m_injured.ssid().isEmpty() || !insured) {
+        if (injured.ssid().isEmpty() || !insured) {
             ui.labelInjured->setStyleSheet(ui.labelInjured->styleSheet() + QLatin1String(";color: red;"));
             const int fundPage = ui.billTab->indexOf(ui.tab_tk);
             if (firmFlag("Company/HK") && firmFlag("Bills/HKInjuredPopup") && fundPage >= 0
                 && ui.billTab->isTabEnabled(fundPage) && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true"))
                 Notifier::warning(this, tr("Arve koostamine"),
                                   tr("Patsiendil puudub Tervisekassa kindlustatus või kindlustatuse päring ebaõnnestus!"));
-        }
-    }
-    if (!m_injured.ssid().isEmpty() && (m_bill.billId() == 0 || ui.billApprove->isEnabled()))
-        m_bill.setPatientHKCode(m_injured.hk());
-    const QByteArray code = m_bill.patientHKCode();
-    if (!code.isEmpty() && Model::instance()) {
-        QAbstractItemModel *regions = Model::instance()->appInsRegionsModel();
-        if (regions->columnCount() > 3) {
-            const QModelIndexList found =
-                regions->match(regions->index(0, 3), Qt::EditRole, QString::fromUtf8(code), 1, Qt::MatchExactly);
-            if (found.size() == 1)
-                ui.HK->setText(QStringLiteral("%1 %2").arg(QString::fromUtf8(code), regions->index(found.first().row(), 2).data().toString()));
         }
     }
 }
@@ -1180,6 +1456,7 @@ void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
 
 void BillDialog::btnAdmin()
 {
+    buildAllPages();
     auto *button = qobject_cast<QWidget *>(sender());
     if (correctionsMenu())
         correctionsMenu()(this, button);
@@ -1189,9 +1466,6 @@ void BillDialog::btnAdmin()
 
 void BillDialog::setProfile(uint userId)
 {
-    QSignalBlocker keep(ui.profile);
-    ui.profile->clear();
-    keep.unblock();
     QList<QByteArray> codes;
     if (m_appoint.appDoc() != 0 || m_bill.doctor().id() != 0) {
         for (const QByteArray &code : Model::doctor(quint16(userId), true).profiles()) {
@@ -1210,13 +1484,20 @@ void BillDialog::setProfile(uint userId)
     } else {
         query.prepare(QStringLiteral("SELECT code, desc1 FROM appProfiles ORDER BY desc1"));
     }
-    if (!query.exec()) {
+    const bool read = query.exec();
+    if (!read)
         logFailure(Q_FUNC_INFO, query);
-        return;
-    }
-    while (query.next())
-        ui.profile->addItem(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()),
-                            query.value(0).toString());
+    QList<QPair<QString, QString>> profiles;
+    while (read && query.next())
+        profiles << qMakePair(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()),
+                              query.value(0).toString());
+    onPage(FundPage, [this, profiles] {
+        QSignalBlocker keep(ui.profile);
+        ui.profile->clear();
+        keep.unblock();
+        for (const auto &profile : profiles)
+            ui.profile->addItem(profile.first, profile.second);
+    });
 }
 
 void BillDialog::on_selectDoctor_currentIndexChanged(int index)
@@ -1234,7 +1515,7 @@ void BillDialog::on_profile_currentIndexChanged(int)
     if (!profile.isEmpty())
         ui.billView->setColumnHidden(10, profile != QLatin1String("A36") && profile != QLatin1String("A54"));
     ui.billView->setColumnHidden(1, profile != QLatin1String("A66"));
-    if (m_newRTA && m_constructed) {
+    if (m_newRTA && m_constructed && !m_replaying) {
         QString wanted;
         if (profile == QLatin1String("A68")) {
             if (type != QLatin1String("11"))
@@ -1258,8 +1539,9 @@ void BillDialog::on_profile_currentIndexChanged(int)
         }
     }
     if (!profile.isEmpty() && !type.isEmpty()) {
+        // A page built late shows the opening's profile; the rows, made since, keep theirs.
         for (BillsRowModel *model : {fundRows(), patientRows(), goodsRows()}) {
-            if (model)
+            if (model && !m_replaying)
                 model->setProfile(profile.toUtf8(), type);
         }
         setRTASpeciality(profile);
@@ -1268,7 +1550,7 @@ void BillDialog::on_profile_currentIndexChanged(int)
 
 void BillDialog::on_type_currentIndexChanged(int)
 {
-    if (m_newRTA && m_constructed) {
+    if (m_newRTA && m_constructed && !m_replaying) {
         const QString type = ui.type->currentData().toString();
         const QString profile = ui.profile->currentData().toString();
         QString wanted;
@@ -1289,6 +1571,7 @@ void BillDialog::on_type_currentIndexChanged(int)
 
 void BillDialog::setRTASpeciality(const QString &profile)
 {
+    buildPage(FundPage);
     ui.RTASpecialityInput->clear();
     fillFundList(ui.RTASpecialityInput, QStringLiteral("speciality"), false);
     if (!profile.isEmpty()) {
@@ -1321,6 +1604,7 @@ void BillDialog::setRTASpeciality(const QString &profile)
 
 void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &raviType)
 {
+    buildAllPages();
     m_raviType = raviType;
     const int type = m_appoint.appType();
     const bool treatment = ravi != -1.0 && qAbs(ravi) > 1e-12 && type != 3 && type != 4 && type != 34
@@ -1363,6 +1647,7 @@ void BillDialog::applyBenefitLimit(double ravi, double prot, const QByteArray &r
 
 void BillDialog::setupDoctorSelection()
 {
+    buildAllPages();
     const int kind = m_bill.type();
     QComboBox *choice = nullptr;
     Model *models = Model::instance();
@@ -1396,6 +1681,7 @@ void BillDialog::setupDoctorSelection()
 
 void BillDialog::disableWidgets(const QStringList &names)
 {
+    buildAllPages();
     for (const QString &name : names) {
         if (QWidget *widget = findChild<QWidget *>(name))
             widget->setEnabled(false);
@@ -1437,15 +1723,23 @@ void BillDialog::loadPatient()
 {
     const Data::Patient patient = m_bill.patient();
     const QByteArray unit = patient.ehakCode();
-    const QString texts[5] = {patient.firstName(), patient.lastName(), QString::fromUtf8(patient.patientCode()),
-                              unit.isEmpty() || unit == "-1" ? QString() : QString::fromUtf8(unit), patient.address()};
-    QLineEdit *fields[3][5] = {{ui.patientFirst, ui.patientLast, ui.patientSS, ui.patientAddressCode, ui.patientAddress},
-                               {ui.patientFirst_2, ui.patientLast_2, ui.patientSS_2, ui.patientAddressCode_2, ui.patientAddress_2},
-                               {ui.patientFirst_3, ui.patientLast_3, ui.patientSS_3, ui.patientAddressCode_3, ui.patientAddress_3}};
-    for (auto &page : fields) {
+    const QStringList texts = {patient.firstName(), patient.lastName(), QString::fromUtf8(patient.patientCode()),
+                               unit.isEmpty() || unit == "-1" ? QString() : QString::fromUtf8(unit), patient.address()};
+    onPage(FundPage, [this, texts] {
+        QLineEdit *fields[5] = {ui.patientFirst, ui.patientLast, ui.patientSS, ui.patientAddressCode, ui.patientAddress};
         for (int i = 0; i < 5; ++i)
-            page[i]->setText(texts[i]);
-    }
+            fields[i]->setText(texts.at(i));
+    });
+    onPage(PatientPage, [this, texts] {
+        QLineEdit *fields[5] = {ui.patientFirst_2, ui.patientLast_2, ui.patientSS_2, ui.patientAddressCode_2, ui.patientAddress_2};
+        for (int i = 0; i < 5; ++i)
+            fields[i]->setText(texts.at(i));
+    });
+    onPage(GoodsPage, [this, texts] {
+        QLineEdit *fields[5] = {ui.patientFirst_3, ui.patientLast_3, ui.patientSS_3, ui.patientAddressCode_3, ui.patientAddress_3};
+        for (int i = 0; i < 5; ++i)
+            fields[i]->setText(texts.at(i));
+    });
     if (m_appoint.appPat().id() == 0)
         m_appoint.setAppPat(patient);
 
@@ -1465,12 +1759,14 @@ void BillDialog::loadPatient()
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
     const bool global = firmFlag("Client/globalCompanies");
     const bool offered = company != 0 || comp != 0 || global;
-    ui.boxPayor->setVisible(offered);
-    ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global);
+    onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
+    onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });
     if (offered && Model::instance()) {
         const bool storedType1 = m_bill.billId() != 0 && m_bill.type() == 1;
         const bool storedType2 = m_bill.billId() != 0 && m_bill.type() == 2;
-        const auto fill = [&](QComboBox *box, QRadioButton *firm, bool storedOfType) {
+        const auto fill = [company, comp](QComboBox *box, QRadioButton *firm, bool storedOfType) {
+            if (!Model::instance())
+                return;
             box->setModel(Model::instance()->companyModel());
             box->setModelColumn(1);
             const uint wanted = storedOfType ? comp : company;
@@ -1484,10 +1780,10 @@ void BillDialog::loadPatient()
             if (storedOfType && comp != 0)
                 firm->setChecked(true);
         };
-        fill(ui.comboCompany, ui.payorCompany, storedType1);
-        fill(ui.comboCompany_2, ui.payorCompany_2, storedType2);
+        onPage(PatientPage, [this, fill, storedType1] { fill(ui.comboCompany, ui.payorCompany, storedType1); });
+        onPage(GoodsPage, [this, fill, storedType2] { fill(ui.comboCompany_2, ui.payorCompany_2, storedType2); });
     }
-    ui.visitFeeLabel->load(patient);
+    onPage(PatientPage, [this, patient] { ui.visitFeeLabel->load(patient); });
 }
 
 void BillDialog::setContractData(const Data::Response &response)
@@ -1502,20 +1798,22 @@ void BillDialog::setContractData(const Data::Response &response)
     if (!query.exec())
         logFailure(Q_FUNC_INFO, query);
     m_contracts->setQuery(query);
-    {
-        QSignalBlocker quiet(ui.contractCombo);
-        ui.contractCombo->setModel(m_contracts);
-        ui.contractCombo->setModelColumn(1);
-        ui.contractCombo->setCurrentIndex(-1);
-    }
-    ui.contractBox->setVisible(m_contracts->rowCount() > 1);
-    const uint wanted = billParameter(QStringLiteral("contractId")).toUInt();
-    for (int row = 0; row < m_contracts->rowCount(); ++row) {
-        if (m_contracts->index(row, 0).data().toUInt() == wanted && !billParameter(QStringLiteral("contractId")).isEmpty()) {
-            ui.contractCombo->setCurrentIndex(row);
-            break;
+    onPage(PatientPage, [this, contracts = m_contracts, contractId = billParameter(QStringLiteral("contractId"))] {
+        {
+            QSignalBlocker quiet(ui.contractCombo);
+            ui.contractCombo->setModel(contracts);
+            ui.contractCombo->setModelColumn(1);
+            ui.contractCombo->setCurrentIndex(-1);
         }
-    }
+        ui.contractBox->setVisible(contracts->rowCount() > 1);
+        const uint wanted = contractId.toUInt();
+        for (int row = 0; row < contracts->rowCount(); ++row) {
+            if (contracts->index(row, 0).data().toUInt() == wanted && !contractId.isEmpty()) {
+                ui.contractCombo->setCurrentIndex(row);
+                break;
+            }
+        }
+    });
 }
 
 void BillDialog::on_contractCombo_currentIndexChanged(const QString &text)
@@ -1547,20 +1845,21 @@ void BillDialog::setGuardians(const Data::Response &response)
     const Data::PatientList guardians = response.data().value<Data::PatientList>();
     if (guardians.isEmpty())
         return;
-    for (QComboBox *box : {ui.billGuardianSelect, ui.billGuardianSelect_2}) {
+    const bool storedGuardian = m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("guardian"));
+    const uint chosen = billParameter(QStringLiteral("guardian")).toUInt();
+    const int kind = m_bill.type();
+    const auto show = [guardians, storedGuardian, chosen](QComboBox *box, QWidget *group, bool own) {
         box->addItem(QString(), 0u);
         for (const Data::Patient &guardian : guardians)
             box->addItem(QStringLiteral("%1 - %2").arg(guardian.fullName(false), QString::fromUtf8(guardian.patientCode())),
                          uint(guardian.id()));
-    }
-    ui.billGuardianBox->show();
-    ui.billGuardianBox_2->show();
-    if (m_bill.billId() != 0 && m_bill.parameters().contains(QStringLiteral("guardian"))) {
-        QComboBox *box = m_bill.type() == 1 ? ui.billGuardianSelect : m_bill.type() == 2 ? ui.billGuardianSelect_2 : nullptr;
-        if (box) {
-            const int index = box->findData(billParameter(QStringLiteral("guardian")).toUInt());
+        group->show();
+        if (storedGuardian && own) {
+            const int index = box->findData(chosen);
             if (index >= 0)
                 box->setCurrentIndex(index);
         }
-    }
+    };
+    onPage(PatientPage, [this, show, kind] { show(ui.billGuardianSelect, ui.billGuardianBox, kind == 1); });
+    onPage(GoodsPage, [this, show, kind] { show(ui.billGuardianSelect_2, ui.billGuardianBox_2, kind == 2); });
 }

@@ -15,6 +15,9 @@
 #include "data/stream/response.h"
 
 #include "ui_billdialog.h"
+#include "ui_billfundpage.h"
+#include "ui_billgoodspage.h"
+#include "ui_billpatientpage.h"
 
 #include <QSet>
 #include <QStringList>
@@ -45,6 +48,13 @@ double applyDiscount(double amount, const QByteArray &discount, bool credit, dou
 // The prefix of new bill numbers of a clinic: its "BillPrefix", else the year's two or four
 // digits or the firm's own text as the firm's settings choose; empty when none.
 QByteArray billNumberPrefix(quint16 clinicId);
+
+namespace Ui {
+// The editor's widgets under one name: the window's and its three pages'. The widgets of a page
+// not built yet are null (a stored bill builds the pages it does not show when first needed).
+struct billDialog : billWindow, billFundPage, billPatientPage, billGoodsPage {
+};
+} // namespace Ui
 
 class BillDialog : public PersistentDialog
 {
@@ -83,7 +93,8 @@ public:
     BillsRowModel *fundRows() const;
     BillsRowModel *patientRows() const;
     BillsRowModel *goodsRows() const;
-    Ui::billDialog &form() { return ui; }
+    // Every page built.
+    Ui::billDialog &form();
 
     // ---- utilities ----
     void loadCommentPresets();
@@ -98,6 +109,9 @@ public:
 
     // How long a new bill waits for the patient's full record (tests shorten it).
     static void setPatientWaitTimeout(int ms);
+    // Whether a stored bill builds all three pages at opening instead of only its own (tests
+    // compare the two).
+    static void setEveryPageAtOpening(bool all);
     // How long a save waits for the server's answer to each page; 0 restores the pages' own
     // (a minute, twenty seconds for goods). Tests shorten it.
     static void setSaveTimeout(int ms);
@@ -169,9 +183,36 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void forgetRowSums();
+
 private:
+    // ---- pages ----
+    enum Page { FundPage = 0, PatientPage = 1, GoodsPage = 2 };
+    bool isBuilt(Page page) const { return m_built[page]; }
+    void showCommentPresets(int page, bool read, const QStringList &presets);
+    void showInjuredStatus(const Data::Injured &injured, bool insured, bool pensioner, const Data::Patient &visitPatient);
+    // Builds the page's widgets and does on them, in order, what was put off for them.
+    void buildPage(Page page);
+    void buildAllPages();
+    // Does the work on the page's widgets now, or when the page is built.
+    void onPage(Page page, const std::function<void()> &work);
+    // Connects this window's on_<name>_<signal> slots to the named objects.
+    void connectSlotsOf(const QList<QObject *> &objects);
+
     // ---- totals ----
     void recomputePage(bool goods, const QString &discount);
+    // A page's rows added up before the bill discount (which each keystroke in it changes): net
+    // and VAT in cents, for as long as the rows, the credit mark and the decimals stay.
+    struct RowSums {
+        const BillsRowModel *model = nullptr;
+        bool credit = false;
+        int decimals = -1;
+        qint64 net = 0;
+        qint64 vat = 0;
+    };
+    RowSums rowSums(BillsRowModel *model, bool credit, int decimals, int page);
+    RowSums m_rowSums[2];
     void updateApprovePay();
     void setTabTitle(QWidget *page, const QString &total);
     // ---- saving ----
@@ -228,7 +269,11 @@ private:
     void removeBillParameter(const QString &key);
     BillsRowModel *rowsOf(BillsRowView *view) const;
 
-    Ui::billDialog ui;
+    Ui::billDialog ui{};
+    bool m_built[3] = {false, false, false};
+    QList<std::function<void()>> m_pending[3];
+    // While work put off for a page is done: the opening's choices, not a user's.
+    bool m_replaying = false;
     bool m_hkSaved = false;
     bool m_cashSaved = false;
     bool m_goodsSaved = false;

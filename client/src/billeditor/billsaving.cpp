@@ -154,6 +154,7 @@ bool BillDialog::reasonGiven(QComboBox *choice, QLineEdit *field) const
 
 void BillDialog::on_billSave_clicked()
 {
+    buildAllPages();
     const bool sendWish = m_approveAndSend;
     m_approveAndSend = false;
     BillsRowModel *fund = fundRows();

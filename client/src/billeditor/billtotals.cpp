@@ -14,6 +14,7 @@
 
 #include <QEvent>
 #include <QTabBar>
+#include <QVector>
 
 namespace {
 
@@ -66,7 +67,7 @@ void BillDialog::setHKTotal(const QString &total, bool eur)
 
 void BillDialog::on_billTotal_textChanged(const QString &text)
 {
-    ui.billTotal_HKPaid->setText(text);
+    onPage(PatientPage, [this, text] { ui.billTotal_HKPaid->setText(text); });
 }
 
 void BillDialog::on_billTotal_2_textChanged(const QString &)
@@ -102,16 +103,9 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     qint64 netCents = 0;
     qint64 vatCents = 0;
     if (BillsRowModel *model = goods ? goodsRows() : patientRows()) {
-        for (const Data::BillRow &row : model->rows()) {
-            if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
-                continue;
-            const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
-            const double rowNet = Money::round(unit * row.amount(), decimals);
-            netCents += Money::toCents(rowNet);
-            const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
-            if (!isZero(rate))
-                vatCents += Money::toCents(Money::round(rowNet * rate, decimals));
-        }
+        const RowSums sums = rowSums(model, credit, decimals, goods ? 1 : 0);
+        netCents = sums.net;
+        vatCents = sums.vat;
     } else {
         netCents = Money::toCents(number(totalField->text().toLatin1()));
     }
@@ -122,6 +116,41 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
     finalField->setText(QString::number(Money::round(netAfter + vat, decimals), 'f', decimals));
     setTabTitle(goods ? ui.tab_products : ui.tab_bill, finalField->text());
     updateApprovePay();
+}
+
+BillDialog::RowSums BillDialog::rowSums(BillsRowModel *model, bool credit, int decimals, int page)
+{
+    RowSums &sums = m_rowSums[page];
+    if (sums.model == model && sums.credit == credit && sums.decimals == decimals)
+        return sums;
+    // Every change of the rows forgets the sums.
+    connect(model, &QAbstractItemModel::modelReset, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::dataChanged, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    connect(model, &QObject::destroyed, this, &BillDialog::forgetRowSums, Qt::UniqueConnection);
+    sums = RowSums();
+    sums.model = model;
+    sums.credit = credit;
+    sums.decimals = decimals;
+    for (const Data::BillRow &row : model->rows()) {
+        if (row.serviceCode().isEmpty() || row.serviceDesc().isEmpty())
+            continue;
+        const double unit = Money::round(credit ? row.unitAfterDiscount() : row.payableUnit(), decimals);
+        const double rowNet = Money::round(unit * row.amount(), decimals);
+        sums.net += Money::toCents(rowNet);
+        const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
+        if (!isZero(rate))
+            sums.vat += Money::toCents(Money::round(rowNet * rate, decimals));
+    }
+    return sums;
+}
+
+void BillDialog::forgetRowSums()
+{
+    m_rowSums[0] = RowSums();
+    m_rowSums[1] = RowSums();
 }
 
 void BillDialog::setTabTitle(QWidget *page, const QString &total)
@@ -140,7 +169,27 @@ void BillDialog::setTabTitle(QWidget *page, const QString &total)
     // A title typed into changes only the bar: the tab widget's own relayout would repaint every
     // page at each keystroke.
     m_quietLayoutRequest = true;
+    if (!bar->updatesEnabled()) {
+        bar->setTabText(index, title);
+        bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
+        return;
+    }
+    // And only its own tab, while no tab moves: the bar would repaint every tab, and the window
+    // and the tab widget's frame beneath them.
+    QVector<QRect> before;
+    for (int tab = 0; tab < bar->count(); ++tab)
+        before << bar->tabRect(tab);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, true);
     bar->setTabText(index, title);
+    bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+    bool moved = false;
+    for (int tab = 0; tab < bar->count() && !moved; ++tab)
+        moved = bar->tabRect(tab) != before.at(tab);
+    if (!moved) {
+        bar->update(bar->tabRect(index));
+        return;
+    }
+    bar->update();
     bar->resize(qMin(bar->sizeHint().width(), ui.billTab->width()), bar->height());
 }
 
