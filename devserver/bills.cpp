@@ -324,7 +324,8 @@ struct BillPushes
     void bill(ServerSession *session, const Data::Response &record)
     {
         Data::Bill pushed = record.data().value<Data::Bill>();
-        if (pushed.action() == 1) {
+        // A stored bill pushed with action 1 changed its clinic: it stays the same bill.
+        if (pushed.action() == 1 && pushed.billId() == 0) {
             QMutexLocker lock(&book->m_mutex);
             quint32 id = 1;
             for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
@@ -333,6 +334,22 @@ struct BillPushes
             pushed.setAction(0);
             book->m_bills.insert(id, pushed);
             return;
+        }
+        // A user without a level changes no bill; closed periods are checked with the change.
+        if (session->user().level() == 0)
+            return log(session, QStringLiteral("bill %1 pushed by a user without a level").arg(pushed.billId()));
+        if (pushed.action() == 6) {
+            // A new number in the run of the bill's serial (Fund bills) or prefix.
+            QMutexLocker lock(&book->m_mutex);
+            qint64 number = 0;
+            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+                const Data::Bill &other = it.value();
+                const bool sameRun = pushed.type() == 0 ? other.type() == 0 && other.serialNo() == pushed.serialNo()
+                                                        : other.type() != 0 && other.billPrefix() == pushed.billPrefix();
+                if (sameRun)
+                    number = qMax(number, other.billNo().toLongLong());
+            }
+            pushed.setBillNo(QByteArray::number(number + 1));
         }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())

@@ -47,12 +47,6 @@ int &patientWaitMs()
     return ms;
 }
 
-BillDialog::CorrectionsMenu &correctionsMenu()
-{
-    static BillDialog::CorrectionsMenu menu;
-    return menu;
-}
-
 QVariant firmValue(const char *key, const QVariant &defaultValue)
 {
     return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
@@ -146,11 +140,6 @@ void BillDialog::setPatientWaitTimeout(int ms)
     patientWaitMs() = ms;
 }
 
-void BillDialog::setCorrectionsMenu(const CorrectionsMenu &menu)
-{
-    correctionsMenu() = menu;
-}
-
 BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
                        QWidget *parent)
     : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
@@ -231,8 +220,6 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2)));
     ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4)));
     ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4)));
-    for (QToolButton *admin : {ui.btnHKAdmin, ui.btnCashAdmin, ui.btnGoodsAdmin})
-        admin->setEnabled(bool(correctionsMenu()));
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -1172,17 +1159,14 @@ void BillDialog::setInjuredStatus(const Data::Response &response)
 
 void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
 {
-    // The first limits accepted lock the page; later answers leave it as it is.
-    if (m_raviLimit != -1.0 || m_protLimit != -1.0)
+    // A limit once known is not replaced; a stored bill takes only its own kind's limit.
+    const bool stored = m_bill.billId() != 0;
+    if (m_raviLimit == -1.0 && ravi != -1.0 && (!stored || m_appoint.appType() == 33)) {
+        applyBenefitLimit(ravi, prot, raviType);
         return;
-    applyBenefitLimit(ravi, prot, raviType);
-}
-
-void BillDialog::btnAdmin()
-{
-    auto *button = qobject_cast<QWidget *>(sender());
-    if (correctionsMenu())
-        correctionsMenu()(this, button);
+    }
+    if (m_protLimit == -1.0 && prot != -1.0 && (!stored || m_appoint.appType() == 31))
+        applyBenefitLimit(ravi, prot, raviType);
 }
 
 // ---- profile, type and speciality ----
