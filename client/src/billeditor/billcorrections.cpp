@@ -181,7 +181,12 @@ void BillDialog::pushCorrection()
     if (!pushBillChange([sent, oldNumber, renumber](const Data::Bill &stored) {
             if (renumber)
                 return stored.billNo() != oldNumber;
-            return stored.parameters() == sent.parameters() && stored.doctor().id() == sent.doctor().id()
+            // The list answer adds the paid sum to the parameters.
+            Data::StringMap marks = stored.parameters();
+            marks.remove(QStringLiteral("paid"));
+            Data::StringMap wanted = sent.parameters();
+            wanted.remove(QStringLiteral("paid"));
+            return marks == wanted && stored.doctor().id() == sent.doctor().id()
                 && stored.billStarted() == sent.billStarted() && stored.billClosed() == sent.billClosed()
                 && stored.clinic().id() == sent.clinic().id() && stored.status().status() == sent.status().status()
                 && stored.patient().address() == sent.patient().address() && stored.payDate() == sent.payDate();

@@ -114,6 +114,12 @@ public:
     // The Fund reimbursed `sum` of the stored Fund bill: its rows are cut to it and the services
     // move to the patient bill, where the Fund's part is the discount; then it is saved.
     void changeHyvitisAmounts(double sum);
+    // A benefit bill just stored (type "33" or "31") goes to the Fund, over X-tee or signed with
+    // the ID card; false when it did not (the user was told).
+    bool sendBenefitBill(const Data::Bill &stored);
+    // Whether this editing stored the Fund bill (a refused sending clears it: the next save
+    // stores and sends it again).
+    bool fundBillStored() const { return m_hkSaved; }
 
     // ---- corrections of a stored bill ----
     // The codes of the corrections menu's entries for this bill and user, in menu order.
@@ -210,8 +216,6 @@ private:
     Sent storePage(int kind, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
-    // The benefit bill just stored goes to the Fund; false when it did not (the user was told).
-    bool sendBenefitBill();
     bool markBenefitBillSent();
     // Pushes the editor's bill; done only when a re-read shows the change.
     bool pushBillChange(const std::function<bool(const Data::Bill &)> &shows);

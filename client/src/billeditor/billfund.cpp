@@ -417,8 +417,10 @@ void BillDialog::receivedResponse(const Data::Response &answer)
 
 // ---- the benefit bill ----
 
-bool BillDialog::sendBenefitBill()
+bool BillDialog::sendBenefitBill(const Data::Bill &stored)
 {
+    m_savedHKBill = stored;
+    m_hkSaved = true;
     const bool treatment = m_savedHKBill.appType() == "33";
     const QString kindTitle = treatment ? tr("Raviarve salvestamine") : tr("Proteesiarve salvestamine");
     const QString saveTitle = tr("Arve salvestamine");
@@ -503,7 +505,12 @@ bool BillDialog::sendBenefitBill()
     const QString content = QString::fromUtf8(answer.parameter(QStringLiteral("content")).toByteArray());
     QDomDocument document;
     QString reimbursed;
-    if (!content.isEmpty() && document.setContent(content, false)) {
+    // A reply that cannot be read says nothing of the bill's fate at the Fund: it stays stored
+    // and unsent until the status check tells.
+    if (content.isEmpty() || !document.setContent(content, false))
+        return stop(saveTitle, tr("Tervisekassa vastust ei õnnestunud lugeda. Arve on salvestatud, kuid edastatuks märkimata.\n"
+                                  "Palun kontrollige arve seisu tegevusega \"Kontrolli arve staatust Tervisekassast\"."));
+    {
         const QDomElement body = answerBody(document);
         const QDomElement item = Data::xmlPathElement(body, QStringLiteral("arved/item"));
         reimbursed = Data::xmlPathText(item, QStringLiteral("hyv_summa"));

@@ -337,7 +337,7 @@ void BillDialog::on_billSave_clicked()
             }
             const QByteArray kind = m_savedHKBill.appType();
             if (m_savedHKBill.status().status() == 2
-                && ((m_protLimit > 0 && kind == "31") || (m_raviLimit > 0 && kind == "33")) && !sendBenefitBill())
+                && ((m_protLimit > 0 && kind == "31") || (m_raviLimit > 0 && kind == "33")) && !sendBenefitBill(m_savedHKBill))
                 return;
         }
     }
