@@ -5,6 +5,7 @@
 
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/questions.h"
@@ -477,6 +478,54 @@ private slots:
         QVERIFY(shared->prompts.isEmpty());
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve salvestamine|Tervisekassa allkirjastatav andmeplokk ei ole räsi. "
                                                           "Arvet ei allkirjastatud.")});
+    }
+
+    void reimbursedBenefitMovesToThePatientBill()
+    {
+        Setup s;
+        Answers yes;
+        const Data::Bill bill = s.storeFundBill(2, FundExchange::SumDiffers);
+        Data::Appoint visit;
+        visit.setAppType(33);
+        visit.setAppProfile("A66");
+        visit.setAppDate(QDate::currentDate());
+        Data::Patient patient;
+        patient.setCommonId(41);
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLastName(QStringLiteral("Tamm"));
+        patient.setPatientCode("38001085718");
+        patient.setBirthDate(QDate(1980, 1, 8));
+        patient.setFetchType(Data::Patient::FetchType(2));
+        visit.setAppPat(patient);
+        Data::Bill fresh;
+        fresh.setType(0);
+        fresh.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        auto editor = std::make_unique<BillDialog>(visit, fresh, true, false);
+        editor->show();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join(QLatin1Char('|'))));
+        // The first limits count; once both are known later answers change nothing.
+        editor->HKlimit(200, 100, "50");
+        editor->HKlimit(300, 50, "85");
+        QCOMPARE(editor->treatmentLimit(), 200.0);
+        QCOMPARE(editor->prostheticsLimit(), 100.0);
+
+        QVERIFY(editor->sendBenefitBill(bill));
+        QVERIFY2(s.boxTexts().value(0).endsWith(QStringLiteral("Hüvitatav summa: 90.00")), qPrintable(s.boxTexts().join(QLatin1Char('|'))));
+        // The Fund bill is cut to the Fund's sum and marked sent.
+        const Data::Bill sent = s.stored(bill.billId());
+        QCOMPARE(sent.status().status(), 7);
+        QCOMPARE(sent.billSum(), 90.0);
+        QCOMPARE(sent.rows().at(0).price(), 50.0);
+        QCOMPARE(sent.rows().at(1).price(), 40.0);
+        // Its services moved to the patient bill, the Fund's part as its discount.
+        BillsRowModel *cash = editor->patientRows();
+        QVERIFY(cash);
+        QCOMPARE(cash->rowCount(), 2);
+        for (const Data::BillRow &r : cash->rows())
+            QCOMPARE(r.parameters().value(QStringLiteral("HK")), QStringLiteral("true"));
+        QCOMPARE(editor->form().editDiscountText->text(), QStringLiteral("Hambaravi hüvitis"));
+        QCOMPARE(editor->form().patientDiscount->text(), QStringLiteral("90"));
+        QCOMPARE(editor->bill().parameter(QStringLiteral("HKlimit")), QStringLiteral("110"));
     }
 
     // ---- the answers of the new-rules services ----
