@@ -6,6 +6,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/questions.h"
@@ -22,6 +23,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -818,6 +820,75 @@ private slots:
         QTimer::singleShot(50, [] { confirmNextBox({}); });
         second->runCorrection(15);
         QCOMPARE(s.stored(bill.billId()).parameter(QStringLiteral("ref")), QStringLiteral("2601575"));
+    }
+
+    void contractMakesTheBillPaid()
+    {
+        Setup s(0x4);
+        Data::Patient patient;
+        patient.setCommonId(1);
+        patient.setFirstName(QStringLiteral("Grete"));
+        patient.setLastName(QStringLiteral("Tamm"));
+        patient.setFetchType(Data::Patient::FetchType(2));
+        Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted, {{"vat", "9"}});
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setType(1);
+        bill.setPatient(patient);
+        bill.setBillClosed(QDate());
+        bill.setBillPatientPaid(100);
+        s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        Data::Appoint visit;
+        visit.setAppPat(patient);
+        auto editor = std::make_unique<BillDialog>(visit, bill, true, false);
+        editor->show();
+        QTRY_VERIFY_WITH_TIMEOUT(editor->correctionCodes().contains(4), 10000);
+        QAbstractItemModel *contracts = editor->form().contractCombo->model();
+        const QString chosen = contracts->index(1, 0).data().toString();
+        confirmNextBox([](QMessageBox *box) {
+            box->findChild<QComboBox *>()->setCurrentIndex(1);
+        });
+        editor->runCorrection(4);
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        const Data::Bill now = s.stored(bill.billId());
+        QCOMPARE(now.parameter(QStringLiteral("contractId")), chosen);
+        QVERIFY(!now.parameters().contains(QStringLiteral("vat")));
+        QCOMPARE(now.billSum(), 0.0);
+        QCOMPARE(now.billPatientPaid(), 0.0);
+        for (const Data::BillRow &r : now.rows())
+            QCOMPARE(r.multiplier2(), QByteArray("100%"));
+        QCOMPARE(now.status().status(), 5);
+        QCOMPARE(now.billClosed(), QDate::currentDate());
+        QVERIFY(!editor->isVisible());
+    }
+
+    void clinicOfAFundBillUnderTheClinicRule()
+    {
+        Setup s(0x40);
+        Data::Clinic company(1, QStringLiteral("Demo Hambaravi OÜ"), "L-1", 0);
+        company.setRegNo("10000001");
+        Data::Clinic clinic(2, QStringLiteral("Kesklinna kliinik"), "L-2", 0);
+        clinic.setRegNo("10000002");
+        clinic.setParameter(QStringLiteral("HKUseSelectedClinic"), true);
+        clinic.setParameter(QStringLiteral("hkCType33"), true);
+        shared->model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList{company, clinic})));
+        shared->model->clinicListModel()->select();
+        const Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
+        auto editor = s.open(bill);
+        confirmNextBox([](QMessageBox *box) {
+            auto *choice = box->findChild<QComboBox *>();
+            for (int row = 0; row < choice->count(); ++row) {
+                if (choice->model()->index(row, 0).data().toUInt() == 2)
+                    choice->setCurrentIndex(row);
+            }
+        });
+        editor->runCorrection(5);
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        // The company issues the clinic's type-33 Fund bills; the bill stays the same bill.
+        const Data::Bill now = s.stored(bill.billId());
+        QCOMPARE(now.clinic().id(), 2);
+        QCOMPARE(now.companyRegNo(), QByteArray("10000001"));
+        QCOMPARE(now.billNo(), bill.billNo());
+        QVERIFY(!editor->isVisible());
     }
 
     void refusedCorrectionsPushNothing()

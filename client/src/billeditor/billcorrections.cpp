@@ -43,10 +43,10 @@ bool firmFlag(const char *key)
     return Socket::value(QByteArray(key), Data::SettingLevels(0), false).toBool();
 }
 
-// The entry's box: Ok and Cancel, the entry's widget over the box's own text.
-bool runBox(const QString &title, const QString &text, QWidget *content)
+// The entry's box: Ok and Cancel, the entry's widget over the box's own text. The box owns the
+// widget: the caller keeps the box until it has read the widget.
+bool runBox(QMessageBox &box, const QString &title, const QString &text, QWidget *content)
 {
-    QMessageBox box;
     box.setObjectName(QStringLiteral("correctionBox"));
     box.setWindowTitle(title);
     box.setText(text);
@@ -221,7 +221,6 @@ void BillDialog::runCorrection(int code)
     QRadioButton *client = nullptr;
     QString title;
     QString text;
-    std::unique_ptr<QSqlQueryModel> contracts;
     switch (code) {
     case 0: {
         title = tr("Vali raviarst:");
@@ -261,23 +260,15 @@ void BillDialog::runCorrection(int code)
         fundPaid->setValue(billParameter(QStringLiteral("HKd")).toDouble());
         content = fundPaid;
         break;
-    case 4: {
+    case 4:
         title = tr("Vali leping:");
-        contracts = std::make_unique<QSqlQueryModel>();
-        QSqlQuery query;
-        query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
-                                     "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
-                                     "ORDER BY 1"));
-        query.addBindValue(uint(m_appoint.appPat().id()));
-        query.exec();
-        contracts->setQuery(query);
+        // The patient's live contracts as the editor lists them: an empty row first, then by id.
         choice = new QComboBox;
-        choice->setModel(contracts.get());
+        choice->setModel(ui.contractCombo->model());
         choice->setModelColumn(1);
-        choice->setCurrentIndex(matchRow(contracts.get(), billParameter(QStringLiteral("contractId")).toInt()));
+        choice->setCurrentIndex(matchRow(choice->model(), billParameter(QStringLiteral("contractId")).toInt()));
         content = choice;
         break;
-    }
     case 5:
         title = tr("Vali kliinik:");
         choice = new QComboBox;
@@ -337,7 +328,8 @@ void BillDialog::runCorrection(int code)
     }
     if (line || fundPaid)
         (line ? static_cast<QWidget *>(line) : fundPaid)->setFocus();
-    if (!runBox(title, text, content))
+    QMessageBox box;
+    if (!runBox(box, title, text, content))
         return;
     m_bill.setAction(2);
     switch (code) {
@@ -374,7 +366,7 @@ void BillDialog::runCorrection(int code)
     }
     case 4: {
         const int row = choice->currentIndex();
-        setBillParameter(QStringLiteral("contractId"), row >= 0 ? contracts->index(row, 0).data().toString() : QString());
+        setBillParameter(QStringLiteral("contractId"), row >= 0 ? choice->model()->index(row, 0).data().toString() : QString());
         m_bill.setBillDiscount(QByteArray());
         Data::BillRowList rows = m_bill.rows();
         for (Data::BillRow &r : rows)
@@ -515,7 +507,8 @@ void BillDialog::changeAssistants()
         if (row >= 0 && billParameter(key).toInt() != 0)
             view->selectionModel()->select(filtered.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    if (!runBox(tr("Muuda assistenti/tehnikut"), QString(), view))
+    QMessageBox box;
+    if (!runBox(box, tr("Muuda assistenti/tehnikut"), QString(), view))
         return;
     quint32 assistant = 0;
     quint32 technician = 0;
