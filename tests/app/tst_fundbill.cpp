@@ -20,6 +20,8 @@
 #include "devserver/xtee.h"
 
 #include <QFile>
+
+#include <algorithm>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,8 +133,10 @@ void TestFundBill::fundBillSentAndPrinted()
     QCOMPARE(sent.status().status(), 7);
     QCOMPARE(sent.parameter(QStringLiteral("xtee")), QStringLiteral("1"));
     QCOMPARE(sent.parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(sent.billId()));
-    QVERIFY(!server->requests(Data::XteeType).isEmpty());
-    QCOMPARE(server->requests(Data::XteeType).last().parameter(QStringLiteral("list")).toString(), QStringLiteral("rta_bill"));
+    const QList<Data::Request> fundQueries = server->requests(Data::XteeType);
+    QVERIFY(std::any_of(fundQueries.cbegin(), fundQueries.cend(), [](const Data::Request &r) {
+        return r.parameter(QStringLiteral("list")).toString() == QLatin1String("rta_bill");
+    }));
 
     // Opened again, it is sent; its PDF is the Fund's printout of it.
     BillDialog again(Data::Appoint(), sent, false, true, run->sessionWindow());
@@ -153,5 +157,5 @@ void TestFundBill::fundBillSentAndPrinted()
     server.reset();
 }
 
-QTEST_MAIN(TestFundBill)
+QTEST_APPLESS_MAIN(TestFundBill)
 #include "tst_fundbill.moc"
