@@ -244,6 +244,17 @@ void confirmNextBox(const std::function<void(QMessageBox *)> &fill, bool ok = tr
     });
 }
 
+// The stand-in's answer to one query of the Fund's overlay, as the editor's overlay would get it.
+Data::Response fundReply(QWidget *parent, int xteeAction, int mispAction, const QByteArray &ssid, const QVariant &data)
+{
+    MispXteeDialog frame(QString(), parent);
+    QSignalSpy spy(&frame, &MispXteeDialog::receivedResponse);
+    frame.setService(xteeAction, mispAction, ssid, data);
+    frame.sendRequest(true);
+    LinkFixture::waitFor([&] { return spy.count() > 0; });
+    return spy.value(0).value(0).value<Data::Response>();
+}
+
 } // namespace
 
 class TestBillFund : public QObject
@@ -601,15 +612,7 @@ private slots:
         Setup s;
         const Data::Bill bill = s.storeFundBill(2, FundExchange::Outcome(outcome), {{"newRTA", "true"}});
         auto editor = s.open(bill);
-        editor->receivedRTAResponse([&] {
-            // The overlay's own query, answered by the stand-in.
-            MispXteeDialog frame(QString(), editor.get());
-            QSignalSpy spy(&frame, &MispXteeDialog::receivedResponse);
-            frame.setService(43, 21, QByteArray(), QVariant::fromValue(Data::BillList{bill}));
-            frame.sendRequest(true);
-            LinkFixture::waitFor([&] { return spy.count() > 0; });
-            return spy.value(0).value(0).value<Data::Response>();
-        }());
+        editor->receivedRTAResponse(fundReply(editor.get(), 43, 21, QByteArray(), QVariant::fromValue(Data::BillList{bill})));
         const Data::Bill now = s.stored(bill.billId());
         QCOMPARE(now.status().status(), status);
         QCOMPARE(now.billSum(), sum);
@@ -622,6 +625,49 @@ private slots:
             QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve päring|Viga vastuse töötlemisel!\n\nÜhtegi arvet ei leitud.")});
             QVERIFY(editor->isVisible());
         }
+    }
+
+    void cancellingAtTheFund()
+    {
+        Setup s;
+        const QMap<QString, QString> sent{{"newRTA", "true"}, {"xtee", "1"}, {"HKID", "HK9"}};
+        const Data::Bill bill = s.storeFundBill(7, FundExchange::Accepted, sent);
+        auto editor = s.open(bill);
+        editor->receivedRTAResponse(fundReply(editor.get(), 44, 22, "01 - ", QVariant::fromValue(Data::BillList{bill})));
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve tühistamine|Arve tühistamine õnnestus.")});
+        const Data::Bill now = s.stored(bill.billId());
+        QCOMPARE(now.status().status(), 2);
+        QCOMPARE(now.status().reason(), QStringLiteral("01 - "));
+        QCOMPARE(now.parameter(QStringLiteral("xtee")), QStringLiteral("0"));
+        QVERIFY(!now.parameters().contains(QStringLiteral("HKID")));
+        QVERIFY(!editor->isVisible());
+
+        // A reply without the cancelled bill changes nothing.
+        s.notifier.boxes.clear();
+        const Data::Bill other = s.storeFundBill(7, FundExchange::NoBill, sent);
+        auto second = s.open(other);
+        second->receivedRTAResponse(fundReply(second.get(), 44, 22, "01 - ", QVariant::fromValue(Data::BillList{other})));
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve tühistamine|Viga arve tühistamise vastuse töötlemisel!\n\n"
+                                                          "Ühtegi arvet ei leitud.")});
+        QCOMPARE(s.stored(other.billId()).status().status(), 7);
+        QVERIFY(second->isVisible());
+    }
+
+    void alreadySentIsMarkedAfterItsDetails()
+    {
+        Setup s;
+        Answers yes;
+        const Data::Bill bill = s.storeFundBill(2, FundExchange::AlreadyThere, {{"newRTA", "true"}});
+        auto editor = s.open(bill);
+        editor->receivedRTAResponse(fundReply(editor.get(), 43, 21, QByteArray(), QVariant::fromValue(Data::BillList{bill})));
+        QCOMPARE(yes.asked, QStringList{QStringLiteral("\nSee arve on juba Tervisekassasse edastatud!\n"
+                                                       "Kas soovite selle märkida edastatuks ka Zuvelos?")});
+        // The details of the bill at the Fund follow, and they mark it.
+        QVERIFY(LinkFixture::waitFor([&] { return !editor->isVisible(); }));
+        const Data::Bill now = s.stored(bill.billId());
+        QCOMPARE(now.status().status(), 7);
+        QCOMPARE(now.parameter(QStringLiteral("xtee")), QStringLiteral("1"));
+        QCOMPARE(now.parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(bill.billId()));
     }
 
     void detailsCheckIdentifiesTheBill()
