@@ -23,6 +23,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -935,6 +936,68 @@ private slots:
         QCOMPARE(now.companyRegNo(), QByteArray("10000001"));
         QCOMPARE(now.billNo(), bill.billNo());
         QVERIFY(!editor->isVisible());
+    }
+
+    void doctorAndDates()
+    {
+        // The widest level with the registrar's right to change patient bills, bound by the lock.
+        Setup s(0x40 | 0x1);
+        Data::User resident;
+        resident.setId(31);
+        resident.setFirstName(QStringLiteral("Rein"));
+        resident.setLastName(QStringLiteral("Resident"));
+        resident.setLevel(0x2);
+        resident.setLicense("D3100");
+        Data::User doctor;
+        doctor.setId(30);
+        doctor.setFirstName(QStringLiteral("Tiina"));
+        doctor.setLastName(QStringLiteral("Arst"));
+        doctor.setLevel(0x2);
+        doctor.setLicense("D3000");
+        doctor.setResidentDoctor(31);
+        shared->model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, resident}))));
+        Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
+        bill.setPayor(Data::Bill::PatientPayor);
+        s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        auto editor = s.open(bill);
+        confirmNextBox([](QMessageBox *box) {
+            auto *choice = box->findChild<QComboBox *>();
+            for (int row = 0; row < choice->count(); ++row) {
+                if (choice->model()->index(row, 0).data().toUInt() == 30)
+                    choice->setCurrentIndex(row);
+            }
+        });
+        editor->runCorrection(0);
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        Data::Bill now = s.stored(bill.billId());
+        QCOMPARE(now.doctor().id(), 30);
+        QCOMPARE(now.doctor().firstName(), QStringLiteral("Tiina Arst"));
+        QCOMPARE(now.parameter(QStringLiteral("rLicNo")), QStringLiteral("D3100"));
+
+        // The dates, the payment date too on a bill the patient pays.
+        const QDate start = QDate::currentDate().addDays(-3);
+        auto second = s.open(now);
+        confirmNextBox([start](QMessageBox *box) {
+            QCOMPARE(box->findChildren<QDateEdit *>().size(), 3);
+            box->findChild<QDateEdit *>(QStringLiteral("date0"))->setDate(start);
+            box->findChild<QDateEdit *>(QStringLiteral("date2"))->setDate(start.addDays(14));
+        });
+        second->runCorrection(1);
+        now = s.stored(bill.billId());
+        QCOMPARE(now.billStarted(), start);
+        QCOMPARE(now.payDate(), start.addDays(14));
+        QVERIFY(!second->isVisible());
+
+        // A new date in a closed period is refused before anything is pushed.
+        s.setFirm("Bills/lockBillingAt", 5);
+        auto third = s.open(now);
+        confirmNextBox([](QMessageBox *box) {
+            box->findChild<QDateEdit *>(QStringLiteral("date0"))->setDate(QDate::currentDate().addYears(-1));
+        });
+        third->runCorrection(1);
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.stored(bill.billId()).billStarted(), start);
+        QVERIFY(third->isVisible());
     }
 
     void refusedCorrectionsPushNothing()
