@@ -240,8 +240,13 @@ void BillDialog::runCorrection(int code)
         const QDate values[3] = {m_bill.billStarted(), m_bill.billClosed(), m_bill.payDate()};
         for (int i = 0; i < (fund ? 2 : 3); ++i) {
             grid->addWidget(new QLabel(labels.at(i)), i, 0);
-            dates[i] = new QDateEdit(values[i]);
+            dates[i] = new QDateEdit;
+            dates[i]->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             dates[i]->setCalendarPopup(true);
+            // A date not set shows empty and stays unset unless one is chosen.
+            dates[i]->setMinimumDate(QDate(1900, 1, 1));
+            dates[i]->setSpecialValueText(QStringLiteral(" "));
+            dates[i]->setDate(values[i].isValid() ? values[i] : dates[i]->minimumDate());
             dates[i]->setObjectName(QStringLiteral("date%1").arg(i));
             grid->addWidget(dates[i], i, 1);
         }
@@ -346,10 +351,13 @@ void BillDialog::runCorrection(int code)
         break;
     }
     case 1:
-        m_bill.setBillStarted(dates[0]->date());
-        m_bill.setBillClosed(dates[1]->date());
+    {
+        const auto chosen = [](QDateEdit *edit) { return edit->date() == edit->minimumDate() ? QDate() : edit->date(); };
+        m_bill.setBillStarted(chosen(dates[0]));
+        m_bill.setBillClosed(chosen(dates[1]));
         if (dates[2])
-            m_bill.setPayDate(dates[2]->date());
+            m_bill.setPayDate(chosen(dates[2]));
+    }
         // The new dates must lie in an open period too.
         if (!correctionAllowed()) {
             m_bill.setAction(0);
