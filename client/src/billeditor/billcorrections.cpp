@@ -34,7 +34,6 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 
 namespace {
 

@@ -53,7 +53,7 @@ void BillDialog::on_billEmail_clicked(bool hiddenSend)
 
 void BillDialog::sendBillEmail(const QString &address, int templateId)
 {
-    mailBill(true, address.isEmpty() ? QStringLiteral("") : address, templateId);
+    mailBill(true, address, qMax(0, templateId));
 }
 
 // `templateId` -1: the editor's own e-mail (the form shown unless hidden); otherwise a mail for
