@@ -671,6 +671,38 @@ private slots:
         QCOMPARE(now.parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(bill.billId()));
     }
 
+    void unreadableAndResponseBodies_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("not XML") << QByteArray("Teenus ei vasta") << "Arve staatuse pärimine|Viga vastuse töötlemisel!";
+        QTest::newRow("no body") << QByteArray("<a><responseX/></a>")
+                                 << "Arve staatuse pärimine|Viga vastuse töötlemisel!\n\nElement \"keha\" on NULL.";
+        // Without "keha", the first "response" is the body.
+        QTest::newRow("response as body") << QByteArray("<Envelope><response><raviarve><arveNumber>H1</arveNumber>"
+                                                        "<arveHkId>HK5</arveHkId><arveSummad><arveSumma>100</arveSumma>"
+                                                        "</arveSummad><arveStaatus>X</arveStaatus></raviarve></response></Envelope>")
+                                          << "Arve info|Arve number: H1\nArve TK ID: HK5\nArve summa: 100.00\nArve staatus: ";
+    }
+
+    void unreadableAndResponseBodies()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, box);
+        Setup s;
+        Data::Bill bill = s.storeFundBill(7, FundExchange::Accepted, {{"newRTA", "true"}, {"xtee", "1"}, {"HKID", "HK5"}});
+        auto editor = s.open(bill);
+        Data::Response answer;
+        answer.setStatus(Data::StatusSuccess);
+        answer.setParameter(QStringLiteral("list"), QStringLiteral("rta_detail"));
+        answer.setParameter(QStringLiteral("content"), content);
+        editor->receivedRTAResponse(answer);
+        QCOMPARE(s.boxTexts(), QStringList{box});
+        // Nothing new was learnt: the bill stays as it was and the editor open.
+        QCOMPARE(s.stored(bill.billId()).status().status(), 7);
+        QVERIFY(editor->isVisible());
+    }
+
     void detailsCheckIdentifiesTheBill()
     {
         Setup s;
