@@ -10,6 +10,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/searchpatientedit.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
@@ -1030,6 +1031,44 @@ private slots:
         QCOMPARE(s.notifier.boxes.size(), 1);
         QCOMPARE(s.stored(bill.billId()).billStarted(), start);
         QVERIFY(third->isVisible());
+    }
+
+    void patientChangeMovesTheStoredBill()
+    {
+        Setup s(0x4);
+        QList<QList<uint>> moves;
+        BillHooks hooks;
+        // The calendar's move: the stored bill gets the new patient.
+        hooks.changeBillPatient = [&](uint from, uint to, int billId) {
+            moves << QList<uint>{from, to, uint(billId)};
+            s.link.server->run([&](DevServer &server, Store &store) {
+                Data::Bill bill = BillBook::of(server)->bill(quint32(billId));
+                bill.setPatient(storedPatient(store, to));
+                BillBook::of(server)->put(bill);
+            });
+            return true;
+        };
+        BillHooks::install(hooks);
+        Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
+        bill.setPayor(Data::Bill::PatientPayor);
+        Data::Patient first;
+        first.setCommonId(1);
+        bill.setPatient(first);
+        s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        auto editor = s.open(bill);
+        confirmNextBox([](QMessageBox *box) { box->findChild<SearchPatientEdit *>()->selectPatient(2); });
+        editor->runCorrection(7);
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(moves, (QList<QList<uint>>{{1u, 2u, uint(bill.billId())}}));
+        QCOMPARE(s.stored(bill.billId()).patient().id(), 2);
+        QVERIFY(!editor->isVisible());
+
+        // No patient chosen: nothing moves and the editor stays.
+        auto second = s.open(s.stored(bill.billId()));
+        confirmNextBox([](QMessageBox *box) { box->findChild<SearchPatientEdit *>()->selectPatient(0); });
+        second->runCorrection(7);
+        QCOMPARE(moves.size(), 1);
+        QVERIFY(second->isVisible());
     }
 
     void refusedCorrectionsPushNothing()
