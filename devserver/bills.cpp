@@ -329,7 +329,8 @@ struct BillPushes
             log(session, QStringLiteral("bill %1 pushed without a level").arg(pushed.billId()));
             return;
         }
-        if (pushed.action() == 1) {
+        // A stored bill pushed with action 1 changed its clinic: it stays the same bill.
+        if (pushed.action() == 1 && pushed.billId() == 0) {
             QMutexLocker lock(&book->m_mutex);
             quint32 id = 1;
             for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
@@ -338,6 +339,20 @@ struct BillPushes
             pushed.setAction(0);
             book->m_bills.insert(id, pushed);
             return;
+        }
+        // Closed periods are checked with the change.
+        if (pushed.action() == 6) {
+            // A new number in the run of the bill's serial (Fund bills) or prefix.
+            QMutexLocker lock(&book->m_mutex);
+            qint64 number = 0;
+            for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it) {
+                const Data::Bill &other = it.value();
+                const bool sameRun = pushed.type() == 0 ? other.type() == 0 && other.serialNo() == pushed.serialNo()
+                                                        : other.type() != 0 && other.billPrefix() == pushed.billPrefix();
+                if (sameRun)
+                    number = qMax(number, other.billNo().toLongLong());
+            }
+            pushed.setBillNo(QByteArray::number(number + 1));
         }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())

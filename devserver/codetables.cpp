@@ -502,7 +502,10 @@ Data::SettingList settings()
             // The firm orders radiology studies through the national worklist under its image-bank account.
             Data::Setting(Data::FirmLevel, "Image/radiologyWorklist", true),
             Data::Setting(Data::FirmLevel, "images/Pildipank", true),
-            Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001"))};
+            Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001")),
+            // The firm speaks to the Fund over its own X-tee connection: no card needed to query.
+            Data::Setting(Data::FirmLevel, "Xtee/useXtee", true),
+            Data::Setting(Data::FirmLevel, "Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"))};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.

@@ -9,6 +9,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/fundexchange.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
     installAppointDetails(server);
     installDayPlans(server);
     installBills(server);
+    installFundExchange(server);
     installMessages(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);

@@ -327,7 +327,6 @@ struct EditorSetup
     {
         BillDialog::setPatientWaitTimeout(30000);
         BillHooks::install(BillHooks());
-        BillDialog::setFundAnswer(BillDialog::FundAnswer());
     }
 
     // The windows of the later features that the editor's buttons open.
@@ -335,9 +334,9 @@ struct EditorSetup
     {
         BillHooks hooks;
         hooks.printBill = [](QWidget *, const Data::Bill &, int) {};
-        hooks.emailBill = [](QWidget *, const Data::Bill &) {};
+        hooks.emailBill = [](QWidget *, const BillMail &, const BillHooks::EinvoicePrepared &) {};
+        hooks.billPdf = [](const Data::Bill &) { return QByteArray("%PDF"); };
         BillHooks::install(hooks);
-        BillDialog::setFundAnswer([](BillDialog *, const Data::Response &) {});
     }
 
     void setLevel(qint32 level)
@@ -562,8 +561,8 @@ private slots:
         QCOMPARE(!editor->form().btnHKAdmin->isHidden(), fundAdmin);
         QCOMPARE(!editor->form().btnCashAdmin->isHidden(), cashAdmin);
         QCOMPARE(!editor->form().btnGoodsAdmin->isHidden(), cashAdmin);
-        // Nothing registered for the corrections yet: the buttons cannot be pressed.
-        QVERIFY(!editor->form().btnCashAdmin->isEnabled());
+        // The corrections menu is the editor's own.
+        QVERIFY(editor->form().btnCashAdmin->isEnabled());
         const QString title = QStringLiteral("Raviteenuste arve");
         QCOMPARE(editor->windowTitle(), level & 0x40 ? QStringLiteral("%1 - ID: 123").arg(title) : title);
         // A patient bill: approve-and-send is the Fund's.
@@ -2495,17 +2494,11 @@ private slots:
     void sentFundBillWithoutFundIdCannotBeCancelled()
     {
         EditorSetup s(0x4);
-        BillDialog::setFundAnswer([](BillDialog *, const Data::Response &) {});
         Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         auto editor = s.open(Data::Appoint(), bill, false);
         editor->on_billDelete_clicked();
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Tervisekassa arve tühistamine|Sellel arvel puudub Tervisekassa arve ID\n"
                                                           "Palun kontrollida arve staatust Tervisekassast!")});
-        BillDialog::setFundAnswer(BillDialog::FundAnswer());
-        // Without the Fund's answers nothing can be cancelled there.
-        auto without = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
-        QVERIFY(!without->form().billDelete->isEnabled());
-        QVERIFY(!without->form().billApproveAndSend->isEnabled());
     }
 
     void cancellationAtTheFundNamesItsReason()
@@ -2515,8 +2508,6 @@ private slots:
         s.setFirm("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
         ModelFixture::codeTable(QStringLiteral("RTA"), 4, {{"1", "billdiscard", "01", "Topeltarve", "ALL"},
                                                           {"2", "billdiscard", "02", "Vale patsient", "ALL"}});
-        QList<Data::Response> answers;
-        BillDialog::setFundAnswer([&](BillDialog *, const Data::Response &answer) { answers << answer; });
         Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         auto editor = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
         const int asked = s.link.server->requests(Data::XteeType).size();
@@ -2526,8 +2517,9 @@ private slots:
         const Data::Request sent = s.link.server->requests(Data::XteeType).last();
         QCOMPARE(sent.parameter(QStringLiteral("list")).toByteArray(), QByteArray("rta_tyista"));
         QCOMPARE(sent.parameter(QStringLiteral("ssid")).toByteArray(), QByteArray("01 - "));
-        QVERIFY(LinkFixture::waitFor([&] { return !answers.isEmpty(); }));
-        // The bill itself waits for the Fund's answer.
+        // A Fund that does not know the service: its text is shown, the bill stays as it was.
+        QVERIFY(LinkFixture::waitFor([&] { return !s.notifier.boxes.isEmpty(); }));
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve tühistamine|Viga arve tühistamisel:\n\nTundmatu teenus: rta_tyista")});
         QCOMPARE(editor->bill().action(), 0);
     }
 

@@ -2238,6 +2238,28 @@ private slots:
         QCOMPARE(paints, 1);
         QCOMPARE(link.server->requests(Data::QuickListType).size(), balanceAsked);
         QCOMPARE(link.server->requests(Data::BillListType).size(), billsAsked);
+
+        // A credit note names the bill it credits, read from the server by its "parentId".
+        Data::Bill note;
+        Data::Bill credited;
+        link.server->run([&](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                if (bill.isCredit() && bill.parameter(QStringLiteral("parentId")).toUInt() != 0)
+                    note = bill;
+            }
+            credited = BillBook::of(server)->bill(note.parameter(QStringLiteral("parentId")).toUInt());
+        });
+        QVERIFY(credited.billId() != 0);
+        {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.serverValues.insert("Bills/printCreditedBillNo", true);
+        }
+        Data::Bill handedNote;
+        handedNote.setBillId(note.billId());
+        QVERIFY(printStoredBill(handedNote, Print::PdfFile));
+        const QString noteText = allLines(PdfReader::fromFile(file));
+        QVERIFY2(noteText.contains(QStringLiteral("Krediteeritav:")), qPrintable(noteText));
+        QVERIFY2(noteText.contains(QString::fromUtf8(credited.billPrefix() + credited.billNo())), qPrintable(noteText));
         ModalDialogs::install(ModalDialogs::Handlers());
     }
 

@@ -60,6 +60,7 @@
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/messaging/billmail.h"
+#include "client/src/calendar/appointdialog.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smswidget.h"
@@ -362,10 +363,15 @@ bool Application::initialize()
         dialog.exec();
     };
     // The bill goes as a PDF rendered without any dialog.
-    billHooks.emailBill = [](QWidget *parent, const Data::Bill &bill) {
+    billHooks.billPdf = [](const Data::Bill &bill) {
         Print *print = Print::instance();
-        BillMailDialog::run(parent, bill,
-                            print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
+        return print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, nullptr) : QByteArray();
+    };
+    billHooks.emailBill = [](QWidget *parent, const BillMail &mail, const BillHooks::EinvoicePrepared &einvoice) {
+        BillMailDialog::send(parent, mail, einvoice);
+    };
+    billHooks.changeBillPatient = [](uint oldPatientId, uint newPatientId, int billId) {
+        return changeBillPatient(oldPatientId, newPatientId, billId);
     };
     BillHooks::install(billHooks);
     // The windows behind a report's linked cells, each run modally; the payment window registers

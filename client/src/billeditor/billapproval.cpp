@@ -32,12 +32,6 @@ namespace {
 
 constexpr int LookupTimeoutMs = 30000;
 
-BillDialog::FundAnswer &fundAnswer()
-{
-    static BillDialog::FundAnswer answer;
-    return answer;
-}
-
 bool firmFlag(const char *key, bool defaultValue = false)
 {
     return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue).toBool();
@@ -74,16 +68,6 @@ Data::Bill oneBill(QObject *context, quint32 billId)
 
 } // namespace
 
-void BillDialog::setFundAnswer(const FundAnswer &answer)
-{
-    fundAnswer() = answer;
-}
-
-bool BillDialog::fundExchangeAvailable()
-{
-    return bool(fundAnswer());
-}
-
 // The buttons whose work lies in other windows act only once those windows are installed.
 void BillDialog::updateActionButtons()
 {
@@ -92,14 +76,8 @@ void BillDialog::updateActionButtons()
         ui.billPrint->setEnabled(false);
         ui.billPDF->setEnabled(false);
     }
-    if (!hooks.emailBill)
+    if (!hooks.emailBill || !hooks.billPdf)
         ui.billEmail->setEnabled(false);
-    if (!fundExchangeAvailable()) {
-        ui.billApproveAndSend->setEnabled(false);
-        if (billParameter(QStringLiteral("newRTA")) == QLatin1String("true") && billParameter(QStringLiteral("xtee")) == QLatin1String("1")
-            && m_bill.payor() == Data::Bill::HealthInsuranceFundPayor)
-            ui.billDelete->setEnabled(false);
-    }
     updateApprovePay();
 }
 
@@ -118,16 +96,6 @@ void BillDialog::sendToFund(int xteeAction, int mispAction, const QByteArray &ss
     m_xteeDialog->setService(xteeAction, mispAction, ssid, QVariant::fromValue(Data::BillList{m_savedHKBill.billId() != 0 ? m_savedHKBill : m_bill}));
     m_xteeDialog->show();
     m_xteeDialog->sendRequest(true);
-}
-
-void BillDialog::receivedRTAResponse(const Data::Response &answer)
-{
-    buildAllPages();
-    if (m_xteeDialog)
-        m_xteeDialog->hide();
-    m_savingOverlay->hide();
-    if (fundAnswer())
-        fundAnswer()(this, answer);
 }
 
 // ---- approving ----
@@ -441,29 +409,6 @@ void BillDialog::on_billDelete_clicked()
         return;
     m_bill.setAction(3);
     close();
-}
-
-// ---- printouts ----
-
-void BillDialog::on_billPrint_clicked()
-{
-    buildAllPages();
-    if (BillHooks::installed().printBill)
-        BillHooks::installed().printBill(this, m_bill, 0);
-}
-
-void BillDialog::on_billPDF_clicked()
-{
-    buildAllPages();
-    if (BillHooks::installed().printBill)
-        BillHooks::installed().printBill(this, m_bill, 4);
-}
-
-void BillDialog::on_billEmail_clicked()
-{
-    buildAllPages();
-    if (BillHooks::installed().emailBill)
-        BillHooks::installed().emailBill(this, m_bill);
 }
 
 // ---- quick bills and sales bills ----

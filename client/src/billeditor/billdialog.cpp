@@ -54,12 +54,6 @@ bool &everyPageAtOpening()
     return all;
 }
 
-BillDialog::CorrectionsMenu &correctionsMenu()
-{
-    static BillDialog::CorrectionsMenu menu;
-    return menu;
-}
-
 QVariant firmValue(const char *key, const QVariant &defaultValue)
 {
     return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
@@ -255,11 +249,6 @@ void BillDialog::setEveryPageAtOpening(bool all)
     everyPageAtOpening() = all;
 }
 
-void BillDialog::setCorrectionsMenu(const CorrectionsMenu &menu)
-{
-    correctionsMenu() = menu;
-}
-
 BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, bool lockKind, bool useNewRTA,
                        QWidget *parent)
     : PersistentDialog(parent), m_appoint(appoint), m_bill(bill)
@@ -367,19 +356,9 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     }
 
     const qint32 level = Socket::user().level();
-    const bool corrections = bool(correctionsMenu());
-    onPage(FundPage, [this, stored, level, corrections] {
-        ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2)));
-        ui.btnHKAdmin->setEnabled(corrections);
-    });
-    onPage(PatientPage, [this, stored, level, corrections] {
-        ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4)));
-        ui.btnCashAdmin->setEnabled(corrections);
-    });
-    onPage(GoodsPage, [this, stored, level, corrections] {
-        ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4)));
-        ui.btnGoodsAdmin->setEnabled(corrections);
-    });
+    onPage(FundPage, [this, stored, level] { ui.btnHKAdmin->setVisible(stored && (level & (0x40 | 0x4 | 0x2))); });
+    onPage(PatientPage, [this, stored, level] { ui.btnCashAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
+    onPage(GoodsPage, [this, stored, level] { ui.btnGoodsAdmin->setVisible(stored && (level & (0x40 | 0x4))); });
 
     if (m_bill.referredTo().isEmpty())
         m_bill.setReferredTo("14");
@@ -1448,18 +1427,14 @@ void BillDialog::showInjuredStatus(const Data::Injured &injured, bool insured, b
 
 void BillDialog::HKlimit(double ravi, double prot, const QByteArray &raviType)
 {
-    // The first limits accepted lock the page; later answers leave it as it is.
-    if (m_raviLimit != -1.0 || m_protLimit != -1.0)
+    // A limit once known is not replaced; a stored bill takes only its own kind's limit.
+    const bool stored = m_bill.billId() != 0;
+    if (m_raviLimit == -1.0 && ravi != -1.0 && (!stored || m_appoint.appType() == 33)) {
+        applyBenefitLimit(ravi, prot, raviType);
         return;
-    applyBenefitLimit(ravi, prot, raviType);
-}
-
-void BillDialog::btnAdmin()
-{
-    buildAllPages();
-    auto *button = qobject_cast<QWidget *>(sender());
-    if (correctionsMenu())
-        correctionsMenu()(this, button);
+    }
+    if (m_protLimit == -1.0 && prot != -1.0 && (!stored || m_appoint.appType() == 31))
+        applyBenefitLimit(ravi, prot, raviType);
 }
 
 // ---- profile, type and speciality ----

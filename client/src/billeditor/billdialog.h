@@ -29,6 +29,7 @@ class LoadingOverlay;
 class MispXteeDialog;
 class QAbstractItemModel;
 class QComboBox;
+class QDomNode;
 class QLineEdit;
 class QSqlQueryModel;
 
@@ -48,6 +49,9 @@ double applyDiscount(double amount, const QByteArray &discount, bool credit, dou
 // The prefix of new bill numbers of a clinic: its "BillPrefix", else the year's two or four
 // digits or the firm's own text as the firm's settings choose; empty when none.
 QByteArray billNumberPrefix(quint16 clinicId);
+// The Fund rows cut down to a reimbursed sum, in order: rows keep their prices until the sum runs
+// out, the row where it does takes the rest (whatever its coefficient), later rows cost 0.
+Data::BillRowList spreadFundSum(const Data::BillRowList &rows, double sum);
 
 namespace Ui {
 // The editor's widgets under one name: the window's and its three pages'. The widgets of a page
@@ -115,14 +119,38 @@ public:
     // How long a save waits for the server's answer to each page; 0 restores the pages' own
     // (a minute, twenty seconds for goods). Tests shorten it.
     static void setSaveTimeout(int ms);
-    // What the corrections buttons open; until set they are disabled.
-    using CorrectionsMenu = std::function<void(BillDialog *editor, QWidget *button)>;
-    static void setCorrectionsMenu(const CorrectionsMenu &menu);
-    // What handles the Fund's answers to the bill's exchange (sending, cancelling); until set,
-    // approving with sending and cancelling a sent bill at the Fund are disabled.
-    using FundAnswer = std::function<void(BillDialog *editor, const Data::Response &answer)>;
-    static void setFundAnswer(const FundAnswer &answer);
-    static bool fundExchangeAvailable();
+    // ---- the Fund exchange ----
+    // Asks the Fund what became of the bill: the details of a new-rules bill (`rta`), else the
+    // summary-bill query of an older one.
+    void checkFundStatus(bool rta);
+    // The summary-bill query's data: "billno" (series and number), "orderType", "dateFrom".
+    static Data::StringMap summaryQuery(const Data::Bill &bill);
+    // The Fund reimbursed `sum` of the stored Fund bill: its rows are cut to it and the services
+    // move to the patient bill, where the Fund's part is the discount; then it is saved.
+    void changeHyvitisAmounts(double sum);
+    // A benefit bill just stored (type "33" or "31") goes to the Fund, over X-tee or signed with
+    // the ID card; false when it did not (the user was told).
+    bool sendBenefitBill(const Data::Bill &stored);
+    // Whether this editing stored the Fund bill (a refused sending clears it: the next save
+    // stores and sends it again).
+    bool fundBillStored() const { return m_hkSaved; }
+
+    // ---- corrections of a stored bill ----
+    // The codes of the corrections menu's entries for this bill and user, in menu order.
+    QList<int> correctionCodes() const;
+    static QString correctionText(int code);
+    // Carries out one entry: its dialog, the change, the push and closing.
+    void runCorrection(int code);
+    void changeAssistants();
+    // A payment reference for a bill's prefix and number (`base`) or its patient's id, as the
+    // firm's settings choose, with its check digit.
+    static QString referenceNumber(const QByteArray &base, qint64 patientId);
+
+    // ---- printouts and e-mail ----
+    // Prints (0) or saves as PDF (4) the bill as the server holds it.
+    void printBill(int destination);
+    // Mails the stored bill without showing the editor or the form.
+    void sendBillEmail(const QString &address, int templateId);
 
     // The visit fee's row for a quick bill, first on the patient page.
     void addVisitFeeRow();
@@ -142,6 +170,7 @@ public slots:
     void setHKTotal(const QString &total, bool eur);
     void btnAdmin();
     void receivedRTAResponse(const Data::Response &answer);
+    void receivedResponse(const Data::Response &answer);
     void createSalesBill();
 
     void on_billSave_clicked();
@@ -154,6 +183,7 @@ public slots:
     void on_billPrint_clicked();
     void on_billPDF_clicked();
     void on_billEmail_clicked();
+    void on_billEmail_clicked(bool hiddenSend);
 
     void on_billTotal_textChanged(const QString &text);
     void on_billTotal_2_textChanged(const QString &text);
@@ -227,6 +257,15 @@ private:
     Sent storePage(int kind, int timeoutMs, Data::Bill &stored);
     void endSave(const QString &text, const QString &title = QString());
     void sendToFund(int xteeAction, int mispAction, const QByteArray &ssid, const QString &title);
+    bool markBenefitBillSent();
+    // Pushes the editor's bill; done only when a re-read shows the change.
+    bool pushBillChange(const std::function<bool(const Data::Bill &)> &shows);
+    bool storeFundOutcome(int status, const QString &xtee, const QString &reason, bool dropFundId);
+    void markNotSent(const QString &reason);
+    void rewriteRowsForFundSum(const QDomNode &node, double amount);
+    bool correctionAllowed();
+    void pushCorrection();
+    void mailBill(bool hiddenSend, const QString &address, int templateId);
     bool pushStatusChange(int status, const QString &reason);
     void updateActionButtons();
 

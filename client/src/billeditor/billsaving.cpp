@@ -332,10 +332,14 @@ void BillDialog::on_billSave_clicked()
                 return;
             }
             m_hkSaved = true;
-            if (m_savedHKBill.status().status() == 2 && sendWish && fundExchangeAvailable()) {
+            if (m_savedHKBill.status().status() == 2 && sendWish) {
                 sendToFund(43, 21, QByteArray(), tr("Arve edastamine Tervisekassasse..."));
                 return;
             }
+            const QByteArray kind = m_savedHKBill.appType();
+            if (m_savedHKBill.status().status() == 2
+                && ((m_protLimit > 0 && kind == "31") || (m_raviLimit > 0 && kind == "33")) && !sendBenefitBill(m_savedHKBill))
+                return;
         }
     }
 

@@ -3,6 +3,10 @@
 // What the bill windows need of other areas, which depend on bills and so cannot be called from
 // here directly; the application installs them at start-up.
 
+#include "data/records/appoint.h"
+#include "data/records/bill.h"
+#include "data/records/sms.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,11 +16,16 @@
 
 class QFrame;
 class QWidget;
-namespace Data {
-class Appoint;
-class Bill;
-class Patient;
-}
+
+// A bill's e-mail as the editor prepared it for the message form.
+struct BillMail
+{
+    Data::SMS message;      // subject, text, the PDF attachment, the recipient, the template
+    Data::Appoint visit;    // the visit the bill is of
+    Data::Bill bill;        // the editor's bill, for the form's payer and e-invoice operator
+    bool offerSms = true;   // the SMS part is offered beside the e-mail
+    bool hidden = false;    // no window: the message is completed and sent at once
+};
 
 struct BillHooks
 {
@@ -40,10 +49,19 @@ struct BillHooks
     using BillsPaid = std::function<void(const Data::Appoint &visit, const QList<int> &billIds)>;
     std::function<void(QWidget *parent, const Data::Appoint &visit, const BillsPaid &paid)> payBills;
 
-    // Prints a stored bill (mode 0 the user's choice of printer, 4 a PDF file) and sends it by
-    // e-mail; unset: the editor's print, PDF and e-mail buttons are disabled.
+    // Prints a stored bill (mode 0 the user's choice of printer, 4 a PDF file); unset: the
+    // editor's print and PDF buttons are disabled.
     std::function<void(QWidget *parent, const Data::Bill &bill, int mode)> printBill;
-    std::function<void(QWidget *parent, const Data::Bill &bill)> emailBill;
+    // The bill's printout as PDF bytes, rendered without a dialog; empty when none was made.
+    std::function<QByteArray(const Data::Bill &bill)> billPdf;
+    // The message form for a bill's e-mail, run modally unless hidden; `einvoice` hears the id
+    // of the e-invoice the form prepared. Unset (or without billPdf): no bill is mailed.
+    using EinvoicePrepared = std::function<void(const QByteArray &einvoiceId)>;
+    std::function<void(QWidget *parent, const BillMail &mail, const EinvoicePrepared &einvoice)> emailBill;
+
+    // Moves a stored bill to another patient (the bill's id), pushing the bill itself; false when
+    // it was not moved. Unset: a bill's patient cannot be changed.
+    std::function<bool(uint oldPatientId, uint newPatientId, int billId)> changeBillPatient;
 
     // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
     std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;

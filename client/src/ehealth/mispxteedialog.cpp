@@ -197,8 +197,14 @@ void MispXteeDialog::sendRequest(bool resetClinic)
     link->send(request, m_timeLimitMs).then(this, &MispXteeDialog::receivedRequestStatus);
 }
 
-void MispXteeDialog::hand(const Data::Response &resp)
+void MispXteeDialog::hand(const Data::Response &given)
 {
+    // Every answer names its query, also one the relay refused without echoing it.
+    Data::Response resp = given;
+    if (!resp.parameter(QStringLiteral("list")).isValid())
+        resp.setParameter(QStringLiteral("list"), QString::fromLatin1(m_list));
+    if (!resp.parameter(QStringLiteral("ssid")).isValid())
+        resp.setParameter(QStringLiteral("ssid"), QVariant(m_ssid));
     // A PIN outlives the answer only for the follow-up queries sent while it is handed on.
     const bool outer = m_emitting == 0;
     if (outer)

@@ -5,6 +5,7 @@
 #include "client/src/messaging/smshandler.h"
 #include "client/src/patients/patientlistmodel.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 BillMailDialog::BillMailDialog(const Data::Bill &bill, const QByteArray &pdf, QWidget *parent)
@@ -46,4 +47,38 @@ void BillMailDialog::run(QWidget *parent, const Data::Bill &bill, const QByteArr
     }
     BillMailDialog dialog(bill, pdf, parent);
     dialog.exec();
+}
+
+void BillMailDialog::send(QWidget *parent, const BillMail &mail, const BillHooks::EinvoicePrepared &einvoice)
+{
+    QDialog window;
+    window.setWindowTitle(tr("Arve saatmine e-postiga"));
+    auto *layout = new QHBoxLayout(&window);
+    auto *form = new SMSFormWidget(&window);
+    layout->addWidget(form);
+    // The sender outlives the window: it removes itself once the message went.
+    auto *handler = new SmsHandler(form, parent);
+    form->setMessageKind(1, mail.offerSms, false);
+    if (mail.offerSms) {
+        form->setSMS(mail.message);
+        form->setAppoint(mail.visit);
+        form->setBill(mail.bill);
+    } else {
+        form->setAppoint(mail.visit);
+        form->setBill(mail.bill);
+        form->setSMS(mail.message);
+    }
+    if (einvoice) {
+        const QPair<bool, Data::SMS> prepared = form->preparedMessage(3);
+        if (prepared.first && prepared.second.type() == 3 && !prepared.second.from().isEmpty())
+            einvoice(prepared.second.from());
+    }
+    if (mail.hidden) {
+        form->prepareMessages();
+        return;
+    }
+    connect(handler, &SmsHandler::messageSent, &window, &QDialog::close);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.resize(757, 700);
+    window.exec();
 }
