@@ -151,13 +151,11 @@ WITH d AS (
         ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
         d.*
     FROM toothImageData d WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
-), j AS (
-    SELECT toothID FROM d WHERE objectRn = 1
 )
 SELECT
     d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
-FROM d JOIN j USING(toothID)
-WHERE rn = 1
+FROM d
+WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
 )");
     const auto chart = Bench::medianInTurns(
         7,

@@ -139,7 +139,8 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                                       "actionID, actionValue) VALUES (?,?,?,?,?,?,?)"));
     for (const Data::Tooth &record : records) {
         const Data::Appoint appoint = record.appoint();
-        const QDateTime at(appoint.appDate(), appoint.appStart());
+        // The text the driver would make of the QDateTime, made once per record rather than per row.
+        const QString at = QDateTime(appoint.appDate(), appoint.appStart()).toString(Qt::ISODateWithMs);
         const auto sides = record.sideActions();
         if (chartEnabled) {
             for (auto it = sides.constBegin(); it != sides.constEnd(); ++it) {

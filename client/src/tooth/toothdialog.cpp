@@ -700,7 +700,8 @@ void ToothDialog::showMoreBlocks(int count)
     int at = visitWidgets().size();
     for (int i = 0; i < count && !m_pendingBlocks.isEmpty(); ++i) {
         const PendingBlock block = m_pendingBlocks.takeFirst();
-        auto *widget = new ToothVisitWidget(block.appoint, block.tmpIds.first(), m_teeth, m_renderer, this);
+        auto *widget = new ToothVisitWidget(block.appoint, block.tmpIds.first(), m_teeth, m_renderer, this,
+                                            ui->visitListLayout->parentWidget());
         for (int more = 1; more < block.tmpIds.size(); ++more)
             widget->addEntry(block.tmpIds.at(more));
         ui->visitListLayout->insertWidget(at++, widget);
@@ -1096,7 +1097,8 @@ void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringL
         const QList<Data::ToothVisit> entries = block->entries();
         const Data::Appoint visit = entries.first().appoint();
         Data::Appoint appoint(visit.appId(), visit.appDate(), m_appoint.appPat(), visit.appDoc());
-        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this);
+        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this,
+                                           ui->visitListLayout->parentWidget());
         for (int more = 1; more < entries.size(); ++more)
             fresh->addEntry(entries.at(more).tmpId());
         const int at = ui->visitListLayout->indexOf(block);

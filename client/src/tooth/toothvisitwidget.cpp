@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QShowEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -124,8 +125,15 @@ void ToothVisitWidget::setTimeouts(int cancelMs, int confirmMs)
 ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
                                    const QMap<quint8, Data::Tooth *> &chartTeeth, ToothRenderer *renderer,
                                    QWidget *parent)
+    : ToothVisitWidget(appoint, tmpId, chartTeeth, renderer, dynamic_cast<ToothVisitHost *>(parent), parent)
+{
+}
+
+ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
+                                   const QMap<quint8, Data::Tooth *> &chartTeeth, ToothRenderer *renderer,
+                                   ToothVisitHost *host, QWidget *parent)
     : QWidget(parent), ui(new Ui::ToothVisitWidget), m_appoint(appoint), m_tmpId(tmpId), m_renderer(renderer),
-      m_chartTeeth(chartTeeth)
+      m_chartTeeth(chartTeeth), m_host(host)
 {
     initKitResources();
     initToothResources();
@@ -143,12 +151,11 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
             UrlHandler::openOnDesktop(url);
     });
-    m_host = dynamic_cast<ToothVisitHost *>(parent);
-    if (auto *host = m_host) {
+    if (m_host) {
         connect(this, &ToothVisitWidget::visitBillButtonClicked, this,
-                [host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
+                [host = m_host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
         connect(this, &ToothVisitWidget::updateAfterEtervisNullify, this,
-                [host](const QString &field, const QStringList &ids) { host->updateAfterEtervisNullify(field, ids); });
+                [host = m_host](const QString &field, const QStringList &ids) { host->updateAfterEtervisNullify(field, ids); });
     }
 
     initVisit(0, tmpId);
@@ -158,7 +165,7 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
                             static_cast<QWidget *>(ui->visitProof), static_cast<QWidget *>(ui->visitPrint),
                             static_cast<QWidget *>(ui->btnChange), static_cast<QWidget *>(ui->btnDelete)})
         button->installEventFilter(this);
-    if (auto *host = dynamic_cast<ToothVisitHost *>(parent)) {
+    if (auto *host = m_host) {
         connect(this, &ToothVisitWidget::setAssistantsToAppointSig, this,
                 [host](int appointId, int assistantId, int technicianId) {
                     host->setAssistantsToAppoint(appointId, assistantId, technicianId);
@@ -384,7 +391,6 @@ void ToothVisitWidget::fillContent(quint8 index)
     }
     updateEditButtons(index);
     fillPictures();
-    adjustSize();
 }
 
 void ToothVisitWidget::fillNotes(quint8 index)
@@ -448,7 +454,6 @@ void ToothVisitWidget::fillNotes(quint8 index)
         if (!blank(*f))
             ui->edit->setText(ui->edit->text() + QStringLiteral("<br/>") + f->toHtml());
     }
-    ui->edit->adjustSize();
 }
 
 void ToothVisitWidget::fillPictures()
@@ -469,35 +474,48 @@ void ToothVisitWidget::fillPictures()
                 endo = true;
         }
     }
-    if (endo && !ui->endoView->scene()) {
+    m_wantsEndoScene = endo;
+    m_wantsToothScene = tooth;
+    m_wantsSideScene = surfaces;
+    ui->endoWidget->setVisible(endo);
+    if (tooth)
+        ui->sceneFrame->setMinimumHeight(152);
+    else
+        ui->toothView->hide();
+    if (surfaces)
+        ui->sceneFrame->setMinimumHeight(tooth ? 202 : 50);
+    else if (!tooth)
+        ui->sceneFrame->hide();
+    else
+        ui->sideView->hide();
+    if (isVisible())
+        makeScenes();
+}
+
+void ToothVisitWidget::makeScenes()
+{
+    if (m_wantsEndoScene && !ui->endoView->scene()) {
         auto *scene = new EndoScene(ui->endoView);
         scene->setTooth(m_tooth);
         ui->endoView->setScene(scene);
         ui->endoView->scale(0.38, 0.38);
     }
-    ui->endoWidget->setVisible(endo);
-    if (tooth) {
-        if (!m_toothScene) {
-            m_toothScene = new VisitScene(false, ToothDataList(), m_renderer, ui->toothView);
-            m_toothScene->setTooth(m_tooth);
-            ui->toothView->setScene(m_toothScene);
-        }
-        ui->sceneFrame->setMinimumHeight(152);
-    } else {
-        ui->toothView->hide();
+    if (m_wantsToothScene && !m_toothScene) {
+        m_toothScene = new VisitScene(false, ToothDataList(), m_renderer, ui->toothView);
+        m_toothScene->setTooth(m_tooth);
+        ui->toothView->setScene(m_toothScene);
     }
-    if (surfaces) {
-        if (!m_sideScene) {
-            m_sideScene = new VisitScene(true, ToothDataList(), m_renderer, ui->sideView);
-            m_sideScene->setTooth(m_tooth);
-            ui->sideView->setScene(m_sideScene);
-        }
-        ui->sceneFrame->setMinimumHeight(tooth ? 202 : 50);
-    } else if (!tooth) {
-        ui->sceneFrame->hide();
-    } else {
-        ui->sideView->hide();
+    if (m_wantsSideScene && !m_sideScene) {
+        m_sideScene = new VisitScene(true, ToothDataList(), m_renderer, ui->sideView);
+        m_sideScene->setTooth(m_tooth);
+        ui->sideView->setScene(m_sideScene);
     }
+}
+
+void ToothVisitWidget::showEvent(QShowEvent *event)
+{
+    makeScenes();
+    QWidget::showEvent(event);
 }
 
 bool ToothVisitWidget::hostEditsVisits() const

@@ -59,6 +59,9 @@ class ToothVisitWidget : public QWidget
 public:
     ToothVisitWidget(const Data::Appoint &appoint, int tmpId, const QMap<quint8, Data::Tooth *> &chartTeeth,
                      ToothRenderer *renderer, QWidget *parent = nullptr);
+    // A block made straight into the diary's list: its card is named, its parent is the list.
+    ToothVisitWidget(const Data::Appoint &appoint, int tmpId, const QMap<quint8, Data::Tooth *> &chartTeeth,
+                     ToothRenderer *renderer, ToothVisitHost *host, QWidget *parent);
     ~ToothVisitWidget() override;
 
     Ui::ToothVisitWidget *form() const { return ui; }
@@ -106,6 +109,7 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void initVisit(quint8 index, int tmpId);
@@ -113,6 +117,8 @@ private:
     void fillContent(quint8 index);
     void fillNotes(quint8 index);
     void fillPictures();
+    // The chart pictures are drawn only once the block is on screen.
+    void makeScenes();
     void surfacesLine();
     void runAction(int code);
     void runToothPicker();
@@ -138,6 +144,9 @@ private:
     QButtonGroup *m_billButtons;
     VisitScene *m_toothScene = nullptr;
     VisitScene *m_sideScene = nullptr;
+    bool m_wantsToothScene = false;
+    bool m_wantsSideScene = false;
+    bool m_wantsEndoScene = false;
     QTimer m_cancelTimeout;
     QByteArray m_pendingCancel;
     bool m_confirming = false;
