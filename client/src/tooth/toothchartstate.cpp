@@ -15,7 +15,7 @@ WITH d AS (
     SELECT
         ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
         ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
-        d.*
+        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
     FROM toothImageData d WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
 )
 SELECT
