@@ -29,6 +29,7 @@ class QTabWidget;
 class QTextBrowser;
 class QuestionsWidget;
 class OrtoAnamnesis;
+class ProofDialog;
 class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
@@ -77,6 +78,8 @@ public:
     // Tests answer the closing question (true: close and lose the changes).
     // Tests answer the printout's chooser (click one of its buttons).
     static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
+    // Tests answer the certificate opened from a visit's button.
+    static void setProofRun(const std::function<void(ProofDialog *)> &run);
     static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
 
     // Unsaved work on the card: a view number as in the tool box.
@@ -149,11 +152,19 @@ private:
     void applyFilter(ToothVisitWidget *block);
     void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
+    // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis
+    // and its codes and quantities, which decide the entries that share a block.
     struct PendingBlock
     {
         Data::Appoint appoint;
         QList<int> tmpIds;
+        QStringList diagnoses;
+        QStringList codes;
     };
+    // The frames of the listed visits, in order.
+    QList<QWidget *> visitFrames() const;
+    // The visit's certificate from the server, opened when it is the card's patient's.
+    void openProof(quint32 proofId);
     static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();

@@ -549,6 +549,17 @@ void ToothVisitWidget::hideActionButtons()
         widget->hide();
 }
 
+void ToothVisitWidget::setFollowingEntry(bool same)
+{
+    hideActionButtons();
+    m_sameDiagnosis = same;
+}
+
+bool ToothVisitWidget::hasChartMarks() const
+{
+    return m_tooth && !m_tooth->sideActions().isEmpty();
+}
+
 void ToothVisitWidget::addBillButton(QPushButton *button)
 {
     m_billButtons->addButton(button);

@@ -76,6 +76,12 @@ public:
     void addBillButton(QPushButton *button);
     void removeBillButtons(const QString &text);
 
+    // A later block of its visit: the visit's own buttons stay with the first block; `same` is
+    // whether its diagnosis is the previous block's (then the diary may hide its header).
+    void setFollowingEntry(bool same);
+    // Whether the block's tooth carries surface or tooth marks of the chart.
+    bool hasChartMarks() const;
+
     // Kept for the card: whether the block's entries share the previous block's diagnosis.
     bool sameDiagnosis() const { return m_sameDiagnosis; }
     void setSameDiagnosis(bool same) { m_sameDiagnosis = same; }
