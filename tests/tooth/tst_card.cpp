@@ -10,11 +10,14 @@
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/visitdiary.h"
+#include "client/src/anamnesis/proofdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/proofs.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
@@ -515,6 +518,143 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(card.visitWidgets().size(), 20);
+    }
+
+    void diaryDayWindows_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("addsTooth");
+        QTest::addColumn<bool>("composesBill");
+        // Bills/visitDays 2 and Bills/billDays 31 on the server's today.
+        QTest::newRow("tomorrow") << -1 << true << false;
+        QTest::newRow("today") << 0 << true << true;
+        QTest::newRow("yesterday") << 1 << true << true;
+        QTest::newRow("two days ago") << 2 << false << true;
+        QTest::newRow("30 days ago") << 30 << false << true;
+        QTest::newRow("31 days ago") << 31 << false << false;
+    }
+    void diaryDayWindows()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, addsTooth);
+        QFETCH(bool, composesBill);
+        QCOMPARE(VisitDiary::addsTooth(Today.addDays(-daysAgo), Today, 2), addsTooth);
+        QCOMPARE(VisitDiary::composesBill(Today.addDays(-daysAgo), Today, 31), composesBill);
+    }
+
+    void diaryVisits()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) {
+            installProofs(server);
+            Data::Proof own;
+            own.m_appointId = 701;
+            own.m_clientId = 77;
+            ProofBook::of(server)->add(own); // id 1
+            Data::Proof other;
+            other.m_appointId = 702;
+            other.m_clientId = 78;
+            ProofBook::of(server)->add(other); // id 2: another patient's
+        });
+        f.link.host.serverValues.insert("Bills/visitDays", 2);
+        f.link.host.serverValues.insert("Bills/billDays", 31);
+        f.link.host.serverValues.insert("Bills/hideBills", true);
+        // The server's today is the card's: the local clock is a year off.
+        f.link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        ToothDialog card(appointOf(77, 701, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+
+        CreateTables::createBillsStructure();
+        QSqlQuery sql;
+        const auto bill = [&sql](int id, int payor, int doctor, const char *serial, const char *number, int status,
+                                 const char *visits) {
+            sql.prepare(QStringLiteral("INSERT INTO bills (id, billSerialNo, billNo, patientId, payor, status, doctorId) "
+                                       "VALUES (?,?,?,77,?,?,?)"));
+            for (const QVariant &value : {QVariant(id), QVariant(serial), QVariant(number), QVariant(payor),
+                                          QVariant(status), QVariant(doctor)})
+                sql.addBindValue(value);
+            QVERIFY(sql.exec());
+            sql.prepare(QStringLiteral("INSERT INTO bills_row (billId, code, visitId, patientId) VALUES (?, '7400', ?, 77)"));
+            sql.addBindValue(id);
+            sql.addBindValue(QString::fromLatin1(visits));
+            QVERIFY(sql.exec());
+        };
+        bill(4711, 0, 4, "H1", "25", 1, "12,701");   // the visit as one element of the list
+        bill(4712, 0, 7, "H1", "26", 1, "7011");     // not the visit
+        bill(4713, 0, 7, "H1", "27", 4, "701");      // deleted
+        bill(4714, 1, 4, "", "9", 2, "702");         // the user's own sales bill
+        bill(4715, 0, 5, "H1", "28", 2, "702");      // a colleague's, hidden from a doctor
+        QVERIFY(sql.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS proofs (`proofID` INTEGER PRIMARY KEY NOT NULL, "
+                                        "`appID` UINT(8) NOT NULL, `patientID` UINT(8) NOT NULL, `patientName` VARCHAR(100) NOT NULL, "
+                                        "`date` INT UNSIGNED, `output` TEXT, `doctorID` UINT(8) NOT NULL, `doctor` VARCHAR(255), "
+                                        "`deleted` UTINYINT(1) DEFAULT '0')")));
+        QVERIFY(sql.exec(QStringLiteral("INSERT INTO proofs (proofID, appID, patientID, patientName, doctorID) VALUES "
+                                        "(1, 701, 77, 'M', 4), (2, 702, 77, 'M', 4)")));
+
+        Data::ToothVisitList history;
+        const auto add = [&history](quint32 appId, int daysAgo, quint8 tooth, const char *diagnosis, const char *code) {
+            Data::Patient patient;
+            patient.setCommonId(77);
+            Data::ToothVisit entry;
+            entry.setAppoint(Data::Appoint(appId, Today.addDays(-daysAgo), patient, 4));
+            entry.setId(qint32(history.size() + 1));
+            entry.setCreatedBy(4);
+            entry.addTooth(tooth);
+            entry.setRhkCode(diagnosis);
+            if (*code)
+                entry.addHKCode(1, code, QStringLiteral("Töö"));
+            history << entry;
+        };
+        add(701, 0, 16, "K02.1", "7400");
+        add(701, 0, 17, "K02.1", "7400"); // joins 16: same diagnosis and codes, no chart marks
+        add(701, 0, 21, "K04.0", "");     // a block of its own, with a header
+        add(701, 0, 22, "K04.0", "7401"); // same diagnosis, other codes: its header goes
+        add(702, 1, 36, "K02.1", "");
+        add(703, 2, 36, "K02.1", "");
+        add(704, 31, 0, "", "");
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+
+        QHash<quint32, QList<ToothVisitWidget *>> byVisit;
+        for (ToothVisitWidget *block : card.visitWidgets())
+            byVisit[block->entries().first().appoint().appId()] << block;
+        QCOMPARE(byVisit.value(701).size(), 3);
+        ToothVisitWidget *first = byVisit.value(701).at(0);
+        QCOMPARE(first->entries().size(), 2);
+        QCOMPARE(first->form()->visitDate->text(), Today.toString(QStringLiteral("dd.MM.yyyy")));
+        QVERIFY(!first->form()->visitDoctor->text().isEmpty());
+        QVERIFY(!byVisit.value(701).at(1)->form()->header->isHidden());
+        QVERIFY(byVisit.value(701).at(1)->form()->visitPrint->isHidden());
+        QVERIFY(byVisit.value(701).at(2)->form()->header->isHidden());
+
+        const auto billButtons = [](ToothVisitWidget *block) {
+            QStringList buttons;
+            for (QPushButton *button : block->form()->billsWidget->findChildren<QPushButton *>())
+                buttons << button->objectName() + QLatin1Char('=') + button->text();
+            buttons.sort();
+            return buttons;
+        };
+        QCOMPARE(billButtons(first), QStringList{QStringLiteral("BillButton_hk_4_4711=TK(avatud) #H125")});
+        QVERIFY(qobject_cast<HKButton *>(first->form()->billsWidget->findChild<QPushButton *>(QStringLiteral("BillButton_hk_4_4711"))));
+        QCOMPARE(billButtons(byVisit.value(702).first()), QStringList{QStringLiteral("BillButton_cash_4_4714=müügi #9")});
+        QCOMPARE(first->form()->visitAddBill->objectName(), QStringLiteral("BillAddButton_701_4"));
+        QCOMPARE(first->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_701"));
+        QCOMPARE(first->form()->visitPrint->objectName(), QStringLiteral("printButton_701"));
+        QVERIFY(!byVisit.value(702).first()->form()->visitAddTooth->isHidden());
+        QVERIFY(byVisit.value(703).first()->form()->visitAddTooth->isHidden());
+        QVERIFY(!byVisit.value(703).first()->form()->visitAddBill->isHidden());
+        QVERIFY(byVisit.value(704).first()->form()->visitAddBill->isHidden());
+
+        // The certificate: fetched by its id and opened only when it is the card's patient's.
+        QList<quint32> opened;
+        ToothDialog::setProofRun([&opened](ProofDialog *dialog) { opened << dialog->proof().m_proofId; });
+        QCOMPARE(first->form()->visitProof->objectName(), QStringLiteral("proofButton_1"));
+        QVERIFY(byVisit.value(703).first()->form()->visitProof->isHidden());
+        first->form()->visitProof->click();
+        QCOMPARE(opened, QList<quint32>{1});
+        byVisit.value(702).first()->form()->visitProof->click();
+        QCOMPARE(opened, QList<quint32>{1});
+        ToothDialog::setProofRun({});
     }
 
     void diaryFilters()
