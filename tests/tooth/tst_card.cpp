@@ -11,6 +11,9 @@
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/visitdiary.h"
+#include "client/src/tooth/cardheader.h"
+#include "client/src/bills/billsmodel.h"
+#include "devserver/xtee.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
@@ -655,6 +658,116 @@ private slots:
         byVisit.value(702).first()->form()->visitProof->click();
         QCOMPARE(opened, QList<quint32>{1});
         ToothDialog::setProofRun({});
+    }
+
+    void insuredStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QByteArray>("ssid");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QByteArray>("pensionerFlag");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<int>("pensioner"); // -1: no valid status, nothing handed on
+        QTest::newRow("valid, 63") << "Kehtib" << QByteArray("48001010005") << 63 << QByteArray("Ei") << true << false << 1;
+        QTest::newRow("valid, 62") << "Kehtib" << QByteArray("48001010005") << 62 << QByteArray("Ei") << true << false << 0;
+        QTest::newRow("valid, flagged") << "Kehtib" << QByteArray("48001010005") << 40 << QByteArray("Jah") << true << false << 1;
+        QTest::newRow("not insured") << "Ei kehti" << QByteArray("48001010005") << 40 << QByteArray() << true << true << -1;
+        QTest::newRow("no code") << "Kehtib" << QByteArray() << 40 << QByteArray() << false << true << -1;
+    }
+    void insuredStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(QByteArray, ssid);
+        QFETCH(int, age);
+        QFETCH(QByteArray, pensionerFlag);
+        QFETCH(bool, shown);
+        QFETCH(bool, red);
+        QFETCH(int, pensioner);
+        QWidget header;
+        auto *caption = new QLabel(&header);
+        caption->setObjectName(QStringLiteral("labelInjured"));
+        auto *value = new QLabel(&header);
+        value->setObjectName(QStringLiteral("labelInjuredValue"));
+        QWidget card;
+        Data::Appoint appoint = appointOf(1, 701);
+        Data::Patient patient = appoint.appPat();
+        patient.setEst(true);
+        patient.setCountry(49);
+        patient.setBirthDate(Data::Patient::today().addYears(-age));
+        appoint.setAppPat(patient);
+        ToothCardHeader cardHeader(appoint, &header, &card);
+        QList<QPair<QByteArray, bool>> handed;
+        connect(&cardHeader, &ToothCardHeader::insuredStatus, this,
+                [&handed](const QByteArray &code, bool flag) { handed << qMakePair(code, flag); });
+        Data::Injured injured;
+        injured.setStatus(status);
+        injured.setSsid(ssid);
+        injured.setPensioner(pensionerFlag);
+        cardHeader.setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured), QString()));
+        QCOMPARE(value->text(), status);
+        QCOMPARE(!caption->isHidden() && !value->isHidden(), shown);
+        QCOMPARE(value->styleSheet().contains(QLatin1String("color: red")), red);
+        if (pensioner < 0) {
+            QVERIFY(handed.isEmpty());
+        } else {
+            QCOMPARE(handed.size(), 1);
+            QCOMPARE(handed.first().first, ssid);
+            QCOMPARE(handed.first().second, pensioner == 1);
+        }
+    }
+
+    void insuredStatusFromTheFund()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) { installXtee(server); });
+        Data::Appoint appoint = appointOf(77, 701);
+        Data::Patient patient = appoint.appPat();
+        patient.setEst(true);
+        patient.setCountry(49);
+        patient.setPatientCode("48001010005");
+        appoint.setAppPat(patient);
+        ToothDialog card(appoint);
+        auto *value = card.form()->toothMenuStack->findChild<QLabel *>(QStringLiteral("labelInjuredValue"));
+        QVERIFY(value);
+        // Not one of the stand-in's insured people: not valid, in red, the lines kept.
+        QTRY_COMPARE_WITH_TIMEOUT(value->text(), QStringLiteral("Ei kehti"), 10000);
+        QVERIFY(value->styleSheet().contains(QLatin1String("color: red")));
+        QVERIFY(!value->isHidden());
+
+        // A patient without an Estonian code is not asked about.
+        ToothDialog foreign(appointOf(78, 702));
+        auto *other = foreign.form()->toothMenuStack->findChild<QLabel *>(QStringLiteral("labelInjuredValue"));
+        QVERIFY(other->isHidden());
+    }
+
+    void debtsPopup()
+    {
+        Linked f;
+        ToothDialog card(appointOf(77, 701));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        auto *header = card.findChild<ToothCardHeader *>();
+        QVERIFY(header);
+        CreateTables::createBillsStructure();
+        // Nothing overdue: nothing shown.
+        QVERIFY(!header->showDebts());
+        QSqlQuery sql;
+        QVERIFY(sql.exec(QStringLiteral(
+            "INSERT INTO bills (id, billNo, patientId, payor, status, payDate) VALUES "
+            "(901, '1', 77, 1, 2, '2020-01-01'), (902, '2', 77, 1, 2, '2999-01-01'), (903, '3', 77, 1, 1, '2020-01-01'), "
+            "(904, '4', 78, 1, 2, '2020-01-01')")));
+        QWidget *popup = header->showDebts();
+        QVERIFY(popup);
+        QVERIFY(!popup->isHidden());
+        auto *view = popup->findChild<BillsView *>();
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->model()->index(0, BillsModel::Id).data(Qt::EditRole).toInt(), 901);
+        QVERIFY(view->isColumnHidden(BillsModel::Payor));
+        QVERIFY(view->isColumnHidden(BillsModel::Status));
+        QList<quint32> clicked;
+        connect(header, &ToothCardHeader::billClicked, this, [&clicked](quint32 id) { clicked << id; });
+        emit view->clicked(view->model()->index(0, 2));
+        QCOMPARE(clicked, QList<quint32>{901});
     }
 
     void diaryFilters()

@@ -4,6 +4,8 @@
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
+#include "client/src/tooth/cardheader.h"
+#include "client/src/kit/clickablelabel.h"
 #include "data/records/proof.h"
 #include "client/src/anamnesis/questionswidget.h"
 #include "client/src/cache/cachesql.h"
@@ -209,6 +211,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
     if (places.pictureStrip)
         ui->rightLayout->addWidget(places.pictureStrip(m_appoint, ui->rightPane));
+    // The national health record is the Estonian edition's.
+    ui->buttonDigilugu->setVisible(!places.estonian || places.estonian());
     ui->buttonDigilugu->setEnabled(bool(places.healthRecord));
     if (!places.healthRecord)
         ui->buttonDigilugu->setToolTip(tr("Terviseinfosüsteemi vaade pole selles paigalduses saadaval"));
@@ -218,6 +222,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         });
     connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
 
+    auto *header = new ToothCardHeader(m_appoint, ui->toothMenuStack, this);
+    header->setObjectName(QStringLiteral("cardHeader"));
+    if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
+        connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -303,6 +311,8 @@ void ToothDialog::loadPatient()
     quick.setParameter(QStringLiteral("id"), patientId);
     for (const char *key : {"debt", "debtAmount", "debtAmnt", "lastPano", "last3D", "lastVisit", "nextVisit"})
         quick.setParameter(QLatin1String(key), QVariant());
+    if (auto *header = findChild<ToothCardHeader *>(QStringLiteral("cardHeader")))
+        header->queryInsuredStatus();
     send(quick, "1setQuickList");
     if (patient.showNotes()) {
         Data::Request notes(Data::PatientBlobType, QString());

@@ -51,6 +51,8 @@ struct ToothCardPlaces
     Action certificateEditor;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
     std::function<void(const QString &title, const QString &text, int ms)> notify;
+    // Whether the firm is Estonian: only then the card offers the national health record.
+    std::function<bool()> estonian;
     // The window the cards belong to.
     std::function<QWidget *()> mainWindow;
 
