@@ -5,6 +5,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
+#include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
 #include "data/records/proof.h"
 #include "client/src/anamnesis/questionswidget.h"
@@ -209,8 +210,22 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
     if (places.planView)
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
-    if (places.pictureStrip)
-        ui->rightLayout->addWidget(places.pictureStrip(m_appoint, ui->rightPane));
+    if (places.pictureStrip) {
+        QWidget *strip = places.pictureStrip(m_appoint, ui->rightPane);
+        strip->setObjectName(QStringLiteral("pictureStrip"));
+        ui->rightLayout->addWidget(strip);
+    }
+    // A treatment document from the clinic's templates, filed among the patient's pictures.
+    auto *treatmentDocument = new QPushButton(tr(" lisa ravidokument"), ui->documentsPage);
+    treatmentDocument->setObjectName(QStringLiteral("addTreatDoc"));
+    ui->documentsLayout->insertWidget(0, treatmentDocument, 0, Qt::AlignLeft);
+    connect(treatmentDocument, &QPushButton::clicked, this, [this] {
+        auto *chooser = new TreatmentDocumentChooser(uint(m_appoint.patientId()), this, [this] {
+            if (QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip")))
+                QMetaObject::invokeMethod(strip, "sendRequest");
+        });
+        chooser->start();
+    });
     // The national health record is the Estonian edition's.
     ui->buttonDigilugu->setVisible(!places.estonian || places.estonian());
     ui->buttonDigilugu->setEnabled(bool(places.healthRecord));
