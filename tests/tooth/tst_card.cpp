@@ -14,6 +14,9 @@
 #include "client/src/tooth/cardheader.h"
 #include "client/src/bills/billsmodel.h"
 #include "devserver/xtee.h"
+#include "devserver/images.h"
+#include "client/src/tooth/cardprint.h"
+#include "tests/chart/chartfixture.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
@@ -38,6 +41,9 @@
 #include <QTextBrowser>
 #include <QPointer>
 #include <QScrollBar>
+#include <QProgressDialog>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -768,6 +774,117 @@ private slots:
         connect(header, &ToothCardHeader::billClicked, this, [&clicked](quint32 id) { clicked << id; });
         emit view->clicked(view->model()->index(0, 2));
         QCOMPARE(clicked, QList<quint32>{901});
+    }
+
+    void printedChartActions()
+    {
+        CacheDatabase cache;
+        ChartDatabase::createTables();
+        ChartDatabase::addGroup(2, "Täidised", "a");
+        ChartDatabase::addGroup(3, "Hammas", "b");
+        ChartDatabase::addGroup(4, "Kroonid", "c");
+        ChartDatabase::addAction({2, 1, "", "Plomb", "#00ff00", nullptr, 0, 1, 1});
+        ChartDatabase::addAction({3, 3, "", "Eemaldatud", "#000000", nullptr, 0, 3, 2});
+        ChartDatabase::addAction({4, 1, "", "Metallkroon", "#ffd700", nullptr, 0, 1, 2});
+        SharedToothData catalogue;
+        Chart chart;
+        Data::Tooth *filled = chart.teeth[3];
+        filled->setToothId(16);
+        filled->setSideAction(2, 12, 1);
+        filled->setSideAction(2, 14, 1);
+        filled->setSideAction(4, 0, 1);
+        filled->setSideAction(1, 0, 0);  // healthy: not listed
+        filled->setSideAction(25, 0, 2); // not a printed group
+        filled->setAdditionalValue("comment", QStringLiteral("mõra"));
+        Data::Tooth *extracted = chart.teeth[4];
+        extracted->setToothId(17);
+        extracted->setSideAction(2, 12, 1);
+        extracted->setSideAction(3, 0, 3);
+        chart.teeth[5]->setToothId(18);
+        chart.teeth[5]->setSideAction(3, 0, 4); // missing from birth: not listed
+
+        const QVariantMap actions = CardPrint::chartActions(chart.teeth, catalogue);
+        QCOMPARE(actions.keys(), (QStringList{"16", "17"}));
+        const QVariantMap sixteen = actions.value(QStringLiteral("16")).toMap();
+        QCOMPARE(sixteen.value(QStringLiteral("Plomb")).toString(), Data::toothSideText(12) + ", " + Data::toothSideText(14));
+        QCOMPARE(sixteen.value(QStringLiteral("Kroonid: Metallkroon")).toString(), QStringLiteral("0"));
+        QCOMPARE(sixteen.value(QStringLiteral("Märkus: mõra")).toString(), QStringLiteral("0"));
+        QCOMPARE(sixteen.size(), 3);
+        QCOMPARE(actions.value(QStringLiteral("17")).toMap(),
+                 (QVariantMap{{QStringLiteral("Hammas: Eemaldatud"), QStringLiteral("0")}}));
+    }
+
+    void printedPictures()
+    {
+        Linked f;
+        quint32 pictureId = 0;
+        f.link.server->run([&pictureId](DevServer &server, Store &) {
+            installImages(server);
+            Data::Image image;
+            image.setId(555001);
+            image.setParam("format", "png");
+            ImageBank::of(server)->add(1, image, QByteArray(2048, 'x'), QByteArray());
+            pictureId = 555001;
+        });
+        QVERIFY(pictureId != 0);
+        ToothCardPlaces &places = ToothCardPlaces::installed();
+        places.pictureStrip = [](const Data::Appoint &, QWidget *parent) { return new QWidget(parent); };
+        places.pictureImages = [pictureId](QWidget *) {
+            Data::Image image;
+            image.setId(pictureId);
+            Data::Image unknown;
+            unknown.setId(999999); // the bank does not have it: left out
+            return Data::ImageList{image, unknown};
+        };
+        auto *card = new ToothDialog(appointOf(1, 777));
+        places.pictureStrip = {};
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QStringList filesAtPrint;
+        QList<QVariantMap> printed;
+        ChartSession::instance().print = [&](int, const QVariant &data, int) {
+            printed << data.toMap();
+            for (const Data::Image &image : data.toMap().value(QStringLiteral("images")).value<Data::ImageList>())
+                if (QFile::exists(image.imagePath()))
+                    filesAtPrint << image.imagePath();
+        };
+        QList<int> offered;
+        ToothDialog::setPrintChooserRun([&](ToothPrintDialog *chooser) {
+            offered.clear();
+            for (QAbstractButton *button : chooser->options()->buttons()) {
+                offered << chooser->options()->id(button);
+                button->setChecked(true);
+            }
+            for (QAbstractButton *button : chooser->buttons())
+                if (button->text() == QStringLiteral("Prindi"))
+                    button->click();
+        });
+        bool cancel = false;
+        ToothDialog::setPictureFetchRun([&cancel](QProgressDialog *progress, int) {
+            if (cancel)
+                progress->cancel();
+        }, 5000);
+        card->printCard(0);
+        QVERIFY(offered.contains(8));
+        QVERIFY(offered.contains(11));
+        QCOMPARE(printed.size(), 1);
+        const Data::ImageList images = printed.first().value(QStringLiteral("images")).value<Data::ImageList>();
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(filesAtPrint.size(), 1);
+        QVERIFY(!QFile::exists(filesAtPrint.first()));
+        QVERIFY(printed.first().contains(QStringLiteral("ortoanamnesis")));
+        QCOMPARE(printed.first().contains(QStringLiteral("actions")), printed.first().contains(QStringLiteral("scene")));
+
+        // Cancelled while the pictures come: nothing printed, nothing left behind.
+        const QStringList before = QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files);
+        cancel = true;
+        card->printCard(0);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files), before);
+        ToothDialog::setPrintChooserRun({});
+        ToothDialog::setPictureFetchRun({});
+        ChartSession::instance().print = {};
+        places.pictureImages = {};
+        delete card;
     }
 
     void diaryFilters()

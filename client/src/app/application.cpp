@@ -521,6 +521,10 @@ bool Application::initialize()
         ProofDialog dialog(appoint, Data::Proof(), card);
         dialog.exec();
     };
+    places.pictureImages = [](QWidget *strip) {
+        auto *pictures = qobject_cast<PicturesWidget *>(strip);
+        return pictures ? pictures->images() : Data::ImageList();
+    };
     places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
     // The patient's records in the national service, for a session opened with a card.
     places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {

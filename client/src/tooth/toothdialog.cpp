@@ -5,6 +5,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
+#include "client/src/tooth/cardprint.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
 #include "data/records/proof.h"
@@ -32,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
+#include <QProgressDialog>
 #include <QVBoxLayout>
 #include <tuple>
 #include <QApplication>
@@ -67,6 +69,8 @@ int g_loadTimeoutMs = 30000;
 std::function<bool(const QString &)> g_closeQuestion;
 std::function<void(ToothPrintDialog *)> g_printChooser;
 std::function<void(ProofDialog *)> g_proofRun;
+std::function<void(QProgressDialog *, int)> g_pictureProgress;
+int g_pictureTimeoutMs = 60000;
 
 // The cards alive, so that the cached rows of a patient go only with the patient's last card.
 QList<ToothDialog *> &liveCards()
@@ -122,6 +126,12 @@ void ToothDialog::setPrintChooserRun(const std::function<void(ToothPrintDialog *
 void ToothDialog::setProofRun(const std::function<void(ProofDialog *)> &run)
 {
     g_proofRun = run;
+}
+
+void ToothDialog::setPictureFetchRun(const std::function<void(QProgressDialog *, int)> &run, int timeoutMs)
+{
+    g_pictureProgress = run;
+    g_pictureTimeoutMs = timeoutMs;
 }
 
 void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
@@ -1169,11 +1179,14 @@ bool ToothDialog::chartIsEmpty() const
 void ToothDialog::printCard(quint32 appId)
 {
     ToothPrintDialog chooser(m_chartEnabled, this);
+    if (!m_questionsText->toPlainText().isEmpty())
+        chooser.setAnamnesis(m_questionsText->toHtml());
     if (m_chartEnabled) {
         if (m_visitScene && !chartIsEmpty())
             chooser.addOption(tr("Ravikaart"), 4);
         chooser.addOption(tr("Parokaart"), 0);
         chooser.addOption(tr("Ortokaart"), 10);
+        chooser.addOption(tr("Orto anamnees"), 11);
     }
     showAllBlocks();
     const QList<ToothVisitWidget *> blocks = visitWidgets();
@@ -1188,6 +1201,11 @@ void ToothDialog::printCard(quint32 appId)
     }
     if (!blocks.isEmpty())
         chooser.setVisits(visits);
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip"));
+    const Data::ImageList pictures = strip && places.pictureImages ? places.pictureImages(strip) : Data::ImageList();
+    if (!pictures.isEmpty())
+        chooser.addOption(tr("Pildid"), 8);
     if (g_printChooser)
         g_printChooser(&chooser);
     else
@@ -1217,7 +1235,14 @@ void ToothDialog::printCard(quint32 appId)
         painter.end();
         m_visitScene->setBackgroundBrush(brush);
         data.insert(QStringLiteral("scene"), picture);
+        if (const SharedToothData *catalogue = SharedToothData::instance()) {
+            const QVariantMap actions = CardPrint::chartActions(m_teeth, *catalogue);
+            if (!actions.isEmpty())
+                data.insert(QStringLiteral("actions"), actions);
+        }
     }
+    if (chooser.isChecked(11))
+        data.insert(QStringLiteral("ortoanamnesis"), CardPrint::ortoAnamnesis(m_orto));
     if (chooser.isChecked(0)) {
         data.insert(QStringLiteral("paroUpper"), ui->tabWidget->tabPixmap(1));
         data.insert(QStringLiteral("paroLower"), ui->tabWidget->tabPixmap(2));
@@ -1244,9 +1269,31 @@ void ToothDialog::printCard(quint32 appId)
         if (!entries.isEmpty())
             data.insert(QStringLiteral("visits"), QVariant::fromValue(entries));
     }
+    // The pictures travel as temporary files, which go whatever becomes of the printout.
+    Data::ImageList fetched;
+    if (chooser.isChecked(8)) {
+        QProgressDialog progress(tr("Laen pilte..."), tr("Katkesta"), 0, pictures.size(), this);
+        progress.setObjectName(QStringLiteral("picturesProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        fetched = CardPrint::fetchPictures(pictures, g_pictureTimeoutMs, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            if (g_pictureProgress)
+                g_pictureProgress(&progress, done);
+            return !progress.wasCanceled();
+        });
+        if (progress.wasCanceled()) {
+            CardPrint::removeFiles(fetched);
+            return;
+        }
+        if (!fetched.isEmpty())
+            data.insert(QStringLiteral("images"), QVariant::fromValue(fetched));
+    }
     data.insert(QStringLiteral("appoint"), QVariant::fromValue(m_appoint));
     busy.hide();
     chooser.print();
+    CardPrint::removeFiles(fetched);
 }
 
 // Never asked while editsVisits() is false.

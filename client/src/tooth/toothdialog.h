@@ -8,6 +8,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
+#include "data/records/image.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/response.h"
 
@@ -30,6 +31,7 @@ class QTextBrowser;
 class QuestionsWidget;
 class OrtoAnamnesis;
 class ProofDialog;
+class QProgressDialog;
 class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
@@ -51,6 +53,8 @@ struct ToothCardPlaces
     Action certificateEditor;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
     std::function<void(const QString &title, const QString &text, int ms)> notify;
+    // The pictures the strip lists, for the printout.
+    std::function<Data::ImageList(QWidget *strip)> pictureImages;
     // Whether the firm is Estonian: only then the card offers the national health record.
     std::function<bool()> estonian;
     // The window the cards belong to.
@@ -82,6 +86,9 @@ public:
     static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
     // Tests answer the certificate opened from a visit's button.
     static void setProofRun(const std::function<void(ProofDialog *)> &run);
+    // Tests watch the pictures' fetch for the printout (cancel it through the dialog) and
+    // shorten its wait per picture.
+    static void setPictureFetchRun(const std::function<void(QProgressDialog *, int done)> &run, int timeoutMs = 60000);
     static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
 
     // Unsaved work on the card: a view number as in the tool box.
