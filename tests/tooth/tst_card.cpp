@@ -41,6 +41,9 @@
 #include <QTextBrowser>
 #include <QPointer>
 #include <QScrollBar>
+#include <QListWidget>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QProgressDialog>
 #include <QDir>
 #include <QFile>
@@ -1090,6 +1093,55 @@ private slots:
         for (const Data::Question &answer : card.anamnesisAnswers())
             found = found || answer.options().value("a_4_o").toString() == QStringLiteral("<b>lateks</b> & jood");
         QVERIFY(found);
+    }
+
+    void anamnesisSideFacts()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        ToothDialog card(appointOf(1, 777));
+        const auto answer = [](const char *id, const QMap<QByteArray, QVariant> &options) {
+            Data::Question question;
+            question.setQuestionId(id);
+            question.setPageId(1);
+            question.setOptions(options);
+            return question;
+        };
+        QWidget *menu = card.form()->toothMenuStack;
+        auto *pano = menu->findChild<QLabel *>(QStringLiteral("lastPanoLabel"));
+        pano->setText(QStringLiteral("01.02.2020"));
+        auto *threeD = menu->findChild<QLabel *>(QStringLiteral("last3DLabel"));
+        threeD->setText(QStringLiteral("puudub"));
+        Data::QuestionList list(1, 777);
+        list << answer("q_4", {{"a_4_o", QStringLiteral("lateks, jood")}})
+             << answer("q_3", {{"a_3_1", true}})
+             << answer("q_2", {{"a_2_5", true}, {"a_2_5_d", QDate(2019, 5, 3)}, {"a_2_6", true}, {"a_2_6_d", QDate(2019, 5, 3)}})
+             << answer("q_30", {{"a_30_1", true}});
+        card.createQuestionList(Data::Response(Data::QuestionType, QVariant::fromValue(list), QString()));
+        const auto items = [menu](const char *name) {
+            QStringList texts;
+            auto *entries = menu->findChild<QListWidget *>(QLatin1String(name));
+            for (int i = 0; i < entries->count(); ++i)
+                texts << entries->item(i)->text();
+            return texts;
+        };
+        QCOMPARE(items("sensitivityList"), (QStringList{"lateks", "jood"}));
+        QVERIFY(!menu->findChild<QGroupBox *>(QStringLiteral("sensitivityGroup"))->isHidden());
+        QCOMPARE(items("illnessList").size(), 1);
+        QCOMPARE(items("illnessList").first(), card.findChild<QCheckBox *>(QStringLiteral("a_3_1"))->text());
+        QVERIFY(items("medicationsList").isEmpty());
+        QVERIFY(menu->findChild<QGroupBox *>(QStringLiteral("medicationsGroup"))->isHidden());
+        // A picture of 2019 is older than the one shown, newer than none.
+        QCOMPARE(pano->text(), QStringLiteral("01.02.2020"));
+        QCOMPARE(threeD->text(), QStringLiteral("03.05.2019"));
+        auto *language = menu->findChild<QLabel *>(QStringLiteral("labelLanguageValue"));
+        QVERIFY(!language->isHidden());
+        QCOMPARE(language->text(), card.findChild<QRadioButton *>(QStringLiteral("a_30_1"))->text());
+
+        // A failed answer clears the lists.
+        card.createQuestionList(Data::Response(Data::LogMessageType, QVariant(), QString()));
+        QVERIFY(items("sensitivityList").isEmpty());
+        QVERIFY(menu->findChild<QGroupBox *>(QStringLiteral("sensitivityGroup"))->isHidden());
     }
 
     void notesOnlyWhenFlagged()

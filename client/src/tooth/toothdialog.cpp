@@ -6,6 +6,7 @@
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/tooth/cardprint.h"
+#include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
 #include "data/records/proof.h"
@@ -532,10 +533,13 @@ void ToothDialog::setBillList(Data::Response data)
 
 void ToothDialog::createQuestionList(Data::Response data)
 {
-    if (data.type() != Data::QuestionType)
+    if (data.type() != Data::QuestionType) {
+        SideFacts::apply(nullptr, m_questions, ui->toothMenuStack);
         return;
+    }
     answered(data.type());
     const Data::QuestionList list = data.data().value<Data::QuestionList>();
+    SideFacts::apply(&list, m_questions, ui->toothMenuStack);
     m_orto->setQuestionList(list);
     m_orto->setEditable(!m_readOnly);
     QString summary;
