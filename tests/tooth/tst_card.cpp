@@ -1144,6 +1144,36 @@ private slots:
         QVERIFY(menu->findChild<QGroupBox *>(QStringLiteral("sensitivityGroup"))->isHidden());
     }
 
+    void chartEmptiness_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << -1 << 0 << 0 << 0 << true;
+        QTest::newRow("a surface without action") << 3 << 20 << 2 << 0 << true;
+        QTest::newRow("a surface with an action") << 3 << 20 << 3 << 5 << false;
+        QTest::newRow("a whole tooth, even as 0") << 3 << 3 << 0 << 0 << false;
+        QTest::newRow("the status texts' position") << 0 << 2 << 0 << 1 << true;
+    }
+    void chartEmptiness()
+    {
+        QFETCH(int, position);
+        QFETCH(int, group);
+        QFETCH(int, side);
+        QFETCH(int, action);
+        QFETCH(bool, empty);
+        CacheDatabase cache;
+        initChartResources();
+        CreateTables::createToothImageStructure();
+        ToothDialog card(appointOf(1, 777));
+        if (position >= 0)
+            addAction(1, 30, QDateTime(Today.addDays(-3), QTime(9, 0)), 1, position, 16, group, side, action);
+        card.updateScenes(0);
+        QCOMPARE(card.chartIsEmpty(), empty);
+    }
+
     void notesOnlyWhenFlagged()
     {
         Linked f;

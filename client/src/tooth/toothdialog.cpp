@@ -637,9 +637,7 @@ void ToothDialog::activateView(int index)
         if (m_reloadVisits && m_visitsLoaded)
             fillVisitList();
         // The diary's chart shows when there is anything to draw.
-        bool empty = true;
-        for (const Data::Tooth *tooth : qAsConst(m_teeth))
-            empty = empty && tooth->sideActions().isEmpty();
+        const bool empty = chartIsEmpty();
         if (empty != ui->sceneStack->isHidden())
             sceneExpand();
     } else if (!ui->sceneStack->isHidden()) {
@@ -1174,9 +1172,16 @@ void ToothDialog::closeEvent(QCloseEvent *event)
 
 bool ToothDialog::chartIsEmpty() const
 {
-    for (const Data::Tooth *tooth : m_teeth)
-        if (!tooth->sideActions().isEmpty())
-            return false;
+    // Position 0 holds the status texts; a whole-tooth entry counts even as 0, a surface only
+    // with an action.
+    for (auto it = m_teeth.cbegin(); it != m_teeth.cend(); ++it) {
+        if (it.key() == 0 || !it.value())
+            continue;
+        const QMap<quint16, quint8> actions = it.value()->sideActions();
+        for (auto side = actions.cbegin(); side != actions.cend(); ++side)
+            if ((side.key() & 0xff) == 0 || side.value() != 0)
+                return false;
+    }
     return true;
 }
 
