@@ -152,6 +152,8 @@ int main(int argc, char **argv)
     Model model;
     CreateTables::createVisitTable();
     CreateTables::createToothImageStructure();
+    // The card's bill answer makes these before the diary reads its visits' bills.
+    CreateTables::createBillsStructure();
     QSqlQuery(QStringLiteral("CREATE TEMPORARY TABLE plainMaster (tmpID INTEGER PRIMARY KEY, id INT, appointID INT, "
                              "comment TEXT, patientID INT)"));
     QSqlQuery(QStringLiteral("CREATE TEMPORARY TABLE plainData (tmpID INTEGER PRIMARY KEY, masterId INT, code TEXT, "
