@@ -1,4 +1,7 @@
 #include "client/src/tooth/toothdialog.h"
+#include <QElapsedTimer>
+#include <cstdio>
+struct TmpT{const char*n;QElapsedTimer t;TmpT(const char*x):n(x){t.start();}~TmpT(){std::fprintf(stderr,"T %s %.1f\n",n,t.nsecsElapsed()/1e6);}};
 
 #include "client/src/anamnesis/ortoanamnesis.h"
 #include "client/src/anamnesis/proofdialog.h"
@@ -377,6 +380,7 @@ void ToothDialog::reload()
 
 void ToothDialog::setToothVisitList(Data::Response data)
 {
+TmpT tmp_("setToothVisitList");
     if (data.type() != Data::ToothVisitType)
         return;
     answered(data.type());
@@ -384,7 +388,7 @@ void ToothDialog::setToothVisitList(Data::Response data)
     m_visitsById.clear();
     for (const Data::ToothVisit &entry : entries)
         m_visitsById.insert(entry.id(), entry);
-    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
+{TmpT a_("fillVisits");    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);}
     m_visitsLoaded = true;
     m_reloadVisits = true;
     if (ui->toothToolBox->currentIndex() == 2)
@@ -393,10 +397,11 @@ void ToothDialog::setToothVisitList(Data::Response data)
 
 void ToothDialog::setToothList(Data::Response data)
 {
+TmpT tmp_("setToothList");
     if (data.type() != Data::ToothListType)
         return;
     answered(data.type());
-    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);
+{TmpT a_("fillChart");    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);}
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
     count.addBindValue(m_appoint.patientId());
@@ -415,6 +420,7 @@ void ToothDialog::setToothList(Data::Response data)
 
 void ToothDialog::updateScenes(int view)
 {
+TmpT tmp_("updateScenes");
     ToothChartState::load(m_teeth, quint32(m_appoint.patientId()), m_appoint.appPat().age(), view, m_activeAppoint,
                           Socket::dateTime(), ToothDateListModel::usesGroupingStatement(sqliteVersion()));
     if (view == 1)
@@ -676,6 +682,7 @@ void ToothDialog::resizeEvent(QResizeEvent *event)
 
 void ToothDialog::fillVisitList()
 {
+TmpT tmp_("fillVisitList");
     m_reloadVisits = false;
     m_pendingBlocks.clear();
     for (QWidget *frame : visitFrames())
@@ -689,7 +696,7 @@ void ToothDialog::fillVisitList()
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-    const QHash<int, QString> codes = VisitDiary::codesByEntry(quint32(m_appoint.patientId()));
+TmpT c_("codes");    const QHash<int, QString> codes = VisitDiary::codesByEntry(quint32(m_appoint.patientId()));
     // One frame per visit and doctor; the filter counts every entry, listed yet or not.
     QMap<int, int> perTooth;
     QHash<QPair<quint32, quint16>, int> visitAt;
@@ -792,6 +799,7 @@ void ToothDialog::applyFilter(ToothVisitWidget *block)
 
 void ToothDialog::showMoreBlocks(int count)
 {
+TmpT tmp_("showMoreBlocks");
     // A long history's visits are listed as the diary is scrolled to its end.
     int at = visitFrames().size();
     // Whole visits, until about `count` blocks were made.
