@@ -1,7 +1,4 @@
 #include "client/src/tooth/toothdialog.h"
-#include <QElapsedTimer>
-#include <cstdio>
-struct TmpT{const char*n;QElapsedTimer t;TmpT(const char*x):n(x){t.start();}~TmpT(){std::fprintf(stderr,"T %s %.1f\n",n,t.nsecsElapsed()/1e6);}};
 
 #include "client/src/anamnesis/ortoanamnesis.h"
 #include "client/src/anamnesis/proofdialog.h"
@@ -380,7 +377,6 @@ void ToothDialog::reload()
 
 void ToothDialog::setToothVisitList(Data::Response data)
 {
-TmpT tmp_("setToothVisitList");
     if (data.type() != Data::ToothVisitType)
         return;
     answered(data.type());
@@ -388,7 +384,7 @@ TmpT tmp_("setToothVisitList");
     m_visitsById.clear();
     for (const Data::ToothVisit &entry : entries)
         m_visitsById.insert(entry.id(), entry);
-{TmpT a_("fillVisits");    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);}
+    ToothCardCache::fillVisits(quint32(m_appoint.patientId()), entries, true);
     m_visitsLoaded = true;
     m_reloadVisits = true;
     if (ui->toothToolBox->currentIndex() == 2)
@@ -397,11 +393,10 @@ TmpT tmp_("setToothVisitList");
 
 void ToothDialog::setToothList(Data::Response data)
 {
-TmpT tmp_("setToothList");
     if (data.type() != Data::ToothListType)
         return;
     answered(data.type());
-{TmpT a_("fillChart");    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);}
+    ToothCardCache::fillChart(quint32(m_appoint.patientId()), data.data().value<Data::ToothList>(), m_chartEnabled);
     QSqlQuery count;
     count.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
     count.addBindValue(m_appoint.patientId());
@@ -420,7 +415,6 @@ TmpT tmp_("setToothList");
 
 void ToothDialog::updateScenes(int view)
 {
-TmpT tmp_("updateScenes");
     ToothChartState::load(m_teeth, quint32(m_appoint.patientId()), m_appoint.appPat().age(), view, m_activeAppoint,
                           Socket::dateTime(), ToothDateListModel::usesGroupingStatement(sqliteVersion()));
     if (view == 1)
@@ -682,7 +676,6 @@ void ToothDialog::resizeEvent(QResizeEvent *event)
 
 void ToothDialog::fillVisitList()
 {
-TmpT tmp_("fillVisitList");
     m_reloadVisits = false;
     m_pendingBlocks.clear();
     for (QWidget *frame : visitFrames())
@@ -696,7 +689,7 @@ TmpT tmp_("fillVisitList");
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-TmpT c_("codes");    const QHash<int, QString> codes = VisitDiary::codesByEntry(quint32(m_appoint.patientId()));
+    const QHash<int, QString> codes = VisitDiary::codesByEntry(quint32(m_appoint.patientId()));
     // One frame per visit and doctor; the filter counts every entry, listed yet or not.
     QMap<int, int> perTooth;
     QHash<QPair<quint32, quint16>, int> visitAt;
@@ -799,7 +792,6 @@ void ToothDialog::applyFilter(ToothVisitWidget *block)
 
 void ToothDialog::showMoreBlocks(int count)
 {
-TmpT tmp_("showMoreBlocks");
     // A long history's visits are listed as the diary is scrolled to its end.
     int at = visitFrames().size();
     // Whole visits, until about `count` blocks were made.
