@@ -138,6 +138,9 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
     initKitResources();
     initToothResources();
     ui->setupUi(this);
+    // Code lines are rows of a table: one line each, the height made for them below.
+    ui->hk->setLineWrapMode(QTextEdit::NoWrap);
+    ui->materials->setLineWrapMode(QTextEdit::NoWrap);
     m_billButtons = new QButtonGroup(this);
     m_billButtons->setExclusive(false);
     m_billButtons->addButton(ui->visitAddBill);
@@ -369,8 +372,14 @@ void ToothVisitWidget::fillContent(quint8 index)
         ui->materialsLabel->hide();
         ui->materials->hide();
     }
-    ui->tableFrame->setFixedHeight(16 * qMax(ui->hk->document()->blockCount(), ui->materials->document()->blockCount())
-                                   + ui->codeLabel->height());
+    // Every line of codes and materials in sight: the lines at the edits' own spacing, with the
+    // documents' margins and the dotted rule.
+    const auto textHeight = [](const QTextEdit *edit) {
+        const QTextDocument *document = edit->document();
+        return document->blockCount() * edit->fontMetrics().lineSpacing() + int(2 * document->documentMargin()) + 2;
+    };
+    ui->tableFrame->setFixedHeight(qMax(textHeight(ui->hk), textHeight(ui->materials)) + ui->codeLabel->sizeHint().height()
+                                   + 8);
     if (ui->hk->toPlainText().remove(QLatin1Char(' ')).isEmpty() && work.isEmpty() && m_materialDescriptions.isEmpty())
         ui->tableFrame->hide();
 
