@@ -279,7 +279,10 @@ private slots:
             widget->addEntry(f.addEntry(entry));
         }
         QCOMPARE(widget->form()->toothLabel->text(), QStringLiteral("21, 11, 12"));
-        QCOMPARE(widget->form()->toothLabel->width(), width + 60);
+        // 30 more per number, and never less than the numbers need at the label's bold font.
+        QLabel *label = widget->form()->toothLabel;
+        QVERIFY(label->width() >= width + 60);
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(widget->entries().size(), 3);
         QVERIFY(widget->isGrouped());
     }

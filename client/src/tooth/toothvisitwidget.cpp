@@ -315,7 +315,10 @@ void ToothVisitWidget::addEntry(int tmpId)
     const QString number = QString::number(m_entries.value(index).firstTooth());
     ui->toothLabel->setText(QStringLiteral("%1, %2").arg(ui->toothLabel->text(), number));
     m_toothNumbers << number;
-    ui->toothLabel->setFixedWidth(ui->toothLabel->width() + 30);
+    // Room for every number at the label's own bold font.
+    ui->toothLabel->ensurePolished();
+    ui->toothLabel->setFixedWidth(qMax(ui->toothLabel->width() + 30,
+                                       ui->toothLabel->fontMetrics().horizontalAdvance(ui->toothLabel->text()) + 10));
 }
 
 void ToothVisitWidget::fillContent(quint8 index)
