@@ -41,6 +41,7 @@
 #include <QTextBrowser>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolBox>
 #include <QListWidget>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -1051,6 +1052,32 @@ private slots:
         QVERIFY(!tooth.sideActions().contains(20 * 256 + 2));
         QCOMPARE(list.at(0).additionalValue("question").toString(), QString());
         ToothDialog::setCloseQuestionRun({});
+    }
+
+    void statusOfTheCardsAppointment()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        addAction(1, 777, QDateTime(Today, QTime(10, 30)), 1, 9, 14, 1, 0, 1);
+        addAction(1, 700, QDateTime(Today.addDays(-30), QTime(8, 0)), 1, 9, 14, 1, 0, 2);
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        // The appointment has a status: it is shown, and changed rather than added to.
+        const QModelIndex current = card.form()->statusListWidget->currentIndex();
+        QVERIFY(current.isValid());
+        QCOMPARE(current.model()->index(current.row(), 4).data(Qt::EditRole).toUInt(), 777u);
+        QVERIFY(!card.form()->statusAddButton->isEnabled());
+        QVERIFY(card.form()->statusChangeButton->isEnabled());
+        QToolBox *views = card.form()->toothToolBox;
+        card.form()->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        for (int page = 0; page < views->count(); ++page)
+            QCOMPARE(views->isItemEnabled(page), page == 0);
+        card.form()->statusUndoButton->click();
+        QVERIFY(!card.statusOpen());
+        for (int page = 0; page < views->count(); ++page)
+            QVERIFY(views->isItemEnabled(page));
     }
 
     void statusChangeableDays_data()

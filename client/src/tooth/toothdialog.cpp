@@ -986,7 +986,18 @@ void ToothDialog::refreshStatusDates()
     m_statusDates = model;
     ui->statusListWidget->setModel(model);
     ui->statusChangeButton->setEnabled(false);
-    enableButton(ui->statusAddButton, m_appoint.appId() != 0);
+    // The card's own appointment with a status already: that status is shown and can only be
+    // changed; else a new one may be recorded and the newest is shown.
+    int own = -1;
+    for (int row = 0; row < model->rowCount() && own < 0 && m_appoint.appId() != 0; ++row)
+        if (model->index(row, 4).data(Qt::EditRole).toUInt() == m_appoint.appId())
+            own = row;
+    enableButton(ui->statusAddButton, m_appoint.appId() != 0 && own < 0);
+    const int shown = own >= 0 ? own : (model->rowCount() > 0 ? 0 : -1);
+    if (shown >= 0) {
+        ui->statusListWidget->setCurrentIndex(model->index(shown, 0));
+        selectStatusDate(model->index(shown, 0));
+    }
 }
 
 void ToothDialog::enableButton(QAbstractButton *button, bool enabled)
@@ -1069,6 +1080,9 @@ void ToothDialog::openStatus(int button)
     m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
     ui->toothMenuStack->setMenuReadOnly(false);
+    // The other views wait while a status is edited.
+    for (int page = 0; page < ui->toothToolBox->count(); ++page)
+        ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
 }
 
 void ToothDialog::closeStatus()
@@ -1085,6 +1099,8 @@ void ToothDialog::closeStatus()
     m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->setMenuReadOnly(true);
+    for (int page = 0; page < ui->toothToolBox->count(); ++page)
+        ui->toothToolBox->setItemEnabled(page, true);
     refreshStatusDates();
 }
 
