@@ -689,7 +689,6 @@ void ToothDialog::fillVisitList()
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-    const QHash<int, QString> codes = VisitDiary::codesByEntry(quint32(m_appoint.patientId()));
     // One frame per visit and doctor; the filter counts every entry, listed yet or not.
     QMap<int, int> perTooth;
     QHash<QPair<quint32, quint16>, int> visitAt;
@@ -713,7 +712,6 @@ void ToothDialog::fillVisitList()
         PendingBlock &block = m_pendingBlocks[at];
         block.tmpIds << tmpId;
         block.diagnoses << query.value(6).toString();
-        block.codes << codes.value(tmpId);
     }
     const int visits = m_pendingBlocks.size();
     showMoreBlocks(BlockBatch);
@@ -806,9 +804,10 @@ void ToothDialog::showMoreBlocks(int count)
         layout->setContentsMargins(0, 0, 0, 0);
         ToothVisitWidget *previous = nullptr;
         QString diagnosis, codes;
+        const QHash<int, QString> codesOf = VisitDiary::codesByEntry(visit.tmpIds, quint32(m_appoint.patientId()));
         for (int n = 0; n < visit.tmpIds.size(); ++n) {
             const QString entryDiagnosis = visit.diagnoses.value(n);
-            const QString entryCodes = visit.codes.value(n);
+            const QString entryCodes = codesOf.value(visit.tmpIds.at(n));
             // Entries of one diagnosis and the same codes without chart marks share a block.
             if (previous && entryDiagnosis == diagnosis && !previous->hasChartMarks() && entryCodes == codes) {
                 previous->addEntry(visit.tmpIds.at(n));

@@ -161,14 +161,13 @@ private:
     void applyFilter(ToothVisitWidget *block);
     void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
-    // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis
-    // and its codes and quantities, which decide the entries that share a block.
+    // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis,
+    // which with the entries' codes decides the entries that share a block.
     struct PendingBlock
     {
         Data::Appoint appoint;
         QList<int> tmpIds;
         QStringList diagnoses;
-        QStringList codes;
     };
     // The frames of the listed visits, in order.
     QList<QWidget *> visitFrames() const;

@@ -110,13 +110,20 @@ quint32 documentOf(const QString &table, quint32 appId)
     return query.value(0).toUInt();
 }
 
-QHash<int, QString> codesByEntry(quint32 patientId)
+QHash<int, QString> codesByEntry(const QList<int> &tmpIds, quint32 patientId)
 {
     QHash<int, QString> codes;
+    if (tmpIds.isEmpty())
+        return codes;
+    QStringList ids;
+    for (int id : tmpIds)
+        ids << QString::number(id);
     QSqlQuery query;
+    // The ids are the cache's own integers.
     query.prepare(QStringLiteral(
         "SELECT masterId, GROUP_CONCAT(code), GROUP_CONCAT(qty) FROM "
-        "(SELECT masterId, code, qty FROM toothVisitData WHERE patientID = ? ORDER BY masterId, code) GROUP BY masterId"));
+        "(SELECT masterId, code, qty FROM toothVisitData WHERE masterId IN (%1) AND patientID = ? ORDER BY masterId, code) "
+        "GROUP BY masterId").arg(ids.join(QLatin1Char(','))));
     query.addBindValue(patientId);
     if (!query.exec()) {
         CacheSql::logFailed(Q_FUNC_INFO, query);

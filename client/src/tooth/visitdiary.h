@@ -58,8 +58,8 @@ bool hidesBill(bool hideBills, quint32 userLevel, quint32 userId, quint32 billDo
 // ("proofs") written at the visit; 0 when none.
 quint32 documentOf(const QString &table, quint32 appId);
 
-// Per entry (toothVisitMasterData.tmpID) of the patient its codes and quantities as text, the
-// part of the grouping rule that compares codes.
-QHash<int, QString> codesByEntry(quint32 patientId);
+// Per entry (toothVisitMasterData.tmpID) its codes and quantities as text, the part of the
+// grouping rule that compares codes.
+QHash<int, QString> codesByEntry(const QList<int> &tmpIds, quint32 patientId);
 
 } // namespace VisitDiary
