@@ -625,6 +625,11 @@ private slots:
         add(702, 1, 36, "K02.1", "");
         add(703, 2, 36, "K02.1", "");
         add(704, 31, 0, "", "");
+        history.last().setMapValue(QStringLiteral("refId"), QStringLiteral("R1:2")); // a digital referral
+        QList<quint32> referrals;
+        ToothCardPlaces::installed().referrals = [&referrals](const Data::Appoint &appoint, QWidget *) {
+            referrals << appoint.appId();
+        };
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
 
@@ -657,6 +662,12 @@ private slots:
         QVERIFY(byVisit.value(703).first()->form()->visitAddTooth->isHidden());
         QVERIFY(!byVisit.value(703).first()->form()->visitAddBill->isHidden());
         QVERIFY(byVisit.value(704).first()->form()->visitAddBill->isHidden());
+        // The digital referral's button opens the patient's referrals; a visit without one has none.
+        QVERIFY(first->form()->btn_referral->isHidden());
+        QVERIFY(!byVisit.value(704).first()->form()->btn_referral->isHidden());
+        byVisit.value(704).first()->form()->btn_referral->click();
+        QCOMPARE(referrals, QList<quint32>{704});
+        ToothCardPlaces::installed().referrals = {};
 
         // The certificate: fetched by its id and opened only when it is the card's patient's.
         QList<quint32> opened;

@@ -525,6 +525,12 @@ bool Application::initialize()
         auto *pictures = qobject_cast<PicturesWidget *>(strip);
         return pictures ? pictures->images() : Data::ImageList();
     };
+    places.referrals = [](const Data::Appoint &appoint, QWidget *card) {
+        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
+        if (!windows)
+            windows = new Zuvelo::PatientReferralWindows(card);
+        windows->open(appoint.appPat());
+    };
     places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
     // The patient's records in the national service, for a session opened with a card.
     places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {

@@ -933,6 +933,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
     };
     offer(form->visitRecipe, places.prescriptionEditor);
     offer(form->visitDirective, places.referralEditor);
+    offer(form->btn_referral, places.referrals);
     // Adding a tooth and composing a bill belong to the visit's editing.
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
                                     static_cast<QAbstractButton *>(form->visitAddBill)}) {

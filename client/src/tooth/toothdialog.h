@@ -51,6 +51,8 @@ struct ToothCardPlaces
     Action prescriptionEditor;
     Action referralEditor;
     Action certificateEditor;
+    // The patient's referrals and their answers (a visit's digital referral button).
+    Action referrals;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
     std::function<void(const QString &title, const QString &text, int ms)> notify;
     // The pictures the strip lists, for the printout.
