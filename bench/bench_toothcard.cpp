@@ -2,7 +2,7 @@
 // beside the bare chart statement over the same rows; and the answers of a patient with 2,000
 // entries of five codes each (and 50 visits of 33 teeth with 10 actions) taken into the cache and
 // shown in the diary, beside the same rows through a plain prepared insert loop plus 300 plain
-// labels in a scroll area.
+// labels in a scroll area (and beside the entries' rows alone).
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/createtables.h"
@@ -78,13 +78,33 @@ Data::ToothVisitList entries(int count)
     return list;
 }
 
-void plainInserts(const Data::ToothVisitList &list)
+// The answers' rows through plain prepared inserts: the entries with their codes and, unless
+// `chart` is empty, the chart's actions too.
+void plainInserts(const Data::ToothVisitList &list, const Data::ToothList &chart)
 {
     QSqlDatabase db = QSqlDatabase::database();
     db.transaction();
     QSqlQuery clear;
     clear.exec(QStringLiteral("DELETE FROM plainMaster"));
     clear.exec(QStringLiteral("DELETE FROM plainData"));
+    clear.exec(QStringLiteral("DELETE FROM plainChart"));
+    QSqlQuery actions;
+    actions.prepare(QStringLiteral("INSERT INTO plainChart (patientID, appID, appDateTime, objectID, toothID, "
+                                   "actionGroupID, sideID, actionID) VALUES (?,?,?,?,?,?,?,?)"));
+    for (const Data::Tooth &tooth : chart) {
+        const auto sides = tooth.sideActions();
+        for (auto it = sides.constBegin(); it != sides.constEnd(); ++it) {
+            actions.addBindValue(PatientId);
+            actions.addBindValue(tooth.appoint().appId());
+            actions.addBindValue(tooth.appoint().appDate());
+            actions.addBindValue(tooth.objectId());
+            actions.addBindValue(tooth.toothId());
+            actions.addBindValue(it.key() >> 8);
+            actions.addBindValue(it.key() & 0xff);
+            actions.addBindValue(it.value());
+            actions.exec();
+        }
+    }
     QSqlQuery master, data;
     master.prepare(QStringLiteral("INSERT INTO plainMaster (id, appointID, comment, patientID) VALUES (?,?,?,?)"));
     data.prepare(QStringLiteral("INSERT INTO plainData (masterId, code, descr, patientID) VALUES (?,?,?,?)"));
@@ -132,10 +152,14 @@ int main(int argc, char **argv)
     Model model;
     CreateTables::createVisitTable();
     CreateTables::createToothImageStructure();
+    // The card's bill answer makes these before the diary reads its visits' bills.
+    CreateTables::createBillsStructure();
     QSqlQuery(QStringLiteral("CREATE TEMPORARY TABLE plainMaster (tmpID INTEGER PRIMARY KEY, id INT, appointID INT, "
                              "comment TEXT, patientID INT)"));
     QSqlQuery(QStringLiteral("CREATE TEMPORARY TABLE plainData (tmpID INTEGER PRIMARY KEY, masterId INT, code TEXT, "
                              "descr TEXT, patientID INT)"));
+    QSqlQuery(QStringLiteral("CREATE TEMPORARY TABLE plainChart (patientID INT, appID INT, appDateTime TEXT, "
+                             "objectID INT, toothID INT, actionGroupID INT, sideID INT, actionID INT)"));
 
     // The chart at a moment over about 50,000 rows.
     ToothCardCache::fillChart(PatientId, chartRows(150), true);
@@ -149,15 +173,13 @@ WITH d AS (
     SELECT
         ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
         ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
-        d.*
+        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
     FROM toothImageData d WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
-), j AS (
-    SELECT toothID FROM d WHERE objectRn = 1
 )
 SELECT
     d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
-FROM d JOIN j USING(toothID)
-WHERE rn = 1
+FROM d
+WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
 )");
     const auto chart = Bench::medianInTurns(
         7,
@@ -184,24 +206,28 @@ WHERE rn = 1
     opened.setAppStatusId(9);
     // The cards are made before the clock runs: the figure is from the answers to the diary shown.
     std::vector<std::unique_ptr<ToothDialog>> cards;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         cards.push_back(std::make_unique<ToothDialog>(opened));
         cards.back()->form()->toothToolBox->setCurrentIndex(2);
         cards.back()->resize(1400, 900);
     }
     size_t next = 0;
-    const auto diary = Bench::medianInTurns(
-        3,
-        [&] {
-            ToothDialog &card = *cards.at(next++);
-            card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(visitsChart), QString()));
-            card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
-            card.show();
-            QCoreApplication::processEvents();
-        },
-        [&] { plainInserts(history); });
-    std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts and 300 labels %.1f ms, ratio %.2f\n",
+    const auto showDiary = [&] {
+        ToothDialog &card = *cards.at(next++);
+        card.setToothList(Data::Response(Data::ToothListType, QVariant::fromValue(visitsChart), QString()));
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+        card.show();
+        QCoreApplication::processEvents();
+    };
+    // Both answers' rows (entries and chart) beside the answers; the entries alone as a second figure.
+    const auto diary = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, visitsChart); });
+    std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of both answers' rows and 300 labels %.1f ms, "
+                "ratio %.2f\n",
                 diary.first, diary.second, diary.first / diary.second);
+    const auto entriesOnly = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, {}); });
+    std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
+                "ratio %.2f\n",
+                entriesOnly.first, entriesOnly.second, entriesOnly.first / entriesOnly.second);
     qDeleteAll(teeth);
     return 0;
 }

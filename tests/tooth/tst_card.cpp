@@ -10,11 +10,20 @@
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/visitdiary.h"
+#include "client/src/tooth/cardheader.h"
+#include "client/src/bills/billsmodel.h"
+#include "devserver/xtee.h"
+#include "devserver/images.h"
+#include "client/src/tooth/cardprint.h"
+#include "tests/chart/chartfixture.h"
+#include "client/src/anamnesis/proofdialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/proofs.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
@@ -32,6 +41,13 @@
 #include <QTextBrowser>
 #include <QPointer>
 #include <QScrollBar>
+#include <QToolBox>
+#include <QListWidget>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QProgressDialog>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -517,6 +533,375 @@ private slots:
         QTRY_COMPARE(card.visitWidgets().size(), 20);
     }
 
+    void diaryDayWindows_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("addsTooth");
+        QTest::addColumn<bool>("composesBill");
+        // Bills/visitDays 2 and Bills/billDays 31 on the server's today.
+        QTest::newRow("tomorrow") << -1 << true << false;
+        QTest::newRow("today") << 0 << true << true;
+        QTest::newRow("yesterday") << 1 << true << true;
+        QTest::newRow("two days ago") << 2 << false << true;
+        QTest::newRow("30 days ago") << 30 << false << true;
+        QTest::newRow("31 days ago") << 31 << false << false;
+    }
+    void diaryDayWindows()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(bool, addsTooth);
+        QFETCH(bool, composesBill);
+        QCOMPARE(VisitDiary::addsTooth(Today.addDays(-daysAgo), Today, 2), addsTooth);
+        QCOMPARE(VisitDiary::composesBill(Today.addDays(-daysAgo), Today, 31), composesBill);
+    }
+
+    void diaryVisits()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) {
+            installProofs(server);
+            Data::Proof own;
+            own.m_appointId = 701;
+            own.m_clientId = 77;
+            ProofBook::of(server)->add(own); // id 1
+            Data::Proof other;
+            other.m_appointId = 702;
+            other.m_clientId = 78;
+            ProofBook::of(server)->add(other); // id 2: another patient's
+        });
+        f.link.host.serverValues.insert("Bills/visitDays", 2);
+        f.link.host.serverValues.insert("Bills/billDays", 31);
+        f.link.host.serverValues.insert("Bills/hideBills", true);
+        // The server's today is the card's: the local clock is a year off.
+        f.link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        ToothDialog card(appointOf(77, 701, 9));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+
+        CreateTables::createBillsStructure();
+        QSqlQuery sql;
+        const auto bill = [&sql](int id, int payor, int doctor, const char *serial, const char *number, int status,
+                                 const char *visits) {
+            sql.prepare(QStringLiteral("INSERT INTO bills (id, billSerialNo, billNo, patientId, payor, status, doctorId) "
+                                       "VALUES (?,?,?,77,?,?,?)"));
+            for (const QVariant &value : {QVariant(id), QVariant(serial), QVariant(number), QVariant(payor),
+                                          QVariant(status), QVariant(doctor)})
+                sql.addBindValue(value);
+            QVERIFY(sql.exec());
+            sql.prepare(QStringLiteral("INSERT INTO bills_row (billId, code, visitId, patientId) VALUES (?, '7400', ?, 77)"));
+            sql.addBindValue(id);
+            sql.addBindValue(QString::fromLatin1(visits));
+            QVERIFY(sql.exec());
+        };
+        bill(4711, 0, 4, "H1", "25", 1, "12,701");   // the visit as one element of the list
+        bill(4712, 0, 7, "H1", "26", 1, "7011");     // not the visit
+        bill(4713, 0, 7, "H1", "27", 4, "701");      // deleted
+        bill(4714, 1, 4, "", "9", 2, "702");         // the user's own sales bill
+        bill(4715, 0, 5, "H1", "28", 2, "702");      // a colleague's, hidden from a doctor
+        QVERIFY(sql.exec(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS proofs (`proofID` INTEGER PRIMARY KEY NOT NULL, "
+                                        "`appID` UINT(8) NOT NULL, `patientID` UINT(8) NOT NULL, `patientName` VARCHAR(100) NOT NULL, "
+                                        "`date` INT UNSIGNED, `output` TEXT, `doctorID` UINT(8) NOT NULL, `doctor` VARCHAR(255), "
+                                        "`deleted` UTINYINT(1) DEFAULT '0')")));
+        QVERIFY(sql.exec(QStringLiteral("INSERT INTO proofs (proofID, appID, patientID, patientName, doctorID) VALUES "
+                                        "(1, 701, 77, 'M', 4), (2, 702, 77, 'M', 4)")));
+
+        Data::ToothVisitList history;
+        const auto add = [&history](quint32 appId, int daysAgo, quint8 tooth, const char *diagnosis, const char *code) {
+            Data::Patient patient;
+            patient.setCommonId(77);
+            Data::ToothVisit entry;
+            entry.setAppoint(Data::Appoint(appId, Today.addDays(-daysAgo), patient, 4));
+            entry.setId(qint32(history.size() + 1));
+            entry.setCreatedBy(4);
+            entry.addTooth(tooth);
+            entry.setRhkCode(diagnosis);
+            if (*code)
+                entry.addHKCode(1, code, QStringLiteral("Töö"));
+            history << entry;
+        };
+        add(701, 0, 16, "K02.1", "7400");
+        add(701, 0, 17, "K02.1", "7400"); // joins 16: same diagnosis and codes, no chart marks
+        add(701, 0, 21, "K04.0", "");     // a block of its own, with a header
+        add(701, 0, 22, "K04.0", "7401"); // same diagnosis, other codes: its header goes
+        add(702, 1, 36, "K02.1", "");
+        add(703, 2, 36, "K02.1", "");
+        add(704, 31, 0, "", "");
+        history.last().setMapValue(QStringLiteral("refId"), QStringLiteral("R1:2")); // a digital referral
+        QList<quint32> referrals;
+        ToothCardPlaces::installed().referrals = [&referrals](const Data::Appoint &appoint, QWidget *) {
+            referrals << appoint.appId();
+        };
+        card.form()->toothToolBox->setCurrentIndex(2);
+        card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+
+        QHash<quint32, QList<ToothVisitWidget *>> byVisit;
+        for (ToothVisitWidget *block : card.visitWidgets())
+            byVisit[block->entries().first().appoint().appId()] << block;
+        QCOMPARE(byVisit.value(701).size(), 3);
+        ToothVisitWidget *first = byVisit.value(701).at(0);
+        QCOMPARE(first->entries().size(), 2);
+        QCOMPARE(first->form()->visitDate->text(), Today.toString(QStringLiteral("dd.MM.yyyy")));
+        QVERIFY(!first->form()->visitDoctor->text().isEmpty());
+        QVERIFY(!byVisit.value(701).at(1)->form()->header->isHidden());
+        QVERIFY(byVisit.value(701).at(1)->form()->visitPrint->isHidden());
+        QVERIFY(byVisit.value(701).at(2)->form()->header->isHidden());
+
+        const auto billButtons = [](ToothVisitWidget *block) {
+            QStringList buttons;
+            for (QPushButton *button : block->form()->billsWidget->findChildren<QPushButton *>())
+                buttons << button->objectName() + QLatin1Char('=') + button->text();
+            buttons.sort();
+            return buttons;
+        };
+        QCOMPARE(billButtons(first), QStringList{QStringLiteral("BillButton_hk_4_4711=TK(avatud) #H125")});
+        QVERIFY(qobject_cast<HKButton *>(first->form()->billsWidget->findChild<QPushButton *>(QStringLiteral("BillButton_hk_4_4711"))));
+        QCOMPARE(billButtons(byVisit.value(702).first()), QStringList{QStringLiteral("BillButton_cash_4_4714=müügi #9")});
+        QCOMPARE(first->form()->visitAddBill->objectName(), QStringLiteral("BillAddButton_701_4"));
+        QCOMPARE(first->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_701"));
+        QCOMPARE(first->form()->visitPrint->objectName(), QStringLiteral("printButton_701"));
+        QVERIFY(!byVisit.value(702).first()->form()->visitAddTooth->isHidden());
+        QVERIFY(byVisit.value(703).first()->form()->visitAddTooth->isHidden());
+        QVERIFY(!byVisit.value(703).first()->form()->visitAddBill->isHidden());
+        QVERIFY(byVisit.value(704).first()->form()->visitAddBill->isHidden());
+        // The digital referral's button opens the patient's referrals; a visit without one has none.
+        QVERIFY(first->form()->btn_referral->isHidden());
+        QVERIFY(!byVisit.value(704).first()->form()->btn_referral->isHidden());
+        byVisit.value(704).first()->form()->btn_referral->click();
+        QCOMPARE(referrals, QList<quint32>{704});
+        ToothCardPlaces::installed().referrals = {};
+
+        // The certificate: fetched by its id and opened only when it is the card's patient's.
+        QList<quint32> opened;
+        ToothDialog::setProofRun([&opened](ProofDialog *dialog) { opened << dialog->proof().m_proofId; });
+        QCOMPARE(first->form()->visitProof->objectName(), QStringLiteral("proofButton_1"));
+        QVERIFY(byVisit.value(703).first()->form()->visitProof->isHidden());
+        first->form()->visitProof->click();
+        QCOMPARE(opened, QList<quint32>{1});
+        byVisit.value(702).first()->form()->visitProof->click();
+        QCOMPARE(opened, QList<quint32>{1});
+        ToothDialog::setProofRun({});
+    }
+
+    void insuredStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QByteArray>("ssid");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QByteArray>("pensionerFlag");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<int>("pensioner"); // -1: no valid status, nothing handed on
+        QTest::newRow("valid, 63") << "Kehtib" << QByteArray("48001010005") << 63 << QByteArray("Ei") << true << false << 1;
+        QTest::newRow("valid, 62") << "Kehtib" << QByteArray("48001010005") << 62 << QByteArray("Ei") << true << false << 0;
+        QTest::newRow("valid, flagged") << "Kehtib" << QByteArray("48001010005") << 40 << QByteArray("Jah") << true << false << 1;
+        QTest::newRow("not insured") << "Ei kehti" << QByteArray("48001010005") << 40 << QByteArray() << true << true << -1;
+        QTest::newRow("no code") << "Kehtib" << QByteArray() << 40 << QByteArray() << false << true << -1;
+    }
+    void insuredStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(QByteArray, ssid);
+        QFETCH(int, age);
+        QFETCH(QByteArray, pensionerFlag);
+        QFETCH(bool, shown);
+        QFETCH(bool, red);
+        QFETCH(int, pensioner);
+        QWidget header;
+        auto *caption = new QLabel(&header);
+        caption->setObjectName(QStringLiteral("labelInjured"));
+        auto *value = new QLabel(&header);
+        value->setObjectName(QStringLiteral("labelInjuredValue"));
+        QWidget card;
+        Data::Appoint appoint = appointOf(1, 701);
+        Data::Patient patient = appoint.appPat();
+        patient.setEst(true);
+        patient.setCountry(49);
+        patient.setBirthDate(Data::Patient::today().addYears(-age));
+        appoint.setAppPat(patient);
+        ToothCardHeader cardHeader(appoint, &header, &card);
+        QList<QPair<QByteArray, bool>> handed;
+        connect(&cardHeader, &ToothCardHeader::insuredStatus, this,
+                [&handed](const QByteArray &code, bool flag) { handed << qMakePair(code, flag); });
+        Data::Injured injured;
+        injured.setStatus(status);
+        injured.setSsid(ssid);
+        injured.setPensioner(pensionerFlag);
+        cardHeader.setInjuredStatus(Data::Response(Data::XteeType, QVariant::fromValue(injured), QString()));
+        QCOMPARE(value->text(), status);
+        QCOMPARE(!caption->isHidden() && !value->isHidden(), shown);
+        QCOMPARE(value->styleSheet().contains(QLatin1String("color: red")), red);
+        if (pensioner < 0) {
+            QVERIFY(handed.isEmpty());
+        } else {
+            QCOMPARE(handed.size(), 1);
+            QCOMPARE(handed.first().first, ssid);
+            QCOMPARE(handed.first().second, pensioner == 1);
+        }
+    }
+
+    void insuredStatusFromTheFund()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) { installXtee(server); });
+        Data::Appoint appoint = appointOf(77, 701);
+        Data::Patient patient = appoint.appPat();
+        patient.setEst(true);
+        patient.setCountry(49);
+        patient.setPatientCode("48001010005");
+        appoint.setAppPat(patient);
+        ToothDialog card(appoint);
+        auto *value = card.form()->toothMenuStack->findChild<QLabel *>(QStringLiteral("labelInjuredValue"));
+        QVERIFY(value);
+        // Not one of the stand-in's insured people: not valid, in red, the lines kept.
+        QTRY_COMPARE_WITH_TIMEOUT(value->text(), QStringLiteral("Ei kehti"), 10000);
+        QVERIFY(value->styleSheet().contains(QLatin1String("color: red")));
+        QVERIFY(!value->isHidden());
+
+        // A patient without an Estonian code is not asked about.
+        ToothDialog foreign(appointOf(78, 702));
+        auto *other = foreign.form()->toothMenuStack->findChild<QLabel *>(QStringLiteral("labelInjuredValue"));
+        QVERIFY(other->isHidden());
+    }
+
+    void debtsPopup()
+    {
+        Linked f;
+        ToothDialog card(appointOf(77, 701));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        auto *header = card.findChild<ToothCardHeader *>();
+        QVERIFY(header);
+        CreateTables::createBillsStructure();
+        // Nothing overdue: nothing shown.
+        QVERIFY(!header->showDebts());
+        QSqlQuery sql;
+        QVERIFY(sql.exec(QStringLiteral(
+            "INSERT INTO bills (id, billNo, patientId, payor, status, payDate) VALUES "
+            "(901, '1', 77, 1, 2, '2020-01-01'), (902, '2', 77, 1, 2, '2999-01-01'), (903, '3', 77, 1, 1, '2020-01-01'), "
+            "(904, '4', 78, 1, 2, '2020-01-01')")));
+        QWidget *popup = header->showDebts();
+        QVERIFY(popup);
+        QVERIFY(!popup->isHidden());
+        auto *view = popup->findChild<BillsView *>();
+        QCOMPARE(view->model()->rowCount(), 1);
+        QCOMPARE(view->model()->index(0, BillsModel::Id).data(Qt::EditRole).toInt(), 901);
+        QVERIFY(view->isColumnHidden(BillsModel::Payor));
+        QVERIFY(view->isColumnHidden(BillsModel::Status));
+        QList<quint32> clicked;
+        connect(header, &ToothCardHeader::billClicked, this, [&clicked](quint32 id) { clicked << id; });
+        emit view->clicked(view->model()->index(0, 2));
+        QCOMPARE(clicked, QList<quint32>{901});
+    }
+
+    void printedChartActions()
+    {
+        CacheDatabase cache;
+        ChartDatabase::createTables();
+        ChartDatabase::addGroup(2, "Täidised", "a");
+        ChartDatabase::addGroup(3, "Hammas", "b");
+        ChartDatabase::addGroup(4, "Kroonid", "c");
+        ChartDatabase::addAction({2, 1, "", "Plomb", "#00ff00", nullptr, 0, 1, 1});
+        ChartDatabase::addAction({3, 3, "", "Eemaldatud", "#000000", nullptr, 0, 3, 2});
+        ChartDatabase::addAction({4, 1, "", "Metallkroon", "#ffd700", nullptr, 0, 1, 2});
+        SharedToothData catalogue;
+        Chart chart;
+        Data::Tooth *filled = chart.teeth[3];
+        filled->setToothId(16);
+        filled->setSideAction(2, 12, 1);
+        filled->setSideAction(2, 14, 1);
+        filled->setSideAction(4, 0, 1);
+        filled->setSideAction(1, 0, 0);  // healthy: not listed
+        filled->setSideAction(25, 0, 2); // not a printed group
+        filled->setAdditionalValue("comment", QStringLiteral("mõra"));
+        Data::Tooth *extracted = chart.teeth[4];
+        extracted->setToothId(17);
+        extracted->setSideAction(2, 12, 1);
+        extracted->setSideAction(3, 0, 3);
+        chart.teeth[5]->setToothId(18);
+        chart.teeth[5]->setSideAction(3, 0, 4); // missing from birth: not listed
+
+        const QVariantMap actions = CardPrint::chartActions(chart.teeth, catalogue);
+        QCOMPARE(actions.keys(), (QStringList{"16", "17"}));
+        const QVariantMap sixteen = actions.value(QStringLiteral("16")).toMap();
+        QCOMPARE(sixteen.value(QStringLiteral("Plomb")).toString(), Data::toothSideText(12) + ", " + Data::toothSideText(14));
+        QCOMPARE(sixteen.value(QStringLiteral("Kroonid: Metallkroon")).toString(), QStringLiteral("0"));
+        QCOMPARE(sixteen.value(QStringLiteral("Märkus: mõra")).toString(), QStringLiteral("0"));
+        QCOMPARE(sixteen.size(), 3);
+        QCOMPARE(actions.value(QStringLiteral("17")).toMap(),
+                 (QVariantMap{{QStringLiteral("Hammas: Eemaldatud"), QStringLiteral("0")}}));
+    }
+
+    void printedPictures()
+    {
+        Linked f;
+        quint32 pictureId = 0;
+        f.link.server->run([&pictureId](DevServer &server, Store &) {
+            installImages(server);
+            Data::Image image;
+            image.setId(555001);
+            image.setParam("format", "png");
+            ImageBank::of(server)->add(1, image, QByteArray(2048, 'x'), QByteArray());
+            pictureId = 555001;
+        });
+        QVERIFY(pictureId != 0);
+        ToothCardPlaces &places = ToothCardPlaces::installed();
+        places.pictureStrip = [](const Data::Appoint &, QWidget *parent) { return new QWidget(parent); };
+        places.pictureImages = [pictureId](QWidget *) {
+            Data::Image image;
+            image.setId(pictureId);
+            Data::Image unknown;
+            unknown.setId(999999); // the bank does not have it: left out
+            return Data::ImageList{image, unknown};
+        };
+        auto *card = new ToothDialog(appointOf(1, 777));
+        places.pictureStrip = {};
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QStringList filesAtPrint;
+        QList<QVariantMap> printed;
+        ChartSession::instance().print = [&](int, const QVariant &data, int) {
+            printed << data.toMap();
+            for (const Data::Image &image : data.toMap().value(QStringLiteral("images")).value<Data::ImageList>())
+                if (QFile::exists(image.imagePath()))
+                    filesAtPrint << image.imagePath();
+        };
+        QList<int> offered;
+        ToothDialog::setPrintChooserRun([&](ToothPrintDialog *chooser) {
+            offered.clear();
+            for (QAbstractButton *button : chooser->options()->buttons()) {
+                offered << chooser->options()->id(button);
+                button->setChecked(true);
+            }
+            for (QAbstractButton *button : chooser->buttons())
+                if (button->text() == QStringLiteral("Prindi"))
+                    button->click();
+        });
+        bool cancel = false;
+        ToothDialog::setPictureFetchRun([&cancel](QProgressDialog *progress, int) {
+            if (cancel)
+                progress->cancel();
+        }, 5000);
+        card->printCard(0);
+        QVERIFY(offered.contains(8));
+        QVERIFY(offered.contains(11));
+        QCOMPARE(printed.size(), 1);
+        const Data::ImageList images = printed.first().value(QStringLiteral("images")).value<Data::ImageList>();
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(filesAtPrint.size(), 1);
+        QVERIFY(!QFile::exists(filesAtPrint.first()));
+        QVERIFY(printed.first().contains(QStringLiteral("ortoanamnesis")));
+        QCOMPARE(printed.first().contains(QStringLiteral("actions")), printed.first().contains(QStringLiteral("scene")));
+
+        // Cancelled while the pictures come: nothing printed, nothing left behind.
+        const QStringList before = QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files);
+        cancel = true;
+        card->printCard(0);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files), before);
+        ToothDialog::setPrintChooserRun({});
+        ToothDialog::setPictureFetchRun({});
+        ChartSession::instance().print = {};
+        places.pictureImages = {};
+        delete card;
+    }
+
     void diaryFilters()
     {
         Linked f;
@@ -680,6 +1065,32 @@ private slots:
         ToothDialog::setCloseQuestionRun({});
     }
 
+    void statusOfTheCardsAppointment()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        addAction(1, 777, QDateTime(Today, QTime(10, 30)), 1, 9, 14, 1, 0, 1);
+        addAction(1, 700, QDateTime(Today.addDays(-30), QTime(8, 0)), 1, 9, 14, 1, 0, 2);
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        // The appointment has a status: it is shown, and changed rather than added to.
+        const QModelIndex current = card.form()->statusListWidget->currentIndex();
+        QVERIFY(current.isValid());
+        QCOMPARE(current.model()->index(current.row(), 4).data(Qt::EditRole).toUInt(), 777u);
+        QVERIFY(!card.form()->statusAddButton->isEnabled());
+        QVERIFY(card.form()->statusChangeButton->isEnabled());
+        QToolBox *views = card.form()->toothToolBox;
+        card.form()->statusChangeButton->click();
+        QVERIFY(card.statusOpen());
+        for (int page = 0; page < views->count(); ++page)
+            QCOMPARE(views->isItemEnabled(page), page == 0);
+        card.form()->statusUndoButton->click();
+        QVERIFY(!card.statusOpen());
+        for (int page = 0; page < views->count(); ++page)
+            QVERIFY(views->isItemEnabled(page));
+    }
+
     void statusChangeableDays_data()
     {
         QTest::addColumn<int>("daysAgo");
@@ -720,6 +1131,85 @@ private slots:
         for (const Data::Question &answer : card.anamnesisAnswers())
             found = found || answer.options().value("a_4_o").toString() == QStringLiteral("<b>lateks</b> & jood");
         QVERIFY(found);
+    }
+
+    void anamnesisSideFacts()
+    {
+        CacheDatabase cache;
+        initChartResources();
+        ToothDialog card(appointOf(1, 777));
+        const auto answer = [](const char *id, const QMap<QByteArray, QVariant> &options) {
+            Data::Question question;
+            question.setQuestionId(id);
+            question.setPageId(1);
+            question.setOptions(options);
+            return question;
+        };
+        QWidget *menu = card.form()->toothMenuStack;
+        auto *pano = menu->findChild<QLabel *>(QStringLiteral("lastPanoLabel"));
+        pano->setText(QStringLiteral("01.02.2020"));
+        auto *threeD = menu->findChild<QLabel *>(QStringLiteral("last3DLabel"));
+        threeD->setText(QStringLiteral("puudub"));
+        Data::QuestionList list(1, 777);
+        list << answer("q_4", {{"a_4_o", QStringLiteral("lateks, jood")}})
+             << answer("q_3", {{"a_3_1", true}})
+             << answer("q_2", {{"a_2_5", true}, {"a_2_5_d", QDate(2019, 5, 3)}, {"a_2_6", true}, {"a_2_6_d", QDate(2019, 5, 3)}})
+             << answer("q_30", {{"a_30_1", true}});
+        card.createQuestionList(Data::Response(Data::QuestionType, QVariant::fromValue(list), QString()));
+        const auto items = [menu](const char *name) {
+            QStringList texts;
+            auto *entries = menu->findChild<QListWidget *>(QLatin1String(name));
+            for (int i = 0; i < entries->count(); ++i)
+                texts << entries->item(i)->text();
+            return texts;
+        };
+        QCOMPARE(items("sensitivityList"), (QStringList{"lateks", "jood"}));
+        QVERIFY(!menu->findChild<QGroupBox *>(QStringLiteral("sensitivityGroup"))->isHidden());
+        QCOMPARE(items("illnessList").size(), 1);
+        QCOMPARE(items("illnessList").first(), card.findChild<QCheckBox *>(QStringLiteral("a_3_1"))->text());
+        QVERIFY(items("medicationsList").isEmpty());
+        QVERIFY(menu->findChild<QGroupBox *>(QStringLiteral("medicationsGroup"))->isHidden());
+        // A picture of 2019 is older than the one shown, newer than none.
+        QCOMPARE(pano->text(), QStringLiteral("01.02.2020"));
+        QCOMPARE(threeD->text(), QStringLiteral("03.05.2019"));
+        auto *language = menu->findChild<QLabel *>(QStringLiteral("labelLanguageValue"));
+        QVERIFY(!language->isHidden());
+        QCOMPARE(language->text(), card.findChild<QRadioButton *>(QStringLiteral("a_30_1"))->text());
+
+        // A failed answer clears the lists.
+        card.createQuestionList(Data::Response(Data::LogMessageType, QVariant(), QString()));
+        QVERIFY(items("sensitivityList").isEmpty());
+        QVERIFY(menu->findChild<QGroupBox *>(QStringLiteral("sensitivityGroup"))->isHidden());
+    }
+
+    void chartEmptiness_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("nothing") << -1 << 0 << 0 << 0 << true;
+        QTest::newRow("a surface without action") << 3 << 20 << 2 << 0 << true;
+        QTest::newRow("a surface with an action") << 3 << 20 << 3 << 5 << false;
+        QTest::newRow("a whole tooth, even as 0") << 3 << 3 << 0 << 0 << false;
+        QTest::newRow("the status texts' position") << 0 << 2 << 0 << 1 << true;
+    }
+    void chartEmptiness()
+    {
+        QFETCH(int, position);
+        QFETCH(int, group);
+        QFETCH(int, side);
+        QFETCH(int, action);
+        QFETCH(bool, empty);
+        CacheDatabase cache;
+        initChartResources();
+        CreateTables::createToothImageStructure();
+        ToothDialog card(appointOf(1, 777));
+        if (position >= 0)
+            addAction(1, 30, QDateTime(Today.addDays(-3), QTime(9, 0)), 1, position, 16, group, side, action);
+        card.updateScenes(0);
+        QCOMPARE(card.chartIsEmpty(), empty);
     }
 
     void notesOnlyWhenFlagged()

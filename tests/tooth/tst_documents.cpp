@@ -9,6 +9,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/tooth/documentdialog.h"
+#include "client/src/tooth/treatmentdocument.h"
 #include "data/core/registry.h"
 #include "devserver/documents.h"
 #include "devserver/patients.h"
@@ -19,6 +20,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QComboBox>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -157,6 +159,59 @@ private slots:
         QVERIFY(notice.text().contains(QStringLiteral("[companyVillage]")));
         const QString filled = DocumentDialog::fillTemplate(notice.text(), 2, 4, 1, appointment(7));
         QVERIFY2(!QRegularExpression(QStringLiteral("\\[[a-zA-Z0-9]+\\]")).match(filled).hasMatch(), qPrintable(filled));
+    }
+
+    void treatmentDocumentChooser()
+    {
+        DocumentsFixture f;
+        QWidget card;
+        int saved = 0;
+        QStringList offered;
+        int choose = QMessageBox::Ok;
+        bool select = true;
+        TreatmentDocumentChooser::setChooserRun([&](QMessageBox *box) {
+            auto *table = box->findChild<QTableView *>(QStringLiteral("documents"));
+            offered.clear();
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                offered << table->model()->index(row, 0).data(Qt::UserRole).value<Data::Document>().titleText();
+            if (select && table->model()->rowCount() > 0)
+                table->selectRow(0);
+            return choose;
+        });
+        int filed = QDialog::Rejected;
+        QStringList edited;
+        TreatmentDocumentChooser::setEditorRun([&](DocumentDialog *dialog) {
+            edited << dialog->textEdit()->toPlainText().left(20);
+            return filed;
+        });
+        const auto run = [&] {
+            offered.clear();
+            auto *chooser = new TreatmentDocumentChooser(1, &card, [&saved] { ++saved; });
+            QSignalSpy gone(chooser, &QObject::destroyed);
+            chooser->start();
+            QTRY_VERIFY_WITH_TIMEOUT(!gone.isEmpty(), 10000);
+        };
+        // Only the treatment templates are offered; the editor cancelled files nothing.
+        run();
+        QCOMPARE(offered, QStringList{QStringLiteral("Ravidokument")});
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(saved, 0);
+        // OK without a row chosen, or Cancel: no editor.
+        select = false;
+        run();
+        QCOMPARE(edited.size(), 1);
+        select = true;
+        choose = QMessageBox::Cancel;
+        run();
+        QCOMPARE(edited.size(), 1);
+        // A filed document: the picture strip is asked to reload.
+        choose = QMessageBox::Ok;
+        filed = QDialog::Accepted;
+        run();
+        QCOMPARE(edited.size(), 2);
+        QCOMPARE(saved, 1);
+        TreatmentDocumentChooser::setChooserRun({});
+        TreatmentDocumentChooser::setEditorRun({});
     }
 
     void visitDocumentIsFiled()

@@ -34,6 +34,9 @@
 #include <QTextDocument>
 #include <QSqlError>
 #include <QTextEdit>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -276,7 +279,10 @@ private slots:
             widget->addEntry(f.addEntry(entry));
         }
         QCOMPARE(widget->form()->toothLabel->text(), QStringLiteral("21, 11, 12"));
-        QCOMPARE(widget->form()->toothLabel->width(), width + 60);
+        // 30 more per number, and never less than the numbers need at the label's bold font.
+        QLabel *label = widget->form()->toothLabel;
+        QVERIFY(label->width() >= width + 60);
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
         QCOMPARE(widget->entries().size(), 3);
         QVERIFY(widget->isGrouped());
     }
@@ -348,6 +354,28 @@ private slots:
         ToothVisitWidget *widget = f.block(f.addEntry(entry), Today.addDays(-daysAgo));
         QCOMPARE(shownIn(widget->form()->btnChange), shown);
         QCOMPARE(shownIn(widget->form()->btnDelete), shown);
+    }
+
+    void everyCodeLineInSight()
+    {
+        VisitFixture f;
+        Entry entry;
+        entry.tooth = 21;
+        const int tmpId = f.addEntry(entry);
+        for (int code = 0; code < 8; ++code)
+            f.addRow(tmpId, QByteArray::number(7400 + code), 0, QStringLiteral("Töö %1").arg(code), 1);
+        ToothVisitWidget *widget = f.block(tmpId);
+        widget->resize(900, widget->sizeHint().height());
+        f.host.show();
+        QTRY_VERIFY(widget->form()->hk->isVisible());
+        QTextEdit *codes = widget->form()->hk;
+        // The last line of codes lies within the edit's view.
+        QTextBlock last = codes->document()->lastBlock();
+        while (last.isValid() && last.text().isEmpty())
+            last = last.previous();
+        const QRectF line = codes->document()->documentLayout()->blockBoundingRect(last);
+        QVERIFY2(line.bottom() <= codes->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(line.bottom()).arg(codes->viewport()->height())));
     }
 
     void workCodes()

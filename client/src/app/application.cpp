@@ -550,6 +550,31 @@ bool Application::initialize()
         ProofDialog dialog(appoint, Data::Proof(), card);
         dialog.exec();
     };
+    places.pictureImages = [](QWidget *strip) {
+        auto *pictures = qobject_cast<PicturesWidget *>(strip);
+        return pictures ? pictures->images() : Data::ImageList();
+    };
+    places.referrals = [](const Data::Appoint &appoint, QWidget *card) {
+        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
+        if (!windows)
+            windows = new Zuvelo::PatientReferralWindows(card);
+        windows->open(appoint.appPat());
+    };
+    places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    // The patient's records in the national service, for a session opened with a card.
+    places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {
+        Application *app = Application::instance();
+        if (!app
+            || !app->requireCardAuthentication(
+                QObject::tr("Digilugu"),
+                QObject::tr("Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!"),
+                true, false))
+            return;
+        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
+        if (!windows)
+            windows = new Zuvelo::PatientReferralWindows(card);
+        windows->open(appoint.appPat());
+    };
     ToothCardPlaces::installed() = places;
 
     d->socket = new Socket(this);

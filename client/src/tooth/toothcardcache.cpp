@@ -90,17 +90,17 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
             CacheSql::logFailed(Q_FUNC_INFO, master);
             continue;
         }
-        const QVariant masterId = master.lastInsertId();
+        // The entry's columns are bound once for all its rows.
+        data.bindValue(0, master.lastInsertId());
+        data.bindValue(4, appoint.patientId());
         auto addRow = [&](const QString &code, int dataType, int groupType, const QVariant &desc, const QVariant &qty,
                           const QVariant &params) {
-            data.addBindValue(masterId);
-            data.addBindValue(code);
-            data.addBindValue(dataType);
-            data.addBindValue(groupType);
-            data.addBindValue(appoint.patientId());
-            data.addBindValue(desc);
-            data.addBindValue(qty);
-            data.addBindValue(params);
+            data.bindValue(1, code);
+            data.bindValue(2, dataType);
+            data.bindValue(3, groupType);
+            data.bindValue(5, desc);
+            data.bindValue(6, qty);
+            data.bindValue(7, params);
             if (!data.exec())
                 CacheSql::logFailed(Q_FUNC_INFO, data);
         };
@@ -139,20 +139,22 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                                       "actionID, actionValue) VALUES (?,?,?,?,?,?,?)"));
     for (const Data::Tooth &record : records) {
         const Data::Appoint appoint = record.appoint();
-        const QDateTime at(appoint.appDate(), appoint.appStart());
+        // The text the driver would make of the QDateTime, made once per record rather than per row.
+        const QString at = QDateTime(appoint.appDate(), appoint.appStart()).toString(Qt::ISODateWithMs);
         const auto sides = record.sideActions();
-        if (chartEnabled) {
+        if (chartEnabled && !sides.isEmpty()) {
+            // The record's columns are bound once; each action rebinds only its own three.
+            actions.bindValue(0, appoint.patientId());
+            actions.bindValue(1, appoint.appId());
+            actions.bindValue(2, appoint.appDoc());
+            actions.bindValue(3, at);
+            actions.bindValue(4, record.typeId());
+            actions.bindValue(5, record.objectId());
+            actions.bindValue(6, record.toothId());
             for (auto it = sides.constBegin(); it != sides.constEnd(); ++it) {
-                actions.addBindValue(appoint.patientId());
-                actions.addBindValue(appoint.appId());
-                actions.addBindValue(appoint.appDoc());
-                actions.addBindValue(at);
-                actions.addBindValue(record.typeId());
-                actions.addBindValue(record.objectId());
-                actions.addBindValue(record.toothId());
-                actions.addBindValue(it.key() >> 8);
-                actions.addBindValue(it.key() & 0xff);
-                actions.addBindValue(it.value());
+                actions.bindValue(7, it.key() >> 8);
+                actions.bindValue(8, it.key() & 0xff);
+                actions.bindValue(9, it.value());
                 if (!actions.exec())
                     CacheSql::logFailed(Q_FUNC_INFO, actions);
             }

@@ -8,21 +8,20 @@
 namespace {
 
 // Per (tooth number, group, side) the latest row not after the moment, the higher type winning a
-// tie; only the number each position held in its own latest row.
+// tie; only the number each position held in its own latest row. The numbers are a list that
+// SQLite indexes once: a join of the two halves scans the window's rows once per row.
 const char *const WindowedStatement = R"(
 WITH d AS (
     SELECT
         ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
         ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
-        d.*
+        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
     FROM toothImageData d WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
-), j AS (
-    SELECT toothID FROM d WHERE objectRn = 1
 )
 SELECT
     d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
-FROM d JOIN j USING(toothID)
-WHERE rn = 1
+FROM d
+WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
 )";
 
 const char *const GroupedStatement = R"(

@@ -1,8 +1,18 @@
 #include "client/src/tooth/toothdialog.h"
 
 #include "client/src/anamnesis/ortoanamnesis.h"
+#include "client/src/anamnesis/proofdialog.h"
+#include "client/src/cache/model.h"
+#include "client/src/tooth/visitdiary.h"
+#include "client/src/tooth/cardheader.h"
+#include "client/src/tooth/cardprint.h"
+#include "client/src/tooth/sidefacts.h"
+#include "client/src/tooth/treatmentdocument.h"
+#include "client/src/kit/clickablelabel.h"
+#include "data/records/proof.h"
 #include "client/src/anamnesis/questionswidget.h"
 #include "client/src/cache/cachesql.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothprintdialog.h"
@@ -23,6 +33,10 @@
 #include "ui_toothvisitwidget.h"
 
 #include <QAbstractButton>
+#include <QFrame>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+#include <tuple>
 #include <QApplication>
 #include <QPainter>
 #include <QCloseEvent>
@@ -55,6 +69,9 @@ namespace {
 int g_loadTimeoutMs = 30000;
 std::function<bool(const QString &)> g_closeQuestion;
 std::function<void(ToothPrintDialog *)> g_printChooser;
+std::function<void(ProofDialog *)> g_proofRun;
+std::function<void(QProgressDialog *, int)> g_pictureProgress;
+int g_pictureTimeoutMs = 60000;
 
 // The cards alive, so that the cached rows of a patient go only with the patient's last card.
 QList<ToothDialog *> &liveCards()
@@ -105,6 +122,17 @@ void ToothDialog::setLoadTimeout(int ms)
 void ToothDialog::setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run)
 {
     g_printChooser = run;
+}
+
+void ToothDialog::setProofRun(const std::function<void(ProofDialog *)> &run)
+{
+    g_proofRun = run;
+}
+
+void ToothDialog::setPictureFetchRun(const std::function<void(QProgressDialog *, int)> &run, int timeoutMs)
+{
+    g_pictureProgress = run;
+    g_pictureTimeoutMs = timeoutMs;
 }
 
 void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
@@ -193,8 +221,24 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
     if (places.planView)
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
-    if (places.pictureStrip)
-        ui->rightLayout->addWidget(places.pictureStrip(m_appoint, ui->rightPane));
+    if (places.pictureStrip) {
+        QWidget *strip = places.pictureStrip(m_appoint, ui->rightPane);
+        strip->setObjectName(QStringLiteral("pictureStrip"));
+        ui->rightLayout->addWidget(strip);
+    }
+    // A treatment document from the clinic's templates, filed among the patient's pictures.
+    auto *treatmentDocument = new QPushButton(tr(" lisa ravidokument"), ui->documentsPage);
+    treatmentDocument->setObjectName(QStringLiteral("addTreatDoc"));
+    ui->documentsLayout->insertWidget(0, treatmentDocument, 0, Qt::AlignLeft);
+    connect(treatmentDocument, &QPushButton::clicked, this, [this] {
+        auto *chooser = new TreatmentDocumentChooser(uint(m_appoint.patientId()), this, [this] {
+            if (QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip")))
+                QMetaObject::invokeMethod(strip, "sendRequest");
+        });
+        chooser->start();
+    });
+    // The national health record is the Estonian edition's.
+    ui->buttonDigilugu->setVisible(!places.estonian || places.estonian());
     ui->buttonDigilugu->setEnabled(bool(places.healthRecord));
     if (!places.healthRecord)
         ui->buttonDigilugu->setToolTip(tr("Terviseinfosüsteemi vaade pole selles paigalduses saadaval"));
@@ -204,6 +248,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         });
     connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
 
+    auto *header = new ToothCardHeader(m_appoint, ui->toothMenuStack, this);
+    header->setObjectName(QStringLiteral("cardHeader"));
+    if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
+        connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -233,9 +281,8 @@ ToothDialog::~ToothDialog()
 QList<ToothVisitWidget *> ToothDialog::visitWidgets() const
 {
     QList<ToothVisitWidget *> blocks;
-    for (int i = 0; i < ui->visitListLayout->count(); ++i)
-        if (auto *block = qobject_cast<ToothVisitWidget *>(ui->visitListLayout->itemAt(i)->widget()))
-            blocks << block;
+    for (QWidget *frame : visitFrames())
+        blocks << frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly);
     return blocks;
 }
 
@@ -290,6 +337,8 @@ void ToothDialog::loadPatient()
     quick.setParameter(QStringLiteral("id"), patientId);
     for (const char *key : {"debt", "debtAmount", "debtAmnt", "lastPano", "last3D", "lastVisit", "nextVisit"})
         quick.setParameter(QLatin1String(key), QVariant());
+    if (auto *header = findChild<ToothCardHeader *>(QStringLiteral("cardHeader")))
+        header->queryInsuredStatus();
     send(quick, "1setQuickList");
     if (patient.showNotes()) {
         Data::Request notes(Data::PatientBlobType, QString());
@@ -450,6 +499,26 @@ void ToothDialog::setBillList(Data::Response data)
     if (data.type() != Data::BillListType)
         return;
     answered(data.type());
+    // The diary's bill buttons are read from the local tables: the patient's bills are refilled.
+    CreateTables::createBillsStructure();
+    {
+        QSqlQuery clear;
+        for (const QString &statement : {QStringLiteral("DELETE FROM bills WHERE patientId=?"),
+                                         QStringLiteral("DELETE FROM bills_row WHERE patientId=?")}) {
+            clear.prepare(statement);
+            clear.addBindValue(m_appoint.patientId());
+            if (!clear.exec())
+                CacheSql::logFailed(Q_FUNC_INFO, clear);
+        }
+        Data::StringMap counters;
+        CreateTables::createBillsList(data, counters, false);
+    }
+    // Bills that come after the diary was listed still get their buttons.
+    if (m_visitsLoaded && !visitFrames().isEmpty()) {
+        m_reloadVisits = true;
+        if (ui->toothToolBox->currentIndex() == 2)
+            fillVisitList();
+    }
     const Data::BillList bills = data.data().value<Data::BillList>();
     ui->billsView->setRowCount(0);
     for (const Data::Bill &bill : bills) {
@@ -464,10 +533,13 @@ void ToothDialog::setBillList(Data::Response data)
 
 void ToothDialog::createQuestionList(Data::Response data)
 {
-    if (data.type() != Data::QuestionType)
+    if (data.type() != Data::QuestionType) {
+        SideFacts::apply(nullptr, m_questions, ui->toothMenuStack);
         return;
+    }
     answered(data.type());
     const Data::QuestionList list = data.data().value<Data::QuestionList>();
+    SideFacts::apply(&list, m_questions, ui->toothMenuStack);
     m_orto->setQuestionList(list);
     m_orto->setEditable(!m_readOnly);
     QString summary;
@@ -565,9 +637,7 @@ void ToothDialog::activateView(int index)
         if (m_reloadVisits && m_visitsLoaded)
             fillVisitList();
         // The diary's chart shows when there is anything to draw.
-        bool empty = true;
-        for (const Data::Tooth *tooth : qAsConst(m_teeth))
-            empty = empty && tooth->sideActions().isEmpty();
+        const bool empty = chartIsEmpty();
         if (empty != ui->sceneStack->isHidden())
             sceneExpand();
     } else if (!ui->sceneStack->isHidden()) {
@@ -608,37 +678,42 @@ void ToothDialog::fillVisitList()
 {
     m_reloadVisits = false;
     m_pendingBlocks.clear();
-    for (ToothVisitWidget *widget : visitWidgets())
-        delete widget;
+    for (QWidget *frame : visitFrames())
+        delete frame;
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy "
+    query.prepare(QStringLiteral("SELECT tmpID, appointID, appointDoctor, appointDate, toothID, createdBy, rhkID "
                                  "FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0 "
-                                 "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, tmpID"));
+                                 "ORDER BY appointDate DESC, appointStart DESC, appointID DESC, toothID, tmpID"));
     query.addBindValue(m_appoint.patientId());
     if (!query.exec()) {
         CacheSql::logFailed(Q_FUNC_INFO, query);
         return;
     }
-    // One block per visit and doctor; the filter counts every entry, made into a block or not.
+    // One frame per visit and doctor; the filter counts every entry, listed yet or not.
     QMap<int, int> perTooth;
-    int visits = 0, mine = 0;
+    QHash<QPair<quint32, quint16>, int> visitAt;
+    int mine = 0;
     const quint32 me = Socket::user().id();
     while (query.next()) {
         perTooth[query.value(4).toInt()] += 1;
         const quint32 appId = query.value(1).toUInt();
         const quint16 doctor = quint16(query.value(2).toUInt());
-        if (!m_pendingBlocks.isEmpty() && m_pendingBlocks.last().appoint.appId() == appId
-            && m_pendingBlocks.last().appoint.appDoc() == doctor) {
-            m_pendingBlocks.last().tmpIds << query.value(0).toInt();
-            continue;
+        const int tmpId = query.value(0).toInt();
+        int at = visitAt.value(qMakePair(appId, doctor), -1);
+        if (at < 0) {
+            PendingBlock block;
+            block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
+            at = m_pendingBlocks.size();
+            visitAt.insert(qMakePair(appId, doctor), at);
+            m_pendingBlocks << block;
+            // The visit's first entry names its author.
+            mine += me != 0 && query.value(5).toUInt() == me;
         }
-        PendingBlock block;
-        block.appoint = Data::Appoint(appId, query.value(3).toDate(), m_appoint.appPat(), doctor);
-        block.tmpIds << query.value(0).toInt();
-        m_pendingBlocks << block;
-        ++visits;
-        mine += me != 0 && query.value(5).toUInt() == me;
+        PendingBlock &block = m_pendingBlocks[at];
+        block.tmpIds << tmpId;
+        block.diagnoses << query.value(6).toString();
     }
+    const int visits = m_pendingBlocks.size();
     showMoreBlocks(BlockBatch);
 
     int total = 0;
@@ -663,12 +738,32 @@ void ToothDialog::fillVisitList()
     filterVisitsByTooth(0);
 }
 
+QList<QWidget *> ToothDialog::visitFrames() const
+{
+    QList<QWidget *> frames;
+    for (int i = 0; i < ui->visitListLayout->count(); ++i)
+        if (QWidget *frame = ui->visitListLayout->itemAt(i)->widget())
+            if (frame->objectName() == QLatin1String("frame"))
+                frames << frame;
+    return frames;
+}
+
 void ToothDialog::filterVisitsByTooth(int index)
 {
     const QString text = ui->visitFilterToothComboBox->itemText(index);
     m_filterTooth = index < 1 ? -1 : text.mid(1, 2).toInt();
-    for (ToothVisitWidget *block : visitWidgets())
-        applyFilter(block);
+    for (QWidget *frame : visitFrames()) {
+        bool any = false;
+        for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            applyFilter(block);
+            if (block->isHidden())
+                continue;
+            // Below the first shown block a block of the same diagnosis goes without its header.
+            block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
+            any = true;
+        }
+        frame->setVisible(any);
+    }
 }
 
 void ToothDialog::showOnlyMyVisits(bool show)
@@ -695,17 +790,49 @@ void ToothDialog::applyFilter(ToothVisitWidget *block)
 
 void ToothDialog::showMoreBlocks(int count)
 {
-    // A long history's blocks are made as the diary is scrolled to its end: each block is a
-    // whole form with its own chart.
-    int at = visitWidgets().size();
-    for (int i = 0; i < count && !m_pendingBlocks.isEmpty(); ++i) {
-        const PendingBlock block = m_pendingBlocks.takeFirst();
-        auto *widget = new ToothVisitWidget(block.appoint, block.tmpIds.first(), m_teeth, m_renderer, this);
-        for (int more = 1; more < block.tmpIds.size(); ++more)
-            widget->addEntry(block.tmpIds.at(more));
-        ui->visitListLayout->insertWidget(at++, widget);
-        wireBlock(widget, block.appoint);
-        applyFilter(widget);
+    // A long history's visits are listed as the diary is scrolled to its end.
+    int at = visitFrames().size();
+    // Whole visits, until about `count` blocks were made.
+    for (int made = 0; made < count && !m_pendingBlocks.isEmpty();) {
+        const PendingBlock visit = m_pendingBlocks.takeFirst();
+        auto *frame = new QFrame(ui->visitListLayout->parentWidget());
+        frame->setObjectName(QStringLiteral("frame"));
+        // Only the frame itself: a bare rule would draw a border around every label inside.
+        frame->setStyleSheet(QStringLiteral("#frame { border: 1px solid gray; background: white; }"));
+        auto *layout = new QVBoxLayout(frame);
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        ToothVisitWidget *previous = nullptr;
+        QString diagnosis, codes;
+        const QHash<int, QString> codesOf = VisitDiary::codesByEntry(visit.tmpIds, quint32(m_appoint.patientId()));
+        for (int n = 0; n < visit.tmpIds.size(); ++n) {
+            const QString entryDiagnosis = visit.diagnoses.value(n);
+            const QString entryCodes = codesOf.value(visit.tmpIds.at(n));
+            // Entries of one diagnosis and the same codes without chart marks share a block.
+            if (previous && entryDiagnosis == diagnosis && !previous->hasChartMarks() && entryCodes == codes) {
+                previous->addEntry(visit.tmpIds.at(n));
+                continue;
+            }
+            auto *widget = new ToothVisitWidget(visit.appoint, visit.tmpIds.at(n), m_teeth, m_renderer, this, frame);
+            if (previous)
+                widget->setFollowingEntry(entryDiagnosis == diagnosis);
+            wireBlock(widget, visit.appoint);
+            layout->addWidget(widget);
+            ++made;
+            previous = widget;
+            diagnosis = entryDiagnosis;
+            codes = entryCodes;
+        }
+        ui->visitListLayout->insertWidget(at++, frame);
+        bool any = false;
+        for (ToothVisitWidget *block : frame->findChildren<ToothVisitWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            applyFilter(block);
+            if (block->isHidden())
+                continue;
+            block->form()->header->setVisible(m_filterTooth >= 0 || !any || !block->sameDiagnosis());
+            any = true;
+        }
+        frame->setVisible(any);
     }
 }
 
@@ -713,7 +840,85 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
 {
     Ui::ToothVisitWidget *form = block->form();
     const quint32 appId = visit.appId();
-    connect(form->visitPrint, &QAbstractButton::clicked, this, [this, appId] { printCard(appId); });
+    const QDate today = Socket::dateTime().date();
+    const Data::User me = Socket::user();
+
+    form->visitDate->setText(visit.appDate().toString(QStringLiteral("dd.MM.yyyy")));
+    const Data::User doctor = Model::doctor(visit.appDoc(), false);
+    QString doctorText = doctor.displayName(false);
+    if (!doctor.license().isEmpty())
+        doctorText += QStringLiteral(", ") + QString::fromUtf8(doctor.license());
+    form->insertingUserGroup->setText((doctor.level() & 0x2) ? tr("Arst: ") : tr("Lisaja: "));
+    const quint16 assistantId = block->entries().value(0).assistant();
+    if (assistantId != 0) {
+        const Data::Assistant assistant = Model::assistant(assistantId, false);
+        doctorText = QStringLiteral("%1 (%2. %3)").arg(doctorText, assistant.firstName().left(1), assistant.lastName());
+    }
+    form->visitDoctor->setText(doctorText);
+
+    // The visit's own buttons belong to its first block.
+    const bool following = form->visitPrint->isHidden();
+    if (!m_chartEnabled) {
+        form->visitAddTooth->setText(tr("lisa töö"));
+        form->toothLabel->hide();
+    }
+    if (!following) {
+        const int visitDays = Socket::value("Bills/visitDays", Data::SettingLevels(0), 2).toInt();
+        if (VisitDiary::addsTooth(visit.appDate(), today, visitDays))
+            form->visitAddTooth->setObjectName(QStringLiteral("visitAddButton_%1").arg(appId));
+        else
+            form->visitAddTooth->hide();
+
+        const bool hideBills = Socket::value("Bills/hideBills", Data::SettingLevels(0), false).toBool();
+        const quint32 patientId = quint32(m_appoint.patientId());
+        const auto addButtons = [&](bool fund, const QList<VisitDiary::BillButton> &bills) {
+            for (const VisitDiary::BillButton &bill : bills) {
+                if (VisitDiary::hidesBill(hideBills, me.level(), me.id(), bill.doctorId))
+                    continue;
+                QPushButton *button = fund ? static_cast<QPushButton *>(new HKButton(form->billsWidget))
+                                           : static_cast<QPushButton *>(new CashButton(form->billsWidget));
+                button->setObjectName(VisitDiary::billName(fund, bill));
+                button->setText(VisitDiary::billText(fund, bill));
+                block->addBillButton(button);
+            }
+        };
+        addButtons(true, VisitDiary::billsOfVisit(patientId, 0, appId));
+        const quint32 salesDoctor = (!(me.level() & 0x2) || (me.level() & 0x4)) ? visit.appDoc() : me.id();
+        QList<VisitDiary::BillButton> sales = VisitDiary::billsOfVisit(patientId, 1, appId, salesDoctor);
+        if (sales.isEmpty())
+            sales = VisitDiary::billsOfVisit(patientId, 1, appId);
+        addButtons(false, sales);
+        block->updateEditButtons();
+
+        form->visitAddBill->setObjectName(QStringLiteral("BillAddButton_%1_%2").arg(appId).arg(visit.appDoc()));
+        const int billDays = Socket::value("Bills/billDays", Data::SettingLevels(0), 31).toInt();
+        if (!VisitDiary::composesBill(visit.appDate(), today, billDays))
+            form->visitAddBill->hide();
+
+        form->visitPrint->setObjectName(QStringLiteral("printButton_%1").arg(appId));
+        connect(form->visitPrint, &QAbstractButton::clicked, this, [this, appId] { printCard(appId); });
+
+        const quint32 proofId = VisitDiary::documentOf(QStringLiteral("proofs"), appId);
+        if (proofId != 0) {
+            form->visitProof->setObjectName(QStringLiteral("proofButton_%1").arg(proofId));
+            connect(form->visitProof, &QAbstractButton::clicked, this, [this, proofId] { openProof(proofId); });
+        } else {
+            form->visitProof->hide();
+        }
+        for (const auto &[button, table, prefix] :
+             {std::make_tuple(static_cast<QAbstractButton *>(form->visitRecipe), "recipes", "recipeButton_%1"),
+              std::make_tuple(static_cast<QAbstractButton *>(form->visitDirective), "directives", "directiveButton_%1")}) {
+            const quint32 id = VisitDiary::documentOf(QLatin1String(table), appId);
+            if (id != 0)
+                button->setObjectName(QString::fromLatin1(prefix).arg(id));
+        }
+    }
+    // A digital referral of the visit is opened from the patient's documents.
+    bool referral = false;
+    for (const Data::ToothVisit &entry : block->entries())
+        referral = referral || !entry.mapValue(QStringLiteral("refId")).isEmpty();
+    form->btn_referral->setVisible(referral && !following);
+
     Data::Appoint appoint = visit;
     appoint.setAppPat(m_appoint.appPat());
     appoint.setAppClinicId(m_appoint.appClinicId());
@@ -728,13 +933,32 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
     };
     offer(form->visitRecipe, places.prescriptionEditor);
     offer(form->visitDirective, places.referralEditor);
-    offer(form->visitProof, places.certificateEditor);
+    offer(form->btn_referral, places.referrals);
     // Adding a tooth and composing a bill belong to the visit's editing.
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
                                     static_cast<QAbstractButton *>(form->visitAddBill)}) {
         button->setEnabled(false);
         button->setToolTip(tr("Visiidi muutmine pole veel saadaval"));
     }
+}
+
+void ToothDialog::openProof(quint32 proofId)
+{
+    Socket *link = Socket::instance();
+    if (!link || proofId == 0)
+        return;
+    Data::Request request(Data::ProofListType, QString());
+    request.setParameter(QStringLiteral("proofId"), proofId);
+    const Data::Response answer = link->wait(request, 3000);
+    const Data::ProofList proofs = answer.data().value<Data::ProofList>();
+    // Nothing opens for a certificate the server does not give or of another patient.
+    if (proofs.isEmpty() || proofs.first().m_clientId != quint32(m_appoint.patientId()))
+        return;
+    ProofDialog dialog(m_appoint, proofs.first(), this);
+    if (g_proofRun)
+        g_proofRun(&dialog);
+    else
+        dialog.exec();
 }
 
 void ToothDialog::showAllBlocks()
@@ -762,7 +986,18 @@ void ToothDialog::refreshStatusDates()
     m_statusDates = model;
     ui->statusListWidget->setModel(model);
     ui->statusChangeButton->setEnabled(false);
-    enableButton(ui->statusAddButton, m_appoint.appId() != 0);
+    // The card's own appointment with a status already: that status is shown and can only be
+    // changed; else a new one may be recorded and the newest is shown.
+    int own = -1;
+    for (int row = 0; row < model->rowCount() && own < 0 && m_appoint.appId() != 0; ++row)
+        if (model->index(row, 4).data(Qt::EditRole).toUInt() == m_appoint.appId())
+            own = row;
+    enableButton(ui->statusAddButton, m_appoint.appId() != 0 && own < 0);
+    const int shown = own >= 0 ? own : (model->rowCount() > 0 ? 0 : -1);
+    if (shown >= 0) {
+        ui->statusListWidget->setCurrentIndex(model->index(shown, 0));
+        selectStatusDate(model->index(shown, 0));
+    }
 }
 
 void ToothDialog::enableButton(QAbstractButton *button, bool enabled)
@@ -845,6 +1080,9 @@ void ToothDialog::openStatus(int button)
     m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
     ui->toothMenuStack->setMenuReadOnly(false);
+    // The other views wait while a status is edited.
+    for (int page = 0; page < ui->toothToolBox->count(); ++page)
+        ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
 }
 
 void ToothDialog::closeStatus()
@@ -861,6 +1099,8 @@ void ToothDialog::closeStatus()
     m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->setMenuReadOnly(true);
+    for (int page = 0; page < ui->toothToolBox->count(); ++page)
+        ui->toothToolBox->setItemEnabled(page, true);
     refreshStatusDates();
 }
 
@@ -948,20 +1188,30 @@ void ToothDialog::closeEvent(QCloseEvent *event)
 
 bool ToothDialog::chartIsEmpty() const
 {
-    for (const Data::Tooth *tooth : m_teeth)
-        if (!tooth->sideActions().isEmpty())
-            return false;
+    // Position 0 holds the status texts; a whole-tooth entry counts even as 0, a surface only
+    // with an action.
+    for (auto it = m_teeth.cbegin(); it != m_teeth.cend(); ++it) {
+        if (it.key() == 0 || !it.value())
+            continue;
+        const QMap<quint16, quint8> actions = it.value()->sideActions();
+        for (auto side = actions.cbegin(); side != actions.cend(); ++side)
+            if ((side.key() & 0xff) == 0 || side.value() != 0)
+                return false;
+    }
     return true;
 }
 
 void ToothDialog::printCard(quint32 appId)
 {
     ToothPrintDialog chooser(m_chartEnabled, this);
+    if (!m_questionsText->toPlainText().isEmpty())
+        chooser.setAnamnesis(m_questionsText->toHtml());
     if (m_chartEnabled) {
         if (m_visitScene && !chartIsEmpty())
             chooser.addOption(tr("Ravikaart"), 4);
         chooser.addOption(tr("Parokaart"), 0);
         chooser.addOption(tr("Ortokaart"), 10);
+        chooser.addOption(tr("Orto anamnees"), 11);
     }
     showAllBlocks();
     const QList<ToothVisitWidget *> blocks = visitWidgets();
@@ -976,6 +1226,11 @@ void ToothDialog::printCard(quint32 appId)
     }
     if (!blocks.isEmpty())
         chooser.setVisits(visits);
+    const ToothCardPlaces &places = ToothCardPlaces::installed();
+    QWidget *strip = findChild<QWidget *>(QStringLiteral("pictureStrip"));
+    const Data::ImageList pictures = strip && places.pictureImages ? places.pictureImages(strip) : Data::ImageList();
+    if (!pictures.isEmpty())
+        chooser.addOption(tr("Pildid"), 8);
     if (g_printChooser)
         g_printChooser(&chooser);
     else
@@ -1005,7 +1260,14 @@ void ToothDialog::printCard(quint32 appId)
         painter.end();
         m_visitScene->setBackgroundBrush(brush);
         data.insert(QStringLiteral("scene"), picture);
+        if (const SharedToothData *catalogue = SharedToothData::instance()) {
+            const QVariantMap actions = CardPrint::chartActions(m_teeth, *catalogue);
+            if (!actions.isEmpty())
+                data.insert(QStringLiteral("actions"), actions);
+        }
     }
+    if (chooser.isChecked(11))
+        data.insert(QStringLiteral("ortoanamnesis"), CardPrint::ortoAnamnesis(m_orto));
     if (chooser.isChecked(0)) {
         data.insert(QStringLiteral("paroUpper"), ui->tabWidget->tabPixmap(1));
         data.insert(QStringLiteral("paroLower"), ui->tabWidget->tabPixmap(2));
@@ -1032,9 +1294,31 @@ void ToothDialog::printCard(quint32 appId)
         if (!entries.isEmpty())
             data.insert(QStringLiteral("visits"), QVariant::fromValue(entries));
     }
+    // The pictures travel as temporary files, which go whatever becomes of the printout.
+    Data::ImageList fetched;
+    if (chooser.isChecked(8)) {
+        QProgressDialog progress(tr("Laen pilte..."), tr("Katkesta"), 0, pictures.size(), this);
+        progress.setObjectName(QStringLiteral("picturesProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        fetched = CardPrint::fetchPictures(pictures, g_pictureTimeoutMs, [&progress](int done, int total) {
+            progress.setMaximum(total);
+            progress.setValue(done);
+            if (g_pictureProgress)
+                g_pictureProgress(&progress, done);
+            return !progress.wasCanceled();
+        });
+        if (progress.wasCanceled()) {
+            CardPrint::removeFiles(fetched);
+            return;
+        }
+        if (!fetched.isEmpty())
+            data.insert(QStringLiteral("images"), QVariant::fromValue(fetched));
+    }
     data.insert(QStringLiteral("appoint"), QVariant::fromValue(m_appoint));
     busy.hide();
     chooser.print();
+    CardPrint::removeFiles(fetched);
 }
 
 // Never asked while editsVisits() is false.
@@ -1096,14 +1380,22 @@ void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringL
         const QList<Data::ToothVisit> entries = block->entries();
         const Data::Appoint visit = entries.first().appoint();
         Data::Appoint appoint(visit.appId(), visit.appDate(), m_appoint.appPat(), visit.appDoc());
-        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this);
+        QWidget *frame = block->parentWidget();
+        auto *layout = qobject_cast<QBoxLayout *>(frame ? frame->layout() : nullptr);
+        if (!layout)
+            continue;
+        auto *fresh = new ToothVisitWidget(appoint, entries.first().tmpId(), m_teeth, m_renderer, this, frame);
         for (int more = 1; more < entries.size(); ++more)
             fresh->addEntry(entries.at(more).tmpId());
-        const int at = ui->visitListLayout->indexOf(block);
+        if (block->form()->visitPrint->isHidden())
+            fresh->setFollowingEntry(block->sameDiagnosis());
+        const bool headerShown = !block->form()->header->isHidden();
+        const int at = layout->indexOf(block);
         delete block;
-        ui->visitListLayout->insertWidget(at, fresh);
+        layout->insertWidget(at, fresh);
         wireBlock(fresh, appoint);
         applyFilter(fresh);
+        fresh->form()->header->setVisible(headerShown);
     }
 }
 void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}

@@ -8,6 +8,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
+#include "data/records/image.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/response.h"
 
@@ -29,6 +30,8 @@ class QTabWidget;
 class QTextBrowser;
 class QuestionsWidget;
 class OrtoAnamnesis;
+class ProofDialog;
+class QProgressDialog;
 class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
@@ -48,8 +51,14 @@ struct ToothCardPlaces
     Action prescriptionEditor;
     Action referralEditor;
     Action certificateEditor;
+    // The patient's referrals and their answers (a visit's digital referral button).
+    Action referrals;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
     std::function<void(const QString &title, const QString &text, int ms)> notify;
+    // The pictures the strip lists, for the printout.
+    std::function<Data::ImageList(QWidget *strip)> pictureImages;
+    // Whether the firm is Estonian: only then the card offers the national health record.
+    std::function<bool()> estonian;
     // The window the cards belong to.
     std::function<QWidget *()> mainWindow;
 
@@ -77,6 +86,11 @@ public:
     // Tests answer the closing question (true: close and lose the changes).
     // Tests answer the printout's chooser (click one of its buttons).
     static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
+    // Tests answer the certificate opened from a visit's button.
+    static void setProofRun(const std::function<void(ProofDialog *)> &run);
+    // Tests watch the pictures' fetch for the printout (cancel it through the dialog) and
+    // shorten its wait per picture.
+    static void setPictureFetchRun(const std::function<void(QProgressDialog *, int done)> &run, int timeoutMs = 60000);
     static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
 
     // Unsaved work on the card: a view number as in the tool box.
@@ -149,11 +163,18 @@ private:
     void applyFilter(ToothVisitWidget *block);
     void wireBlock(ToothVisitWidget *block, const Data::Appoint &visit);
 
+    // A visit of one doctor not listed yet: its entries in tooth order, each with its diagnosis,
+    // which with the entries' codes decides the entries that share a block.
     struct PendingBlock
     {
         Data::Appoint appoint;
         QList<int> tmpIds;
+        QStringList diagnoses;
     };
+    // The frames of the listed visits, in order.
+    QList<QWidget *> visitFrames() const;
+    // The visit's certificate from the server, opened when it is the card's patient's.
+    void openProof(quint32 proofId);
     static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();

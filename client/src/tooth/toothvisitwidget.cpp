@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QShowEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -124,12 +125,22 @@ void ToothVisitWidget::setTimeouts(int cancelMs, int confirmMs)
 ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
                                    const QMap<quint8, Data::Tooth *> &chartTeeth, ToothRenderer *renderer,
                                    QWidget *parent)
+    : ToothVisitWidget(appoint, tmpId, chartTeeth, renderer, dynamic_cast<ToothVisitHost *>(parent), parent)
+{
+}
+
+ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
+                                   const QMap<quint8, Data::Tooth *> &chartTeeth, ToothRenderer *renderer,
+                                   ToothVisitHost *host, QWidget *parent)
     : QWidget(parent), ui(new Ui::ToothVisitWidget), m_appoint(appoint), m_tmpId(tmpId), m_renderer(renderer),
-      m_chartTeeth(chartTeeth)
+      m_chartTeeth(chartTeeth), m_host(host)
 {
     initKitResources();
     initToothResources();
     ui->setupUi(this);
+    // Code lines are rows of a table: one line each, the height made for them below.
+    ui->hk->setLineWrapMode(QTextEdit::NoWrap);
+    ui->materials->setLineWrapMode(QTextEdit::NoWrap);
     m_billButtons = new QButtonGroup(this);
     m_billButtons->setExclusive(false);
     m_billButtons->addButton(ui->visitAddBill);
@@ -143,12 +154,11 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
         if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
             UrlHandler::openOnDesktop(url);
     });
-    m_host = dynamic_cast<ToothVisitHost *>(parent);
-    if (auto *host = m_host) {
+    if (m_host) {
         connect(this, &ToothVisitWidget::visitBillButtonClicked, this,
-                [host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
+                [host = m_host](QAbstractButton *button) { host->visitBillButtonClicked(button); });
         connect(this, &ToothVisitWidget::updateAfterEtervisNullify, this,
-                [host](const QString &field, const QStringList &ids) { host->updateAfterEtervisNullify(field, ids); });
+                [host = m_host](const QString &field, const QStringList &ids) { host->updateAfterEtervisNullify(field, ids); });
     }
 
     initVisit(0, tmpId);
@@ -158,7 +168,7 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
                             static_cast<QWidget *>(ui->visitProof), static_cast<QWidget *>(ui->visitPrint),
                             static_cast<QWidget *>(ui->btnChange), static_cast<QWidget *>(ui->btnDelete)})
         button->installEventFilter(this);
-    if (auto *host = dynamic_cast<ToothVisitHost *>(parent)) {
+    if (auto *host = m_host) {
         connect(this, &ToothVisitWidget::setAssistantsToAppointSig, this,
                 [host](int appointId, int assistantId, int technicianId) {
                     host->setAssistantsToAppoint(appointId, assistantId, technicianId);
@@ -305,7 +315,10 @@ void ToothVisitWidget::addEntry(int tmpId)
     const QString number = QString::number(m_entries.value(index).firstTooth());
     ui->toothLabel->setText(QStringLiteral("%1, %2").arg(ui->toothLabel->text(), number));
     m_toothNumbers << number;
-    ui->toothLabel->setFixedWidth(ui->toothLabel->width() + 30);
+    // Room for every number at the label's own bold font.
+    ui->toothLabel->ensurePolished();
+    ui->toothLabel->setFixedWidth(qMax(ui->toothLabel->width() + 30,
+                                       ui->toothLabel->fontMetrics().horizontalAdvance(ui->toothLabel->text()) + 10));
 }
 
 void ToothVisitWidget::fillContent(quint8 index)
@@ -362,8 +375,14 @@ void ToothVisitWidget::fillContent(quint8 index)
         ui->materialsLabel->hide();
         ui->materials->hide();
     }
-    ui->tableFrame->setFixedHeight(16 * qMax(ui->hk->document()->blockCount(), ui->materials->document()->blockCount())
-                                   + ui->codeLabel->height());
+    // Every line of codes and materials in sight: the lines at the edits' own spacing, with the
+    // documents' margins and the dotted rule.
+    const auto textHeight = [](const QTextEdit *edit) {
+        const QTextDocument *document = edit->document();
+        return document->blockCount() * edit->fontMetrics().lineSpacing() + int(2 * document->documentMargin()) + 2;
+    };
+    ui->tableFrame->setFixedHeight(qMax(textHeight(ui->hk), textHeight(ui->materials)) + ui->codeLabel->sizeHint().height()
+                                   + 8);
     if (ui->hk->toPlainText().remove(QLatin1Char(' ')).isEmpty() && work.isEmpty() && m_materialDescriptions.isEmpty())
         ui->tableFrame->hide();
 
@@ -384,7 +403,6 @@ void ToothVisitWidget::fillContent(quint8 index)
     }
     updateEditButtons(index);
     fillPictures();
-    adjustSize();
 }
 
 void ToothVisitWidget::fillNotes(quint8 index)
@@ -448,7 +466,6 @@ void ToothVisitWidget::fillNotes(quint8 index)
         if (!blank(*f))
             ui->edit->setText(ui->edit->text() + QStringLiteral("<br/>") + f->toHtml());
     }
-    ui->edit->adjustSize();
 }
 
 void ToothVisitWidget::fillPictures()
@@ -469,35 +486,48 @@ void ToothVisitWidget::fillPictures()
                 endo = true;
         }
     }
-    if (endo && !ui->endoView->scene()) {
+    m_wantsEndoScene = endo;
+    m_wantsToothScene = tooth;
+    m_wantsSideScene = surfaces;
+    ui->endoWidget->setVisible(endo);
+    if (tooth)
+        ui->sceneFrame->setMinimumHeight(152);
+    else
+        ui->toothView->hide();
+    if (surfaces)
+        ui->sceneFrame->setMinimumHeight(tooth ? 202 : 50);
+    else if (!tooth)
+        ui->sceneFrame->hide();
+    else
+        ui->sideView->hide();
+    if (isVisible())
+        makeScenes();
+}
+
+void ToothVisitWidget::makeScenes()
+{
+    if (m_wantsEndoScene && !ui->endoView->scene()) {
         auto *scene = new EndoScene(ui->endoView);
         scene->setTooth(m_tooth);
         ui->endoView->setScene(scene);
         ui->endoView->scale(0.38, 0.38);
     }
-    ui->endoWidget->setVisible(endo);
-    if (tooth) {
-        if (!m_toothScene) {
-            m_toothScene = new VisitScene(false, ToothDataList(), m_renderer, ui->toothView);
-            m_toothScene->setTooth(m_tooth);
-            ui->toothView->setScene(m_toothScene);
-        }
-        ui->sceneFrame->setMinimumHeight(152);
-    } else {
-        ui->toothView->hide();
+    if (m_wantsToothScene && !m_toothScene) {
+        m_toothScene = new VisitScene(false, ToothDataList(), m_renderer, ui->toothView);
+        m_toothScene->setTooth(m_tooth);
+        ui->toothView->setScene(m_toothScene);
     }
-    if (surfaces) {
-        if (!m_sideScene) {
-            m_sideScene = new VisitScene(true, ToothDataList(), m_renderer, ui->sideView);
-            m_sideScene->setTooth(m_tooth);
-            ui->sideView->setScene(m_sideScene);
-        }
-        ui->sceneFrame->setMinimumHeight(tooth ? 202 : 50);
-    } else if (!tooth) {
-        ui->sceneFrame->hide();
-    } else {
-        ui->sideView->hide();
+    if (m_wantsSideScene && !m_sideScene) {
+        m_sideScene = new VisitScene(true, ToothDataList(), m_renderer, ui->sideView);
+        m_sideScene->setTooth(m_tooth);
+        ui->sideView->setScene(m_sideScene);
     }
+}
+
+void ToothVisitWidget::showEvent(QShowEvent *event)
+{
+    makeScenes();
+    QWidget::showEvent(event);
 }
 
 bool ToothVisitWidget::hostEditsVisits() const
@@ -529,6 +559,17 @@ void ToothVisitWidget::hideActionButtons()
                             static_cast<QWidget *>(ui->visitRecipe), static_cast<QWidget *>(ui->visitDirective),
                             static_cast<QWidget *>(ui->visitProof)})
         widget->hide();
+}
+
+void ToothVisitWidget::setFollowingEntry(bool same)
+{
+    hideActionButtons();
+    m_sameDiagnosis = same;
+}
+
+bool ToothVisitWidget::hasChartMarks() const
+{
+    return m_tooth && !m_tooth->sideActions().isEmpty();
 }
 
 void ToothVisitWidget::addBillButton(QPushButton *button)

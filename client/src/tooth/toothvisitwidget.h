@@ -59,6 +59,9 @@ class ToothVisitWidget : public QWidget
 public:
     ToothVisitWidget(const Data::Appoint &appoint, int tmpId, const QMap<quint8, Data::Tooth *> &chartTeeth,
                      ToothRenderer *renderer, QWidget *parent = nullptr);
+    // A block made straight into the diary's list: its card is named, its parent is the list.
+    ToothVisitWidget(const Data::Appoint &appoint, int tmpId, const QMap<quint8, Data::Tooth *> &chartTeeth,
+                     ToothRenderer *renderer, ToothVisitHost *host, QWidget *parent);
     ~ToothVisitWidget() override;
 
     Ui::ToothVisitWidget *form() const { return ui; }
@@ -72,6 +75,12 @@ public:
     void hideActionButtons();
     void addBillButton(QPushButton *button);
     void removeBillButtons(const QString &text);
+
+    // A later block of its visit: the visit's own buttons stay with the first block; `same` is
+    // whether its diagnosis is the previous block's (then the diary may hide its header).
+    void setFollowingEntry(bool same);
+    // Whether the block's tooth carries surface or tooth marks of the chart.
+    bool hasChartMarks() const;
 
     // Kept for the card: whether the block's entries share the previous block's diagnosis.
     bool sameDiagnosis() const { return m_sameDiagnosis; }
@@ -106,6 +115,7 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void initVisit(quint8 index, int tmpId);
@@ -113,6 +123,8 @@ private:
     void fillContent(quint8 index);
     void fillNotes(quint8 index);
     void fillPictures();
+    // The chart pictures are drawn only once the block is on screen.
+    void makeScenes();
     void surfacesLine();
     void runAction(int code);
     void runToothPicker();
@@ -138,6 +150,9 @@ private:
     QButtonGroup *m_billButtons;
     VisitScene *m_toothScene = nullptr;
     VisitScene *m_sideScene = nullptr;
+    bool m_wantsToothScene = false;
+    bool m_wantsSideScene = false;
+    bool m_wantsEndoScene = false;
     QTimer m_cancelTimeout;
     QByteArray m_pendingCancel;
     bool m_confirming = false;
