@@ -17,8 +17,18 @@ void MultipleSortFilterProxyModel::addFilterColumn(int column)
     invalidate();
 }
 
+void MultipleSortFilterProxyModel::addRowFilter(const RowFilter &filter)
+{
+    m_rowFilters << filter;
+    invalidateFilter();
+}
+
 bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    for (const RowFilter &filter : m_rowFilters) {
+        if (!filter(sourceRow, sourceParent))
+            return false;
+    }
     // Whichever of the two standard setters was used last holds the pattern.
     const QRegExp pattern = filterRegExp();
     const QRegularExpression expression = filterRegularExpression();
