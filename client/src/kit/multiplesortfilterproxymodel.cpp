@@ -33,6 +33,9 @@ bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelI
     const QRegExp pattern = filterRegExp();
     const QRegularExpression expression = filterRegularExpression();
     const bool useExpression = pattern.isEmpty() && !expression.pattern().isEmpty();
+    // No text: every row matches, without reading a cell.
+    if (pattern.isEmpty() && !useExpression && !m_columns.isEmpty())
+        return true;
     for (int column : m_columns) {
         const QModelIndex index = sourceModel()->index(sourceRow, column, sourceParent);
         if (!index.isValid())

@@ -180,7 +180,7 @@ struct WorkMaterialsView::Private
         QSet<QByteArray> wantedCodes;
         for (const Data::BillRow &row : codes.value(type))
             wantedCodes.insert(row.serviceCode());
-        for (int row = 0; row < proxy->rowCount(); ++row) {
+        for (int row = 0; !wantedCodes.isEmpty() && row < proxy->rowCount(); ++row) {
             const QModelIndex index = proxy->index(row, 0);
             if (wantedCodes.contains(codeOf(index)))
                 wanted.select(index, index.siblingAtColumn(proxy->columnCount() - 1));
