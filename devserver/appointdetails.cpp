@@ -24,7 +24,8 @@ void ensureTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
-                              "patientId INTEGER, record BLOB)"));
+                              "patientId INTEGER, record BLOB, deleted INTEGER NOT NULL DEFAULT 0)"));
+    query.exec(QStringLiteral("ALTER TABLE toothVisits ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS actionLog (id INTEGER PRIMARY KEY, userId INTEGER, patientId INTEGER, "
                               "dataClass TEXT, dataAction INTEGER, at TEXT)"));
 }
@@ -155,7 +156,7 @@ Data::ToothVisitList pushedToothVisits(Store &store, quint32 appointId)
     ensureTables(store);
     Data::ToothVisitList list;
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? ORDER BY id"));
+    query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? AND deleted = 0 ORDER BY id"));
     query.addBindValue(appointId);
     if (!query.exec())
         return list;
@@ -286,17 +287,5 @@ void installAppointDetails(DevServer &server)
         self->answer(session, released ? answerTo(request) : refusal(request, QStringLiteral("Broneeringut ei leitud")));
     });
 
-    server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0)
-            return;
-        const Data::ToothVisitList list = record.data().value<Data::ToothVisitList>();
-        QSqlQuery query(self->store()->database());
-        for (const Data::ToothVisit &entry : list) {
-            query.prepare(QStringLiteral("INSERT INTO toothVisits (appointId, patientId, record) VALUES (?,?,?)"));
-            query.addBindValue(entry.appoint().appId());
-            query.addBindValue(entry.appoint().patientId());
-            query.addBindValue(QJsonDocument(entry.toJson().toObject()).toJson(QJsonDocument::Compact));
-            query.exec();
-        }
-    });
+    // The pushed treatment entries (17) are the treatment entries' own (toothentries.cpp).
 }

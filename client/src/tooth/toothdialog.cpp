@@ -204,6 +204,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         });
     connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
 
+    installVisitEditing();
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -1038,9 +1039,6 @@ void ToothDialog::printCard(quint32 appId)
 }
 
 // Never asked while editsVisits() is false.
-void ToothDialog::setAssistantsToAppoint(int, int, int) {}
-void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &) {}
-void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &) {}
 
 void ToothDialog::visitSaved()
 {

@@ -33,6 +33,7 @@ class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
 class ToothScene;
+class ToothVisitEditor;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
 // has; an unset place stays empty, an unset editor leaves its button disabled.
@@ -91,9 +92,11 @@ public:
     void visitSaved() override;
     void updateAfterEtervisNullify(const QString &field, const QStringList &idList) override;
     void visitBillButtonClicked(QAbstractButton *button) override;
-    // The visit editor and its bills come with the visit recording; until then the blocks offer
-    // no change, deletion or assistant change that would go nowhere.
-    bool editsVisits() const override { return false; }
+    bool editsVisits() const override { return m_editor != nullptr; }
+    // The editor of a visit's entries (toothvisitediting.cpp).
+    ToothVisitEditor *visitEditor() const { return m_editor; }
+    // Starts a new entry of the card's appointment.
+    void addVisit();
 
 public slots:
     void setToothVisitList(Data::Response data);
@@ -184,6 +187,10 @@ private:
     QuestionsWidget *m_questions = nullptr;
     OrtoAnamnesis *m_orto = nullptr;
     QTimer m_loadTimeout;
+    // Visit editing: the editor in place of the diary while an entry is open.
+    void installVisitEditing();
+    void showVisitEditor(bool show);
+    ToothVisitEditor *m_editor = nullptr;
 };
 
 // The card of the appointment's patient: an open one is reused and raised, else a new one is made.
