@@ -324,16 +324,24 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
         return d->chosen(d->currentType(), code) || d->isFavourite(code);
     });
     d->codesView->setModel(d->proxy);
-    QHeaderView *header = d->codesView->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(3, QHeaderView::Stretch);
-    header->setSectionResizeMode(7, QHeaderView::ResizeToContents);
-    d->codesView->setColumnWidth(0, 70);
-    d->codesView->setColumnWidth(1, 60);
-    d->codesView->setColumnWidth(2, 40);
-    d->codesView->setColumnWidth(7, 40);
-    for (int hidden : {4, 5, 6})
-        d->codesView->setColumnHidden(hidden, true);
+    d->codesView->header()->setStretchLastSection(false);
+    // A list read again (or a cache without price tables) comes with its columns anew.
+    const auto layoutColumns = [this] {
+        QHeaderView *header = d->codesView->header();
+        if (header->count() < 8)
+            return;
+        header->setSectionResizeMode(3, QHeaderView::Stretch);
+        header->setSectionResizeMode(7, QHeaderView::ResizeToContents);
+        d->codesView->setColumnWidth(0, 70);
+        d->codesView->setColumnWidth(1, 60);
+        d->codesView->setColumnWidth(2, 40);
+        d->codesView->setColumnWidth(7, 40);
+        for (int hidden : {4, 5, 6})
+            d->codesView->setColumnHidden(hidden, true);
+    };
+    layoutColumns();
+    connect(d->proxy, &QAbstractItemModel::modelReset, this, layoutColumns);
+    connect(d->proxy, &QAbstractItemModel::columnsInserted, this, layoutColumns);
     d->codesView->setItemDelegateForColumn(0, new WorkMaterialsDelegate(this));
     d->codesView->setItemDelegateForColumn(7, new VisitQuantityDelegate(this, this));
     connect(d->codesView, &QWidget::customContextMenuRequested, this, &WorkMaterialsView::HKViewContextMenuEvent);
@@ -344,13 +352,19 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     d->materialsView->setModel(d->materialList);
     for (int hidden : {0, 1, 3, 4})
         d->materialsView->setColumnHidden(hidden, true);
+    connect(d->materialList, &QAbstractItemModel::modelReset, this, [this] {
+        for (int hidden : {0, 1, 3, 4})
+            d->materialsView->setColumnHidden(hidden, true);
+    });
     d->workTypes = new VisitWorkTypesModel(this);
     d->workTypesView->setModel(d->workTypes);
-    for (int hidden : {0, 3, 4, 5})
-        d->workTypesView->setColumnHidden(hidden, true);
     d->workTypesView->header()->setStretchLastSection(false);
-    d->workTypesView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    d->workTypesView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    if (d->workTypesView->header()->count() >= 6) {
+        for (int hidden : {0, 3, 4, 5})
+            d->workTypesView->setColumnHidden(hidden, true);
+        d->workTypesView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+        d->workTypesView->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    }
     connect(d->workTypesView, &QAbstractItemView::clicked, this, &WorkMaterialsView::on_visitWorkTypesView_clicked);
 
     connect(d->filter, &QLineEdit::textChanged, this, &WorkMaterialsView::on_visitHKFilter_textChanged);
