@@ -1,0 +1,391 @@
+// The treatment card's visit editor against the stand-in: the checks before a save, the entries a
+// save pushes and the order it speaks in, and that a save that did not reach the server loses
+// nothing the doctor typed.
+
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "data/core/registry.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
+#include "devserver/server.h"
+#include "devserver/toothentries.h"
+#include "devserver/treatment.h"
+#include "tests/bills/pricefixture.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
+#include "tests/support/linkfixture.h"
+#include "ui_toothdialog.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QDate Today(2026, 3, 10);
+const quint32 PatientId = 1;
+const quint32 VisitId = 700;
+
+class CountingNotifier : public Notifier
+{
+public:
+    QStringList texts;
+    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
+};
+
+Data::Appoint visit()
+{
+    Data::Patient patient;
+    patient.setCommonId(PatientId);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setBirthDate(QDate(1980, 5, 5));
+    patient.setCountry(49);
+    Data::Appoint appoint(VisitId, Today, patient, 4);
+    appoint.setAppStart(QTime(10, 30));
+    appoint.setAppStatusId(2);
+    appoint.setAppProfile("A1");
+    appoint.setAppType(1);
+    return appoint;
+}
+
+Data::ToothVisit storedEntry(quint8 position, quint8 tooth)
+{
+    Data::ToothVisit entry;
+    entry.setAppoint(visit());
+    entry.prependTooth(tooth);
+    entry.prependObject(position);
+    entry.setCreatedBy(4);
+    entry.setRhkCode("K02.1");
+    entry.addHKCode(1, "7010", QStringLiteral("Plomm"));
+    return entry;
+}
+
+struct Linked
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+    CountingNotifier notifier;
+    qint32 storedId = 0;
+
+    Linked()
+    {
+        Notifier::setInstance(&notifier);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.server->run([this](DevServer &server, Store &store) {
+            installAppointDetails(server);
+            installToothEntries(server);
+            installTreatment(server);
+            storeAppointment(store, visit());
+            storedId = addToothEntry(store, storedEntry(11, 21));
+        });
+        if (!link.connect())
+            qFatal("no link");
+        link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");
+        if (!LinkFixture::waitFor([this] { return link.host.user().id() == 4; }))
+            qFatal("no login");
+        link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        model = std::make_unique<Model>();
+        Data::User doctor;
+        doctor.setId(4);
+        doctor.setLevel(0x2);
+        doctor.setFirstName(QStringLiteral("Juhan"));
+        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A1,A36,V99"));
+        model->doctorListModel()->setUsers({doctor});
+        CreateTables::createVisitTable();
+        CreateTables::createToothImageStructure();
+        initChartResources();
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
+                                {{"A1", "Hambaravi"}, {"A36", "Hambaravi TK"}, {"V99", "Muu"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1, {{"1", "Ravi"}, {"3", "Täiskasvanu"}, {"4", "Laps"}});
+        PriceFixture::createTables();
+        PriceFixture::master(1, QDate(2020, 1, 1), QStringLiteral("1"));
+        PriceFixture::visitType(1, QStringLiteral("Ravi"), 1);
+        PriceFixture::code(1, 2, 1, QStringLiteral("7010"), QStringLiteral("Plomm"), 2);
+        PriceFixture::code(1, 2, 1, QStringLiteral("7020"), QStringLiteral("Juur"), 1);
+        PriceFixture::price(1, QStringLiteral("7010"), 0, 10);
+        PriceFixture::price(1, QStringLiteral("7020"), 0, 20);
+        PriceFixture::link(QStringLiteral("7010"), 1);
+        PriceFixture::link(QStringLiteral("7020"), 1);
+        ToothVisitEditor::setTimeouts(3000, 1500);
+    }
+    ~Linked()
+    {
+        Notifier::setInstance(nullptr);
+        ToothVisitEditor::setRemovalQuestion(nullptr);
+        ToothVisitEditor::setTimeouts(10000, 5000);
+    }
+
+    // The card, its entries loaded.
+    std::unique_ptr<ToothDialog> card()
+    {
+        auto opened = std::make_unique<ToothDialog>(visit());
+        opened->show();
+        opened->form()->toothToolBox->setCurrentIndex(2);
+        if (!LinkFixture::waitFor([&] { return !opened->visitWidgets().isEmpty(); }))
+            qFatal("no entries");
+        return opened;
+    }
+
+    QList<Data::ToothVisit> storedEntries()
+    {
+        Data::ToothVisitList list;
+        link.server->run([&](DevServer &, Store &store) { list = storedToothEntries(store, PatientId); });
+        return list;
+    }
+};
+
+template<typename T>
+T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+QToolButton *toothButton(ToothDialog &card, int position)
+{
+    return card.findChild<QToolButton *>(QStringLiteral("toothButton_%1").arg(position));
+}
+
+int cachedEntries()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
+    query.addBindValue(PatientId);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+// The types of what went to the server from `from` on: requests as numbers, pushes as "push N".
+QStringList wire(DevServerThread &server, int from, const QList<int> &types)
+{
+    QStringList seen;
+    const QList<QVariant> all = server.received();
+    for (int i = from; i < all.size(); ++i) {
+        const QVariant &message = all.at(i);
+        if (message.userType() == Data::ResponseMetaTypeId) {
+            const int type = message.value<Data::Response>().type();
+            if (types.contains(type))
+                seen << QStringLiteral("push %1").arg(type);
+        } else if (message.userType() == Data::RequestMetaTypeId) {
+            const int type = message.value<Data::Request>().type();
+            if (types.contains(type))
+                seen << QString::number(type);
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+class TestVisitSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void checksStopTheSave()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        QVERIFY(card->editsVisits());
+        card->addVisit();
+        QVERIFY(editor->isVisible());
+        auto *comment = child<QTextEdit>(editor, "visitAddComment");
+        auto *profile = child<QComboBox>(editor, "visitProfile");
+        QCOMPARE(profile->count(), 2); // V99 is never offered
+        QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi"));
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS")) {
+            card->resize(1400, 900);
+            card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/visiteditor.png"));
+        }
+
+        // Nothing chosen, nothing written.
+        comment->setPlainText(QStringLiteral("   "));
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Tühi visiit.\nValige töö ja materjal või sisestage kommentaar."));
+
+        // Forbidden characters: a pictograph and an unassigned code point; declining keeps them.
+        const QString typed = QStringLiteral("Valu ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" kadus")
+                              + QChar(0x0378);
+        comment->setPlainText(typed);
+        QStringList asked;
+        ToothVisitEditor::setRemovalQuestion([&](QMessageBox *box) {
+            asked << box->text();
+            return false;
+        });
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(asked, QStringList{"Märkuste/Kommentaaride väli sisaldab keelatud tähemärke.\nEemaldage keelatud tähemärgid"});
+        QCOMPARE(comment->toPlainText(), typed);
+
+        // Removed, the checks go on: a visit without a profile is refused.
+        ToothVisitEditor::setRemovalQuestion([](QMessageBox *) { return true; });
+        profile->setCurrentIndex(-1);
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Valu  kadus"));
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Palun kontrollige visiidi profiili või ravitüüpi!"));
+        QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+    }
+
+    // Two teeth chosen while one entry is open: its deleted copy, then one new entry per tooth,
+    // in the order the server expects.
+    void saveReplacesTheEntryByOnePerTooth()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        QList<Data::ToothVisit> open;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            if (block->entries().first().id() == l.storedId)
+                open = block->entries();
+        }
+        QCOMPARE(open.size(), 1);
+        card->visitChangeClicked(open);
+        QCOMPARE(editor->picker()->codes().value(1).size(), 1);
+        QVERIFY(toothButton(*card, 11)->isChecked());
+        toothButton(*card, 11)->setChecked(false);
+        toothButton(*card, 3)->setChecked(true);
+        toothButton(*card, 14)->setChecked(true);
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kaks plommi"));
+
+        const int from = l.link.server->received().size();
+        child<QPushButton>(editor, "visitSave")->click();
+        QCOMPARE(l.notifier.texts, QStringList());
+        QCOMPARE(wire(*l.link.server, from, {Data::LogMessageType, Data::ClientAppointListType, Data::AppointType,
+                                              Data::ToothVisitType}),
+                 (QStringList{"89", "25", "push 1", "push 17", "17", "89"}));
+        const Data::ToothVisitList pushed =
+            l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
+        QCOMPARE(pushed.size(), 3);
+        QVERIFY(pushed.at(0).deleted());
+        QCOMPARE(pushed.at(0).id(), l.storedId);
+        for (int i : {1, 2}) {
+            QVERIFY(!pushed.at(i).deleted());
+            QCOMPARE(pushed.at(i).id(), 0);
+            QCOMPARE(pushed.at(i).objectList().size(), 1);
+            QCOMPARE(pushed.at(i).toothList().size(), 1);
+            QCOMPARE(pushed.at(i).comment(), QStringLiteral("Kaks plommi"));
+            QCOMPARE(pushed.at(i).createdBy(), quint16(4));
+        }
+        QCOMPARE(pushed.at(1).firstObject(), quint8(3));
+        QCOMPARE(pushed.at(2).firstObject(), quint8(14));
+        QCOMPARE(pushed.at(1).appoint().appProfile(), QByteArray("A1"));
+
+        // The stand-in gave the new entries ids and dropped the old one; the card shows them.
+        const QList<Data::ToothVisit> stored = l.storedEntries();
+        QCOMPARE(stored.size(), 2);
+        for (const Data::ToothVisit &entry : stored)
+            QVERIFY(entry.id() != 0 && entry.id() != l.storedId);
+        QCOMPARE(cachedEntries(), 2);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(!toothButton(*card, 3)->isChecked());
+    }
+
+    // A save whose entries the server's list does not show, or that could not be sent, keeps
+    // everything typed and leaves the cache as it was; a second click meanwhile starts nothing.
+    void failedSaveLosesNothing()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *comment = child<QTextEdit>(editor, "visitAddComment");
+        comment->setPlainText(QStringLiteral("Hammas 36 valus"));
+        toothButton(*card, 19)->setChecked(true);
+        const int before = cachedEntries();
+        auto *save = child<QPushButton>(editor, "visitSave");
+
+        l.link.server->run([](DevServer &server, Store &) { server.hold(Data::ToothVisitType); });
+        bool during = false;
+        QTimer::singleShot(100, editor, [&] {
+            during = editor->saving() && !save->isEnabled();
+            save->click();
+            editor->saveVisit();
+            editor->saveAddVisit();
+        });
+        save->click();
+        QVERIFY(during);
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Salvestamine ebaõnnestus, sisestatud andmed on alles."));
+        QCOMPARE(l.link.server->pushedRecords(Data::ToothVisitType).size(), 1);
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Hammas 36 valus"));
+        QVERIFY(toothButton(*card, 19)->isChecked());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(cachedEntries(), before);
+        QVERIFY(save->isEnabled());
+        l.link.server->run([](DevServer &server, Store &) { server.release(Data::ToothVisitType); });
+
+        // Offline: nothing goes out, nothing is lost.
+        l.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.socket->linkState() != Socket::Connected; }));
+        save->click();
+        QCOMPARE(l.notifier.texts.last(),
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Hammas 36 valus"));
+        QVERIFY(toothButton(*card, 19)->isChecked());
+        QCOMPARE(cachedEntries(), before);
+    }
+
+    // A deletion counts once the server's list no longer holds the entry; another user's entry
+    // is not the client's to delete.
+    void deletion()
+    {
+        Linked l;
+        auto card = l.card();
+        QList<Data::ToothVisit> open;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            if (block->entries().first().id() == l.storedId)
+                open = block->entries();
+        }
+        const int before = cachedEntries();
+        QVERIFY(card->visitEditor()->visitDeleteClicked(open));
+        QCOMPARE(cachedEntries(), before - 1);
+        QVERIFY(l.storedEntries().isEmpty() || l.storedEntries().first().id() != l.storedId);
+
+        // An entry of another author stays, and the card says so.
+        qint32 foreign = 0;
+        l.link.server->run([&](DevServer &, Store &store) {
+            Data::ToothVisit entry = storedEntry(12, 22);
+            entry.setCreatedBy(9);
+            foreign = addToothEntry(store, entry);
+        });
+        Data::ToothVisit theirs = storedEntry(12, 22);
+        theirs.setId(foreign);
+        theirs.setCreatedBy(9);
+        QVERIFY(!card->visitEditor()->visitDeleteClicked({theirs}));
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Kustutamine ebaõnnestus, kanne on alles."));
+        QCOMPARE(l.storedEntries().size(), 1);
+    }
+
+    void visitTypesByAge_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QStringList>("excluded");
+        QTest::newRow("14") << 14 << QStringList{"3"};
+        QTest::newRow("18") << 18 << QStringList{"13", "3"};
+        QTest::newRow("19") << 19 << QStringList{"13"};
+        QTest::newRow("20") << 20 << QStringList{"13", "10", "12"};
+        QTest::newRow("21") << 21 << QStringList{"13", "10", "12", "4"};
+        QTest::newRow("unknown") << 255 << QStringList{"3"};
+    }
+    void visitTypesByAge()
+    {
+        QFETCH(int, age);
+        QFETCH(QStringList, excluded);
+        QCOMPARE(ToothVisitEditor::excludedVisitTypes(quint8(age)), excluded);
+    }
+};
+
+QTEST_MAIN(TestVisitSave)
+#include "tst_visitsave.moc"
