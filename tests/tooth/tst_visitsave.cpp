@@ -112,7 +112,7 @@ struct Linked
         ModelFixture::codeTable(QStringLiteral("appTypes"), 1, {{"1", "Ravi"}, {"3", "Täiskasvanu"}, {"4", "Laps"}});
         PriceFixture::createTables();
         PriceFixture::master(1, QDate(2020, 1, 1), QStringLiteral("1"));
-        PriceFixture::visitType(1, QStringLiteral("Ravi"), 1);
+        ModelFixture::codeTable(QStringLiteral("visitTypes"), 5, {{"1", "Ravi", "", "1", "0", "0"}});
         PriceFixture::code(1, 2, 1, QStringLiteral("7010"), QStringLiteral("Plomm"), 2);
         PriceFixture::code(1, 2, 1, QStringLiteral("7020"), QStringLiteral("Juur"), 1);
         PriceFixture::price(1, QStringLiteral("7010"), 0, 10);

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTextDocument>
@@ -121,8 +122,17 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
                                    QWidget *parent)
     : QWidget(parent), m_appoint(appoint), m_activeAppoint(appoint), m_menu(menu), m_teeth(teeth), m_card(card)
 {
-    setObjectName(QStringLiteral("visitAddScroll"));
-    auto *layout = new QVBoxLayout(this);
+    // The form scrolls inside the card's narrow pane; the save buttons stay below it.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("visitAddScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll, 1);
+    auto *form = new QWidget(scroll);
+    scroll->setWidget(form);
+    auto *layout = new QVBoxLayout(form);
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
     top->addWidget(new QLabel(tr("Profiil"), this));
@@ -161,6 +171,7 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     auto *middle = new QHBoxLayout;
     layout->addLayout(middle, 1);
     m_picker = new WorkMaterialsView(this);
+    m_picker->setMinimumHeight(260);
     middle->addWidget(m_picker, 1);
     auto *assistants = new QVBoxLayout;
     middle->addLayout(assistants);
@@ -181,7 +192,7 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     assistants->addWidget(m_assistantsTe);
 
     auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
+    outer->addLayout(buttons);
     buttons->addStretch();
     m_saveAdd = new QPushButton(tr("Salvesta ja lisa"), this);
     m_saveAdd->setObjectName(QStringLiteral("visitSaveAdd"));

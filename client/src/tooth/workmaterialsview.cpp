@@ -260,7 +260,11 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     services->addWidget(d->btnCash);
     services->addWidget(d->btnHK);
     services->addWidget(d->btnHKHyvitis);
-    top->addWidget(d->frameServices);
+    // The page choice gets a row of its own: the card's pane is narrow.
+    auto *pages = new QHBoxLayout;
+    column->addLayout(pages);
+    pages->addWidget(d->frameServices);
+    pages->addStretch();
 
     d->codesView = listView("visitHKView", this);
     d->codesView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -318,9 +322,12 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     d->proxy->addFilterColumn(3);
     d->proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     d->proxy->addRowFilter([this](int sourceRow, const QModelIndex &parent) {
+        const QByteArray code = d->prices->index(sourceRow, 0, parent).data().toString().toUtf8();
+        // The list of no work type is one blank row: nothing to choose.
+        if (code.isEmpty())
+            return false;
         if (!d->showFavoritesOnly->isChecked())
             return true;
-        const QByteArray code = d->prices->index(sourceRow, 0, parent).data().toString().toUtf8();
         return d->chosen(d->currentType(), code) || d->isFavourite(code);
     });
     d->codesView->setModel(d->proxy);
