@@ -9,6 +9,7 @@
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/toothentries.h"
 #include "devserver/store.h"
 
 #include <QJsonDocument>
@@ -287,5 +288,7 @@ void installAppointDetails(DevServer &server)
         self->answer(session, released ? answerTo(request) : refusal(request, QStringLiteral("Broneeringut ei leitud")));
     });
 
-    // The pushed treatment entries (17) are the treatment entries' own (toothentries.cpp).
+    server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
+        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
+    });
 }

@@ -173,6 +173,34 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
     addToothEntry(store, entry);
 }
 
+// The card's save: new entries (id 0) get ids, deleted copies mark their rows deleted, and a
+// change or deletion of a stored entry comes only from its author or a manager (0x4, 0x40).
+// A save's deleted copy and the new entry that keeps its id arrive in that order.
+void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list)
+{
+    if (user.id() == 0 || user.level() == 0)
+        return;
+    const bool manager = user.level() & (0x4 | 0x40);
+    for (const Data::ToothVisit &pushed : list) {
+        if (pushed.id() == 0) {
+            if (!pushed.deleted())
+                addToothEntry(store, pushed);
+            continue;
+        }
+        const QList<StoredEntry> found = entries(store, QStringLiteral("id = ?"), pushed.id());
+        if (found.isEmpty() || (!manager && found.first().entry.createdBy() != user.id()))
+            continue;
+        if (pushed.deleted()) {
+            QSqlQuery query(store.database());
+            query.prepare(QStringLiteral("UPDATE toothVisits SET deleted = 1 WHERE id = ?"));
+            query.addBindValue(pushed.id());
+            query.exec();
+        } else {
+            saveEntry(store, pushed);
+        }
+    }
+}
+
 void installToothEntries(DevServer &server)
 {
     DevServer *self = &server;
@@ -188,33 +216,8 @@ void installToothEntries(DevServer &server)
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
     });
-    // The card's save: new entries (id 0) get ids, deleted copies mark their rows deleted, and a
-    // change or deletion of a stored entry comes only from its author or a manager (0x4, 0x40).
-    // A save's deleted copy and the new entry that keeps its id arrive in that order.
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        const Data::User user = session->user();
-        if (user.id() == 0 || user.level() == 0)
-            return;
-        const bool manager = user.level() & (0x4 | 0x40);
-        Store &store = *self->store();
-        for (const Data::ToothVisit &pushed : record.data().value<Data::ToothVisitList>()) {
-            if (pushed.id() == 0) {
-                if (!pushed.deleted())
-                    addToothEntry(store, pushed);
-                continue;
-            }
-            const QList<StoredEntry> found = entries(store, QStringLiteral("id = ?"), pushed.id());
-            if (found.isEmpty() || (!manager && found.first().entry.createdBy() != user.id()))
-                continue;
-            if (pushed.deleted()) {
-                QSqlQuery query(store.database());
-                query.prepare(QStringLiteral("UPDATE toothVisits SET deleted = 1 WHERE id = ?"));
-                query.addBindValue(pushed.id());
-                query.exec();
-            } else {
-                saveEntry(store, pushed);
-            }
-        }
+        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
     });
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
