@@ -8,6 +8,7 @@
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "data/core/registry.h"
@@ -120,12 +121,19 @@ struct Linked
         PriceFixture::link(QStringLiteral("7010"), 1);
         PriceFixture::link(QStringLiteral("7020"), 1);
         ToothVisitEditor::setTimeouts(3000, 1500);
+        // The bill question after a save: no bill.
+        VisitBilling::setQuestionRuns([this](QMessageBox *box) {
+            billQuestions << box->text();
+            return 1;
+        });
     }
+    QStringList billQuestions;
     ~Linked()
     {
         Notifier::setInstance(nullptr);
         ToothVisitEditor::setRemovalQuestion(nullptr);
         ToothVisitEditor::setTimeouts(10000, 5000);
+        VisitBilling::setQuestionRuns(nullptr);
     }
 
     // The card, its entries loaded.
@@ -291,6 +299,8 @@ private slots:
         QCOMPARE(cachedEntries(), 2);
         QVERIFY(!editor->isVisible());
         QVERIFY(!toothButton(*card, 3)->isChecked());
+        // A patient of 45 without an Estonian code: straight to the sales bill's question.
+        QCOMPARE(l.billQuestions, QStringList{"Kas soovite visiidi kohta koostada müügiarve?"});
     }
 
     // A save whose entries the server's list does not show, or that could not be sent, keeps

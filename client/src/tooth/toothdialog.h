@@ -34,6 +34,7 @@ class ToothPrintDialog;
 class ToothRenderer;
 class ToothScene;
 class ToothVisitEditor;
+class VisitBilling;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
 // has; an unset place stays empty, an unset editor leaves its button disabled.
@@ -97,8 +98,12 @@ public:
     ToothVisitEditor *visitEditor() const { return m_editor; }
     // Starts a new entry of the card's appointment.
     void addVisit();
+    // The bills of the visit's entries (toothvisitbills.cpp).
+    VisitBilling *billing() const { return m_billing; }
 
 public slots:
+    // A bill of the card's visit was paid in the bill editor's payment window.
+    void updateAppBill();
     void setToothVisitList(Data::Response data);
     void setToothList(Data::Response data);
     void setQuickList(Data::Response data);
@@ -191,6 +196,7 @@ private:
     void installVisitEditing();
     void showVisitEditor(bool show);
     ToothVisitEditor *m_editor = nullptr;
+    VisitBilling *m_billing = nullptr;
 };
 
 // The card of the appointment's patient: an open one is reused and raised, else a new one is made.

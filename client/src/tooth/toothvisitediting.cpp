@@ -3,9 +3,13 @@
 
 #include "client/src/chart/toothmenu.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/link/socket.h"
+#include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
+#include "data/records/setting.h"
 #include "ui_toothdialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 void ToothDialog::installVisitEditing()
@@ -21,10 +25,25 @@ void ToothDialog::installVisitEditing()
     add->setEnabled(m_editMode);
     ui->visitFilterBar->insertWidget(0, add);
     connect(add, &QPushButton::clicked, this, &ToothDialog::addVisit);
-    connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
-        if (!another)
-            showVisitEditor(false);
+    m_billing = new VisitBilling(this, m_appoint, m_editor, [this] {
+        auto *dmf = ui->toothMenuStack->findChild<QLabel *>(QStringLiteral("formula_DMF"));
+        return dmf ? dmf->text() : QString();
     });
+    connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
+        if (another)
+            return;
+        showVisitEditor(false);
+        if (!m_editor->visitList().isEmpty() && Socket::value("Bills/visitBill", Data::SettingLevels(0), true).toBool()) {
+            m_billing->setVisits(m_editor->visitList(), m_editor->activeAppoint());
+            m_billing->startBillCheck(true);
+        }
+    });
+}
+
+void ToothDialog::updateAppBill()
+{
+    if (m_appoint.appId() != 0)
+        m_billing->setCalendarVisitStatus(5);
 }
 
 void ToothDialog::showVisitEditor(bool show)

@@ -1078,7 +1078,16 @@ bool ToothVisitEditor::saveVisitList()
     for (QToolButton *button : toothButtons(m_menu))
         button->setChecked(false);
     m_activeAppoint = pushedAppoint.appId() != 0 ? active : m_activeAppoint;
-    m_visitList = list;
+    if (m_activeAppoint.appId() == 0)
+        m_activeAppoint = m_appoint;
+    // The entries under edit are the visit's entries as the server now has them.
+    m_visitList.clear();
+    for (const Data::ToothVisit &entry : answer.data().value<Data::ToothVisitList>()) {
+        if (entry.appoint().appId() == m_activeAppoint.appId())
+            m_visitList << entry;
+    }
+    if (m_visitList.isEmpty())
+        m_visitList = list;
     if (m_card.reloaded)
         m_card.reloaded(answer);
     log.setParameter(QStringLiteral("msg"), QStringLiteral("Saved ToothDialog visitList"));
