@@ -25,6 +25,7 @@
 
 #include <QComboBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -124,10 +125,11 @@ struct Linked
         // The bill question after a save: no bill.
         VisitBilling::setQuestionRuns([this](QMessageBox *box) {
             billQuestions << box->text();
-            return 1;
+            return billAnswer;
         });
     }
     QStringList billQuestions;
+    int billAnswer = 1;
     ~Linked()
     {
         Notifier::setInstance(nullptr);
@@ -271,9 +273,10 @@ private slots:
         const int from = l.link.server->received().size();
         child<QPushButton>(editor, "visitSave")->click();
         QCOMPARE(l.notifier.texts, QStringList());
-        QCOMPARE(wire(*l.link.server, from, {Data::LogMessageType, Data::ClientAppointListType, Data::AppointType,
-                                              Data::ToothVisitType}),
-                 (QStringList{"89", "25", "push 1", "push 17", "17", "89"}));
+        const QList<int> types{Data::LogMessageType, Data::ClientAppointListType, Data::AppointType, Data::ToothVisitType};
+        // The last log line travels after the save returned.
+        QVERIFY(LinkFixture::waitFor([&] { return wire(*l.link.server, from, types).size() >= 6; }));
+        QCOMPARE(wire(*l.link.server, from, types), (QStringList{"89", "25", "push 1", "push 17", "17", "89"}));
         const Data::ToothVisitList pushed =
             l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
         QCOMPARE(pushed.size(), 3);
@@ -376,6 +379,40 @@ private slots:
         QVERIFY(!card->visitEditor()->visitDeleteClicked({theirs}));
         QCOMPARE(l.notifier.texts.last(), QStringLiteral("Kustutamine ebaõnnestus, kanne on alles."));
         QCOMPARE(l.storedEntries().size(), 1);
+    }
+
+    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
+    void inactiveVisitWithoutBill()
+    {
+        Linked l;
+        // The card closes itself after the answer.
+        QPointer<ToothDialog> card = l.card().release();
+        l.link.host.serverValues.insert("Bills/notActive", true);
+        l.billAnswer = 0;
+        card->billing()->setVisits({storedEntry(11, 21)}, visit());
+        card->billing()->offerInactiveVisit();
+        QTRY_VERIFY(card.isNull());
+        QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
+        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::AppointType).isEmpty(); }));
+        const Data::Appoint pushed = l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>();
+        QCOMPARE(pushed.appId(), VisitId);
+        QCOMPARE(int(pushed.appStatusId()), 1);
+        QCOMPARE(pushed.action(), 5);
+        QCOMPARE(int(pushed.changedBy()), 4);
+        // A visit of status 7 is never changed.
+        auto closed = std::make_unique<ToothDialog>([] {
+            Data::Appoint done = visit();
+            done.setAppStatusId(7);
+            return done;
+        }());
+        const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
+        closed->billing()->setCalendarVisitStatus(5);
+        // A later push of another card arrives alone.
+        ToothDialog open(visit());
+        open.billing()->setCalendarVisitStatus(3);
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
+        QCOMPARE(int(l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>().appStatusId()), 3);
     }
 
     void visitTypesByAge_data()
