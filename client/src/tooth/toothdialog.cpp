@@ -452,11 +452,14 @@ void ToothDialog::setBillList(Data::Response data)
         return;
     answered(data.type());
     const Data::BillList bills = data.data().value<Data::BillList>();
+    storeBillList(data);
     ui->billsView->setRowCount(0);
     for (const Data::Bill &bill : bills) {
         const int row = ui->billsView->rowCount();
         ui->billsView->insertRow(row);
-        ui->billsView->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo())));
+        auto *number = new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo()));
+        number->setData(Qt::UserRole, bill.billId());
+        ui->billsView->setItem(row, 0, number);
         ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
         ui->billsView->setItem(row, 2, new QTableWidgetItem(QString::number(bill.billSum(), 'f', 2)));
         ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
@@ -730,12 +733,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
     offer(form->visitRecipe, places.prescriptionEditor);
     offer(form->visitDirective, places.referralEditor);
     offer(form->visitProof, places.certificateEditor);
-    // Adding a tooth and composing a bill belong to the visit's editing.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
-                                    static_cast<QAbstractButton *>(form->visitAddBill)}) {
-        button->setEnabled(false);
-        button->setToolTip(tr("Visiidi muutmine pole veel saadaval"));
-    }
+    wireVisitEditing(block, visit);
 }
 
 void ToothDialog::showAllBlocks()
@@ -1104,7 +1102,6 @@ void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringL
         applyFilter(fresh);
     }
 }
-void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}
 
 ToothDialog *openToothDialog(const Data::Appoint &appoint)
 {

@@ -104,6 +104,10 @@ public:
 public slots:
     // A bill of the card's visit was paid in the bill editor's payment window.
     void updateAppBill();
+    // The bills page: a free new bill, a bill of the list, a bill of the debts list.
+    void on_billAddButton_clicked();
+    void on_billsView_clicked(const QModelIndex &index);
+    void showBillDialogById(uint billId);
     void setToothVisitList(Data::Response data);
     void setToothList(Data::Response data);
     void setQuickList(Data::Response data);
@@ -194,6 +198,10 @@ private:
     QTimer m_loadTimeout;
     // Visit editing: the editor in place of the diary while an entry is open.
     void installVisitEditing();
+    // A block's tooth and bill buttons of its visit's editing.
+    void wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit);
+    // The patient's bills in the working tables.
+    void storeBillList(const Data::Response &data);
     void showVisitEditor(bool show);
     ToothVisitEditor *m_editor = nullptr;
     VisitBilling *m_billing = nullptr;

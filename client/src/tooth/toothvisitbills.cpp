@@ -6,6 +6,8 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisiteditor.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "ui_toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -83,7 +85,30 @@ QByteArray prosthesisCode(const QByteArray &code)
     return fund.exec() && fund.next() ? sub : QByteArray();
 }
 
+Data::Bill onlyBill(const Data::Response &answer)
+{
+    const Data::BillList bills = answer.data().value<Data::BillList>();
+    return bills.size() == 1 ? bills.first() : Data::Bill();
+}
+
+Data::Appoint appointOfBill(Data::Appoint appoint, const Data::Bill &bill)
+{
+    appoint.setAppProfile(bill.appProfile());
+    appoint.setAppType(quint8(bill.appType().toUInt()));
+    return appoint;
+}
+
 } // namespace
+
+HKButton::HKButton(QWidget *parent) : QPushButton(parent)
+{
+    setIcon(QIcon(QStringLiteral(":/images/images/piggy_bank_32x32.png")));
+}
+
+CashButton::CashButton(QWidget *parent) : QPushButton(parent)
+{
+    setIcon(QIcon(QStringLiteral(":/images/images/money_32x32.png")));
+}
 
 VisitBilling::VisitBilling(QWidget *card, const Data::Appoint &appoint, ToothVisitEditor *editor, std::function<QString()> dmf)
     : QObject(card), m_card(card), m_appoint(appoint), m_activeAppoint(appoint), m_editor(editor), m_dmf(std::move(dmf))
@@ -638,10 +663,16 @@ void VisitBilling::composeBill(bool hk, bool newRTA, uint billId, double HKravi,
             dialog->on_billChange_clicked();
         addBillRows(dialog->fundRows(), dialog->patientRows(), hk, HKravi, HKProt);
         addCashBillCodes(dialog->fundRows(), dialog->patientRows(), appointment.appPat());
+        QList<quint32> appointmentIds;
+        for (const Data::ToothVisit &entry : qAsConst(m_visitList)) {
+            if (entry.id() != 0 && !appointmentIds.contains(entry.appoint().appId()))
+                appointmentIds << entry.appoint().appId();
+        }
         if (editorRun())
             editorRun()(dialog);
         else
             dialog->exec();
+        refreshVisitBillButtons(dialog, appointmentIds);
     }
     delete dialog;
 }
@@ -678,4 +709,161 @@ void VisitBilling::setCalendarVisitStatus(quint8 status)
     push.setData(QVariant::fromValue(appointment));
     if (Socket *link = Socket::instance())
         link->write(QVariant::fromValue(push));
+}
+
+QString VisitBilling::buttonText(const Data::Bill &bill)
+{
+    const bool fund = bill.payor() == Data::Bill::HealthInsuranceFundPayor;
+    const QString open = bill.status().status() == 1 ? tr("(avatud)") : QString();
+    return (fund ? tr("TK%1 #%2%3") : tr("müügi%1 #%2%3"))
+        .arg(open, QString::fromUtf8(fund ? bill.serialNo() : bill.billPrefix()), QString::fromUtf8(bill.billNo()));
+}
+
+void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)
+{
+    if (m_appoint.appId() == 0 || bill.action() == 3)
+        return;
+    switch (bill.status().status()) {
+    case 1:
+        setCalendarVisitStatus(3);
+        break;
+    case 2:
+    case 7:
+        setCalendarVisitStatus(bill.payor() == Data::Bill::PatientPayor ? 4 : 8);
+        break;
+    case 5:
+        setCalendarVisitStatus(5);
+        break;
+    default:
+        break;
+    }
+}
+
+Data::Bill VisitBilling::openBill(uint billId, int waitMs)
+{
+    Data::Request request(Data::BillListType, QString());
+    request.setParameter(QStringLiteral("billId"), billId);
+    const Data::Bill bill = Socket::instance() ? onlyBill(Socket::instance()->wait(request, waitMs)) : Data::Bill();
+    if (bill.billId() == 0)
+        return Data::Bill();
+    BillDialog dialog(appointOfBill(m_appoint, bill), bill, false, false, m_card);
+    if (editorRun())
+        editorRun()(&dialog);
+    else
+        dialog.exec();
+    return dialog.bill();
+}
+
+void VisitBilling::visitBillButtonClicked(QAbstractButton *button)
+{
+    const QString name = button->objectName();
+    const QStringList parts = name.split(QLatin1Char('_'));
+    const QList<ToothVisitWidget *> all = blocks ? blocks() : QList<ToothVisitWidget *>();
+    if (name.contains(QLatin1String("BillButton_"))) {
+        uint billId = parts.size() > 3 ? parts.at(3).toUInt() : 0;
+        if (billId == 0) {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT id FROM bills WHERE patientID = ? AND doctorId = ? AND payor = ? "
+                                         "ORDER BY createdTime DESC LIMIT 1"));
+            query.addBindValue(uint(m_appoint.patientId()));
+            query.addBindValue(uint(Socket::user().id()));
+            query.addBindValue(button->text().contains(QLatin1String("TK")) ? 0 : 1);
+            if (!query.exec() || !query.next())
+                return;
+            billId = query.value(0).toUInt();
+            if (billId == 0) {
+                QMessageBox::warning(m_card, tr("Arve avamine"), tr("Arve avamine ebaõnnestus!\nPalun proovige uuesti."));
+                return;
+            }
+        }
+        const Data::Bill edited = openBill(billId, 5000);
+        if (edited.billId() == 0 || edited.action() == 0)
+            return;
+        updateCalendarFromBill(edited);
+        for (ToothVisitWidget *block : all) {
+            const QList<QPushButton *> buttons = block->form()->billsWidget->findChildren<QPushButton *>(name);
+            if (buttons.isEmpty())
+                continue;
+            if (edited.action() == 3) {
+                // A deleted bill leaves every visit it covered.
+                block->removeBillButtons(name);
+                block->updateEditButtons();
+            } else {
+                block->updateEditButtons();
+                for (QPushButton *same : buttons)
+                    same->setText(buttonText(edited));
+            }
+        }
+        if (edited.action() == 3)
+            requestBillList();
+        return;
+    }
+    if (name.contains(QLatin1String("BillAddButton_")) && parts.size() == 3) {
+        const quint32 appId = parts.at(1).toUInt();
+        const quint16 doctor = quint16(parts.at(2).toUInt());
+        QList<Data::ToothVisit> visits;
+        for (ToothVisitWidget *block : all) {
+            const QList<Data::ToothVisit> entries = block->entries();
+            if (entries.isEmpty() || entries.first().appoint().appId() != appId || entries.first().appoint().appDoc() != doctor)
+                continue;
+            visits << entries;
+        }
+        if (visits.isEmpty())
+            return;
+        setVisits(visits, visits.first().appoint());
+        startBillCheck(false);
+    }
+}
+
+void VisitBilling::refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds)
+{
+    if (dialog->bill().action() == 0)
+        return;
+    Data::Bill fundBill;
+    Data::Bill cashBill;
+    for (const Data::Bill &stored : dialog->storedBills()) {
+        if (stored.payor() == Data::Bill::HealthInsuranceFundPayor && fundBill.billId() == 0)
+            fundBill = stored;
+        else if (stored.payor() == Data::Bill::PatientPayor && cashBill.billId() == 0)
+            cashBill = stored;
+    }
+    if (fundBill.billId() == 0 && cashBill.billId() == 0) {
+        const Data::Bill edited = dialog->bill();
+        (edited.payor() == Data::Bill::HealthInsuranceFundPayor ? fundBill : cashBill) = edited;
+    }
+    // The server's copies carry the numbers the save gave them.
+    for (Data::Bill *bill : {&fundBill, &cashBill}) {
+        if (bill->billId() == 0 || !Socket::instance())
+            continue;
+        Data::Request request(Data::BillListType, QString());
+        request.setParameter(QStringLiteral("billId"), bill->billId());
+        const Data::BillList answer = Socket::instance()->wait(request, 30000).data().value<Data::BillList>();
+        if (!answer.isEmpty())
+            *bill = answer.first();
+    }
+    updateCalendarFromBill(cashBill.billId() != 0 ? cashBill : fundBill);
+    const QList<ToothVisitWidget *> all = blocks ? blocks() : QList<ToothVisitWidget *>();
+    for (ToothVisitWidget *block : all) {
+        if (block->entries().isEmpty() || !appointmentIds.contains(block->entries().first().appoint().appId()))
+            continue;
+        block->updateEditButtons();
+        QWidget *holder = block->form()->billsWidget;
+        holder->show();
+        for (const Data::Bill *bill : {&fundBill, &cashBill}) {
+            if (bill->billId() == 0)
+                continue;
+            const bool fund = bill == &fundBill;
+            const QString name = QStringLiteral("BillButton_%1_%2_%3")
+                                     .arg(fund ? QStringLiteral("hk") : QStringLiteral("cash"))
+                                     .arg(bill->doctor().id())
+                                     .arg(bill->billId());
+            QPushButton *button = holder->findChild<QPushButton *>(name);
+            if (!button) {
+                button = fund ? static_cast<QPushButton *>(new HKButton(holder)) : new CashButton(holder);
+                button->setObjectName(name);
+                block->addBillButton(button);
+            }
+            button->setText(buttonText(*bill));
+        }
+    }
 }

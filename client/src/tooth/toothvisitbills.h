@@ -9,14 +9,35 @@
 #include "data/records/toothvisit.h"
 
 #include <QObject>
+#include <QPushButton>
 
 #include <functional>
 
 class BillDialog;
 class BillsRowModel;
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 class ToothVisitEditor;
+class ToothVisitWidget;
+
+// The button of a visit's Health Insurance Fund bill.
+class HKButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit HKButton(QWidget *parent = nullptr);
+};
+
+// The button of a visit's sales bill.
+class CashButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit CashButton(QWidget *parent = nullptr);
+};
 
 class VisitBilling : public QObject
 {
@@ -76,6 +97,18 @@ public:
     // The visit's status pushed (type 1, action 5); never a visit of status 7.
     void setCalendarVisitStatus(quint8 status);
     void requestBillList();
+    // The card's visit blocks, newest first.
+    std::function<QList<ToothVisitWidget *>()> blocks;
+    // A press on a visit's bill button or its compose button.
+    void visitBillButtonClicked(QAbstractButton *button);
+    // After the editor of a composed bill closed: the visits' buttons show the bills.
+    void refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds);
+    void updateCalendarFromBill(const Data::Bill &bill);
+    // "TK(avatud) #H125", "müügi #A-7".
+    static QString buttonText(const Data::Bill &bill);
+    // Runs a stored bill's editor (request 42 by "billId" with that wait); the editor's bill, or
+    // an empty bill when none opened.
+    Data::Bill openBill(uint billId, int waitMs);
 
     // Tests answer the questions: the bill kind (the button's position), yes/no questions (true
     // yes) and the open-bill question (0 "Jah", 1 "Ei", 2 a new bill), and run the editor.

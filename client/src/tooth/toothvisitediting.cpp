@@ -3,7 +3,11 @@
 
 #include "client/src/chart/toothmenu.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/link/socket.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "ui_toothvisitwidget.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "data/records/setting.h"
@@ -11,6 +15,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 
 void ToothDialog::installVisitEditing()
 {
@@ -29,6 +34,7 @@ void ToothDialog::installVisitEditing()
         auto *dmf = ui->toothMenuStack->findChild<QLabel *>(QStringLiteral("formula_DMF"));
         return dmf ? dmf->text() : QString();
     });
+    m_billing->blocks = [this] { return visitWidgets(); };
     connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
         if (another)
             return;
@@ -85,4 +91,64 @@ void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &entries)
 void ToothDialog::setAssistantsToAppoint(int appointId, int assistantId, int technicianId)
 {
     m_editor->setAssistantsToAppoint(appointId, assistantId, technicianId);
+}
+
+void ToothDialog::wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit)
+{
+    Ui::ToothVisitWidget *form = block->form();
+    const quint32 appId = visit.appId();
+    form->visitAddBill->setObjectName(QStringLiteral("BillAddButton_%1_%2").arg(appId).arg(visit.appDoc()));
+    form->visitAddBill->setEnabled(m_editMode);
+    // A further tooth of a listed visit.
+    connect(form->visitAddTooth, &QAbstractButton::clicked, this, [this, appId] {
+        if (ui->toothToolBox->currentIndex() != 2)
+            ui->toothToolBox->setCurrentIndex(2);
+        m_editor->visitAddTooth(appId);
+        showVisitEditor(true);
+    });
+    form->visitAddTooth->setEnabled(m_editMode && appId != 0);
+}
+
+void ToothDialog::visitBillButtonClicked(QAbstractButton *button)
+{
+    m_billing->visitBillButtonClicked(button);
+}
+
+void ToothDialog::storeBillList(const Data::Response &data)
+{
+    QSqlQuery query;
+    for (const char *sql : {"DELETE FROM bills WHERE patientId=?", "DELETE FROM bills_row WHERE patientId=?"}) {
+        query.prepare(QLatin1String(sql));
+        query.addBindValue(m_appoint.patientId());
+        query.exec();
+    }
+    Data::StringMap counters;
+    CreateTables::createBillsList(data, counters, false);
+}
+
+void ToothDialog::on_billAddButton_clicked()
+{
+    BillDialog dialog(m_appoint, Data::Bill(), true, true, this);
+    dialog.exec();
+    if (dialog.bill().action() != 0)
+        m_billing->updateCalendarFromBill(dialog.bill());
+}
+
+void ToothDialog::on_billsView_clicked(const QModelIndex &index)
+{
+    const uint billId = index.siblingAtColumn(0).data(Qt::UserRole).toUInt();
+    if (billId == 0)
+        return;
+    const Data::Bill edited = m_billing->openBill(billId, 3000);
+    if (edited.action() != 0) {
+        m_billing->updateCalendarFromBill(edited);
+        if (edited.action() == 3)
+            m_billing->requestBillList();
+    }
+    ui->billsView->clearSelection();
+}
+
+void ToothDialog::showBillDialogById(uint billId)
+{
+    m_billing->openBill(billId, 3000);
 }

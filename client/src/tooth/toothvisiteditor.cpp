@@ -346,6 +346,31 @@ void ToothVisitEditor::addVisit()
         m_menu->setVisitData(m_visitList);
 }
 
+void ToothVisitEditor::visitAddTooth(quint32 appId)
+{
+    addVisit();
+    Data::Appoint appoint = m_appoint;
+    if (appId != m_appoint.appId()) {
+        appoint = Data::Appoint(appId, m_appoint.appPat());
+        appoint.setAppDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : Socket::dateTime().date());
+    }
+    Data::ToothVisit entry;
+    entry.setAppoint(appoint);
+    m_visitList = {entry};
+    m_activeAppoint = appoint;
+    // A tooth that already has an entry at the visit cannot be chosen again.
+    const QList<ToothVisitWidget *> blocks = m_card.blocks ? m_card.blocks() : QList<ToothVisitWidget *>();
+    for (ToothVisitWidget *block : blocks) {
+        for (const Data::ToothVisit &listed : block->entries()) {
+            if (listed.appoint().appId() != appId || listed.firstTooth() == 0 || listed.firstObject() == 0)
+                continue;
+            if (auto *button = m_menu ? m_menu->findChild<QToolButton *>(QStringLiteral("toothButton_%1").arg(listed.firstObject()))
+                                      : nullptr)
+                button->setEnabled(false);
+        }
+    }
+}
+
 void ToothVisitEditor::modifyVisit(const Data::Appoint &appoint)
 {
     m_save->setEnabled(true);
@@ -811,18 +836,8 @@ bool ToothVisitEditor::guardedSave(bool addAnother)
     } end{this};
     if (!saveVisitList())
         return false;
-    if (addAnother) {
-        const quint32 appId = m_activeAppoint.appId();
-        addVisit();
-        if (appId != m_appoint.appId()) {
-            Data::Appoint other(appId, m_appoint.appPat());
-            other.setAppDate(m_appoint.appDate().isValid() ? m_appoint.appDate() : Socket::dateTime().date());
-            Data::ToothVisit entry;
-            entry.setAppoint(other);
-            m_visitList = {entry};
-            m_activeAppoint = other;
-        }
-    }
+    if (addAnother)
+        visitAddTooth(m_activeAppoint.appId());
     emit saved(addAnother);
     return true;
 }

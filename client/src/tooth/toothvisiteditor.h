@@ -49,6 +49,8 @@ public:
 
     // Starts a new entry of the card's appointment.
     void addVisit();
+    // Starts a new entry for a further tooth of a listed visit.
+    void visitAddTooth(quint32 appId);
     // Opens a block's entries for change.
     void visitChangeClicked(const QList<Data::ToothVisit> &visits);
     // Deletes a block's entries: they stay until the server's list shows them gone.
