@@ -317,6 +317,24 @@ private slots:
         QCOMPARE(other.rowCount(), 0);
     }
 
+    void billButtonTexts()
+    {
+        Data::Bill fund(4711);
+        fund.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        fund.setStatus(Data::BillStatus(4711, 1));
+        fund.setSerialNo("H1");
+        fund.setBillNo("25");
+        fund.setBillPrefix("X-");
+        QCOMPARE(VisitBilling::buttonText(fund), QStringLiteral("TK(avatud) #H125"));
+        Data::Bill sales(4712);
+        sales.setPayor(Data::Bill::PatientPayor);
+        sales.setStatus(Data::BillStatus(4712, 2));
+        sales.setSerialNo("H1");
+        sales.setBillPrefix("A-");
+        sales.setBillNo("7");
+        QCOMPARE(VisitBilling::buttonText(sales), QStringLiteral("müügi #A-7"));
+    }
+
     void newBillHeader()
     {
         Fixture f;

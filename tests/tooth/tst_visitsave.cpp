@@ -12,7 +12,11 @@
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "data/core/registry.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billsrowmodel.h"
 #include "devserver/appointdetails.h"
+#include "devserver/bills.h"
+#include "devserver/patients.h"
 #include "devserver/appointments.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
@@ -54,6 +58,8 @@ Data::Appoint visit()
     patient.setLastName(QStringLiteral("Maasikas"));
     patient.setBirthDate(QDate(1980, 5, 5));
     patient.setCountry(49);
+    // The card's patient is a full record.
+    patient.setFetchType(Data::Patient::FetchType(2));
     Data::Appoint appoint(VisitId, Today, patient, 4);
     appoint.setAppStart(QTime(10, 30));
     appoint.setAppStatusId(2);
@@ -88,6 +94,7 @@ struct Linked
         link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
         link.server->run([this](DevServer &server, Store &store) {
             installAppointDetails(server);
+            installBills(server);
             installToothEntries(server);
             installTreatment(server);
             storeAppointment(store, visit());
@@ -155,6 +162,21 @@ struct Linked
         link.server->run([&](DevServer &, Store &store) { list = storedToothEntries(store, PatientId); });
         return list;
     }
+};
+
+// The card's chart objects, positions 0 to 32.
+struct Chart
+{
+    ToothDataList teeth;
+    Chart()
+    {
+        for (quint8 position = 0; position <= 32; ++position) {
+            auto *tooth = new Data::Tooth;
+            tooth->setObjectId(position);
+            teeth.insert(position, tooth);
+        }
+    }
+    ~Chart() { qDeleteAll(teeth); }
 };
 
 template<typename T>
@@ -413,6 +435,130 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
         QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
         QCOMPARE(int(l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>().appStatusId()), 3);
+    }
+
+    // The doctor's newest entry lends its diagnoses, closed up over empty ones.
+    void diagnosesCarriedOver()
+    {
+        Linked l;
+        l.link.host.serverValues.insert("Patient/dxRollfw", true);
+        l.link.server->run([](DevServer &, Store &store) {
+            QSqlQuery(store.database()).exec(QStringLiteral("UPDATE toothVisits SET deleted = 1"));
+            Data::ToothVisit earlier = storedEntry(12, 22);
+            earlier.setRhkCode(QByteArray());
+            earlier.setMapValue(QStringLiteral("diag2"), QStringLiteral("K04.0"));
+            earlier.setMapValue(QStringLiteral("desc2"), QStringLiteral("Pulpiit"));
+            earlier.setMapValue(QStringLiteral("diag4"), QStringLiteral("K05.1"));
+            earlier.setMapValue(QStringLiteral("diagA2"), QStringLiteral("+"));
+            addToothEntry(store, earlier);
+        });
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        const QList<ToothVisitEditor::Diagnosis> previous = editor->previousDiagnoses(4);
+        QCOMPARE(previous.size(), 4);
+        card->addVisit();
+        const Data::ToothVisit started = editor->visitList().first();
+        QCOMPARE(started.rhkCode(), QByteArray("K04.0"));
+        QCOMPARE(started.rhkDescription(), QStringLiteral("Pulpiit"));
+        QCOMPARE(started.mapValue(QStringLiteral("diag2")), QStringLiteral("K05.1"));
+        QVERIFY(started.mapValue(QStringLiteral("diag4")).isNull());
+        // An additional text goes with the place its diagnosis takes.
+        QCOMPARE(started.mapValue(QStringLiteral("diagA1")), QStringLiteral("+"));
+        QCOMPARE(editor->previousDiagnoses(9).size(), 0);
+    }
+
+    // Picked codes mark the chosen tooth: fillings on the sides that carry caries, an
+    // extraction with the neighbours' bridge marks cleared.
+    void chartMarksFromCodes()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        Q_UNUSED(editor)
+        Chart chart;
+        Data::Tooth *tooth = chart.teeth.value(5);
+        tooth->setSideAction(1, 2, 3);
+        tooth->setSideAction(1, 4, 4);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
+        QCOMPARE(tooth->sideAction(1, 2), quint8(0));
+        QCOMPARE(tooth->sideAction(2, 2), quint8(1));
+        QCOMPARE(tooth->sideAction(1, 4), quint8(4));
+        QCOMPARE(tooth->sideAction(2, 4), quint8(0));
+        // Not chosen: untouched.
+        chart.teeth.value(6)->setSideAction(1, 2, 3);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
+        QCOMPARE(chart.teeth.value(6)->sideAction(1, 2), quint8(3));
+
+        // Picking 5328 while dropping 5329 on a tooth marked 3 clears the mark.
+        tooth->setSideAction(3, 0, 3);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5328"}, {"5329"});
+        QCOMPARE(tooth->sideAction(3, 0), quint8(0));
+        // Marked anew: the tooth's own marks below 17 go, the neighbours' bridge marks too.
+        tooth->setSideAction(18, 0, 2);
+        chart.teeth.value(3)->setSideAction(91, 0, 1);
+        chart.teeth.value(7)->setSideAction(90, 0, 1);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5328"}, {});
+        QCOMPARE(tooth->sideAction(3, 0), quint8(3));
+        QCOMPARE(tooth->sideAction(2, 2), quint8(0));
+        QCOMPARE(tooth->sideAction(18, 0), quint8(2));
+        QCOMPARE(chart.teeth.value(3)->sideAction(91, 0), quint8(0));
+        QCOMPARE(chart.teeth.value(7)->sideAction(90, 0), quint8(0));
+        // At 30 and above only the lower neighbour; at 1 and 2 only the upper one.
+        chart.teeth.value(32)->setSideAction(90, 0, 1);
+        chart.teeth.value(28)->setSideAction(90, 0, 1);
+        ToothVisitEditor::markChart(chart.teeth, {30}, {"5328"}, {});
+        QCOMPARE(chart.teeth.value(32)->sideAction(90, 0), quint8(1));
+        QCOMPARE(chart.teeth.value(28)->sideAction(90, 0), quint8(0));
+        QVERIFY(ToothVisitEditor::listContains({"5422"}, {"5422", "52424"}));
+        QVERIFY(!ToothVisitEditor::listContains({}, {"5422"}));
+        QVERIFY(!ToothVisitEditor::listContains({"5422"}, {""}));
+    }
+
+    void assistantsOfAVisit()
+    {
+        Linked l;
+        auto card = l.card();
+        const int before = l.link.server->pushedRecords(Data::ToothVisitTypeManager).size();
+        card->setAssistantsToAppoint(int(VisitId), 0, 7);
+        card->setAssistantsToAppoint(int(VisitId), 5, 7);
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::ToothVisitTypeManager).size() == before + 2; }));
+        const QList<Data::Response> pushes = l.link.server->pushedRecords(Data::ToothVisitTypeManager);
+        const Data::ToothVisit technicianOnly = pushes.at(before).data().value<Data::ToothVisitList>().first();
+        QCOMPARE(technicianOnly.assistant(), quint16(7));
+        QVERIFY(technicianOnly.mapValue(QStringLiteral("tId")).isNull());
+        QCOMPARE(technicianOnly.mapValue(QStringLiteral("cBy")), QStringLiteral("4"));
+        const Data::ToothVisit both = pushes.at(before + 1).data().value<Data::ToothVisitList>().first();
+        QCOMPARE(both.assistant(), quint16(5));
+        QCOMPARE(both.mapValue(QStringLiteral("tId")), QStringLiteral("7"));
+    }
+
+    // The compose button gathers the entries of its visit and doctor into the bill editor.
+    void composeButtonBillsTheVisit()
+    {
+        Linked l;
+        BillDialog::setPatientWaitTimeout(200);
+        l.link.server->run([](DevServer &server, Store &store) {
+            installPatients(server);
+            addToothEntry(store, storedEntry(12, 22));
+        });
+        auto card = l.card();
+        QStringList editorRows;
+        VisitBilling::setEditorRun([&](BillDialog *dialog) {
+            QVERIFY(dialog->isConstructed());
+            for (const Data::BillRow &row : dialog->patientRows()->rows())
+                editorRows << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(row.serviceCode()),
+                                                            QString::fromLatin1(row.visitID()),
+                                                            QString::fromLatin1(row.toothFormula()));
+        });
+        auto *compose = card->findChild<QPushButton *>(QStringLiteral("BillAddButton_%1_4").arg(VisitId));
+        QVERIFY(compose);
+        QVERIFY(compose->isEnabled());
+        compose->click();
+        VisitBilling::setEditorRun(nullptr);
+        BillDialog::setPatientWaitTimeout(0);
+        // Both entries of the visit, one sales row with the quantities added and both teeth.
+        QCOMPARE(editorRows, QStringList{"7010 700 21,22"});
     }
 
     void visitTypesByAge_data()

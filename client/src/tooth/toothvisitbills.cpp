@@ -431,12 +431,19 @@ void VisitBilling::fillNewBill(Data::Bill &bill, bool hk, bool &newRTA) const
 
 void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool hk, double HKravi, double HKProt)
 {
+    // A page the editor does not offer has no rows model: its rows go to the one that exists.
     BillsRowModel *target = hk ? fund : sales;
     BillsRowModel *other = hk ? sales : fund;
+    if (!target)
+        target = other;
+    if (!other)
+        other = target;
+    if (!target)
+        return;
     QStringList visitIds;
     for (const Data::ToothVisit &entry : qAsConst(m_visitList))
         visitIds << QString::number(entry.appoint().appId());
-    for (BillsRowModel *model : {target, other}) {
+    for (BillsRowModel *model : QSet<BillsRowModel *>{target, other}) {
         for (int row = model->rowCount() - 1; row >= 0; --row) {
             if (visitIds.contains(QString::fromLatin1(model->rows().at(row).visitID())))
                 model->removeRowAt(row);
@@ -657,7 +664,8 @@ void VisitBilling::composeBill(bool hk, bool newRTA, uint billId, double HKravi,
         appointment.setAppPat(m_appoint.appPat());
     auto *dialog = new BillDialog(appointment, bill, false, bill.billId() == 0 ? newRTA : false, m_card);
     dialog->setRefreshParentBills(true);
-    if (dialog->bill().patient().id() != 0 || appointment.patientId() != 0) {
+    // An editor that could not start (no patient record) gets no rows.
+    if (dialog->isConstructed() && dialog->bill().patient().id() != 0) {
         dialog->applyBenefitLimit(HKravi, HKProt, m_editor ? m_editor->picker()->amountType() : QByteArray());
         if (billId != 0)
             dialog->on_billChange_clicked();

@@ -639,6 +639,17 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
 {
     if (!m_teeth)
         return;
+    QSet<int> chosen;
+    for (QToolButton *button : toothButtons(m_menu)) {
+        if (button->isChecked())
+            chosen.insert(positionOf(button));
+    }
+    markChart(*m_teeth, chosen, selected, deselected);
+}
+
+void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, const QStringList &selected,
+                                 const QStringList &deselected)
+{
     QStringList kv{QStringLiteral("5435"), QStringLiteral("5436"), QStringLiteral("5437"), QStringLiteral("5438")};
     if (Socket::value("Settings/visitAutoKV", Data::SettingLevels(2), false).toBool())
         kv << QStringLiteral("52417") << QStringLiteral("52418") << QStringLiteral("52419") << QStringLiteral("52420");
@@ -662,17 +673,10 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
     const QStringList value3 = widened({"5427", "5428", "5429", "5430"});
     const QStringList value5 = widened({"5431", "5432", "5433", "5434"});
     const QStringList value2 = widened(kv);
-    QHash<int, QToolButton *> buttons;
-    for (QToolButton *button : toothButtons(m_menu))
-        buttons.insert(positionOf(button), button);
-    for (auto it = m_teeth->begin(); it != m_teeth->end(); ++it) {
+    for (auto it = teeth.begin(); it != teeth.end(); ++it) {
         const int position = it.key();
         Data::Tooth *tooth = it.value();
-        QToolButton *button = buttons.value(position);
-        if (!button || !tooth)
-            continue;
-        const bool chosen = button->isChecked();
-        if (!chosen)
+        if (!tooth || !chosen.contains(position))
             continue;
         const bool v1 = listContains(selected, value1);
         const bool v3 = listContains(selected, value3);
@@ -710,7 +714,7 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
                 for (int neighbour : {position + 2, position - 2}) {
                     if ((neighbour == position + 2 && position >= 30) || (neighbour == position - 2 && position < 3))
                         continue;
-                    if (Data::Tooth *other = m_teeth->value(quint8(neighbour))) {
+                    if (Data::Tooth *other = teeth.value(quint8(neighbour))) {
                         for (quint8 g = 90; g <= 95; ++g)
                             other->setSideAction(g, 0, 0);
                     }

@@ -9,6 +9,7 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/response.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +71,9 @@ public:
     QList<Diagnosis> previousDiagnoses(quint16 userId) const;
     // The visit types an age leaves out (the age read as a signed byte).
     static QStringList excludedVisitTypes(quint8 age);
+    // The chart marks of picked and dropped work codes on the chosen positions.
+    static void markChart(ToothDataList &teeth, const QSet<int> &chosen, const QStringList &selected,
+                          const QStringList &deselected);
     // Both non-empty and some non-empty text of l2 in l1.
     static bool listContains(const QStringList &l1, const QStringList &l2);
 
