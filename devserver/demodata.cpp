@@ -147,4 +147,23 @@ void seedDemoPatients(Store &store)
         patient.setCreatedDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
         storePatient(store, patient);
     }
+    // A Finnish resident insured in Finland, with the European health insurance card's data: the
+    // card's bill question finds her insured in another member state.
+    Data::Patient visitor;
+    visitor.setFirstName(QStringLiteral("Aino"));
+    visitor.setLastName(QStringLiteral("Virtanen"));
+    visitor.setGender(1);
+    visitor.setBirthDate(QDate(1988, 2, 11));
+    visitor.setPatientCode(personalCode(QDate(1988, 2, 11), 1, serial));
+    visitor.setCountry(51);
+    visitor.setCity(4);
+    visitor.setAddress(QStringLiteral("Mannerheimintie 12, Helsinki"));
+    visitor.setParameter(QStringLiteral("elc"), QStringLiteral("FI"));
+    visitor.setParameter(QStringLiteral("elt"), QStringLiteral("80246000012345678901"));
+    visitor.setParameter(QStringLiteral("elto"), QStringLiteral("2028-12-31"));
+    visitor.setParameter(QStringLiteral("elco"), QStringLiteral("Kela"));
+    visitor.setDoctorId(2);
+    visitor.setCreatedBy(1);
+    visitor.setCreatedDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    storePatient(store, visitor);
 }
