@@ -291,14 +291,37 @@ private slots:
         toothButton(*card, 3)->setChecked(true);
         toothButton(*card, 14)->setChecked(true);
         child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kaks plommi"));
+        // An extraction picked for the chosen teeth marks them on the chart.
+        PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
+        PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
+        PriceFixture::link(QStringLiteral("5328"), 1);
+        WorkMaterialsView *picker = editor->picker();
+        picker->updateWorkTypesView();
+        QAbstractItemModel *listed = picker->codesView()->model();
+        for (int row = 0; row < listed->rowCount(); ++row) {
+            if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
+                picker->codesView()->selectionModel()->select(listed->index(row, 0),
+                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(picker->codes().value(1).size(), 2);
 
         const int from = l.link.server->received().size();
         child<QPushButton>(editor, "visitSave")->click();
         QCOMPARE(l.notifier.texts, QStringList());
-        const QList<int> types{Data::LogMessageType, Data::ClientAppointListType, Data::AppointType, Data::ToothVisitType};
-        // The last log line travels after the save returned.
-        QVERIFY(LinkFixture::waitFor([&] { return wire(*l.link.server, from, types).size() >= 6; }));
-        QCOMPARE(wire(*l.link.server, from, types), (QStringList{"89", "25", "push 1", "push 17", "17", "89"}));
+        const QList<int> types{Data::LogMessageType, Data::ClientAppointListType, Data::AppointType, Data::ToothVisitType,
+                               Data::ToothListType};
+        // The last log line and the chart travel after the save returned.
+        QVERIFY(LinkFixture::waitFor([&] { return wire(*l.link.server, from, types).size() >= 7; }));
+        QCOMPARE(wire(*l.link.server, from, types), (QStringList{"89", "25", "push 1", "push 17", "17", "89", "12"}));
+        const QList<Data::Request> charts = l.link.server->requests(Data::ToothListType);
+        QCOMPARE(charts.last().action(), 8);
+        QList<int> marked;
+        for (const Data::Tooth &tooth : charts.last().parameter(QStringLiteral("list")).value<Data::ToothList>()) {
+            marked << tooth.objectId();
+            QCOMPARE(int(tooth.sideAction(3, 0)), 3);
+        }
+        std::sort(marked.begin(), marked.end());
+        QCOMPARE(marked, (QList<int>{3, 14}));
         const Data::ToothVisitList pushed =
             l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
         QCOMPARE(pushed.size(), 3);
@@ -311,6 +334,7 @@ private slots:
             QCOMPARE(pushed.at(i).toothList().size(), 1);
             QCOMPARE(pushed.at(i).comment(), QStringLiteral("Kaks plommi"));
             QCOMPARE(pushed.at(i).createdBy(), quint16(4));
+            QCOMPARE(pushed.at(i).HKCodes().value(1).size(), 2);
         }
         QCOMPARE(pushed.at(1).firstObject(), quint8(3));
         QCOMPARE(pushed.at(2).firstObject(), quint8(14));
@@ -546,6 +570,11 @@ private slots:
         QStringList editorRows;
         VisitBilling::setEditorRun([&](BillDialog *dialog) {
             QVERIFY(dialog->isConstructed());
+            if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS")) {
+                dialog->show();
+                dialog->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/composedbill.png"));
+                card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/cardwithbill.png"));
+            }
             for (const Data::BillRow &row : dialog->patientRows()->rows())
                 editorRows << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(row.serviceCode()),
                                                             QString::fromLatin1(row.visitID()),

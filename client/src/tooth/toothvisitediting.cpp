@@ -11,6 +11,8 @@
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "ui_toothdialog.h"
 
 #include <QLabel>

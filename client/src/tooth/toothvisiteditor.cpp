@@ -7,6 +7,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
+#include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "data/records/setting.h"
@@ -290,6 +291,7 @@ void ToothVisitEditor::addVisit()
         carried = previousDiagnoses(quint16(doctor.id()));
     }
     m_picker->clearCodes();
+    m_marked.clear();
     m_activeAppoint = m_appoint;
     modifyVisit(m_appoint);
     m_picker->clearSelection();
@@ -644,7 +646,28 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
         if (button->isChecked())
             chosen.insert(positionOf(button));
     }
+    QHash<int, QMap<quint16, quint8>> before;
+    for (auto it = m_teeth->cbegin(); it != m_teeth->cend(); ++it) {
+        if (it.value())
+            before.insert(it.key(), it.value()->sideActions());
+    }
     markChart(*m_teeth, chosen, selected, deselected);
+    // Only what the codes changed goes to the server with the entry.
+    for (auto it = m_teeth->cbegin(); it != m_teeth->cend(); ++it) {
+        if (it.value() && it.value()->sideActions() != before.value(it.key()))
+            m_marked.insert(it.key());
+    }
+}
+
+ToothDataList ToothVisitEditor::takeMarkedTeeth()
+{
+    ToothDataList marked;
+    for (int position : qAsConst(m_marked)) {
+        if (m_teeth && m_teeth->value(quint8(position)))
+            marked.insert(quint8(position), m_teeth->value(quint8(position)));
+    }
+    m_marked.clear();
+    return marked;
 }
 
 void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, const QStringList &selected,
@@ -715,11 +738,14 @@ void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, 
                     if ((neighbour == position + 2 && position >= 30) || (neighbour == position - 2 && position < 3))
                         continue;
                     if (Data::Tooth *other = teeth.value(quint8(neighbour))) {
-                        for (quint8 g = 90; g <= 95; ++g)
-                            other->setSideAction(g, 0, 0);
+                        for (quint8 g = 90; g <= 95; ++g) {
+                            if (other->sideAction(g, 0) != 0)
+                                other->setSideAction(g, 0, 0);
+                        }
                     }
                 }
-                tooth->setSideAction(60, 0, 0);
+                if (tooth->sideAction(60, 0) != 0)
+                    tooth->setSideAction(60, 0, 0);
                 tooth->setSideAction(3, 0, 3);
             }
         }
@@ -1099,6 +1125,8 @@ bool ToothVisitEditor::saveVisitList()
     m_activeAppoint = pushedAppoint.appId() != 0 ? active : m_activeAppoint;
     if (m_activeAppoint.appId() == 0)
         m_activeAppoint = m_appoint;
+    // The chart marks of the entry are stored before the card reads its chart again.
+    const Data::ToothList chartRows = ToothChartState::store(takeMarkedTeeth(), m_activeAppoint);
     // The entries under edit are the visit's entries as the server now has them.
     m_visitList.clear();
     for (const Data::ToothVisit &entry : answer.data().value<Data::ToothVisitList>()) {
@@ -1111,5 +1139,10 @@ bool ToothVisitEditor::saveVisitList()
         m_card.reloaded(answer);
     log.setParameter(QStringLiteral("msg"), QStringLiteral("Saved ToothDialog visitList"));
     link->write(QVariant::fromValue(log));
+    if (!chartRows.isEmpty()) {
+        Data::Request chart(Data::ToothListType, 8, QVariant(), QString());
+        chart.setParameters({{QStringLiteral("list"), QVariant::fromValue(chartRows)}});
+        link->write(chart.toVariant());
+    }
     return true;
 }

@@ -47,6 +47,8 @@ public:
     Data::Appoint activeAppoint() const { return m_activeAppoint; }
     WorkMaterialsView *picker() const { return m_picker; }
     bool saving() const { return m_saving; }
+    // The chart objects the entry's codes marked since the entry was started; emptied.
+    ToothDataList takeMarkedTeeth();
 
     // Starts a new entry of the card's appointment.
     void addVisit();
@@ -117,6 +119,7 @@ private:
     ToothDataList *m_teeth;
     Card m_card;
     bool m_saving = false;
+    QSet<int> m_marked;
 
     QComboBox *m_profile;
     QComboBox *m_type;
