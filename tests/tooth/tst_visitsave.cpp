@@ -539,6 +539,29 @@ private slots:
         QVERIFY(!ToothVisitEditor::listContains({"5422"}, {""}));
     }
 
+    // A Fund profile brings the ordinary type and the Fund's codes; "5410" wants a profile the
+    // doctor does not have, which leaves the profile alone.
+    void profileAndTypeRules()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *profile = child<QComboBox>(editor, "visitProfile");
+        auto *type = child<QComboBox>(editor, "visitType");
+        QStringList types;
+        for (int row = 0; row < type->count(); ++row)
+            types << type->itemText(row);
+        QCOMPARE(types, (QStringList{"Ravi", "Täiskasvanu"})); // 45 years: no children's type
+        editor->picker()->changeServices(1);
+        type->setCurrentIndex(1);
+        profile->setCurrentIndex(profile->findText(QStringLiteral("Hambaravi TK")));
+        QCOMPARE(type->currentText(), QStringLiteral("Ravi"));
+        QCOMPARE(editor->picker()->page(), 0);
+        editor->visitCodesView_changed(1, {"5410"}, {});
+        QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
+    }
+
     void assistantsOfAVisit()
     {
         Linked l;

@@ -205,6 +205,10 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     connect(m_save, &QPushButton::clicked, this, &ToothVisitEditor::saveVisit);
     connect(m_saveAdd, &QPushButton::clicked, this, &ToothVisitEditor::saveAddVisit);
     connect(m_picker, &WorkMaterialsView::visitCodesGroupChanged, this, &ToothVisitEditor::visitCodesView_changed);
+    connect(m_profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ToothVisitEditor::on_visitProfile_currentIndexChanged);
+    connect(m_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ToothVisitEditor::on_visitType_currentIndexChanged);
     connect(m_assistantsAss, &QCheckBox::toggled, this, &ToothVisitEditor::assistantModelFilter);
     connect(m_assistantsTe, &QCheckBox::toggled, this, &ToothVisitEditor::assistantModelFilter);
 }
@@ -754,6 +758,8 @@ void ToothVisitEditor::markChart(ToothDataList &teeth, const QSet<int> &chosen, 
 
 void ToothVisitEditor::on_visitProfile_currentIndexChanged(int idx)
 {
+    if (idx < 0 || !m_profile->model())
+        return;
     const QByteArray profile = m_profile->model()->index(idx, 0).data(Qt::EditRole).toString().toLatin1();
     const int type = currentType();
     const qint8 age = signedAge(m_appoint);
@@ -773,7 +779,7 @@ void ToothVisitEditor::on_visitProfile_currentIndexChanged(int idx)
 
 void ToothVisitEditor::on_visitType_currentIndexChanged(int idx)
 {
-    if (Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool())
+    if (idx < 0 || !m_type->model() || Socket::value("Bills/visitHKCash", Data::SettingLevels(0), false).toBool())
         return;
     const QString code = m_type->model()->index(idx, 0).data(Qt::EditRole).toString();
     if (currentProfile() == "A66" && code == QLatin1String("3") && signedAge(m_appoint) > 18)
