@@ -4,6 +4,7 @@
 #include "client/src/bills/billpricing.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/toothvisitwidget.h"
@@ -233,7 +234,7 @@ void VisitBilling::startBillCheck(bool askAlways)
     f.protBenefit = Socket::value("Company/HKPHyvitis", Data::SettingLevels(2), false).toBool();
     f.detainee = Model::billingClinic(m_appoint.appClinicId(), false).parameter(QStringLiteral("DetaineeTreatment")).toBool();
     f.manager = Socket::user().level() & 0x40;
-    f.specialties = Socket::value("Specialtys/enabled", Data::SettingLevels(0), false).toBool();
+    f.specialties = ChartSession::specialties();
     f.ravi = m_editor ? m_editor->picker()->ravi() : -1;
     f.prot = m_editor ? m_editor->picker()->prot() : -1;
     f.amountType = m_editor ? m_editor->picker()->amountType() : QByteArray();

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/chart/chartsession.h"
 #include "client/src/chart/toothmenu.h"
 #include "client/src/diagnoses/diagnoseedit.h"
 #include "client/src/kit/notifier.h"
@@ -935,7 +936,7 @@ bool ToothVisitEditor::saveVisitList()
                    || (other.appoint().appId() == firstEdited.appoint().appId() && other.id() != firstEdited.id()
                        && other.firstObject() == 0 && other.rhkCode() == "CUSTOM");
     }
-    const bool specialtyMode = Socket::value("Specialtys/enabled", Data::SettingLevels(0), false).toBool();
+    const bool specialtyMode = ChartSession::specialties();
     if (diagnosis.isEmpty() && !anyButton && conflict && !specialtyMode) {
         warn(tr("Diagnoos ja zuvelo valimata"));
         return false;
