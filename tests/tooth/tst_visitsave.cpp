@@ -26,6 +26,7 @@
 #include "tests/cache/modelfixture.h"
 #include "tests/support/linkfixture.h"
 #include "ui_toothdialog.h"
+#include "ui_toothvisitwidget.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -611,6 +612,45 @@ private slots:
         BillDialog::setPatientWaitTimeout(0);
         // Both entries of the visit, one sales row with the quantities added and both teeth.
         QCOMPARE(editorRows, QStringList{"7010 700 21,22"});
+    }
+
+    // A bill covering two visits: saved from one, both buttons show it; deleted, both go and the
+    // bill list is asked for again.
+    void billButtonsFollowTheirBill()
+    {
+        Linked l;
+        l.link.server->run([](DevServer &, Store &store) {
+            Data::ToothVisit other = storedEntry(12, 22);
+            Data::Appoint earlier = visit();
+            earlier.setAppId(701);
+            earlier.setAppDate(Today.addDays(-7));
+            other.setAppoint(earlier);
+            addToothEntry(store, other);
+        });
+        auto card = l.card();
+        QVERIFY(LinkFixture::waitFor([&] { return card->visitWidgets().size() == 2; }));
+        const QString name = QStringLiteral("BillButton_cash_4_880");
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            auto *button = new CashButton(block->form()->billsWidget);
+            button->setObjectName(name);
+            block->addBillButton(button);
+        }
+        Data::Bill bill(880);
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setStatus(Data::BillStatus(880, 1));
+        bill.setBillPrefix("A-");
+        bill.setBillNo("12");
+        bill.setAction(2);
+        card->billing()->showEditedBill(name, bill);
+        for (ToothVisitWidget *block : card->visitWidgets())
+            QCOMPARE(block->form()->billsWidget->findChild<QPushButton *>(name)->text(), QStringLiteral("müügi(avatud) #A-12"));
+
+        const int lists = l.link.server->requests(Data::BillListType).size();
+        bill.setAction(3);
+        card->billing()->showEditedBill(name, bill);
+        QTRY_VERIFY(card->findChildren<QPushButton *>(name).isEmpty());
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->requests(Data::BillListType).size() > lists; }));
+        QCOMPARE(l.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("id")).toUInt(), PatientId);
     }
 
     void visitTypesByAge_data()

@@ -788,23 +788,7 @@ void VisitBilling::visitBillButtonClicked(QAbstractButton *button)
         const Data::Bill edited = openBill(billId, 5000);
         if (edited.billId() == 0 || edited.action() == 0)
             return;
-        updateCalendarFromBill(edited);
-        for (ToothVisitWidget *block : all) {
-            const QList<QPushButton *> buttons = block->form()->billsWidget->findChildren<QPushButton *>(name);
-            if (buttons.isEmpty())
-                continue;
-            if (edited.action() == 3) {
-                // A deleted bill leaves every visit it covered.
-                block->removeBillButtons(name);
-                block->updateEditButtons();
-            } else {
-                block->updateEditButtons();
-                for (QPushButton *same : buttons)
-                    same->setText(buttonText(edited));
-            }
-        }
-        if (edited.action() == 3)
-            requestBillList();
+        showEditedBill(name, edited);
         return;
     }
     if (name.contains(QLatin1String("BillAddButton_")) && parts.size() == 3) {
@@ -822,6 +806,28 @@ void VisitBilling::visitBillButtonClicked(QAbstractButton *button)
         setVisits(visits, visits.first().appoint());
         startBillCheck(false);
     }
+}
+
+void VisitBilling::showEditedBill(const QString &name, const Data::Bill &edited)
+{
+    updateCalendarFromBill(edited);
+    const QList<ToothVisitWidget *> all = blocks ? blocks() : QList<ToothVisitWidget *>();
+    for (ToothVisitWidget *block : all) {
+        const QList<QPushButton *> buttons = block->form()->billsWidget->findChildren<QPushButton *>(name);
+        if (buttons.isEmpty())
+            continue;
+        if (edited.action() == 3) {
+            // A deleted bill leaves every visit it covered.
+            block->removeBillButtons(name);
+            block->updateEditButtons();
+        } else {
+            block->updateEditButtons();
+            for (QPushButton *same : buttons)
+                same->setText(buttonText(edited));
+        }
+    }
+    if (edited.action() == 3)
+        requestBillList();
 }
 
 void VisitBilling::refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds)

@@ -103,6 +103,8 @@ public:
     void visitBillButtonClicked(QAbstractButton *button);
     // After the editor of a composed bill closed: the visits' buttons show the bills.
     void refreshVisitBillButtons(BillDialog *dialog, const QList<quint32> &appointmentIds);
+    // The buttons of that name on every visit after its bill's editor closed (action 3: deleted).
+    void showEditedBill(const QString &name, const Data::Bill &edited);
     void updateCalendarFromBill(const Data::Bill &bill);
     // "TK(avatud) #H125", "müügi #A-7".
     static QString buttonText(const Data::Bill &bill);
