@@ -32,6 +32,8 @@ void seedDemoData(Store &store, const QString &password)
     store.addUser(staff(1, "admin", QStringLiteral("Anne"), QStringLiteral("Administraator"), 0x40 | 0x04 | 0x08), password);
     Data::User mari = staff(2, "mari", QStringLiteral("Mari"), QStringLiteral("Maasikas"), 0x02);
     mari.setSsid("48001010005"); // the person of the stand-in's Mobile-ID and Smart-ID (certs/person.crt)
+    // The profiles her visits are recorded under on the treatment card.
+    mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
     store.addUser(mari, password);
     store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), 0x01), password);
     store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), 0x04 | 0x08), password);
