@@ -36,12 +36,16 @@ bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelI
     // No text: every row matches, without reading a cell.
     if (pattern.isEmpty() && !useExpression && !m_columns.isEmpty())
         return true;
+    // A plain text is searched as text: no expression engine per cell.
+    const bool fixed = !useExpression && pattern.patternSyntax() == QRegExp::FixedString;
+    const QString fixedText = pattern.pattern();
     for (int column : m_columns) {
         const QModelIndex index = sourceModel()->index(sourceRow, column, sourceParent);
         if (!index.isValid())
             continue;
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (useExpression ? text.contains(expression) : text.contains(pattern))
+        if (fixed ? text.contains(fixedText, pattern.caseSensitivity())
+                  : useExpression ? text.contains(expression) : text.contains(pattern))
             return true;
     }
     return false;

@@ -322,12 +322,12 @@ WorkMaterialsView::WorkMaterialsView(QWidget *parent) : QWidget(parent), d(new P
     d->proxy->addFilterColumn(3);
     d->proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     d->proxy->addRowFilter([this](int sourceRow, const QModelIndex &parent) {
-        const QByteArray code = d->prices->index(sourceRow, 0, parent).data().toString().toUtf8();
         // The list of no work type is one blank row: nothing to choose.
-        if (code.isEmpty())
+        if (d->prices->visitType() == 0)
             return false;
         if (!d->showFavoritesOnly->isChecked())
             return true;
+        const QByteArray code = d->prices->index(sourceRow, 0, parent).data().toString().toUtf8();
         return d->chosen(d->currentType(), code) || d->isFavourite(code);
     });
     d->codesView->setModel(d->proxy);
