@@ -496,11 +496,7 @@ private slots:
     // extraction with the neighbours' bridge marks cleared.
     void chartMarksFromCodes()
     {
-        Linked l;
-        auto card = l.card();
-        ToothVisitEditor *editor = card->visitEditor();
-        card->addVisit();
-        Q_UNUSED(editor)
+        CacheDatabase cache;
         Chart chart;
         Data::Tooth *tooth = chart.teeth.value(5);
         tooth->setSideAction(1, 2, 3);
