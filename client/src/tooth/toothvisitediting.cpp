@@ -7,6 +7,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisitwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
 #include "ui_toothvisitwidget.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
@@ -27,6 +28,7 @@ void ToothDialog::installVisitEditing()
     m_editor = new ToothVisitEditor(m_appoint, ui->toothMenuStack, &m_teeth, card, ui->visitPage);
     m_editor->hide();
     ui->visitLayout->addWidget(m_editor, 1);
+    m_editor->picker()->loadVisitFee(m_appoint.appPat());
     auto *add = new QPushButton(tr("LISA uus kanne"), ui->visitPage);
     add->setObjectName(QStringLiteral("visitAddButton"));
     add->setEnabled(m_editMode);
