@@ -9,6 +9,7 @@
 #include "devserver/bills.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/toothentries.h"
 #include "devserver/store.h"
 
 #include <QJsonDocument>
@@ -24,7 +25,8 @@ void ensureAppointDetailTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
-                              "patientId INTEGER, record BLOB)"));
+                              "patientId INTEGER, record BLOB, deleted INTEGER NOT NULL DEFAULT 0)"));
+    query.exec(QStringLiteral("ALTER TABLE toothVisits ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS actionLog (id INTEGER PRIMARY KEY, userId INTEGER, patientId INTEGER, "
                               "dataClass TEXT, dataAction INTEGER, at TEXT)"));
 }
@@ -155,7 +157,7 @@ Data::ToothVisitList pushedToothVisits(Store &store, quint32 appointId)
     ensureAppointDetailTables(store);
     Data::ToothVisitList list;
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? ORDER BY id"));
+    query.prepare(QStringLiteral("SELECT record FROM toothVisits WHERE appointId = ? AND deleted = 0 ORDER BY id"));
     query.addBindValue(appointId);
     if (!query.exec())
         return list;
@@ -287,16 +289,6 @@ void installAppointDetails(DevServer &server)
     });
 
     server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0)
-            return;
-        const Data::ToothVisitList list = record.data().value<Data::ToothVisitList>();
-        QSqlQuery query(self->store()->database());
-        for (const Data::ToothVisit &entry : list) {
-            query.prepare(QStringLiteral("INSERT INTO toothVisits (appointId, patientId, record) VALUES (?,?,?)"));
-            query.addBindValue(entry.appoint().appId());
-            query.addBindValue(entry.appoint().patientId());
-            query.addBindValue(QJsonDocument(entry.toJson().toObject()).toJson(QJsonDocument::Compact));
-            query.exec();
-        }
+        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
     });
 }

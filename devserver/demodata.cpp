@@ -32,6 +32,8 @@ void seedDemoData(Store &store, const QString &password)
     store.addUser(staff(1, "admin", QStringLiteral("Anne"), QStringLiteral("Administraator"), 0x40 | 0x04 | 0x08), password);
     Data::User mari = staff(2, "mari", QStringLiteral("Mari"), QStringLiteral("Maasikas"), 0x02);
     mari.setSsid("48001010005"); // the person of the stand-in's Mobile-ID and Smart-ID (certs/person.crt)
+    // The profiles her visits are recorded under on the treatment card.
+    mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
     store.addUser(mari, password);
     store.addUser(staff(3, "kati", QStringLiteral("Kati"), QStringLiteral("Karu"), 0x01), password);
     store.addUser(staff(4, "jaan", QStringLiteral("Jaan"), QStringLiteral("Tamm"), 0x04 | 0x08), password);
@@ -147,4 +149,23 @@ void seedDemoPatients(Store &store)
         patient.setCreatedDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
         storePatient(store, patient);
     }
+    // A Finnish resident insured in Finland, with the European health insurance card's data: the
+    // card's bill question finds her insured in another member state.
+    Data::Patient visitor;
+    visitor.setFirstName(QStringLiteral("Aino"));
+    visitor.setLastName(QStringLiteral("Virtanen"));
+    visitor.setGender(1);
+    visitor.setBirthDate(QDate(1988, 2, 11));
+    visitor.setPatientCode(demoPersonalCode(QDate(1988, 2, 11), 1, serial));
+    visitor.setCountry(51);
+    visitor.setCity(4);
+    visitor.setAddress(QStringLiteral("Mannerheimintie 12, Helsinki"));
+    visitor.setParameter(QStringLiteral("elc"), QStringLiteral("FI"));
+    visitor.setParameter(QStringLiteral("elt"), QStringLiteral("80246000012345678901"));
+    visitor.setParameter(QStringLiteral("elto"), QStringLiteral("2028-12-31"));
+    visitor.setParameter(QStringLiteral("elco"), QStringLiteral("Kela"));
+    visitor.setDoctorId(2);
+    visitor.setCreatedBy(1);
+    visitor.setCreatedDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    storePatient(store, visitor);
 }

@@ -18,14 +18,7 @@ namespace {
 const QStringList Services{QStringLiteral("rta_bill"), QStringLiteral("rta_tyista"), QStringLiteral("rta_detail"),
                            QStringLiteral("HKorder"), QStringLiteral("HKbill")};
 
-QByteArray envelope(const QString &body)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>%1</keha></Body></Envelope>")
-        .arg(body)
-        .toUtf8();
-}
-
-QString money(double amount)
+QString amountText(double amount)
 {
     return QString::number(amount, 'f', 2);
 }
@@ -103,7 +96,7 @@ struct Exchange
                                                  : QString();
                 item = QStringLiteral("<item><arveNumber>%1</arveNumber><arveHkId>%2</arveHkId><raviarveVastus>"
                                       "<arveSummad><arveSumma>%3</arveSumma></arveSummad>%4</raviarveVastus></item>")
-                           .arg(number, fundId, money(paid), coefficients);
+                           .arg(number, fundId, amountText(paid), coefficients);
             }
             body = QStringLiteral("<raviarved>%1</raviarved>").arg(item);
         } else if (list == QLatin1String("rta_tyista")) {
@@ -119,7 +112,7 @@ struct Exchange
                 return failure(QStringLiteral("E: 005 Arvet ei leitud"));
             body = QStringLiteral("<raviarve><arveNumber>%1</arveNumber><arveHkId>%2</arveHkId><arveSummad><arveSumma>%3"
                                   "</arveSumma></arveSummad><arveStaatus>ESITATUD</arveStaatus></raviarve>")
-                       .arg(number, fundId, money(paid));
+                       .arg(number, fundId, amountText(paid));
         } else if (list == QLatin1String("HKorder")) {
             if (outcome == FundExchange::Unknown)
                 return failure(QStringLiteral("ZHYMSG.040 Arvet ei leitud"));
@@ -133,7 +126,7 @@ struct Exchange
                                                       "<hyv_summa>%3</hyv_summa>%4</item>")
                                            .arg(number)
                                            .arg(bill.billId())
-                                           .arg(money(paid), cancelled);
+                                           .arg(amountText(paid), cancelled);
             body = QStringLiteral("<arved>%1</arved>").arg(item);
         } else {
             if (outcome == FundExchange::AlreadyThere)
@@ -146,9 +139,9 @@ struct Exchange
                                                         "<viga><kood>ZHY02</kood><teade>Teenuse kood on vale</teade></viga></vead>")
                                        : QStringLiteral("<arve_salvestatud>true</arve_salvestatud>");
             body = QStringLiteral("<arved><item><hyv_summa>%1</hyv_summa>%2</item></arved>")
-                       .arg(outcome == FundExchange::Refused ? QString() : money(paid), faults);
+                       .arg(outcome == FundExchange::Refused ? QString() : amountText(paid), faults);
         }
-        response.setParameter(QStringLiteral("content"), envelope(body));
+        response.setParameter(QStringLiteral("content"), xteeEnvelope(body));
         return response;
     }
 

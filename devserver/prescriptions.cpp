@@ -11,13 +11,6 @@
 
 namespace {
 
-QByteArray envelope(const QString &body)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>%1</keha></Body></Envelope>")
-        .arg(body)
-        .toUtf8();
-}
-
 QString element(const char *name, const QString &text)
 {
     return QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), text.toHtmlEscaped());
@@ -51,20 +44,20 @@ QByteArray interactions(const Data::Request &request)
 {
     switch (asked(request).m_drug.drugId()) {
     case DemoDrugs::Ibuprofen:
-        return envelope(QStringLiteral("<teated>%1</teated>")
+        return xteeEnvelope(QStringLiteral("<teated>%1</teated>")
                             .arg(notice("ZKT.005", QStringLiteral("Toimeaine on patsiendil juba välja kirjutatud"))));
     case DemoDrugs::Chlorhexidine:
-        return envelope(QStringLiteral("<teated>%1</teated>")
+        return xteeEnvelope(QStringLiteral("<teated>%1</teated>")
                             .arg(notice("ZKT.006", QStringLiteral("Kontrollige annustamist"))));
     case DemoDrugs::Amoxicillin:
-        return envelope(QStringLiteral("<koostoimed><koostoime>%1</koostoime></koostoimed>")
+        return xteeEnvelope(QStringLiteral("<koostoimed><koostoime>%1</koostoime></koostoimed>")
                             .arg(element("tagajarg", QStringLiteral("Metotreksaadi toksilisuse suurenemine"))));
     case DemoDrugs::Metronidazole:
-        return envelope(QStringLiteral("<teated>%1%2</teated>")
+        return xteeEnvelope(QStringLiteral("<teated>%1%2</teated>")
                             .arg(notice("ZKT.005", QStringLiteral("Toimeaine on juba välja kirjutatud")),
                                  notice("ZKT.010", QStringLiteral("Patsiendil on toimeainele vastunäidustus"))));
     default:
-        return envelope(QString());
+        return xteeEnvelope(QString());
     }
 }
 
@@ -72,17 +65,17 @@ QByteArray discounts(const Data::Request &request)
 {
     switch (asked(request).m_drug.drugId()) {
     case DemoDrugs::Ibuprofen:
-        return envelope(QStringLiteral("<soodusmaar>%1</soodusmaar>").arg(rate("50", "", QString())));
+        return xteeEnvelope(QStringLiteral("<soodusmaar>%1</soodusmaar>").arg(rate("50", "", QString())));
     case DemoDrugs::Chlorhexidine:
-        return envelope(QStringLiteral("<soodusmaar>%1%2</soodusmaar>")
+        return xteeEnvelope(QStringLiteral("<soodusmaar>%1%2</soodusmaar>")
                             .arg(rate("100", "1", QStringLiteral("Kuni 4-aastane laps")),
                                  rate("50", "2", QStringLiteral("Muu kindlustatud isik"))));
     case DemoDrugs::DentureCream:
     case DemoDrugs::DentureCleaner:
-        return envelope(QStringLiteral("<soodusmaar>%1</soodusmaar>")
+        return xteeEnvelope(QStringLiteral("<soodusmaar>%1</soodusmaar>")
                             .arg(rate("90", "3", QStringLiteral("Hambaproteesi kandja"), "2")));
     default:
-        return envelope(QString());
+        return xteeEnvelope(QString());
     }
 }
 
@@ -98,35 +91,35 @@ QByteArray confirmation(const Data::Request &request)
     const Data::Recipe recipe = asked(request);
     switch (recipe.m_drug.drugId()) {
     case DemoDrugs::Ibuprofen:
-        return envelope(numbered(recipe, error("560", QStringLiteral("Retsept on väljastatud soodustuseta"))));
+        return xteeEnvelope(numbered(recipe, error("560", QStringLiteral("Retsept on väljastatud soodustuseta"))));
     case DemoDrugs::Chlorhexidine:
-        return envelope(numbered(recipe, error("713", QStringLiteral("Soodustingimus on kontrollimata"))));
+        return xteeEnvelope(numbered(recipe, error("713", QStringLiteral("Soodustingimus on kontrollimata"))));
     case DemoDrugs::Paracetamol:
-        return envelope(QStringLiteral("<vead>%1</vead>")
+        return xteeEnvelope(QStringLiteral("<vead>%1</vead>")
                             .arg(error("794", QStringLiteral("Retsept on juba kinnitatud"))));
     case DemoDrugs::Lidocaine:
-        return envelope(QStringLiteral("<vead>%1</vead>")
+        return xteeEnvelope(QStringLiteral("<vead>%1</vead>")
                             .arg(error("572", QStringLiteral("Retsepti andmed on kinnitatud hiljem"))));
     case DemoDrugs::Diclofenac:
         return "Teenus ei ole hetkel kättesaadav";
     case DemoDrugs::DentureCleaner:
         if (recipe.parameter(QStringLiteral("devChgReason")).isEmpty())
-            return envelope(QStringLiteral("<vead>%1</vead>")
+            return xteeEnvelope(QStringLiteral("<vead>%1</vead>")
                                 .arg(error("786", QStringLiteral("Müügiühik erineb määratud kogusest"))));
-        return envelope(numbered(recipe, QString()));
+        return xteeEnvelope(numbered(recipe, QString()));
     default:
-        return envelope(numbered(recipe, QString()));
+        return xteeEnvelope(numbered(recipe, QString()));
     }
 }
 
 QByteArray status(const Data::Request &)
 {
-    return envelope(QStringLiteral("<retseptiinfo>%1</retseptiinfo>").arg(element("staatus", QStringLiteral("VÄLJA OSTMATA"))));
+    return xteeEnvelope(QStringLiteral("<retseptiinfo>%1</retseptiinfo>").arg(element("staatus", QStringLiteral("VÄLJA OSTMATA"))));
 }
 
 QByteArray cancellation(const Data::Request &)
 {
-    return envelope(QStringLiteral("<vead>%1%2</vead>")
+    return xteeEnvelope(QStringLiteral("<vead>%1%2</vead>")
                         .arg(error("100", QStringLiteral("Päring töödeldud")),
                              error("709", QStringLiteral("Retsept on tühistatud"))));
 }

@@ -14,7 +14,9 @@ void ensureToothEntryTables(Store &store)
 {
     QSqlQuery query(store.database());
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS toothVisits (id INTEGER PRIMARY KEY, appointId INTEGER, "
-                              "patientId INTEGER, record BLOB)"));
+                              "patientId INTEGER, record BLOB, deleted INTEGER NOT NULL DEFAULT 0)"));
+    // Stores made before entries were deleted by a mark.
+    query.exec(QStringLiteral("ALTER TABLE toothVisits ADD COLUMN deleted INTEGER NOT NULL DEFAULT 0"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS implants (number TEXT, record BLOB)"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS clientLog (id INTEGER PRIMARY KEY, userId INTEGER, msg TEXT)"));
 }
@@ -48,7 +50,7 @@ QList<StoredEntry> entries(Store &store, const QString &where, const QVariant &v
 void saveEntry(Store &store, const Data::ToothVisit &entry)
 {
     QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("UPDATE toothVisits SET record = ?, appointId = ? WHERE id = ?"));
+    query.prepare(QStringLiteral("UPDATE toothVisits SET record = ?, appointId = ?, deleted = 0 WHERE id = ?"));
     query.addBindValue(toothRecordJson(entry));
     query.addBindValue(entry.appoint().appId());
     query.addBindValue(entry.id());
@@ -102,7 +104,7 @@ QByteArray toothRecordJson(const Data::ToJson &record)
 Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId)
 {
     Data::ToothVisitList list;
-    for (const StoredEntry &stored : entries(store, QStringLiteral("patientId = ?"), patientId))
+    for (const StoredEntry &stored : entries(store, QStringLiteral("patientId = ? AND deleted = 0"), patientId))
         list << stored.entry;
     return list;
 }
@@ -171,6 +173,34 @@ void addDemoToothEntries(Store &store, const QDateTime &now)
     addToothEntry(store, entry);
 }
 
+// The card's save: new entries (id 0) get ids, deleted copies mark their rows deleted, and a
+// change or deletion of a stored entry comes only from its author or a manager (0x4, 0x40).
+// A save's deleted copy and the new entry that keeps its id arrive in that order.
+void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list)
+{
+    if (user.id() == 0 || user.level() == 0)
+        return;
+    const bool manager = user.level() & (0x4 | 0x40);
+    for (const Data::ToothVisit &pushed : list) {
+        if (pushed.id() == 0) {
+            if (!pushed.deleted())
+                addToothEntry(store, pushed);
+            continue;
+        }
+        const QList<StoredEntry> found = entries(store, QStringLiteral("id = ?"), pushed.id());
+        if (found.isEmpty() || (!manager && found.first().entry.createdBy() != user.id()))
+            continue;
+        if (pushed.deleted()) {
+            QSqlQuery query(store.database());
+            query.prepare(QStringLiteral("UPDATE toothVisits SET deleted = 1 WHERE id = ?"));
+            query.addBindValue(pushed.id());
+            query.exec();
+        } else {
+            saveEntry(store, pushed);
+        }
+    }
+}
+
 void installToothEntries(DevServer &server)
 {
     DevServer *self = &server;
@@ -185,6 +215,9 @@ void installToothEntries(DevServer &server)
             storedToothEntries(*self->store(), request.parameter(QStringLiteral("id")).toUInt());
         response.setData(QVariant::fromValue(list));
         self->answer(session, response);
+    });
+    server.setPushHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Response &record) {
+        applyToothEntryPush(*self->store(), session->user(), record.data().value<Data::ToothVisitList>());
     });
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();

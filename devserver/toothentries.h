@@ -1,13 +1,16 @@
 #pragma once
 
-// The treatment entries of the patients' cards beyond their first push (17): the patient's
-// entries by request 17 ("id"), the managers' changes pushed as 138 (applied only from the
+// The treatment entries of the patients' cards: the card's save pushed as 17 (new entries get
+// ids, deleted copies mark their rows deleted, changes and deletions only from the author or a
+// user of level 0x4 or 0x40), the patient's entries by request 17 ("id"), the managers'
+// changes pushed as 138 (applied only from the
 // entry's author or a user of level 0x4 or 0x40), the e-health cancellation of an entry's
 // document (94 action 22), the implant search over stored implant numbers (11) and the
 // client's log lines (89).
 
 #include "data/records/tooth.h"
 #include "data/records/toothvisit.h"
+#include "data/records/user.h"
 
 #include <QStringList>
 
@@ -15,6 +18,8 @@ class DevServer;
 class Store;
 
 void installToothEntries(DevServer &server);
+// Applies the card's push of entries (17) from a user; the visit details install it as well.
+void applyToothEntryPush(Store &store, const Data::User &user, const Data::ToothVisitList &list);
 // The patient's stored entries, each with its server id.
 Data::ToothVisitList storedToothEntries(Store &store, quint32 patientId);
 // Stores an entry as a push of 17 would; its server id.

@@ -512,3 +512,10 @@ bool verifyDigestSignature(const QByteArray &certificateDer, const QByteArray &d
                            size_t(digest.size()))
         == 1;
 }
+
+QByteArray xteeEnvelope(const QString &body)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>%1</keha></Body></Envelope>")
+        .arg(body)
+        .toUtf8();
+}

@@ -52,6 +52,8 @@ private:
 
 // After installMobileId: its login actions stay with it.
 void installXtee(DevServer &server);
+// An X-tee answer body as the services wrap it.
+QByteArray xteeEnvelope(const QString &body);
 
 // A signature over a digest with the key; empty on failure. RSA signs the digest in its
 // DigestInfo (the digest's size names its kind); EC signs it as it is.

@@ -942,14 +942,13 @@ private slots:
             return shown;
         };
         QCOMPARE(shownVisits().size(), 4);
-        // The author's own visit of yesterday could be changed, but the card does not carry out
-        // changes yet: its blocks offer neither change nor deletion.
+        // The author's own visit of yesterday can be changed and deleted: the card carries it out.
         for (ToothVisitWidget *block : card.visitWidgets()) {
             if (block->entries().first().appoint().appId() != 601)
                 continue;
-            QVERIFY(!block->hostEditsVisits());
-            QVERIFY(block->form()->btnChange->isHidden());
-            QVERIFY(block->form()->btnDelete->isHidden());
+            QVERIFY(block->hostEditsVisits());
+            QVERIFY(!block->form()->btnChange->isHidden());
+            QVERIFY(!block->form()->btnDelete->isHidden());
         }
         filter->setCurrentIndex(3);
         QCOMPARE(shownVisits(), (QList<quint32>{601, 602}));

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int FundCallTimeoutMs = 120000;
 
-bool isZero(double value)
+bool isNearZero(double value)
 {
     return qAbs(value) <= 1e-12;
 }
@@ -39,7 +39,7 @@ bool sameSum(double a, double b)
 
 double factor(double value)
 {
-    return isZero(value) ? 1.0 : value;
+    return isNearZero(value) ? 1.0 : value;
 }
 
 // The first "keha" of the document, else its first "response".
@@ -59,14 +59,14 @@ Data::BillRowList spreadFundSum(const Data::BillRowList &rows, double sum)
     double left = sum;
     for (Data::BillRow row : rows) {
         const double coefficient = factor(row.multiplier1()) * factor(row.multiplier2().trimmed().replace(',', '.').toDouble());
-        if (isZero(left)) {
+        if (isNearZero(left)) {
             row.setPrice(0);
         } else {
             double unit = row.price() * coefficient;
             if (unit < 0 && row.amount() > 0)
                 unit = 0;
             // The cut row takes the rest whatever its coefficient, so the rows add up to the sum.
-            if (row.amount() * unit > left && !isZero(row.amount()))
+            if (row.amount() * unit > left && !isNearZero(row.amount()))
                 row.setPrice(left / (row.amount() * coefficient));
         }
         double unit = row.price() * coefficient;
@@ -156,7 +156,7 @@ void BillDialog::rewriteRowsForFundSum(const QDomNode &node, double amount)
         coefficient = Data::xmlPathText(first, QStringLiteral("koefitsiendiVaartus")).toDouble();
     Data::BillRowList rows = m_bill.rows();
     for (Data::BillRow &row : rows) {
-        if (isZero(amount))
+        if (isNearZero(amount))
             row.setPrice(0);
         row.setMultiplier2(QByteArray::number(coefficient, 'f', 2));
     }
@@ -534,7 +534,7 @@ bool BillDialog::sendBenefitBill(const Data::Bill &stored)
     const double sum = reimbursed.toDouble();
     const QByteArray type = m_savedHKBill.appType();
     const QByteArray profile = m_savedHKBill.appProfile();
-    if (!isZero(sum) && !qFuzzyCompare(sum, m_bill.billSum())
+    if (!isNearZero(sum) && !qFuzzyCompare(sum, m_bill.billSum())
         && ((type == "33" && profile == "A66") || (type == "31" && profile == "A67"))) {
         changeHyvitisAmounts(sum);
     }
@@ -598,7 +598,7 @@ void BillDialog::changeHyvitisAmounts(double sum)
     ui.billTotal_HKPaid->setText(shown);
     ui.patientDiscount->setText(shown);
     on_patientDiscount_textChanged(shown);
-    if (m_bill.status().status() == 5 && !isZero(ui.billTotal_3->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble()))
+    if (m_bill.status().status() == 5 && !isNearZero(ui.billTotal_3->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble()))
         m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
     on_billSave_clicked();
 }

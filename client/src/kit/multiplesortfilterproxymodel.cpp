@@ -17,18 +17,35 @@ void MultipleSortFilterProxyModel::addFilterColumn(int column)
     invalidate();
 }
 
+void MultipleSortFilterProxyModel::addRowFilter(const RowFilter &filter)
+{
+    m_rowFilters << filter;
+    invalidateFilter();
+}
+
 bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    for (const RowFilter &filter : m_rowFilters) {
+        if (!filter(sourceRow, sourceParent))
+            return false;
+    }
     // Whichever of the two standard setters was used last holds the pattern.
     const QRegExp pattern = filterRegExp();
     const QRegularExpression expression = filterRegularExpression();
     const bool useExpression = pattern.isEmpty() && !expression.pattern().isEmpty();
+    // No text: every row matches, without reading a cell.
+    if (pattern.isEmpty() && !useExpression && !m_columns.isEmpty())
+        return true;
+    // A plain text is searched as text: no expression engine per cell.
+    const bool fixed = !useExpression && pattern.patternSyntax() == QRegExp::FixedString;
+    const QString fixedText = pattern.pattern();
     for (int column : m_columns) {
         const QModelIndex index = sourceModel()->index(sourceRow, column, sourceParent);
         if (!index.isValid())
             continue;
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (useExpression ? text.contains(expression) : text.contains(pattern))
+        if (fixed ? text.contains(fixedText, pattern.caseSensitivity())
+                  : useExpression ? text.contains(expression) : text.contains(pattern))
             return true;
     }
     return false;

@@ -3,7 +3,10 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 
-// A filter that searches several columns at once: a row stays when any filter column matches.
+#include <functional>
+
+// A filter that searches several columns at once: a row stays when any filter column matches
+// and every row filter lets it pass.
 class MultipleSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -13,10 +16,14 @@ public:
 
     void setFilterColumn(int column);
     void addFilterColumn(int column);
+    // A test of the source row (row, parent) that a row must pass besides the text.
+    using RowFilter = std::function<bool(int sourceRow, const QModelIndex &sourceParent)>;
+    void addRowFilter(const RowFilter &filter);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     QSet<int> m_columns;
+    QList<RowFilter> m_rowFilters;
 };

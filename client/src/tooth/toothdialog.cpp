@@ -252,6 +252,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     header->setObjectName(QStringLiteral("cardHeader"));
     if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
+    installVisitEditing();
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -524,7 +525,9 @@ void ToothDialog::setBillList(Data::Response data)
     for (const Data::Bill &bill : bills) {
         const int row = ui->billsView->rowCount();
         ui->billsView->insertRow(row);
-        ui->billsView->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo())));
+        auto *number = new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo()));
+        number->setData(Qt::UserRole, bill.billId());
+        ui->billsView->setItem(row, 0, number);
         ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
         ui->billsView->setItem(row, 2, new QTableWidgetItem(QString::number(bill.billSum(), 'f', 2)));
         ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
@@ -934,12 +937,7 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
     offer(form->visitRecipe, places.prescriptionEditor);
     offer(form->visitDirective, places.referralEditor);
     offer(form->btn_referral, places.referrals);
-    // Adding a tooth and composing a bill belong to the visit's editing.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(form->visitAddTooth),
-                                    static_cast<QAbstractButton *>(form->visitAddBill)}) {
-        button->setEnabled(false);
-        button->setToolTip(tr("Visiidi muutmine pole veel saadaval"));
-    }
+    wireVisitEditing(block, visit);
 }
 
 void ToothDialog::openProof(quint32 proofId)
@@ -1322,9 +1320,6 @@ void ToothDialog::printCard(quint32 appId)
 }
 
 // Never asked while editsVisits() is false.
-void ToothDialog::setAssistantsToAppoint(int, int, int) {}
-void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &) {}
-void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &) {}
 
 void ToothDialog::visitSaved()
 {
@@ -1398,7 +1393,6 @@ void ToothDialog::updateAfterEtervisNullify(const QString &field, const QStringL
         fresh->form()->header->setVisible(headerShown);
     }
 }
-void ToothDialog::visitBillButtonClicked(QAbstractButton *) {}
 
 ToothDialog *openToothDialog(const Data::Appoint &appoint)
 {

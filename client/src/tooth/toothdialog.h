@@ -36,6 +36,8 @@ class ToothMenu;
 class ToothPrintDialog;
 class ToothRenderer;
 class ToothScene;
+class ToothVisitEditor;
+class VisitBilling;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
 // has; an unset place stays empty, an unset editor leaves its button disabled.
@@ -105,11 +107,21 @@ public:
     void visitSaved() override;
     void updateAfterEtervisNullify(const QString &field, const QStringList &idList) override;
     void visitBillButtonClicked(QAbstractButton *button) override;
-    // The visit editor and its bills come with the visit recording; until then the blocks offer
-    // no change, deletion or assistant change that would go nowhere.
-    bool editsVisits() const override { return false; }
+    bool editsVisits() const override { return m_editor != nullptr; }
+    // The editor of a visit's entries (toothvisitediting.cpp).
+    ToothVisitEditor *visitEditor() const { return m_editor; }
+    // Starts a new entry of the card's appointment.
+    void addVisit();
+    // The bills of the visit's entries (toothvisitbills.cpp).
+    VisitBilling *billing() const { return m_billing; }
 
 public slots:
+    // A bill of the card's visit was paid in the bill editor's payment window.
+    void updateAppBill();
+    // The bills page: a free new bill, a bill of the list, a bill of the debts list.
+    void on_billAddButton_clicked();
+    void on_billsView_clicked(const QModelIndex &index);
+    void showBillDialogById(uint billId);
     void setToothVisitList(Data::Response data);
     void setToothList(Data::Response data);
     void setQuickList(Data::Response data);
@@ -205,6 +217,13 @@ private:
     QuestionsWidget *m_questions = nullptr;
     OrtoAnamnesis *m_orto = nullptr;
     QTimer m_loadTimeout;
+    // Visit editing: the editor in place of the diary while an entry is open.
+    void installVisitEditing();
+    // A block's tooth and bill buttons of its visit's editing.
+    void wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit);
+    void showVisitEditor(bool show);
+    ToothVisitEditor *m_editor = nullptr;
+    VisitBilling *m_billing = nullptr;
 };
 
 // The card of the appointment's patient: an open one is reused and raised, else a new one is made.

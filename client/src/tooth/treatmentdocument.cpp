@@ -20,7 +20,7 @@ std::function<int(QMessageBox *)> &chooserRun()
     return run;
 }
 
-std::function<int(DocumentDialog *)> &editorRun()
+std::function<int(DocumentDialog *)> &documentEditorRun()
 {
     static std::function<int(DocumentDialog *)> run;
     return run;
@@ -40,7 +40,7 @@ void TreatmentDocumentChooser::setChooserRun(const std::function<int(QMessageBox
 
 void TreatmentDocumentChooser::setEditorRun(const std::function<int(DocumentDialog *)> &run)
 {
-    editorRun() = run;
+    documentEditorRun() = run;
 }
 
 void TreatmentDocumentChooser::start()
@@ -82,7 +82,7 @@ void TreatmentDocumentChooser::documentsReceived(Data::Response response)
         return;
     const Data::Document document = rows.first().data(Qt::UserRole).value<Data::Document>();
     DocumentDialog dialog(m_patientId, document, m_card);
-    const int filed = editorRun() ? editorRun()(&dialog) : dialog.exec();
+    const int filed = documentEditorRun() ? documentEditorRun()(&dialog) : dialog.exec();
     if (filed == QDialog::Accepted && m_saved)
         m_saved();
 }

@@ -20,9 +20,10 @@ VisitWorkTypesModel::VisitWorkTypesModel(QObject *parent) : QSqlQueryModel(paren
 
 void VisitWorkTypesModel::setCodes(const QHash<quint8, Data::BillRowList> &codes)
 {
-    beginResetModel();
+    // Only the counts change: the rows, and so the views' current row, stay.
     m_codes = codes;
-    endResetModel();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QList<quint8> VisitWorkTypesModel::childCodes(const QString &code)

@@ -1,0 +1,146 @@
+// The treatment card's side of visit editing: the editor takes the diary's place while an entry
+// is open, and the visit blocks' change, deletion and assistant change reach it.
+
+#include "client/src/chart/toothmenu.h"
+#include "client/src/tooth/toothdialog.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/link/socket.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "ui_toothvisitwidget.h"
+#include "client/src/tooth/toothvisitbills.h"
+#include "client/src/tooth/toothvisiteditor.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "ui_toothdialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+
+void ToothDialog::installVisitEditing()
+{
+    ToothVisitEditor::Card card;
+    card.blocks = [this] { return visitWidgets(); };
+    card.reloaded = [this](const Data::Response &answer) { setToothVisitList(answer); };
+    m_editor = new ToothVisitEditor(m_appoint, ui->toothMenuStack, &m_teeth, card, ui->visitPage);
+    m_editor->hide();
+    ui->visitLayout->addWidget(m_editor, 1);
+    m_editor->picker()->loadVisitFee(m_appoint.appPat());
+    auto *add = new QPushButton(tr("LISA uus kanne"), ui->visitPage);
+    add->setObjectName(QStringLiteral("visitAddButton"));
+    add->setEnabled(m_editMode);
+    ui->visitFilterBar->insertWidget(0, add);
+    connect(add, &QPushButton::clicked, this, &ToothDialog::addVisit);
+    m_billing = new VisitBilling(this, m_appoint, m_editor, [this] {
+        auto *dmf = ui->toothMenuStack->findChild<QLabel *>(QStringLiteral("formula_DMF"));
+        return dmf ? dmf->text() : QString();
+    });
+    m_billing->blocks = [this] { return visitWidgets(); };
+    connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
+        if (another)
+            return;
+        showVisitEditor(false);
+        if (!m_editor->visitList().isEmpty() && Socket::value("Bills/visitBill", Data::SettingLevels(0), true).toBool()) {
+            m_billing->setVisits(m_editor->visitList(), m_editor->activeAppoint());
+            m_billing->startBillCheck(true);
+        }
+    });
+}
+
+void ToothDialog::updateAppBill()
+{
+    if (m_appoint.appId() != 0)
+        m_billing->setCalendarVisitStatus(5);
+}
+
+void ToothDialog::showVisitEditor(bool show)
+{
+    m_editor->setVisible(show);
+    ui->visitScroll->setVisible(!show);
+    if (auto *add = findChild<QPushButton *>(QStringLiteral("visitAddButton")))
+        add->setEnabled(!show && m_editMode);
+    ui->toothMenuStack->setMenuReadOnly(!show);
+    if (show) {
+        lockView(2);
+        ui->toothMenuStack->setActiveView(2, true);
+    } else {
+        releaseView(2);
+    }
+}
+
+void ToothDialog::addVisit()
+{
+    if (ui->toothToolBox->currentIndex() != 2)
+        ui->toothToolBox->setCurrentIndex(2);
+    m_editor->addVisit();
+    showVisitEditor(true);
+}
+
+void ToothDialog::visitChangeClicked(const QList<Data::ToothVisit> &entries)
+{
+    if (ui->toothToolBox->currentIndex() != 2)
+        ui->toothToolBox->setCurrentIndex(2);
+    m_editor->visitChangeClicked(entries);
+    showVisitEditor(true);
+}
+
+void ToothDialog::visitDeleteClicked(const QList<Data::ToothVisit> &entries)
+{
+    m_editor->visitDeleteClicked(entries);
+}
+
+void ToothDialog::setAssistantsToAppoint(int appointId, int assistantId, int technicianId)
+{
+    m_editor->setAssistantsToAppoint(appointId, assistantId, technicianId);
+}
+
+void ToothDialog::wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit)
+{
+    Ui::ToothVisitWidget *form = block->form();
+    const quint32 appId = visit.appId();
+    form->visitAddBill->setObjectName(QStringLiteral("BillAddButton_%1_%2").arg(appId).arg(visit.appDoc()));
+    form->visitAddBill->setEnabled(m_editMode);
+    // A further tooth of a listed visit.
+    connect(form->visitAddTooth, &QAbstractButton::clicked, this, [this, appId] {
+        if (ui->toothToolBox->currentIndex() != 2)
+            ui->toothToolBox->setCurrentIndex(2);
+        m_editor->visitAddTooth(appId);
+        showVisitEditor(true);
+    });
+    form->visitAddTooth->setEnabled(m_editMode && appId != 0);
+}
+
+void ToothDialog::visitBillButtonClicked(QAbstractButton *button)
+{
+    m_billing->visitBillButtonClicked(button);
+}
+
+void ToothDialog::on_billAddButton_clicked()
+{
+    BillDialog dialog(m_appoint, Data::Bill(), true, true, this);
+    dialog.exec();
+    if (dialog.bill().action() != 0)
+        m_billing->updateCalendarFromBill(dialog.bill());
+}
+
+void ToothDialog::on_billsView_clicked(const QModelIndex &index)
+{
+    const uint billId = index.siblingAtColumn(0).data(Qt::UserRole).toUInt();
+    if (billId == 0)
+        return;
+    const Data::Bill edited = m_billing->openBill(billId, 3000);
+    if (edited.action() != 0) {
+        m_billing->updateCalendarFromBill(edited);
+        if (edited.action() == 3)
+            m_billing->requestBillList();
+    }
+    ui->billsView->clearSelection();
+}
+
+void ToothDialog::showBillDialogById(uint billId)
+{
+    m_billing->openBill(billId, 3000);
+}

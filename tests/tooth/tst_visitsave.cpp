@@ -1,0 +1,672 @@
+// The treatment card's visit editor against the stand-in: the checks before a save, the entries a
+// save pushes and the order it speaks in, and that a save that did not reach the server loses
+// nothing the doctor typed.
+
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisitbills.h"
+#include "client/src/tooth/toothvisiteditor.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "data/core/registry.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "devserver/appointdetails.h"
+#include "devserver/bills.h"
+#include "devserver/patients.h"
+#include "devserver/appointments.h"
+#include "devserver/server.h"
+#include "devserver/toothentries.h"
+#include "devserver/treatment.h"
+#include "tests/bills/pricefixture.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
+#include "tests/support/linkfixture.h"
+#include "ui_toothdialog.h"
+#include "ui_toothvisitwidget.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QDate Today(2026, 3, 10);
+const quint32 PatientId = 1;
+const quint32 VisitId = 700;
+
+class CountingNotifier : public Notifier
+{
+public:
+    QStringList texts;
+    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
+};
+
+Data::Appoint visit()
+{
+    Data::Patient patient;
+    patient.setCommonId(PatientId);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    patient.setBirthDate(QDate(1980, 5, 5));
+    patient.setCountry(49);
+    // The card's patient is a full record.
+    patient.setFetchType(Data::Patient::FetchType(2));
+    Data::Appoint appoint(VisitId, Today, patient, 4);
+    appoint.setAppStart(QTime(10, 30));
+    appoint.setAppStatusId(2);
+    appoint.setAppProfile("A1");
+    appoint.setAppType(1);
+    return appoint;
+}
+
+Data::ToothVisit storedEntry(quint8 position, quint8 tooth)
+{
+    Data::ToothVisit entry;
+    entry.setAppoint(visit());
+    entry.prependTooth(tooth);
+    entry.prependObject(position);
+    entry.setCreatedBy(4);
+    entry.setRhkCode("K02.1");
+    entry.addHKCode(1, "7010", QStringLiteral("Plomm"));
+    return entry;
+}
+
+struct Linked
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+    CountingNotifier notifier;
+    qint32 storedId = 0;
+
+    Linked()
+    {
+        Notifier::setInstance(&notifier);
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.server->run([this](DevServer &server, Store &store) {
+            installAppointDetails(server);
+            installBills(server);
+            installToothEntries(server);
+            installTreatment(server);
+            storeAppointment(store, visit());
+            storedId = addToothEntry(store, storedEntry(11, 21));
+        });
+        if (!link.connect())
+            qFatal("no link");
+        link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");
+        if (!LinkFixture::waitFor([this] { return link.host.user().id() == 4; }))
+            qFatal("no login");
+        link.host.serverTime = QDateTime(Today, QTime(10, 0));
+        model = std::make_unique<Model>();
+        Data::User doctor;
+        doctor.setId(4);
+        doctor.setLevel(0x2);
+        doctor.setFirstName(QStringLiteral("Juhan"));
+        doctor.setParam(QStringLiteral("profile"), QStringLiteral("A1,A36,V99"));
+        model->doctorListModel()->setUsers({doctor});
+        CreateTables::createVisitTable();
+        CreateTables::createToothImageStructure();
+        initChartResources();
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1,
+                                {{"A1", "Hambaravi"}, {"A36", "Hambaravi TK"}, {"V99", "Muu"}});
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 1, {{"1", "Ravi"}, {"3", "Täiskasvanu"}, {"4", "Laps"}});
+        PriceFixture::createTables();
+        PriceFixture::master(1, QDate(2020, 1, 1), QStringLiteral("1"));
+        ModelFixture::codeTable(QStringLiteral("visitTypes"), 5, {{"1", "Ravi", "", "1", "0", "0"}});
+        PriceFixture::code(1, 2, 1, QStringLiteral("7010"), QStringLiteral("Plomm"), 2);
+        PriceFixture::code(1, 2, 1, QStringLiteral("7020"), QStringLiteral("Juur"), 1);
+        PriceFixture::price(1, QStringLiteral("7010"), 0, 10);
+        PriceFixture::price(1, QStringLiteral("7020"), 0, 20);
+        PriceFixture::link(QStringLiteral("7010"), 1);
+        PriceFixture::link(QStringLiteral("7020"), 1);
+        ToothVisitEditor::setTimeouts(3000, 1500);
+        // The bill question after a save: no bill.
+        VisitBilling::setQuestionRuns([this](QMessageBox *box) {
+            billQuestions << box->text();
+            return billAnswer;
+        });
+    }
+    QStringList billQuestions;
+    int billAnswer = 1;
+    ~Linked()
+    {
+        Notifier::setInstance(nullptr);
+        ToothVisitEditor::setRemovalQuestion(nullptr);
+        ToothVisitEditor::setTimeouts(10000, 5000);
+        VisitBilling::setQuestionRuns(nullptr);
+    }
+
+    // The card, its entries loaded.
+    std::unique_ptr<ToothDialog> card()
+    {
+        auto opened = std::make_unique<ToothDialog>(visit());
+        opened->show();
+        opened->form()->toothToolBox->setCurrentIndex(2);
+        if (!LinkFixture::waitFor([&] { return !opened->visitWidgets().isEmpty(); }))
+            qFatal("no entries");
+        return opened;
+    }
+
+    QList<Data::ToothVisit> storedEntries()
+    {
+        Data::ToothVisitList list;
+        link.server->run([&](DevServer &, Store &store) { list = storedToothEntries(store, PatientId); });
+        return list;
+    }
+};
+
+// The card's chart objects, positions 0 to 32.
+struct Chart
+{
+    ToothDataList teeth;
+    Chart()
+    {
+        for (quint8 position = 0; position <= 32; ++position) {
+            auto *tooth = new Data::Tooth;
+            tooth->setObjectId(position);
+            teeth.insert(position, tooth);
+        }
+    }
+    ~Chart() { qDeleteAll(teeth); }
+};
+
+template<typename T>
+T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+QToolButton *toothButton(ToothDialog &card, int position)
+{
+    return card.findChild<QToolButton *>(QStringLiteral("toothButton_%1").arg(position));
+}
+
+int cachedEntries()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? AND deleted = 0"));
+    query.addBindValue(PatientId);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
+// The types of what went to the server from `from` on: requests as numbers, pushes as "push N".
+QStringList wire(DevServerThread &server, int from, const QList<int> &types)
+{
+    QStringList seen;
+    const QList<QVariant> all = server.received();
+    for (int i = from; i < all.size(); ++i) {
+        const QVariant &message = all.at(i);
+        if (message.userType() == Data::ResponseMetaTypeId) {
+            const int type = message.value<Data::Response>().type();
+            if (types.contains(type))
+                seen << QStringLiteral("push %1").arg(type);
+        } else if (message.userType() == Data::RequestMetaTypeId) {
+            const int type = message.value<Data::Request>().type();
+            if (types.contains(type))
+                seen << QString::number(type);
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
+class TestVisitSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void checksStopTheSave()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        QVERIFY(card->editsVisits());
+        card->addVisit();
+        QVERIFY(editor->isVisible());
+        auto *comment = child<QTextEdit>(editor, "visitAddComment");
+        auto *profile = child<QComboBox>(editor, "visitProfile");
+        QCOMPARE(profile->count(), 2); // V99 is never offered
+        QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi"));
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS")) {
+            card->resize(1400, 900);
+            card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/visiteditor.png"));
+        }
+
+        // Nothing chosen, nothing written.
+        comment->setPlainText(QStringLiteral("   "));
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Tühi visiit.\nValige töö ja materjal või sisestage kommentaar."));
+
+        // Forbidden characters: a pictograph and an unassigned code point; declining keeps them.
+        const QString typed = QStringLiteral("Valu ") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" kadus")
+                              + QChar(0x0378);
+        comment->setPlainText(typed);
+        QStringList asked;
+        ToothVisitEditor::setRemovalQuestion([&](QMessageBox *box) {
+            asked << box->text();
+            return false;
+        });
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(asked, QStringList{"Märkuste/Kommentaaride väli sisaldab keelatud tähemärke.\nEemaldage keelatud tähemärgid"});
+        QCOMPARE(comment->toPlainText(), typed);
+
+        // Removed, the checks go on: a visit without a profile is refused.
+        ToothVisitEditor::setRemovalQuestion([](QMessageBox *) { return true; });
+        profile->setCurrentIndex(-1);
+        QVERIFY(!editor->saveVisitList());
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Valu  kadus"));
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Palun kontrollige visiidi profiili või ravitüüpi!"));
+        QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+    }
+
+    // Two teeth chosen while one entry is open: its deleted copy, then one new entry per tooth,
+    // in the order the server expects.
+    void saveReplacesTheEntryByOnePerTooth()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        QList<Data::ToothVisit> open;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            if (block->entries().first().id() == l.storedId)
+                open = block->entries();
+        }
+        QCOMPARE(open.size(), 1);
+        card->visitChangeClicked(open);
+        QCOMPARE(editor->picker()->codes().value(1).size(), 1);
+        QVERIFY(toothButton(*card, 11)->isChecked());
+        toothButton(*card, 11)->setChecked(false);
+        toothButton(*card, 3)->setChecked(true);
+        toothButton(*card, 14)->setChecked(true);
+        child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kaks plommi"));
+        // An extraction picked for the chosen teeth marks them on the chart.
+        PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
+        PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
+        PriceFixture::link(QStringLiteral("5328"), 1);
+        WorkMaterialsView *picker = editor->picker();
+        picker->updateWorkTypesView();
+        QAbstractItemModel *listed = picker->codesView()->model();
+        for (int row = 0; row < listed->rowCount(); ++row) {
+            if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
+                picker->codesView()->selectionModel()->select(listed->index(row, 0),
+                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(picker->codes().value(1).size(), 2);
+
+        const int from = l.link.server->received().size();
+        child<QPushButton>(editor, "visitSave")->click();
+        QCOMPARE(l.notifier.texts, QStringList());
+        const QList<int> types{Data::LogMessageType, Data::ClientAppointListType, Data::AppointType, Data::ToothVisitType,
+                               Data::ToothListType};
+        // The last log line and the chart travel after the save returned.
+        QVERIFY(LinkFixture::waitFor([&] { return wire(*l.link.server, from, types).size() >= 7; }));
+        QCOMPARE(wire(*l.link.server, from, types), (QStringList{"89", "25", "push 1", "push 17", "17", "89", "12"}));
+        const QList<Data::Request> charts = l.link.server->requests(Data::ToothListType);
+        QCOMPARE(charts.last().action(), 8);
+        QList<int> marked;
+        for (const Data::Tooth &tooth : charts.last().parameter(QStringLiteral("list")).value<Data::ToothList>()) {
+            marked << tooth.objectId();
+            QCOMPARE(int(tooth.sideAction(3, 0)), 3);
+        }
+        std::sort(marked.begin(), marked.end());
+        QCOMPARE(marked, (QList<int>{3, 14}));
+        const Data::ToothVisitList pushed =
+            l.link.server->pushedRecords(Data::ToothVisitType).last().data().value<Data::ToothVisitList>();
+        QCOMPARE(pushed.size(), 3);
+        QVERIFY(pushed.at(0).deleted());
+        QCOMPARE(pushed.at(0).id(), l.storedId);
+        for (int i : {1, 2}) {
+            QVERIFY(!pushed.at(i).deleted());
+            QCOMPARE(pushed.at(i).id(), 0);
+            QCOMPARE(pushed.at(i).objectList().size(), 1);
+            QCOMPARE(pushed.at(i).toothList().size(), 1);
+            QCOMPARE(pushed.at(i).comment(), QStringLiteral("Kaks plommi"));
+            QCOMPARE(pushed.at(i).createdBy(), quint16(4));
+            QCOMPARE(pushed.at(i).HKCodes().value(1).size(), 2);
+        }
+        QCOMPARE(pushed.at(1).firstObject(), quint8(3));
+        QCOMPARE(pushed.at(2).firstObject(), quint8(14));
+        QCOMPARE(pushed.at(1).appoint().appProfile(), QByteArray("A1"));
+
+        // The stand-in gave the new entries ids and dropped the old one; the card shows them.
+        const QList<Data::ToothVisit> stored = l.storedEntries();
+        QCOMPARE(stored.size(), 2);
+        for (const Data::ToothVisit &entry : stored)
+            QVERIFY(entry.id() != 0 && entry.id() != l.storedId);
+        QCOMPARE(cachedEntries(), 2);
+        QVERIFY(!editor->isVisible());
+        QVERIFY(!toothButton(*card, 3)->isChecked());
+        // A patient of 45 without an Estonian code: straight to the sales bill's question.
+        QCOMPARE(l.billQuestions, QStringList{"Kas soovite visiidi kohta koostada müügiarve?"});
+    }
+
+    // A save whose entries the server's list does not show, or that could not be sent, keeps
+    // everything typed and leaves the cache as it was; a second click meanwhile starts nothing.
+    void failedSaveLosesNothing()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *comment = child<QTextEdit>(editor, "visitAddComment");
+        comment->setPlainText(QStringLiteral("Hammas 36 valus"));
+        toothButton(*card, 19)->setChecked(true);
+        const int before = cachedEntries();
+        auto *save = child<QPushButton>(editor, "visitSave");
+
+        l.link.server->run([](DevServer &server, Store &) { server.hold(Data::ToothVisitType); });
+        bool during = false;
+        QTimer::singleShot(100, editor, [&] {
+            during = editor->saving() && !save->isEnabled();
+            save->click();
+            editor->saveVisit();
+            editor->saveAddVisit();
+        });
+        save->click();
+        QVERIFY(during);
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Salvestamine ebaõnnestus, sisestatud andmed on alles."));
+        QCOMPARE(l.link.server->pushedRecords(Data::ToothVisitType).size(), 1);
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Hammas 36 valus"));
+        QVERIFY(toothButton(*card, 19)->isChecked());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(cachedEntries(), before);
+        QVERIFY(save->isEnabled());
+        l.link.server->run([](DevServer &server, Store &) { server.release(Data::ToothVisitType); });
+
+        // Offline: nothing goes out, nothing is lost.
+        l.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.socket->linkState() != Socket::Connected; }));
+        save->click();
+        QCOMPARE(l.notifier.texts.last(),
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(comment->toPlainText(), QStringLiteral("Hammas 36 valus"));
+        QVERIFY(toothButton(*card, 19)->isChecked());
+        QCOMPARE(cachedEntries(), before);
+    }
+
+    // A deletion counts once the server's list no longer holds the entry; another user's entry
+    // is not the client's to delete.
+    void deletion()
+    {
+        Linked l;
+        auto card = l.card();
+        QList<Data::ToothVisit> open;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            if (block->entries().first().id() == l.storedId)
+                open = block->entries();
+        }
+        const int before = cachedEntries();
+        QVERIFY(card->visitEditor()->visitDeleteClicked(open));
+        QCOMPARE(cachedEntries(), before - 1);
+        QVERIFY(l.storedEntries().isEmpty() || l.storedEntries().first().id() != l.storedId);
+
+        // An entry of another author stays, and the card says so.
+        qint32 foreign = 0;
+        l.link.server->run([&](DevServer &, Store &store) {
+            Data::ToothVisit entry = storedEntry(12, 22);
+            entry.setCreatedBy(9);
+            foreign = addToothEntry(store, entry);
+        });
+        Data::ToothVisit theirs = storedEntry(12, 22);
+        theirs.setId(foreign);
+        theirs.setCreatedBy(9);
+        QVERIFY(!card->visitEditor()->visitDeleteClicked({theirs}));
+        QCOMPARE(l.notifier.texts.last(), QStringLiteral("Kustutamine ebaõnnestus, kanne on alles."));
+        QCOMPARE(l.storedEntries().size(), 1);
+    }
+
+    // No bill wanted and no bill of the day: the visit may become inactive in the calendar.
+    void inactiveVisitWithoutBill()
+    {
+        Linked l;
+        // The card closes itself after the answer.
+        QPointer<ToothDialog> card = l.card().release();
+        l.link.host.serverValues.insert("Bills/notActive", true);
+        l.billAnswer = 0;
+        card->billing()->setVisits({storedEntry(11, 21)}, visit());
+        card->billing()->offerInactiveVisit();
+        QTRY_VERIFY(card.isNull());
+        QCOMPARE(l.billQuestions, QStringList{"Kas muudame kalendris visiidi mitteaktiivseks?"});
+        QVERIFY(LinkFixture::waitFor([&] { return !l.link.server->pushedRecords(Data::AppointType).isEmpty(); }));
+        const Data::Appoint pushed = l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>();
+        QCOMPARE(pushed.appId(), VisitId);
+        QCOMPARE(int(pushed.appStatusId()), 1);
+        QCOMPARE(pushed.action(), 5);
+        QCOMPARE(int(pushed.changedBy()), 4);
+        // A visit of status 7 is never changed.
+        auto closed = std::make_unique<ToothDialog>([] {
+            Data::Appoint done = visit();
+            done.setAppStatusId(7);
+            return done;
+        }());
+        const int pushes = l.link.server->pushedRecords(Data::AppointType).size();
+        closed->billing()->setCalendarVisitStatus(5);
+        // A later push of another card arrives alone.
+        ToothDialog open(visit());
+        open.billing()->setCalendarVisitStatus(3);
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::AppointType).size() > pushes; }));
+        QCOMPARE(l.link.server->pushedRecords(Data::AppointType).size(), pushes + 1);
+        QCOMPARE(int(l.link.server->pushedRecords(Data::AppointType).last().data().value<Data::Appoint>().appStatusId()), 3);
+    }
+
+    // The doctor's newest entry lends its diagnoses, closed up over empty ones.
+    void diagnosesCarriedOver()
+    {
+        Linked l;
+        l.link.host.serverValues.insert("Patient/dxRollfw", true);
+        l.link.server->run([](DevServer &, Store &store) {
+            QSqlQuery(store.database()).exec(QStringLiteral("UPDATE toothVisits SET deleted = 1"));
+            Data::ToothVisit earlier = storedEntry(12, 22);
+            earlier.setRhkCode(QByteArray());
+            earlier.setMapValue(QStringLiteral("diag2"), QStringLiteral("K04.0"));
+            earlier.setMapValue(QStringLiteral("desc2"), QStringLiteral("Pulpiit"));
+            earlier.setMapValue(QStringLiteral("diag4"), QStringLiteral("K05.1"));
+            earlier.setMapValue(QStringLiteral("diagA2"), QStringLiteral("+"));
+            addToothEntry(store, earlier);
+        });
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        const QList<ToothVisitEditor::Diagnosis> previous = editor->previousDiagnoses(4);
+        QCOMPARE(previous.size(), 4);
+        card->addVisit();
+        const Data::ToothVisit started = editor->visitList().first();
+        QCOMPARE(started.rhkCode(), QByteArray("K04.0"));
+        QCOMPARE(started.rhkDescription(), QStringLiteral("Pulpiit"));
+        QCOMPARE(started.mapValue(QStringLiteral("diag2")), QStringLiteral("K05.1"));
+        QVERIFY(started.mapValue(QStringLiteral("diag4")).isNull());
+        // An additional text goes with the place its diagnosis takes.
+        QCOMPARE(started.mapValue(QStringLiteral("diagA1")), QStringLiteral("+"));
+        QCOMPARE(editor->previousDiagnoses(9).size(), 0);
+    }
+
+    // Picked codes mark the chosen tooth: fillings on the sides that carry caries, an
+    // extraction with the neighbours' bridge marks cleared.
+    void chartMarksFromCodes()
+    {
+        CacheDatabase cache;
+        Chart chart;
+        Data::Tooth *tooth = chart.teeth.value(5);
+        tooth->setSideAction(1, 2, 3);
+        tooth->setSideAction(1, 4, 4);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
+        QCOMPARE(tooth->sideAction(1, 2), quint8(0));
+        QCOMPARE(tooth->sideAction(2, 2), quint8(1));
+        QCOMPARE(tooth->sideAction(1, 4), quint8(4));
+        QCOMPARE(tooth->sideAction(2, 4), quint8(0));
+        // Not chosen: untouched.
+        chart.teeth.value(6)->setSideAction(1, 2, 3);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5422"}, {});
+        QCOMPARE(chart.teeth.value(6)->sideAction(1, 2), quint8(3));
+
+        // Picking 5328 while dropping 5329 on a tooth marked 3 clears the mark.
+        tooth->setSideAction(3, 0, 3);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5328"}, {"5329"});
+        QCOMPARE(tooth->sideAction(3, 0), quint8(0));
+        // Marked anew: the tooth's own marks below 17 go, the neighbours' bridge marks too.
+        tooth->setSideAction(18, 0, 2);
+        chart.teeth.value(3)->setSideAction(91, 0, 1);
+        chart.teeth.value(7)->setSideAction(90, 0, 1);
+        ToothVisitEditor::markChart(chart.teeth, {5}, {"5328"}, {});
+        QCOMPARE(tooth->sideAction(3, 0), quint8(3));
+        QCOMPARE(tooth->sideAction(2, 2), quint8(0));
+        QCOMPARE(tooth->sideAction(18, 0), quint8(2));
+        QCOMPARE(chart.teeth.value(3)->sideAction(91, 0), quint8(0));
+        QCOMPARE(chart.teeth.value(7)->sideAction(90, 0), quint8(0));
+        // At 30 and above only the lower neighbour; at 1 and 2 only the upper one.
+        chart.teeth.value(32)->setSideAction(90, 0, 1);
+        chart.teeth.value(28)->setSideAction(90, 0, 1);
+        ToothVisitEditor::markChart(chart.teeth, {30}, {"5328"}, {});
+        QCOMPARE(chart.teeth.value(32)->sideAction(90, 0), quint8(1));
+        QCOMPARE(chart.teeth.value(28)->sideAction(90, 0), quint8(0));
+        QVERIFY(ToothVisitEditor::listContains({"5422"}, {"5422", "52424"}));
+        QVERIFY(!ToothVisitEditor::listContains({}, {"5422"}));
+        QVERIFY(!ToothVisitEditor::listContains({"5422"}, {""}));
+    }
+
+    // A Fund profile brings the ordinary type and the Fund's codes; "5410" wants a profile the
+    // doctor does not have, which leaves the profile alone.
+    void profileAndTypeRules()
+    {
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        auto *profile = child<QComboBox>(editor, "visitProfile");
+        auto *type = child<QComboBox>(editor, "visitType");
+        QStringList types;
+        for (int row = 0; row < type->count(); ++row)
+            types << type->itemText(row);
+        QCOMPARE(types, (QStringList{"Ravi", "Täiskasvanu"})); // 45 years: no children's type
+        editor->picker()->changeServices(1);
+        type->setCurrentIndex(1);
+        profile->setCurrentIndex(profile->findText(QStringLiteral("Hambaravi TK")));
+        QCOMPARE(type->currentText(), QStringLiteral("Ravi"));
+        QCOMPARE(editor->picker()->page(), 0);
+        editor->visitCodesView_changed(1, {"5410"}, {});
+        QCOMPARE(profile->currentText(), QStringLiteral("Hambaravi TK"));
+    }
+
+    void assistantsOfAVisit()
+    {
+        Linked l;
+        auto card = l.card();
+        const int before = l.link.server->pushedRecords(Data::ToothVisitTypeManager).size();
+        card->setAssistantsToAppoint(int(VisitId), 0, 7);
+        card->setAssistantsToAppoint(int(VisitId), 5, 7);
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->pushedRecords(Data::ToothVisitTypeManager).size() == before + 2; }));
+        const QList<Data::Response> pushes = l.link.server->pushedRecords(Data::ToothVisitTypeManager);
+        const Data::ToothVisit technicianOnly = pushes.at(before).data().value<Data::ToothVisitList>().first();
+        QCOMPARE(technicianOnly.assistant(), quint16(7));
+        QVERIFY(technicianOnly.mapValue(QStringLiteral("tId")).isNull());
+        QCOMPARE(technicianOnly.mapValue(QStringLiteral("cBy")), QStringLiteral("4"));
+        const Data::ToothVisit both = pushes.at(before + 1).data().value<Data::ToothVisitList>().first();
+        QCOMPARE(both.assistant(), quint16(5));
+        QCOMPARE(both.mapValue(QStringLiteral("tId")), QStringLiteral("7"));
+    }
+
+    // The compose button gathers the entries of its visit and doctor into the bill editor.
+    void composeButtonBillsTheVisit()
+    {
+        Linked l;
+        BillDialog::setPatientWaitTimeout(200);
+        l.link.server->run([](DevServer &server, Store &store) {
+            installPatients(server);
+            addToothEntry(store, storedEntry(12, 22));
+        });
+        auto card = l.card();
+        QStringList editorRows;
+        VisitBilling::setEditorRun([&](BillDialog *dialog) {
+            QVERIFY(dialog->isConstructed());
+            if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS")) {
+                dialog->show();
+                dialog->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/composedbill.png"));
+                card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/cardwithbill.png"));
+            }
+            for (const Data::BillRow &row : dialog->patientRows()->rows())
+                editorRows << QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(row.serviceCode()),
+                                                            QString::fromLatin1(row.visitID()),
+                                                            QString::fromLatin1(row.toothFormula()));
+        });
+        auto *compose = card->findChild<QPushButton *>(QStringLiteral("BillAddButton_%1_4").arg(VisitId));
+        QVERIFY(compose);
+        QVERIFY(compose->isEnabled());
+        compose->click();
+        VisitBilling::setEditorRun(nullptr);
+        BillDialog::setPatientWaitTimeout(0);
+        // Both entries of the visit, one sales row with the quantities added and both teeth.
+        QCOMPARE(editorRows, QStringList{"7010 700 21,22"});
+    }
+
+    // A bill covering two visits: saved from one, both buttons show it; deleted, both go and the
+    // bill list is asked for again.
+    void billButtonsFollowTheirBill()
+    {
+        Linked l;
+        l.link.server->run([](DevServer &, Store &store) {
+            Data::ToothVisit other = storedEntry(12, 22);
+            Data::Appoint earlier = visit();
+            earlier.setAppId(701);
+            earlier.setAppDate(Today.addDays(-7));
+            other.setAppoint(earlier);
+            addToothEntry(store, other);
+        });
+        auto card = l.card();
+        QVERIFY(LinkFixture::waitFor([&] { return card->visitWidgets().size() == 2; }));
+        const QString name = QStringLiteral("BillButton_cash_4_880");
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            auto *button = new CashButton(block->form()->billsWidget);
+            button->setObjectName(name);
+            block->addBillButton(button);
+        }
+        Data::Bill bill(880);
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setStatus(Data::BillStatus(880, 1));
+        bill.setBillPrefix("A-");
+        bill.setBillNo("12");
+        bill.setAction(2);
+        card->billing()->showEditedBill(name, bill);
+        for (ToothVisitWidget *block : card->visitWidgets())
+            QCOMPARE(block->form()->billsWidget->findChild<QPushButton *>(name)->text(), QStringLiteral("müügi(avatud) #A-12"));
+
+        const int lists = l.link.server->requests(Data::BillListType).size();
+        bill.setAction(3);
+        card->billing()->showEditedBill(name, bill);
+        QTRY_VERIFY(card->findChildren<QPushButton *>(name).isEmpty());
+        QVERIFY(LinkFixture::waitFor([&] { return l.link.server->requests(Data::BillListType).size() > lists; }));
+        QCOMPARE(l.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("id")).toUInt(), PatientId);
+    }
+
+    void visitTypesByAge_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QStringList>("excluded");
+        QTest::newRow("14") << 14 << QStringList{"3"};
+        QTest::newRow("18") << 18 << QStringList{"13", "3"};
+        QTest::newRow("19") << 19 << QStringList{"13"};
+        QTest::newRow("20") << 20 << QStringList{"13", "10", "12"};
+        QTest::newRow("21") << 21 << QStringList{"13", "10", "12", "4"};
+        QTest::newRow("unknown") << 255 << QStringList{"3"};
+    }
+    void visitTypesByAge()
+    {
+        QFETCH(int, age);
+        QFETCH(QStringList, excluded);
+        QCOMPARE(ToothVisitEditor::excludedVisitTypes(quint8(age)), excluded);
+    }
+};
+
+QTEST_MAIN(TestVisitSave)
+#include "tst_visitsave.moc"
