@@ -9,6 +9,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/payments.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
     installImages(server);
     installSupplier(server);
     installMaterialsWindow(server);
+    installPayments(server);
     installWorkSchedules(server);
     addDemoReservations(server);
     installUsers(server);
