@@ -12,6 +12,8 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/terminalseam.h"
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
 #include "client/src/payors/companydialog.h"
@@ -363,7 +365,10 @@ bool Application::initialize()
         BillMailDialog::run(parent, bill,
                             print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
     };
+    // The pay window of the bill editor and the calendar, and the card terminal of the payment lists.
+    billHooks.payBills = &BillPayDialog::run;
     BillHooks::install(billHooks);
+    Payments::installCardTerminal();
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.
@@ -395,6 +400,7 @@ bool Application::initialize()
             QObject::connect(panel->handler(), &SmsHandler::messageSent, panel, sent);
         panel->show();
     };
+    printing.payBills = &BillPayDialog::run;
     AppointHooks::install(printing);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
@@ -646,6 +652,9 @@ void Application::hideLogin()
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
             d->mainWindow->openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
+            d->mainWindow->openBillPayment = [this](const Data::Appoint &appoint) {
+                BillPayDialog::run(d->mainWindow, appoint, {});
+            };
             d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
                 BillDialog editor(appoint, bill, true, false, main);
                 editor.setupDoctorSelection();
