@@ -68,7 +68,9 @@ QLineEdit *amountField(QWidget *parent, const char *name, bool editable)
     field->setText(QStringLiteral("0.00"));
     field->setEnabled(editable);
     field->setMaxLength(9);
-    field->setMaximumWidth(80);
+    field->setMinimumWidth(70);
+    field->setMaximumWidth(90);
+    field->setAlignment(Qt::AlignRight);
     return field;
 }
 
@@ -124,6 +126,11 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     connect(unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BillPayDialog::updateAmounts);
     m_paymentsModel = new BillPaymentModel(this);
     viewPayments->setModel(m_paymentsModel);
+    // The payer is this window's patient: who paid and on what terms the list need not repeat.
+    for (int column : {2, 3, 6, 10, 12, 13})
+        viewPayments->setColumnHidden(column, true);
+    viewPayments->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    unpaidView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect(viewPayments, &BillPaymentView::showPayment, this, &BillPayDialog::showPayment);
     connect(viewPayments, &BillPaymentView::refreshView, this, [this] {
         getBillList();
