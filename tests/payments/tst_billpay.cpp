@@ -13,6 +13,7 @@
 #include "devserver/bills.h"
 #include "devserver/payments.h"
 #include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
 #include "tests/payments/terminalthread.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -255,6 +256,24 @@ private slots:
             dialog->findChild<QCheckBox *>(QStringLiteral("payBackPrepay"))->setChecked(true);
             QCOMPARE(PaySetup::field(dialog.get(), "payBackValue"), QStringLiteral("0.00"));
         }
+    }
+
+    // The firm's own kinds are offered in both parts, less the hidden ones; a payment keeps its code.
+    void extraKinds()
+    {
+        PaySetup s;
+        s.setFirm("Bills/hidePayTypes", QStringLiteral("7"));
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1,
+                                {{"0", "sularahas"}, {"7", "Kinkekaart"}, {"8", "Partnerkaart"}, {"99", "Ümardus"}});
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("payType7")));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("payType99")));
+        QCOMPARE(dialog->findChildren<QRadioButton *>(QStringLiteral("payType8")).size(), 2);
+        PaySetup::click(dialog.get(), "payType8");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("10.00"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"8:10.00"});
     }
 
     void secondPart()
@@ -628,13 +647,16 @@ private slots:
         QCOMPARE(terminal->reversedStans().size(), 1);
         QTRY_COMPARE(s.stored(bill).status().status(), 2);
 
-        // Yesterday's card payment: no reversal is offered.
+        // Yesterday's card payment: deleted without the reversal being offered.
         s.questions.clear();
         payment.setDate(serverNow.date().addDays(-1));
-        payment.setPaymentId(0);
         PaymentDialog old(payment);
-        QVERIFY(!old.findChild<QPushButton *>(QStringLiteral("paymentDelete"))->isEnabled()
-                || !s.questions.join(QString()).contains(QStringLiteral("annulleerida")));
+        QVERIFY(old.findChild<QPushButton *>(QStringLiteral("paymentDelete"))->isEnabled());
+        PaySetup::click(&old, "paymentDelete");
+        QCOMPARE(old.result(), int(QDialog::Accepted));
+        QCOMPARE(s.questions.size(), 1);
+        QVERIFY(!s.questions.first().contains(QStringLiteral("annulleerida")));
+        QCOMPARE(terminal->reversedStans().size(), 1);
     }
 
 private:

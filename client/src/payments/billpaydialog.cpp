@@ -35,6 +35,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QToolButton>
 #include <QTreeView>
@@ -241,6 +242,8 @@ void BillPayDialog::build()
     firstLayout->addWidget(new QLabel(tr("Klient maksab"), first), 2, 2);
     firstLayout->addWidget(patientAmount, 2, 3);
     firstLayout->addWidget(payBackWidget, 3, 2, 1, 2);
+    dynamicMethodsLayout = new QVBoxLayout;
+    firstLayout->addLayout(dynamicMethodsLayout, 4, 0, 1, 2);
     parts->addWidget(first);
 
     boxSecond = new QGroupBox(tr("Kahes osas"), this);
@@ -267,6 +270,8 @@ void BillPayDialog::build()
     secondLayout->addWidget(le_round2, 1, 3);
     secondLayout->addWidget(new QLabel(tr("Klient maksab"), boxSecond), 2, 2);
     secondLayout->addWidget(patientAmount_2, 2, 3);
+    dynamicMethodsLayout_2 = new QVBoxLayout;
+    secondLayout->addLayout(dynamicMethodsLayout_2, 3, 0, 1, 2);
     parts->addWidget(boxSecond);
     layout->addLayout(parts);
 
@@ -354,8 +359,65 @@ void BillPayDialog::setUpPayKinds()
     payBackWidget->setVisible(m_payBack);
     connect(m_payTypeGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &BillPayDialog::payType_clicked);
+    loadPayTypes();
     connect(m_payTypeGroup2, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &BillPayDialog::splitPayment);
+}
+
+namespace {
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            delete widget;
+        else if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item;
+    }
+}
+
+} // namespace
+
+// The firm's own pay kinds (codes 6 to 98), in both parts.
+void BillPayDialog::loadPayTypes()
+{
+    clearLayout(dynamicMethodsLayout);
+    clearLayout(dynamicMethodsLayout_2);
+    Model *shared = Model::instance();
+    if (!shared)
+        return;
+    const int kkis = firm("Modules/elloreKKISType", QStringLiteral("0")).toInt();
+    const bool skipKkis = firm("Modules/elloreKKIS", false).toBool();
+    const bool prePayEnabled = firm("Pay/prePayEnabled", false).toBool();
+    const QStringList prePayKinds = firm("Pay/prePayTypes", QString()).toString().split(QLatin1Char(','));
+    QSqlQueryModel *kinds = shared->payTypesModel(true, false);
+    for (int row = 0; row < kinds->rowCount(); ++row) {
+        const int code = kinds->index(row, 0).data().toInt();
+        if (code <= 5 || code >= 99 || (skipKkis && code == kkis))
+            continue;
+        const QString name = kinds->index(row, 1).data().toString();
+        QString balance;
+        if (prePayEnabled && prePayKinds.contains(QString::number(code)))
+            balance = Money::text(Money::toCents(prePayBalance(quint32(m_appoint.patientId()), code)));
+        const QList<QPair<QVBoxLayout *, QButtonGroup *>> parts{{dynamicMethodsLayout, m_payTypeGroup},
+                                                                {dynamicMethodsLayout_2, m_payTypeGroup2}};
+        for (const auto &part : parts) {
+            auto *holder = new QWidget(this);
+            auto *line = new QHBoxLayout(holder);
+            line->setContentsMargins(0, 0, 0, 0);
+            auto *button = new QRadioButton(name, holder);
+            button->setObjectName(QStringLiteral("payType%1").arg(code));
+            line->addWidget(button);
+            if (!balance.isNull()) {
+                auto *label = new QLabel(balance, holder);
+                label->setStyleSheet(QStringLiteral("background: white; border: 1px solid black;"));
+                line->addWidget(label);
+            }
+            part.first->addWidget(holder);
+            part.second->addButton(button, code);
+        }
+    }
 }
 
 qint64 BillPayDialog::toCents(const QString &text)

@@ -33,6 +33,7 @@ class QRadioButton;
 class QSqlRecord;
 class QToolButton;
 class QTreeView;
+class QVBoxLayout;
 class TerminalDialog;
 
 class BillPayDialog : public PersistentDialog
@@ -100,6 +101,7 @@ private:
     enum TerminalStep { Paid, Stopped, FirstOnly };
 
     void build();
+    void loadPayTypes();
     void setUpPayKinds();
     QList<Chosen> chosenBills() const;
     void sumSelectedBills();
@@ -168,6 +170,8 @@ private:
     QLineEdit *amountToPay2 = nullptr;
     QLineEdit *le_round2 = nullptr;
     QLineEdit *patientAmount_2 = nullptr;
+    QVBoxLayout *dynamicMethodsLayout = nullptr;
+    QVBoxLayout *dynamicMethodsLayout_2 = nullptr;
     QGroupBox *boxOrder = nullptr;
     QGroupBox *deskBox = nullptr;
     QComboBox *deskCombo = nullptr;

@@ -380,6 +380,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     getBillList(true);
     getPaymentList(true);
     emit billPaid(m_appoint, billsPaid);
+    loadPayTypes();
 }
 
 Data::BillPaymentList BillPayDialog::prepaymentOrders(qint64 rest1, qint64 rest2) const
