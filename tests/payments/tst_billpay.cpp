@@ -276,6 +276,83 @@ private slots:
         QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"8:10.00"});
     }
 
+    // An unbound prepayment of 25.00 (a cash order taken in) shows in place of the debt and
+    // offers the prepayment kind, which pays at most what is left of it.
+    void prepayment()
+    {
+        PaySetup s;
+        s.addBill(30.00);
+        Data::BillPayment order;
+        order.setBillType(4);
+        order.setPatientId(PatientId);
+        order.setClinicId(2);
+        order.setDate(serverNow.date());
+        order.setAmount(25.00);
+        order.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
+        s.link.server->run([order](DevServer &server, Store &) mutable {
+            order.setPaymentId(BillBook::of(server)->takePaymentId());
+            BillBook::of(server)->putOrder(order);
+        });
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QTRY_COMPARE(PaySetup::label(dialog.get(), "debt"), QStringLiteral("25.00"));
+        QCOMPARE(PaySetup::label(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay"))->isHidden());
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay_2"))->isHidden());
+        PaySetup::click(dialog.get(), "methodPrePay");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("25.00"));
+    }
+
+    // A list that did not come keeps the rows shown and says so.
+    void failedListKeepsRows()
+    {
+        PaySetup s;
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        Data::Response failed(Data::BillListType, QVariant());
+        failed.setStatus(3);
+        dialog->setBillList(failed);
+        QCOMPARE(dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->model()->rowCount(), 1);
+        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("ebaõnnestus")));
+    }
+
+    // The stand-in's payment lists: by pay kind, and the last few first.
+    void paymentLists()
+    {
+        PaySetup s;
+        const quint32 a = s.addBill(10.00), b = s.addBill(20.00);
+        Data::BillPaymentList list;
+        for (int i = 0; i < 12; ++i) {
+            Data::BillPayment p;
+            p.setBillId(i % 2 ? a : b);
+            p.setPatientId(PatientId);
+            p.setPaymentType(i == 3 ? 2 : 0);
+            p.setAmount(0.5);
+            p.setDate(serverNow.date().addDays(-i));
+            list << p;
+        }
+        Data::Request store(Data::BillPaymentListType, 8, QVariant());
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
+        const Data::Response stored = s.link.socket->send(store, 5000).waitForResult(6000, Data::Response());
+        QCOMPARE(stored.status(), int(Data::StatusSuccess));
+        const Data::BillPaymentList withIds = stored.data().value<Data::BillPaymentList>();
+        QCOMPARE(withIds.size(), 12);
+        for (int i = 1; i < withIds.size(); ++i)
+            QVERIFY(withIds.at(i).paymentId() > withIds.at(i - 1).paymentId());
+        auto ask = [&](const QVariantMap &parameters) {
+            Data::Request request(Data::BillPaymentListType, QString());
+            for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+                request.setParameter(it.key(), it.value());
+            return s.link.socket->send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillPaymentList>();
+        };
+        const Data::BillPaymentList cards = ask({{"id", PatientId}, {"payType", 2}});
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().date(), serverNow.date().addDays(-3));
+        const Data::BillPaymentList last = ask({{"id", PatientId}, {"limit", 10}});
+        QCOMPARE(last.size(), 10);
+        QCOMPARE(last.first().date(), serverNow.date());
+        QCOMPARE(last.last().date(), serverNow.date().addDays(-9));
+    }
+
     void secondPart()
     {
         PaySetup s;

@@ -486,6 +486,7 @@ void BillPayDialog::getBillList(bool wait)
 
 void BillPayDialog::setBillList(const Data::Response &response)
 {
+    m_prepayment = 0;
     getQuickList();
     if (response.type() != Data::BillListType)
         return;
@@ -539,6 +540,7 @@ qint64 BillPayDialog::updateTotals()
     }
     debt->setText(Money::text(overdue));
     unpaidAmountPaid->setText(Money::text(paid));
+    showPrepayment();
     return sum;
 }
 
@@ -584,10 +586,16 @@ void BillPayDialog::setQuickList(const Data::Response &response)
     const QMap<QByteArray, QVariant> values = response.data().value<Data::QuickList>().values();
     if (!values.contains("debtAmnt"))
         return;
-    const qint64 cents = toCents(values.value("debtAmnt").toString());
-    if (cents <= 0)
+    m_prepayment = toCents(values.value("debtAmnt").toString());
+    showPrepayment();
+}
+
+// The unbound prepayment, when there is one, stands in the debt field whichever answer came last.
+void BillPayDialog::showPrepayment()
+{
+    if (m_prepayment <= 0)
         return;
-    debt->setText(Money::text(cents));
+    debt->setText(Money::text(m_prepayment));
     debtLabel->setText(tr("Sidumata ettemaks:"));
     methodPrePay->show();
     methodPrePay_2->show();

@@ -123,6 +123,7 @@ private:
     void cashOrder(const QString &direction);
     void setAmount(QLineEdit *field, qint64 cents);
     bool mayClose();
+    void showPrepayment();
     quint16 clinicId() const;
     bool desksShown() const;
 
@@ -134,6 +135,8 @@ private:
     qint64 m_total = 0;
     qint64 m_totalRounded = 0;
     qint64 m_rest = 0;
+    // The patient's unbound prepayment as the last answer told it.
+    qint64 m_prepayment = 0;
     bool m_payBack = false;
     bool m_sendByEmail = false;
     bool m_saving = false;
