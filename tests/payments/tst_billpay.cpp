@@ -420,6 +420,22 @@ private slots:
         QVERIFY(s.link.server->requests(Data::BillPaymentListType).size() <= 2);
     }
 
+    // A prepayment kind of the firm pays no more than its balance (the stand-in keeps none).
+    void prepaymentKindBalance()
+    {
+        PaySetup s;
+        s.setFirm("Pay/prePayEnabled", true);
+        s.setFirm("Pay/prePayTypes", QStringLiteral("8"));
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "sularahas"}, {"8", "Hambaravi ettemaks"}});
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "payType8");
+        PaySetup::save(dialog.get());
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Makstav summa ületab ettemaksukontol olevad vahendid"));
+        QVERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(!s.link.server->requests(Data::PatientPrePayListType).isEmpty());
+    }
+
     void largestAmountPasses()
     {
         PaySetup s;
