@@ -116,6 +116,7 @@ private:
     bool reverse(TerminalDialog &terminal, const QString &stan);
     void showTerminalError(const TerminalDialog &terminal);
     bool checkReceiptNumbers();
+    static int cardPayType(int code, const Data::Transaction &transaction);
     Data::BillPayment baseRecord(quint32 billId) const;
     Data::BillPaymentList prepaymentOrders(qint64 rest1, qint64 rest2) const;
     void printBill(quint32 billId);

@@ -194,6 +194,16 @@ Data::BillPayment BillPayDialog::baseRecord(quint32 billId) const
     return record;
 }
 
+// A card payment the terminal marked as the Ellore KKIS kind is recorded under that kind.
+int BillPayDialog::cardPayType(int code, const Data::Transaction &transaction)
+{
+    if (code != 2 || !firm("Modules/elloreKKIS", false).toBool() || transaction.returnCode() != "0"
+        || transaction.cardData().isEmpty()
+        || transaction.transactionData().value(QStringLiteral("KKISTransaction")) != QLatin1String("1"))
+        return code;
+    return int(firm("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
+}
+
 void BillPayDialog::payBills(bool sendEmail, int copies)
 {
     Data::Transaction t1, t2;
@@ -246,7 +256,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             continue;
         qint64 rest = bill.debt;
         Data::BillPayment r1 = baseRecord(bill.id);
-        r1.setPaymentType(m_payTypeGroup->checkedId());
+        r1.setPaymentType(cardPayType(m_payTypeGroup->checkedId(), t1));
         if (!methodCardText->text().isEmpty())
             r1.setParameter(QStringLiteral("checkNumber"), methodCardText->text());
         if (desksShown())
@@ -276,15 +286,15 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         };
         if (a1 >= 1) {
             const Spread share = spread(a1, rest, cash1);
-            add(r1, share, m_payTypeGroup->checkedId() == 2 ? &part1Index : nullptr);
+            add(r1, share, !t1.cardData().isEmpty() ? &part1Index : nullptr);
         }
         if (a2 >= 1 && rest != 0) {
             Data::BillPayment r2 = firstRecord;
-            r2.setPaymentType(m_payTypeGroup2->checkedId());
+            r2.setPaymentType(cardPayType(m_payTypeGroup2->checkedId(), t2));
             if (!methodCardText2->text().isEmpty())
                 r2.setParameter(QStringLiteral("checkNumber"), methodCardText2->text());
             const Spread share = spread(a2, rest, cash2);
-            add(r2, share, m_payTypeGroup2->checkedId() == 2 ? &part2Index : nullptr);
+            add(r2, share, !t2.cardData().isEmpty() ? &part2Index : nullptr);
         }
         rests << BillRest{bill, rest, firstRecord};
     }
