@@ -2,6 +2,7 @@
 // the checks before a save, the records a save stores, card payments end to end, and the payment
 // window's save, change and deletion.
 
+#include "client/src/bills/billhooks.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/questions.h"
@@ -300,6 +301,28 @@ private slots:
         QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay_2"))->isHidden());
         PaySetup::click(dialog.get(), "methodPrePay");
         QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("25.00"));
+    }
+
+    // A double-click shows the bill as the server holds it; a bill changed there is listed anew.
+    void doubleClickOpensTheBill()
+    {
+        PaySetup s;
+        const quint32 bill = s.addBill(10.00);
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
+            opened << shown.billId();
+            return true;
+        };
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        const int listsBefore = s.link.server->requests(Data::BillListType).size();
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        emit view->doubleClicked(view->model()->index(0, 2));
+        hooks.openBill = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{bill});
+        QTRY_VERIFY(s.link.server->requests(Data::BillListType).size() > listsBefore + 1);
     }
 
     // A list that did not come keeps the rows shown and says so.

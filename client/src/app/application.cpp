@@ -365,6 +365,11 @@ bool Application::initialize()
         BillMailDialog::run(parent, bill,
                             print ? print->printToPdf(Print::BILL, QVariant::fromValue(bill), Print::PdfFile, parent) : QByteArray());
     };
+    billHooks.openBill = [](QWidget *parent, const Data::Bill &bill) {
+        BillDialog editor(Data::Appoint(), bill, false, false, parent);
+        editor.exec();
+        return editor.bill().action() != 0;
+    };
     // The pay window of the bill editor and the calendar, and the card terminal of the payment lists.
     billHooks.payBills = &BillPayDialog::run;
     BillHooks::install(billHooks);

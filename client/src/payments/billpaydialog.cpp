@@ -1,5 +1,6 @@
 #include "client/src/payments/billpaydialog.h"
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpaymentmodel.h"
 #include "client/src/bills/billpaymentview.h"
 #include "client/src/bills/billsadminmodel.h"
@@ -125,6 +126,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         unpaidView->setColumnHidden(column, !shown.contains(column));
     }
     connect(unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BillPayDialog::updateAmounts);
+    connect(unpaidView, &QTreeView::doubleClicked, this, &BillPayDialog::on_unpaidView_doubleClicked);
     m_paymentsModel = new BillPaymentModel(this);
     viewPayments->setModel(m_paymentsModel);
     // The payer is this window's patient: who paid and on what terms the list need not repeat.
@@ -607,6 +609,21 @@ void BillPayDialog::showPayment(const Data::BillPayment &payment)
     if (dialog.exec() == QDialog::Accepted) {
         getBillList(false);
         getPaymentList(true);
+    }
+}
+
+// The bill as the server holds it, in the bill editor; a bill changed there is listed anew.
+void BillPayDialog::on_unpaidView_doubleClicked(const QModelIndex &index)
+{
+    const auto &open = BillHooks::installed().openBill;
+    if (!open || !index.isValid())
+        return;
+    const Data::Bill bill = BillChanges::fetch(m_bills->index(index.row(), 0).data().toUInt(), 5000);
+    if (bill.billId() == 0)
+        return;
+    if (open(this, bill)) {
+        unpaidView->clearSelection();
+        getBillList(false);
     }
 }
 

@@ -29,6 +29,7 @@ class QGroupBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QRadioButton;
 class QSqlRecord;
 class QToolButton;
@@ -82,6 +83,7 @@ private slots:
     void on_btnSave_clicked();
     void on_btnSaveEmail_clicked();
     void on_unpaidCheckAll_toggled(bool checked);
+    void on_unpaidView_doubleClicked(const QModelIndex &index);
     void payType_clicked();
     void splitPayment();
     void on_patientAmount_2_textEdited();
