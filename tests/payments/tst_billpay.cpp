@@ -22,6 +22,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -323,6 +324,44 @@ private slots:
         BillHooks::install(hooks);
         QCOMPARE(opened, QList<quint32>{bill});
         QTRY_VERIFY(s.link.server->requests(Data::BillListType).size() > listsBefore + 1);
+    }
+
+    // The visit's bills get a button each (the newest first), opening the bill; other visits' not.
+    void visitBills()
+    {
+        PaySetup s;
+        auto visitBill = [&](quint32 visit, int status, int type) {
+            const quint32 id = s.addBill(10.00);
+            Data::Bill bill = s.stored(id);
+            Data::BillRow row;
+            row.setVisitID(QByteArray::number(visit));
+            bill.setRows({row});
+            bill.setStatus(Data::BillStatus(id, status));
+            bill.setType(type);
+            s.link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+            return id;
+        };
+        const quint32 sales = visitBill(55, 2, 1), goods = visitBill(55, 1, 2);
+        visitBill(56, 2, 1);
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
+            opened << shown.billId();
+            return false;
+        };
+        BillHooks::install(hooks);
+        Data::Appoint visit(55, payer());
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(visit));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_COMPARE(group->findChildren<QPushButton *>().size(), 2);
+        auto *row = qobject_cast<QHBoxLayout *>(group->layout());
+        QCOMPARE(row->itemAt(0)->widget()->objectName(), QStringLiteral("bill%1").arg(goods));
+        QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(0)->widget())->text(), QStringLiteral("kaupade arve (avatud)"));
+        QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(1)->widget())->text(), QStringLiteral("müügiarve"));
+        QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("bill%1").arg(sales)), Qt::LeftButton);
+        hooks.openBill = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{sales});
     }
 
     // A list that did not come keeps the rows shown and says so.

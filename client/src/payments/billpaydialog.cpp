@@ -19,6 +19,7 @@
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
 #include "data/records/proof.h"
+#include "data/records/recipe.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -146,9 +147,57 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     }
     getBillList(false);
     getPaymentList(true);
+    Socket *socket = Socket::instance();
+    if (m_appoint.appId() != 0 && socket && BillHooks::installed().openPrescription) {
+        Data::Request recipes(Data::RecipeListType, QString());
+        recipes.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+        recipes.setParameter(QStringLiteral("appointId"), m_appoint.appId());
+        socket->sendTo(recipes, this, "1setRecipeList");
+    }
 }
 
 BillPayDialog::~BillPayDialog() = default;
+
+// The newest document stands first in the row.
+void BillPayDialog::addDocumentButton(QPushButton *button)
+{
+    auto *row = qobject_cast<QHBoxLayout *>(groupDocuments->layout());
+    if (!row) {
+        row = new QHBoxLayout(groupDocuments);
+        row->setContentsMargins(9, 3, 9, 3);
+        row->addStretch();
+    }
+    row->insertWidget(0, button);
+    connect(button, &QPushButton::clicked, this, [this, button] { documentsButtonClicked(button); });
+}
+
+void BillPayDialog::setRecipeList(const Data::Response &response)
+{
+    if (response.type() != Data::RecipeListType)
+        return;
+    const Data::RecipeList recipes = response.data().value<Data::RecipeList>();
+    if (recipes.isEmpty() || quint32(recipes.first().patientId()) != quint32(m_appoint.patientId()))
+        return;
+    for (const Data::Recipe &recipe : recipes) {
+        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")), tr("retsept"), this);
+        button->setObjectName(QStringLiteral("recipe%1").arg(recipe.id()));
+        addDocumentButton(button);
+    }
+}
+
+void BillPayDialog::documentsButtonClicked(QPushButton *button)
+{
+    const QString name = button->objectName();
+    const BillHooks &hooks = BillHooks::installed();
+    if (name.startsWith(QLatin1String("recipe"))) {
+        if (hooks.openPrescription)
+            hooks.openPrescription(this, name.mid(6).toUInt());
+    } else if (name.startsWith(QLatin1String("bill")) && hooks.openBill) {
+        const Data::Bill bill = BillChanges::fetch(name.mid(4).toUInt(), 3000);
+        if (bill.billId() != 0)
+            hooks.openBill(this, bill);
+    }
+}
 
 void BillPayDialog::build()
 {
@@ -196,6 +245,10 @@ void BillPayDialog::build()
     paymentsLayout->addWidget(viewPayments);
     paymentsLayout->addWidget(loadAll, 0, Qt::AlignRight);
     layout->addWidget(gb_payments, 2);
+
+    groupDocuments = new QGroupBox(tr("Viimase visiidi jooksul koostatud dokumendid (arved, retseptid, saatekirjad jms)"), this);
+    groupDocuments->setObjectName(QStringLiteral("groupDocuments"));
+    layout->addWidget(groupDocuments);
 
     auto *debtRow = new QHBoxLayout;
     debtLabel = new QLabel(tr("Võlgnevus:"), this);
@@ -505,6 +558,26 @@ void BillPayDialog::setBillList(const Data::Response &response)
     const Data::BillList bills = response.data().value<Data::BillList>();
     if (bills.isEmpty() || quint32(bills.first().patientId()) != quint32(m_appoint.patientId()))
         return;
+    for (QPushButton *old : groupDocuments->findChildren<QPushButton *>()) {
+        if (old->objectName().contains(QLatin1String("bill")))
+            old->deleteLater();
+    }
+    if (m_appoint.appId() != 0 && BillHooks::installed().openBill) {
+        for (const Data::Bill &bill : bills) {
+            const bool ofVisit = !bill.rows().isEmpty() && bill.rows().first().visitID().toUInt() == m_appoint.appId();
+            if (!ofVisit || (bill.payor() == 0 && bill.status().status() == 4))
+                continue;
+            QString caption = bill.payor() == 0 ? tr("TK arve") : bill.type() == 2 ? tr("kaupade arve") : tr("müügiarve");
+            if (bill.status().status() == 1)
+                caption += tr(" (avatud)");
+            const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
+                : bill.type() == 2                 ? QStringLiteral(":/images/images/product_green_32x32.png")
+                                                   : QStringLiteral(":/images/images/money_32x32.png");
+            auto *button = new QPushButton(QIcon(icon), caption, groupDocuments);
+            button->setObjectName(QStringLiteral("bill%1").arg(bill.billId()));
+            addDocumentButton(button);
+        }
+    }
     if (firm("Bills/showLastToday", false).toBool()) {
         const QDate today = Socket::dateTime().date();
         for (int row = 0; row < m_bills->rowCount(); ++row) {

@@ -29,6 +29,7 @@ class QGroupBox;
 class QItemSelection;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QModelIndex;
 class QRadioButton;
 class QSqlRecord;
@@ -74,6 +75,7 @@ public slots:
     void setBillPaymentList(const Data::Response &response);
     void getQuickList();
     void setQuickList(const Data::Response &response);
+    void setRecipeList(const Data::Response &response);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -103,6 +105,8 @@ private:
     enum TerminalStep { Paid, Stopped, FirstOnly };
 
     void build();
+    void addDocumentButton(QPushButton *button);
+    void documentsButtonClicked(QPushButton *button);
     void loadPayTypes();
     void setUpPayKinds();
     QList<Chosen> chosenBills() const;
@@ -154,6 +158,7 @@ private:
     QLabel *unpaidAmount = nullptr;
     QLabel *unpaidAmountPaid = nullptr;
     QGroupBox *gb_payments = nullptr;
+    QGroupBox *groupDocuments = nullptr;
     BillPaymentView *viewPayments = nullptr;
     QLabel *debtLabel = nullptr;
     QLabel *debt = nullptr;
