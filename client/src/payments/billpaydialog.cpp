@@ -812,8 +812,6 @@ void BillPayDialog::splitPayment()
     setAmount(patientAmount_2, m_rest);
     setAmount(le_round2, 0);
     setAmount(le_round1, rounding);
-    if (methodCash_2->isChecked() || !methodCard_2->isChecked())
-        return;
 }
 
 void BillPayDialog::on_patientAmount_2_textEdited()
