@@ -348,6 +348,20 @@ private slots:
         QVERIFY(terminal->charged().isEmpty());
     }
 
+    // The cash register's name: each configuration answer closes the window.
+    void registerName()
+    {
+        TerminalThread terminal;
+        TerminalDialog dialog;
+        QVERIFY(dialog.m_ready);
+        dialog.setXMLECRName();
+        dialog.exec();
+        dialog.getTerminalParams();
+        dialog.exec();
+        QCOMPARE(terminal->received(), (QStringList{"GetTerminalStatusRequest", "SetParametersRequest", "GetParametersRequest"}));
+        QCOMPARE(terminal->rejected(), 0);
+    }
+
     void logsHoldNoPan()
     {
         TerminalThread terminal;

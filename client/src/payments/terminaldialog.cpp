@@ -165,11 +165,13 @@ void TerminalDialog::getTerminalStatus()
 
 void TerminalDialog::getTerminalParams()
 {
+    m_closed = false;
     waitForAnswer(post(PosXml::parametersRequest(), "sync"));
 }
 
 void TerminalDialog::setXMLECRName()
 {
+    m_closed = false;
     waitForAnswer(post(PosXml::setNameRequest(), "sync"));
 }
 
