@@ -205,7 +205,7 @@ void installPayments(DevServer &server)
         Data::BillPaymentList rest;
         QList<quint32> deletedFrom;
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
-            if (payment.paymentId() == 0 && payment.action() == 0 && payment.billId() == 0) {
+            if (payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
                 payment.setPaymentId(book->takePaymentId());
                 payment.setCBy(quint16(session->user().id()));
                 book->putOrder(payment);
@@ -214,6 +214,9 @@ void installPayments(DevServer &server)
             const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
             if (payment.action() == 1 && payment.paymentId() == 0 && parent != 0)
                 payment.setPaymentId(parent);
+            // The payment window saves a new payment with action 1 and no id: it is added.
+            else if (payment.action() == 1 && payment.paymentId() == 0)
+                payment.setAction(0);
             if (payment.action() == 2 && payment.billId() != 0)
                 deletedFrom << payment.billId();
             rest << payment;

@@ -3,6 +3,7 @@
 // window's save, change and deletion.
 
 #include "client/src/bills/billhooks.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/questions.h"
@@ -21,6 +22,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSqlQuery>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -760,6 +763,39 @@ private slots:
             QCOMPARE(orders.first().parameter(QStringLiteral("direction")), QStringLiteral("0"));
             QCOMPARE(orders.first().billId(), 0u);
         }
+    }
+
+    // A transfer names the firm's bank account it went to, when the firm has more than one.
+    void transferNamesTheBank()
+    {
+        PaySetup s;
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ClinicAccounts (id INTEGER, clinicId INTEGER, "
+                                          "name TEXT, account TEXT, iban TEXT, swift TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO ClinicAccounts VALUES (1, 0, 'Swedbank', '1', 'EE382200221020145685', 'HABAEE2X'),"
+                                          " (2, 0, 'SEB', '2', 'EE471000001020145685', 'EEUHEE2X')")));
+        s.model->clinicZeroBankModel()->refresh();
+        const quint32 bill = s.addBill(10.00);
+        Data::BillPayment payment;
+        payment.setBillId(bill);
+        payment.setPatientId(PatientId);
+        payment.setClinicId(2);
+        payment.setPaymentType(1);
+        payment.setAmount(10.00);
+        payment.setDate(serverNow.date());
+        PaymentDialog dialog(payment);
+        QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("bankBox"))->isHidden());
+        PaySetup::click(&dialog, "paymentSave");
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Ülekande puhul on vaja märkida pank."));
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        auto *banks = dialog.findChild<QComboBox *>(QStringLiteral("bankCombo"));
+        banks->setCurrentIndex(banks->findText(QStringLiteral("SEB")));
+        PaySetup::click(&dialog, "paymentSave");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankiban")),
+                 QStringLiteral("EE471000001020145685"));
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
     }
 
     // A change is a new record naming the old one; a deletion sends the record with action 2 and

@@ -1,6 +1,7 @@
 #include "client/src/payments/paymentdialog.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
@@ -112,6 +113,10 @@ PaymentDialog::PaymentDialog(const Data::BillPayment &payment, QWidget *parent)
         QSqlTableModel *desks = shared->cashDeskModel();
         for (int row = 0; row < desks->rowCount(); ++row)
             deskCombo->addItem(desks->index(row, 1).data().toString(), desks->index(row, 0).data());
+        // The firm's bank accounts (an empty row first): name, and the IBAN as the item's data.
+        ClinicZeroBankModel *banks = shared->clinicZeroBankModel();
+        for (int row = 0; row < banks->rowCount(); ++row)
+            bankCombo->addItem(banks->index(row, 2).data().toString(), banks->index(row, 4).data().toString());
     }
     const quint16 clinic = payment.clinicId() != 0 ? payment.clinicId() : quint16(Socket::clinic().id());
     int clinicRow = clinicName->findData(clinic);
@@ -133,6 +138,10 @@ PaymentDialog::PaymentDialog(const Data::BillPayment &payment, QWidget *parent)
     description->setText(payment.parameter(QStringLiteral("reason")));
     deskBox->setVisible(deskCombo->count() > 0);
     deskCombo->setCurrentIndex(deskCombo->findData(payment.parameter(QStringLiteral("desk"))));
+    bankBox->setVisible(bankCombo->count() > 1 && payment.paymentType() == 1);
+    const QString iban = payment.parameter(QStringLiteral("bankiban"));
+    if (!iban.isEmpty())
+        bankCombo->setCurrentIndex(bankCombo->findData(iban));
     QString cur = payment.parameter(QStringLiteral("cur"));
     amountLabel->setText(tr("Summa (EUR)").replace(QStringLiteral("EUR"), cur.isEmpty() ? QStringLiteral("EUR") : cur));
     connect(paymentType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -228,6 +237,14 @@ void PaymentDialog::build()
     deskLayout->addRow(tr("Kassa"), deskCombo);
     layout->addWidget(deskBox);
 
+    bankBox = new QGroupBox(this);
+    bankBox->setObjectName(QStringLiteral("bankBox"));
+    auto *bankLayout = new QFormLayout(bankBox);
+    bankCombo = choice(bankBox, "bankCombo");
+    bankLayout->addRow(tr("Pank"), bankCombo);
+    bankBox->hide();
+    layout->addWidget(bankBox);
+
     auto *buttons = new QHBoxLayout;
     paymentPrint = button(this, "paymentPrint", tr("Prindi"), true);
     paymentDelete = button(this, "paymentDelete", tr("Kustuta"), false);
@@ -290,7 +307,8 @@ void PaymentDialog::setQuickList(const Data::Response &response)
 
 void PaymentDialog::on_paymentChange_clicked()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{editName, editSSID, clinicName, paymentType, paymentDate, deskCombo})
+    for (QWidget *w : std::initializer_list<QWidget *>{editName, editSSID, clinicName, paymentType, paymentDate, deskCombo,
+                                                       bankCombo})
         w->setEnabled(true);
     editName->setReadOnly(false);
     editSSID->setReadOnly(false);
@@ -305,6 +323,11 @@ void PaymentDialog::on_paymentChange_clicked()
 
 void PaymentDialog::on_paymentType_currentIndexChanged()
 {
+    if (chosenCode() == 1 && bankCombo->count() > 1) {
+        bankBox->show();
+        return;
+    }
+    bankBox->hide();
     if (chosenCode() == 3 && !m_prepayPending) {
         paymentAmount->setText(dept->text());
         return;
@@ -350,6 +373,10 @@ bool PaymentDialog::save(bool wait)
     if (!mayUsePrepay && fresh && code == 3 && typed > Money::toCents(number(dept->text())))
         return refuse(saveTitle, tr("Ettemaksu kasutamise summa on suurem kui patsiendi ettemaks."), paymentAmount);
 
+    const bool banks = bankCombo->count() >= 2 && code == 1;
+    if (banks && bankCombo->currentData().toString().isEmpty())
+        return refuse(saveTitle, tr("Ülekande puhul on vaja märkida pank."), bankCombo);
+
     for (QLineEdit *edit : {description, paymentAmount, checkNumber, editName, editSSID})
         edit->setReadOnly(true);
     Data::BillPayment record = m_payment;
@@ -384,6 +411,13 @@ bool PaymentDialog::save(bool wait)
         parameters.remove(QStringLiteral("desk"));
     else
         parameters.insert(QStringLiteral("desk"), deskCombo->currentData().toString());
+    if (banks) {
+        parameters.insert(QStringLiteral("bankname"), bankCombo->currentText());
+        parameters.insert(QStringLiteral("bankiban"), bankCombo->currentData().toString());
+    } else {
+        parameters.remove(QStringLiteral("bankname"));
+        parameters.remove(QStringLiteral("bankiban"));
+    }
     if (record.date() < QDate(2011, 1, 1))
         parameters.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
     parameters.insert(QStringLiteral("cBy"), QString::number(Socket::user().id()));

@@ -77,6 +77,8 @@ private:
     QLineEdit *description = nullptr;
     QGroupBox *deskBox = nullptr;
     QComboBox *deskCombo = nullptr;
+    QGroupBox *bankBox = nullptr;
+    QComboBox *bankCombo = nullptr;
     QPushButton *paymentPrint = nullptr;
     QPushButton *paymentDelete = nullptr;
     QPushButton *paymentChange = nullptr;
