@@ -765,6 +765,37 @@ private slots:
         }
     }
 
+    // "Kassa väljaminek": a cash order paid out to the patient, its person and direction fixed.
+    void cashOrderOut()
+    {
+        PaySetup s;
+        s.setFirm("Bills/ordersBillPay", true);
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        bool directionLocked = false;
+        QTimer waiter;
+        QObject::connect(&waiter, &QTimer::timeout, [&] {
+            auto *order = dialog->findChild<PaymentDialog *>();
+            if (!order || !order->isVisible())
+                return;
+            waiter.stop();
+            directionLocked = !order->findChild<QComboBox *>(QStringLiteral("orderType"))->isEnabled();
+            PaySetup::type(order, "paymentAmount", QStringLiteral("15.00"));
+            PaySetup::click(order, "paymentSave");
+        });
+        waiter.start(10);
+        auto *out = dialog->findChild<QToolButton *>(QStringLiteral("boxOrderOut"));
+        QVERIFY(out->isEnabled() && !out->isHidden());
+        out->click();
+        QVERIFY(directionLocked);
+        QTRY_COMPARE(s.orders().size(), 1);
+        const Data::BillPayment order = s.orders().first();
+        QCOMPARE(order.billType(), 4);
+        QCOMPARE(order.parameter(QStringLiteral("direction")), QStringLiteral("1"));
+        QCOMPARE(Money::amountText(order.amount()), QStringLiteral("15.00"));
+        QCOMPARE(order.parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
+    }
+
     // A transfer names the firm's bank account it went to, when the firm has more than one.
     void transferNamesTheBank()
     {

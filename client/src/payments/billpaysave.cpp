@@ -572,6 +572,9 @@ void BillPayDialog::cashOrder(const QString &direction)
     order.setClinicId(quint16(Socket::clinic().id()));
     order.setDate(Socket::dateTime().date());
     order.setParameter(QStringLiteral("direction"), direction);
+    // The person is this window's payer, whether or not the patient list has them at hand.
+    order.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(false));
+    order.setParameter(QStringLiteral("ssid"), QString::fromLatin1(m_appoint.appPat().patientCode()));
     if (deskCombo->model() && deskCombo->model()->rowCount() > 1)
         order.setParameter(QStringLiteral("desk"), QString::number(Socket::value("Pay/desk", Data::UserLevel, 0).toInt()));
     PaymentDialog dialog(order, this);
