@@ -796,6 +796,45 @@ private slots:
         QCOMPARE(order.parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
     }
 
+    void paymentWindowRefusals_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("person");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("order without an amount") << 4 << 0 << "0" << true << "Summa puudub või on vigane.";
+        QTest::newRow("order without a person") << 4 << 0 << "5.00" << false << "Patsient või töötaja peab olema valitud.";
+        QTest::newRow("prepayment not known") << 0 << 3 << "5.00" << true
+                                             << "Makse lisamisel ei saa valida makseviisiks ettemaksu kasutamist.";
+        QTest::newRow("order from an unknown prepayment") << 4 << 3 << "5.00" << true
+                                                         << "Kassaorderi lisamisel ei saa valida makseviisiks ettemaksu kasutamist.";
+    }
+
+    void paymentWindowRefusals()
+    {
+        QFETCH(int, billType);
+        QFETCH(int, kind);
+        QFETCH(QString, amount);
+        QFETCH(bool, person);
+        QFETCH(QString, text);
+        PaySetup s;
+        Data::BillPayment payment;
+        payment.setBillType(billType);
+        payment.setPaymentType(kind);
+        payment.setClinicId(2);
+        payment.setDate(serverNow.date());
+        if (person)
+            payment.setParameter(QStringLiteral("name"), QStringLiteral("Mari Maasikas"));
+        PaymentDialog dialog(payment);
+        PaySetup::type(&dialog, "paymentAmount", amount);
+        PaySetup::click(&dialog, "paymentSave");
+        QVERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().text, text);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(s.link.server->pushedRecords(Data::BillPaymentListType).isEmpty());
+    }
+
     // A transfer names the firm's bank account it went to, when the firm has more than one.
     void transferNamesTheBank()
     {
