@@ -134,6 +134,12 @@ void BillBook::putOrder(const Data::BillPayment &order)
     m_orders.insert(order.paymentId(), order);
 }
 
+quint32 BillBook::takePaymentId()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_nextPaymentId++;
+}
+
 Data::BillPaymentList BillBook::statementLines() const
 {
     QMutexLocker lock(&m_mutex);

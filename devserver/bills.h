@@ -41,6 +41,8 @@ public:
     Data::BillPayment payment(quint32 paymentId) const;
     Data::BillPaymentList orders() const;
     void putOrder(const Data::BillPayment &order);
+    // A new payment id (stored payments and orders share the run).
+    quint32 takePaymentId();
 
     // The bank-statement lines the server holds (request 129; pushed 129 replaces them by id).
     Data::BillPaymentList statementLines() const;

@@ -475,7 +475,14 @@ Data::CashDeskList cashDesks()
     return list;
 }
 
-Data::SettingList settings()
+// Settings the program's options add for the whole run (./run's card terminal).
+Data::SettingList &extraSettings()
+{
+    static Data::SettingList extra;
+    return extra;
+}
+
+Data::SettingList baseSettings()
 {
     return demoReportSettings() + Data::SettingList{Data::Setting(Data::UserLevel, "Clinic/ID", 2), Data::Setting(Data::FirmLevel, "HP/hpHideGlobal", false),
             // The patient tags the calendar marks visits with.
@@ -568,6 +575,14 @@ bool refusedSignedOut(DevServer *server, ServerSession *session, Data::Response 
 
 } // namespace
 
+static Data::SettingList settings()
+{
+    Data::SettingList all = extraSettings();
+    for (const Data::Setting &setting : baseSettings())
+        all << setting;
+    return all;
+}
+
 Data::ClinicList demoClinics()
 {
     return clinics();
@@ -576,6 +591,11 @@ Data::ClinicList demoClinics()
 Data::SettingList demoSettings()
 {
     return settings();
+}
+
+void addRunSetting(const Data::Setting &setting)
+{
+    extraSettings() << setting;
 }
 
 Data::MaterialList demoMaterials()

@@ -18,6 +18,8 @@ QDateTime codeTablesStamp();
 Data::ClinicList demoClinics();
 // The settings the refresh hands out.
 Data::SettingList demoSettings();
+// A firm setting of this run of the program, handed out before the demo ones (call before serving).
+void addRunSetting(const Data::Setting &setting);
 
 // The firm's demo materials, as the refresh hands them out.
 Data::MaterialList demoMaterials();

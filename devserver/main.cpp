@@ -10,6 +10,7 @@
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/fundexchange.h"
+#include "devserver/payments.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -97,6 +98,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("supplier-credentials"),
                       QStringLiteral("File of the supplier accounts' \"username:password\" lines, readable by its owner only."),
                       QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("card-terminal"),
+                      QStringLiteral("The firm pays by card at a terminal (Modules/terminalIngenico).")});
     parser.addOption({QStringLiteral("worklist-folder"),
                       QStringLiteral("Folder of the radiology worklist files that a modality worklist server serves "
                                      "(one per scheduled study); none: no files."),
@@ -142,6 +145,9 @@ int main(int argc, char **argv)
     installImages(server);
     installSupplier(server);
     installMaterialsWindow(server);
+    installPayments(server);
+    if (parser.isSet(QStringLiteral("card-terminal")))
+        addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);
     addDemoReservations(server);
     installUsers(server);

@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 QString element(const char *name, const QString &text)
@@ -349,9 +351,16 @@ void installPrescriptions(DevServer &server)
         }
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));
-        const QList<Data::Recipe> found = one.isValid()
+        QList<Data::Recipe> found = one.isValid()
             ? selectRecipes(db, "id = ?", one.toUInt())
             : selectRecipes(db, "patientId = ?", request.parameter(QStringLiteral("id")).toUInt());
+        // The prescriptions of one visit (the pay window's documents).
+        const QVariant visit = request.parameter(QStringLiteral("appointId"));
+        if (!one.isValid() && visit.isValid()) {
+            found.erase(std::remove_if(found.begin(), found.end(),
+                                       [&](const Data::Recipe &recipe) { return recipe.m_appointId != visit.toUInt(); }),
+                        found.end());
+        }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::RecipeList(found)));
         self->answer(session, response);

@@ -123,6 +123,7 @@ public:
     // The handler of a type, so that a later one can take over some of its requests.
     Handler handler(int type) const { return m_handlers.value(type); }
     void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
+    PushHandler pushHandler(int type) const { return m_pushHandlers.value(type); }
     void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).
     void answer(ServerSession *session, const Data::Response &response);

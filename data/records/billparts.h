@@ -122,6 +122,14 @@ public:
     void setParameters(const StringMap &parameters) { m_parameters = parameters; }
     // A null text when the key is absent.
     QString parameter(const QString &key) const { return m_parameters.value(key); }
+    // An empty value removes the parameter.
+    void setParameter(const QString &key, const QString &value)
+    {
+        if (value.isEmpty())
+            m_parameters.remove(key);
+        else
+            m_parameters.insert(key, value);
+    }
 
     bool operator==(const BillPayment &other) const;
     bool operator!=(const BillPayment &other) const { return !(*this == other); }

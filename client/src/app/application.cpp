@@ -12,6 +12,9 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/paymentdialog.h"
+#include "client/src/payments/terminalseam.h"
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
 #include "client/src/payors/companydialog.h"
@@ -373,9 +376,15 @@ bool Application::initialize()
     billHooks.changeBillPatient = [](uint oldPatientId, uint newPatientId, int billId) {
         return changeBillPatient(oldPatientId, newPatientId, billId);
     };
+    billHooks.openBill = [](QWidget *parent, const Data::Bill &bill) {
+        BillDialog editor(Data::Appoint(), bill, false, false, parent);
+        editor.exec();
+        return editor.bill().action() != 0;
+    };
+    // The pay window of the bill editor and the calendar, and the card terminal of the payment lists.
+    billHooks.payBills = &BillPayDialog::run;
     BillHooks::install(billHooks);
-    // The windows behind a report's linked cells, each run modally; the payment window registers
-    // its own opener (ReportHooks::openPayment).
+    // The windows behind a report's linked cells, each run modally.
     ReportHooks reportHooks;
     reportHooks.openAppoint = [](QWidget *parent, const Data::Appoint &visit) {
         AppointDialog dialog(parent);
@@ -392,7 +401,12 @@ bool Application::initialize()
         BillDialog editor(visit, bill, false, false, parent);
         editor.exec();
     };
+    reportHooks.openPayment = [](QWidget *parent, const Data::BillPayment &payment) {
+        PaymentDialog dialog(payment, parent);
+        dialog.exec();
+    };
     ReportHooks::install(reportHooks);
+    Payments::installCardTerminal();
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.
@@ -424,6 +438,7 @@ bool Application::initialize()
             QObject::connect(panel->handler(), &SmsHandler::messageSent, panel, sent);
         panel->show();
     };
+    printing.payBills = &BillPayDialog::run;
     AppointHooks::install(printing);
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
@@ -702,6 +717,9 @@ void Application::hideLogin()
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
             d->mainWindow->openTreatmentCard = [](const Data::Appoint &appoint) { openToothDialog(appoint); };
+            d->mainWindow->openBillPayment = [this](const Data::Appoint &appoint) {
+                BillPayDialog::run(d->mainWindow, appoint, {});
+            };
             d->mainWindow->setBillEditor([](MainWindow *main, const Data::Appoint &appoint, const Data::Bill &bill) {
                 BillDialog editor(appoint, bill, true, false, main);
                 editor.setupDoctorSelection();

@@ -63,6 +63,10 @@ struct BillHooks
     // it was not moved. Unset: a bill's patient cannot be changed.
     std::function<bool(uint oldPatientId, uint newPatientId, int billId)> changeBillPatient;
 
+    // Shows a stored bill in the bill editor, modally; true when the user changed it there. Unset:
+    // a bill of the pay window's list opens nothing.
+    std::function<bool(QWidget *parent, const Data::Bill &bill)> openBill;
+
     // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
     std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;
 

@@ -1,0 +1,192 @@
+#pragma once
+
+// The pay window: one patient's unpaid bills, chosen and paid in cash, by card at the clinic's
+// terminal, by transfer or from the unbound prepayment, in one part or two. Every save stores its
+// payments in one awaited request; the bills' statuses, the closing-day marks and the card
+// transactions follow only when the server has stored them. A charge made at the terminal is
+// either stored, reversed, or its receipt number kept in the window for the next try.
+
+#include "client/src/bills/billhooks.h"
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/appoint.h"
+#include "data/records/billparts.h"
+#include "data/records/transaction.h"
+#include "data/stream/response.h"
+
+#include <QDate>
+#include <QList>
+
+#include <functional>
+
+class BillPaymentModel;
+class BillPaymentView;
+class BillsAdminModel;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QItemSelection;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QModelIndex;
+class QRadioButton;
+class QSqlRecord;
+class QToolButton;
+class QTreeView;
+class QVBoxLayout;
+class TerminalDialog;
+
+class BillPayDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BillPayDialog(const Data::Appoint &appointment, QWidget *parent = nullptr);
+    ~BillPayDialog() override;
+
+    // A typed amount in whole cents (point or comma; anything else counts as 0).
+    static qint64 toCents(const QString &text);
+    static double centsToEuros(qint64 cents);
+    // A bill's debt as the list holds it: what the patient pays less what is paid, in cents,
+    // kroon bills in euros.
+    static qint64 billDebt(const QSqlRecord &record);
+    // What is left of a patient's prepayment of one kind.
+    static double prePayBalance(quint32 patientId, int code);
+
+    // The print and e-mail question: the index of the chosen button, -1 for "Katkesta".
+    using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
+                                        const QStringList &buttons)>;
+    static void setChoiceRun(const ChoiceRun &run);
+
+    // The pay-window hook of the bill editor and the calendar: runs the window modally.
+    static void run(QWidget *parent, const Data::Appoint &visit, const BillHooks::BillsPaid &paid);
+
+    bool saving() const { return m_saving; }
+
+signals:
+    void billPaid(const Data::Appoint &appoint, const QList<int> &billsPaid);
+
+public slots:
+    void getBillList(bool wait = false);
+    void setBillList(const Data::Response &response);
+    void getPaymentList(bool limit = true);
+    void setBillPaymentList(const Data::Response &response);
+    void getQuickList();
+    void setQuickList(const Data::Response &response);
+    void setRecipeList(const Data::Response &response);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private slots:
+    void on_btnSave_clicked();
+    void on_btnSaveEmail_clicked();
+    void on_unpaidCheckAll_toggled(bool checked);
+    void on_unpaidView_doubleClicked(const QModelIndex &index);
+    void payType_clicked();
+    void splitPayment();
+    void on_patientAmount_2_textEdited();
+    void on_boxSecond_toggled(bool checked);
+    void updateAmounts();
+    void showPayment(const Data::BillPayment &payment);
+    void on_boxOrderIn_clicked();
+    void on_boxOrderOut_clicked();
+
+private:
+    struct Chosen
+    {
+        quint32 id = 0;
+        qint64 debt = 0;
+        QDate closed;
+    };
+    enum TerminalStep { Paid, Stopped, FirstOnly };
+
+    void build();
+    void addDocumentButton(QPushButton *button);
+    void documentsButtonClicked(QPushButton *button);
+    void loadPayTypes();
+    void setUpPayKinds();
+    QList<Chosen> chosenBills() const;
+    void sumSelectedBills();
+    void updateSecondPart(bool fill);
+    qint64 updateTotals();
+    bool validateChoice();
+    bool checkAmountLimits();
+    bool askPrintOrEmail(bool &sendEmail, int &copies);
+    void payBills(bool sendEmail, int copies);
+    TerminalStep payByTerminal(Data::Transaction &first, Data::Transaction &second, bool &usedTerminal);
+    bool runTerminalPart(TerminalDialog &terminal, QLineEdit *amount, QLineEdit *receipt, Data::Transaction &out);
+    bool reverse(TerminalDialog &terminal, const QString &stan);
+    void showTerminalError(const TerminalDialog &terminal);
+    bool checkReceiptNumbers();
+    static int cardPayType(int code, const Data::Transaction &transaction);
+    Data::BillPayment baseRecord(quint32 billId) const;
+    Data::BillPaymentList prepaymentOrders(qint64 rest1, qint64 rest2) const;
+    void printBill(quint32 billId);
+    void emailBill(quint32 billId);
+    void cashOrder(const QString &direction);
+    void setAmount(QLineEdit *field, qint64 cents);
+    bool mayClose();
+    void showPrepayment();
+    quint16 clinicId() const;
+    bool desksShown() const;
+
+    Data::Appoint m_appoint;
+    BillsAdminModel *m_bills = nullptr;
+    BillPaymentModel *m_paymentsModel = nullptr;
+    QButtonGroup *m_payTypeGroup = nullptr;
+    QButtonGroup *m_payTypeGroup2 = nullptr;
+    qint64 m_total = 0;
+    qint64 m_totalRounded = 0;
+    qint64 m_rest = 0;
+    // The patient's unbound prepayment as the last answer told it.
+    qint64 m_prepayment = 0;
+    bool m_payBack = false;
+    bool m_sendByEmail = false;
+    bool m_saving = false;
+    // Card charges whose payments the server has not stored yet, kept for the next try.
+    Data::Transaction m_pending1;
+    Data::Transaction m_pending2;
+
+    QLabel *patientLabel = nullptr;
+    QCheckBox *unpaidCheckAll = nullptr;
+    QTreeView *unpaidView = nullptr;
+    QLabel *unpaidCount = nullptr;
+    QLabel *unpaidAmount = nullptr;
+    QLabel *unpaidAmountPaid = nullptr;
+    QGroupBox *gb_payments = nullptr;
+    QGroupBox *groupDocuments = nullptr;
+    BillPaymentView *viewPayments = nullptr;
+    QLabel *debtLabel = nullptr;
+    QLabel *debt = nullptr;
+    QRadioButton *methodCash = nullptr;
+    QRadioButton *methodTransfer = nullptr;
+    QRadioButton *methodCard = nullptr;
+    QRadioButton *methodPrePay = nullptr;
+    QRadioButton *methodCash_2 = nullptr;
+    QRadioButton *methodCard_2 = nullptr;
+    QRadioButton *methodPrePay_2 = nullptr;
+    QLineEdit *methodCardText = nullptr;
+    QLineEdit *methodCardText2 = nullptr;
+    QLineEdit *amountToPay1 = nullptr;
+    QLineEdit *le_round1 = nullptr;
+    QLineEdit *patientAmount = nullptr;
+    QWidget *payBackWidget = nullptr;
+    QLineEdit *payBackValue = nullptr;
+    QCheckBox *payBackPrepay = nullptr;
+    QGroupBox *boxSecond = nullptr;
+    QLineEdit *amountToPay2 = nullptr;
+    QLineEdit *le_round2 = nullptr;
+    QLineEdit *patientAmount_2 = nullptr;
+    QVBoxLayout *dynamicMethodsLayout = nullptr;
+    QVBoxLayout *dynamicMethodsLayout_2 = nullptr;
+    QGroupBox *boxOrder = nullptr;
+    QGroupBox *deskBox = nullptr;
+    QComboBox *deskCombo = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnSaveEmail = nullptr;
+    QToolButton *btnCancel = nullptr;
+};

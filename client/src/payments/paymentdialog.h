@@ -1,0 +1,86 @@
+#pragma once
+
+// One payment or cash order: shown, entered, changed (stored as a new record naming the old one
+// in "parentId"), printed or deleted; a card payment deleted on its own day can be reversed at
+// the terminal first.
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/billparts.h"
+#include "data/records/patient.h"
+#include "data/stream/response.h"
+
+#include <QStringList>
+
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class PaymentDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    PaymentDialog(const Data::BillPayment &payment, QWidget *parent = nullptr);
+    ~PaymentDialog() override;
+
+    bool m_noSplit = false;
+    bool m_prepayPending = true;
+    bool m_hidePrePayTypes = false;
+
+    void disableWidgets(const QStringList &names);
+    Data::BillPayment payment() const { return m_payment; }
+
+public slots:
+    void setPatient(const Data::Patient &patient);
+    void setQuickList(const Data::Response &response);
+
+private slots:
+    void on_paymentChange_clicked();
+    void on_paymentSave_clicked();
+    void on_paymentPrint_clicked();
+    void on_paymentDelete_clicked();
+    void on_paymentType_currentIndexChanged();
+
+private:
+    void build();
+    bool save(bool wait);
+    bool reverseCard();
+    int chosenCode() const;
+    quint16 chosenClinic() const;
+    bool isOrder() const { return m_payment.billType() == 4; }
+
+    Data::BillPayment m_payment;
+    Data::Patient m_patient;
+    quint32 m_transactionId = 0;
+
+    QFrame *prePay = nullptr;
+    QLabel *dept = nullptr;
+    QGroupBox *billData = nullptr;
+    QGroupBox *personData = nullptr;
+    QLineEdit *billNo = nullptr;
+    QLineEdit *billSum = nullptr;
+    QLineEdit *patientName = nullptr;
+    QLineEdit *editName = nullptr;
+    QLineEdit *editSSID = nullptr;
+    QComboBox *clinicName = nullptr;
+    QLineEdit *paymentAmount = nullptr;
+    QLabel *amountLabel = nullptr;
+    QDateEdit *paymentDate = nullptr;
+    QComboBox *paymentType = nullptr;
+    QComboBox *billType = nullptr;
+    QLineEdit *checkNumber = nullptr;
+    QComboBox *orderType = nullptr;
+    QLineEdit *description = nullptr;
+    QGroupBox *deskBox = nullptr;
+    QComboBox *deskCombo = nullptr;
+    QGroupBox *bankBox = nullptr;
+    QComboBox *bankCombo = nullptr;
+    QPushButton *paymentPrint = nullptr;
+    QPushButton *paymentDelete = nullptr;
+    QPushButton *paymentChange = nullptr;
+    QPushButton *paymentSave = nullptr;
+};

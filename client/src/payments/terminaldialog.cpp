@@ -1,0 +1,364 @@
+#include "client/src/payments/terminaldialog.h"
+
+#include "client/src/link/socket.h"
+#include "client/src/settings/settings.h"
+#include "data/records/setting.h"
+
+#include "ui_terminaldialog.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QUrl>
+
+namespace {
+
+int s_tickMs = 1000;
+int s_syncWaitMs = 10000;
+int s_finalWaitMs = 120000;
+
+QString text(QSettings &settings, const char *key, const QString &fallback = QString())
+{
+    return settings.value(QLatin1String(key), fallback).toString();
+}
+
+bool printReceipt()
+{
+    return SettingsSystem().value(QStringLiteral("Terminal/Check"), false).toBool();
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+TerminalDialog::TerminalDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TerminalDialog>())
+    , m_network(new QNetworkAccessManager(this))
+{
+    ui->setupUi(this);
+    moveOldSettings();
+    SettingsSystem settings;
+    m_log = settings.value(QStringLiteral("Terminal/Log"), false).toBool();
+    const int timeout = settings.value(QStringLiteral("Terminal/Timeout"), 120).toInt();
+    ui->progressBar->setMaximum(timeout > 0 ? timeout : 120);
+    connect(m_network, &QNetworkAccessManager::finished, this, &TerminalDialog::finished);
+    getTerminalStatus();
+}
+
+TerminalDialog::~TerminalDialog() = default;
+
+void TerminalDialog::setTimings(int tickMs, int syncWaitMs, int finalWaitMs)
+{
+    s_tickMs = tickMs;
+    s_syncWaitMs = syncWaitMs;
+    s_finalWaitMs = finalWaitMs;
+}
+
+QString TerminalDialog::address()
+{
+    SettingsSystem machine;
+    const QString ip = text(machine, "Terminal/IP");
+    if (!QString(ip).remove(QLatin1Char('.')).isEmpty())
+        return ip;
+    Settings user;
+    return text(user, "Terminal/IP");
+}
+
+QString TerminalDialog::port()
+{
+    SettingsSystem machine;
+    const QString value = text(machine, "Terminal/port", QStringLiteral("4445"));
+    if (!value.isEmpty())
+        return value;
+    Settings user;
+    return text(user, "Terminal/port", QStringLiteral("4445"));
+}
+
+bool TerminalDialog::enabled()
+{
+    return Socket::value("Modules/terminalIngenico", Data::FirmLevel, false).toBool()
+        && !address().remove(QLatin1Char('.')).isEmpty();
+}
+
+// Older installations kept the terminal in the user's settings; only a stored empty port on the
+// machine says that it has not been moved yet.
+void TerminalDialog::moveOldSettings()
+{
+    SettingsSystem machine;
+    Settings user;
+    if (!text(machine, "Terminal/port", QStringLiteral("4445")).isEmpty()
+        || text(user, "Terminal/port", QStringLiteral("4445")).isEmpty())
+        return;
+    machine.setValue(QStringLiteral("Terminal/IP"), text(user, "Terminal/IP"));
+    machine.setValue(QStringLiteral("Terminal/port"), text(user, "Terminal/port", QStringLiteral("4445")));
+    machine.setValue(QStringLiteral("Terminal/Check"), user.value(QStringLiteral("Terminal/Check"), false).toBool());
+    machine.setValue(QStringLiteral("Terminal/Log"), user.value(QStringLiteral("Terminal/Log"), false).toBool());
+    machine.setValue(QStringLiteral("Terminal/Timeout"), user.value(QStringLiteral("Terminal/Timeout"), 120).toInt());
+    user.remove(QStringLiteral("Terminal"));
+}
+
+void TerminalDialog::setAmount(double euros)
+{
+    m_amount = euros;
+}
+
+void TerminalDialog::setTransactionSTAN(const QString &stan)
+{
+    m_stan = stan;
+}
+
+QNetworkReply *TerminalDialog::post(const QByteArray &document, const char *kind)
+{
+    const QString host = address();
+    const QString portText = port();
+    // Only an address or a host name and a real port go into the URL: the settings file is
+    // outside input.
+    if (!PosXml::validHost(host) || !PosXml::validPort(portText) || document.isEmpty()) {
+        if (m_state.notReadyText.isEmpty() && !m_state.ready)
+            m_state.notReadyText = tr("Kaardimakse terminali aadress on vigane: %1:%2").arg(host, portText);
+        m_notReadyText = m_state.notReadyText;
+        return nullptr;
+    }
+    const QUrl url(QStringLiteral("http://%1:%2/").arg(host).arg(portText.trimmed().toInt()));
+    if (m_log)
+        qDebug() << "TERMINAL" << url.toString() << PosXml::forLog(document);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
+    QNetworkReply *reply = m_network->post(request, document);
+    reply->setProperty("kind", QByteArray(kind));
+    return reply;
+}
+
+void TerminalDialog::waitForAnswer(QNetworkReply *reply)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (m_state.ready || !reply)
+        return;
+    QPointer<QNetworkReply> answer(reply);
+    while (m_state.notReadyText.isEmpty() && !m_state.ready) {
+        if (!answer || answer->isFinished())
+            return;
+        const qint64 left = s_syncWaitMs - clock.elapsed();
+        if (left <= 0) {
+            qDebug() << "TERMINAL getTerminalStatus expired";
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(int(qMin<qint64>(200, left)), &loop, &QEventLoop::quit);
+        connect(answer.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        loop.exec();
+    }
+}
+
+void TerminalDialog::getTerminalStatus()
+{
+    waitForAnswer(post(PosXml::statusRequest(), "sync"));
+}
+
+void TerminalDialog::getTerminalParams()
+{
+    m_closed = false;
+    waitForAnswer(post(PosXml::parametersRequest(), "sync"));
+}
+
+void TerminalDialog::setXMLECRName()
+{
+    m_closed = false;
+    waitForAnswer(post(PosXml::setNameRequest(), "sync"));
+}
+
+void TerminalDialog::start(Kind kind, const QString &status)
+{
+    m_kind = kind;
+    m_state.done = false;
+    m_state.transaction = Data::Transaction();
+    m_done = false;
+    m_transaction = Data::Transaction();
+    m_cancelSent = false;
+    m_neverSent = false;
+    m_closed = false;
+    ui->progressBar->setValue(0);
+    ui->labelStatus->setText(status);
+    ui->stopTransaction->setEnabled(true);
+    m_started.start();
+    if (m_timer)
+        killTimer(m_timer);
+    m_timer = startTimer(s_tickMs);
+}
+
+void TerminalDialog::sendPayment()
+{
+    m_running = post(PosXml::transactionRequest(m_cents, printReceipt()), "run");
+    if (!m_running) {
+        m_neverSent = true;
+        m_state.transaction.setReturnCode("-1");
+        m_state.transaction.setReturnText(m_state.notReadyText);
+        m_state.done = true;
+    }
+}
+
+void TerminalDialog::startTransaction()
+{
+    start(Paying, tr("Sisesta kaart"));
+    m_cents = PosXml::cents(m_amount);
+    sendPayment();
+}
+
+void TerminalDialog::startReverseTransaction()
+{
+    start(Reversing, tr("Järgi terminali juhiseid"));
+    m_running = post(PosXml::reverseRequest(m_stan, printReceipt()), "run");
+    if (!m_running) {
+        m_neverSent = true;
+        m_state.transaction.setReturnCode("-1");
+        m_state.transaction.setReturnText(PosXml::validStan(m_stan) ? m_state.notReadyText
+                                                                     : tr("Tehingu number on vigane."));
+        m_state.done = true;
+    }
+}
+
+void TerminalDialog::finished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const QByteArray kind = reply->property("kind").toByteArray();
+    const QByteArray body = reply->readAll();
+    if (kind == "cancel") {
+        // How the payment ended is told by the payment's own answer.
+        if (m_log)
+            qDebug() << "TERMINAL RESP:" << PosXml::forLog(body);
+        return;
+    }
+    if (kind == "run" && reply != m_running)
+        return;
+    if (m_kind == Idle && kind == "run")
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "TERMINAL RESP ERROR" << reply->error() << reply->errorString();
+        if (kind == "run" && reply->error() == QNetworkReply::ConnectionRefusedError)
+            m_neverSent = true;
+        m_state.done = true;
+        m_state.transaction.setReturnCode("-1");
+        m_state.transaction.setReturnText(reply->errorString());
+    }
+    if (m_log)
+        qDebug() << "TERMINAL RESP:" << PosXml::forLog(body);
+    const PosXml::Next next = PosXml::apply(body, m_state);
+    m_transaction = m_state.transaction;
+    m_done = m_state.done;
+    m_ready = m_state.ready;
+    m_notReadyText = m_state.notReadyText;
+    if (next == PosXml::Next::Close) {
+        m_closed = true;
+        done(QDialog::Rejected);
+    } else if (next == PosXml::Next::Resend && m_kind == Paying && !m_cancelSent) {
+        ui->labelStatus->setText(tr("Sisesta PIN"));
+        sendPayment();
+    } else if (m_cancelSent && m_state.done) {
+        finish();
+    }
+}
+
+void TerminalDialog::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timer)
+        return QDialog::timerEvent(event);
+    ui->progressBar->setValue(qMin(ui->progressBar->value() + 1, ui->progressBar->maximum()));
+    if (m_cancelSent) {
+        if (m_state.done)
+            return finish();
+        if (m_started.elapsed() >= s_finalWaitMs) {
+            m_state.transaction.setReturnCode("-1");
+            m_state.transaction.setReturnText(tr("Terminal ühenduse sessioon aegus, palun proovige uuesti!"));
+            m_transaction = m_state.transaction;
+            finish();
+        }
+        return;
+    }
+    if (m_state.done) {
+        if (m_state.transaction.returnCode() != "0")
+            qDebug() << "TERMINAL timer error:" << boolText(m_state.done) << m_state.transaction.returnCode()
+                     << m_state.transaction.returnText() << boolText(m_state.ready) << m_state.notReadyText;
+        return finish();
+    }
+    if (ui->progressBar->value() < ui->progressBar->maximum())
+        return;
+    qDebug() << "TERMINAL timer timeOut error:" << boolText(m_state.done);
+    beginCancel();
+}
+
+void TerminalDialog::beginCancel()
+{
+    if (m_kind == Idle || m_state.done || !m_running) {
+        finish();
+        return;
+    }
+    if (m_cancelSent)
+        return;
+    m_cancelSent = true;
+    ui->labelStatus->setText(tr("Ootan terminali vastust..."));
+    ui->stopTransaction->setEnabled(false);
+    post(PosXml::cancelRequest(), "cancel");
+}
+
+void TerminalDialog::on_stopTransaction_clicked()
+{
+    if (m_log)
+        qDebug() << "TERMINAL: User stopped transaction";
+    beginCancel();
+}
+
+void TerminalDialog::reject()
+{
+    // Closing the window while the terminal works is a stop: the answer still decides.
+    if (m_kind != Idle && !m_state.done && !m_closed && m_running) {
+        beginCancel();
+        return;
+    }
+    m_closed = true;
+    QDialog::reject();
+}
+
+void TerminalDialog::finish()
+{
+    if (m_timer) {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+    m_transaction = m_state.transaction;
+    m_done = m_state.done;
+    m_closed = true;
+    done(QDialog::Rejected);
+}
+
+int TerminalDialog::exec()
+{
+    if (m_closed)
+        return QDialog::Rejected;
+    QDialog::exec();
+    return QDialog::Rejected;
+}
+
+TerminalDialog::Outcome TerminalDialog::outcome() const
+{
+    if (m_kind != Paying)
+        return NotRun;
+    const Data::Transaction &t = m_state.transaction;
+    const QByteArray code = t.returnCode();
+    if (code == "0") {
+        const Data::StringMap data = t.transactionData();
+        const bool sameAmount = data.value(QStringLiteral("Amount")) == QString::number(m_cents);
+        const bool sameCurrency = data.value(QStringLiteral("CurrencyName")) == QLatin1String("EUR");
+        return sameAmount && sameCurrency ? Approved : WrongAmount;
+    }
+    if (code.isEmpty() || (code == "-1" && !m_neverSent))
+        return Unknown;
+    return Declined;
+}

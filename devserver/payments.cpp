@@ -1,0 +1,275 @@
+#include "devserver/payments.h"
+
+#include "data/core/money.h"
+#include "data/records/bill.h"
+#include "data/records/billparts.h"
+#include "data/records/healthfund.h"
+#include "data/records/proof.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/bills.h"
+#include "devserver/server.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+PaymentBook::PaymentBook(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("payments"));
+}
+
+PaymentBook *PaymentBook::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<PaymentBook *>(QStringLiteral("payments"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new PaymentBook(server);
+}
+
+Data::TransactionList PaymentBook::transactions() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transactions;
+}
+
+QList<quint32> PaymentBook::paidOnClosingDay() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_closingDay;
+}
+
+bool PaymentBook::failsStores() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_failStores;
+}
+
+void PaymentBook::setFailStores(bool fail)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failStores = fail;
+}
+
+namespace {
+
+bool signedIn(DevServer &server, ServerSession *session, const Data::Request &request)
+{
+    if (session->user().id() != 0)
+        return true;
+    server.answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+    return false;
+}
+
+// Every payment and cash order the server holds.
+Data::BillPaymentList allPayments(const BillBook &book)
+{
+    Data::BillPaymentList all = book.orders();
+    for (const Data::Bill &bill : book.bills())
+        all << bill.payments();
+    return all;
+}
+
+// A cash order's own sign: money paid out counts negative.
+qint64 signedCents(const Data::BillPayment &payment)
+{
+    const qint64 cents = Money::toCents(payment.amount());
+    return payment.parameter(QStringLiteral("direction")) == QLatin1String("1") ? -cents : cents;
+}
+
+// The patient's prepayment not yet used: money taken in by cash orders not linked to a bill,
+// less what the prepayment kind (3) has paid.
+qint64 unboundPrepayment(const BillBook &book, quint32 patientId)
+{
+    qint64 cents = 0;
+    for (const Data::BillPayment &payment : allPayments(book)) {
+        if (quint32(payment.patientId()) != patientId)
+            continue;
+        if (payment.billType() == 4 && payment.billId() == 0)
+            cents += signedCents(payment);
+        else if (payment.paymentType() == 3)
+            cents -= Money::toCents(payment.amount());
+    }
+    return cents;
+}
+
+Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
+{
+    const QVariant paymentId = request.parameter(QStringLiteral("paymentId"));
+    const QVariant billId = request.parameter(QStringLiteral("billId"));
+    const QVariant patient = request.parameter(QStringLiteral("id"));
+    const QVariant payType = request.parameter(QStringLiteral("payType"));
+    Data::BillPaymentList found;
+    if (paymentId.isValid()) {
+        const Data::BillPayment one = book.payment(paymentId.toUInt());
+        if (one.paymentId() != 0)
+            found << one;
+        return found;
+    }
+    if (!billId.isValid() && !patient.isValid())
+        return found;
+    for (const Data::BillPayment &payment : allPayments(book)) {
+        if (billId.isValid() && payment.billId() != billId.toUInt())
+            continue;
+        if (patient.isValid() && quint32(payment.patientId()) != patient.toUInt())
+            continue;
+        if (payType.isValid() && payment.paymentType() != payType.toInt())
+            continue;
+        found << payment;
+    }
+    const int limit = request.parameter(QStringLiteral("limit")).toInt();
+    if (limit > 0) {
+        std::stable_sort(found.begin(), found.end(), [](const Data::BillPayment &a, const Data::BillPayment &b) {
+            return a.date() != b.date() ? a.date() > b.date() : a.paymentId() > b.paymentId();
+        });
+        found = found.mid(0, limit);
+    }
+    return found;
+}
+
+// Stores a list of new payments and cash orders at once: every one or none.
+Data::Response store(BillBook &book, PaymentBook &payments, ServerSession *session, const Data::Request &request)
+{
+    if (payments.failsStores())
+        return refusal(request, QStringLiteral("Makseid ei saanud salvestada"));
+    const Data::BillPaymentList list = request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>();
+    if (list.isEmpty())
+        return refusal(request, QStringLiteral("Makseid pole"));
+    for (const Data::BillPayment &payment : list) {
+        if (payment.billId() != 0 && book.bill(payment.billId()).billId() == 0)
+            return refusal(request, QStringLiteral("Tundmatu arve %1").arg(payment.billId()));
+        if (payment.paymentId() != 0)
+            return refusal(request, QStringLiteral("Makse on juba salvestatud"));
+    }
+    Data::BillPaymentList stored;
+    for (Data::BillPayment payment : list) {
+        payment.setPaymentId(book.takePaymentId());
+        payment.setAction(0);
+        payment.setCBy(quint16(session->user().id()));
+        if (payment.billId() == 0) {
+            book.putOrder(payment);
+        } else {
+            Data::Bill bill = book.bill(payment.billId());
+            Data::BillPaymentList paid = bill.payments();
+            paid << payment;
+            bill.setPayments(paid);
+            book.put(bill);
+        }
+        stored << payment;
+    }
+    Data::Response response = answerTo(request);
+    response.setData(QVariant::fromValue(stored));
+    return response;
+}
+
+// A bill marked paid that its payments no longer pay is open for payment again.
+void reopenIfShort(BillBook &book, quint32 billId)
+{
+    Data::Bill bill = book.bill(billId);
+    if (bill.billId() == 0 || bill.status().status() != 5)
+        return;
+    qint64 paid = 0;
+    for (const Data::BillPayment &payment : bill.payments())
+        paid += Money::toCents(payment.amount());
+    if (paid >= Money::toCents(bill.billPatientPaid()))
+        return;
+    bill.setStatus(Data::BillStatus(billId, 2));
+    book.put(bill);
+}
+
+} // namespace
+
+void installPayments(DevServer &server)
+{
+    DevServer *self = &server;
+    BillBook *book = BillBook::of(server);
+    PaymentBook *payments = PaymentBook::of(server);
+
+    server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(*self, session, request))
+            return;
+        if (request.action() == 8) {
+            self->answer(session, store(*book, *payments, session, request));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(listed(*book, request)));
+        self->answer(session, response);
+    });
+
+    // New cash orders pushed on their own are kept; a change names the record it replaces in
+    // "parentId"; a deletion may leave a paid bill short.
+    const DevServer::PushHandler earlier = server.pushHandler(Data::BillPaymentListType);
+    server.setPushHandler(Data::BillPaymentListType, [book, earlier](ServerSession *session, const Data::Response &record) {
+        Data::BillPaymentList rest;
+        QList<quint32> deletedFrom;
+        for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
+            if (payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
+                payment.setPaymentId(book->takePaymentId());
+                payment.setCBy(quint16(session->user().id()));
+                book->putOrder(payment);
+                continue;
+            }
+            const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
+            if (payment.action() == 1 && payment.paymentId() == 0 && parent != 0)
+                payment.setPaymentId(parent);
+            // The payment window saves a new payment with action 1 and no id: it is added.
+            else if (payment.action() == 1 && payment.paymentId() == 0)
+                payment.setAction(0);
+            if (payment.action() == 2 && payment.billId() != 0)
+                deletedFrom << payment.billId();
+            rest << payment;
+        }
+        if (!rest.isEmpty() && earlier)
+            earlier(session, Data::Response(Data::BillPaymentListType, QVariant::fromValue(rest)));
+        for (quint32 billId : deletedFrom)
+            reopenIfShort(*book, billId);
+    });
+
+    server.setPushHandler(Data::BillPaymentIDType, [payments](ServerSession *session, const Data::Response &record) {
+        if (session->user().id() == 0)
+            return;
+        QMutexLocker lock(&payments->m_mutex);
+        payments->m_closingDay << record.data().toUInt();
+    });
+
+    server.setPushHandler(Data::TransactionType, [payments](ServerSession *session, const Data::Response &record) {
+        if (session->user().id() == 0)
+            return;
+        QMutexLocker lock(&payments->m_mutex);
+        for (Data::Transaction transaction : record.data().value<Data::TransactionList>()) {
+            transaction.setTId(payments->m_nextTransactionId++);
+            transaction.setCBy(quint16(session->user().id()));
+            payments->m_transactions << transaction;
+        }
+    });
+
+    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    server.setHandler(Data::QuickListType, [self, book, earlierQuick](ServerSession *session, const Data::Request &request) {
+        if (!request.parameters().contains(QStringLiteral("debtAmnt"))) {
+            if (earlierQuick)
+                earlierQuick(session, request);
+            else
+                self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        if (!signedIn(*self, session, request))
+            return;
+        Data::QuickList quick;
+        const qint64 cents = unboundPrepayment(*book, request.parameter(QStringLiteral("id")).toUInt());
+        quick.setValues({{QByteArray("debtAmnt"), Money::text(qMax<qint64>(cents, 0))}});
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(quick));
+        self->answer(session, response);
+    });
+
+    // Prepayment kinds of their own are not kept by the stand-in: every balance starts empty.
+    server.setHandler(Data::PatientPrePayListType, [self](ServerSession *session, const Data::Request &request) {
+        if (!signedIn(*self, session, request))
+            return;
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(Data::PatientPrePayList()));
+        self->answer(session, response);
+    });
+}

@@ -1,0 +1,930 @@
+// The pay window against the stand-in server (and the stand-in terminal): the amounts in cents,
+// the checks before a save, the records a save stores, card payments end to end, and the payment
+// window's save, change and deletion.
+
+#include "client/src/bills/billhooks.h"
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/workingtables.h"
+#include "client/src/kit/questions.h"
+#include "client/src/patients/patientlistmodel.h"
+#include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/paymentdialog.h"
+#include "client/src/payments/terminaldialog.h"
+#include "data/records/bill.h"
+#include "devserver/bills.h"
+#include "devserver/payments.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/cache/modelfixture.h"
+#include "tests/payments/terminalthread.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QDateTime serverNow(QDate(2026, 3, 10), QTime(10, 0));
+constexpr quint32 PatientId = 777;
+
+Data::Patient payer()
+{
+    Data::Patient patient;
+    patient.setCommonId(PatientId);
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setLastName(QStringLiteral("Maasikas"));
+    return patient;
+}
+
+struct PaySetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+    RecordingNotifier notifier;
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    quint32 lastBill = 900;
+
+    PaySetup()
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.server->run([](DevServer &server, Store &) {
+            server.setClock([] { return serverNow; });
+            installBills(server);
+            installPayments(server);
+        });
+        link.host.serverTime = serverNow;
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
+        Data::Clinic clinic;
+        clinic.setId(2);
+        link.host.setClinic(clinic);
+        model = std::make_unique<Model>();
+        model->patientListModel()->setWaitTimeout(500);
+        BillPayDialog::setChoiceRun([](QWidget *, const QString &, const QString &, const QStringList &buttons) {
+            return int(buttons.size()) - 1; // "Ei": nothing printed
+        });
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            questions << text;
+            return answer;
+        });
+        TerminalDialog::setTimings(20, 3000, 2000);
+    }
+
+    ~PaySetup()
+    {
+        BillPayDialog::setChoiceRun({});
+        Questions::setAsk({});
+    }
+
+    void setFirm(const QByteArray &key, const QVariant &value)
+    {
+        QMutexLocker lock(&link.host.mutex);
+        link.host.serverValues.insert(key, value);
+    }
+
+    quint32 addBill(double sum, const QString &currency = QStringLiteral("EUR"))
+    {
+        const quint32 id = ++lastBill;
+        Data::Bill bill;
+        bill.setBillId(id);
+        bill.setPayor(Data::Bill::Payors(1));
+        bill.setType(1);
+        bill.setStatus(Data::BillStatus(id, 2));
+        bill.setPatient(payer());
+        bill.setBillNo(QByteArray::number(id));
+        bill.setBillSum(sum);
+        bill.setBillPatientPaid(sum);
+        bill.setBillStarted(serverNow.date());
+        bill.setBillClosed(serverNow.date());
+        bill.setPayDate(serverNow.date().addDays(14));
+        Data::StringMap parameters;
+        parameters.insert(QStringLiteral("cur"), currency);
+        bill.setParameters(parameters);
+        link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+        return id;
+    }
+
+    Data::Bill stored(quint32 id)
+    {
+        Data::Bill bill;
+        link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+        return bill;
+    }
+
+    Data::BillPaymentList orders()
+    {
+        Data::BillPaymentList found;
+        link.server->run([&](DevServer &server, Store &) {
+            for (const Data::BillPayment &order : BillBook::of(server)->orders()) {
+                if (quint32(order.patientId()) == PatientId)
+                    found << order;
+            }
+        });
+        return found;
+    }
+
+    Data::TransactionList transactions()
+    {
+        Data::TransactionList found;
+        link.server->run([&](DevServer &server, Store &) { found = PaymentBook::of(server)->transactions(); });
+        return found;
+    }
+
+    // The window over the patient's bills, every bill loaded and chosen.
+    BillPayDialog *open(int bills)
+    {
+        auto *dialog = new BillPayDialog(Data::Appoint(0, payer()));
+        if (!LinkFixture::waitFor([&] { return label(dialog, "unpaidCount") == QString::number(bills); }))
+            qWarning() << "bills not loaded" << label(dialog, "unpaidCount");
+        return dialog;
+    }
+
+    static QString label(QWidget *dialog, const char *name)
+    {
+        auto *found = dialog->findChild<QLabel *>(QLatin1String(name));
+        return found ? found->text() : QString();
+    }
+
+    static QString field(QWidget *dialog, const char *name)
+    {
+        return dialog->findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+
+    static void type(QWidget *dialog, const char *name, const QString &text)
+    {
+        auto *edit = dialog->findChild<QLineEdit *>(QLatin1String(name));
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    static void click(QWidget *dialog, const char *name)
+    {
+        auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        if (auto *radio = qobject_cast<QRadioButton *>(button))
+            radio->click();
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static void second(QWidget *dialog, bool on)
+    {
+        dialog->findChild<QGroupBox *>(QStringLiteral("boxSecond"))->setChecked(on);
+    }
+
+    // Runs the save; true once the window has finished it.
+    static void save(BillPayDialog *dialog)
+    {
+        click(dialog, "btnSave");
+        QTRY_VERIFY(!dialog->saving());
+    }
+
+    static QStringList kinds(const Data::BillPaymentList &payments)
+    {
+        QStringList out;
+        for (const Data::BillPayment &p : payments)
+            out << QStringLiteral("%1:%2").arg(p.paymentType()).arg(Money::amountText(p.amount()));
+        return out;
+    }
+};
+
+class BillPayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+    }
+
+    void init()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settings.path() + "/system");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path() + "/user");
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QList<double>>("debts");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        // amountToPay1, patientAmount, le_round1, payBackValue
+        QTest::newRow("cash 12.52") << QList<double>{12.52} << "methodCash" << QString()
+                                    << QStringList{"12.52", "12.50", "0.02", "0.00"};
+        QTest::newRow("cash 2 x 10.03") << QList<double>{10.03, 10.03} << "methodCash" << QString()
+                                        << QStringList{"20.06", "20.10", "-0.04", "0.00"};
+        QTest::newRow("card") << QList<double>{12.52} << "methodCard" << QString()
+                              << QStringList{"12.52", "12.52", "0.00", "0.00"};
+        QTest::newRow("transfer") << QList<double>{12.52} << "methodTransfer" << QString()
+                                  << QStringList{"12.52", "0.00", "0.00", "0.00"};
+        QTest::newRow("change on 20.00") << QList<double>{12.52} << "methodCash" << "20.00"
+                                         << QStringList{"12.52", "20.00", "0.02", "7.50"};
+    }
+
+    void amounts()
+    {
+        QFETCH(QList<double>, debts);
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        PaySetup s;
+        s.setFirm("Bills/payBack", true);
+        for (double debt : debts)
+            s.addBill(debt);
+        std::unique_ptr<BillPayDialog> dialog(s.open(debts.size()));
+        PaySetup::click(dialog.get(), kind.toLatin1().constData());
+        if (!typed.isEmpty())
+            PaySetup::type(dialog.get(), "patientAmount", typed);
+        QCOMPARE((QStringList{PaySetup::field(dialog.get(), "amountToPay1"), PaySetup::field(dialog.get(), "patientAmount"),
+                              PaySetup::field(dialog.get(), "le_round1"), PaySetup::field(dialog.get(), "payBackValue")}),
+                 expected);
+        if (!typed.isEmpty()) {
+            // The change goes to the prepayment instead: none is given back.
+            dialog->findChild<QCheckBox *>(QStringLiteral("payBackPrepay"))->setChecked(true);
+            QCOMPARE(PaySetup::field(dialog.get(), "payBackValue"), QStringLiteral("0.00"));
+        }
+    }
+
+    // The firm's own kinds are offered in both parts, less the hidden ones; a payment keeps its code.
+    void extraKinds()
+    {
+        PaySetup s;
+        s.setFirm("Bills/hidePayTypes", QStringLiteral("7"));
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1,
+                                {{"0", "sularahas"}, {"7", "Kinkekaart"}, {"8", "Partnerkaart"}, {"99", "Ümardus"}});
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("payType7")));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("payType99")));
+        QCOMPARE(dialog->findChildren<QRadioButton *>(QStringLiteral("payType8")).size(), 2);
+        PaySetup::click(dialog.get(), "payType8");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("10.00"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"8:10.00"});
+    }
+
+    // An unbound prepayment of 25.00 (a cash order taken in) shows in place of the debt and
+    // offers the prepayment kind, which pays at most what is left of it.
+    void prepayment()
+    {
+        PaySetup s;
+        s.addBill(30.00);
+        Data::BillPayment order;
+        order.setBillType(4);
+        order.setPatientId(PatientId);
+        order.setClinicId(2);
+        order.setDate(serverNow.date());
+        order.setAmount(25.00);
+        order.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
+        s.link.server->run([order](DevServer &server, Store &) mutable {
+            order.setPaymentId(BillBook::of(server)->takePaymentId());
+            BillBook::of(server)->putOrder(order);
+        });
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QTRY_COMPARE(PaySetup::label(dialog.get(), "debt"), QStringLiteral("25.00"));
+        QCOMPARE(PaySetup::label(dialog.get(), "debtLabel"), QStringLiteral("Sidumata ettemaks:"));
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay"))->isHidden());
+        QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("methodPrePay_2"))->isHidden());
+        PaySetup::click(dialog.get(), "methodPrePay");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("25.00"));
+    }
+
+    // A double-click shows the bill as the server holds it; a bill changed there is listed anew.
+    void doubleClickOpensTheBill()
+    {
+        PaySetup s;
+        const quint32 bill = s.addBill(10.00);
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
+            opened << shown.billId();
+            return true;
+        };
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        const int listsBefore = s.link.server->requests(Data::BillListType).size();
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        emit view->doubleClicked(view->model()->index(0, 2));
+        hooks.openBill = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{bill});
+        QTRY_VERIFY(s.link.server->requests(Data::BillListType).size() > listsBefore + 1);
+    }
+
+    // The visit's bills get a button each (the newest first), opening the bill; other visits' not.
+    void visitBills()
+    {
+        PaySetup s;
+        auto visitBill = [&](quint32 visit, int status, int type) {
+            const quint32 id = s.addBill(10.00);
+            Data::Bill bill = s.stored(id);
+            Data::BillRow row;
+            row.setVisitID(QByteArray::number(visit));
+            bill.setRows({row});
+            bill.setStatus(Data::BillStatus(id, status));
+            bill.setType(type);
+            s.link.server->run([bill](DevServer &server, Store &) { BillBook::of(server)->put(bill); });
+            return id;
+        };
+        const quint32 sales = visitBill(55, 2, 1), goods = visitBill(55, 1, 2);
+        visitBill(56, 2, 1);
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openBill = [&opened](QWidget *, const Data::Bill &shown) {
+            opened << shown.billId();
+            return false;
+        };
+        BillHooks::install(hooks);
+        Data::Appoint visit(55, payer());
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(visit));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_COMPARE(group->findChildren<QPushButton *>().size(), 2);
+        auto *row = qobject_cast<QHBoxLayout *>(group->layout());
+        QCOMPARE(row->itemAt(0)->widget()->objectName(), QStringLiteral("bill%1").arg(goods));
+        QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(0)->widget())->text(), QStringLiteral("kaupade arve (avatud)"));
+        QCOMPARE(qobject_cast<QPushButton *>(row->itemAt(1)->widget())->text(), QStringLiteral("müügiarve"));
+        QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("bill%1").arg(sales)), Qt::LeftButton);
+        hooks.openBill = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{sales});
+    }
+
+    // A list that did not come keeps the rows shown and says so.
+    void failedListKeepsRows()
+    {
+        PaySetup s;
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        Data::Response failed(Data::BillListType, QVariant());
+        failed.setStatus(3);
+        dialog->setBillList(failed);
+        QCOMPARE(dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->model()->rowCount(), 1);
+        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("ebaõnnestus")));
+    }
+
+    // The stand-in's payment lists: by pay kind, and the last few first.
+    void paymentLists()
+    {
+        PaySetup s;
+        const quint32 a = s.addBill(10.00), b = s.addBill(20.00);
+        Data::BillPaymentList list;
+        for (int i = 0; i < 12; ++i) {
+            Data::BillPayment p;
+            p.setBillId(i % 2 ? a : b);
+            p.setPatientId(PatientId);
+            p.setPaymentType(i == 3 ? 2 : 0);
+            p.setAmount(0.5);
+            p.setDate(serverNow.date().addDays(-i));
+            list << p;
+        }
+        Data::Request store(Data::BillPaymentListType, 8, QVariant());
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
+        const Data::Response stored = s.link.socket->send(store, 5000).waitForResult(6000, Data::Response());
+        QCOMPARE(stored.status(), int(Data::StatusSuccess));
+        const Data::BillPaymentList withIds = stored.data().value<Data::BillPaymentList>();
+        QCOMPARE(withIds.size(), 12);
+        for (int i = 1; i < withIds.size(); ++i)
+            QVERIFY(withIds.at(i).paymentId() > withIds.at(i - 1).paymentId());
+        auto ask = [&](const QVariantMap &parameters) {
+            Data::Request request(Data::BillPaymentListType, QString());
+            for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+                request.setParameter(it.key(), it.value());
+            return s.link.socket->send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::BillPaymentList>();
+        };
+        const Data::BillPaymentList cards = ask({{"id", PatientId}, {"payType", 2}});
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().date(), serverNow.date().addDays(-3));
+        const Data::BillPaymentList last = ask({{"id", PatientId}, {"limit", 10}});
+        QCOMPARE(last.size(), 10);
+        QCOMPARE(last.first().date(), serverNow.date());
+        QCOMPARE(last.last().date(), serverNow.date().addDays(-9));
+    }
+
+    void secondPart()
+    {
+        PaySetup s;
+        s.addBill(12.52);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        PaySetup::second(dialog.get(), true);
+        PaySetup::click(dialog.get(), "methodCash_2");
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("5.00"));
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay2"), QStringLiteral("7.52"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount_2"), QStringLiteral("7.50"));
+        QCOMPARE(PaySetup::field(dialog.get(), "le_round2"), QStringLiteral("0.02"));
+    }
+
+    void kroonBill()
+    {
+        PaySetup s;
+        s.addBill(156.47, QStringLiteral("EEK"));
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QCOMPARE(PaySetup::label(dialog.get(), "unpaidAmount"), QStringLiteral("10.00"));
+        PaySetup::click(dialog.get(), "methodCard");
+        QCOMPARE(PaySetup::field(dialog.get(), "amountToPay1"), QStringLiteral("10.00"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing chosen") << "none" << "Valige arve(d), mida soovite tasuda.";
+        QTest::newRow("no pay kind") << "nokind" << "Ühtegi makseviisi ei ole valitud.";
+        QTest::newRow("cash twice") << "cash2" << "Sularahamaksed kahes osas ei ole lubatud.";
+        QTest::newRow("1000000.00") << "large" << "Makstav summa on liiga suur.\nMaksimaalne makse summa on 999999.99";
+        QTest::newRow("receipt of 5") << "receipt" << "Kviitungi number peab olema 6 kohaline";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, text);
+        PaySetup s;
+        s.setFirm("Bills/checkNumberRequired", true);
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        if (step == QLatin1String("none"))
+            dialog->findChild<QCheckBox *>(QStringLiteral("unpaidCheckAll"))->setChecked(false);
+        if (step == QLatin1String("nokind")) {
+            auto *cash = dialog->findChild<QRadioButton *>(QStringLiteral("methodCash"));
+            cash->group()->setExclusive(false);
+            cash->setChecked(false);
+        }
+        if (step == QLatin1String("cash2")) {
+            PaySetup::second(dialog.get(), true);
+            dialog->findChild<QRadioButton *>(QStringLiteral("methodCash_2"))->setChecked(true);
+        }
+        if (step == QLatin1String("large"))
+            PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("1000000.00"));
+        if (step == QLatin1String("receipt")) {
+            PaySetup::click(dialog.get(), "methodCard");
+            PaySetup::type(dialog.get(), "methodCardText", QStringLiteral("12345"));
+        }
+        PaySetup::save(dialog.get());
+        QVERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().text, text);
+        QVERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(s.link.server->requests(Data::BillPaymentListType).size() <= 2);
+    }
+
+    // A prepayment kind of the firm pays no more than its balance (the stand-in keeps none).
+    void prepaymentKindBalance()
+    {
+        PaySetup s;
+        s.setFirm("Pay/prePayEnabled", true);
+        s.setFirm("Pay/prePayTypes", QStringLiteral("8"));
+        ModelFixture::codeTable(QStringLiteral("payTypes"), 1, {{"0", "sularahas"}, {"8", "Hambaravi ettemaks"}});
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "payType8");
+        PaySetup::save(dialog.get());
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Makstav summa ületab ettemaksukontol olevad vahendid"));
+        QVERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(!s.link.server->requests(Data::PatientPrePayListType).isEmpty());
+    }
+
+    void largestAmountPasses()
+    {
+        PaySetup s;
+        const quint32 bill = s.addBill(999999.99);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("999999.99"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+    }
+
+    // Cash 20.00 for a debt of 12.38: the bill is rounded up to 12.40 with a rounding record of
+    // -0.02; the change is given back, or kept as a prepayment cash order of 7.60.
+    void cashSave_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("change given") << false;
+        QTest::newRow("kept as prepayment") << true;
+    }
+
+    void cashSave()
+    {
+        QFETCH(bool, keep);
+        PaySetup s;
+        s.setFirm("Bills/payBack", true);
+        const quint32 bill = s.addBill(12.38);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("20.00"));
+        dialog->findChild<QCheckBox *>(QStringLiteral("payBackPrepay"))->setChecked(keep);
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+        const Data::BillPaymentList payments = s.stored(bill).payments();
+        QCOMPARE(PaySetup::kinds(payments), (QStringList{"99:-0.02", "0:12.40"}));
+        QVERIFY(payments.at(0).parameter(QStringLiteral("pTotal")).isNull());
+        QCOMPARE(payments.at(1).parameter(QStringLiteral("pTotal")).isNull(), keep);
+        if (!keep)
+            QCOMPARE(payments.at(1).parameter(QStringLiteral("pBack")), QStringLiteral("7.60"));
+        const Data::BillPaymentList orders = s.orders();
+        QCOMPARE(orders.size(), keep ? 1 : 0);
+        if (keep) {
+            QCOMPARE(orders.first().billType(), 4);
+            QCOMPARE(Money::amountText(orders.first().amount()), QStringLiteral("7.60"));
+            QCOMPARE(orders.first().parameter(QStringLiteral("direction")), QStringLiteral("0"));
+        }
+    }
+
+    void smallDebt()
+    {
+        PaySetup s;
+        const quint32 bill = s.addBill(0.03);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("0.05"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+        QCOMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"0:0.03"});
+    }
+
+    void transferMarksOnly()
+    {
+        PaySetup s;
+        const quint32 a = s.addBill(10.00), b = s.addBill(20.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(2));
+        PaySetup::click(dialog.get(), "methodTransfer");
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(PaySetup::kinds(s.stored(a).payments()), QStringList{"1:0.00"});
+        QCOMPARE(PaySetup::kinds(s.stored(b).payments()), QStringList{"1:0.00"});
+        QCOMPARE(s.stored(a).status().status(), 2);
+        QVERIFY(s.link.server->pushedRecords(Data::BillStatusType).isEmpty());
+    }
+
+    // Card 15.00 at the terminal over two bills of 10.00: the first is paid (status 5), the second
+    // gets 5.00; the card transaction names the stored payment carrying its STAN.
+    void cardEndToEnd()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        const quint32 a = s.addBill(10.00), b = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(2));
+        PaySetup::click(dialog.get(), "methodCard");
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("15.00"));
+        QSignalSpy paid(dialog.get(), &BillPayDialog::billPaid);
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.stored(a).status().status(), 5);
+        QCOMPARE(PaySetup::kinds(s.stored(a).payments()), QStringList{"2:10.00"});
+        QCOMPARE(PaySetup::kinds(s.stored(b).payments()), QStringList{"2:5.00"});
+        QCOMPARE(s.stored(b).status().status(), 2);
+        QTRY_COMPARE(s.transactions().size(), 1);
+        const Data::Transaction transaction = s.transactions().first();
+        QCOMPARE(transaction.paymentId(), s.stored(b).payments().first().paymentId());
+        QCOMPARE(s.stored(b).payments().first().parameter(QStringLiteral("checkNumber")),
+                 transaction.transactionData().value(QStringLiteral("Stan")));
+        QCOMPARE(terminal->charged(), QList<qint64>{1500});
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid.first().at(1).value<QList<int>>(), QList<int>{int(a)});
+    }
+
+    void cardFailures_data()
+    {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("charges");
+        QTest::newRow("declined") << int(TerminalSimulator::Decline) << "Keeldutud" << 0;
+        QTest::newRow("cut") << int(TerminalSimulator::Cut) << "makse tulemus on teadmata" << 1;
+        QTest::newRow("wrong amount") << int(TerminalSimulator::WrongAmount) << "vale summaga; makse tühistati" << 0;
+    }
+
+    void cardFailures()
+    {
+        QFETCH(int, script);
+        QFETCH(QString, message);
+        QFETCH(int, charges);
+        PaySetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        terminal->queue(TerminalSimulator::Script(script));
+        PaySetup::save(dialog.get());
+        QVERIFY(!s.notifier.boxes.isEmpty());
+        QVERIFY2(s.notifier.boxes.last().text.contains(message), qPrintable(s.notifier.boxes.last().text));
+        QVERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(s.link.server->requests(Data::BillPaymentListType).size() <= 2);
+        QCOMPARE(terminal->charged().size(), charges);
+        QVERIFY(PaySetup::field(dialog.get(), "methodCardText").isEmpty());
+    }
+
+    void stopReachesTerminal()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        terminal->queue(TerminalSimulator::Hold);
+        QTimer stopper;
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto *window = dialog->findChild<TerminalDialog *>();
+            if (!window || !window->isVisible() || !terminal->received().contains(QStringLiteral("TransactionRequest")))
+                return;
+            stopper.stop();
+            QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("stopTransaction")), Qt::LeftButton);
+        });
+        stopper.start(10);
+        PaySetup::save(dialog.get());
+        QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
+        QVERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("Operation cancelled manually")));
+    }
+
+    // The second card part is declined after the first was approved: the first is taken back at
+    // the terminal; when the terminal refuses that, the first part is stored and the rest told.
+    void secondPartDeclined_data()
+    {
+        QTest::addColumn<bool>("refuseReversal");
+        QTest::newRow("first reversed") << false;
+        QTest::newRow("reversal refused") << true;
+    }
+
+    void secondPartDeclined()
+    {
+        QFETCH(bool, refuseReversal);
+        PaySetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        const quint32 bill = s.addBill(12.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        PaySetup::second(dialog.get(), true);
+        PaySetup::click(dialog.get(), "methodCard_2");
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("5.00"));
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount_2"), QStringLiteral("7.00"));
+        terminal->setRefuseReversals(refuseReversal);
+        terminal->queue(TerminalSimulator::Approve);
+        terminal->queue(TerminalSimulator::Decline);
+        PaySetup::save(dialog.get());
+        if (!refuseReversal) {
+            QCOMPARE(terminal->reversedStans().size(), 1);
+            QVERIFY(terminal->charged().isEmpty());
+            QVERIFY(s.stored(bill).payments().isEmpty());
+            return;
+        }
+        QCOMPARE(terminal->charged(), QList<qint64>{500});
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"2:5.00"});
+        QCOMPARE(s.stored(bill).status().status(), 2);
+        QVERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
+            return box.text.contains(QStringLiteral("Tasumata jäi teine osa: 7.00 EUR"));
+        }));
+        QTRY_COMPARE(s.transactions().size(), 1);
+    }
+
+    // The server does not answer the store: nothing is marked paid, the card's STAN stays in the
+    // window, and the next try stores without a second charge.
+    void failedStoreRetried()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        PaySetup::click(dialog.get(), "methodCard");
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillPaymentListType); });
+        PaySetup::save(dialog.get());
+        QCOMPARE(terminal->charged().size(), 1);
+        const QString stan = terminal->approvedStans().first();
+        QCOMPARE(PaySetup::field(dialog.get(), "methodCardText"), stan);
+        QVERIFY(s.link.server->pushedRecords(Data::BillStatusType).isEmpty());
+        QVERIFY(s.transactions().isEmpty());
+        // Closing now asks first.
+        s.answer = QMessageBox::No;
+        dialog->close();
+        QVERIFY(dialog->isVisible() || !s.questions.isEmpty());
+        QVERIFY(s.questions.last().contains(QStringLiteral("ei ole salvestatud")));
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillPaymentListType); });
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+        QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 1);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("checkNumber")), stan);
+        QTRY_COMPARE(s.transactions().size(), 1);
+    }
+
+    void paymentWindowSave_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("cash within two cents") << 0 << "10.05" << "10.05" << QString();
+        QTest::newRow("cash over") << 0 << "12.00" << "10.03" << "1.97";
+        QTest::newRow("card capped exactly") << 2 << "10.04" << "10.03" << "0.01";
+    }
+
+    void paymentWindowSave()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, order);
+        PaySetup s;
+        const quint32 bill = s.addBill(10.03);
+        Data::BillPayment payment;
+        payment.setBillId(bill);
+        payment.setBillNo(QByteArray::number(bill));
+        payment.setPatientId(PatientId);
+        payment.setClinicId(2);
+        payment.setPaymentType(kind);
+        payment.setDate(serverNow.date());
+        payment.setParameter(QStringLiteral("billSum"), QStringLiteral("10.03"));
+        PaymentDialog dialog(payment);
+        PaySetup::type(&dialog, "paymentAmount", typed);
+        PaySetup::click(&dialog, "paymentPrint");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{QStringLiteral("%1:%2").arg(kind).arg(stored)});
+        const Data::BillPaymentList orders = s.orders();
+        QCOMPARE(orders.size(), order.isEmpty() ? 0 : 1);
+        if (!order.isEmpty()) {
+            QCOMPARE(Money::amountText(orders.first().amount()), order);
+            QCOMPARE(orders.first().parameter(QStringLiteral("direction")), QStringLiteral("0"));
+            QCOMPARE(orders.first().billId(), 0u);
+        }
+    }
+
+    // "Kassa väljaminek": a cash order paid out to the patient, its person and direction fixed.
+    void cashOrderOut()
+    {
+        PaySetup s;
+        s.setFirm("Bills/ordersBillPay", true);
+        s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        bool directionLocked = false;
+        QTimer waiter;
+        QObject::connect(&waiter, &QTimer::timeout, [&] {
+            auto *order = dialog->findChild<PaymentDialog *>();
+            if (!order || !order->isVisible())
+                return;
+            waiter.stop();
+            directionLocked = !order->findChild<QComboBox *>(QStringLiteral("orderType"))->isEnabled();
+            PaySetup::type(order, "paymentAmount", QStringLiteral("15.00"));
+            PaySetup::click(order, "paymentSave");
+        });
+        waiter.start(10);
+        auto *out = dialog->findChild<QToolButton *>(QStringLiteral("boxOrderOut"));
+        QVERIFY(out->isEnabled() && !out->isHidden());
+        out->click();
+        QVERIFY(directionLocked);
+        QTRY_COMPARE(s.orders().size(), 1);
+        const Data::BillPayment order = s.orders().first();
+        QCOMPARE(order.billType(), 4);
+        QCOMPARE(order.parameter(QStringLiteral("direction")), QStringLiteral("1"));
+        QCOMPARE(Money::amountText(order.amount()), QStringLiteral("15.00"));
+        QCOMPARE(order.parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
+    }
+
+    void paymentWindowRefusals_data()
+    {
+        QTest::addColumn<int>("billType");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("person");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("order without an amount") << 4 << 0 << "0" << true << "Summa puudub või on vigane.";
+        QTest::newRow("order without a person") << 4 << 0 << "5.00" << false << "Patsient või töötaja peab olema valitud.";
+        QTest::newRow("prepayment not known") << 0 << 3 << "5.00" << true
+                                             << "Makse lisamisel ei saa valida makseviisiks ettemaksu kasutamist.";
+        QTest::newRow("order from an unknown prepayment") << 4 << 3 << "5.00" << true
+                                                         << "Kassaorderi lisamisel ei saa valida makseviisiks ettemaksu kasutamist.";
+    }
+
+    void paymentWindowRefusals()
+    {
+        QFETCH(int, billType);
+        QFETCH(int, kind);
+        QFETCH(QString, amount);
+        QFETCH(bool, person);
+        QFETCH(QString, text);
+        PaySetup s;
+        Data::BillPayment payment;
+        payment.setBillType(billType);
+        payment.setPaymentType(kind);
+        payment.setClinicId(2);
+        payment.setDate(serverNow.date());
+        if (person)
+            payment.setParameter(QStringLiteral("name"), QStringLiteral("Mari Maasikas"));
+        PaymentDialog dialog(payment);
+        PaySetup::type(&dialog, "paymentAmount", amount);
+        PaySetup::click(&dialog, "paymentSave");
+        QVERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().text, text);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(s.link.server->pushedRecords(Data::BillPaymentListType).isEmpty());
+    }
+
+    // A transfer names the firm's bank account it went to, when the firm has more than one.
+    void transferNamesTheBank()
+    {
+        PaySetup s;
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ClinicAccounts (id INTEGER, clinicId INTEGER, "
+                                          "name TEXT, account TEXT, iban TEXT, swift TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO ClinicAccounts VALUES (1, 0, 'Swedbank', '1', 'EE382200221020145685', 'HABAEE2X'),"
+                                          " (2, 0, 'SEB', '2', 'EE471000001020145685', 'EEUHEE2X')")));
+        s.model->clinicZeroBankModel()->refresh();
+        const quint32 bill = s.addBill(10.00);
+        Data::BillPayment payment;
+        payment.setBillId(bill);
+        payment.setPatientId(PatientId);
+        payment.setClinicId(2);
+        payment.setPaymentType(1);
+        payment.setAmount(10.00);
+        payment.setDate(serverNow.date());
+        PaymentDialog dialog(payment);
+        QVERIFY(!dialog.findChild<QGroupBox *>(QStringLiteral("bankBox"))->isHidden());
+        PaySetup::click(&dialog, "paymentSave");
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Ülekande puhul on vaja märkida pank."));
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        auto *banks = dialog.findChild<QComboBox *>(QStringLiteral("bankCombo"));
+        banks->setCurrentIndex(banks->findText(QStringLiteral("SEB")));
+        PaySetup::click(&dialog, "paymentSave");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankiban")),
+                 QStringLiteral("EE471000001020145685"));
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
+    }
+
+    // A change is a new record naming the old one; a deletion sends the record with action 2 and
+    // reopens the bill it paid; only a card payment of today offers the reversal.
+    void paymentWindowChangeAndDelete()
+    {
+        PaySetup s;
+        s.setFirm("Modules/terminalIngenico", true);
+        TerminalThread terminal;
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> pay(s.open(1));
+        PaySetup::click(pay.get(), "methodCard");
+        PaySetup::save(pay.get());
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+        QTRY_COMPARE(s.transactions().size(), 1);
+        Data::BillPayment payment = s.stored(bill).payments().first();
+        payment.setParameter(QStringLiteral("transactionId"), QStringLiteral("1"));
+
+        {
+            PaymentDialog dialog(payment);
+            PaySetup::click(&dialog, "paymentChange");
+            PaySetup::type(&dialog, "description", QStringLiteral("parandus"));
+            PaySetup::click(&dialog, "paymentSave");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QTRY_VERIFY(!s.link.server->pushedRecords(Data::BillPaymentListType).isEmpty());
+        const Data::BillPayment changed
+            = s.link.server->pushedRecords(Data::BillPaymentListType).last().data().value<Data::BillPaymentList>().first();
+        QCOMPARE(changed.action(), 1);
+        QCOMPARE(changed.parameter(QStringLiteral("parentId")), QString::number(payment.paymentId()));
+        QTRY_COMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("reason")), QStringLiteral("parandus"));
+
+        s.answer = QMessageBox::Yes;
+        {
+            PaymentDialog dialog(s.stored(bill).payments().first());
+            PaySetup::click(&dialog, "paymentDelete");
+        }
+        QTRY_VERIFY(s.stored(bill).payments().isEmpty());
+        QVERIFY(s.questions.join(QLatin1Char('\n')).contains(QStringLiteral("annulleerida")));
+        QCOMPARE(terminal->reversedStans().size(), 1);
+        QTRY_COMPARE(s.stored(bill).status().status(), 2);
+
+        // Yesterday's card payment: deleted without the reversal being offered.
+        s.questions.clear();
+        payment.setDate(serverNow.date().addDays(-1));
+        PaymentDialog old(payment);
+        QVERIFY(old.findChild<QPushButton *>(QStringLiteral("paymentDelete"))->isEnabled());
+        PaySetup::click(&old, "paymentDelete");
+        QCOMPARE(old.result(), int(QDialog::Accepted));
+        QCOMPARE(s.questions.size(), 1);
+        QVERIFY(!s.questions.first().contains(QStringLiteral("annulleerida")));
+        QCOMPARE(terminal->reversedStans().size(), 1);
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+} // namespace
+
+QTEST_MAIN(BillPayTest)
+#include "tst_billpay.moc"
