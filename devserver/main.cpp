@@ -20,6 +20,7 @@
 #include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/messages.h"
+#include "devserver/notices.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
@@ -134,6 +135,8 @@ int main(int argc, char **argv)
     installDayPlans(server);
     installBills(server);
     installMessages(server);
+    installNotices(server);
+    installReminders(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);
