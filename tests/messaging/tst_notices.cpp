@@ -4,6 +4,7 @@
 
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/kit/questions.h"
+#include "client/src/messaging/broadcastmessagedialog.h"
 #include "client/src/messaging/notification.h"
 #include "client/src/messaging/notificationlist.h"
 #include "client/src/messaging/notificationmodel.h"
@@ -13,6 +14,8 @@
 #include "devserver/server.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+#include "ui_broadcastmessagedialog.h"
 #include "ui_notificationlist.h"
 #include "ui_notificationwidget.h"
 
@@ -144,6 +147,7 @@ private slots:
     {
         m_fixture = std::make_unique<CalendarFixture>();
         m_fixture->host.serverTime = Now;
+        m_fixture->host.currentUser = staff(2, "Mari", "Maasikas", 0x02);
         staffTables();
         Questions::setAsk([this](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
@@ -616,7 +620,7 @@ private slots:
     void twoWorkstations()
     {
         startServer();
-        m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x01);
+        addUser(staff(3, "Kati", "Karu", 0x01), "kati");
         Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
         Station kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
         TrayLog log;
@@ -674,12 +678,109 @@ private slots:
         Socket::makeInstance(&m_fixture->socket);
     }
 
+    void broadcastForm_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<bool>>("groups");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("all three") << "  " << " \n " << QList<bool>{false, false, false}
+                                   << "Sõnumi saatmine nurjus:\n\nSõnumi saatja tühi\n\tSõnumi sisu tühi\n\tÜhtegi kasutajagruppi ei "
+                                      "ole valitud";
+        QTest::newRow("no text") << "Mari" << "" << QList<bool>{true, false, false} << "Sõnumi saatmine nurjus:\n\nSõnumi sisu tühi";
+    }
+    void broadcastForm()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, text);
+        QFETCH(QList<bool>, groups);
+        QFETCH(QString, errors);
+        RecordingNotifier boxes;
+        BroadcastMessageDialog dialog;
+        // Not of the service level: the own name, the own database, not to be changed.
+        QCOMPARE(dialog.form()->from->text(), QStringLiteral("Mari Maasikas"));
+        QVERIFY(!dialog.form()->db->isEnabled());
+        QVERIFY(!dialog.form()->dbLabel->isEnabled());
+        dialog.form()->from->setText(from);
+        dialog.form()->message->setPlainText(text);
+        dialog.form()->groupRegistration->setChecked(groups.at(0));
+        dialog.form()->groupDoctor->setChecked(groups.at(1));
+        dialog.form()->groupManager->setChecked(groups.at(2));
+        dialog.on_buttonBox_accepted();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Viga"));
+        QCOMPARE(boxes.boxes.first().text, errors);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.form()->from->text(), from);
+    }
+
+    void broadcastReachesItsGroup()
+    {
+        startServer();
+        addUser(staff(3, "Kati", "Karu", 0x01), "kati");
+        addUser(staff(4, "Jaan", "Tamm", 0x04), "jaan");
+        Station mari(*m_link, staff(2, "Mari", "Maasikas", 0x02), QStringLiteral("mari"));
+        Station kati(*m_link, staff(3, "Kati", "Karu", 0x01), QStringLiteral("kati"));
+        Station jaan(*m_link, staff(4, "Jaan", "Tamm", 0x04), QStringLiteral("jaan"));
+        RecordingNotifier boxes;
+        Socket::makeInstance(mari.socket.get());
+        BroadcastMessageDialog dialog;
+        dialog.setLink(mari.socket.get());
+        dialog.form()->from->setText(QStringLiteral("Quorvalent"));
+        dialog.form()->message->setPlainText(QStringLiteral("Server taaskäivitub kell 13"));
+        dialog.form()->groupRegistration->setChecked(true);
+        dialog.form()->groupDoctor->setChecked(false);
+        dialog.form()->groupManager->setChecked(false);
+        QCOMPARE(dialog.message().targetLevel(), 1);
+        dialog.on_buttonBox_accepted();
+        QCOMPARE(boxes.boxes.last().text, QStringLiteral("Sõnum saadetud!"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const auto messagesOf = [](Station &station) {
+            QMutexLocker lock(&station.host.mutex);
+            return station.host.serverMessages;
+        };
+        QTRY_COMPARE(messagesOf(kati).size(), 1);
+        const Data::ServerMessage received = messagesOf(kati).first();
+        QCOMPARE(received.type(), 14);
+        QCOMPARE(received.message(), QStringLiteral("Server taaskäivitub kell 13"));
+        // Not of the service level: the stand-in names the sender itself.
+        QCOMPARE(received.parameters().value(QStringLiteral("from")).toString(), QStringLiteral("Mari Maasikas"));
+        // A second broadcast to the managers only: Jaan gets that one, Kati nothing more.
+        BroadcastMessageDialog managers;
+        managers.setLink(mari.socket.get());
+        managers.form()->message->setPlainText(QStringLiteral("Koosolek"));
+        managers.form()->groupRegistration->setChecked(false);
+        managers.form()->groupDoctor->setChecked(false);
+        QCOMPARE(managers.message().targetLevel(), 4);
+        managers.on_buttonBox_accepted();
+        QTRY_COMPARE(messagesOf(jaan).size(), 1);
+        QCOMPARE(messagesOf(jaan).first().message(), QStringLiteral("Koosolek"));
+        QCOMPARE(messagesOf(kati).size(), 1);
+        QVERIFY(messagesOf(mari).isEmpty());
+
+        // The link down: nothing is reported sent and the dialog stays.
+        m_link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QTRY_VERIFY(mari.socket->linkState() != Socket::Connected);
+        BroadcastMessageDialog offline;
+        offline.setLink(mari.socket.get());
+        offline.form()->message->setPlainText(QStringLiteral("Kas keegi kuuleb?"));
+        offline.on_buttonBox_accepted();
+        QCOMPARE(boxes.boxes.last().text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(offline.result(), int(QDialog::Rejected));
+        Socket::makeInstance(&m_fixture->socket);
+    }
+
 private:
     void startServer()
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        addUser(staff(2, "Mari", "Maasikas", 0x02), "mari");
         m_link->server->run([](DevServer &server, Store &) { installNotices(server); });
+    }
+    void addUser(Data::User user, const char *name)
+    {
+        user.setUserName(QString::fromLatin1(name));
+        m_link->server->run([user](DevServer &, Store &store) { store.addUser(user, QStringLiteral("zuvelo")); });
     }
 
     std::unique_ptr<CalendarFixture> m_fixture;
