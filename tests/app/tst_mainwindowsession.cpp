@@ -25,6 +25,10 @@
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/messaging/notificationlist.h"
+#include "client/src/messaging/notificationmodel.h"
+#include "client/src/messaging/reminderswidget.h"
+#include "devserver/notices.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/radiology/radiologystudy.h"
@@ -105,6 +109,7 @@ class TestMainWindowSession : public QObject
 
 private slots:
     void demoDoctorLogsIn();
+    void sessionPanels();
     void eHealthQuestionAtClosing();
     void patientFromTheSearch();
     void adminToolBarAt1600();
@@ -434,6 +439,52 @@ void TestMainWindowSession::patientFromTheSearch()
 
 // The administrator's tool bar holds the most commands: at 1600 pixels it stays one row, what
 // does not fit goes into the extension menu, and the dock beside the calendar keeps its width.
+void TestMainWindowSession::sessionPanels()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installNotices(server);
+        installReminders(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    // Jaan has a reminder: the side tool box opens on them.
+    QCOMPARE(form->clientSearch->currentWidget()->objectName(), QStringLiteral("remindersPage"));
+    auto *reminders = qobject_cast<RemindersWidget *>(form->clientSearch->currentWidget());
+    QVERIFY(reminders && reminders->hasReminders());
+    QCOMPARE(form->clientSearch->count(), 2);
+    // The notice panel slides in from the tool bar's action; the other panels stay.
+    auto *notices = qobject_cast<NotificationList *>(window->noticePanel());
+    QVERIFY(notices);
+    QVERIFY(form->actionNotifications->isEnabled());
+    QVERIFY(form->actionWorkScheduleSlotSearch->isEnabled());
+    QVERIFY(notices->isHidden());
+    window->statusBarAction(form->actionNotifications);
+    QTRY_VERIFY(notices->isVisible());
+    // A thread written to Jaan arrives in his panel with its badge.
+    server->run([](DevServer &server, Store &) {
+        Data::Message message;
+        message.setFlag(1);
+        message.setReceivers({4});
+        Data::Message::MessageData entry;
+        entry.message = QStringLiteral("Koosolek kell 15");
+        message.setData(Data::Message::DataList{entry});
+        // What the stand-in pushes to a receiver's sessions when a notice is written to him.
+        for (ServerSession *session : server.sessions()) {
+            if (session->user().id() == 4) {
+                Data::MessageList threads{message};
+                session->send(QVariant::fromValue(threads));
+            }
+        }
+    });
+    QTRY_COMPARE(notices->model()->rowCount(), 1);
+    QCOMPARE(notices->unreadCount(), 1);
+}
+
 void TestMainWindowSession::adminToolBarAt1600()
 {
     TestHome home;
