@@ -59,6 +59,9 @@
 #include "client/src/messaging/notificationlist.h"
 #include "client/src/messaging/notificationwidget.h"
 #include "client/src/messaging/reminderswidget.h"
+#include "client/src/messaging/communicationwindow.h"
+#include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/smsviewdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/messaging/smsformwidget.h"
@@ -422,6 +425,17 @@ bool Application::initialize()
         dialog.exec();
     };
     notices.issuerClinic = [] { return quint16(Model::issuerClinic().id()); };
+    // One message of the log, from the patient's panel and the communication window's lists.
+    SMSWidget::setMessageViewer([](const Data::SMS &message) {
+        Application *app = Application::instance();
+        SMSViewDialog viewer(message, app ? app->mainWindow() : nullptr);
+        viewer.exec();
+    });
+    SMSListWidget::setPatientCardOpener([](QWidget *parent, const Data::Patient &patient) {
+        PatientDialog card(parent);
+        card.setPatient(patient, false, false);
+        card.exec();
+    });
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
@@ -672,6 +686,8 @@ void Application::hideLogin()
             });
             // "Materjalid": one materials window, hidden by closing and shown again.
             d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
+            // "SMS/e-post": one communication window at a time, deleted when closed.
+            d->mainWindow->setOpener(3, [](MainWindow *main) { return main->findOrOpen<CommunicationWindow>(); });
             // "Töögraafik": one day-plan print window, not modal.
             d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
