@@ -1,0 +1,511 @@
+// The communication window: its pages by the user's level, the sent-messages page against the
+// stand-in's message log, the message view with its attachments, and the automatic-message rule.
+
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/questions.h"
+#include "client/src/messaging/communicationwindow.h"
+#include "client/src/messaging/messagelists.h"
+#include "client/src/messaging/reminderrules.h"
+#include "client/src/messaging/smsformwidget.h"
+#include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/smsmodel.h"
+#include "client/src/messaging/smsviewdialog.h"
+#include "client/src/messaging/smswidget.h"
+#include "data/core/jsonfields.h"
+#include "data/core/textutil.h"
+#include "devserver/messages.h"
+#include "devserver/server.h"
+#include "tests/calendar/calendarfixture.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+#include "ui_communicationwindow.h"
+#include "ui_smslistwidget.h"
+#include "ui_smsviewdialog.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QFile>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QDateTime Now(QDate(2024, 3, 14), QTime(10, 0));
+
+struct Station
+{
+    CalendarHost host;
+    std::unique_ptr<Socket> socket;
+
+    explicit Station(LinkFixture &link)
+    {
+        host.settings = link.host.settings;
+        Data::User mari;
+        mari.setId(2);
+        mari.setLevel(0x02);
+        host.currentUser = mari;
+        host.serverTime = Now;
+        socket = std::make_unique<Socket>(&host);
+        socket->start();
+        QVERIFY(LinkFixture::waitFor([this] { return socket->linkState() == Socket::Connected; }));
+        socket->loginWithPassword(QStringLiteral("mari"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([this] { return socket->isAuthorized(); }));
+    }
+};
+
+// One row of the stand-in's message log.
+void logMessage(Store &store, int patient, int type, const QString &to, int result, int by, const QDateTime &at, int dataId = 0)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("INSERT INTO messageQueue (patient, type, sendTo, sender, subject, body, result, cBy, cTime, "
+                                 "uTime, dataType, dataId) VALUES (?,?,?,'Kliinik','Teema','Tere',?,?,?,?,?,?)"));
+    for (const QVariant &value : QVariantList{patient, type, to, result, by, at.toString(Qt::ISODateWithMs),
+                                              at.toString(Qt::ISODateWithMs), dataId ? 7 : 0, dataId})
+        query.addBindValue(value);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+}
+
+QStringList tabTitles(SMSListWidget &page)
+{
+    QStringList titles;
+    for (int tab = 0; tab < page.form()->tabs->count(); ++tab)
+        titles << page.form()->tabs->tabText(tab);
+    return titles;
+}
+
+} // namespace
+
+class TestCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+    void init()
+    {
+        m_fixture = std::make_unique<CalendarFixture>();
+        m_fixture->host.serverTime = Now;
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton) {
+            m_questions << text;
+            return m_answer;
+        });
+        SMSFormWidget::setFileOpener([this](const QString &path) {
+            m_opened << path;
+            return true;
+        });
+    }
+    void cleanup()
+    {
+        Questions::setAsk({});
+        SMSFormWidget::setFileOpener({});
+        m_station.reset();
+        m_link.reset();
+        m_fixture.reset();
+    }
+
+    void pagesByLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QList<bool>>("enabled");
+        QTest::newRow("reception") << 0x01 << QList<bool>{false, true, true, true, false};
+        QTest::newRow("manager") << 0x04 << QList<bool>{false, true, true, true, true};
+        QTest::newRow("doctor") << 0x02 << QList<bool>{false, true, false, false, false};
+        QTest::newRow("everything") << 0xff << QList<bool>{false, true, true, true, true};
+    }
+    void pagesByLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(QList<bool>, enabled);
+        Data::User user = m_fixture->host.currentUser;
+        user.setLevel(level);
+        m_fixture->host.currentUser = user;
+        auto *window = new CommunicationWindow;
+        QPointer<CommunicationWindow> guard(window);
+        for (int page = 2; page <= 4; ++page)
+            window->setPage(page, new QWidget);
+        Ui::CommunicationWindow *ui = window->form();
+        const QList<QToolButton *> buttons{ui->buttonStatistics, ui->buttonFilter, ui->buttonPosting, ui->buttonTemplates,
+                                           ui->buttonSettings};
+        QList<bool> found;
+        for (QToolButton *button : buttons)
+            found << button->isEnabled();
+        QCOMPARE(found, enabled);
+        // It opens on the sent messages, built at once; nothing is asked yet.
+        QCOMPARE(ui->tabs->currentIndex(), 1);
+        QVERIFY(ui->buttonFilter->isChecked());
+        QVERIFY(!ui->buttonStatistics->isChecked());
+        QVERIFY(window->messagesPage()->isLoaded());
+        QCOMPARE(window->windowTitle(), QStringLiteral("SMS/e-post"));
+        window->close();
+        QTRY_VERIFY(!guard);
+    }
+
+    void pagesNotBuiltStayOff()
+    {
+        Data::User user = m_fixture->host.currentUser;
+        user.setLevel(0x04);
+        m_fixture->host.currentUser = user;
+        CommunicationWindow window;
+        QVERIFY(window.form()->buttonFilter->isEnabled());
+        QVERIFY(!window.form()->buttonPosting->isEnabled());
+        QVERIFY(!window.form()->buttonTemplates->isEnabled());
+        QVERIFY(!window.form()->buttonSettings->isEnabled());
+    }
+
+    void periodButtons()
+    {
+        SMSListWidget page;
+        page.ensureLoaded();
+        Ui::SMSListWidget *ui = page.form();
+        QCOMPARE(ui->dateFrom->date(), QDate(2024, 3, 1));
+        QCOMPARE(ui->dateTo->date(), Now.date());
+        ui->dateLastMonth->click();
+        QCOMPARE(ui->dateFrom->date(), QDate(2024, 2, 1));
+        QCOMPARE(ui->dateTo->date(), QDate(2024, 2, 29));
+        ui->dateAll->click();
+        QCOMPARE(ui->dateFrom->date(), QDate(2000, 1, 1));
+        QCOMPARE(ui->dateTo->date(), Now.date());
+        ui->dateToday->click();
+        QCOMPARE(ui->dateFrom->date(), Now.date());
+        ui->dateFrom->setDate(QDate(2024, 3, 20));
+        QCOMPARE(ui->dateTo->date(), QDate(2024, 3, 20));
+        ui->dateTo->setDate(QDate(2024, 3, 2));
+        QCOMPARE(ui->dateFrom->date(), QDate(2024, 3, 2));
+        // Only "Ootel" SMS can be called back.
+        QStringList cancels;
+        for (int tab = 0; tab < 6; ++tab) {
+            for (QAction *action : page.list(tab)->actions()) {
+                if (action->text() == QStringLiteral("Tühista"))
+                    cancels << page.list(tab)->objectName();
+            }
+        }
+        QCOMPARE(cancels, QStringList{QStringLiteral("SMSListViewScheduled")});
+        QCOMPARE(page.overlay()->title(), QStringLiteral("Filtreerin..."));
+    }
+
+    void listRequestKeys()
+    {
+        SMSListWidget page;
+        page.ensureLoaded();
+        Ui::SMSListWidget *ui = page.form();
+        ui->address->setText(QStringLiteral("   "));
+        ui->patientSelect->setText(QStringLiteral("Tamm"));
+        Data::Request request = page.listRequest();
+        QCOMPARE(request.type(), int(Data::SMSListType));
+        QStringList keys = request.parameters().keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("dateFrom"), QStringLiteral("dateTo"), QStringLiteral("function"),
+                                    QStringLiteral("pushRelatedPatients"), QStringLiteral("userId")}));
+        QCOMPARE(request.parameter(QStringLiteral("pushRelatedPatients")).toBool(), true);
+        QCOMPARE(request.parameter(QStringLiteral("userId")).toUInt(), 0u);
+        ui->address->setText(QStringLiteral(" 5123 "));
+        QCOMPARE(page.listRequest().parameter(QStringLiteral("to")).toString(), QStringLiteral("5123"));
+    }
+
+    void listsFromTheServer()
+    {
+        startServer();
+        m_link->server->run([](DevServer &, Store &store) {
+            logMessage(store, 7, 0, QStringLiteral("+37251234567"), 404, 2, Now.addDays(-1));
+            logMessage(store, 7, 0, QStringLiteral("+37251234567"), 404, 3, Now.addDays(-2));
+            logMessage(store, 8, 0, QStringLiteral("+37255555555"), 99, 2, Now.addSecs(-10), 41);
+            logMessage(store, 8, 0, QStringLiteral("+37255555555"), 99, 2, Now.addSecs(-5), 0);
+            logMessage(store, 8, 1, QStringLiteral("mari@example.ee"), 403, 2, Now.addDays(-3));
+            logMessage(store, 8, 1, QStringLiteral("mari@example.ee"), 13, 2, Now.addDays(-60)); // before the period
+        });
+        RecordingNotifier boxes;
+        SMSListWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        // No list before the first "Filtreeri".
+        QCOMPARE(tabTitles(page).first(), QStringLiteral("SMS - kohale toim"));
+        page.form()->filterButton->click();
+        QTRY_COMPARE(tabTitles(page), (QStringList{QStringLiteral("SMS - kohate toim (2)"), QStringLiteral("SMS - ootel (2)"),
+                                                   QStringLiteral("SMS - vigased"), QStringLiteral("Email - saadetud (1)"),
+                                                   QStringLiteral("Email - ootel"), QStringLiteral("Email - vigased")}));
+        QAbstractItemModelTester tester(page.list(1)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(page.overlay()->isHidden());
+        const Data::Request asked = m_link->server->requests(Data::SMSListType).last();
+        QCOMPARE(asked.parameter(QStringLiteral("dateFrom")).toDate(), QDate(2024, 3, 1));
+        QVERIFY(!asked.parameters().contains(QStringLiteral("to")));
+
+        // "kõik" reaches the old e-mail.
+        page.form()->dateAll->click();
+        page.form()->filterButton->click();
+        QTRY_COMPARE(tabTitles(page).at(5), QStringLiteral("Email - vigased (1)"));
+        QCOMPARE(m_link->server->requests(Data::SMSListType).last().parameter(QStringLiteral("dateFrom")).toDate(), QDate(2000, 1, 1));
+
+        // A waiting SMS about no record is not called back; one about a visit is.
+        page.form()->tabs->setCurrentIndex(1);
+        SMSManagerView *waiting = page.list(1);
+        const auto rowOfData = [&](uint dataId) {
+            auto *model = qobject_cast<SMSModel *>(waiting->model());
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->getSMS(row).dataId() == dataId)
+                    return row;
+            }
+            return -1;
+        };
+        waiting->setCurrentIndex(waiting->model()->index(rowOfData(0), 0));
+        const int listsBefore = m_link->server->requests(Data::SMSListType).size();
+        page.cancelCurrentSMS();
+        QCOMPARE(m_link->server->requests(Data::SMSListType).size(), listsBefore);
+        waiting->setCurrentIndex(waiting->model()->index(rowOfData(41), 0));
+        page.cancelCurrentSMS();
+        // The cancel goes out, then the whole list again: one waiting SMS is left.
+        QTRY_COMPARE(tabTitles(page).at(1), QStringLiteral("SMS - ootel (1)"));
+        const QList<Data::Request> cancels = m_link->server->requests(Data::SMSSendType);
+        QCOMPARE(cancels.size(), 1);
+        const Data::SMS cancelled = cancels.first().parameter(QStringLiteral("data")).value<Data::SMS>();
+        QCOMPARE(cancelled.result(), 111);
+        QCOMPARE(cancelled.dataId(), 41u);
+
+        // A list that does not come keeps the lists shown and says so.
+        m_link->server->run([](DevServer &server, Store &) { server.hold(Data::SMSListType); });
+        page.setListTimeout(300);
+        page.form()->filterButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Andmete laadimine ebaõnnestus"));
+        QCOMPARE(tabTitles(page).at(0), QStringLiteral("SMS - kohate toim (2)"));
+        QVERIFY(page.overlay()->isHidden());
+        // A cancelled wait takes no later answer.
+        page.setListTimeout(60000);
+        page.form()->filterButton->click();
+        page.cancelWaiting();
+        QVERIFY(page.overlay()->isHidden());
+    }
+
+    void massMessageOutsideThePeriod()
+    {
+        SMSListWidget page;
+        page.ensureLoaded();
+        Model::instance()->massMessageListModel()->insertMassMessage(massMessage(5, QDateTime(QDate(2023, 12, 1), QTime(9, 0))), false);
+        Ui::SMSListWidget *ui = page.form();
+        QTRY_VERIFY(ui->massMessage->count() >= 2);
+        m_answer = QMessageBox::No;
+        ui->massMessage->setCurrentIndex(1);
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(ui->dateFrom->date(), QDate(2024, 3, 1));
+        Data::Request request = page.listRequest();
+        QCOMPARE(request.parameter(QStringLiteral("dataId")).toUInt(), 5u);
+        QCOMPARE(request.parameter(QStringLiteral("dataType")).toInt(), 7);
+        ui->massMessage->setCurrentIndex(0);
+        m_answer = QMessageBox::Yes;
+        ui->massMessage->setCurrentIndex(1);
+        QCOMPARE(ui->dateFrom->date(), QDate(2023, 12, 1));
+        QCOMPARE(ui->dateTo->date(), QDate(2023, 12, 1));
+    }
+
+    void viewOfAnSms()
+    {
+        Model::instance()->doctorListModel()->setUsers({[] {
+            Data::User mari;
+            mari.setId(2);
+            mari.setFirstName(QStringLiteral("Mari"));
+            mari.setLastName(QStringLiteral("Maasikas"));
+            mari.setLevel(0x02);
+            return mari;
+        }()});
+        Data::SMS sms;
+        sms.setType(0);
+        sms.setSendTo(QByteArray("+37251234567\0garbage", 20));
+        sms.setSender(QStringLiteral("Hambaravi"));
+        sms.setText(QStringLiteral("Tõnu „tere“"));
+        sms.setResult(404);
+        sms.setUserId(2);
+        sms.setCTime(QDateTime(QDate(2024, 3, 1), QTime(9, 5)));
+        SMSViewDialog view(sms);
+        Ui::SMSViewDialog *ui = view.form();
+        QVERIFY(!ui->smsGroupBox->isHidden());
+        QVERIFY(ui->emailGroupBox->isHidden());
+        QCOMPARE(ui->smsPhone->text(), QStringLiteral("+37251234567"));
+        QCOMPARE(ui->smsLength->text(), QStringLiteral("11"));
+        QCOMPARE(ui->smsCount->text(), QStringLiteral("1"));
+        QCOMPARE(ui->msgText->toPlainText(), QStringLiteral("Tònu \"tere\""));
+        QCOMPARE(ui->sender->text(), QStringLiteral("Hambaravi"));
+        QCOMPARE(ui->createdBy->text(), QStringLiteral("Mari Maasikas"));
+        QCOMPARE(ui->createTime->text(), QStringLiteral("01.03.2024 09:05"));
+        QCOMPARE(ui->sendTime->text(), QString());
+        QCOMPARE(ui->status->text(), SMSModel::statusText(404));
+
+        sms.setType(2);
+        SMSViewDialog other(sms);
+        QVERIFY(other.form()->smsGroupBox->isHidden());
+        QVERIFY(other.form()->emailGroupBox->isHidden());
+        QVERIFY(other.form()->smsBottom->isHidden());
+    }
+
+    void smsParts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("160 GSM") << QString(160, QLatin1Char('a')) << 1;
+        QTest::newRow("161 GSM") << QString(161, QLatin1Char('a')) << 2;
+        QTest::newRow("70 other") << QString(70, QChar(0x0416)) << 1;
+        QTest::newRow("71 other") << QString(71, QChar(0x0416)) << 2;
+        QTest::newRow("extension characters twice") << QString(80, QLatin1Char('{')) + QString(1, QLatin1Char('a')) << 2;
+        QTest::newRow("õ is a GSM letter here") << QString(160, QChar(0x00F5)) << 1;
+    }
+    void smsParts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, parts);
+        QCOMPARE(Data::smsPartCount(text), parts);
+    }
+
+    void attachments()
+    {
+        startServer();
+        const QByteArray pdf("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n");
+        const QByteArray program("MZ\x90\x00\x03\x00\x00\x00\x04\x00\x00\x00\xff\xff", 14);
+        m_link->server->run([&](DevServer &, Store &store) {
+            logMessage(store, 7, 1, QStringLiteral("mari@example.ee"), 403, 2, Now);
+            QSqlQuery query(store.database());
+            query.prepare(QStringLiteral("INSERT INTO messageQueueFiles (id, message, name, mimeType, data) VALUES (?,1,?,?,?)"));
+            for (const QVariantList &row : {QVariantList{51, QStringLiteral("R&D.pdf"), QStringLiteral("application/pdf"), pdf},
+                                            QVariantList{52, QStringLiteral("..\\x.exe"), QStringLiteral("application/pdf"), program}}) {
+                for (const QVariant &value : row)
+                    query.addBindValue(value);
+                QVERIFY(query.exec());
+            }
+        });
+        QFile::remove(SMSFormWidget::attachmentPath(QStringLiteral("R&D.pdf")));
+        QFile::remove(SMSFormWidget::attachmentPath(QStringLiteral("x.exe")));
+        RecordingNotifier boxes;
+        Data::SMS mail;
+        mail.setType(1);
+        mail.setFrom("info@zuvelo.example");
+        mail.setSendTo("mari@example.ee");
+        mail.setText(QStringLiteral("<b>Arve</b>"));
+        Data::SMSAttachment first;
+        first.setId(51);
+        first.setName(QStringLiteral("R&D.pdf"));
+        Data::SMSAttachment second;
+        second.setId(52);
+        second.setName(QStringLiteral("..\\x.exe"));
+        mail.setAttachments({first, second});
+        SMSViewDialog view(mail);
+        view.setLink(m_station->socket.get());
+        Ui::SMSViewDialog *ui = view.form();
+        QVERIFY(ui->smsGroupBox->isHidden());
+        QVERIFY(ui->smsBottom->isHidden());
+        QCOMPARE(ui->msgText->toPlainText(), QStringLiteral("<b>Arve</b>"));
+        QCOMPARE(ui->sender->text(), QStringLiteral("info@zuvelo.example"));
+        QCOMPARE(ui->attachments->count(), 2);
+        auto *link = qobject_cast<QLabel *>(ui->attachments->itemAt(0)->widget());
+        QCOMPARE(link->text(), QStringLiteral("<a href=\"#\">R&amp;D.pdf</a>"));
+
+        view.loadAttachment(51, QStringLiteral("R&D.pdf"));
+        QTRY_COMPARE(m_opened.size(), 1);
+        QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("R&D.pdf"));
+        QFile written(m_opened.first());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), pdf);
+        // The same again: a file of its own beside the first.
+        view.loadAttachment(51, QStringLiteral("R&D.pdf"));
+        QTRY_COMPARE(m_opened.size(), 2);
+        QCOMPARE(QFileInfo(m_opened.last()).fileName(), QStringLiteral("R&D (2).pdf"));
+        QFile::remove(m_opened.last());
+
+        // A program is written under its base name and never opened.
+        view.loadAttachment(52, QStringLiteral("..\\x.exe"));
+        QTRY_VERIFY(!view.lastWritten().isEmpty() && view.lastWritten().endsWith(QStringLiteral("x.exe")));
+        QCOMPARE(QFileInfo(view.lastWritten()).fileName(), QStringLiteral("x.exe"));
+        QCOMPARE(QFileInfo(view.lastWritten()).absolutePath(), QFileInfo(SMSFormWidget::attachmentFolder()).absoluteFilePath());
+        QCOMPARE(m_opened.size(), 2);
+
+        // A fetch that fails writes nothing; a cancelled one is ignored when it comes.
+        const QString before = view.lastWritten();
+        view.loadAttachment(99, QStringLiteral("missing.pdf"));
+        QTRY_COMPARE(boxes.boxes.size() - 1, 1);
+        QCOMPARE(boxes.boxes.last().text, QStringLiteral("Manust ei õnnestunud serverist laadida."));
+        QVERIFY(!QFile::exists(SMSFormWidget::attachmentPath(QStringLiteral("missing.pdf"))));
+        m_link->server->run([](DevServer &server, Store &) { server.delay(Data::SMSAttachmentDataType, 200); });
+        view.loadAttachment(51, QStringLiteral("R&D.pdf"));
+        view.cancelAttachmentRequest();
+        QTest::qWait(400);
+        QCOMPARE(m_opened.size(), 2);
+        QCOMPARE(view.lastWritten(), before);
+        QFile::remove(m_opened.first());
+        QFile::remove(before);
+    }
+
+    void autoMessageCheck_data()
+    {
+        QTest::addColumn<bool>("autoMsg");
+        QTest::addColumn<bool>("remindSms");
+        QTest::addColumn<QByteArray>("phone");
+        QTest::addColumn<bool>("remindEmail");
+        QTest::addColumn<bool>("smsDue");
+        QTest::addColumn<bool>("emailDue");
+        QTest::addColumn<bool>("sends");
+        QTest::newRow("off") << false << true << QByteArray("5123") << true << true << true << false;
+        QTest::newRow("sms flag without phone") << true << true << QByteArray() << false << true << true << false;
+        QTest::newRow("sms") << true << true << QByteArray("5123") << false << true << false << true;
+        QTest::newRow("e-mail first") << true << false << QByteArray() << true << false << true << true;
+        QTest::newRow("e-mail not due, sms decides") << true << true << QByteArray("5123") << true << true << false << true;
+        QTest::newRow("neither due") << true << true << QByteArray("5123") << true << false << false << false;
+    }
+    void autoMessageCheck()
+    {
+        QFETCH(bool, autoMsg);
+        QFETCH(bool, remindSms);
+        QFETCH(QByteArray, phone);
+        QFETCH(bool, remindEmail);
+        QFETCH(bool, smsDue);
+        QFETCH(bool, emailDue);
+        QFETCH(bool, sends);
+        m_fixture->host.set("SMSSettings/autoMsg", autoMsg);
+        // A visit in three days; "due" means a reminder two days before, not yet passed.
+        m_fixture->host.set("SMSSettings/smsCheckBox_1", smsDue);
+        m_fixture->host.set("SMSSettings/smsSpinBox_1", 2);
+        m_fixture->host.set("SMSSettings/emailCheckBox_1", emailDue);
+        m_fixture->host.set("SMSSettings/emailSpinBox_1", 2);
+        Data::Patient patient;
+        patient.setCommonId(9);
+        patient.setRemindSMS(remindSms);
+        patient.setCell(phone);
+        patient.setRemindEmail(remindEmail);
+        patient.setEmail("mari.tamm@example.ee");
+        Data::Appoint appoint(1, Now.date().addDays(3), patient);
+        QCOMPARE(AutoMessageCheck::instance().willSendAutoMessage(appoint), sends);
+        // "Today" is the server's: a visit that is past by the server's clock gets nothing.
+        m_fixture->host.serverTime = Now.addDays(10);
+        QVERIFY(!AutoMessageCheck::instance().willSendAutoMessage(appoint));
+    }
+
+private:
+    static Data::MassMessage massMessage(quint32 id, const QDateTime &time)
+    {
+        Data::MassMessage message;
+        message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)}, {QStringLiteral("cBy"), 2},
+                                     {QStringLiteral("cTime"), Data::toJsonValue(time)}});
+        return message;
+    }
+
+    void startServer()
+    {
+        m_link = std::make_unique<LinkFixture>();
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->server->run([](DevServer &server, Store &) {
+            server.setClock([] { return Now; });
+            installMessages(server);
+        });
+        m_station = std::make_unique<Station>(*m_link);
+    }
+
+    std::unique_ptr<CalendarFixture> m_fixture;
+    std::unique_ptr<LinkFixture> m_link;
+    std::unique_ptr<Station> m_station;
+    QStringList m_questions;
+    QStringList m_opened;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+};
+
+QTEST_MAIN(TestCommunication)
+#include "tst_communication.moc"
