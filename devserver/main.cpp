@@ -21,6 +21,7 @@
 #include "devserver/medicalrecords.h"
 #include "devserver/messages.h"
 #include "devserver/notices.h"
+#include "devserver/templates.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
@@ -137,6 +138,7 @@ int main(int argc, char **argv)
     installMessages(server);
     installNotices(server);
     installReminders(server);
+    installMessageTemplates(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);

@@ -6,22 +6,26 @@
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/messagelists.h"
+#include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/reminderrules.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smslistwidget.h"
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/messaging/smsviewdialog.h"
+#include "client/src/messaging/templateswidget.h"
 #include "client/src/messaging/smswidget.h"
 #include "data/core/jsonfields.h"
 #include "data/core/textutil.h"
 #include "devserver/messages.h"
 #include "devserver/server.h"
+#include "devserver/templates.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 #include "ui_communicationwindow.h"
 #include "ui_smslistwidget.h"
 #include "ui_smsviewdialog.h"
+#include "ui_templateswidget.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -40,12 +44,12 @@ struct Station
     CalendarHost host;
     std::unique_ptr<Socket> socket;
 
-    explicit Station(LinkFixture &link)
+    explicit Station(LinkFixture &link, qint32 level = 0x02)
     {
         host.settings = link.host.settings;
         Data::User mari;
         mari.setId(2);
-        mari.setLevel(0x02);
+        mari.setLevel(level);
         host.currentUser = mari;
         host.serverTime = Now;
         socket = std::make_unique<Socket>(&host);
@@ -151,8 +155,8 @@ private slots:
         m_fixture->host.currentUser = user;
         CommunicationWindow window;
         QVERIFY(window.form()->buttonFilter->isEnabled());
+        QVERIFY(window.form()->buttonTemplates->isEnabled());
         QVERIFY(!window.form()->buttonPosting->isEnabled());
-        QVERIFY(!window.form()->buttonTemplates->isEnabled());
         QVERIFY(!window.form()->buttonSettings->isEnabled());
     }
 
@@ -435,6 +439,116 @@ private slots:
         QFile::remove(before);
     }
 
+    void templates()
+    {
+        startServer(0x01);
+        RecordingNotifier boxes;
+        TemplatesWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        Ui::TemplatesWidget *ui = page.form();
+        QVERIFY(!ui->name->isEnabled());
+        QVERIFY(!ui->buttonChange->isEnabled());
+        QSignalSpy changed(&page, &TemplatesWidget::messagesChanged);
+        const auto names = [&] {
+            QStringList found;
+            for (int row = 0; row < ui->view->model()->rowCount(); ++row)
+                found << ui->view->model()->index(row, 1).data().toString();
+            return found;
+        };
+
+        // A name of one letter is refused.
+        ui->buttonAdd->click();
+        QVERIFY(ui->name->isEnabled());
+        QVERIFY(!ui->view->isEnabled());
+        ui->name->setText(QStringLiteral(" a "));
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Viga malli salvestamisel"));
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Malli nimi peab olema vähemalt 2 tähemärki pikk"));
+        QVERIFY(ui->name->isEnabled());
+        QVERIFY(m_link->server->pushedRecords(Data::MessageTemplateType).isEmpty());
+
+        // A new one: id 0, action 0, all five languages in both maps.
+        ui->name->setText(QStringLiteral("  Kontroll-visiit  "));
+        page.languageTab(0)->textEdit()->setPlainText(QStringLiteral("Tere {pfirst}!"));
+        QCOMPARE(ui->charCount->text(), QStringLiteral("14"));
+        ui->tabs->setCurrentIndex(1);
+        QCOMPARE(ui->charCount->text(), QStringLiteral("0"));
+        // A mark goes into the text, or into the subject while that has the focus.
+        page.on_markerLabel_linkActivated(QStringLiteral("{vkp}"));
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.languageTab(1)->titleEdit()->setFocus();
+        QTRY_VERIFY(page.languageTab(1)->titleEdit()->hasFocus());
+        page.on_markerLabel_linkActivated(QStringLiteral("{kp}"));
+        QCOMPARE(page.languageTab(1)->textEdit()->toPlainText(), QStringLiteral("{vkp}"));
+        ui->buttonSave->click();
+        QTRY_COMPARE(changed.size(), 1);
+        QTRY_VERIFY(names().contains(QStringLiteral("Kontroll-visiit")));
+        const Data::MessageTemplate sent =
+            m_link->server->pushedRecords(Data::MessageTemplateType).first().data().value<Data::MessageTemplate>();
+        QCOMPARE(sent.id(), 0);
+        QCOMPARE(sent.action(), 0);
+        QCOMPARE(sent.name(), QStringLiteral("Kontroll-visiit"));
+        QCOMPARE(sent.text().keys(), (QList<QByteArray>{"ENG", "EST", "FIN", "RUS", "SWE"}));
+        QCOMPARE(sent.subject().keys(), sent.text().keys());
+        QCOMPARE(sent.text().value("EST"), QStringLiteral("Tere {pfirst}!"));
+        QCOMPARE(sent.subject().value("ENG"), QStringLiteral("{kp}"));
+        QVERIFY(!ui->name->isEnabled());
+
+        // Chosen, it fills the form; a change keeps its id.
+        const int row = names().indexOf(QStringLiteral("Kontroll-visiit"));
+        const QModelIndex index = ui->view->model()->index(row, 1);
+        ui->view->setCurrentIndex(index);
+        page.on_view_clicked(index);
+        QCOMPARE(page.languageTab(0)->textEdit()->toPlainText(), QStringLiteral("Tere {pfirst}!"));
+        const uint id = ui->view->model()->index(row, 0).data().toUInt();
+        QVERIFY(id != 0);
+        ui->buttonChange->click();
+        ui->name->setText(QStringLiteral("Kontroll"));
+        ui->buttonSave->click();
+        QTRY_COMPARE(changed.size(), 2);
+        QTRY_VERIFY(names().contains(QStringLiteral("Kontroll")));
+        const Data::MessageTemplate change =
+            m_link->server->pushedRecords(Data::MessageTemplateType).last().data().value<Data::MessageTemplate>();
+        QCOMPARE(change.action(), 1);
+        QCOMPARE(uint(change.id()), id);
+
+        // In use by an automatic notification: not deleted.
+        const int again = names().indexOf(QStringLiteral("Kontroll"));
+        ui->view->setCurrentIndex(ui->view->model()->index(again, 1));
+        page.on_view_clicked(ui->view->model()->index(again, 1));
+        m_station->host.set("SMSSettings/emailComboBox_birthday", id);
+        ui->buttonDelete->click();
+        QCOMPARE(boxes.boxes.last().title, QStringLiteral("Malli kustutamine"));
+        QCOMPARE(boxes.boxes.last().text, QStringLiteral("Kasutuses olevat malli ei saa kustutada!"));
+        QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).size(), 2);
+        m_station->host.set("SMSSettings/emailComboBox_birthday", 0);
+        ui->buttonDelete->click();
+        QTRY_COMPARE(changed.size(), 3);
+        QTRY_VERIFY(!names().contains(QStringLiteral("Kontroll")));
+        QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).last().data().value<Data::MessageTemplate>().action(), 2);
+    }
+
+    void templatesOnlyFromTheirUsers()
+    {
+        // A doctor's push changes nothing on the stand-in.
+        startServer(0x02);
+        TemplatesWidget page;
+        page.setLink(m_station->socket.get());
+        page.ensureLoaded();
+        page.form()->buttonAdd->click();
+        page.form()->name->setText(QStringLiteral("Arsti mall"));
+        QSignalSpy changed(&page, &TemplatesWidget::messagesChanged);
+        page.form()->buttonSave->click();
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).size(), 1);
+        for (int row = 0; row < page.form()->view->model()->rowCount(); ++row)
+            QVERIFY(page.form()->view->model()->index(row, 1).data().toString() != QStringLiteral("Arsti mall"));
+    }
+
     void autoMessageCheck_data()
     {
         QTest::addColumn<bool>("autoMsg");
@@ -488,15 +602,16 @@ private:
         return message;
     }
 
-    void startServer()
+    void startServer(qint32 level = 0x02)
     {
         m_link = std::make_unique<LinkFixture>();
-        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
+        m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), level);
         m_link->server->run([](DevServer &server, Store &) {
             server.setClock([] { return Now; });
             installMessages(server);
+            installMessageTemplates(server);
         });
-        m_station = std::make_unique<Station>(*m_link);
+        m_station = std::make_unique<Station>(*m_link, level);
     }
 
     std::unique_ptr<CalendarFixture> m_fixture;

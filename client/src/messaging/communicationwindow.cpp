@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 #include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/templateswidget.h"
 #include "ui_communicationwindow.h"
 
 #include <QButtonGroup>
@@ -30,6 +31,8 @@ CommunicationWindow::CommunicationWindow(QWidget *parent) : QWidget(parent), ui(
     m_pages[0] = ui->statisticsTab;
     m_messages = new SMSListWidget;
     setPage(1, m_messages);
+    m_templates = new TemplatesWidget;
+    setPage(3, m_templates);
     for (int id = 0; id < 5; ++id)
         m_buttons->button(id)->setEnabled(mayOpen(id));
     currentChanged(1);
@@ -70,6 +73,9 @@ void CommunicationWindow::setPage(int index, QWidget *page)
     }
     m_pages[index] = page;
     m_buttons->button(index)->setEnabled(mayOpen(index));
+    // Changed templates reach the settings page, which offers them.
+    if (m_pages[3] && m_pages[4] && (index == 3 || index == 4))
+        connect(m_pages[3], SIGNAL(messagesChanged()), m_pages[4], SLOT(update()), Qt::UniqueConnection);
 }
 
 void CommunicationWindow::currentChanged(int index)

@@ -11,6 +11,7 @@ class CommunicationWindow;
 }
 class QButtonGroup;
 class SMSListWidget;
+class TemplatesWidget;
 
 class CommunicationWindow : public QWidget
 {
@@ -22,7 +23,8 @@ public:
 
     Ui::CommunicationWindow *form() const { return ui; }
     SMSListWidget *messagesPage() const { return m_messages; }
-    // A page of another part of the window (mass messages 2, templates 3, settings 4): placed
+    TemplatesWidget *templatesPage() const { return m_templates; }
+    // A page of another part of the window (mass messages 2, settings 4): placed
     // under its button, which a user of the right level may then use. Its "ensureLoaded()" runs
     // at its first showing.
     void setPage(int index, QWidget *page);
@@ -36,5 +38,6 @@ private:
     Ui::CommunicationWindow *ui;
     QButtonGroup *m_buttons;
     SMSListWidget *m_messages;
+    TemplatesWidget *m_templates;
     QWidget *m_pages[5] = {};
 };
