@@ -1,15 +1,28 @@
 #include "devserver/templates.h"
 
 #include "data/records/favorites.h"
+#include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/messages.h"
 #include "devserver/server.h"
 
+#include <QDataStream>
+
 #include <memory>
 
 namespace {
+
+// A run's time as the reminder service reports it: a variant in stream version 10.
+QByteArray runTime(const QDateTime &time)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(10);
+    stream << QVariant(time);
+    return bytes;
+}
 
 struct TemplateBook
 {
@@ -48,6 +61,32 @@ void installMessageTemplates(DevServer &server)
                 templates[i] = changed;
             return;
         }
+    });
+    // The reminder service's last runs (60 "smsServiceStatus"): the regular run and the same-day
+    // SMS of today, the same-day e-mails of yesterday. Other questions of 60 go on.
+    const DevServer::Handler earlierQuick = server.handler(Data::QuickListType);
+    server.setHandler(Data::QuickListType, [self, earlierQuick](ServerSession *session, const Data::Request &request) {
+        if (!request.parameters().contains(QStringLiteral("smsServiceStatus"))) {
+            if (earlierQuick)
+                earlierQuick(session, request);
+            return;
+        }
+        Data::Response response(request);
+        response.setParameters({});
+        if (session->user().id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            self->answer(session, response);
+            return;
+        }
+        const QDateTime now = self->now();
+        const QVariantMap runs{{QStringLiteral("lastRegular"), runTime(QDateTime(now.date(), QTime(6, 0, 12)))},
+                               {QStringLiteral("lastTodaySMS"), runTime(QDateTime(now.date(), QTime(7, 30, 5)))},
+                               {QStringLiteral("lastTodayEmail"), runTime(QDateTime(now.date().addDays(-1), QTime(7, 30, 9)))}};
+        Data::QuickList list;
+        list.setValues({{QByteArrayLiteral("data"), runs}});
+        response.setStatus(Data::StatusSuccess);
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
     });
     server.setHandler(Data::MessageTemplateListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);

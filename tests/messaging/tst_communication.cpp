@@ -2,6 +2,7 @@
 // stand-in's message log, the message view with its attachments, and the automatic-message rule.
 
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/createtables.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/communicationwindow.h"
@@ -12,6 +13,7 @@
 #include "client/src/messaging/smslistwidget.h"
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/messaging/smsviewdialog.h"
+#include "client/src/messaging/templatessettingswidget.h"
 #include "client/src/messaging/templateswidget.h"
 #include "client/src/messaging/smswidget.h"
 #include "data/core/jsonfields.h"
@@ -25,6 +27,7 @@
 #include "ui_communicationwindow.h"
 #include "ui_smslistwidget.h"
 #include "ui_smsviewdialog.h"
+#include "ui_templatessettingswidget.h"
 #include "ui_templateswidget.h"
 
 #include <QAbstractItemModelTester>
@@ -156,8 +159,19 @@ private slots:
         CommunicationWindow window;
         QVERIFY(window.form()->buttonFilter->isEnabled());
         QVERIFY(window.form()->buttonTemplates->isEnabled());
+        QVERIFY(window.form()->buttonSettings->isEnabled());
         QVERIFY(!window.form()->buttonPosting->isEnabled());
-        QVERIFY(!window.form()->buttonSettings->isEnabled());
+        // Changed templates reach the settings page.
+        window.currentChanged(4);
+        QVERIFY(window.settingsPage()->isLoaded());
+        window.currentChanged(3);
+        const int before = window.settingsPage()->form()->smsComboBox_1->count();
+        CreateTables::createMessageTemplatesTable(
+            Data::Response(Data::MessageTemplateListType, QVariant::fromValue(demoMessageTemplates())));
+        emit window.templatesPage()->messagesChanged();
+        // The empty choice and the templates.
+        QCOMPARE(window.settingsPage()->form()->smsComboBox_1->count(), demoMessageTemplates().size() + 1);
+        QVERIFY(before < window.settingsPage()->form()->smsComboBox_1->count());
     }
 
     void periodButtons()
@@ -547,6 +561,86 @@ private slots:
         QCOMPARE(m_link->server->pushedRecords(Data::MessageTemplateType).size(), 1);
         for (int row = 0; row < page.form()->view->model()->rowCount(); ++row)
             QVERIFY(page.form()->view->model()->index(row, 1).data().toString() != QStringLiteral("Arsti mall"));
+    }
+
+    void notificationSettings()
+    {
+        startServer(0x04);
+        CreateTables::createMessageTemplatesTable(
+            Data::Response(Data::MessageTemplateListType, QVariant::fromValue(demoMessageTemplates())));
+        m_station->host.set("SMSSettings/checkDiff1", 0);
+        m_station->host.set("SMSSettings/autoMsg", true);
+        RecordingNotifier boxes;
+        TemplatesSettingsWidget page;
+        page.setLink(m_station->socket.get());
+        page.resize(683, 725);
+        page.show();
+        page.ensureLoaded();
+        Ui::TemplatesSettingsWidget *ui = page.form();
+        QVERIFY(!ui->buttonSave->isEnabled());
+        // A missing sending hour shows 10:00; an interval stored as 0 is switched off at 6.
+        QCOMPARE(ui->sendTime->time(), QTime(10, 0));
+        QVERIFY(!ui->checkDiffEnabled1->isChecked());
+        QCOMPARE(ui->checkDiff1->value(), 6);
+        QVERIFY(!ui->checkDiff1->isEnabled());
+        QVERIFY(ui->emailComboBox_confirm->isHidden());
+        QVERIFY(ui->emailComboBox_confirmOnlineSelf->isHidden());
+        // The run label shows only today's run.
+        QTRY_COMPARE(ui->regularRemStatus->text(), QStringLiteral("14.03.2024 06:00:12"));
+        QCOMPARE(ui->samedaySMSStatus->text(), QStringLiteral("14.03.2024 07:30:05"));
+        QVERIFY(ui->samedayEmailStatus->text().isEmpty());
+        QVERIFY(ui->samedayEmailStatus->pixmap());
+
+        // A template switches its row on; the box itself cannot be clicked.
+        QVERIFY(!ui->smsCheckBox_1->isEnabled());
+        QVERIFY(!ui->smsSpinBox_1->isEnabled());
+        ui->smsComboBox_1->setCurrentIndex(1);
+        QVERIFY(ui->smsCheckBox_1->isChecked());
+        QVERIFY(ui->smsSpinBox_1->isEnabled());
+        QVERIFY(ui->buttonSave->isEnabled());
+        ui->smsComboBox_1->setCurrentIndex(0);
+        QVERIFY(!ui->smsCheckBox_1->isChecked());
+        QVERIFY(!ui->smsSpinBox_1->isEnabled());
+
+        // Two active check-up rows with the same days are refused and framed.
+        ui->smsCheckDiffTemplate0->setCurrentIndex(1);
+        ui->smsCheckDiffTemplate1->setCurrentIndex(2);
+        ui->smsCheckDiff0->setValue(5);
+        ui->smsCheckDiff1->setValue(5);
+        const int writes = m_station->host.writes;
+        ui->buttonSave->click();
+        QCOMPARE(boxes.boxes.last().text, QStringLiteral("Punasega märgistatud väljad ei tohi sisaldada sama väärtust."));
+        QCOMPARE(page.highlightCount(), 2);
+        QCOMPARE(m_station->host.writes, writes);
+        // With one row off the same days pass.
+        ui->smsCheckDiffTemplate1->setCurrentIndex(0);
+        QCOMPARE(page.highlightCount(), 0);
+        ui->checkDiffEnabled1->setChecked(true);
+        ui->checkDiff->setValue(6);
+        ui->checkDiff1->setValue(6);
+        ui->buttonSave->click();
+        QCOMPARE(page.highlightCount(), 2);
+        ui->checkDiffEnabled1->setChecked(false);
+        ui->buttonSave->click();
+        QVERIFY(!ui->buttonSave->isEnabled());
+
+        // Every key of the page, firm-wide.
+        QStringList keys;
+        {
+            QMutexLocker lock(&m_station->host.mutex);
+            for (auto it = m_station->host.levels[0].cbegin(); it != m_station->host.levels[0].cend(); ++it) {
+                if (it.key().startsWith("SMSSettings/"))
+                    keys << QString::fromUtf8(it.key());
+            }
+        }
+        QCOMPARE(keys.size(), 73);
+        QVERIFY(m_station->host.levels[1].isEmpty() && m_station->host.levels[2].isEmpty());
+        QCOMPARE(m_station->host.value("SMSSettings/msgSendTime", 0, QVariant()).toString(), QStringLiteral("10:00"));
+        QCOMPARE(m_station->host.value("SMSSettings/checkDiff1", 0, QVariant()).toInt(), 0);
+        QCOMPARE(m_station->host.value("SMSSettings/smsCheckDiff0Enabled", 0, QVariant()).toInt(), 1);
+        QCOMPARE(m_station->host.value("SMSSettings/smsCheckDiff0Template", 0, QVariant()).toInt(),
+                 ui->smsCheckDiffTemplate0->model()->index(1, 0).data().toInt());
+        QCOMPARE(m_station->host.value("SMSSettings/reminderClinics", 0, QVariant()).toString(), QString());
     }
 
     void autoMessageCheck_data()

@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 #include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/templatessettingswidget.h"
 #include "client/src/messaging/templateswidget.h"
 #include "ui_communicationwindow.h"
 
@@ -33,6 +34,8 @@ CommunicationWindow::CommunicationWindow(QWidget *parent) : QWidget(parent), ui(
     setPage(1, m_messages);
     m_templates = new TemplatesWidget;
     setPage(3, m_templates);
+    m_settings = new TemplatesSettingsWidget;
+    setPage(4, m_settings);
     for (int id = 0; id < 5; ++id)
         m_buttons->button(id)->setEnabled(mayOpen(id));
     currentChanged(1);

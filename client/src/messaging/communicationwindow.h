@@ -11,6 +11,7 @@ class CommunicationWindow;
 }
 class QButtonGroup;
 class SMSListWidget;
+class TemplatesSettingsWidget;
 class TemplatesWidget;
 
 class CommunicationWindow : public QWidget
@@ -24,7 +25,8 @@ public:
     Ui::CommunicationWindow *form() const { return ui; }
     SMSListWidget *messagesPage() const { return m_messages; }
     TemplatesWidget *templatesPage() const { return m_templates; }
-    // A page of another part of the window (mass messages 2, settings 4): placed
+    TemplatesSettingsWidget *settingsPage() const { return m_settings; }
+    // A page of another part of the window (mass messages 2): placed
     // under its button, which a user of the right level may then use. Its "ensureLoaded()" runs
     // at its first showing.
     void setPage(int index, QWidget *page);
@@ -39,5 +41,6 @@ private:
     QButtonGroup *m_buttons;
     SMSListWidget *m_messages;
     TemplatesWidget *m_templates;
+    TemplatesSettingsWidget *m_settings;
     QWidget *m_pages[5] = {};
 };
