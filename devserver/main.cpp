@@ -20,6 +20,7 @@
 #include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/messages.h"
+#include "devserver/massmessages.h"
 #include "devserver/notices.h"
 #include "devserver/templates.h"
 #include "devserver/mobileid.h"
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);
+    installMassMessages(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);

@@ -7,6 +7,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/messagelists.h"
+#include "client/src/messaging/massmessagewidget.h"
 #include "client/src/messaging/messagetemplates.h"
 #include "client/src/messaging/reminderrules.h"
 #include "client/src/messaging/smsformwidget.h"
@@ -20,11 +21,17 @@
 #include "data/core/textutil.h"
 #include "devserver/messages.h"
 #include "devserver/server.h"
+#include "devserver/massmessages.h"
+#include "devserver/patients.h"
 #include "devserver/templates.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
+#include "client/src/cache/clinicmodels.h"
 #include "ui_communicationwindow.h"
+#include "ui_massmessage.h"
+#include "ui_massmessagepreview.h"
+#include "ui_massmessagetab.h"
 #include "ui_smslistwidget.h"
 #include "ui_smsviewdialog.h"
 #include "ui_templatessettingswidget.h"
@@ -151,7 +158,7 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
-    void pagesNotBuiltStayOff()
+    void pagesOfAManager()
     {
         Data::User user = m_fixture->host.currentUser;
         user.setLevel(0x04);
@@ -160,7 +167,7 @@ private slots:
         QVERIFY(window.form()->buttonFilter->isEnabled());
         QVERIFY(window.form()->buttonTemplates->isEnabled());
         QVERIFY(window.form()->buttonSettings->isEnabled());
-        QVERIFY(!window.form()->buttonPosting->isEnabled());
+        QVERIFY(window.form()->buttonPosting->isEnabled());
         // Changed templates reach the settings page.
         window.currentChanged(4);
         QVERIFY(window.settingsPage()->isLoaded());
@@ -643,6 +650,167 @@ private slots:
         QCOMPARE(m_station->host.value("SMSSettings/reminderClinics", 0, QVariant()).toString(), QString());
     }
 
+    void massMessageTags()
+    {
+        QCOMPARE(MassMessageTabWidget::unsupportedTags(QStringLiteral("{nimi} ja {pfirst} {plast} {kp} {nimi} { pfirst }")),
+                 (QStringList{QStringLiteral("{nimi}"), QStringLiteral("{nimi}")}));
+        MassMessageTabWidget tab;
+        tab.form()->text->setPlainText(QStringLiteral("Tere {nimi}, {nimi}!"));
+        QVERIFY(!tab.form()->badTagsLabel->isHidden());
+        QCOMPARE(tab.form()->badTagsLabel->text(), QStringLiteral("Sõnumis kasutatud märke <b>{nimi}, {nimi}</b> ei asendata reaalsete andmetega!"));
+        QCOMPARE(tab.form()->charCount->text(), QStringLiteral("20"));
+        tab.form()->text->setPlainText(QStringLiteral("Tere {pfirst}!"));
+        QVERIFY(tab.form()->badTagsLabel->isHidden());
+        tab.setRecipientCount(0);
+        QVERIFY(!tab.form()->nobodyLabel->isHidden());
+        tab.setRecipientCount(3);
+        QVERIFY(tab.form()->nobodyLabel->isHidden());
+    }
+
+    void massMessageParameters()
+    {
+        massMessageClinics();
+        MassMessageWidget page;
+        Ui::MassMessage *ui = page.form();
+        Data::MassMessage message = page.buildMassMessage();
+        QStringList keys = message.parameters().keys();
+        QCOMPARE(keys, QStringList{QStringLiteral("target_clinics")});
+        QVERIFY(message.parameters().value(QStringLiteral("target_clinics")).value<Data::ClinicIdList>().isEmpty());
+        QCOMPARE(message.text().size(), 5);
+        ui->clinicListView->selectionModel()->select(ui->clinicListView->model()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(ui->patientGroupBox->isEnabled());
+        ui->ageFrom->setText(QStringLiteral("0"));
+        ui->ageTo->setText(QStringLiteral("65"));
+        ui->country->setCurrentIndex(0);
+        ui->multiDocCombo->setSelected(QList<quint32>{5, 2});
+        message = page.buildMassMessage();
+        keys = message.parameters().keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("target_age_max"), QStringLiteral("target_clinics"),
+                                    QStringLiteral("target_visit_doc")}));
+        QCOMPARE(message.parameters().value(QStringLiteral("target_age_max")).toInt(), 65);
+        QCOMPARE(message.parameters().value(QStringLiteral("target_visit_doc")).toString(), QStringLiteral("2,5"));
+        QCOMPARE(message.parameters().value(QStringLiteral("target_clinics")).value<Data::ClinicIdList>(), Data::ClinicIdList{2});
+        // The visit keys come only with their group.
+        ui->visitGroupBox->setChecked(true);
+        ui->visitOutRadioButton->setChecked(true);
+        message = page.buildMassMessage();
+        QCOMPARE(message.parameters().value(QStringLiteral("target_visit_date_in")).toBool(), false);
+        QCOMPARE(message.parameters().value(QStringLiteral("target_visit_date_max")).toDate(), Now.date());
+        QVERIFY(message.parameters().contains(QStringLiteral("target_visit_date_min")));
+        // The period cannot be turned round.
+        QCOMPARE(ui->visitFrom->maximumDate(), Now.date());
+    }
+
+    void massMessageCountAndSend()
+    {
+        startServer(0x01);
+        m_link->server->run([](DevServer &, Store &store) { seedDemoPatients(store); });
+        massMessageClinics();
+        RecordingNotifier boxes;
+        MassMessageWidget page;
+        page.setLink(m_station->socket.get());
+        Ui::MassMessage *ui = page.form();
+        // No clinic: none, and the reason.
+        ui->patientCountButton->click();
+        QTRY_VERIFY(!ui->patientCountLabel->isHidden());
+        QCOMPARE(ui->patientCountLabel->text(), QStringLiteral("Valitud kriteeriumitele vastab 0 patsienti\nKliiniku valik tegemata!"));
+        QVERIFY(!ui->previewButton->isEnabled());
+        QVERIFY(!page.languageTab(0)->form()->nobodyLabel->isHidden());
+
+        ui->clinicListView->selectionModel()->select(ui->clinicListView->model()->index(0, 0),
+                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(ui->patientCountLabel->isHidden());
+        page.languageTab(0)->form()->text->setPlainText(QStringLiteral("Tere {pfirst}! Kliinik on 24.12 suletud."));
+        // A count cancelled is not shown when it comes.
+        m_link->server->run([](DevServer &server, Store &) { server.delay(Data::MassMessagePreviewType, 200); });
+        ui->patientCountButton->click();
+        page.cancelPreviewLoading();
+        QTest::qWait(400);
+        QVERIFY(ui->patientCountLabel->isHidden());
+        // A second count supersedes the first.
+        ui->ageTo->setText(QStringLiteral("1"));
+        ui->patientCountButton->click();
+        ui->ageTo->clear();
+        ui->patientCountButton->click();
+        QTRY_VERIFY(!ui->patientCountLabel->isHidden());
+        QTest::qWait(300);
+        QVERIFY(ui->patientCountLabel->text().startsWith(QStringLiteral("Valitud kriteeriumitele vastab ")));
+        QVERIFY(!ui->patientCountLabel->text().contains(QStringLiteral("vastab 0 ")));
+        QVERIFY(ui->previewButton->isEnabled());
+        QVERIFY(page.languageTab(0)->form()->nobodyLabel->isHidden());
+
+        // The preview, then "Saada".
+        QVariantMap previewed;
+        MassMessageWidget::setPreviewRun([&](MassMessagePreviewDialog *dialog) {
+            previewed[QStringLiteral("patients")] = dialog->form()->patientCountLabel->text();
+            previewed[QStringLiteral("tabs")] = dialog->form()->tabWidget->count();
+            previewed[QStringLiteral("first")] = dialog->form()->tabWidget->tabText(0);
+            previewed[QStringLiteral("text")] = dialog->form()->textEst->text();
+            dialog->on_sendButton_clicked();
+            return dialog->choice();
+        });
+        ui->previewButton->click();
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        MassMessageWidget::setPreviewRun({});
+        QVERIFY(previewed.value(QStringLiteral("first")).toString().startsWith(QStringLiteral("Eesti (")));
+        QVERIFY(!previewed.value(QStringLiteral("text")).toString().contains(QStringLiteral("{pfirst}")));
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Massipostitus"));
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Sõnumid on lisatud saatmisjärjekorda. Saatmine algab peatselt."));
+        QVERIFY(page.languageTab(0)->text().isEmpty());
+        QVERIFY(!ui->patientGroupBox->isEnabled());
+        const QList<Data::Request> sent = m_link->server->requests(Data::MassMessageType);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().action(), int(Data::AddAction));
+        QCOMPARE(sent.first().parameter(QStringLiteral("data")).value<Data::MassMessage>().text().value(Data::EstonianLanguage),
+                 QStringLiteral("Tere {pfirst}! Kliinik on 24.12 suletud."));
+    }
+
+    void massMessagePreview()
+    {
+        MassMessagePreviewDialog dialog;
+        Data::LanguageMap texts{{Data::EstonianLanguage, QStringLiteral("Tere Mari!")}, {Data::RussianLanguage, QStringLiteral("Привет")}};
+        Data::LanguageMapToInt counts{{Data::EstonianLanguage, 12}, {Data::EnglishLanguage, 2}};
+        dialog.fillPreview({{QStringLiteral("patientCount"), 14}, {QStringLiteral("smsCount"), 0},
+                            {QStringLiteral("text"), QVariant::fromValue(texts)},
+                            {QStringLiteral("languageCounts"), QVariant::fromValue(counts)}});
+        Ui::MassMessagePreview *ui = dialog.form();
+        QCOMPARE(ui->patientCountLabel->text(), QStringLiteral("14 patsienti"));
+        QCOMPARE(ui->messageCountLabel->text(), QStringLiteral("0 sõnumit"));
+        // Russian has a text but no one to read it: its page goes.
+        QCOMPARE(ui->tabWidget->count(), 2);
+        QCOMPARE(ui->tabWidget->tabText(0), QStringLiteral("Eesti (12)"));
+        QCOMPARE(ui->tabWidget->tabText(1), QStringLiteral("Inglise (2)"));
+        QCOMPARE(ui->textEst->text(), QStringLiteral("Tere Mari!"));
+        QCOMPARE(ui->textEng->text(), QStringLiteral("Antud keeles sõnumeid ei saadeta, kuna puudub tekst"));
+        QVERIFY(!ui->sendButton->isEnabled());
+        QCOMPARE(dialog.choice(), 0);
+        dialog.on_cancelButton_clicked();
+        QCOMPARE(dialog.choice(), 1);
+    }
+
+    void massMessageRefused()
+    {
+        // A doctor may not send mass messages: the stand-in refuses and the form stays.
+        startServer(0x02);
+        RecordingNotifier boxes;
+        MassMessageWidget page;
+        page.setLink(m_station->socket.get());
+        page.languageTab(0)->form()->text->setPlainText(QStringLiteral("Tere"));
+        Data::Response preview(Data::MassMessagePreviewType);
+        MassMessageWidget::setPreviewRun([](MassMessagePreviewDialog *dialog) {
+            dialog->on_sendButton_clicked();
+            return 2;
+        });
+        page.on_previewButton_clicked();
+        QTRY_VERIFY(!m_link->server->requests(Data::MassMessagePreviewType).isEmpty());
+        QTRY_COMPARE(boxes.boxes.size(), 1);
+        MassMessageWidget::setPreviewRun({});
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("Sõnumite saatmisel esines viga"));
+        QCOMPARE(page.languageTab(0)->text(), QStringLiteral("Tere"));
+    }
+
     void autoMessageCheck_data()
     {
         QTest::addColumn<bool>("autoMsg");
@@ -688,6 +856,28 @@ private slots:
     }
 
 private:
+    static void massMessageClinics()
+    {
+        Data::Clinic company;
+        company.setId(1);
+        company.setName(QStringLiteral("Demo Hambaravi OÜ"));
+        Data::Clinic centre;
+        centre.setId(2);
+        centre.setName(QStringLiteral("Kesklinna kliinik"));
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{company, centre}));
+        Model::instance()->clinicListModel()->select();
+        Data::User mari;
+        mari.setId(2);
+        mari.setFirstName(QStringLiteral("Mari"));
+        mari.setLastName(QStringLiteral("Maasikas"));
+        mari.setLevel(0x02);
+        mari.setClinics({2});
+        Data::User tiina = mari;
+        tiina.setId(5);
+        tiina.setFirstName(QStringLiteral("Tiina"));
+        Model::instance()->doctorListModel()->setUsers({mari, tiina});
+    }
+
     static Data::MassMessage massMessage(quint32 id, const QDateTime &time)
     {
         Data::MassMessage message;
@@ -704,6 +894,7 @@ private:
             server.setClock([] { return Now; });
             installMessages(server);
             installMessageTemplates(server);
+            installMassMessages(server);
         });
         m_station = std::make_unique<Station>(*m_link, level);
     }

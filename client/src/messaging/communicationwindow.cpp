@@ -1,6 +1,7 @@
 #include "client/src/messaging/communicationwindow.h"
 
 #include "client/src/link/socket.h"
+#include "client/src/messaging/massmessagewidget.h"
 #include "client/src/messaging/smslistwidget.h"
 #include "client/src/messaging/templatessettingswidget.h"
 #include "client/src/messaging/templateswidget.h"
@@ -32,6 +33,7 @@ CommunicationWindow::CommunicationWindow(QWidget *parent) : QWidget(parent), ui(
     m_pages[0] = ui->statisticsTab;
     m_messages = new SMSListWidget;
     setPage(1, m_messages);
+    setPage(2, new MassMessageWidget);
     m_templates = new TemplatesWidget;
     setPage(3, m_templates);
     m_settings = new TemplatesSettingsWidget;
