@@ -141,12 +141,10 @@ QString NotificationList::trayText(const Data::Message &message)
 
 void NotificationList::storeMessage(const Data::Message &message)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row, 0);
-        if (index.data(Qt::UserRole).value<Data::Message>().id() == message.id()) {
-            m_model->setData(index, QVariant::fromValue(message), Qt::EditRole);
-            return;
-        }
+    const int stored = m_model->rowOfThread(message.id());
+    if (stored >= 0) {
+        m_model->setData(m_model->index(stored, 0), QVariant::fromValue(message), Qt::EditRole);
+        return;
     }
     const int row = m_model->rowCount();
     m_model->insertRows(row, 1);
@@ -156,8 +154,7 @@ void NotificationList::storeMessage(const Data::Message &message)
 void NotificationList::notification(const QVariant &message)
 {
     if (message.userType() == Data::MessageListMetaTypeId) {
-        for (const Data::Message &thread : message.value<Data::MessageList>())
-            storeMessage(thread);
+        m_model->storeThreads(message.value<Data::MessageList>());
         const bool first = m_firstLoad;
         m_firstLoad = false;
         updateUnreadBadge(first);
@@ -168,12 +165,9 @@ void NotificationList::notification(const QVariant &message)
         return;
     const Data::Message thread = message.value<Data::Message>();
     if (thread.flag() == 4) {
-        for (int row = 0; row < m_model->rowCount(); ++row) {
-            if (m_model->index(row, 0).data(Qt::UserRole).value<Data::Message>().id() == thread.id()) {
-                m_model->removeRows(row, 1);
-                break;
-            }
-        }
+        const int row = m_model->rowOfThread(thread.id());
+        if (row >= 0)
+            m_model->removeRows(row, 1);
         updateUnreadBadge(false);
         return;
     }

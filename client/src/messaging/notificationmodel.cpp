@@ -82,41 +82,100 @@ QVariant NotificationModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QString NotificationModel::senderName(quint32 userId)
+{
+    auto found = m_senders.constFind(userId);
+    if (found != m_senders.constEnd())
+        return *found;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("\nSELECT (coalesce(firstname,'') || ' ' || coalesce(lastname,'')) AS name\nFROM "
+                                 "DoctorList\nWHERE id=? AND deleted=0\nLIMIT 1\n"));
+    query.addBindValue(userId);
+    // A null text: no such user (the line is left out); an empty name is a name all the same.
+    const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
+    m_senders.insert(userId, name);
+    return name;
+}
+
+QString NotificationModel::topicName(quint16 topicId)
+{
+    auto found = m_topics.constFind(topicId);
+    if (found != m_topics.constEnd())
+        return *found;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT topic FROM messageTopic WHERE id=?"));
+    query.addBindValue(topicId);
+    const QString topic = query.exec() && query.next() ? query.value(0).toString() : QString();
+    m_topics.insert(topicId, topic);
+    return topic;
+}
+
+void NotificationModel::describe(NotificationRow *row, const QVariant &value)
+{
+    const Data::Message message = value.value<Data::Message>();
+    const Data::Message::DataList entries = message.data();
+    QStringList lines;
+    const QString patientName = message.patient().fullName(false).trimmed();
+    if (!patientName.isEmpty()) {
+        lines << tr("Patsient: %1").arg(patientName);
+    } else if (!entries.isEmpty()) {
+        // A thread without entries has no sender to name.
+        const QString sender = senderName(entries.last().fromId);
+        if (!sender.isNull())
+            lines << tr("Saatja: %1").arg(sender);
+    }
+    const QString topic = topicName(message.topicId());
+    if (!topic.isNull())
+        lines << topic;
+    row->unread = message.flag() == 1;
+    row->text = m_singleLine ? lines.value(0) : lines.join(QLatin1Char('\n'));
+    row->time = entries.isEmpty() ? QDateTime() : entries.last().time;
+    if (row->message.isValid() && m_byThread.value(row->message.value<Data::Message>().id()) == row)
+        m_byThread.remove(row->message.value<Data::Message>().id());
+    row->message = value;
+    m_byThread.insert(message.id(), row);
+}
+
 bool NotificationModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
         return false;
     NotificationRow *row = m_rows[index.row()];
-    if (value.userType() == Data::MessageMetaTypeId) {
-        const Data::Message message = value.value<Data::Message>();
-        const Data::Message::DataList entries = message.data();
-        QStringList lines;
-        const QString patientName = message.patient().fullName(false).trimmed();
-        if (!patientName.isEmpty()) {
-            lines << tr("Patsient: %1").arg(patientName);
-        } else if (!entries.isEmpty()) {
-            // A thread without entries has no sender to name.
-            QSqlQuery query;
-            query.prepare(QStringLiteral("\nSELECT (coalesce(firstname,'') || ' ' || coalesce(lastname,'')) AS name\nFROM "
-                                         "DoctorList\nWHERE id=? AND deleted=0\nLIMIT 1\n"));
-            query.addBindValue(entries.last().fromId);
-            if (query.exec() && query.next())
-                lines << tr("Saatja: %1").arg(query.value(0).toString());
-        }
-        QSqlQuery topic;
-        topic.prepare(QStringLiteral("SELECT topic FROM messageTopic WHERE id=?"));
-        topic.addBindValue(message.topicId());
-        if (topic.exec() && topic.next())
-            lines << topic.value(0).toString();
-        row->unread = message.flag() == 1;
-        row->text = m_singleLine ? lines.value(0) : lines.join(QLatin1Char('\n'));
-        row->time = entries.isEmpty() ? QDateTime() : entries.last().time;
-        row->message = value;
-    } else {
+    if (value.userType() == Data::MessageMetaTypeId)
+        describe(row, value);
+    else
         row->unread = value.toBool();
-    }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), 2), {});
     return true;
+}
+
+int NotificationModel::rowOfThread(int id) const
+{
+    NotificationRow *row = m_byThread.value(id);
+    return row ? m_rows.indexOf(row) : -1;
+}
+
+void NotificationModel::storeThreads(const QList<Data::Message> &threads)
+{
+    QList<NotificationRow *> added;
+    bool changed = false;
+    for (const Data::Message &thread : threads) {
+        NotificationRow *row = m_byThread.value(thread.id());
+        if (!row) {
+            row = new NotificationRow;
+            added << row;
+        } else if (!added.contains(row)) {
+            changed = true;
+        }
+        describe(row, QVariant::fromValue(thread));
+    }
+    if (changed && !m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows.size() - 1, 2), {});
+    if (added.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size() + added.size() - 1);
+    m_rows += added;
+    endInsertRows();
 }
 
 bool NotificationModel::insertRows(int row, int count, const QModelIndex &parent)
@@ -135,8 +194,13 @@ bool NotificationModel::removeRows(int row, int count, const QModelIndex &parent
     if (parent.isValid() || count < 1 || row < 0 || row + count > m_rows.size())
         return false;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    for (int i = 0; i < count; ++i)
-        delete m_rows.takeAt(row);
+    for (int i = 0; i < count; ++i) {
+        NotificationRow *gone = m_rows.takeAt(row);
+        const int id = gone->message.value<Data::Message>().id();
+        if (gone->message.isValid() && m_byThread.value(id) == gone)
+            m_byThread.remove(id);
+        delete gone;
+    }
     endRemoveRows();
     return true;
 }
@@ -180,5 +244,6 @@ void NotificationModel::clear()
     beginResetModel();
     qDeleteAll(m_rows);
     m_rows.clear();
+    m_byThread.clear();
     endResetModel();
 }

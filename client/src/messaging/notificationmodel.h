@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 struct NotificationRow
@@ -38,13 +39,26 @@ public:
     void sortRows(bool notify);
     // Empties the model (a reset).
     void clear();
+    // The row of a thread; -1 when it has none.
+    int rowOfThread(int id) const;
+    // Stores each thread in its row (the later of two copies wins); threads without a row are
+    // added at the end in one insertion.
+    void storeThreads(const QList<Data::Message> &threads);
 
     int m_sortColumn = 1;
     int m_sortOrder = Qt::AscendingOrder;
 
 private:
     QString timeText(const QDateTime &time) const;
+    // Fills a row from a thread, without signals.
+    void describe(NotificationRow *row, const QVariant &value);
+    QString senderName(quint32 userId);
+    QString topicName(quint16 topicId);
 
     QList<NotificationRow *> m_rows;
     bool m_singleLine;
+    QHash<int, NotificationRow *> m_byThread;
+    // Names read once per model: a list of thousands of threads asks the cache once per user and topic.
+    QHash<quint32, QString> m_senders;
+    QHash<quint16, QString> m_topics;
 };
