@@ -249,10 +249,12 @@ private slots:
         // No list before the first "Filtreeri".
         QCOMPARE(tabTitles(page).first(), QStringLiteral("SMS - kohale toim"));
         page.form()->filterButton->click();
+        page.resize(1000, 600);
         QTRY_COMPARE(tabTitles(page), (QStringList{QStringLiteral("SMS - kohate toim (2)"), QStringLiteral("SMS - ootel (2)"),
                                                    QStringLiteral("SMS - vigased"), QStringLiteral("Email - saadetud (1)"),
                                                    QStringLiteral("Email - ootel"), QStringLiteral("Email - vigased")}));
         QAbstractItemModelTester tester(page.list(1)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        shot(&page, "sentmessages");
         QVERIFY(page.overlay()->isHidden());
         const Data::Request asked = m_link->server->requests(Data::SMSListType).last();
         QCOMPARE(asked.parameter(QStringLiteral("dateFrom")).toDate(), QDate(2024, 3, 1));
@@ -508,6 +510,7 @@ private slots:
         ui->buttonSave->click();
         QTRY_COMPARE(changed.size(), 1);
         QTRY_VERIFY(names().contains(QStringLiteral("Kontroll-visiit")));
+        shot(&page, "templates");
         const Data::MessageTemplate sent =
             m_link->server->pushedRecords(Data::MessageTemplateType).first().data().value<Data::MessageTemplate>();
         QCOMPARE(sent.id(), 0);
@@ -641,6 +644,7 @@ private slots:
             }
         }
         QCOMPARE(keys.size(), 73);
+        shot(&page, "settings");
         QVERIFY(m_station->host.levels[1].isEmpty() && m_station->host.levels[2].isEmpty());
         QCOMPARE(m_station->host.value("SMSSettings/msgSendTime", 0, QVariant()).toString(), QStringLiteral("10:00"));
         QCOMPARE(m_station->host.value("SMSSettings/checkDiff1", 0, QVariant()).toInt(), 0);
@@ -740,6 +744,8 @@ private slots:
         QVERIFY(!ui->patientCountLabel->text().contains(QStringLiteral("vastab 0 ")));
         QVERIFY(ui->previewButton->isEnabled());
         QVERIFY(page.languageTab(0)->form()->nobodyLabel->isHidden());
+        page.resize(1029, 701);
+        shot(&page, "massmessage");
 
         // The preview, then "Saada".
         QVariantMap previewed;
@@ -856,6 +862,14 @@ private slots:
     }
 
 private:
+    // With ZUVELO_MESSAGING_SHOTS naming a folder, the pages are saved there as pictures to look at.
+    static void shot(QWidget *widget, const char *name)
+    {
+        const QString folder = qEnvironmentVariable("ZUVELO_MESSAGING_SHOTS");
+        if (!folder.isEmpty())
+            widget->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     static void massMessageClinics()
     {
         Data::Clinic company;

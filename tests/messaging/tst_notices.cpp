@@ -675,6 +675,16 @@ private slots:
         // Kati is no doctor: Mari's tray names no one.
         QCOMPARE(log.texts.last(), QStringLiteral("Teil on uus teade"));
         QCOMPARE(katiList.unreadCount(), 0);
+        const QString folder = qEnvironmentVariable("ZUVELO_MESSAGING_SHOTS");
+        if (!folder.isEmpty()) {
+            mariList.resize(360, 380);
+            mariList.grab().save(folder + QStringLiteral("/noticepanel.png"));
+            auto *view = new NotificationWidget(mariList.model()->index(0, 0).data(Qt::UserRole).value<Data::Message>(), nullptr);
+            view->grab().save(folder + QStringLiteral("/noticethread.png"));
+            delete view;
+            BroadcastMessageDialog broadcast;
+            broadcast.grab().save(folder + QStringLiteral("/broadcast.png"));
+        }
         Socket::makeInstance(&m_fixture->socket);
     }
 
