@@ -10,6 +10,7 @@
 #include "client/src/kit/questions.h"
 #include "devserver/clinics.h"
 #include "ui_settingsdialogclinics.h"
+#include "ui_communicationwindow.h"
 #include "ui_settingsdialogcompany.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/anamnesis/searchimplantdialog.h"
@@ -25,6 +26,7 @@
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/messaging/communicationwindow.h"
 #include "client/src/messaging/notificationlist.h"
 #include "client/src/messaging/notificationmodel.h"
 #include "client/src/messaging/reminderswidget.h"
@@ -483,6 +485,27 @@ void TestMainWindowSession::sessionPanels()
     });
     QTRY_COMPARE(notices->model()->rowCount(), 1);
     QCOMPARE(notices->unreadCount(), 1);
+
+    // "SMS/e-post": one communication window, with the manager's pages.
+    window->statusBarAction(window->actionByCode(3));
+    auto *communication = window->findChild<CommunicationWindow *>();
+    QVERIFY(communication);
+    window->statusBarAction(window->actionByCode(3));
+    QCOMPARE(window->findChildren<CommunicationWindow *>().size(), 1);
+    QVERIFY(communication->form()->buttonSettings->isEnabled());
+    QVERIFY(!communication->form()->buttonStatistics->isEnabled());
+    const QString folder = qEnvironmentVariable("ZUVELO_MESSAGING_SHOTS");
+    if (!folder.isEmpty()) {
+        window->resize(1400, 900);
+        QCoreApplication::processEvents();
+        window->grab().save(folder + QStringLiteral("/mainwindow.png"));
+        communication->currentChanged(4);
+        communication->resize(940, 630);
+        QCoreApplication::processEvents();
+        communication->grab().save(folder + QStringLiteral("/communication.png"));
+        form->clientSearch->currentWidget()->grab().save(folder + QStringLiteral("/reminders.png"));
+    }
+    communication->close();
 }
 
 void TestMainWindowSession::adminToolBarAt1600()

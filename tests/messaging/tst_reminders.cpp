@@ -12,7 +12,9 @@
 #include "ui_reminderswidget.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -115,6 +117,11 @@ private slots:
         // The stand-in's own reminder of the user and the new one, read back.
         QCOMPARE(texts(*widget.model()), (QStringList{QStringLiteral("Helistada laborisse"), QStringLiteral("Tellida kipsi")}));
         QVERIFY(widget.hasReminders());
+        // The short columns fit their values and the text takes the rest, without scrolling.
+        QHeaderView *header = ui->tableView->horizontalHeader();
+        QVERIFY2(header->sectionSize(4) < 80, qPrintable(QString::number(header->sectionSize(4))));
+        QVERIFY(header->sectionSize(6) > ui->tableView->viewport()->width() / 2);
+        QVERIFY(!ui->tableView->horizontalScrollBar()->isVisible());
         const Data::Reminder stored = widget.model()->reminder(1);
         QVERIFY(stored.reminderId() != 0);
         QVERIFY(!stored.reminderTime().isValid());

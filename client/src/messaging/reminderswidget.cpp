@@ -47,7 +47,10 @@ RemindersWidget::RemindersWidget(QWidget *parent) : QStackedWidget(parent), ui(n
         ui->tableView->hideColumn(column);
     fitColumns();
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
-    ui->tableView->horizontalHeader()->setStretchLastSection(true);
+    // The last columns are hidden: the text is the one that takes the rest of the width.
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(6, QHeaderView::Stretch);
 
     connect(ui->tableView, &QWidget::customContextMenuRequested, this, &RemindersWidget::showContextMenu);
     connect(ui->btn_openEditor, &QPushButton::clicked, this, [this] { openEditor(Data::Reminder()); });
@@ -80,7 +83,9 @@ bool RemindersWidget::hasReminders() const
 
 void RemindersWidget::fitColumns()
 {
-    ui->tableView->resizeColumnsToContents();
+    // By the rows only: the hidden header's column names would make the short columns wide.
+    for (int column : {3, 4, 5})
+        ui->tableView->setColumnWidth(column, static_cast<QAbstractItemView *>(ui->tableView)->sizeHintForColumn(column));
 }
 
 void RemindersWidget::addMenuAction(const QString &image, const QString &text, const std::function<void()> &run)
