@@ -105,7 +105,10 @@ Data::TablesList package()
            << codeTable("tvlEndType", {{"1", "Tervenenud"}})
            << codeTable("tvlTreatmentType", {{"1", "Ambulatoorne"}})
            << codeTable("cephList", {{"1", "Steiner"}})
-           << codeTable("messageTopic", {{"1", "Meeldetuletus"}, {"2", "Arve"}})
+           // The notices read their topics by "id" and "topic".
+           << namedTable("messageTopic", {{{QStringLiteral("id"), 1}, {QStringLiteral("topic"), QStringLiteral("Meeldetuletus")}},
+                                          {{QStringLiteral("id"), 2}, {QStringLiteral("topic"), QStringLiteral("Arve")}},
+                                          {{QStringLiteral("id"), 3}, {QStringLiteral("topic"), QStringLiteral("Patsient")}}})
            << codeTable("drugs_ravimvorm", {{"1", "õhukese polümeerikattega tablett"}, {"2", "suuvesi"}, {"3", "kõvakapsel"}, {"4", "geel"}, {"5", "suspensioon"}})
            << namedTable("drugs_settings", demoDrugSettings())
            << codeTable("directiveCodes", {{"1", "Saatekiri"}})

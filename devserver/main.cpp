@@ -22,6 +22,9 @@
 #include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/messages.h"
+#include "devserver/massmessages.h"
+#include "devserver/notices.h"
+#include "devserver/templates.h"
 #include "devserver/mobileid.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
@@ -140,6 +143,10 @@ int main(int argc, char **argv)
     installBills(server);
     installFundExchange(server);
     installMessages(server);
+    installNotices(server);
+    installReminders(server);
+    installMessageTemplates(server);
+    installMassMessages(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
     installImages(server);

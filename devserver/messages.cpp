@@ -137,14 +137,47 @@ void deliverDue(DevServer &server)
     query.exec();
 }
 
-Data::SMSList queuedMessages(DevServer &server, quint32 patientId)
+// The list of request 62: one patient's messages, or (without "patient") the clinic's of a
+// period, narrowed by the user who entered them, the address and the record they are about.
+Data::SMSList queuedMessages(DevServer &server, const Data::Request &request)
 {
     deliverDue(server);
     Data::SMSList list;
+    QStringList conditions;
+    QVariantList values;
+    const QVariant patient = request.parameter(QStringLiteral("patient"));
+    if (patient.isValid()) {
+        conditions << QStringLiteral("patient=?");
+        values << patient.toUInt();
+    }
+    const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
+    const QDate to = request.parameter(QStringLiteral("dateTo")).toDate();
+    if (from.isValid() && to.isValid()) {
+        conditions << QStringLiteral("substr(cTime, 1, 10) BETWEEN ? AND ?");
+        values << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
+    }
+    if (const uint user = request.parameter(QStringLiteral("userId")).toUInt()) {
+        conditions << QStringLiteral("cBy=?");
+        values << user;
+    }
+    const QString address = request.parameter(QStringLiteral("to")).toString();
+    if (!address.isEmpty()) {
+        conditions << QStringLiteral("instr(sendTo, ?) > 0");
+        values << address;
+    }
+    if (request.parameters().contains(QStringLiteral("dataId"))) {
+        conditions << QStringLiteral("dataId=? AND dataType=?");
+        values << request.parameter(QStringLiteral("dataId")).toUInt() << request.parameter(QStringLiteral("dataType")).toInt();
+    }
+    // Without any condition the list would be everyone's of all time: none asks for that.
+    if (conditions.isEmpty())
+        return list;
     QSqlQuery query(server.store()->database());
     query.prepare(QStringLiteral("SELECT id, patient, type, sendTo, sender, fromAddress, subject, body, result, cBy, cTime, "
-                                 "uTime, dataType, dataId FROM messageQueue WHERE patient=? ORDER BY id"));
-    query.addBindValue(patientId);
+                                 "uTime, dataType, dataId FROM messageQueue WHERE %1 ORDER BY id")
+                      .arg(conditions.join(QLatin1String(" AND "))));
+    for (const QVariant &value : qAsConst(values))
+        query.addBindValue(value);
     query.exec();
     QSqlQuery files(server.store()->database());
     files.prepare(QStringLiteral("SELECT id, name, mimeType FROM messageQueueFiles WHERE message=? ORDER BY id"));
@@ -280,7 +313,25 @@ void installMessageQueue(DevServer &server)
             return;
         }
         Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(queuedMessages(*self, request.parameter(QStringLiteral("patient")).toUInt())));
+        response.setData(QVariant::fromValue(queuedMessages(*self, request)));
+        self->answer(session, response);
+    });
+    // An attachment's content by its id, under its stored name.
+    server.setHandler(Data::SMSAttachmentDataType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        QSqlQuery query(self->store()->database());
+        query.prepare(QStringLiteral("SELECT name, data FROM messageQueueFiles WHERE id=?"));
+        query.addBindValue(request.parameter(QStringLiteral("id")).toUInt());
+        if (!query.exec() || !query.next()) {
+            self->answer(session, refusal(request, QStringLiteral("Manust ei leitud")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("fName"), query.value(0).toString());
+        response.setData(query.value(1).toByteArray());
         self->answer(session, response);
     });
 }

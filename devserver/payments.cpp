@@ -54,7 +54,7 @@ void PaymentBook::setFailStores(bool fail)
 
 namespace {
 
-bool signedIn(DevServer &server, ServerSession *session, const Data::Request &request)
+bool paymentsSignedIn(DevServer &server, ServerSession *session, const Data::Request &request)
 {
     if (session->user().id() != 0)
         return true;
@@ -129,7 +129,7 @@ Data::BillPaymentList listed(const BillBook &book, const Data::Request &request)
 }
 
 // Stores a list of new payments and cash orders at once: every one or none.
-Data::Response store(BillBook &book, PaymentBook &payments, ServerSession *session, const Data::Request &request)
+Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSession *session, const Data::Request &request)
 {
     if (payments.failsStores())
         return refusal(request, QStringLiteral("Makseid ei saanud salvestada"));
@@ -187,10 +187,10 @@ void installPayments(DevServer &server)
     PaymentBook *payments = PaymentBook::of(server);
 
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(*self, session, request))
+        if (!paymentsSignedIn(*self, session, request))
             return;
         if (request.action() == 8) {
-            self->answer(session, store(*book, *payments, session, request));
+            self->answer(session, storePayments(*book, *payments, session, request));
             return;
         }
         Data::Response response = answerTo(request);
@@ -254,7 +254,7 @@ void installPayments(DevServer &server)
                 self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        if (!signedIn(*self, session, request))
+        if (!paymentsSignedIn(*self, session, request))
             return;
         Data::QuickList quick;
         const qint64 cents = unboundPrepayment(*book, request.parameter(QStringLiteral("id")).toUInt());
@@ -266,7 +266,7 @@ void installPayments(DevServer &server)
 
     // Prepayment kinds of their own are not kept by the stand-in: every balance starts empty.
     server.setHandler(Data::PatientPrePayListType, [self](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(*self, session, request))
+        if (!paymentsSignedIn(*self, session, request))
             return;
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::PatientPrePayList()));

@@ -270,6 +270,9 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
             if (const PushHandler handler = m_pushHandlers.value(pushed.type()))
                 handler(session, pushed);
         }
+    } else if (session->user().id() != 0) {
+        if (const ValueHandler handler = m_valueHandlers.value(value.userType()))
+            handler(session, value);
     }
     emit requestHandled(value.userType() == Data::RequestMetaTypeId ? value.value<Data::Request>().type() : -1);
 }

@@ -124,6 +124,10 @@ public:
     Handler handler(int type) const { return m_handlers.value(type); }
     void setPushHandler(int type, const PushHandler &handler) { m_pushHandlers.insert(type, handler); }
     PushHandler pushHandler(int type) const { return m_pushHandlers.value(type); }
+    // Applies a bare record (no envelope) a signed-in client writes, by its meta-type: the
+    // notice threads travel so.
+    using ValueHandler = std::function<void(ServerSession *session, const QVariant &value)>;
+    void setValueHandler(int metaType, const ValueHandler &handler) { m_valueHandlers.insert(metaType, handler); }
     void setLoginMethod(int authType, const LoginMethod &method) { m_loginMethods.insert(authType, method); }
     // Sends an answer to a request (same id, type and action).
     void answer(ServerSession *session, const Data::Response &response);
@@ -201,6 +205,7 @@ private:
     QHash<int, int> m_delays;
     QHash<int, Handler> m_handlers;
     QHash<int, PushHandler> m_pushHandlers;
+    QHash<int, ValueHandler> m_valueHandlers;
     QHash<int, LoginMethod> m_loginMethods;
     QHash<int, QVariant> m_canned;
     LoginScript m_loginScript;

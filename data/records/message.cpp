@@ -118,6 +118,7 @@ QJsonValue Message::toJson(int flags) const
 }
 
 int Message::id() const { return int(d->id); }
+void Message::setId(quint32 id) { d->id = id; }
 
 QVariant Message::toVariant() const
 {

@@ -56,6 +56,7 @@ public:
 
     QVariant toVariant() const;
 
+    void setId(quint32 id);
     // An id of the message-topic code table.
     quint16 topicId() const;
     void setTopicId(quint16 topicId);

@@ -10,6 +10,7 @@
 #include "client/src/kit/questions.h"
 #include "devserver/clinics.h"
 #include "ui_settingsdialogclinics.h"
+#include "ui_communicationwindow.h"
 #include "ui_settingsdialogcompany.h"
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/anamnesis/searchimplantdialog.h"
@@ -25,6 +26,11 @@
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/messaging/communicationwindow.h"
+#include "client/src/messaging/notificationlist.h"
+#include "client/src/messaging/notificationmodel.h"
+#include "client/src/messaging/reminderswidget.h"
+#include "devserver/notices.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/radiology/radiologystudy.h"
@@ -112,6 +118,7 @@ class TestMainWindowSession : public QObject
 
 private slots:
     void demoDoctorLogsIn();
+    void sessionPanels();
     void eHealthQuestionAtClosing();
     void patientFromTheSearch();
     void adminToolBarAt1600();
@@ -442,6 +449,73 @@ void TestMainWindowSession::patientFromTheSearch()
 
 // The administrator's tool bar holds the most commands: at 1600 pixels it stays one row, what
 // does not fit goes into the extension menu, and the dock beside the calendar keeps its width.
+void TestMainWindowSession::sessionPanels()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installNotices(server);
+        installReminders(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    // Jaan has a reminder: the side tool box opens on them.
+    QCOMPARE(form->clientSearch->currentWidget()->objectName(), QStringLiteral("remindersPage"));
+    auto *reminders = qobject_cast<RemindersWidget *>(form->clientSearch->currentWidget());
+    QVERIFY(reminders && reminders->hasReminders());
+    QCOMPARE(form->clientSearch->count(), 2);
+    // The notice panel slides in from the tool bar's action; the other panels stay.
+    auto *notices = qobject_cast<NotificationList *>(window->noticePanel());
+    QVERIFY(notices);
+    QVERIFY(form->actionNotifications->isEnabled());
+    QVERIFY(form->actionWorkScheduleSlotSearch->isEnabled());
+    QVERIFY(notices->isHidden());
+    window->statusBarAction(form->actionNotifications);
+    QTRY_VERIFY(notices->isVisible());
+    // A thread written to Jaan arrives in his panel with its badge.
+    server->run([](DevServer &server, Store &) {
+        Data::Message message;
+        message.setFlag(1);
+        message.setReceivers({4});
+        Data::Message::MessageData entry;
+        entry.message = QStringLiteral("Koosolek kell 15");
+        message.setData(Data::Message::DataList{entry});
+        // What the stand-in pushes to a receiver's sessions when a notice is written to him.
+        for (ServerSession *session : server.sessions()) {
+            if (session->user().id() == 4) {
+                Data::MessageList threads{message};
+                session->send(QVariant::fromValue(threads));
+            }
+        }
+    });
+    QTRY_COMPARE(notices->model()->rowCount(), 1);
+    QCOMPARE(notices->unreadCount(), 1);
+
+    // "SMS/e-post": one communication window, with the manager's pages.
+    window->statusBarAction(window->actionByCode(3));
+    auto *communication = window->findChild<CommunicationWindow *>();
+    QVERIFY(communication);
+    window->statusBarAction(window->actionByCode(3));
+    QCOMPARE(window->findChildren<CommunicationWindow *>().size(), 1);
+    QVERIFY(communication->form()->buttonSettings->isEnabled());
+    QVERIFY(!communication->form()->buttonStatistics->isEnabled());
+    const QString folder = qEnvironmentVariable("ZUVELO_MESSAGING_SHOTS");
+    if (!folder.isEmpty()) {
+        window->resize(1400, 900);
+        QCoreApplication::processEvents();
+        window->grab().save(folder + QStringLiteral("/mainwindow.png"));
+        communication->currentChanged(4);
+        communication->resize(940, 630);
+        QCoreApplication::processEvents();
+        communication->grab().save(folder + QStringLiteral("/communication.png"));
+        form->clientSearch->currentWidget()->grab().save(folder + QStringLiteral("/reminders.png"));
+    }
+    communication->close();
+}
+
 void TestMainWindowSession::adminToolBarAt1600()
 {
     TestHome home;

@@ -33,6 +33,17 @@ public:
         levels[qBound(0, level, 2)].insert(key, value);
         ++writes;
     }
+    QVariantMap values(int level, const QString &key) const override
+    {
+        QMutexLocker lock(&mutex);
+        QVariantMap found;
+        const QHash<QByteArray, QVariant> &stored = levels[qBound(0, level, 2)];
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (QString::fromUtf8(it.key()).contains(key))
+                found.insert(QString::fromUtf8(it.key()), it.value());
+        }
+        return found;
+    }
     void set(const QByteArray &key, const QVariant &value, int level = 0)
     {
         QMutexLocker lock(&mutex);

@@ -63,7 +63,14 @@
 #include "client/src/radiology/radiologyworklist.h"
 #include "client/src/print/print.h"
 #include "client/src/messaging/billmail.h"
+#include "client/src/messaging/notificationlist.h"
+#include "client/src/messaging/notificationwidget.h"
+#include "client/src/messaging/reminderswidget.h"
+#include "client/src/messaging/communicationwindow.h"
+#include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/smsviewdialog.h"
 #include "client/src/calendar/appointdialog.h"
+#include "client/src/patients/patientdialog.h"
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smswidget.h"
@@ -439,7 +446,39 @@ bool Application::initialize()
         panel->show();
     };
     printing.payBills = &BillPayDialog::run;
+    // The calendar's "Saada arstile teade": a notice about the visit's patient to its doctor.
+    printing.notifyUser = [](QWidget *parent, uint patientId, int receiverId) {
+        auto *notice = new NotificationWidget(parent, patientId);
+        if (receiverId > 0)
+            notice->setReceiver(uint(receiverId));
+        notice->open();
+    };
     AppointHooks::install(printing);
+    NotificationHooks &notices = NotificationHooks::installed();
+    notices.openPatientCard = [](QWidget *parent, const Data::Patient &patient) {
+        auto *card = new PatientDialog(parent);
+        card->setAttribute(Qt::WA_DeleteOnClose);
+        card->setPatient(patient, false, false);
+        card->show();
+    };
+    notices.openTreatmentCard = [](QWidget *, const Data::Appoint &appoint) { openToothDialog(appoint); };
+    notices.openAppointment = [](QWidget *parent, const Data::Appoint &appoint) {
+        AppointDialog dialog(parent);
+        dialog.setAppoint(appoint, QModelIndex());
+        dialog.exec();
+    };
+    notices.issuerClinic = [] { return quint16(Model::issuerClinic().id()); };
+    // One message of the log, from the patient's panel and the communication window's lists.
+    SMSWidget::setMessageViewer([](const Data::SMS &message) {
+        Application *app = Application::instance();
+        SMSViewDialog viewer(message, app ? app->mainWindow() : nullptr);
+        viewer.exec();
+    });
+    SMSListWidget::setPatientCardOpener([](QWidget *parent, const Data::Patient &patient) {
+        PatientDialog card(parent);
+        card.setPatient(patient, false, false);
+        card.exec();
+    });
     d->signing = std::make_unique<ApplicationSigningSession>(this);
     SigningSession::setInstance(d->signing.get());
     if (!d->seams.clinicLookup)
@@ -707,8 +746,16 @@ void Application::hideLogin()
         } else {
             d->mainWindow = new MainWindow;
             d->mainWindow->setReservationsFactory([] { return new ManageReservWidget; });
+            d->mainWindow->setNoticePanelFactory(
+                [this](QWidget *parent) -> QWidget * { return new NotificationList(parent, trayIcon()); });
+            d->mainWindow->setRemindersFactory([]() -> QWidget * { return new RemindersWidget; }, [](QWidget *page) {
+                auto *reminders = qobject_cast<RemindersWidget *>(page);
+                return reminders && reminders->hasReminders();
+            });
             // "Materjalid": one materials window, hidden by closing and shown again.
             d->mainWindow->setOpener(16, [](MainWindow *main) { return main->findOrOpen<MaterialsDialog>(); });
+            // "SMS/e-post": one communication window at a time, deleted when closed.
+            d->mainWindow->setOpener(3, [](MainWindow *main) { return main->findOrOpen<CommunicationWindow>(); });
             // "Töögraafik": one day-plan print window, not modal.
             d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
             // "Logi": one action-log viewer, reused while open.

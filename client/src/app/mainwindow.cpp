@@ -29,6 +29,7 @@
 #include "client/src/medicalrecord/medicalrecordwindows.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
 #include "client/src/medicalrecord/organizationeconsultresourcesdialog.h"
+#include "client/src/messaging/notification.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
@@ -155,6 +156,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     if (Application *app = application())
         setTrayIcon(app->trayIcon());
+    // Tray notices of every area show where this window shows its own: in the tray, or in the
+    // window on a desktop without one.
+    QPointer<MainWindow> self(this);
+    Notification::setMessageShower([self](const QString &title, const QString &text, int msecs) {
+        if (self)
+            self->notify(title, text, msecs);
+    });
 
     // What does not fit goes into the extension button's menu instead of unfolding over the panels.
     ToolBarOverflow::install(ui.toolBar, [this](QAction *action) { statusBarAction(action); });
@@ -305,6 +313,7 @@ void MainWindow::notify(const QString &title, const QString &text, int msecs)
 void MainWindow::setTrayIcon(QSystemTrayIcon *icon)
 {
     m_trayIcon = icon;
+    Notification::setTrayIcon(icon);
     if (!icon)
         return;
     auto *menu = new QMenu(this);
@@ -482,8 +491,12 @@ bool MainWindow::loadSession()
 
     applyClinic(resumed);
 
-    // Without the reminders list the search page is the one to open.
-    ui.clientSearch->setCurrentIndex(0);
+    if (!resumed) {
+        makeSessionPanels();
+        // The reminders open when the user has some; else the search.
+        QWidget *reminders = ui.clientSearch->widget(1);
+        ui.clientSearch->setCurrentIndex(m_hasReminders && reminders && m_hasReminders(reminders) ? 1 : 0);
+    }
     ui.calendar->getDeleteReasons();
     m_workScheduleV2 = setting("WorkSchedule/v2enabled", 0, false).toBool();
     m_workScheduleV3 = setting("WorkSchedule/v3enabled", 0, false).toBool();
@@ -617,10 +630,33 @@ void MainWindow::setSidePanels(QWidget *notifications, QWidget *slotSearch, QWid
     if (slotSearch) {
         slotSearch->addAction(ui.actionWorkScheduleSlotSearch);
         connect(slotSearch, SIGNAL(selected(QDate, int, QTime, int, int)), this,
-                SLOT(slot_worksss_selected(QDate, int, QTime, int, int)));
+                SLOT(slot_worksss_selected(QDate, int, QTime, int, int)), Qt::UniqueConnection);
     }
     if (support)
         support->addAction(ui.actionJIRA);
+}
+
+void MainWindow::makeSessionPanels()
+{
+    if (m_noticePanelFactory) {
+        if (m_notificationList) {
+            m_notificationList->hide();
+            m_notificationList->deleteLater();
+        }
+        QWidget *notices = m_noticePanelFactory(ui.centralwidget);
+        notices->hide();
+        setSidePanels(notices, m_slotSearch, m_supportPanel);
+    }
+    if (m_remindersFactory) {
+        QWidget *old = ui.clientSearch->widget(1);
+        QWidget *page = m_remindersFactory();
+        page->setObjectName(QStringLiteral("remindersPage"));
+        ui.clientSearch->insertItem(1, page, tr("Meeldetuletused"));
+        if (old) {
+            ui.clientSearch->removeItem(ui.clientSearch->indexOf(old));
+            old->deleteLater();
+        }
+    }
 }
 
 void MainWindow::setPanelShown(QWidget *panel, bool shown)
@@ -1405,7 +1441,7 @@ void MainWindow::showSocketState(int state)
         text = tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
     // Without a tray the bar over the calendar tells of the loss itself.
     if (!text.isEmpty())
-        notify(QStringLiteral("Zuvelo"), text, 10000);
+        Notification::show(QStringLiteral("Zuvelo"), text);
 }
 
 void MainWindow::showTrayMessage(const QString &msg, const Data::Appoint &app)

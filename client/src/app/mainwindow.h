@@ -82,6 +82,18 @@ public:
 
     // The sliding side panels; each answers setVisibleAnimate(bool) (the support panel setShown(bool)).
     void setSidePanels(QWidget *notifications, QWidget *slotSearch, QWidget *support);
+    // The session's own panels, made anew at each login of a user (a reconnect keeps them): the
+    // notices (a sliding side panel under the central widget) and the reminders page of the side
+    // tool box, which the login opens when `hasReminders` says so. The messaging area sets them.
+    using NoticePanelFactory = std::function<QWidget *(QWidget *parent)>;
+    void setNoticePanelFactory(const NoticePanelFactory &factory) { m_noticePanelFactory = factory; }
+    using RemindersFactory = std::function<QWidget *()>;
+    void setRemindersFactory(const RemindersFactory &factory, const std::function<bool(QWidget *)> &hasReminders)
+    {
+        m_remindersFactory = factory;
+        m_hasReminders = hasReminders;
+    }
+    QWidget *noticePanel() const { return m_notificationList; }
     // The tray icon whose menu holds the tool bar and whose messages the window routes.
     void setTrayIcon(QSystemTrayIcon *icon);
 
@@ -184,6 +196,7 @@ private:
     // Takes over the clinic of the combo box; keepDoctors chooses the same doctors again.
     void applyClinic(bool keepDoctors);
     void enableMenuHolders();
+    void makeSessionPanels();
 
     Ui::MainWindow ui;
     Data::UserList m_doctors;
@@ -204,6 +217,9 @@ private:
     QHash<int, Opener> m_openers;
     BillEditor m_billEditor;
     ReservationsFactory m_reservations;
+    NoticePanelFactory m_noticePanelFactory;
+    RemindersFactory m_remindersFactory;
+    std::function<bool(QWidget *)> m_hasReminders;
     QList<QAction *> m_codedActions;
     int m_sessionLoads = 0;
     LinkStateBar *m_linkState = nullptr;

@@ -3,6 +3,7 @@
 
 #include "client/src/app/application.h"
 #include "client/src/app/modalbox.h"
+#include "client/src/messaging/broadcastmessagedialog.h"
 #include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
 #include "data/stream/request.h"
@@ -179,6 +180,8 @@ SystemInfoWidget::SystemInfoWidget(QWidget *parent)
          &SystemInfoWidget::closeClient},
         {":/images/images/tv.png", QStyle::SP_ComputerIcon, QStringLiteral("Open TeamViewer"),
          &SystemInfoWidget::tvClient},
+        {":/images/images/mail_32x32.png", QStyle::SP_MessageBoxInformation, QStringLiteral("Broadcast a message"),
+         &SystemInfoWidget::showBroadcastDialog},
     };
 
     auto *bottom = new QHBoxLayout;
@@ -269,6 +272,12 @@ void SystemInfoWidget::askAndSend(const QString &title, const QString &text, int
         return;
     for (const QString &id : ids)
         writeRequest(requestType, {{QStringLiteral("id"), id}});
+}
+
+void SystemInfoWidget::showBroadcastDialog()
+{
+    BroadcastMessageDialog dialog(this);
+    dialog.exec();
 }
 
 void SystemInfoWidget::kill()

@@ -58,6 +58,8 @@ public slots:
     void hideApps();
     void kill();
     void tvClient();
+    // The message to the connected users of chosen groups.
+    void showBroadcastDialog();
     void updateCount();
     void updateFilter();
 

@@ -5,7 +5,8 @@
 
 bool isAutoMessageDue(const Data::Appoint &appoint, const QString &kind, const QDate &givenToday)
 {
-    const QDate today = givenToday.isValid() ? givenToday : QDate::currentDate();
+    // "Today" is the server's: a workstation with a wrong clock must not decide who is reminded.
+    const QDate today = givenToday.isValid() ? givenToday : Socket::dateTime().date();
     const QDate date = appoint.appDate();
     if (!date.isValid())
         return false;

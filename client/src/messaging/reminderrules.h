@@ -10,7 +10,7 @@
 
 // Whether an automatic message of a kind ("sms" or "email") about the visit is still due, by
 // the firm's "SMSSettings/<kind>CheckBox_1_2" (any later day) and the two rules of days before
-// the visit; today is the local date unless given.
+// the visit; today is the server's date unless given.
 bool isAutoMessageDue(const Data::Appoint &appoint, const QString &kind, const QDate &today = QDate());
 
 class AutoReminderRules
@@ -21,7 +21,12 @@ public:
     // valid address and the e-mail timing is due, else by SMS when the patient accepts it, has a
     // phone and the SMS timing is due.
     bool check(const Data::Appoint &appoint) const;
+    // The name the communication window's pages know it by.
+    bool willSendAutoMessage(const Data::Appoint &appoint) const { return check(appoint); }
 
 private:
     AutoReminderRules() = default;
 };
+
+// Whether an appointment's patient gets an automatic e-mail or SMS; one rule under two names.
+using AutoMessageCheck = AutoReminderRules;

@@ -1010,6 +1010,11 @@ bool SMSFormWidget::isExecutableType(const QString &name, const QByteArray &data
     return false;
 }
 
+bool SMSFormWidget::openFile(const QString &path)
+{
+    return fileOpener() && fileOpener()(path);
+}
+
 bool SMSFormWidget::displayAttachment(const QModelIndex &index)
 {
     if (!index.isValid() || index.row() >= m_attachments.size())

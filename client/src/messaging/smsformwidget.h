@@ -72,6 +72,7 @@ public:
     // Opens a written attachment with the desktop; tests replace it.
     using FileOpener = std::function<bool(const QString &path)>;
     static void setFileOpener(const FileOpener &opener);
+    static bool openFile(const QString &path);
     // The private folder (0700) attachments are opened from, emptied when the program ends.
     static QString attachmentFolder();
     // The file an attachment opens as: its base name in that folder, whatever folders it names.

@@ -70,6 +70,14 @@ void SMSWidget::setMessageViewer(const MessageViewer &viewer)
     messageViewer() = viewer;
 }
 
+bool SMSWidget::viewMessage(const Data::SMS &message)
+{
+    if (!messageViewer())
+        return false;
+    messageViewer()(message);
+    return true;
+}
+
 void SMSWidget::getSMSList()
 {
     Socket *link = Socket::instance();

@@ -1,0 +1,104 @@
+#include "devserver/massmessages.h"
+
+#include "data/core/jsonfields.h"
+#include "data/core/textutil.h"
+#include "data/records/clinic.h"
+#include "data/records/ipaccess.h"
+#include "data/records/language.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/patients.h"
+#include "devserver/server.h"
+
+#include <QJsonObject>
+
+namespace {
+
+// The stored patients of the target group: none without a clinic; the age bounds when given.
+QList<Data::Patient> targetGroup(DevServer &server, const Data::MassMessage &message)
+{
+    QList<Data::Patient> group;
+    const QVariantMap parameters = message.parameters();
+    if (parameters.value(QStringLiteral("target_clinics")).value<Data::ClinicIdList>().isEmpty())
+        return group;
+    const int minAge = parameters.value(QStringLiteral("target_age_min")).toInt();
+    const int maxAge = parameters.value(QStringLiteral("target_age_max")).toInt();
+    const QDate today = server.now().date();
+    int misses = 0;
+    for (quint32 id = 1; misses < 50; ++id) {
+        const Data::Patient patient = storedPatient(*server.store(), id);
+        if (patient.id() == 0) {
+            ++misses;
+            continue;
+        }
+        misses = 0;
+        const int age = Data::Patient::ageOf(patient.birthDate(), today);
+        if ((minAge && age < minAge) || (maxAge && age > maxAge))
+            continue;
+        group << patient;
+    }
+    return group;
+}
+
+} // namespace
+
+void installMassMessages(DevServer &server)
+{
+    DevServer *self = &server;
+    auto nextId = std::make_shared<quint32>(100);
+    server.setHandler(Data::MassMessagePreviewType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
+        const QList<Data::Patient> group = targetGroup(*self, message);
+        Data::LanguageMapToInt counts;
+        QHash<int, Data::Patient> firstOf;
+        for (const Data::Patient &patient : group) {
+            const Data::Language language = Data::Language(qBound(0, int(patient.language()), 4));
+            counts[language] += 1;
+            if (!firstOf.contains(language))
+                firstOf.insert(language, patient);
+        }
+        Data::LanguageMap texts;
+        int messages = 0;
+        const Data::LanguageMap written = message.text();
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            if (it.value().isEmpty() || !counts.contains(it.key()))
+                continue;
+            const Data::Patient first = firstOf.value(it.key());
+            QString text = it.value();
+            text.replace(QLatin1String("{pfirst}"), first.firstName());
+            text.replace(QLatin1String("{plast}"), first.lastName());
+            text.replace(QLatin1String("{kp}"), self->now().date().toString(QStringLiteral("dd.MM")));
+            texts.insert(it.key(), text);
+            messages += counts.value(it.key()) * Data::smsPartCount(text);
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("patientCount"), group.size());
+        response.setParameter(QStringLiteral("languageCounts"), QVariant::fromValue(counts));
+        response.setParameter(QStringLiteral("smsCount"), messages);
+        response.setParameter(QStringLiteral("text"), QVariant::fromValue(texts));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::MassMessageType, [self, nextId](ServerSession *session, const Data::Request &request) {
+        const Data::User user = session->user();
+        // Mass messages are the reception's and the management's to send.
+        if (user.id() == 0 || !(user.level() & (0x1 | 0x4)) || request.action() != Data::AddAction) {
+            self->answer(session, refusal(request, QStringLiteral("Massipostitus pole lubatud")));
+            return;
+        }
+        const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
+        QJsonObject stored = message.toJson().toObject();
+        stored.insert(QStringLiteral("id"), qint64((*nextId)++));
+        stored.insert(QStringLiteral("cBy"), qint64(user.id()));
+        stored.insert(QStringLiteral("cTime"), Data::toJsonValue(self->now()));
+        Data::MassMessage queued;
+        queued.fromJson(stored);
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(queued));
+        self->answer(session, response);
+    });
+}

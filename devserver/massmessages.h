@@ -1,0 +1,10 @@
+#pragma once
+
+// Mass messages to patients: the count and preview of a target group (146: the stored patients
+// narrowed by age, counted per communication language, the text with the patient marks filled for
+// the first patient of each language) and the send (147, action 8: stored with its author and
+// time, from the reception or the management only).
+
+class DevServer;
+
+void installMassMessages(DevServer &server);

@@ -1,0 +1,291 @@
+#include "devserver/notices.h"
+
+#include "data/records/material.h"
+#include "data/records/region.h"
+#include "data/records/servermessage.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/server.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+enum NoticeFlag : quint8 { Unread = 1, Read = 2, Remove = 3, Removed = 4, MarkUnread = 5 };
+
+struct Thread
+{
+    Data::Message message;            // entries and receivers as stored; its flag unused
+    QMap<quint32, quint8> state;      // receiver -> Unread or Read
+    QSet<quint32> removed;            // receivers who took it off their list
+};
+
+struct NoticeBook
+{
+    QMap<quint32, Thread> threads;
+    quint32 nextThread = 1;
+    quint32 nextEntry = 1;
+
+    Data::Message copyFor(const Thread &thread, quint32 userId) const
+    {
+        Data::Message copy = thread.message;
+        copy.setFlag(thread.state.value(userId, Read));
+        return copy;
+    }
+};
+
+std::shared_ptr<NoticeBook> bookOf(DevServer &server)
+{
+    static const char *const Key = "zuveloNoticeBook";
+    auto *holder = server.findChild<QObject *>(QLatin1String(Key));
+    if (!holder) {
+        holder = new QObject(&server);
+        holder->setObjectName(QLatin1String(Key));
+        holder->setProperty("book", QVariant::fromValue(std::make_shared<NoticeBook>()));
+    }
+    return holder->property("book").value<std::shared_ptr<NoticeBook>>();
+}
+
+void sendToUser(DevServer &server, quint32 userId, const QVariant &value, const ServerSession *except = nullptr)
+{
+    for (ServerSession *session : server.sessions()) {
+        if (session != except && session->user().id() == qint32(userId))
+            session->send(value);
+    }
+}
+
+void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, const Data::Message &message)
+{
+    const quint32 userId = quint32(session->user().id());
+    switch (message.flag()) {
+    case Unread: {
+        Data::Message::DataList entries = message.data();
+        if (entries.isEmpty())
+            return;
+        Thread *thread = nullptr;
+        if (message.id() == 0) {
+            Thread fresh;
+            fresh.message = message;
+            fresh.message.setData({});
+            fresh.message.setReceivers({});
+            const quint32 id = book.nextThread++;
+            fresh.message.setId(id);
+            thread = &(book.threads[id] = fresh);
+        } else {
+            auto found = book.threads.find(quint32(message.id()));
+            // Only someone the thread was sent to may answer in it.
+            if (found == book.threads.end() || !found->message.receivers().contains(userId))
+                return;
+            thread = &found.value();
+        }
+        QList<quint32> receivers = thread->message.receivers();
+        for (quint32 receiver : message.receivers() + QList<quint32>{userId}) {
+            if (receiver != 0 && !receivers.contains(receiver))
+                receivers << receiver;
+        }
+        thread->message.setReceivers(receivers);
+        Data::Message::MessageData entry = entries.first();
+        entry.messageId = book.nextEntry++;
+        entry.fromId = userId;
+        entry.time = server.now();
+        Data::Message::DataList stored = thread->message.data();
+        stored << entry;
+        thread->message.setData(stored);
+        for (quint32 receiver : receivers) {
+            thread->state[receiver] = receiver == userId ? Read : Unread;
+            thread->removed.remove(receiver);
+        }
+        for (quint32 receiver : receivers)
+            sendToUser(server, receiver, QVariant::fromValue(book.copyFor(*thread, receiver)));
+        return;
+    }
+    case Read:
+    case MarkUnread:
+    case Remove: {
+        auto found = book.threads.find(quint32(message.id()));
+        if (found == book.threads.end() || !found->message.receivers().contains(userId))
+            return;
+        Data::Message told;
+        if (message.flag() == Remove) {
+            found->removed.insert(userId);
+            told = book.copyFor(*found, userId);
+            told.setFlag(Removed);
+        } else {
+            found->state[userId] = message.flag() == Read ? Read : Unread;
+            told = book.copyFor(*found, userId);
+        }
+        // The user's other workstations follow; the one that asked has changed its row itself.
+        sendToUser(server, userId, QVariant::fromValue(told), session);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// An empty list asks for the threads on the user's list, one default thread for every thread
+// the user ever received.
+void answerList(NoticeBook &book, ServerSession *session, const Data::MessageList &request)
+{
+    const quint32 userId = quint32(session->user().id());
+    const bool all = !request.isEmpty();
+    Data::MessageList threads;
+    for (const Thread &thread : qAsConst(book.threads)) {
+        if (!thread.message.receivers().contains(userId))
+            continue;
+        if (!all && thread.removed.contains(userId))
+            continue;
+        threads << book.copyFor(thread, userId);
+    }
+    session->send(QVariant::fromValue(threads));
+}
+
+QByteArray sessionDatabase(const ServerSession *session)
+{
+    return session->loginParameters().value(QStringLiteral("db")).toByteArray();
+}
+
+struct ReminderBook
+{
+    QHash<quint32, Data::ReminderList> byUser;
+    QSet<quint32> seeded;
+    qint32 nextId = 100;
+};
+
+std::shared_ptr<ReminderBook> reminderBookOf(DevServer &server)
+{
+    static const char *const Key = "zuveloReminderBook";
+    auto *holder = server.findChild<QObject *>(QLatin1String(Key));
+    if (!holder) {
+        holder = new QObject(&server);
+        holder->setObjectName(QLatin1String(Key));
+        holder->setProperty("book", QVariant::fromValue(std::make_shared<ReminderBook>()));
+    }
+    return holder->property("book").value<std::shared_ptr<ReminderBook>>();
+}
+
+Data::ReminderList &remindersOf(DevServer &server, ReminderBook &book, quint32 userId)
+{
+    Data::ReminderList &list = book.byUser[userId];
+    if (!book.seeded.contains(userId)) {
+        book.seeded.insert(userId);
+        Data::Reminder demo;
+        demo.setReminderId(book.nextId++);
+        demo.setReminderDate(server.now().date().addDays(2));
+        demo.setReminderTime(QTime(10, 0));
+        demo.setReminderText(QStringLiteral("Helistada laborisse"));
+        demo.setCTime(server.now().addDays(-1));
+        list << demo;
+    }
+    return list;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::shared_ptr<NoticeBook>)
+Q_DECLARE_METATYPE(std::shared_ptr<ReminderBook>)
+
+void installNotices(DevServer &server)
+{
+    DevServer *self = &server;
+    std::shared_ptr<NoticeBook> book = bookOf(server);
+    server.setValueHandler(qMetaTypeId<Data::Message>(), [self, book](ServerSession *session, const QVariant &value) {
+        applyNotice(*self, *book, session, value.value<Data::Message>());
+    });
+    server.setValueHandler(qMetaTypeId<Data::MessageList>(), [book](ServerSession *session, const QVariant &value) {
+        answerList(*book, session, value.value<Data::MessageList>());
+    });
+
+    server.setHandler(Data::BroadcastMessageType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::User sender = session->user();
+        if (sender.id() == 0)
+            return;
+        const auto message = request.parameter(QStringLiteral("data")).value<Data::BroadcastMessage>();
+        const bool privileged = sender.level() & 0x80;
+        // Who speaks and to which database is the session's, unless the service level says otherwise.
+        QString from = message.from().trimmed();
+        QByteArray database = message.targetDb().toUtf8();
+        if (!privileged || from.isEmpty())
+            from = sender.displayName(false);
+        if (!privileged)
+            database = sessionDatabase(session);
+        const QString text = message.message().trimmed();
+        if (text.isEmpty() || (message.targetLevel() & 0x7) == 0)
+            return;
+        Data::ServerMessage relayed;
+        relayed.setType(14);
+        relayed.setParameters({{QStringLiteral("from"), from}, {QStringLiteral("message"), text}});
+        for (ServerSession *target : self->sessions()) {
+            const Data::User user = target->user();
+            if (user.id() == 0 || !(user.level() & message.targetLevel() & 0x7))
+                continue;
+            if (!(privileged && database.isEmpty()) && sessionDatabase(target) != database)
+                continue;
+            target->send(QVariant::fromValue(relayed));
+        }
+    });
+}
+
+void installReminders(DevServer &server)
+{
+    DevServer *self = &server;
+    std::shared_ptr<ReminderBook> book = reminderBookOf(server);
+    server.setPushHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Response &pushed) {
+        Data::Reminder reminder = pushed.data().value<Data::Reminder>();
+        Data::ReminderList &list = remindersOf(*self, *book, quint32(session->user().id()));
+        const int action = reminder.action();
+        reminder.setAction(0);
+        if (action == 0) {
+            reminder.setReminderId(book->nextId++);
+            reminder.setCTime(self->now());
+            list << reminder;
+            return;
+        }
+        // Only the user's own reminders can change: the list is the user's.
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).reminderId() != reminder.reminderId())
+                continue;
+            if (action == 2) {
+                list.removeAt(i);
+            } else if (action == 1) {
+                reminder.setCTime(list.at(i).cTime());
+                list[i] = reminder;
+            }
+            return;
+        }
+    });
+    server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {
+        Data::Response response(request);
+        response.setParameters({});
+        if (session->user().id() == 0) {
+            response.setStatus(Data::StatusFailed);
+            self->answer(session, response);
+            return;
+        }
+        const QDateTime since = self->now().addMonths(-3);
+        Data::ReminderList shown;
+        for (const Data::Reminder &reminder : remindersOf(*self, *book, quint32(session->user().id()))) {
+            if (!reminder.completed() || !reminder.cTime().isValid() || reminder.cTime() >= since)
+                shown << reminder;
+        }
+        response.setStatus(Data::StatusSuccess);
+        response.setData(QVariant::fromValue(shown));
+        self->answer(session, response);
+    });
+}
+
+Data::MessageList storedThreads(DevServer &server, quint32 userId)
+{
+    std::shared_ptr<NoticeBook> book = bookOf(server);
+    Data::MessageList threads;
+    for (const Thread &thread : qAsConst(book->threads)) {
+        const quint32 as = userId ? userId : (thread.message.receivers().isEmpty() ? 0 : thread.message.receivers().first());
+        threads << book->copyFor(thread, as);
+    }
+    return threads;
+}
