@@ -161,6 +161,19 @@ QString dicomPatientName(const QString &path)
     return File(path).patientName();
 }
 
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+{
+    if (!isDicomFile(source))
+        return false;
+    DcmFileFormat file;
+    if (file.loadFile(OFFilename(QFile::encodeName(source).constData())).bad() || file.loadAllDataIntoMemory().bad())
+        return false;
+    if (file.getDataset()->putAndInsertString(DCM_PatientID, code.constData()).bad())
+        return false;
+    const E_TransferSyntax syntax = file.getDataset()->getOriginalXfer();
+    return file.saveFile(OFFilename(QFile::encodeName(target).constData()), syntax).good();
+}
+
 namespace {
 
 void collectInto(const QString &folder, QStringList &files)

@@ -56,6 +56,10 @@ QString dicomPatientName(const QString &path);
 // and family name separated by blanks, then ", " and the suffix. The given name's slot stays when
 // it is empty (one leading blank); a name of six or more components drops the suffix.
 QString displayName(const QString &personName);
+// Writes a copy of a DICOM file whose Patient ID (0010,0020) is `code`, in the file's own
+// transfer syntax; the original stays untouched. False when the file does not parse or the copy
+// cannot be written.
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code);
 // The DICOM files of a removable-media folder: empty unless the folder's "DICOMDIR" is a DICOM
 // file. The image records of the DICOMDIR name the files, in its order (a listed path that would
 // leave the folder is skipped); a DICOMDIR without image records falls back to the walk.
