@@ -12,6 +12,7 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/oflog/oflog.h>
 
 namespace Dicom {
 
@@ -19,6 +20,16 @@ namespace {
 
 // Values longer than this stay on disk until asked for: pixel data is never read here.
 const Uint32 maxReadLength = 4096;
+
+// dcmtk warns on every read that stops before the pixel data, which is what this reader wants.
+void quietDcmtk()
+{
+    static const bool quiet = [] {
+        OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+        return true;
+    }();
+    Q_UNUSED(quiet)
+}
 
 bool hasMarker(const QByteArray &head)
 {
@@ -29,6 +40,7 @@ std::unique_ptr<DcmFileFormat> load(const QString &path)
 {
     if (!isDicomFile(path))
         return nullptr;
+    quietDcmtk();
     auto file = std::make_unique<DcmFileFormat>();
     const OFCondition status =
         file->loadFileUntilTag(OFFilename(QFile::encodeName(path).constData()), EXS_Unknown, EGL_noChange,
@@ -42,6 +54,7 @@ std::unique_ptr<DcmFileFormat> parse(const QByteArray &data)
 {
     if (!hasMarker(data))
         return nullptr;
+    quietDcmtk();
     auto file = std::make_unique<DcmFileFormat>();
     DcmInputBufferStream stream;
     stream.setBuffer(data.constData(), offile_off_t(data.size()));

@@ -1,6 +1,6 @@
 #include "client/src/xray/dicom3dsubmissiondialog.h"
 
-#include "ui_dicom3dsubmissiondialog.h"
+#include "client/src/xray/dicom3dsubmissiondialog_p.h"
 
 #include "client/src/dicom/dicomfile.h"
 #include "client/src/kit/modaldialogs.h"
