@@ -359,13 +359,14 @@ void XRayPoller::poll()
     for (const QFileInfo &volume : listing.volumes) {
         const QString name = volume.fileName();
         const QString path = volume.absoluteFilePath();
+        // A folder of the first scan stays without a tab even when the filter hid it then.
+        if (!m_initialScanDone)
+            m_initialEntries.insert(name);
         if (filtered && m_processed.contains(name))
             continue;
         seen.insert(name);
-        if (!m_initialScanDone) {
-            m_initialEntries.insert(name);
+        if (!m_initialScanDone)
             continue;
-        }
         if (!m_initialEntries.contains(name) && !m_known3dFolders.contains(name)) {
             m_known3dFolders.insert(name);
             addTabForPath(path, true);
