@@ -501,6 +501,8 @@ Data::SettingList settings()
             // The firm orders radiology studies through the national worklist under its image-bank account.
             Data::Setting(Data::FirmLevel, "Image/radiologyWorklist", true),
             Data::Setting(Data::FirmLevel, "images/Pildipank", true),
+            // The workstations' Kodak folders are polled for new pictures.
+            Data::Setting(Data::FirmLevel, "Image/kodakPoller", true),
             Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001"))};
 }
 
