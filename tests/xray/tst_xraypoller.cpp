@@ -233,6 +233,34 @@ private slots:
         QVERIFY(!lockOverlay(poller, folder + "/taken.dcm"));
     }
 
+    void locksOfTabsOutOfSight()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        for (const char *name : {"/first.dcm", "/second.dcm", "/third.dcm"})
+            touch(folder + name);
+        poller.poll();
+        QStringList outOfSight;
+        for (const QString &path : poller.tabPaths())
+            if (poller.tabWidget()->currentWidget() != poller.tabPage(path))
+                outOfSight << path;
+        QCOMPARE(outOfSight.size(), 2);
+        const QString hidden = outOfSight.first();
+        touch(hidden + ".zxplock", OtherToken.toLocal8Bit());
+        // Within a few polls, and at once when the tab comes into sight.
+        for (int i = 0; i < 5 && !lockOverlay(poller, hidden); ++i)
+            poller.poll();
+        QVERIFY(lockOverlay(poller, hidden));
+        const QString other = outOfSight.last();
+        QVERIFY(!lockOverlay(poller, other));
+        QFile::remove(other + ".zxplock");
+        touch(other + ".zxplock", OtherToken.toLocal8Bit());
+        poller.tabWidget()->setCurrentWidget(poller.tabPage(other));
+        QVERIFY(lockOverlay(poller, other));
+    }
+
     void twoWorkstationsSeeEachOthersLock()
     {
         QTemporaryDir dir;

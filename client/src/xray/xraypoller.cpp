@@ -26,6 +26,13 @@
 #include <QSysInfo>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <qplatformdefs.h>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +55,43 @@ bool isImageName(const QString &name)
            || suffix.compare(QLatin1String("pano"), Qt::CaseInsensitive) == 0;
 }
 
+enum class EntryKind { File, Folder, Other };
+
+// Calls `entry` for each name of a folder ("." and ".." and hidden names left out) with its kind,
+// unsorted. On Unix straight from the directory entries: this runs every second on the GUI
+// thread, and the entries already tell files from folders.
+template <class Entry>
+void forEachEntry(const QString &folder, Entry entry)
+{
+#ifdef Q_OS_UNIX
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent *item = ::readdir(dir)) {
+        if (item->d_name[0] == '.')
+            continue;
+        EntryKind kind = EntryKind::Other;
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat buffer;
+            if (::fstatat(::dirfd(dir), item->d_name, &buffer, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISREG(buffer.st_mode) ? DT_REG : S_ISDIR(buffer.st_mode) ? DT_DIR : DT_LNK;
+        }
+        if (type == DT_REG)
+            kind = EntryKind::File;
+        else if (type == DT_DIR)
+            kind = EntryKind::Folder;
+        entry(QFile::decodeName(item->d_name), kind);
+    }
+    ::closedir(dir);
+#else
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo &info : entries)
+        entry(info.fileName(), info.isDir() ? EntryKind::Folder : EntryKind::File);
+#endif
+}
+
 // The preview subfolders of one image file: the number before the first at sign, and the name.
 using Candidates = QList<QPair<int, QString>>;
 
@@ -55,24 +99,25 @@ using Candidates = QList<QPair<int, QString>>;
 QHash<QString, Candidates> listStore(const QString &store)
 {
     QHash<QString, Candidates> byFile;
-    const QStringList names = QDir(store).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-    for (const QString &name : names) {
+    forEachEntry(store, [&byFile](const QString &name, EntryKind kind) {
         const int at = name.indexOf(QLatin1Char('@'));
-        if (at < 0)
-            continue;
+        if (kind != EntryKind::Folder || at < 0)
+            return;
         bool ok = false;
         const int number = name.leftRef(at).toInt(&ok);
         byFile[name.mid(at + 1).toLower()].append({ok ? number : -1, name});
-    }
+    });
+    // Highest number first: a poll looks only at those above the preview it shows.
+    for (Candidates &candidates : byFile)
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
     return byFile;
 }
 
 // The highest-numbered candidate above `better` whose "t.png" exists, else the one numbered 0.
-QString bestPreview(const QString &store, const QString &fileName, Candidates candidates, int better = -1)
+QString bestPreview(const QString &store, const QString &fileName, const Candidates &candidates, int better = -1)
 {
-    std::sort(candidates.begin(), candidates.end(),
-              [](const QPair<int, QString> &a, const QPair<int, QString> &b) { return a.first > b.first; });
-    for (const auto &candidate : qAsConst(candidates)) {
+    for (const auto &candidate : candidates) {
         if (candidate.first < 0 || candidate.first <= better)
             break;
         const QString png = store + QLatin1Char('/') + candidate.second + QStringLiteral("/t.png");
@@ -85,8 +130,57 @@ QString bestPreview(const QString &store, const QString &fileName, Candidates ca
 
 int previewNumber(const QString &previewPath)
 {
-    const QString folder = QFileInfo(previewPath).dir().dirName();
-    return folder.leftRef(folder.indexOf(QLatin1Char('@'))).toInt();
+    // ".../<n>@<file>/t.png"
+    const int slash = previewPath.lastIndexOf(QLatin1Char('/'), -7);
+    const int at = previewPath.indexOf(QLatin1Char('@'), slash + 1);
+    return slash < 0 || at < 0 ? -1 : previewPath.midRef(slash + 1, at - slash - 1).toInt();
+}
+
+// A file's size and modification time in one system call: QFileInfo's times are local
+// QDateTimes, whose making reads the time-zone file again for every file of every tick.
+// `folder` is the watched folder's descriptor while a poll runs (-1: none), so that a file of it
+// is looked up by its name alone.
+FileStamp stampOf(const QString &path, int folder = -1, const QString &name = QString())
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat buffer;
+    const int result = folder >= 0 ? ::fstatat(folder, QFile::encodeName(name).constData(), &buffer, 0)
+                                   : ::stat(QFile::encodeName(path).constData(), &buffer);
+    if (result != 0 || !S_ISREG(buffer.st_mode))
+        return stamp;
+    stamp.ok = true;
+    stamp.size = qint64(buffer.st_size);
+    stamp.modified = qint64(buffer.st_mtim.tv_sec) * 1000000000 + buffer.st_mtim.tv_nsec;
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(name)
+    const QFileInfo info(path);
+    stamp.ok = info.isFile();
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+#endif
+    return stamp;
+}
+
+StoreStamp storeStampOf(const QString &store)
+{
+    StoreStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat buffer;
+    if (::stat(QFile::encodeName(store).constData(), &buffer) != 0 || !S_ISDIR(buffer.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.modified = qint64(buffer.st_mtim.tv_sec) * 1000000000 + buffer.st_mtim.tv_nsec;
+    stamp.links = quint64(buffer.st_nlink);
+    stamp.inode = quint64(buffer.st_ino);
+#else
+    // Without the links count a new subfolder may share the time of the last listing: always list.
+    const QFileInfo info(store);
+    stamp.exists = info.isDir();
+    stamp.modified = -1;
+#endif
+    return stamp;
 }
 
 QIcon tabIcon(const QImage &picture)
@@ -99,34 +193,39 @@ QIcon tabIcon(const QImage &picture)
 
 // One listing of the watched folder per poll: the image files, the "VOL_" folders, the lock files
 // (whose times tell whether their owner may have changed) and the preview store.
+// One listing of the watched folder per poll: the image files, the "VOL_" folders, the lock files
+// and the preview store. Entries are told apart by name first, so that a file is asked for its
+// size and time only where the poll needs them.
 struct XRayPoller::Listing
 {
-    QList<QFileInfo> images;
+    QStringList images; // names
     QList<QFileInfo> volumes;
-    QHash<QString, QFileInfo> locks;
     QString store;
-    QHash<QString, Candidates> previews;
     bool storeExists = false;
+    const QHash<QString, Candidates> *previews = nullptr;
 
-    explicit Listing(const QString &folder)
+    Listing(const QString &folder, StoreCache &cache)
     {
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-        for (const QFileInfo &entry : entries) {
-            const QString name = entry.fileName();
-            if (entry.isDir()) {
-                if (name.startsWith(QLatin1String("VOL_")))
-                    volumes << entry;
-            } else if (name.endsWith(LockSuffix)) {
-                locks.insert(name, entry);
-            } else if (isImageName(name)) {
-                images << entry;
+        const QDir dir(folder);
+        forEachEntry(folder, [&](const QString &name, EntryKind kind) {
+            if (kind == EntryKind::File) {
+                if (isImageName(name))
+                    images << name;
+            } else if (kind == EntryKind::Folder && name.startsWith(QLatin1String("VOL_"))) {
+                volumes << QFileInfo(dir.absoluteFilePath(name));
             }
-        }
+        });
         store = QDir(folder).absolutePath() + PreviewStore;
-        storeExists = QFileInfo(store).isDir();
-        if (storeExists)
-            previews = listStore(store);
+        // The store is listed again only when a preview folder came, went or was renamed.
+        const StoreStamp stamp = storeStampOf(store);
+        storeExists = stamp.exists;
+        if (!storeExists) {
+            cache = StoreCache();
+        } else if (!(stamp == cache.stamp)) {
+            cache.stamp = stamp;
+            cache.previews = listStore(store);
+        }
+        previews = &cache.previews;
     }
 };
 
@@ -193,6 +292,10 @@ XRayPoller::XRayPoller(const QString &path, int intervalMs, uint patientId, uint
             page->resize(page->sizeHint());
             page->update();
             page->show();
+            for (auto it = m_tabs.constBegin(); it != m_tabs.constEnd(); ++it) {
+                if (it.value() == page)
+                    refreshLockOverlay(it.key(), QFileInfo(it.key()).fileName());
+            }
         }
     });
 }
@@ -264,9 +367,9 @@ void XRayPoller::initProcessedFile(const Listing &listing)
         return;
     QTextStream out(&file);
     out.setCodec("System");
-    for (const QFileInfo &image : listing.images) {
-        m_processed.insert(image.fileName());
-        out << image.fileName() << '\n';
+    for (const QString &image : listing.images) {
+        m_processed.insert(image);
+        out << image << '\n';
     }
     for (const QFileInfo &volume : listing.volumes) {
         m_processed.insert(volume.fileName());
@@ -310,8 +413,12 @@ void XRayPoller::poll()
         debugLine(QStringLiteral("Directory does not exist yet:"), m_path);
         return;
     }
-    const Listing listing(m_path);
+    ++m_polls;
+    const Listing listing(m_path, m_storeCache);
     m_listing = &listing;
+#ifdef Q_OS_UNIX
+    m_folderFd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
     if (m_dirMissingAtStart) {
         debugLine(QStringLiteral("Directory appeared after start; skipping FTS"));
         m_processedLoaded = true;
@@ -325,9 +432,8 @@ void XRayPoller::poll()
 
     if (!m_only3dFiles) {
         debugLine(QStringLiteral("polling non 3 d files"));
-        for (const QFileInfo &image : listing.images) {
-            const QString name = image.fileName();
-            const QString path = image.absoluteFilePath();
+        const QString prefix = folder.absolutePath() + QLatin1Char('/');
+        for (const QString &name : listing.images) {
             if (filtered && m_processed.contains(name))
                 continue;
             seen.insert(name);
@@ -335,13 +441,15 @@ void XRayPoller::poll()
                 m_initialEntries.insert(name);
                 continue;
             }
-            const qint64 size = image.size();
-            const QDateTime modified = image.lastModified();
+            const QString path = prefix + name;
+            const FileStamp stamp = stampOf(path, m_folderFd, name);
             const auto known = m_knownFiles.constFind(name);
+            if (!stamp.ok)
+                continue;
             if (known != m_knownFiles.constEnd()) {
-                if (known->size == size && known->lastModified == modified) {
-                    if (m_tabs.contains(path))
-                        refreshLockOverlay(path, listing);
+                if (known->size == stamp.size && known->stamp == stamp.modified) {
+                    if (lockDue(path))
+                        refreshLockOverlay(path, name);
                     continue;
                 }
                 removeTabForPath(path);
@@ -349,8 +457,9 @@ void XRayPoller::poll()
             }
             KnownFile record;
             record.name = name;
-            record.size = size;
-            record.lastModified = modified;
+            record.size = stamp.size;
+            record.stamp = stamp.modified;
+            record.lastModified = QFileInfo(path).lastModified();
             m_knownFiles.insert(name, record);
             addTabForPath(path, false);
         }
@@ -370,8 +479,8 @@ void XRayPoller::poll()
         if (!m_initialEntries.contains(name) && !m_known3dFolders.contains(name)) {
             m_known3dFolders.insert(name);
             addTabForPath(path, true);
-        } else if (m_tabs.contains(path)) {
-            refreshLockOverlay(path, listing);
+        } else if (lockDue(path)) {
+            refreshLockOverlay(path, name);
         }
     }
 
@@ -394,6 +503,15 @@ void XRayPoller::poll()
 
     refreshThumbnails(listing);
     m_listing = nullptr;
+    if (m_newestTab) {
+        m_tabWidget->setCurrentWidget(m_newestTab);
+        m_newestTab = nullptr;
+    }
+#ifdef Q_OS_UNIX
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+#endif
+    m_folderFd = -1;
     if (!m_initialScanDone) {
         m_initialScanDone = true;
         debugLine(QStringLiteral("Initial scan complete."));
@@ -423,14 +541,17 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
         if (!m_listing)
             thumbnail = thumbnailPathFor(path, m_path);
         else if (m_listing->storeExists)
-            thumbnail = bestPreview(m_listing->store, name, m_listing->previews.value(name.toLower()));
+            thumbnail = bestPreview(m_listing->store, name, m_listing->previews->value(name.toLower()));
         picture = loadThumbnailForFile(thumbnail);
         KnownFile &record = m_knownFiles[name];
+        const FileStamp stamp = stampOf(path);
         record.name = name;
-        record.size = info.size();
+        record.size = stamp.size;
+        record.stamp = stamp.modified;
         record.lastModified = info.lastModified();
         record.thumbnailPath = thumbnail;
         record.thumbnailFound = !thumbnail.isEmpty() && QFileInfo::exists(thumbnail);
+        record.thumbnailNumber = record.thumbnailFound ? previewNumber(thumbnail) : -1;
         Data::Image image;
         image.setPatientId(m_patientId);
         image.setAppointId(m_appointId);
@@ -446,7 +567,12 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
         page = dialog;
     }
     const int index = m_tabWidget->addTab(page, tabIcon(picture), caption);
-    m_tabWidget->setCurrentIndex(index);
+    // Within a poll the newest tab becomes current once, at its end: switching the page of a
+    // tab widget touches every page, and a poll may bring many.
+    if (m_listing)
+        m_newestTab = page;
+    else
+        m_tabWidget->setCurrentIndex(index);
     m_tabs.insert(path, page);
 
     const QString lock = path + LockSuffix;
@@ -471,6 +597,7 @@ void XRayPoller::removeTabForPath(const QString &path)
     page->hide();
     page->deleteLater();
     m_tabs.remove(path);
+    m_overlays.remove(path);
     debugLine(QStringLiteral("Removed tab for:"), m_path);
 }
 
@@ -485,56 +612,68 @@ void XRayPoller::onTabCloseRequested(int index)
     }
 }
 
-void XRayPoller::refreshLockOverlay(const QString &path, const Listing &listing)
+bool XRayPoller::lockDue(const QString &path) const
+{
+    // The lock of the tab in sight is looked at every poll, the others' in turns: the overlay of
+    // a tab is at most a few polls behind, and is brought up to date when the tab is shown.
+    QWidget *page = m_tabs.value(path);
+    return page && (page == m_tabWidget->currentWidget() || int(qHash(path) % LockSpread) == m_polls % LockSpread);
+}
+
+void XRayPoller::refreshLockOverlay(const QString &path, const QString &name)
 {
     QWidget *page = m_tabs.value(path);
     if (!page)
         return;
     const QString lock = path + LockSuffix;
     QString owner;
-    const auto entry = listing.locks.constFind(QFileInfo(lock).fileName());
-    if (entry != listing.locks.constEnd()) {
+    const FileStamp stamp = stampOf(lock, m_folderFd, name + LockSuffix);
+    if (stamp.ok) {
         // A lock is read again only when its size or time changed since the last read.
         LockState &state = m_locks[lock];
-        if (state.size != entry->size() || state.lastModified != entry->lastModified()) {
+        if (state.size != stamp.size || state.modified != stamp.modified) {
             QFile file(lock);
             state.owner = file.open(QIODevice::ReadOnly | QIODevice::Text)
                               ? QString::fromLocal8Bit(file.readLine()).trimmed()
                               : QString();
-            state.size = file.isOpen() ? entry->size() : -1;
-            state.lastModified = entry->lastModified();
+            state.size = file.isOpen() && stamp.ok ? stamp.size : -1;
+            state.modified = stamp.modified;
         }
         owner = state.owner;
     } else {
         m_locks.remove(lock);
     }
-    auto *overlay = page->findChild<LoadingOverlay *>(QStringLiteral("LockOverlay"), Qt::FindDirectChildrenOnly);
+    QWidget *shown = m_overlays.value(path);
     if (!owner.isEmpty() && owner != m_ownerToken) {
-        if (overlay)
+        if (shown)
             return;
-        overlay = new LoadingOverlay(page);
+        auto *overlay = new LoadingOverlay(page);
+        m_overlays.insert(path, overlay);
         overlay->setObjectName(QStringLiteral("LockOverlay"));
         overlay->setTitle(tr("Pilt on teise kasutaja poolt lukustatud"));
         overlay->setCancelVisible(true, tr("Eemalda lukk"));
         overlay->setSubTitle(tr("Siia tuleb lukustaja info"));
         overlay->setGeometry(page->rect());
-        connect(overlay, &LoadingOverlay::cancelled, this, [this, lock, overlay] {
+        connect(overlay, &LoadingOverlay::cancelled, this, [this, lock, overlay, path] {
+            m_overlays.remove(path);
             QFile::remove(lock);
             QFile file(lock);
             if (file.open(QIODevice::WriteOnly | QIODevice::Text))
                 file.write(m_ownerToken.toLocal8Bit());
             m_locks.remove(lock);
             overlay->hide();
+            overlay->setObjectName(QString());
             overlay->deleteLater();
         });
         overlay->raise();
         overlay->show();
         return;
     }
-    if (overlay) {
-        overlay->hide();
-        overlay->setObjectName(QString());
-        overlay->deleteLater();
+    if (shown) {
+        m_overlays.remove(path);
+        shown->hide();
+        shown->setObjectName(QString());
+        shown->deleteLater();
     }
 }
 
@@ -610,16 +749,18 @@ QImage XRayPoller::loadThumbnailForFile(const QString &path)
 
 void XRayPoller::refreshThumbnails(const Listing &listing)
 {
-    if (!listing.storeExists)
+    if (!listing.storeExists || !listing.previews)
         return;
     const QDir folder(m_path);
     for (KnownFile &record : m_knownFiles) {
-        const auto candidates = listing.previews.constFind(record.name.toLower());
-        if (candidates == listing.previews.constEnd())
+        const auto candidates = listing.previews->constFind(record.name.toLower());
+        if (candidates == listing.previews->constEnd())
             continue;
         // Only a preview numbered above the one shown can replace it: the store is listed once
         // per poll, and a file is looked at only for those.
-        const int shown = record.thumbnailFound ? previewNumber(record.thumbnailPath) : -1;
+        const int shown = record.thumbnailFound ? record.thumbnailNumber : -1;
+        if (candidates->isEmpty() || (shown >= 0 && candidates->first().first <= shown))
+            continue;
         const QString preview = bestPreview(listing.store, record.name, *candidates, shown);
         if (preview.isEmpty() || (record.thumbnailFound && preview == record.thumbnailPath))
             continue;
@@ -631,5 +772,6 @@ void XRayPoller::refreshThumbnails(const Listing &listing)
         }
         record.thumbnailPath = preview;
         record.thumbnailFound = true;
+        record.thumbnailNumber = previewNumber(preview);
     }
 }

@@ -13,11 +13,35 @@
 #include <QHash>
 #include <QImage>
 #include <QMap>
+#include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QTimer>
 
 class QButtonGroup;
+
+struct FileStamp
+{
+    bool ok = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+// What tells whether a folder's entries came, went or were renamed: its time, its count of links
+// (a new subfolder adds one) and its identity.
+struct StoreStamp
+{
+    bool exists = false;
+    qint64 modified = 0;
+    quint64 links = 0;
+    quint64 inode = 0;
+    bool operator==(const StoreStamp &other) const
+    {
+        return exists == other.exists && modified == other.modified && modified >= 0 && links == other.links
+               && inode == other.inode;
+    }
+};
 class PreviewTabWidget;
 class XRayPollerWidget;
 
@@ -33,6 +57,8 @@ public:
         QDateTime lastModified;
         QString thumbnailPath;
         bool thumbnailFound = false;
+        int thumbnailNumber = -1; // the number of the preview's subfolder
+        qint64 stamp = 0;         // the modification time in nanoseconds, compared at each tick
     };
 
     XRayPoller(const QString &path, int intervalMs, uint patientId, uint appointId, uint clinicId,
@@ -68,10 +94,16 @@ public slots:
 
 private:
     struct Listing;
+    struct StoreCache
+    {
+        StoreStamp stamp;
+        QHash<QString, QList<QPair<int, QString>>> previews; // the store's subfolders by file name
+    };
+    static constexpr int LockSpread = 5;
     struct LockState
     {
         qint64 size = -1;
-        QDateTime lastModified;
+        qint64 modified = 0;
         QString owner;
     };
 
@@ -81,7 +113,8 @@ private:
     void markProcessed(const QString &name, const QString &path);
     void addTabForPath(const QString &path, bool is3d);
     void removeTabForPath(const QString &path);
-    void refreshLockOverlay(const QString &path, const Listing &listing);
+    void refreshLockOverlay(const QString &path, const QString &name);
+    bool lockDue(const QString &path) const;
     void refreshThumbnails(const Listing &listing);
     QWidget *make3dPage(const QString &path);
     void open3dWindow(const QString &path);
@@ -101,11 +134,16 @@ private:
     bool m_initialScanDone = false;
     bool m_only3dFiles = false;
     QSet<QString> m_initialEntries;
-    QMap<QString, KnownFile> m_knownFiles;
+    QHash<QString, KnownFile> m_knownFiles;
     QSet<QString> m_known3dFolders;
-    QMap<QString, QWidget *> m_tabs;
+    QHash<QString, QWidget *> m_tabs;
+    QHash<QString, QPointer<QWidget>> m_overlays; // the lock overlays of the tabs, by entry path
     QHash<QString, LockState> m_locks; // lock contents read, by lock path
     const Listing *m_listing = nullptr; // the running poll's listing
+    int m_folderFd = -1;                // the watched folder, open while a poll runs
+    QPointer<QWidget> m_newestTab;      // the tab a poll added last
+    int m_polls = 0;
+    StoreCache m_storeCache;
     QString m_ownerToken;
     PreviewTabWidget *m_tabWidget = nullptr;
     QButtonGroup *m_filterGroup = nullptr;
