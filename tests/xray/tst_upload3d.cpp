@@ -123,14 +123,23 @@ private slots:
         Dicom3DSubmissionDialog window(f.patient, 7);
         window.addFiles({big, small});
         QCOMPARE(window.form()->label_fileCount->text(), QStringLiteral("2"));
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS")) {
+            window.form()->ppDocInput->setOrderer(PildipankDoctor{"Jaan", "Kask", "D12345"});
+            window.show();
+            window.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/upload3d.png"));
+            window.form()->ppDocInput->setOrderer(std::nullopt);
+        }
         QStringList queueTexts;
         connect(&window, &Dicom3DSubmissionDialog::sessionCreated, &window,
                 [&] { queueTexts << window.form()->label_loadingMsg->text(); });
-        connect(&window, &Dicom3DSubmissionDialog::fileSubmitted, &window,
-                [&] { queueTexts << window.form()->label_loadingMsg->text(); });
+        connect(&window, &Dicom3DSubmissionDialog::fileSubmitted, &window, [&] {
+            queueTexts << window.form()->label_loadingMsg->text();
+            if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS") && queueTexts.size() == 2)
+                window.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/upload3d-sending.png"));
+        });
         QCOMPARE(submit(window), 1);
-        QCOMPARE(queueTexts.mid(0, 2), (QStringList{QStringLiteral("<b>Saatmisel</b>: 2<br><b>Saadetud</b>: 0"),
-                                          QStringLiteral("<b>Saatmisel</b>: 1<br><b>Saadetud</b>: 1")}));
+        QCOMPARE(queueTexts.mid(0, 2).join(" | "), (QStringList{QStringLiteral("<b>Saatmisel</b>: 2<br><b>Saadetud</b>: 0"),
+                                          QStringLiteral("<b>Saatmisel</b>: 1<br><b>Saadetud</b>: 1")}).join(" | "));
         const QStringList tasks = f.tasks();
         QCOMPARE(tasks.first(), QStringLiteral("createSession"));
         QCOMPARE(tasks.last(), QStringLiteral("completeSession"));

@@ -293,6 +293,16 @@ Data::Request Dicom3DSubmissionDialog::createSessionRequest() const
     return request;
 }
 
+void Dicom3DSubmissionDialog::sendStep(const Data::Request &step, const std::function<void(const Data::Response &)> &handle)
+{
+    // The answer is handled from the event loop: an answer that is there before the continuation
+    // is attached would otherwise run the next step inside this one, and a study of many files
+    // would nest every step of the session on the stack.
+    Socket::instance()->send(step, stepTimeoutMs).then(this, [this, handle](const Data::Response &response) {
+        QTimer::singleShot(0, this, [handle, response] { handle(response); });
+    });
+}
+
 void Dicom3DSubmissionDialog::onSubmitClicked()
 {
     const QStringList errors = validateForm();
@@ -308,7 +318,7 @@ void Dicom3DSubmissionDialog::onSubmitClicked()
     adjustSize();
     const Data::Request create = createSessionRequest();
     showLoadingMessage(tr("Uuringu loomine"));
-    Socket::instance()->send(create, stepTimeoutMs).then(this, [this](const Data::Response &response) {
+    sendStep(create, [this](const Data::Response &response) {
         ui->widget_loadingMsg->hide();
         if (response.status() == Data::StatusSuccess) {
             m_sessionActive = true;
@@ -393,7 +403,7 @@ void Dicom3DSubmissionDialog::storeChunk(UploadContext info)
     Data::Request chunk = request(QStringLiteral("storeChunk"));
     chunk.setParameter(QStringLiteral("fileName"), info.fileName);
     chunk.setParameter(QStringLiteral("data"), QVariant(data));
-    Socket::instance()->send(chunk, stepTimeoutMs).then(this, [this, info, failure](const Data::Response &response) {
+    sendStep(chunk, [this, info, failure](const Data::Response &response) {
         if (response.status() == Data::StatusSuccess)
             emit chunkUploaded(info);
         else
@@ -405,7 +415,7 @@ void Dicom3DSubmissionDialog::submitFile(const QString &fileName)
 {
     Data::Request submit = request(QStringLiteral("submitToPacs"));
     submit.setParameter(QStringLiteral("fileName"), fileName);
-    Socket::instance()->send(submit, stepTimeoutMs).then(this, [this, fileName](const Data::Response &response) {
+    sendStep(submit, [this, fileName](const Data::Response &response) {
         if (response.status() == Data::StatusSuccess)
             emit fileSubmitted();
         else
@@ -416,8 +426,7 @@ void Dicom3DSubmissionDialog::submitFile(const QString &fileName)
 void Dicom3DSubmissionDialog::completeSession()
 {
     showLoadingMessage(tr("Uuringu lõpetamine"));
-    Socket::instance()->send(request(QStringLiteral("completeSession")), stepTimeoutMs)
-        .then(this, [this](const Data::Response &response) {
+    sendStep(request(QStringLiteral("completeSession")), [this](const Data::Response &response) {
             ui->widget_loadingMsg->hide();
             // Only a completed session counts as sent: the poller then marks the scan done.
             if (response.status() == Data::StatusSuccess) {
@@ -443,8 +452,7 @@ void Dicom3DSubmissionDialog::abortSession(const QString &err)
         return;
     }
     showLoadingMessage(tr("Uuringu tühistamine"));
-    Socket::instance()->send(request(QStringLiteral("abortSession")), stepTimeoutMs)
-        .then(this, [this](const Data::Response &) { finish(false); });
+    sendStep(request(QStringLiteral("abortSession")), [this](const Data::Response &) { finish(false); });
 }
 
 void Dicom3DSubmissionDialog::finish(bool submitted)

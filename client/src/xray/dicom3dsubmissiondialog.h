@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace Data {
@@ -88,6 +89,7 @@ private:
     void showValidationErrors(const QString &title, const QStringList &errors);
     Data::Request request(const QString &task) const;
     Data::Request createSessionRequest() const;
+    void sendStep(const Data::Request &step, const std::function<void(const Data::Response &)> &handle);
     void storeChunk(UploadContext info);
     void showLoadingMessage(const QString &text);
     void updateQueueMessage();
