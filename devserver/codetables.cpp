@@ -512,6 +512,8 @@ Data::SettingList baseSettings()
             // The firm orders radiology studies through the national worklist under its image-bank account.
             Data::Setting(Data::FirmLevel, "Image/radiologyWorklist", true),
             Data::Setting(Data::FirmLevel, "images/Pildipank", true),
+            // The workstations' Kodak folders are polled for new pictures.
+            Data::Setting(Data::FirmLevel, "Image/kodakPoller", true),
             Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001")),
             // The firm speaks to the Fund over its own X-tee connection: no card needed to query.
             Data::Setting(Data::FirmLevel, "Xtee/useXtee", true),

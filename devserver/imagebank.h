@@ -4,9 +4,14 @@
 // the practice server signs in with the clinic's image-bank account and answers with the
 // viewer's address, or with the bank's error text.
 
+#include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 class DevServer;
 
@@ -29,8 +34,26 @@ public:
     };
     Answer address(uint clinicId, const QString &personalCode) const;
 
+    // The 3D study uploads (request 224): a session per createSession, the chunks appended per
+    // base file name, each file checked with dcmtk when it is handed on to the bank's PACS.
+    struct Upload
+    {
+        QVariantMap study;              // createSession's parameters
+        QByteArray patientCode;         // the study's patient, from the store
+        QMap<QString, QByteArray> files; // by file name, as the chunks arrived
+        QStringList submitted;          // files the PACS took, in order
+        QString state = QStringLiteral("open"); // "open", "completed", "aborted"
+    };
+    QMap<QString, Upload> uploads; // by session id
+    QStringList tasks;             // every task received, in order ("storeChunk" with its size)
+    // Test hooks: tasks answered with status 3; tasks left unanswered.
+    QSet<QString> failingTasks;
+    QSet<QString> heldTasks;
+
 private:
     explicit NationalImageBank(DevServer &server);
 };
 
 void installImageBank(DevServer &server);
+// Request 224, the 3D study uploads.
+void installImageBankUploads(DevServer &server);

@@ -137,6 +137,7 @@ int main(int argc, char **argv)
     installMedicalRecords(server);
     MedicalRecords::of(server)->addReferralDemo();
     installImageBank(server);
+    installImageBankUploads(server);
     installAppointments(server);
     installAppointDetails(server);
     installDayPlans(server);

@@ -4,13 +4,22 @@
 // as its "LastSavedFile" (the registry interface). It can also drop DICOM files into a folder, on
 // the request "DROP" or at an interval, as a modality would for the folder poller.
 //
+// It also plays the Kodak imaging program for the folder poller: on "KODAK <folder> [3d]" (or at
+// an interval, into the patients' folders below --kodak-folder) it saves an image file with its
+// preview in ".csi_data/.version_4.4", or a "VOL_" folder of CT slices. Started with "-P<folder>"
+// as its first argument, as the image strip starts the Kodak program, it asks the running device
+// (socket from ZUVELO_XRAYDROP_SOCKET) to save into that folder and exits.
+//
 //   zuvelo-xraydrop --socket NAME --folder DIR [--interface 1|2] [--new-interface]
 //                   [--delay MS] [--dicom-folder DIR] [--dicom-interval MS]
+//                   [--kodak-folder DIR --kodak-patients 1,2 --kodak-interval MS]
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QLinearGradient>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -69,6 +78,14 @@ public:
         }
         if (command == QLatin1String("DROP"))
             return dropDicom() ? QStringLiteral("OK") : QStringLiteral("ERROR");
+        if (command == QLatin1String("KODAK") && parts.size() >= 2) {
+            const bool volume = parts.last() == QLatin1String("3d");
+            const QString target = line.section(QLatin1Char(' '), 1, volume ? -2 : -1);
+            if (!QDir::isAbsolutePath(target))
+                return QStringLiteral("ERROR");
+            QTimer::singleShot(delayMs, this, [this, target, volume] { volume ? saveVolume(target) : saveKodakImage(target); });
+            return QStringLiteral("OK");
+        }
         return QStringLiteral("ERROR");
     }
 
@@ -91,6 +108,84 @@ public:
         }
         if (interface != 1)
             values.insert(QStringLiteral("LastSavedFile"), path);
+    }
+
+    // One DICOM image: a gradient of `size` x `size`, of a modality, a series and a position.
+    static bool writeDicom(const QString &path, const char *modality, const QByteArray &series, int size, int shade,
+                           int position = 0)
+    {
+        DcmFileFormat file;
+        DcmDataset *data = file.getDataset();
+        char uid[100];
+        data->putAndInsertString(DCM_SOPClassUID, qstrcmp(modality, "CT") == 0 ? UID_CTImageStorage
+                                                  : UID_DigitalIntraOralXRayImageStorageForPresentation);
+        data->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
+        data->putAndInsertString(DCM_SeriesInstanceUID, series.constData());
+        data->putAndInsertString(DCM_Modality, modality);
+        data->putAndInsertString(DCM_PatientName, "Demo^Patsient");
+        data->putAndInsertString(DCM_StudyDate, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1().constData());
+        data->putAndInsertString(DCM_InstanceNumber, QByteArray::number(position + 1).constData());
+        data->putAndInsertUint16(DCM_Rows, Uint16(size));
+        data->putAndInsertUint16(DCM_Columns, Uint16(size));
+        data->putAndInsertUint16(DCM_SamplesPerPixel, 1);
+        data->putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+        data->putAndInsertUint16(DCM_BitsAllocated, 8);
+        data->putAndInsertUint16(DCM_BitsStored, 8);
+        data->putAndInsertUint16(DCM_HighBit, 7);
+        data->putAndInsertUint16(DCM_PixelRepresentation, 0);
+        QByteArray pixels(size * size, '\0');
+        for (int i = 0; i < pixels.size(); ++i)
+            pixels[i] = char((i % size + i / size + shade) % 256);
+        data->putAndInsertUint8Array(DCM_PixelData, reinterpret_cast<const Uint8 *>(pixels.constData()),
+                                     unsigned(pixels.size()));
+        // Written under another name first: the poller sees the file complete or not at all.
+        const QString partial = QFileInfo(path).dir().filePath(QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral(".part"));
+        if (file.saveFile(QFile::encodeName(partial).constData(), EXS_LittleEndianExplicit).bad())
+            return false;
+        return QFile::rename(partial, path);
+    }
+
+    bool saveKodakImage(const QString &target)
+    {
+        if (!QDir().mkpath(target))
+            return false;
+        ++drops;
+        const QString name = QStringLiteral("IO_%1_%2.dcm").arg(QDateTime::currentMSecsSinceEpoch()).arg(drops);
+        char uid[100];
+        if (!writeDicom(QDir(target).filePath(name), "IO", dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT), 128,
+                        drops * 30))
+            return false;
+        // The imaging program's own preview of the file, beside it in its hidden store.
+        QImage preview(290, 150, QImage::Format_RGB32);
+        QPainter painter(&preview);
+        QLinearGradient gradient(0, 0, 290, 150);
+        gradient.setColorAt(0, QColor(20, 20, 20));
+        gradient.setColorAt(1, QColor(220, 220, 220));
+        painter.fillRect(preview.rect(), gradient);
+        // No text: the device runs without a GUI application, and so without fonts.
+        painter.fillRect(QRect(20 + (drops * 37) % 200, 40, 50, 70), QColor(250, 240, 200));
+        painter.end();
+        const QString store = QDir(target).filePath(QStringLiteral(".csi_data/.version_4.4/1@") + name);
+        return QDir().mkpath(store) && preview.save(store + QStringLiteral("/t.png"), "PNG");
+    }
+
+    bool saveVolume(const QString &target)
+    {
+        ++drops;
+        // The slices are written into a hidden folder and the folder renamed: the poller sees
+        // the volume whole.
+        const QString name = QStringLiteral("VOL_%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")));
+        const QString partial = QDir(target).filePath(QStringLiteral(".") + name);
+        if (!QDir().mkpath(partial))
+            return false;
+        char uid[100];
+        const QByteArray series = dcmGenerateUniqueIdentifier(uid, SITE_SERIES_UID_ROOT);
+        for (int slice = 0; slice < 8; ++slice) {
+            if (!writeDicom(QDir(partial).filePath(QStringLiteral("CT%1.dcm").arg(slice, 3, 10, QLatin1Char('0'))), "CT",
+                            series, 256, slice * 20, slice))
+                return false;
+        }
+        return QDir().rename(partial, QDir(target).filePath(name));
     }
 
     bool dropDicom()
@@ -133,9 +228,28 @@ public:
 
 } // namespace
 
+// The Kodak program's stand-in as the image strip starts it: "-P<folder>" and the patient's
+// data, which it does not need. Asks the running device to save into the folder.
+int requestKodak(const QString &folder)
+{
+    const QString name = qEnvironmentVariable("ZUVELO_XRAYDROP_SOCKET");
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (name.isEmpty() || !socket.waitForConnected(3000)) {
+        std::fprintf(stderr, "zuvelo-xraydrop: no device on ZUVELO_XRAYDROP_SOCKET\n");
+        return 1;
+    }
+    socket.write("KODAK " + folder.toUtf8() + '\n');
+    socket.waitForBytesWritten(3000);
+    socket.waitForReadyRead(3000);
+    return socket.readLine().startsWith("OK") ? 0 : 1;
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrncmp(argv[1], "-P", 2) == 0 && qstrlen(argv[1]) > 2)
+        return requestKodak(QString::fromLocal8Bit(argv[1] + 2));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("socket"), QStringLiteral("Local socket name."), QStringLiteral("name")});
@@ -147,6 +261,12 @@ int main(int argc, char *argv[])
                       QStringLiteral("300")});
     parser.addOption({QStringLiteral("dicom-folder"), QStringLiteral("Folder for DICOM files."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("dicom-interval"), QStringLiteral("Drop a DICOM file every so often."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("kodak-folder"), QStringLiteral("The Kodak program's images folder."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("kodak-patients"), QStringLiteral("Patient ids whose folders get images."),
+                      QStringLiteral("ids")});
+    parser.addOption({QStringLiteral("kodak-interval"), QStringLiteral("Save a Kodak image every so often."),
                       QStringLiteral("ms"), QStringLiteral("0")});
     parser.process(app);
 
@@ -187,6 +307,21 @@ int main(int argc, char *argv[])
     if (interval > 0 && !device.dicomFolder.isEmpty()) {
         QObject::connect(&drops, &QTimer::timeout, &device, [&device] { device.dropDicom(); });
         drops.start(interval);
+    }
+    const QString kodak = parser.value(QStringLiteral("kodak-folder"));
+    const QStringList patients = parser.value(QStringLiteral("kodak-patients")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const int kodakInterval = parser.value(QStringLiteral("kodak-interval")).toInt();
+    QTimer kodakDrops;
+    if (kodakInterval > 0 && !kodak.isEmpty() && !patients.isEmpty()) {
+        // Every fourth save is a CT volume; the patients take turns.
+        QObject::connect(&kodakDrops, &QTimer::timeout, &device, [&device, kodak, patients] {
+            const QString target = QDir(kodak).filePath(patients.at(device.drops % patients.size()));
+            if (device.drops % 4 == 3)
+                device.saveVolume(target);
+            else
+                device.saveKodakImage(target);
+        });
+        kodakDrops.start(kodakInterval);
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -373,22 +373,22 @@ private slots:
         QVERIFY(orderer.has_value());
         QCOMPARE(orderer->code, QStringLiteral("D12345"));
         QVERIFY(!d->ui.ppDocInput->reporter().has_value());
-        QVERIFY(d->ui.ppDocInput->errors().isEmpty());
+        QVERIFY(d->ui.ppDocInput->validate().isEmpty());
     }
 
     void imageBankStudyInput()
     {
         PildipankDocInput input;
-        QVERIFY(input.errors().isEmpty());
-        input.setOrderingDoctor(PildipankDocInput::Doctor{QString(), QStringLiteral("Kask"), QStringLiteral("d12345")});
-        input.setReportingDoctor(PildipankDocInput::Doctor{QStringLiteral("Jaan"), QString(), QString()});
-        QCOMPARE(input.errors(), (QStringList{QStringLiteral("Puudub uuringu tellija eesnimi"),
+        QVERIFY(input.validate().isEmpty());
+        input.setOrderer(PildipankDoctor{QString(), QStringLiteral("Kask"), QStringLiteral("d12345")});
+        input.setReporter(PildipankDoctor{QStringLiteral("Jaan"), QString(), QString()});
+        QCOMPARE(input.validate(), (QStringList{QStringLiteral("Puudub uuringu tellija eesnimi"),
                                               QStringLiteral("Vigane uuringu tellija arstikood"),
                                               QStringLiteral("Puudub uuringu vastaja perekonnanimi"),
                                               QStringLiteral("Puudub uuringu vastaja arstikood")}));
-        input.setReportingDoctor(std::nullopt);
+        input.setReporter(std::nullopt);
         QVERIFY(!input.reporter().has_value());
-        QCOMPARE(input.errors().size(), 2);
+        QCOMPARE(input.validate().size(), 2);
     }
 
     void transformParam()

@@ -667,7 +667,7 @@ private slots:
             QVERIFY(!writeDicom(folder.filePath(QString::fromLatin1(name)), "38001010008", "OP").isEmpty());
         QVERIFY(writeDicomDir(folder.path(), {QStringLiteral("IMG\\ONE"), QStringLiteral("IMG\\TWO"),
                                               QStringLiteral("..\\ESCAPE"), QStringLiteral("IMG\\THREE")}));
-        QCOMPARE(Dicom::readDicomDir(folder.path()).size(), 3);
+        QCOMPARE(Dicom::dicomDirFiles(folder.path()).size(), 3);
         QStringList order;
         int depth = 0;
         int deepest = 0;

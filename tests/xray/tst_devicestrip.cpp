@@ -12,7 +12,12 @@
 #include "client/src/xray/didapi.h"
 #include "client/src/xray/picturessettings.h"
 #include "client/src/xray/romexis.h"
+#include "client/src/xray/xraypoller.h"
+#include "client/src/xray/xraypollermanagerwidget.h"
+#include "client/src/xray/xraypollerwidget.h"
 #include "client/src/xray/xraysources.h"
+#include "client/src/pictures/picturesfiledialog.h"
+#include "client/src/xray/previewtabwidget.h"
 #include "devserver/images.h"
 #include "tests/patients/patientsfixture.h"
 
@@ -24,6 +29,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -190,6 +196,87 @@ private slots:
         for (const QPointer<QDialog> &dialog : dialogs)
             delete dialog.data();
         PicturesWidget::setDialogRun({});
+        device.kill();
+        device.waitForFinished(5000);
+    }
+
+    void theKodakProgramFeedsThePoller()
+    {
+        // The strip's Kodak button starts the imaging program (the stand-in device, as "-P<folder>"),
+        // which saves a picture into the patient's folder; the poller's row counts it and its tab's
+        // upload page sends it to the patient's pictures.
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        {
+            QMutexLocker lock(&f.link->host.mutex);
+            f.link->host.serverValues.insert("Image/kodakPoller", true);
+        }
+        const QString socket = QStringLiteral("zuvelo-xraydrop-kodak-%1").arg(QCoreApplication::applicationPid());
+        const QString images = m_temp.filePath(QStringLiteral("kodak"));
+        {
+            Settings settings;
+            settings.remove(QString());
+            settings.setValue(QStringLiteral("Kodak/TWPath"), QStringLiteral(ZUVELO_XRAYDROP_PROGRAM));
+            settings.setValue(QStringLiteral("Kodak/ImagesPath"), images);
+            settings.setValue(QStringLiteral("Kodak/DirType"), QStringLiteral("ID"));
+            settings.setValue(QStringLiteral("Kodak/Poller"), true);
+        }
+        qputenv("ZUVELO_XRAYDROP_SOCKET", socket.toLocal8Bit());
+        QProcess device;
+        device.start(QStringLiteral(ZUVELO_XRAYDROP_PROGRAM),
+                     {QStringLiteral("--socket"), socket, QStringLiteral("--folder"), m_temp.filePath(QStringLiteral("reader")),
+                      QStringLiteral("--delay"), QStringLiteral("50")});
+        QVERIFY(device.waitForStarted(5000) && device.waitForReadyRead(5000));
+
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *container = new QWidget(&window);
+        new QVBoxLayout(container);
+        layout->addWidget(container);
+        XRayPollerManagerWidget *panel = XRayPollerManagerWidget::instance(container);
+        window.resize(220, 120);
+        window.show();
+        QVERIFY(container->isHidden());
+
+        PicturesWidget strip;
+        strip.setParameter(QStringLiteral("patientId"), 2u);
+        auto *kodak = strip.findChild<QAbstractButton *>(QStringLiteral("openKDIS"));
+        QVERIFY(kodak && !kodak->isHidden());
+        kodak->click();
+        QCOMPARE(panel->pollers().size(), 1);
+        XRayPoller *poller = panel->pollers().first();
+        QCOMPARE(poller->path(), images + QStringLiteral("/2"));
+        QVERIFY(!container->isHidden());
+        const Data::Patient patient = f.model->patientListModel()->patient(2, 2);
+        QCOMPARE(poller->pollerWidget()->text(), patient.fullName(false));
+
+        QTRY_COMPARE_WITH_TIMEOUT(poller->pollerWidget()->count(), 1, 15000);
+        QCOMPARE(poller->tabPaths().size(), 1);
+        auto *page = qobject_cast<PicturesFileDialog *>(poller->tabPage(poller->tabPaths().first()));
+        QVERIFY(page);
+        QVERIFY(page->isVisibleTo(poller));
+        poller->pollerWidget()->openButton()->click();
+        QVERIFY(poller->isVisible());
+        QCOMPARE(poller->pollerWidget()->count(), 0);
+        if (qEnvironmentVariableIsSet("ZUVELO_SCREENSHOTS")) {
+            poller->resize(900, 760);
+            window.grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/kodak-panel.png"));
+            poller->grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/kodak-poller.png"));
+        }
+
+        const QString name = QFileInfo(page->filePath()).fileName();
+        page->buttonSave->click();
+        QTRY_COMPARE_WITH_TIMEOUT(poller->tabWidget()->count(), 0, 15000);
+        QVERIFY(poller->processed().contains(name));
+        bool stored = false;
+        for (const Data::Request &request : f.link->server->requests(Data::ImageType))
+            stored = stored || request.action() == 8;
+        QVERIFY(stored);
+
+        poller->pollerWidget()->stopButton()->click();
+        QTRY_VERIFY(panel->pollers().isEmpty());
+        QVERIFY(container->isHidden());
+        qunsetenv("ZUVELO_XRAYDROP_SOCKET");
         device.kill();
         device.waitForFinished(5000);
     }

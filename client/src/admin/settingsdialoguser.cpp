@@ -1,4 +1,5 @@
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/kit/emailaddress.h"
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/admin/clinicforms.h"
@@ -68,12 +69,6 @@ bool isPlaceholderLicence(const QString &licence)
             return true;
     }
     return false;
-}
-
-bool isValidEmail(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
-    return !text.isEmpty() && pattern.match(text).hasMatch();
 }
 
 // The first character the Latin-1 digest cannot carry, or a null character.

@@ -1,4 +1,5 @@
 #include "client/src/app/mainwindow.h"
+#include "client/src/xray/xraypollermanagerwidget.h"
 
 #include "client/src/anamnesis/searchimplantdialog.h"
 #include "client/src/app/application.h"
@@ -115,6 +116,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
             layout = new QVBoxLayout(placeholder);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
+        // The panel of the running X-ray folder pollers; it shows the container while one runs.
+        XRayPollerManagerWidget::instance(placeholder);
     }
 
     addAction(ui.actionAddVisit);

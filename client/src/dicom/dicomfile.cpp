@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcistrmb.h>
+#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
+#include <dcmtk/oflog/oflog.h>
 
 namespace Dicom {
 
@@ -17,13 +21,48 @@ namespace {
 // Values longer than this stay on disk until asked for: pixel data is never read here.
 const Uint32 maxReadLength = 4096;
 
+// dcmtk warns on every read that stops before the pixel data, which is what this reader wants.
+void quietDcmtk()
+{
+    static const bool quiet = [] {
+        OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
+        return true;
+    }();
+    Q_UNUSED(quiet)
+}
+
+bool hasMarker(const QByteArray &head)
+{
+    return head.size() >= 132 && head.mid(128, 4) == "DICM";
+}
+
 std::unique_ptr<DcmFileFormat> load(const QString &path)
 {
     if (!isDicomFile(path))
         return nullptr;
+    quietDcmtk();
     auto file = std::make_unique<DcmFileFormat>();
-    const OFCondition status = file->loadFile(OFFilename(QFile::encodeName(path).constData()), EXS_Unknown,
-                                              EGL_noChange, maxReadLength, ERM_autoDetect);
+    const OFCondition status =
+        file->loadFileUntilTag(OFFilename(QFile::encodeName(path).constData()), EXS_Unknown, EGL_noChange,
+                               maxReadLength, ERM_autoDetect, DCM_PixelData);
+    if (status.bad())
+        return nullptr;
+    return file;
+}
+
+std::unique_ptr<DcmFileFormat> parse(const QByteArray &data)
+{
+    if (!hasMarker(data))
+        return nullptr;
+    quietDcmtk();
+    auto file = std::make_unique<DcmFileFormat>();
+    DcmInputBufferStream stream;
+    stream.setBuffer(data.constData(), offile_off_t(data.size()));
+    stream.setEos();
+    file->transferInit();
+    // The buffer is gone after this call: every value before the pixel data is read now.
+    const OFCondition status = file->readUntilTag(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength, DCM_PixelData);
+    file->transferEnd();
     if (status.bad())
         return nullptr;
     return file;
@@ -32,6 +71,18 @@ std::unique_ptr<DcmFileFormat> load(const QString &path)
 QString text(const OFString &value)
 {
     return QString::fromLatin1(value.c_str(), int(value.length())).trimmed();
+}
+
+QByteArray valueOf(DcmFileFormat *file, quint16 group, quint16 element)
+{
+    if (!file || !file->getDataset())
+        return QByteArray();
+    OFString value;
+    // The meta group (0002,xxxx) lives in the meta header, everything else in the data set.
+    DcmItem *item = group == 0x0002 ? static_cast<DcmItem *>(file->getMetaInfo()) : file->getDataset();
+    if (!item || item->findAndGetOFStringArray(DcmTagKey(group, element), value).bad())
+        return QByteArray();
+    return QByteArray(value.c_str(), int(value.length())).trimmed();
 }
 
 } // namespace
@@ -44,6 +95,39 @@ bool isDicomFile(const QString &path)
     return file.read(4) == "DICM";
 }
 
+QByteArray dicomTagPattern(quint16 group, quint16 element, const char *vr)
+{
+    QByteArray pattern;
+    pattern.append(char(group & 0xFF)).append(char(group >> 8));
+    pattern.append(char(element & 0xFF)).append(char(element >> 8));
+    pattern.append(vr, 2);
+    return pattern;
+}
+
+QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, QIODevice &device)
+{
+    Q_UNUSED(vr)
+    if (auto *file = qobject_cast<QFileDevice *>(&device); file && !file->fileName().isEmpty()) {
+        // A file is parsed by name, so a large volume is never read into memory.
+        file->seek(132);
+        return valueOf(load(file->fileName()).get(), group, element);
+    }
+    if (!device.isReadable() || !device.seek(0))
+        return QByteArray();
+    return readDicomTag(group, element, vr, device.readAll());
+}
+
+QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QByteArray &data)
+{
+    Q_UNUSED(vr)
+    return valueOf(parse(data).get(), group, element);
+}
+
+QString dicomPatientName(QIODevice &device)
+{
+    return displayName(QString::fromLatin1(readDicomTag(0x0010, 0x0010, "PN", device)));
+}
+
 File::File(const QString &path)
     : m_file(load(path))
 {
@@ -53,13 +137,7 @@ File::~File() = default;
 
 QString File::element(quint16 group, quint16 element) const
 {
-    if (!m_file)
-        return QString();
-    OFString value;
-    DcmItem *dataset = m_file->getDataset();
-    if (dataset && dataset->findAndGetOFStringArray(DcmTagKey(group, element), value).good())
-        return text(value);
-    return QString();
+    return QString::fromLatin1(valueOf(m_file.get(), group, element));
 }
 
 QString File::patientName() const
@@ -71,13 +149,19 @@ QString displayName(const QString &personName)
 {
     // Only the alphabetic group of the name (before "=").
     const QStringList parts = personName.section(QLatin1Char('='), 0, 0).split(QLatin1Char('^'));
-    QStringList shown;
-    for (int i : {3, 1, 2, 0, 4}) {
-        const QString part = parts.value(i).trimmed();
-        if (!part.isEmpty())
-            shown << part;
-    }
-    return shown.join(QLatin1Char(' '));
+    if (parts.size() == 1)
+        return parts.first();
+    QString shown;
+    if (!parts.value(3).isEmpty())
+        shown += parts.value(3) + QLatin1Char(' ');
+    shown += parts.value(1);
+    if (!parts.value(2).isEmpty())
+        shown += QLatin1Char(' ') + parts.value(2);
+    shown += QLatin1Char(' ') + parts.value(0);
+    // A sixth component means the name is not of the standard's form: its suffix is not trusted.
+    if (parts.size() == 5 && !parts.value(4).isEmpty())
+        shown += QStringLiteral(", ") + parts.value(4);
+    return shown;
 }
 
 QString readDicomElement(quint16 group, quint16 element, const QString &path)
@@ -90,7 +174,49 @@ QString dicomPatientName(const QString &path)
     return File(path).patientName();
 }
 
-QStringList readDicomDir(const QString &folder)
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code)
+{
+    if (!isDicomFile(source))
+        return false;
+    DcmFileFormat file;
+    if (file.loadFile(OFFilename(QFile::encodeName(source).constData())).bad() || file.loadAllDataIntoMemory().bad())
+        return false;
+    if (file.getDataset()->putAndInsertString(DCM_PatientID, code.constData()).bad())
+        return false;
+    const E_TransferSyntax syntax = file.getDataset()->getOriginalXfer();
+    return file.saveFile(OFFilename(QFile::encodeName(target).constData()), syntax).good();
+}
+
+namespace {
+
+void collectInto(const QString &folder, QStringList &files)
+{
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            collectInto(entry.filePath(), files);
+        else if (isDicomFile(entry.filePath()))
+            files << entry.filePath();
+    }
+}
+
+} // namespace
+
+QStringList collectDicomFiles(const QString &folder)
+{
+    QStringList files;
+    const QFileInfoList subfolders = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &subfolder : subfolders) {
+        if (!subfolder.isSymLink())
+            collectInto(subfolder.filePath(), files);
+    }
+    return files;
+}
+
+QStringList dicomDirFiles(const QString &folder)
 {
     QStringList files;
     const QDir root(folder);
@@ -99,7 +225,7 @@ QStringList readDicomDir(const QString &folder)
         return files;
     DcmSequenceOfItems *records = nullptr;
     if (dir->getDataset()->findAndGetSequence(DCM_DirectoryRecordSequence, records).bad() || !records)
-        return files;
+        return collectDicomFiles(folder);
     const QString base = QFileInfo(root.absolutePath()).canonicalFilePath();
     for (unsigned long i = 0; i < records->card(); ++i) {
         DcmItem *record = records->getItem(i);
@@ -147,7 +273,7 @@ QStringList readDicomDir(const QString &folder)
             continue;
         files << path;
     }
-    return files;
+    return files.isEmpty() ? collectDicomFiles(folder) : files;
 }
 
 } // namespace Dicom

@@ -4,17 +4,33 @@
 // transfer syntax, the patient's name for display and the image files a DICOMDIR lists. Values
 // are read without loading pixel data. Rewriting goes through the kit's setDicomValue.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class DcmFileFormat;
+class QIODevice;
 
 namespace Dicom {
 
 // The file opens and its four bytes at offset 128 are "DICM".
 bool isDicomFile(const QString &path);
+
+// The 6-byte explicit-VR little-endian header of an element: group, element, then the VR letters.
+QByteArray dicomTagPattern(quint16 group, quint16 element, const char *vr);
+// One element of the data set, parsed by dcmtk in the file's own transfer syntax (implicit VR
+// too), as Latin-1 bytes trimmed of white space; several values are joined by "\". Empty when
+// the element is absent or the data does not parse. An element is taken only from the data set
+// itself, never from inside another value, and parsing stops before the pixel data. `vr` names
+// the element's kind for the caller; the dictionary's or the file's own VR decides the reading.
+// The device is read from its start (a file by name, other devices whole); its position moves.
+QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, QIODevice &device);
+// The same over the bytes of a whole file.
+QByteArray readDicomTag(quint16 group, quint16 element, const char *vr, const QByteArray &data);
+// Patient's Name (0010,0010) of the device's data, rendered for display (`displayName`).
+QString dicomPatientName(QIODevice &device);
 
 class File
 {
@@ -36,10 +52,20 @@ private:
 
 QString readDicomElement(quint16 group, quint16 element, const QString &path);
 QString dicomPatientName(const QString &path);
-// A person name's components ("Family^Given^Middle^Prefix^Suffix") in reading order.
+// A person name ("Family^Given^Middle^Prefix^Suffix") in reading order: prefix, given, middle
+// and family name separated by blanks, then ", " and the suffix. The given name's slot stays when
+// it is empty (one leading blank); a name of six or more components drops the suffix.
 QString displayName(const QString &personName);
-// The files of the image records of the folder's "DICOMDIR", in its order; empty when that is
-// no DICOM file. A listed path that would leave the folder is skipped.
-QStringList readDicomDir(const QString &folder);
+// Writes a copy of a DICOM file whose Patient ID (0010,0020) is `code`, in the file's own
+// transfer syntax; the original stays untouched. False when the file does not parse or the copy
+// cannot be written.
+bool copyWithPatientId(const QString &source, const QString &target, const QByteArray &code);
+// The DICOM files of a removable-media folder: empty unless the folder's "DICOMDIR" is a DICOM
+// file. The image records of the DICOMDIR name the files, in its order (a listed path that would
+// leave the folder is skipped); a DICOMDIR without image records falls back to the walk.
+QStringList dicomDirFiles(const QString &folder);
+// The DICOM files in the subfolders of a folder, depth first in listing order; files lying
+// directly in the folder (the DICOMDIR among them) are not taken.
+QStringList collectDicomFiles(const QString &folder);
 
 } // namespace Dicom

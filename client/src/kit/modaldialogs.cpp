@@ -32,6 +32,13 @@ QString openFileName(QWidget *parent, const QString &caption, const QString &pat
     return QFileDialog::getOpenFileName(parent, caption, path, filter);
 }
 
+QStringList openFileNames(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
+{
+    if (installedHandlers().openFileNames)
+        return installedHandlers().openFileNames(parent, caption, path, filter);
+    return QFileDialog::getOpenFileNames(parent, caption, path, filter);
+}
+
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &path)
 {
     if (installedHandlers().existingDirectory)

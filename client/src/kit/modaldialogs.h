@@ -22,6 +22,9 @@ struct Handlers
     std::function<QString(QWidget *parent, const QString &caption, const QString &path, const QString &filter)>
         openFileName;
     std::function<QString(QWidget *parent, const QString &caption, const QString &path)> existingDirectory;
+    // Several files at once; empty when cancelled.
+    std::function<QStringList(QWidget *parent, const QString &caption, const QString &path, const QString &filter)>
+        openFileNames;
     // The print dialog on the printer; true when the user chose to print.
     std::function<bool(QPrinter *printer, QWidget *parent)> printDialog;
     // The print preview on the printer, titled; paint draws the pages whenever the preview asks.
@@ -36,6 +39,7 @@ struct Handlers
 QString saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 QString openFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 QString existingDirectory(QWidget *parent, const QString &caption, const QString &path);
+QStringList openFileNames(QWidget *parent, const QString &caption, const QString &path, const QString &filter);
 bool printDialog(QPrinter *printer, QWidget *parent);
 void preview(QPrinter *printer, const QString &title, const std::function<void(QPrinter *)> &paint);
 QStringList printerNames();

@@ -473,16 +473,16 @@ void PicturesDialog::setImageRecord(const Data::Image &image)
     } else {
         ui.ppDocInput->show();
         ui.ppDocInput->setEnabled(true);
-        auto doctor = [&image](const char *prefix) -> std::optional<PildipankDocInput::Doctor> {
+        auto doctor = [&image](const char *prefix) -> std::optional<PildipankDoctor> {
             const QByteArray p(prefix);
             const QString first = QString::fromUtf8(image.param(p + "DoctorFirstName"));
             if (first.isEmpty())
                 return std::nullopt;
-            return PildipankDocInput::Doctor{first, QString::fromUtf8(image.param(p + "DoctorLastName")),
+            return PildipankDoctor{first, QString::fromUtf8(image.param(p + "DoctorLastName")),
                                              QString::fromUtf8(image.param(p + "DoctorLicenceNumber"))};
         };
-        ui.ppDocInput->setOrderingDoctor(doctor("ordering"));
-        ui.ppDocInput->setReportingDoctor(doctor("reporting"));
+        ui.ppDocInput->setOrderer(doctor("ordering"));
+        ui.ppDocInput->setReporter(doctor("reporting"));
     }
     if (bankFieldsShown != !ui.ppDocInput->isHidden() && isVisible())
         fitInfoFrame();

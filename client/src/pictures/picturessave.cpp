@@ -162,7 +162,7 @@ QByteArray toothList(QButtonGroup *group)
 
 QString doctorErrors(const PildipankDocInput *input)
 {
-    const QStringList errors = input->errors();
+    const QStringList errors = input->validate();
     if (errors.isEmpty())
         return QString();
     return QStringLiteral("- ") + errors.join(QStringLiteral("\n- "));

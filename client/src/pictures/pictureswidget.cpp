@@ -973,7 +973,7 @@ void PicturesWidget::addImage(int action)
                                                                startFolder(QStringLiteral("PictureWidget/lastPath")));
         if (folder.isEmpty())
             return;
-        const QStringList files = Dicom::readDicomDir(folder);
+        const QStringList files = Dicom::dicomDirFiles(folder);
         if (!files.isEmpty())
             addNextImageFromFile(new QStringList(files));
         break;

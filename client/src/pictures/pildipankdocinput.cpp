@@ -1,84 +1,93 @@
 #include "client/src/pictures/pildipankdocinput.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QVBoxLayout>
+
+void validatePildipankDoctor(QStringList &errors, const PildipankDoctor &doctor, const QString &role)
+{
+    if (doctor.firstName.trimmed().isEmpty())
+        errors << PildipankDocInput::tr("Puudub uuringu %1 eesnimi").arg(role);
+    if (doctor.lastName.trimmed().isEmpty())
+        errors << PildipankDocInput::tr("Puudub uuringu %1 perekonnanimi").arg(role);
+    const QString code = doctor.code.trimmed();
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z][0-9]{5}$"));
+    if (code.isEmpty())
+        errors << PildipankDocInput::tr("Puudub uuringu %1 arstikood").arg(role);
+    else if (!pattern.match(code).hasMatch())
+        errors << PildipankDocInput::tr("Vigane uuringu %1 arstikood").arg(role);
+}
 
 PildipankDocInput::PildipankDocInput(QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_orderer = makeGroup(tr("Määran uuringu tellija"), QStringLiteral("orderer"));
-    m_reporter = makeGroup(tr("Määran uuringu vastaja"), QStringLiteral("reporter"));
+    m_orderer = makeGroup(tr("Määran uuringu tellija"), QStringLiteral("orderer"), 1);
+    m_reporter = makeGroup(tr("Määran uuringu vastaja"), QStringLiteral("reporter"), 4);
     layout->addWidget(m_orderer.box);
     layout->addWidget(m_reporter.box);
 }
 
-PildipankDocInput::Group PildipankDocInput::makeGroup(const QString &title, const QString &name)
+PildipankDocInput::Group PildipankDocInput::makeGroup(const QString &title, const QString &name, int firstLabel)
 {
     Group group;
     group.box = new QGroupBox(title, this);
-    group.box->setObjectName(name + QStringLiteral("Group"));
+    group.box->setObjectName(QStringLiteral("groupBox_") + name);
     group.box->setCheckable(true);
     group.box->setChecked(false);
-    auto *form = new QFormLayout(group.box);
-    group.firstName = new QLineEdit(group.box);
-    group.firstName->setObjectName(name + QStringLiteral("FirstName"));
-    group.lastName = new QLineEdit(group.box);
-    group.lastName->setObjectName(name + QStringLiteral("LastName"));
-    group.code = new QLineEdit(group.box);
-    group.code->setObjectName(name + QStringLiteral("Code"));
-    form->addRow(tr("Eesnimi"), group.firstName);
-    form->addRow(tr("Perekonnanimi"), group.lastName);
-    form->addRow(tr("Arstikood"), group.code);
+    auto *grid = new QGridLayout(group.box);
+    const QStringList texts = {tr("Eesnimi"), tr("Perekonnanimi"), tr("Arstikood")};
+    const QStringList fields = {QStringLiteral("FirstName"), QStringLiteral("LastName"), QStringLiteral("Code")};
+    QLineEdit **edits[] = {&group.firstName, &group.lastName, &group.code};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = new QLabel(texts.at(i), group.box);
+        const int number = firstLabel + i;
+        label->setObjectName(number == 1 ? QStringLiteral("label") : QStringLiteral("label_%1").arg(number));
+        *edits[i] = new QLineEdit(group.box);
+        (*edits[i])->setObjectName(QStringLiteral("lineEdit_") + name + fields.at(i));
+        if (i == 2) {
+            label->setMaximumWidth(80);
+            (*edits[i])->setMaximumWidth(80);
+        }
+        grid->addWidget(label, 0, i);
+        grid->addWidget(*edits[i], 1, i);
+    }
     return group;
 }
 
-void PildipankDocInput::collectErrors(const Group &group, const QString &role, QStringList &errors)
-{
-    if (!group.box->isChecked())
-        return;
-    if (group.firstName->text().trimmed().isEmpty())
-        errors << tr("Puudub uuringu %1 eesnimi").arg(role);
-    if (group.lastName->text().trimmed().isEmpty())
-        errors << tr("Puudub uuringu %1 perekonnanimi").arg(role);
-    const QString code = group.code->text().trimmed();
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z][0-9]{5}$"));
-    if (code.isEmpty())
-        errors << tr("Puudub uuringu %1 arstikood").arg(role);
-    else if (!pattern.match(code).hasMatch())
-        errors << tr("Vigane uuringu %1 arstikood").arg(role);
-}
-
-QStringList PildipankDocInput::errors() const
+QStringList PildipankDocInput::validate() const
 {
     QStringList errors;
-    collectErrors(m_orderer, QStringLiteral("tellija"), errors);
-    collectErrors(m_reporter, QStringLiteral("vastaja"), errors);
+    if (const auto doctor = orderer())
+        validatePildipankDoctor(errors, *doctor, tr("tellija"));
+    if (const auto doctor = reporter())
+        validatePildipankDoctor(errors, *doctor, tr("vastaja"));
     return errors;
 }
 
-std::optional<PildipankDocInput::Doctor> PildipankDocInput::doctorOf(const Group &group)
+std::optional<PildipankDoctor> PildipankDocInput::doctorOf(const Group &group)
 {
     if (!group.box->isChecked())
         return std::nullopt;
-    return Doctor{group.firstName->text().trimmed(), group.lastName->text().trimmed(), group.code->text().trimmed()};
+    return PildipankDoctor{group.firstName->text().trimmed(), group.lastName->text().trimmed(),
+                           group.code->text().trimmed()};
 }
 
-std::optional<PildipankDocInput::Doctor> PildipankDocInput::orderer() const
+std::optional<PildipankDoctor> PildipankDocInput::orderer() const
 {
     return doctorOf(m_orderer);
 }
 
-std::optional<PildipankDocInput::Doctor> PildipankDocInput::reporter() const
+std::optional<PildipankDoctor> PildipankDocInput::reporter() const
 {
     return doctorOf(m_reporter);
 }
 
-void PildipankDocInput::setDoctor(const Group &group, const std::optional<Doctor> &doctor)
+void PildipankDocInput::setDoctor(const Group &group, const std::optional<PildipankDoctor> &doctor)
 {
     group.box->setChecked(doctor.has_value());
     group.firstName->setText(doctor ? doctor->firstName : QString());
@@ -86,12 +95,12 @@ void PildipankDocInput::setDoctor(const Group &group, const std::optional<Doctor
     group.code->setText(doctor ? doctor->code : QString());
 }
 
-void PildipankDocInput::setOrderingDoctor(const std::optional<Doctor> &doctor)
+void PildipankDocInput::setOrderer(const std::optional<PildipankDoctor> &doctor)
 {
     setDoctor(m_orderer, doctor);
 }
 
-void PildipankDocInput::setReportingDoctor(const std::optional<Doctor> &doctor)
+void PildipankDocInput::setReporter(const std::optional<PildipankDoctor> &doctor)
 {
     setDoctor(m_reporter, doctor);
 }

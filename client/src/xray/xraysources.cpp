@@ -1,4 +1,7 @@
 #include "client/src/xray/xraysources.h"
+#include "client/src/xray/dicom3dsubmissiondialog.h"
+#include "client/src/xray/xraypoller.h"
+#include "client/src/xray/xraypollermanagerwidget.h"
 
 #include "client/src/xray/drivermodel.h"
 #include "client/src/xray/fimet.h"
@@ -156,6 +159,22 @@ void XRaySources::install()
     sources.settingsDialog = [](QWidget *parent) {
         auto *dialog = new PicturesSettings(parent);
         return dialog->exec() == QDialog::Accepted;
+    };
+    sources.watchFolder = [](const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles) {
+        XRayPollerManagerWidget *manager = XRayPollerManagerWidget::instance();
+        auto *poller = new XRayPoller(folder, 1000, patientId, appointId, uint(clinicId), {}, manager);
+        if (!manager->addPoller(poller))
+            return;
+        poller->setOnly3dFiles(only3dFiles);
+        poller->startPolling();
+    };
+    sources.upload3d = [](const Data::Patient &patient, uint appointId, QWidget *parent) {
+        auto *window = new Dicom3DSubmissionDialog(patient, appointId, parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowFlag(Qt::Window);
+        window->show();
+        window->raise();
+        window->activateWindow();
     };
     ImagingSources::install(sources);
 }

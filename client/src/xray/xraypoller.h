@@ -1,0 +1,151 @@
+#pragma once
+
+// Watches one patient's folder into which the Kodak imaging program saves: every new image file
+// becomes a tab with the strip's upload page, every new "VOL_" folder of CT slices a tab that
+// opens the 3D study upload. The folder keeps the entries dealt with in ".zxpproc"; a lock file
+// "<entry>.zxplock" beside an entry names the client that took it, so that several workstations
+// can watch one folder.
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/tooth.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class QButtonGroup;
+
+struct FileStamp
+{
+    bool ok = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+};
+
+// What tells whether a folder's entries came, went or were renamed: its time, its count of links
+// (a new subfolder adds one) and its identity.
+struct StoreStamp
+{
+    bool exists = false;
+    qint64 modified = 0;
+    quint64 links = 0;
+    quint64 inode = 0;
+    bool operator==(const StoreStamp &other) const
+    {
+        return exists == other.exists && modified == other.modified && modified >= 0 && links == other.links
+               && inode == other.inode;
+    }
+};
+class PreviewTabWidget;
+class XRayPollerWidget;
+
+class XRayPoller : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    struct KnownFile
+    {
+        QString name;
+        qint64 size = 0;
+        QDateTime lastModified;
+        QString thumbnailPath;
+        bool thumbnailFound = false;
+        int thumbnailNumber = -1; // the number of the preview's subfolder
+        qint64 stamp = 0;         // the modification time in nanoseconds, compared at each tick
+    };
+
+    XRayPoller(const QString &path, int intervalMs, uint patientId, uint appointId, uint clinicId,
+               const QMap<quint8, Data::Tooth *> &teeth, QWidget *parent = nullptr);
+    ~XRayPoller() override;
+
+    QString path() const { return m_path; }
+    void startPolling();
+    void stopPolling();
+    bool isPolling() const { return m_timer.isActive(); }
+    void setOnly3dFiles(bool only);
+    XRayPollerWidget *pollerWidget() const { return m_pollerWidget; }
+    PreviewTabWidget *tabWidget() const { return m_tabWidget; }
+    // The page of an entry's tab (by its absolute path), or null.
+    QWidget *tabPage(const QString &path) const { return m_tabs.value(path); }
+    QStringList tabPaths() const { return m_tabs.keys(); }
+    QSet<QString> processed() const { return m_processed; }
+
+    // "Zuvelo_<host>_<user>_<pid>": workstations sharing a folder may run equal process ids.
+    static QString ownerToken();
+    // The token this poller writes into its locks (another workstation's, in tests).
+    void setOwnerToken(const QString &token) { m_ownerToken = token; }
+
+    // The preview the imaging program keeps of an image file: the highest-numbered
+    // ".csi_data/.version_4.4/<n>@<file>/t.png" that exists, else the one numbered 0; empty when none.
+    static QString thumbnailPathFor(const QString &filePath, const QString &folderPath);
+    // That preview, or the grey placeholder "Eelvaade puudub".
+    static QImage loadThumbnailForFile(const QString &path);
+
+public slots:
+    void poll();
+    void onTabCloseRequested(int index);
+
+private:
+    struct Listing;
+    struct StoreCache
+    {
+        StoreStamp stamp;
+        QHash<QString, QList<QPair<int, QString>>> previews; // the store's subfolders by file name
+    };
+    static constexpr int LockSpread = 5;
+    struct LockState
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        QString owner;
+    };
+
+    void initProcessedEntries(const Listing &listing);
+    void initProcessedFile(const Listing &listing);
+    void appendProcessed(const QString &name);
+    void markProcessed(const QString &name, const QString &path);
+    void addTabForPath(const QString &path, bool is3d);
+    void removeTabForPath(const QString &path);
+    void refreshLockOverlay(const QString &path, const QString &name);
+    bool lockDue(const QString &path) const;
+    void refreshThumbnails(const Listing &listing);
+    QWidget *make3dPage(const QString &path);
+    void open3dWindow(const QString &path);
+    bool unprocessedOnly() const;
+
+    QString m_path;
+    int m_intervalMs = 1000;
+    QTimer m_timer;
+    uint m_patientId = 0;
+    uint m_appointId = 0;
+    uint m_clinicId = 0;
+    QMap<quint8, Data::Tooth *> m_teeth;
+    QString m_processedFile;
+    QSet<QString> m_processed;
+    bool m_processedLoaded = false;
+    bool m_dirMissingAtStart = false;
+    bool m_initialScanDone = false;
+    bool m_only3dFiles = false;
+    QSet<QString> m_initialEntries;
+    QHash<QString, KnownFile> m_knownFiles;
+    QSet<QString> m_known3dFolders;
+    QHash<QString, QWidget *> m_tabs;
+    QHash<QString, QPointer<QWidget>> m_overlays; // the lock overlays of the tabs, by entry path
+    QHash<QString, LockState> m_locks; // lock contents read, by lock path
+    const Listing *m_listing = nullptr; // the running poll's listing
+    int m_folderFd = -1;                // the watched folder, open while a poll runs
+    QPointer<QWidget> m_newestTab;      // the tab a poll added last
+    int m_polls = 0;
+    StoreCache m_storeCache;
+    QString m_ownerToken;
+    PreviewTabWidget *m_tabWidget = nullptr;
+    QButtonGroup *m_filterGroup = nullptr;
+    XRayPollerWidget *m_pollerWidget = nullptr;
+};

@@ -1,0 +1,266 @@
+// The one DICOM reader over files made at test time: the 132-byte rule, elements of both
+// transfer syntaxes read by dcmtk (never out of another value), the person-name rendering and
+// the DICOM files of a removable-media folder; the image-bank participants' checks and the
+// program's e-mail check.
+
+#include "client/src/dicom/dicomfile.h"
+#include "client/src/kit/emailaddress.h"
+#include "client/src/pictures/pildipankdocinput.h"
+#include "tests/xray/dicomfixture.h"
+
+#include <QBuffer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char *const BaseDump = "(0008,0016) UI =CTImageStorage\n"
+                             "(0008,0018) UI [1.2.3.4.%1]\n"
+                             "(0008,0060) CS [CT]\n"
+                             "(0010,0010) PN [Tamm^Mari]\n"
+                             "(0020,000d) UI [1.2.9]\n"
+                             "(0020,000e) UI [1.2.3]\n";
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray tagOf(const QString &path, quint16 group, quint16 element, const char *vr)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return Dicom::readDicomTag(group, element, vr, file);
+}
+
+class TestDicomReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString base = QString::fromLatin1(BaseDump);
+        QString a(300, QLatin1Char('A'));
+        // 200 and 300 bytes: lengths C8 00 and 2C 01.
+        QCOMPARE(dumpToDicom(m_dir.path(), "long200",
+                             base.arg(1) + QStringLiteral("(0010,0020) LO [%1]\n").arg(QString(200, QLatin1Char('7')))),
+                 QString());
+        QCOMPARE(dumpToDicom(m_dir.path(), "long300", base.arg(2) + QStringLiteral("(0010,0020) LO [%1]\n").arg(a)),
+                 QString());
+        QCOMPARE(dumpToDicom(m_dir.path(), "implicit", base.arg(3) + QStringLiteral("(0010,0020) LO [48001010005]\n"),
+                             QStringLiteral("+ti")),
+                 QString());
+        // No patient identifier, but its explicit-VR header planted in the pixel data.
+        QCOMPARE(dumpToDicom(m_dir.path(), "planted",
+                             base.arg(4) + QStringLiteral("(7fe0,0010) OB 10\\00\\20\\00\\4c\\4f\\06\\00\\46\\41\\4b\\45\\31\\32\n")),
+                 QString());
+        QFile tiny(path("tiny"));
+        QVERIFY(tiny.open(QIODevice::WriteOnly));
+        tiny.write(QByteArray(128, '\0') + "DIC");
+        tiny.close();
+        QFile lower(path("lower"));
+        QVERIFY(lower.open(QIODevice::WriteOnly));
+        lower.write(readFile(path("implicit")).replace(128, 4, "dicm"));
+        lower.close();
+    }
+
+    void recognition_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dicom");
+        QTest::newRow("under 132 bytes") << "tiny" << false;
+        QTest::newRow("lower-case marker") << "lower" << false;
+        QTest::newRow("missing") << "absent" << false;
+        QTest::newRow("explicit VR") << "long200" << true;
+        QTest::newRow("implicit VR") << "implicit" << true;
+    }
+    void recognition()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dicom);
+        QCOMPARE(Dicom::isDicomFile(path(name)), dicom);
+        if (!dicom)
+            QCOMPARE(tagOf(path(name), 0x0008, 0x0060, "CS"), name == "absent" ? QByteArray("<unreadable>") : QByteArray());
+    }
+
+    void elements_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("element");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("200 bytes whole") << "long200" << 0x0010 << 0x0020 << QByteArray(200, '7');
+        QTest::newRow("300 bytes whole") << "long300" << 0x0010 << 0x0020 << QByteArray(300, 'A');
+        QTest::newRow("implicit VR") << "implicit" << 0x0010 << 0x0020 << QByteArray("48001010005");
+        QTest::newRow("implicit modality") << "implicit" << 0x0008 << 0x0060 << QByteArray("CT");
+        QTest::newRow("not out of pixel data") << "planted" << 0x0010 << 0x0020 << QByteArray();
+        QTest::newRow("absent") << "long200" << 0x0008 << 0x0020 << QByteArray();
+    }
+    void elements()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, group);
+        QFETCH(int, element);
+        QFETCH(QByteArray, value);
+        QCOMPARE(tagOf(path(name), quint16(group), quint16(element), "LO"), value);
+        // The byte-array form and a device that is no file read the same.
+        const QByteArray bytes = readFile(path(name));
+        QCOMPARE(Dicom::readDicomTag(quint16(group), quint16(element), "LO", bytes), value);
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::readDicomTag(quint16(group), quint16(element), "LO", buffer), value);
+        QCOMPARE(copy, bytes);
+    }
+
+    void paddedUid()
+    {
+        // dcmtk pads an odd UID with one NUL byte on the disk.
+        const QByteArray bytes = readFile(path("long200"));
+        QVERIFY(bytes.contains(QByteArray("1.2.3\0", 6)));
+        QCOMPARE(Dicom::readDicomTag(0x0020, 0x000E, "UI", bytes), QByteArray("1.2.3"));
+        QCOMPARE(Dicom::readDicomTag(0x0020, 0x000E, "UI", bytes.left(120)), QByteArray());
+    }
+
+    void pattern()
+    {
+        QCOMPARE(Dicom::dicomTagPattern(0x0010, 0x0020, "LO"), QByteArray("\x10\x00\x20\x00LO", 6));
+        QCOMPARE(Dicom::dicomTagPattern(0x7FE0, 0x0010, "OB"), QByteArray("\xE0\x7F\x10\x00OB", 6));
+    }
+
+    void personName_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("family and given") << "Tamm^Mari" << "Mari Tamm";
+        QTest::newRow("five components") << "Tamm^Mari^Liis^Dr^Jr" << "Dr Mari Liis Tamm, Jr";
+        QTest::newRow("six components drop the suffix") << "Tamm^Mari^Liis^Dr^Jr^X" << "Dr Mari Liis Tamm";
+        QTest::newRow("family alone") << "Tamm" << "Tamm";
+        QTest::newRow("empty given name keeps its blank") << "Tamm^" << " Tamm";
+        QTest::newRow("empty middle, prefix and suffix dropped") << "Tamm^Mari^^^" << "Mari Tamm";
+    }
+    void personName()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QCOMPARE(Dicom::displayName(value), shown);
+    }
+
+    void patientNameOfDevice()
+    {
+        QFile file(path("implicit"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::dicomPatientName(file), QStringLiteral("Mari Tamm"));
+        QFile none(path("tiny"));
+        QVERIFY(none.open(QIODevice::ReadOnly));
+        QCOMPARE(Dicom::dicomPatientName(none), QString());
+    }
+
+    void dicomDir()
+    {
+        QTemporaryDir media;
+        QVERIFY(QDir(media.path()).mkpath(QStringLiteral("DICOM/PAT0/STU0/SER0")));
+        const QString base = QString::fromLatin1(BaseDump);
+        for (int i : {1, 2})
+            QCOMPARE(dumpToDicom(media.path(), QStringLiteral("DICOM/PAT0/STU0/SER0/IMG%1").arg(i), base.arg(10 + i)),
+                     QString());
+        QCOMPARE(dumpToDicom(media.path(), "BESIDE", base.arg(13)), QString());
+        for (const QString &name : QDir(media.path() + "/DICOM/PAT0/STU0/SER0").entryList({"*.dump"}))
+            QFile::remove(media.path() + "/DICOM/PAT0/STU0/SER0/" + name);
+        QFile::remove(media.filePath("BESIDE.dump"));
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), QStringList());
+        QCOMPARE(runDcmtk(QStringLiteral("dcmmkdir"),
+                          {"+I", "+id", ".", "DICOM/PAT0/STU0/SER0/IMG1", "DICOM/PAT0/STU0/SER0/IMG2"}, media.path()),
+                 QString());
+        QVERIFY(Dicom::isDicomFile(media.filePath("DICOMDIR")));
+        const QStringList expected = {media.filePath("DICOM/PAT0/STU0/SER0/IMG1"),
+                                      media.filePath("DICOM/PAT0/STU0/SER0/IMG2")};
+        QCOMPARE(Dicom::dicomDirFiles(media.path()), expected);
+        // The walk finds the same two, never the file beside the DICOMDIR.
+        QStringList walked = Dicom::collectDicomFiles(media.path());
+        walked.sort();
+        QCOMPARE(walked, expected);
+    }
+
+    void participants_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("all empty") << "" << "" << "" << QStringList{"Puudub uuringu vastaja eesnimi",
+                                                                   "Puudub uuringu vastaja perekonnanimi",
+                                                                   "Puudub uuringu vastaja arstikood"};
+        QTest::newRow("blanks are empty") << "  " << "Kask" << " " << QStringList{"Puudub uuringu vastaja eesnimi",
+                                                                                 "Puudub uuringu vastaja arstikood"};
+        QTest::newRow("lower-case letter") << "Jaan" << "Kask" << "d12345" << QStringList{"Vigane uuringu vastaja arstikood"};
+        QTest::newRow("four digits") << "Jaan" << "Kask" << "D1234" << QStringList{"Vigane uuringu vastaja arstikood"};
+        QTest::newRow("six digits") << "Jaan" << "Kask" << "D123456" << QStringList{"Vigane uuringu vastaja arstikood"};
+        QTest::newRow("blanks around a good code") << "Jaan" << "Kask" << " D12345 " << QStringList();
+    }
+    void participants()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QString, code);
+        QFETCH(QStringList, errors);
+        QStringList found;
+        validatePildipankDoctor(found, PildipankDoctor{first, last, code}, QStringLiteral("vastaja"));
+        QCOMPARE(found, errors);
+        PildipankDocInput input;
+        input.setReporter(PildipankDoctor{first, last, code});
+        QCOMPARE(input.validate(), errors);
+        QVERIFY(input.findChild<QGroupBox *>("groupBox_reporter")->isChecked());
+        QCOMPARE(input.findChild<QLineEdit *>("lineEdit_reporterCode")->text(), code);
+    }
+
+    void participantsInput()
+    {
+        PildipankDocInput input;
+        input.findChild<QLineEdit *>("lineEdit_ordererFirstName")->setText("Mari");
+        QVERIFY(input.validate().isEmpty());
+        QVERIFY(!input.orderer() && !input.reporter());
+        input.findChild<QGroupBox *>("groupBox_orderer")->setChecked(true);
+        QCOMPARE(input.validate(), (QStringList{"Puudub uuringu tellija perekonnanimi", "Puudub uuringu tellija arstikood"}));
+        QCOMPARE(input.orderer()->firstName, QStringLiteral("Mari"));
+        input.setReporter(PildipankDoctor{"Jaan", "Kask", "D12345"});
+        input.setReporter(std::nullopt);
+        QVERIFY(!input.findChild<QGroupBox *>("groupBox_reporter")->isChecked());
+        QVERIFY(input.findChild<QLineEdit *>("lineEdit_reporterFirstName")->text().isEmpty());
+    }
+
+    void email_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "mari.tamm@kliinik.ee" << true;
+        QTest::newRow("subdomain and plus") << "mari+rtg@post.kliinik.ee" << true;
+        QTest::newRow("no dot after the at sign") << "mari@kliinik" << false;
+        QTest::newRow("one-letter last part") << "mari@kliinik.e" << false;
+        QTest::newRow("blank") << "mari tamm@kliinik.ee" << false;
+        QTest::newRow("nothing before the at sign") << "@kliinik.ee" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void email()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidEmail(address), valid);
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(TestDicomReader)
+#include "tst_dicomreader.moc"

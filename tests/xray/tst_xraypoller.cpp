@@ -1,0 +1,475 @@
+// The Kodak folder poller on a temporary folder: the processed-entries file, tabs of new files
+// and "VOL_" folders, locks of one and of two workstations, the previews of the imaging program,
+// and the panel of the pollers with its rows.
+
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/questions.h"
+#include "client/src/link/socket.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/pictures/picturesfiledialog.h"
+#include "client/src/settings/settings.h"
+#include "client/src/xray/dicom3dsubmissiondialog.h"
+#include "client/src/xray/previewtabwidget.h"
+#include "client/src/xray/xraypoller.h"
+#include "client/src/xray/xraypollermanagerwidget.h"
+#include "client/src/xray/xraypollerwidget.h"
+#include "tests/support/fakehost.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+const QString OtherToken = QStringLiteral("Zuvelo_otherhost_kati_4242");
+
+void touch(const QString &path, const QByteArray &content = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QStringList processedLines(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/.zxpproc"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("<none>")};
+    QStringList lines;
+    QTextStream in(&file);
+    while (!in.atEnd())
+        lines << in.readLine();
+    return lines;
+}
+
+QString firstLine(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromLocal8Bit(file.readLine()) : QString();
+}
+
+void savePng(const QString &path, const QColor &colour)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, "PNG"));
+}
+
+LoadingOverlay *lockOverlay(XRayPoller &poller, const QString &path)
+{
+    QWidget *page = poller.tabPage(path);
+    return page ? page->findChild<LoadingOverlay *>(QStringLiteral("LockOverlay"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+class TestXRayPoller : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_settings;
+    std::unique_ptr<FakeHost> m_host;
+    std::unique_ptr<Socket> m_socket;
+
+    static QString folderOf(const QTemporaryDir &dir) { return QDir(dir.path()).absolutePath(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_settings.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
+        m_host = std::make_unique<FakeHost>();
+        m_socket = std::make_unique<Socket>(m_host.get());
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) { return QMessageBox::Yes; });
+    }
+    void cleanupTestCase()
+    {
+        Questions::setAsk({});
+        m_socket.reset();
+    }
+
+    void firstPollMarksEverything()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        touch(folder + "/a.dcm");
+        touch(folder + "/b.PANO");
+        touch(folder + "/notes.txt");
+        QDir(folder).mkdir("VOL_1");
+        QDir(folder).mkdir("vol_2");
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        QStringList lines = processedLines(folder);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(QSet<QString>(lines.begin(), lines.end()), (QSet<QString>{"a.dcm", "b.PANO", "VOL_1"}));
+        QCOMPARE(lines.last(), QStringLiteral("VOL_1"));
+        QCOMPARE(poller.tabWidget()->count(), 0);
+        poller.poll();
+        QCOMPARE(poller.tabWidget()->count(), 0);
+
+        touch(folder + "/new.DCM");
+        poller.poll();
+        QCOMPARE(poller.tabPaths(), QStringList{folder + "/new.DCM"});
+        QVERIFY(qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/new.DCM")));
+        QCOMPARE(poller.tabWidget()->tabText(0), QStringLiteral("new.DCM"));
+        QCOMPARE(firstLine(folder + "/new.DCM.zxplock"), XRayPoller::ownerToken());
+        QVERIFY(XRayPoller::ownerToken().startsWith("Zuvelo_" + QSysInfo::machineHostName() + "_"));
+        QVERIFY(XRayPoller::ownerToken().endsWith("_" + QString::number(QCoreApplication::applicationPid())));
+        QCOMPARE(poller.pollerWidget()->count(), 1);
+
+        // "Kuva kõik pildid" shows the processed ones too; back again they go at once.
+        poller.findChild<QRadioButton *>("showAll")->click();
+        QCOMPARE(poller.tabPaths().size(), 3);
+        QCOMPARE(poller.tabWidget()->count(), 3);
+        QCOMPARE(poller.pollerWidget()->count(), 1);
+        poller.findChild<QRadioButton *>("showUnprocessed")->click();
+        QCOMPARE(poller.tabPaths(), QStringList{folder + "/new.DCM"});
+    }
+
+    void presentAtFirstScanComesSecond()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        touch(folder + "/.zxpproc", "old.dcm\n");
+        touch(folder + "/old.dcm");
+        touch(folder + "/waiting.dcm");
+        QDir(folder).mkdir("VOL_first");
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        QCOMPARE(poller.tabWidget()->count(), 0);
+        poller.poll();
+        QCOMPARE(poller.tabPaths(), QStringList{folder + "/waiting.dcm"});
+        // A "VOL_" folder of the first scan never gets a tab, whatever the filter.
+        poller.findChild<QRadioButton *>("showAll")->click();
+        QCOMPARE(poller.tabPaths().size(), 2);
+        QVERIFY(!poller.tabPaths().contains(folder + "/VOL_first"));
+    }
+
+    void acceptOrRejectProcesses()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/one.dcm");
+        poller.poll();
+        auto *page = qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/one.dcm"));
+        QVERIFY(page);
+        QVERIFY(QFileInfo::exists(folder + "/one.dcm.zxplock"));
+        page->reject();
+        QCOMPARE(poller.tabWidget()->count(), 0);
+        QCOMPARE(processedLines(folder), QStringList{"one.dcm"});
+        QVERIFY(!QFileInfo::exists(folder + "/one.dcm.zxplock"));
+        poller.poll();
+        QCOMPARE(poller.tabWidget()->count(), 0);
+        QVERIFY(poller.processed().contains("one.dcm"));
+    }
+
+    void changedFileReplacesItsTab()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/grow.dcm", "12");
+        poller.poll();
+        QPointer<QWidget> first = poller.tabPage(folder + "/grow.dcm");
+        QVERIFY(first);
+        poller.poll();
+        QCOMPARE(poller.tabPage(folder + "/grow.dcm"), first.data());
+        touch(folder + "/grow.dcm", "123456");
+        poller.poll();
+        QVERIFY(poller.tabPage(folder + "/grow.dcm"));
+        QVERIFY(poller.tabPage(folder + "/grow.dcm") != first.data());
+        QCOMPARE(poller.tabWidget()->count(), 1);
+        QTRY_VERIFY(!first);
+        // A removed file loses its tab at the next poll.
+        QFile::remove(folder + "/grow.dcm");
+        poller.poll();
+        QCOMPARE(poller.tabWidget()->count(), 0);
+    }
+
+    void foreignLockAndTakeOver()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/taken.dcm");
+        touch(folder + "/taken.dcm.zxplock", OtherToken.toLocal8Bit());
+        poller.poll();
+        QCOMPARE(firstLine(folder + "/taken.dcm.zxplock"), OtherToken);
+        QVERIFY(!lockOverlay(poller, folder + "/taken.dcm"));
+        poller.poll();
+        LoadingOverlay *overlay = lockOverlay(poller, folder + "/taken.dcm");
+        QVERIFY(overlay);
+        QCOMPARE(overlay->title(), QStringLiteral("Pilt on teise kasutaja poolt lukustatud"));
+        QVERIFY(overlay->isVisibleTo(poller.tabPage(folder + "/taken.dcm")));
+        QPushButton *take = nullptr;
+        for (QPushButton *button : overlay->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Eemalda lukk"))
+                take = button;
+        QVERIFY(take);
+        take->click();
+        QCOMPARE(firstLine(folder + "/taken.dcm.zxplock"), XRayPoller::ownerToken());
+        poller.poll();
+        QVERIFY(!lockOverlay(poller, folder + "/taken.dcm"));
+        // Another client's lock again, then deleted outside: the overlay comes and goes.
+        touch(folder + "/taken.dcm.zxplock", OtherToken.toLocal8Bit() + "_again");
+        poller.poll();
+        QVERIFY(lockOverlay(poller, folder + "/taken.dcm"));
+        QFile::remove(folder + "/taken.dcm.zxplock");
+        poller.poll();
+        QVERIFY(!lockOverlay(poller, folder + "/taken.dcm"));
+    }
+
+    void locksOfTabsOutOfSight()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        for (const char *name : {"/first.dcm", "/second.dcm", "/third.dcm"})
+            touch(folder + name);
+        poller.poll();
+        QStringList outOfSight;
+        for (const QString &path : poller.tabPaths())
+            if (poller.tabWidget()->currentWidget() != poller.tabPage(path))
+                outOfSight << path;
+        QCOMPARE(outOfSight.size(), 2);
+        const QString hidden = outOfSight.first();
+        touch(hidden + ".zxplock", OtherToken.toLocal8Bit());
+        // Within a few polls, and at once when the tab comes into sight.
+        for (int i = 0; i < 5 && !lockOverlay(poller, hidden); ++i)
+            poller.poll();
+        QVERIFY(lockOverlay(poller, hidden));
+        const QString other = outOfSight.last();
+        QVERIFY(!lockOverlay(poller, other));
+        QFile::remove(other + ".zxplock");
+        touch(other + ".zxplock", OtherToken.toLocal8Bit());
+        poller.tabWidget()->setCurrentWidget(poller.tabPage(other));
+        QVERIFY(lockOverlay(poller, other));
+    }
+
+    void twoWorkstationsSeeEachOthersLock()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller here(folder, 1000, 0, 0, 0, {});
+        XRayPoller there(folder, 1000, 0, 0, 0, {});
+        there.setOwnerToken(OtherToken);
+        here.poll();
+        there.poll();
+        touch(folder + "/shared.dcm");
+        here.poll();
+        there.poll();
+        QCOMPARE(firstLine(folder + "/shared.dcm.zxplock"), XRayPoller::ownerToken());
+        here.poll();
+        there.poll();
+        QVERIFY(!lockOverlay(here, folder + "/shared.dcm"));
+        QVERIFY(lockOverlay(there, folder + "/shared.dcm"));
+        // Two pollers of one process share the token: neither sees the other's lock.
+        XRayPoller same(folder, 1000, 0, 0, 0, {});
+        same.findChild<QRadioButton *>("showAll")->click();
+        same.poll();
+        same.poll();
+        QVERIFY(!lockOverlay(same, folder + "/shared.dcm"));
+    }
+
+    void volumeFolderOpensTheUpload()
+    {
+        RecordingNotifier notifier;
+        PicturesSession session;
+        session.hasImageBankAccount = [](quint32) { return true; };
+        PicturesSession::install(session);
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        QDir(folder).mkdir("VOL_20261217");
+        QDir(folder).mkdir("vol_lower");
+        poller.poll();
+        const QString volume = folder + "/VOL_20261217";
+        QCOMPARE(poller.tabPaths(), QStringList{volume});
+        QVERIFY(poller.tabWidget()->tabText(0).startsWith("VOL_20261217 "));
+        QVERIFY(poller.tabWidget()->tabText(0).endsWith(" [dir]"));
+        auto *open = poller.tabPage(volume)->findChild<QPushButton *>("open3d");
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("Ava 3D uuringu aken"));
+        auto windows = [] {
+            QList<Dicom3DSubmissionDialog *> found;
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<Dicom3DSubmissionDialog *>(widget))
+                    found << window;
+            return found;
+        };
+        open->click();
+        QCOMPARE(windows().size(), 1);
+        // A failed study changes nothing; a submitted one is processed and its tab closes.
+        emit windows().first()->sessionFinished(false);
+        QCOMPARE(poller.tabPaths(), QStringList{volume});
+        emit windows().first()->sessionFinished(true);
+        QCOMPARE(poller.tabWidget()->count(), 0);
+        QCOMPARE(processedLines(folder), QStringList{"VOL_20261217"});
+        windows().first()->close();
+        QTRY_VERIFY(windows().isEmpty());
+        PicturesSession::install(PicturesSession());
+    }
+
+    void previews_data()
+    {
+        QTest::addColumn<QStringList>("folders"); // subfolders of the store that hold a "t.png"
+        QTest::addColumn<QStringList>("empty");   // subfolders without one
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << QStringList() << QString();
+        QTest::newRow("highest existing wins") << QStringList{"2@img.dcm"} << QStringList{"7@img.dcm"} << "2@img.dcm";
+        QTest::newRow("higher number") << QStringList{"2@img.dcm", "11@img.dcm"} << QStringList() << "11@img.dcm";
+        QTest::newRow("case-insensitive") << QStringList{"3@IMG.DCM"} << QStringList() << "3@IMG.DCM";
+        QTest::newRow("not a number, then 0") << QStringList{"x@img.dcm", "0@img.dcm"} << QStringList() << "0@img.dcm";
+        QTest::newRow("other file") << QStringList{"5@other.dcm"} << QStringList() << QString();
+    }
+    void previews()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, empty);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        const QString store = folder + "/.csi_data/.version_4.4/";
+        for (const QString &name : folders)
+            savePng(store + name + "/t.png", Qt::red);
+        for (const QString &name : empty)
+            QDir().mkpath(store + name);
+        QCOMPARE(XRayPoller::thumbnailPathFor(folder + "/img.dcm", folder),
+                 expected.isEmpty() ? QString() : store + expected + "/t.png");
+    }
+
+    void placeholderAndLatePreview()
+    {
+        const QImage placeholder = XRayPoller::loadThumbnailForFile(QString());
+        QCOMPARE(placeholder.size(), QSize(290, 150));
+        QCOMPARE(placeholder.pixelColor(2, 2), QColor(Qt::darkGray));
+        int white = 0;
+        for (int x = 0; x < 290; ++x)
+            white += placeholder.pixelColor(x, 75).lightness() > 200 ? 1 : 0;
+        QVERIFY2(white > 5, "the text \"Eelvaade puudub\" is drawn in the middle");
+        QCOMPARE(XRayPoller::loadThumbnailForFile("/nonexistent/t.png").pixelColor(2, 2), QColor(Qt::darkGray));
+
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        poller.poll();
+        touch(folder + "/late.dcm");
+        poller.poll();
+        auto iconColour = [&] {
+            const QImage icon = poller.tabWidget()->tabIcon(0).pixmap(290, 150).toImage();
+            return icon.pixelColor(icon.width() / 2, icon.height() / 2);
+        };
+        QCOMPARE(iconColour(), QColor(Qt::darkGray));
+        savePng(folder + "/.csi_data/.version_4.4/1@late.dcm/t.png", Qt::blue);
+        poller.poll();
+        QCOMPARE(iconColour(), QColor(Qt::blue));
+        savePng(folder + "/.csi_data/.version_4.4/4@late.dcm/t.png", Qt::green);
+        poller.poll();
+        QCOMPARE(iconColour(), QColor(Qt::green));
+    }
+
+    void tabGeometry()
+    {
+        PreviewTabWidget tabs;
+        tabs.addTab(new QWidget, QStringLiteral("a.dcm"));
+        tabs.addTab(new QWidget, QStringLiteral("b.dcm"));
+        QCOMPARE(tabs.tabBar()->tabRect(1).size(), QSize(300, 185));
+    }
+
+    void managerPanel()
+    {
+        {
+            Settings settings;
+            settings.setValue("Kodak/Poller", true);
+        }
+        {
+            QMutexLocker lock(&m_host->mutex);
+            m_host->serverValues.insert("Image/kodakPoller", true);
+        }
+        QWidget window;
+        auto *outer = new QVBoxLayout(&window);
+        auto *container = new QWidget(&window);
+        new QVBoxLayout(container);
+        outer->addWidget(container);
+        XRayPollerManagerWidget *manager = XRayPollerManagerWidget::instance(container);
+        QCOMPARE(XRayPollerManagerWidget::instance(), manager);
+        window.show();
+        QVERIFY(container->isHidden());
+
+        QTemporaryDir dir;
+        auto *poller = new XRayPoller(folderOf(dir), 1000, 0, 0, 0, {}, manager);
+        QVERIFY(manager->addPoller(poller));
+        QVERIFY(!container->isHidden());
+        QCOMPARE(container->maximumWidth(), 200);
+        QCOMPARE(outer->stretch(0), 1);
+        QPointer<XRayPoller> second = new XRayPoller(folderOf(dir), 1000, 0, 0, 0, {}, manager);
+        QVERIFY(!manager->addPoller(second));
+        QTRY_VERIFY(!second);
+        QCOMPARE(manager->pollers().size(), 1);
+        QCOMPARE(manager->findChildren<XRayPollerWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+
+        XRayPollerWidget *row = poller->pollerWidget();
+        QCOMPARE(row->parentWidget(), manager);
+        for (int i = 0; i < 3; ++i)
+            row->notifyNewImage();
+        QCOMPARE(row->badge()->text(), QStringLiteral("3"));
+        QVERIFY(row->badge()->isVisibleTo(row));
+        QVERIFY(row->isBlinking());
+        row->openButton()->click();
+        QCOMPARE(row->count(), 0);
+        QVERIFY(!row->badge()->isVisibleTo(row));
+        QVERIFY(poller->isVisible());
+        row->notifyNewImage();
+        QCOMPARE(row->badge()->text(), QStringLiteral("1"));
+
+        QPointer<XRayPoller> gone = poller;
+        row->stopButton()->click();
+        QTRY_VERIFY(!gone);
+        QVERIFY(manager->pollers().isEmpty());
+        QVERIFY(container->isHidden());
+        QCOMPARE(container->maximumSize(), QSize(0, 0));
+        QCOMPARE(outer->stretch(0), 0);
+    }
+
+    void pollingEnabled_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("firm");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("only local") << true << false;
+        QTest::newRow("only firm") << false << true;
+    }
+    void pollingEnabled()
+    {
+        QFETCH(bool, local);
+        QFETCH(bool, firm);
+        Settings().setValue("Kodak/Poller", local);
+        {
+            QMutexLocker lock(&m_host->mutex);
+            m_host->serverValues.insert("Image/kodakPoller", firm);
+        }
+        QCOMPARE(XRayPollerManagerWidget::isPollingEnabled(), local && firm);
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(TestXRayPoller)
+#include "tst_xraypoller.moc"
