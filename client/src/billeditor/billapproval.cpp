@@ -3,6 +3,7 @@
 // Fund bill, and the printouts, which other windows provide through the bill hooks.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billchanges.h"
@@ -31,11 +32,6 @@
 namespace {
 
 constexpr int LookupTimeoutMs = 30000;
-
-bool firmFlag(const char *key, bool defaultValue = false)
-{
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue).toBool();
-}
 
 QString firmText(const char *key)
 {
@@ -212,8 +208,8 @@ void BillDialog::on_billChange_clicked()
     ui.billApprove->setEnabled(true);
     ui.billApprovePay->setEnabled(true);
     ui.billChange->setEnabled(false);
-    const bool regBillRows = firmFlag("Bills/regBillRows");
-    const bool changePayDate = firmFlag("Bills/changePayDate");
+    const bool regBillRows = BillSettings::flag("Bills/regBillRows");
+    const bool changePayDate = BillSettings::flag("Bills/changePayDate");
     const qint32 level = Socket::user().level();
     if (m_bill.payor() == Data::Bill::PatientPayor && m_bill.status().status() != 5 && level == 1) {
         if (regBillRows) {
@@ -421,7 +417,7 @@ void BillDialog::addVisitFeeRow()
     const Data::Clinic clinic = Socket::clinic();
     QString code;
     int priceAge = age;
-    if (firmFlag("Bills/HKVisit") && age < 20 && model) {
+    if (BillSettings::flag("Bills/HKVisit") && age < 20 && model) {
         code = firmText("Bills/HKVisitCode");
         const QString own = clinic.parameter(QStringLiteral("HKVisitCode")).toString();
         if (!own.isEmpty())
@@ -431,7 +427,7 @@ void BillDialog::addVisitFeeRow()
         // The clinic's own price, not the Fund's price for children.
         priceAge = 20;
     } else {
-        if (!firmFlag("Bills/AllVisit") || !model)
+        if (!BillSettings::flag("Bills/AllVisit") || !model)
             return;
         code = firmText("Bills/AllVisitCode");
     }

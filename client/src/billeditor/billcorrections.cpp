@@ -5,6 +5,7 @@
 // sales bill of a Fund bill.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billchanges.h"
@@ -37,11 +38,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-bool firmFlag(const char *key)
-{
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), false).toBool();
-}
 
 // The entry's box: Ok and Cancel, the entry's widget over the box's own text. The box owns the
 // widget: the caller keeps the box until it has read the widget.
@@ -79,7 +75,7 @@ QString addressLine(const Data::Clinic &clinic)
 QString BillDialog::referenceNumber(const QByteArray &base, qint64 patientId)
 {
     const int least = Socket::value("Bills/patRefNoMinLength", Data::SettingLevels(0), 0).toInt();
-    const QByteArray from = firmFlag("Bills/refNoBill") ? base : QByteArray();
+    const QByteArray from = BillSettings::flag("Bills/refNoBill") ? base : QByteArray();
     return QString::fromLatin1(Data::Bill::referenceNumber(from, patientId, least));
 }
 
@@ -95,7 +91,7 @@ QList<int> BillDialog::correctionCodes() const
         // The contract list is kept apart from its page, which a stored bill may not have built.
         if (m_contracts && m_contracts->rowCount() >= 2)
             codes << 4;
-        if ((level & 0x40) || ((level & 0x4) && !firmFlag("Clinics/locked")))
+        if ((level & 0x40) || ((level & 0x4) && !BillSettings::flag("Clinics/locked")))
             codes << 5;
     }
     codes << 6;
@@ -104,12 +100,12 @@ QList<int> BillDialog::correctionCodes() const
         Data::Patient patient = m_bill.patient();
         if (Model::instance() && patient.id() != 0)
             patient = Model::instance()->patientListModel()->patient(uint(patient.id()), 2);
-        if (patient.company() != 0 || firmFlag("Client/globalCompanies"))
+        if (patient.company() != 0 || BillSettings::flag("Client/globalCompanies"))
             codes << 14;
     }
     if (groupB) {
         codes << 8;
-        if (!fund && firmFlag("Bills/refNo"))
+        if (!fund && BillSettings::flag("Bills/refNo"))
             codes << 15;
     }
     if (fund && (m_bill.appType() == "31" || m_bill.appType() == "33"))
@@ -386,7 +382,7 @@ void BillDialog::runCorrection(int code)
         m_bill.setBillSum(0);
         m_bill.setBillPatientPaid(0);
         removeBillParameter(QStringLiteral("vat"));
-        if (!billParameter(QStringLiteral("contractId")).isEmpty() || firmFlag("Bills/zeroPaid")) {
+        if (!billParameter(QStringLiteral("contractId")).isEmpty() || BillSettings::flag("Bills/zeroPaid")) {
             if (qAbs(m_bill.billPatientPaid()) <= 1e-12 && m_bill.status().status() == 2)
                 m_bill.setStatus(Data::BillStatus(m_bill.billId(), 5));
             if (!m_bill.billClosed().isValid())
@@ -400,7 +396,7 @@ void BillDialog::runCorrection(int code)
                                        : 0);
         Data::Clinic c = Model::billingClinic(id, true);
         c.setAddress(addressLine(c));
-        if (fund && (firmFlag("Clinics/locked") || (!c.regNo().isEmpty() && !c.licenceNo().isEmpty()))
+        if (fund && (BillSettings::flag("Clinics/locked") || (!c.regNo().isEmpty() && !c.licenceNo().isEmpty()))
             && c.parameter(QStringLiteral("HKUseSelectedClinic")).toBool()) {
             const QString type = QString::fromLatin1(m_bill.appType());
             if (c.parameter(QStringLiteral("hkCType") + type).toBool()) {

@@ -1,4 +1,5 @@
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
@@ -39,7 +40,6 @@
 namespace {
 
 const QDate FirstNewRulesDay(2020, 1, 1);
-const QDate FirstEuroDay(2011, 1, 1);
 const QString DateTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
 int &patientWaitMs()
@@ -52,16 +52,6 @@ bool &everyPageAtOpening()
 {
     static bool all = false;
     return all;
-}
-
-QVariant firmValue(const char *key, const QVariant &defaultValue)
-{
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
-}
-
-bool firmFlag(const char *key, bool defaultValue = false)
-{
-    return firmValue(key, defaultValue).toBool();
 }
 
 void logFailure(const char *function, const QSqlQuery &query)
@@ -332,8 +322,8 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
             ui.diagVal1->addItem(QString::number(dmf));
     });
 
-    const bool discountText = firmFlag("Bills/discountText");
-    const bool hideDiscount = firmFlag("Bills/hideBillDiscount");
+    const bool discountText = BillSettings::flag("Bills/discountText");
+    const bool hideDiscount = BillSettings::flag("Bills/hideBillDiscount");
     onPage(PatientPage, [this, discountText, hideDiscount] {
         ui.widgetDiscountText->setVisible(discountText);
         ui.patientDiscount->setVisible(!hideDiscount);
@@ -345,7 +335,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         ui.label_47->setVisible(!hideDiscount);
     });
 
-    m_appDateAsCloseDate = firmFlag("Bills/appDateAsCloseDate");
+    m_appDateAsCloseDate = BillSettings::flag("Bills/appDateAsCloseDate");
     onPage(PatientPage, [this] { ui.contractBox->hide(); });
 
     if (stored) {
@@ -365,7 +355,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     if (m_bill.referredByType().isEmpty())
         m_bill.setReferredByType(m_newRTA ? "2" : "T0002");
 
-    const bool fundFirm = firmFlag("Company/HK", true);
+    const bool fundFirm = BillSettings::flag("Company/HK", true);
     if (m_bill.payor() != Data::Bill::HealthInsuranceFundPayor || !fundFirm)
         ui.billTab->setCurrentWidget(ui.tab_bill);
 
@@ -403,7 +393,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         ui.billApproveAndSend->hide();
         m_newRTA = false;
     }
-    if (firmFlag("Bills/hideGoods"))
+    if (BillSettings::flag("Bills/hideGoods"))
         ui.billTab->removeTab(ui.billTab->indexOf(ui.tab_products));
 
     showBillFields();
@@ -439,7 +429,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         applyProfileRule();
         for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3})
             view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-        if (firmFlag("Bills/ssRequired") && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true")) {
+        if (BillSettings::flag("Bills/ssRequired") && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true")) {
             const QByteArray code = m_appoint.appPat().patientCode();
             if (code.isEmpty() || code.startsWith('!')) {
                 Notifier::warning(this, tr("Arve koostamine"), tr("Arvet ei saa koostada - patsiendil puudub isikukood!"));
@@ -449,7 +439,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
         }
     }
 
-    if (firmFlag("Bills/hideApprovePay"))
+    if (BillSettings::flag("Bills/hideApprovePay"))
         ui.billApprovePay->hide();
     if (m_bill.deletedBy() != 0) {
         for (QToolButton *button : {ui.billApprovePay, ui.billApproveAndSend, ui.billApprove, ui.billSave, ui.billChange,
@@ -581,7 +571,7 @@ bool BillDialog::applyNewBillDefaults()
     m_bill.setStatus(Data::BillStatus(0, 1));
 
     if (m_bill.payDate().isNull()) {
-        const QByteArray due = firmValue("Bills/dueDate", QByteArray("p7")).toByteArray();
+        const QByteArray due = BillSettings::value("Bills/dueDate", QByteArray("p7")).toByteArray();
         const QList<QPair<QByteArray, QPair<QRadioButton *, QRadioButton *>>> choices = {
             {"p7", {ui.p7, ui.p7_2}}, {"p14", {ui.p14, ui.p14_2}}, {"k1", {ui.k1, ui.k1_2}}, {"k3", {ui.k3, ui.k3_2}}};
         bool checked = false;
@@ -598,13 +588,13 @@ bool BillDialog::applyNewBillDefaults()
         ui.payDate->setDate(m_bill.payDate());
     }
     ui.payDate_2->setDate(ui.payDate->date());
-    const bool changeable = firmFlag("Bills/changePayDate");
+    const bool changeable = BillSettings::flag("Bills/changePayDate");
     ui.payDate->setReadOnly(!changeable);
     ui.payDate_2->setReadOnly(!changeable);
 
     const double discount = m_bill.patient().discount();
     if (qAbs(discount) > 1e-12 && !m_bill.isCredit() && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true")
-        && !firmFlag("Bills/hideBillDiscount"))
+        && !BillSettings::flag("Bills/hideBillDiscount"))
         m_bill.setBillDiscount(QByteArray::number(discount, 'g', 6) + '%');
     return true;
 }
@@ -639,7 +629,7 @@ void BillDialog::showStoredComment()
     const int kind = qBound(0, int(m_bill.type()), 2);
     const QDate closed = m_bill.billClosed();
     if (billParameter(QStringLiteral("cur")) != QLatin1String("EUR")
-        && (m_bill.status().status() != 2 || (closed.isValid() && closed < FirstEuroDay)))
+        && (m_bill.status().status() != 2 || (closed.isValid() && closed < BillSettings::firstEuroDay())))
         totals[kind]->setText(totals[kind]->text().replace(QLatin1String("EUR"), QLatin1String("EEK")));
 
     QString comment;
@@ -1053,8 +1043,8 @@ void BillDialog::fillVisitTypes()
         leftOut << QStringLiteral("12") << QStringLiteral("10");
     if (age >= 21)
         leftOut << QStringLiteral("4");
-    const bool specialties = firmFlag("Specialtys/enabled");
-    const QString sql = !firmFlag("Company/HK") || specialties
+    const bool specialties = BillSettings::flag("Specialtys/enabled");
+    const QString sql = !BillSettings::flag("Company/HK") || specialties
                             ? QStringLiteral("SELECT code,desc1 FROM appTypes ORDER BY ABS(code),code")
                             : QStringLiteral("SELECT desc2, desc3 FROM RTA WHERE desc1='apptype' ORDER BY ABS(desc2),desc2");
     QSqlQuery query;
@@ -1289,7 +1279,7 @@ void BillDialog::setUpFundRules()
     const bool euInsured = m_appoint.appPat().hasEuInsurance() || billParameter(QStringLiteral("EL")) == QLatin1String("1");
     const QString referredByType = QString::fromUtf8(m_bill.referredByType());
     const QString referredTo = QString::fromUtf8(m_bill.referredTo());
-    const bool specialties = firmFlag("Specialtys/enabled");
+    const bool specialties = BillSettings::flag("Specialtys/enabled");
     onPage(FundPage, [=] {
         for (QWidget *widget : {static_cast<QWidget *>(ui.diagVal1), static_cast<QWidget *>(ui.HKlabel),
                                 static_cast<QWidget *>(ui.HK), static_cast<QWidget *>(ui.disability),
@@ -1350,12 +1340,12 @@ void BillDialog::setUpFundRules()
             ui.billDelete->setText(tr("Tühista\narve"));
     }
     const bool manager = Socket::user().level() & 0x4;
-    const bool onlyManager = firmFlag("Bills/sendHkOnlyManager");
+    const bool onlyManager = BillSettings::flag("Bills/sendHkOnlyManager");
     if (onlyManager && !manager) {
         ui.billApproveAndSend->setEnabled(false);
         ui.billApproveAndSend->setToolTip(tr("Tervisekassa arvete edastamine lubatud ainult juhatajatele."));
     }
-    if (firmFlag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
+    if (BillSettings::flag("Bills/disableSaveAndApproveHK") && !manager && !onlyManager)
         ui.billApprove->hide();
 }
 
@@ -1417,7 +1407,7 @@ void BillDialog::showInjuredStatus(const Data::Injured &injured, bool insured, b
         if (injured.ssid().isEmpty() || !insured) {
             ui.labelInjured->setStyleSheet(ui.labelInjured->styleSheet() + QLatin1String(";color: red;"));
             const int fundPage = ui.billTab->indexOf(ui.tab_tk);
-            if (firmFlag("Company/HK") && firmFlag("Bills/HKInjuredPopup") && fundPage >= 0
+            if (BillSettings::flag("Company/HK") && BillSettings::flag("Bills/HKInjuredPopup") && fundPage >= 0
                 && ui.billTab->isTabEnabled(fundPage) && billParameter(QStringLiteral("manualAdd")) != QLatin1String("true"))
                 Notifier::warning(this, tr("Arve koostamine"),
                                   tr("Patsiendil puudub Tervisekassa kindlustatus või kindlustatuse päring ebaõnnestus!"));
@@ -1732,7 +1722,7 @@ void BillDialog::loadPatient()
         cached = Model::instance()->patientListModel()->patient(uint(patient.id()), 2);
     const uint company = uint(cached.company());
     const uint comp = billParameter(QStringLiteral("comp")).toUInt();
-    const bool global = firmFlag("Client/globalCompanies");
+    const bool global = BillSettings::flag("Client/globalCompanies");
     const bool offered = company != 0 || comp != 0 || global;
     onPage(PatientPage, [this, offered] { ui.boxPayor->setVisible(offered); });
     onPage(GoodsPage, [this, company, comp, global] { ui.boxPayor_2->setVisible(company == 0 && comp == 0 ? false : !global); });

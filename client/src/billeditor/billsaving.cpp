@@ -4,6 +4,7 @@
 // page whose answer never came is not sent again from this editor (the server may hold it).
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billsettings.h"
 
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billsrowview.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QDate FirstEuroDay(2011, 1, 1);
 // The fund page and the patient page wait a minute, the goods page twenty seconds.
 constexpr int BillTimeoutMs = 60000;
 constexpr int GoodsTimeoutMs = 20000;
@@ -37,16 +37,6 @@ int &saveTimeoutOverride()
 {
     static int ms = 0;
     return ms;
-}
-
-QVariant firmValue(const char *key, const QVariant &defaultValue)
-{
-    return Socket::value(QByteArray(key), Data::SettingLevels(0), defaultValue);
-}
-
-bool firmFlag(const char *key, bool defaultValue = false)
-{
-    return firmValue(key, defaultValue).toBool();
 }
 
 bool hasRows(const BillsRowModel *model)
@@ -124,12 +114,12 @@ QByteArray billNumberPrefix(quint16 clinicId)
     if (!own.isEmpty())
         return own.toLatin1();
     const int year = Socket::dateTime().date().year();
-    if (firmFlag("Bills/prefix2"))
+    if (BillSettings::flag("Bills/prefix2"))
         return QByteArray::number(year % 100).rightJustified(2, '0');
-    if (firmFlag("Bills/prefix4"))
+    if (BillSettings::flag("Bills/prefix4"))
         return QByteArray::number(year);
-    if (firmFlag("Bills/prefixCustom"))
-        return firmValue("Bills/prefix", QString()).toString().toLatin1();
+    if (BillSettings::flag("Bills/prefixCustom"))
+        return BillSettings::value("Bills/prefix", QString()).toString().toLatin1();
     return QByteArray();
 }
 
@@ -166,7 +156,7 @@ void BillDialog::on_billSave_clicked()
         return;
 
     const bool credit = m_bill.isCredit();
-    if (firmFlag("Bills/allowOneDiscount")) {
+    if (BillSettings::flag("Bills/allowOneDiscount")) {
         const auto rowDiscount = [](BillsRowModel *model) {
             for (const Data::BillRow &row : model->rows()) {
                 if (!row.multiplier2().isEmpty())
@@ -215,7 +205,7 @@ void BillDialog::on_billSave_clicked()
             return endSave(tr("Rea soodustus ei saa olla suurem kui rea summa"));
     }
     if (!reasonGiven(ui.discountCombo, ui.editDiscountText) && !reasonGiven(ui.discountCombo_2, ui.editDiscountText2)
-        && hasDiscount() && firmFlag("Bills/discountTextMandatory") && ui.contractCombo->currentText().isEmpty())
+        && hasDiscount() && BillSettings::flag("Bills/discountTextMandatory") && ui.contractCombo->currentText().isEmpty())
         return endSave(tr("Soodustuse põhjenduse märkimine on kohustsulik!"));
 
     if (hasRows(fund)) {
@@ -253,7 +243,7 @@ void BillDialog::on_billSave_clicked()
         m_savingOverlay->show();
         const QDate today = Socket::dateTime().date();
         if (m_bill.billId() != 0 && m_bill.status().status() == 2 && ui.payDate->date() < QDate(2008, 1, 1)) {
-            const QByteArray due = firmValue("Bills/dueDate", QByteArray("p7")).toByteArray();
+            const QByteArray due = BillSettings::value("Bills/dueDate", QByteArray("p7")).toByteArray();
             const QList<QPair<QByteArray, QPair<QRadioButton *, QRadioButton *>>> choices = {
                 {"p7", {ui.p7, ui.p7_2}}, {"p14", {ui.p14, ui.p14_2}}, {"k1", {ui.k1, ui.k1_2}}, {"k3", {ui.k3, ui.k3_2}}};
             bool checked = false;
@@ -283,7 +273,7 @@ void BillDialog::on_billSave_clicked()
             }
         }
         if ((hasRows(cash) || hasRows(goods)) && m_bill.billId() == 0 && hasRows(fund) && m_bill.status().status() == 1
-            && firmFlag("Bills/closeCash")) {
+            && BillSettings::flag("Bills/closeCash")) {
             m_bill.setStatus(Data::BillStatus(m_bill.billId(), 2));
             m_bill.setBillClosed(today);
             ui.dateEnd->setDate(today);
@@ -291,7 +281,7 @@ void BillDialog::on_billSave_clicked()
         {
             Data::StringMap parameters = m_bill.parameters();
             const QDate closed = m_bill.billClosed();
-            parameters.insert(QStringLiteral("cur"), m_bill.status().status() == 2 && closed.isValid() && closed < FirstEuroDay
+            parameters.insert(QStringLiteral("cur"), m_bill.status().status() == 2 && closed.isValid() && closed < BillSettings::firstEuroDay()
                                                          ? QStringLiteral("EEK")
                                                          : QStringLiteral("EUR"));
             m_bill.setParameters(parameters);
@@ -454,7 +444,7 @@ bool BillDialog::fundChecksPass()
     const QString dmf = ui.diagVal1->currentText();
     const qint8 age = qint8(m_appoint.appPat().age());
     const bool detainee = isDetaineeClinic(m_appoint.appClinicId());
-    const bool specialties = firmFlag("Specialtys/enabled");
+    const bool specialties = BillSettings::flag("Specialtys/enabled");
     const bool privileged = Socket::user().level() & 0x40;
     const Data::BillRowList rows = fundRows()->rows();
     const QList<QByteArray> typesOfRules = {"4", "10", "11", "3", "34", "35"};
@@ -579,7 +569,7 @@ bool BillDialog::fundChecksPass()
         if (endTypes.contains(typeNumber)) {
             const QDate end = ui.dateEnd->isVisibleTo(this) ? ui.dateEnd->date() : QDate();
             if (end.isValid() && end != last) {
-                if (!firmFlag("Bills/allowDifferentLastRowDate"))
+                if (!BillSettings::flag("Bills/allowDifferentLastRowDate"))
                     return refuse(tr("Raviarve lõpetamise kuupäev peab võrduma viimase osutatud teenuse kuupäevaga."));
                 if (!askYes(tr("Raviarve lõpetamise kuupäev ei võrdu viimase osutatud teenuse kuupäevaga.\n Kas soovite jätkata?")))
                     return false;
@@ -616,7 +606,7 @@ void BillDialog::chooseIssuers()
 {
     m_fundIssuer = m_bill.clinic();
     m_patientIssuer = m_bill.clinic();
-    const bool locked = firmFlag("Clinics/locked");
+    const bool locked = BillSettings::flag("Clinics/locked");
     const QByteArray chosenType = ui.type->currentData().toString().toLatin1();
     const bool rechoose = m_bill.clinic().id() == 0
                           || ((locked || m_bill.clinic().hasRegNoAndLicenceNo()) && m_bill.appType() != chosenType);
@@ -652,7 +642,7 @@ void BillDialog::chooseIssuers()
         parameters.insert(QStringLiteral("ehakOverride"), ui.cb_billEHAK->currentData().toString());
         m_bill.setParameters(parameters);
     }
-    const uint special = firmValue("Bills/special", 0u).toUInt();
+    const uint special = BillSettings::value("Bills/special", 0u).toUInt();
     if (special != 0) {
         Data::Clinic own = ClinicListModel::clinic(special);
         if (own.id() != 0 && own.isSpecial()) {
@@ -771,7 +761,7 @@ void BillDialog::composePage(int kind)
         setBillParameter(QStringLiteral("contractId"), contract.toUInt() != 0 ? contract : QString());
         removeBillParameter(QStringLiteral("raviType"));
         const bool contracted = m_bill.parameters().contains(QStringLiteral("contractId"));
-        if ((contracted || firmFlag("Bills/zeroPaid")) && qAbs(m_bill.billPatientPaid()) <= 1e-12 && status == 2) {
+        if ((contracted || BillSettings::flag("Bills/zeroPaid")) && qAbs(m_bill.billPatientPaid()) <= 1e-12 && status == 2) {
             m_bill.setStatus(Data::BillStatus(m_bill.billId(), 5));
             if (!m_bill.billClosed().isValid())
                 m_bill.setBillClosed(Socket::dateTime().date());
@@ -810,7 +800,7 @@ void BillDialog::composePage(int kind)
     m_bill.setBillStarted(ui.dateBegin->date());
     m_bill.setType(0);
     if (m_bill.serialNo().isEmpty())
-        m_bill.setSerialNo(firmValue("Bills/serialNo", QByteArray("H1")).toByteArray());
+        m_bill.setSerialNo(BillSettings::value("Bills/serialNo", QByteArray("H1")).toByteArray());
     m_bill.setBillPrefix(QByteArray());
     m_bill.setBillSum(number(ui.billTotal->text()));
     m_bill.setBillDiscount(QByteArray());

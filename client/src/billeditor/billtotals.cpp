@@ -18,13 +18,13 @@
 
 namespace {
 
-bool isZero(double value)
+bool isZeroAmount(double value)
 {
     return qAbs(value) <= 1e-12;
 }
 
 // A number typed with a point or a comma; anything else counts as 0.
-double number(QByteArray text)
+double numberOf(QByteArray text)
 {
     return text.trimmed().replace(',', '.').toDouble();
 }
@@ -107,7 +107,7 @@ void BillDialog::recomputePage(bool goods, const QString &discount)
         netCents = sums.net;
         vatCents = sums.vat;
     } else {
-        netCents = Money::toCents(number(totalField->text().toLatin1()));
+        netCents = Money::toCents(numberOf(totalField->text().toLatin1()));
     }
     const double net = netCents / 100.0;
     const double vat = Money::afterDiscount(vatCents / 100.0, billDiscount, credit, net, decimals);
@@ -141,7 +141,7 @@ BillDialog::RowSums BillDialog::rowSums(BillsRowModel *model, bool credit, int d
         const double rowNet = Money::round(unit * row.amount(), decimals);
         sums.net += Money::toCents(rowNet);
         const double rate = row.parameters().value(QStringLiteral("vatPercent")).toDouble();
-        if (!isZero(rate))
+        if (!isZeroAmount(rate))
             sums.vat += Money::toCents(Money::round(rowNet * rate, decimals));
     }
     return sums;
