@@ -486,16 +486,26 @@ private slots:
         SettingsDialog dialog;
         SettingsDialogClinics *page = openClinics(dialog, 2);
         Ui::SettingsDialogClinics *form = page->form();
+        const Data::Response listBefore = Socket::instance()->wait(Data::Request(Data::ClinicListType, QString()), 5000);
         form->buttonClinicNamesAdd->click();
         QCOMPARE(page->clinicId(), 0u);
         QVERIFY(page->isEditing());
         form->inputClinicName->setText(QStringLiteral("Haapsalu kliinik"));
         fillClinic(form);
         form->hpHkVisitLimit->setValue(12);
+        // The lists asked for after the save are held: one that left before the clinic was added
+        // comes first and must not make the page forget the new clinic.
+        m_server->run([](DevServer &server, Store &) { server.hold(Data::ClinicListType); });
         form->buttonClinicDataChange->click();
         QVERIFY(saved(page, QStringLiteral("Kliiniku salvestamine õnnestus")));
         const uint id = page->clinicId();
         QVERIFY(id > 4);
+        page->clinicsArrived(listBefore);
+        QCOMPARE(page->clinicId(), id);
+        QCOMPARE(form->inputClinicName->text(), QStringLiteral("Haapsalu kliinik"));
+        m_server->run([](DevServer &server, Store &) { server.release(Data::ClinicListType); });
+        page->clinicsArrived(Socket::instance()->wait(Data::Request(Data::ClinicListType, QString()), 5000));
+        QCOMPARE(page->clinicId(), id);
         QCOMPARE(m_server->requests(Data::ClinicType).last().action(), int(Data::AddAction));
         QCOMPARE(m_host.stored.value(key(id)).toInt(), 12);
         QTRY_VERIFY(m_model->clinicListModel()->indexOfClinic(id).isValid());

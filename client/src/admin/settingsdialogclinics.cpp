@@ -490,7 +490,20 @@ void SettingsDialogClinics::updateData()
         return;
     m_clinicModel->select();
     m_bankModel->select();
-    showClinic(ClinicListModel::clinic(m_clinicId));
+    showStoredClinic();
+}
+
+// A list without the clinic this page has just added (an answer or push that left the server
+// before the clinic was added) keeps the page: showing its empty record would forget which clinic
+// this is. Any other clinic missing from a list is gone and leaves the page.
+void SettingsDialogClinics::showStoredClinic()
+{
+    const Data::Clinic stored = ClinicListModel::clinic(m_clinicId);
+    if (stored.id() == 0 && m_clinicId != 0 && m_clinicId == m_addedClinicId)
+        return;
+    if (stored.id() != 0 && stored.id() == int(m_addedClinicId))
+        m_addedClinicId = 0;
+    showClinic(stored);
 }
 
 void SettingsDialogClinics::requestClinics()
@@ -507,7 +520,7 @@ void SettingsDialogClinics::clinicsArrived(const Data::Response &response)
     if (ui && !m_editing) {
         m_clinicModel->select();
         m_bankModel->select();
-        showClinic(ClinicListModel::clinic(m_clinicId));
+        showStoredClinic();
     }
     emit refreshClinics();
 }
@@ -734,8 +747,11 @@ bool SettingsDialogClinics::saveClinic(const Data::Clinic &clinic, int action)
     const QColor colour = clinicColour();
     const bool reset = m_colourReset;
     setEditMode(false);
-    m_clinicId = uint(Data::Clinic(answer.data()).id());
+    m_clinicId = action == Data::DeleteAction ? 0u : uint(Data::Clinic(answer.data()).id());
+    if (action == Data::DeleteAction)
+        showClinic(Data::Clinic());
     if (action == Data::AddAction) {
+        m_addedClinicId = m_clinicId;
         storeBookingSettings(m_clinicId);
         if (stebbyCurrent)
             saveStebbyApiKey();

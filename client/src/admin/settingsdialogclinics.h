@@ -42,6 +42,7 @@ public:
     // What the logo chooser does with the file the user picked: a copy of it becomes the logo.
     void chooseLogo(const QString &path);
     void hideStebbyOption(bool hide);
+    void showStoredClinic();
     void showClinic(const Data::Clinic &clinic);
     void selectClinic(uint id);
     void setEditMode(bool edit);
@@ -118,6 +119,8 @@ private:
     std::unique_ptr<Ui::SettingsDialogClinics> ui;
     Data::Clinic m_clinic;
     uint m_clinicId = 0;
+    // Added by this page and not yet in a list that came back.
+    uint m_addedClinicId = 0;
     QString m_logoPath;
     bool m_editing = false;
     // The colour was reset: the save removes the stored one.
