@@ -99,22 +99,9 @@ void BillDialog::mailBill(bool hiddenSend, const QString &address, int templateI
     if (background && sendTo.isEmpty())
         return done();
 
-    Data::SMSAttachment attachment;
-    attachment.setName(QString::fromUtf8("arve_" + stored.billPrefix() + stored.billNo() + ".pdf"));
-    attachment.setMimeType(QStringLiteral("application/pdf"));
-    attachment.setData(pdf);
-    Data::SMS message;
-    message.setType(1);
-    message.setResult(100);
-    message.setTargetPatientId(m_appoint.appPat().id());
-    message.setDataType(6);
-    message.setDataId(stored.billId());
-    message.setSubject(tr("Arve"));
+    Data::SMS message = BillMail::billMessage(stored, pdf, m_appoint.appPat().id(), sendTo.toUtf8());
     if (!background && !Socket::value("Bills/emailManualText", Data::SettingLevels(0), false).toBool())
         message.setText(tr("Teie arve on lisatud manusesse"));
-    message.setAttachments({attachment});
-    message.setUserId(quint16(Socket::user().id()));
-    message.setSendTo(sendTo.toUtf8());
     if (background)
         message.setTemplateId(quint32(templateId));
 

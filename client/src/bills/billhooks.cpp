@@ -1,5 +1,9 @@
 #include "client/src/bills/billhooks.h"
 
+#include "client/src/link/socket.h"
+
+#include <QCoreApplication>
+
 namespace {
 BillHooks &hooks()
 {
@@ -16,4 +20,23 @@ const BillHooks &BillHooks::installed()
 void BillHooks::install(const BillHooks &installed)
 {
     hooks() = installed;
+}
+
+Data::SMS BillMail::billMessage(const Data::Bill &stored, const QByteArray &pdf, quint32 patientId, const QByteArray &sendTo)
+{
+    Data::SMSAttachment attachment;
+    attachment.setName(QString::fromUtf8("arve_" + stored.billPrefix() + stored.billNo() + ".pdf"));
+    attachment.setMimeType(QStringLiteral("application/pdf"));
+    attachment.setData(pdf);
+    Data::SMS message;
+    message.setType(1);
+    message.setResult(100);
+    message.setTargetPatientId(patientId);
+    message.setDataType(6);
+    message.setDataId(stored.billId());
+    message.setSubject(QCoreApplication::translate("BillDialog", "Arve"));
+    message.setAttachments({attachment});
+    message.setUserId(quint16(Socket::user().id()));
+    message.setSendTo(sendTo);
+    return message;
 }

@@ -25,6 +25,11 @@ struct BillMail
     Data::Bill bill;        // the editor's bill, for the form's payer and e-invoice operator
     bool offerSms = true;   // the SMS part is offered beside the e-mail
     bool hidden = false;    // no window: the message is completed and sent at once
+
+    // The e-mail of a stored bill with its PDF ("arve_<prefix><number>.pdf"), linked to the bill
+    // (data type 6) and written by the signed-in user.
+    static Data::SMS billMessage(const Data::Bill &stored, const QByteArray &pdf, quint32 patientId,
+                                 const QByteArray &sendTo);
 };
 
 struct BillHooks

@@ -569,21 +569,8 @@ void BillPayDialog::emailBill(quint32 billId)
         Notifier::warning(this, payWindowTitle(), tr("Arve PDF-i koostamine ebaõnnestus."));
         return;
     }
-    Data::SMSAttachment attachment;
-    attachment.setName(QString::fromUtf8("arve_" + bill.billPrefix() + bill.billNo() + ".pdf"));
-    attachment.setMimeType(QStringLiteral("application/pdf"));
-    attachment.setData(pdf);
-    Data::SMS message;
-    message.setType(1);
-    message.setResult(100);
-    message.setTargetPatientId(m_appoint.appPat().id());
-    message.setDataType(6);
-    message.setDataId(bill.billId());
-    message.setSubject(tr("Arve"));
+    Data::SMS message = BillMail::billMessage(bill, pdf, m_appoint.appPat().id(), m_appoint.appPat().email());
     message.setText(tr("Teie arve on lisatud manusesse"));
-    message.setAttachments({attachment});
-    message.setUserId(quint16(Socket::user().id()));
-    message.setSendTo(m_appoint.appPat().email());
     BillMail mail;
     mail.message = message;
     mail.visit = m_appoint;
