@@ -1,0 +1,87 @@
+#pragma once
+
+// The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
+// stack of pages, each page loaded when it becomes current. Built so far: the own data and
+// preferences (page 0) and the favourite diagnoses (page 3); the buttons of pages not built yet
+// stay hidden.
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/user.h"
+
+#include <QByteArray>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+class RhkSettings;
+
+class UserSettingsDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    enum Page { Preferences = 0, WorkPlan, Materials, Rhk, Services, Print, Computer };
+
+    explicit UserSettingsDialog(QWidget *parent = nullptr);
+    ~UserSettingsDialog() override;
+
+    // The own save waits this long for the server's answer (tests shorten it).
+    static void setSaveTimeout(int ms);
+
+    // The level-2 preferences of page 0 in load and store order: key, check box object name.
+    struct Preference
+    {
+        const char *key;
+        const char *box;
+    };
+    static const QList<Preference> &preferences();
+
+signals:
+    void refreshSettings(const QByteArray &what);
+
+public slots:
+    void currentChanged(int index);
+    void on_userCancel_clicked();
+    void on_userSave_clicked();
+    void on_userChange_clicked();
+
+private:
+    void buildForm();
+    QWidget *buildPreferencesPage();
+    void fillRecord(const Data::User &user);
+    void lockForm(const Data::User &user);
+    void readOwnRecord();
+    bool failCheck(QLabel *label, QWidget *input);
+    bool preferenceDefault(const char *key) const;
+
+    QButtonGroup *m_pages = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    RhkSettings *m_rhk = nullptr;
+    bool m_profileVersion = false;
+    bool m_profilesChangeable = false;
+    // The own record as last read from the server; the save changes only the page's fields of it.
+    Data::User m_record;
+    bool m_recordFresh = false;
+    int m_readGeneration = 0;
+
+    QLabel *m_status = nullptr;
+    QWidget *m_group = nullptr;
+    QLabel *m_firstLabel = nullptr, *m_lastLabel = nullptr, *m_ssidLabel = nullptr, *m_phoneLabel = nullptr,
+           *m_emailLabel = nullptr, *m_userNameLabel = nullptr, *m_passwordLabel = nullptr,
+           *m_passwordAgainLabel = nullptr, *m_licenseLabel = nullptr, *m_specialityLabel = nullptr,
+           *m_occupationLabel = nullptr, *m_assistantLabel = nullptr, *m_profileLabel = nullptr,
+           *m_groupTagLabel = nullptr, *m_managerLabel = nullptr, *m_manager = nullptr;
+    QLineEdit *m_first = nullptr, *m_last = nullptr, *m_ssid = nullptr, *m_phone = nullptr, *m_email = nullptr,
+              *m_userName = nullptr, *m_password = nullptr, *m_passwordAgain = nullptr, *m_license = nullptr,
+              *m_occupation = nullptr;
+    QComboBox *m_speciality = nullptr, *m_assistant = nullptr;
+    QListView *m_profile = nullptr, *m_groupTag = nullptr;
+    QToolButton *m_change = nullptr, *m_save = nullptr, *m_cancel = nullptr;
+};

@@ -1,0 +1,250 @@
+// The personal settings window against the stand-in server: the frame's pages, the own data's
+// checks, the own save (only the page's fields, an administrator's change kept, the new password
+// taking the next login) and the preferences' defaults.
+
+#include "client/src/usersettings/usersettingsdialog.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "data/stream/requesttype.h"
+#include "devserver/demodata.h"
+#include "devserver/users.h"
+#include "tests/admin/adminfixture.h"
+#include "tests/support/devserverthread.h"
+#include "tests/support/linkfixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+
+namespace {
+
+int ownSaves(DevServerThread &server)
+{
+    int count = 0;
+    for (const Data::Request &request : server.requests(Data::UserType))
+        count += request.action() == Data::ChangeAction;
+    return count;
+}
+
+} // namespace
+
+class UserSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CacheDatabase> m_cache;
+    std::unique_ptr<DevServerThread> m_server;
+    LevelHost m_host;
+    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<Model> m_model;
+    QPointer<UserSettingsDialog> m_dialog;
+
+    void point(FakeHost &host)
+    {
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        host.settings.insert(QStringLiteral("Server/port"), m_server->port());
+        host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        host.settings.insert(QStringLiteral("Server/timeout"), 30);
+    }
+
+    bool login(Socket &socket, const QString &name, const QString &password)
+    {
+        socket.start();
+        if (!LinkFixture::waitFor([&] { return socket.linkState() == Socket::Connected; }))
+            return false;
+        socket.loginWithPassword(name, password);
+        return LinkFixture::waitFor([&] { return socket.isAuthorized(); });
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return m_dialog->findChild<T *>(QLatin1String(name));
+    }
+
+    // A valid own form of mari, unlocked.
+    void fillValid()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
+        m_dialog->on_userChange_clicked();
+        child<QLineEdit>("userEmailInput")->setText(QStringLiteral("mari@kliinik.ee"));
+        child<QLineEdit>("userLicenseInput")->setText(QStringLiteral("D12345"));
+        child<QComboBox>("userSpecialityInput")->setCurrentIndex(0);
+        auto *profiles = child<QListView>("userProfileInput");
+        if (!profiles->selectionModel()->hasSelection())
+            profiles->selectionModel()->select(profiles->model()->index(0, 1), QItemSelectionModel::Select);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        m_cache = std::make_unique<CacheDatabase>();
+        cacheTables();
+        m_server = std::make_unique<DevServerThread>();
+        m_server->run([](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installUsers(server);
+        });
+        point(m_host);
+        m_socket = std::make_unique<Socket>(&m_host);
+        m_model = std::make_unique<Model>();
+        QVERIFY(login(*m_socket, QStringLiteral("mari"), QStringLiteral("zuvelo")));
+        QVERIFY(LinkFixture::waitFor([] { return Socket::user().id() == 2; }));
+        m_dialog = new UserSettingsDialog;
+        m_dialog->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_dialog;
+        m_model.reset();
+        m_socket.reset();
+        m_server.reset();
+        m_cache.reset();
+    }
+
+    void frameShowsBuiltPagesAndReloadsOwnData()
+    {
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Kasutaja seaded"));
+        QStringList shown;
+        for (QToolButton *button : m_dialog->findChild<QFrame *>(QStringLiteral("toolBar"))->findChildren<QToolButton *>()) {
+            if (button->isVisibleTo(m_dialog))
+                shown << button->text();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Diagnoosid")}));
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        m_dialog->on_userChange_clicked();
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        child<QLineEdit>("userPhoneInput")->setText(QStringLiteral("999"));
+        m_dialog->currentChanged(UserSettingsDialog::Rhk);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        QVERIFY(child<QLineEdit>("userPhoneInput")->text() != QStringLiteral("999"));
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+        QVERIFY(child<QToolButton>("userSave")->isHidden());
+    }
+
+    void preferencesHaveTheirDefaults()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        for (const char *box : {"systemTrayMessages", "visitAuto", "showChangelog"})
+            QVERIFY2(child<QCheckBox>(box)->isChecked(), box);
+        for (const char *box : {"namesBold", "timeLine", "billFocusRowDesc", "calendarMerge"})
+            QVERIFY2(!child<QCheckBox>(box)->isChecked(), box);
+        m_host.stored.insert({0, QByteArrayLiteral("Specialtys/enabled")}, true);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QVERIFY(child<QCheckBox>("billFocusRowDesc")->isChecked());
+        m_host.stored.remove({0, QByteArrayLiteral("Specialtys/enabled")});
+    }
+
+    void checksRefuseBeforeSending_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty e-mail") << "userEmailInput" << "" << "" << "userEmailLabel";
+        QTest::newRow("seven characters") << "userPasswordInput" << "Abcdef1" << "Abcdef1" << "userPasswordLabel";
+        QTest::newRow("no capital") << "userPasswordInput" << "abcdefg1" << "abcdefg1" << "userPasswordLabel";
+        QTest::newRow("no digit") << "userPasswordInput" << "Abcdefgh" << "Abcdefgh" << "userPasswordLabel";
+        QTest::newRow("blank at an end") << "userPasswordInput" << "Abcdefg1 " << "Abcdefg1 " << "userPasswordLabel";
+        QTest::newRow("not Latin-1") << "userPasswordInput" << "Abcdefg1š" << "Abcdefg1š" << "userPasswordLabel";
+        QTest::newRow("repeat differs") << "userPasswordInput" << "Abcdefg1" << "Abcdefg2" << "userPasswordAgainLabel";
+        QTest::newRow("licence shape") << "userLicenseInput" << "DX1234" << "" << "userLicenseLabel";
+        QTest::newRow("empty licence") << "userLicenseInput" << "" << "" << "userLicenseLabel";
+        QTest::newRow("blank in user name") << "userUsernameInput" << "ma ri" << "" << "userUsernameLabel";
+        QTest::newRow("empty first name") << "userFirstInput" << "" << "" << "userFirstLabel";
+    }
+
+    void checksRefuseBeforeSending()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, again);
+        QFETCH(QString, label);
+        fillValid();
+        child<QLineEdit>(input.toLatin1().constData())->setText(text);
+        if (input == QLatin1String("userPasswordInput"))
+            child<QLineEdit>("userPasswordAgainInput")->setText(again);
+        const int before = ownSaves(*m_server);
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>(label.toLatin1().constData())->styleSheet(), QStringLiteral("color: red;"));
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        QCOMPARE(child<QLineEdit>(input.toLatin1().constData())->text(), text);
+        QCOMPARE(ownSaves(*m_server), before);
+    }
+
+    void licenceIsUpperCased()
+    {
+        fillValid();
+        child<QLineEdit>("userLicenseInput")->setText(QStringLiteral("a12345"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLineEdit>("userLicenseInput")->text(), QStringLiteral("A12345"));
+        QTRY_COMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine õnnestus"));
+    }
+
+    void ownSaveKeepsAdministratorsChangesAndTakesTheNewPassword()
+    {
+        fillValid();
+        // An administrator gives mari the manager right after her login.
+        m_server->run([](DevServer &, Store &store) {
+            Data::User mari = store.user(2);
+            mari.setLevel(0x02 | 0x04);
+            mari.setParam(QStringLiteral("userDesc"), QStringLiteral("CV"));
+            store.saveUser(mari, QByteArray());
+        });
+        fillValid();
+        child<QLineEdit>("userPhoneInput")->setText(QStringLiteral("5551234"));
+        child<QLineEdit>("userPasswordInput")->setText(QStringLiteral("Uusparool9"));
+        child<QLineEdit>("userPasswordAgainInput")->setText(QStringLiteral("Uusparool9"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine õnnestus"));
+        QVERIFY(child<QLineEdit>("userPasswordInput")->text().isEmpty());
+        QVERIFY(child<QLineEdit>("userPasswordAgainInput")->text().isEmpty());
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        Data::User stored;
+        m_server->run([&](DevServer &, Store &store) { stored = store.user(2); });
+        QCOMPARE(stored.phone(), QStringLiteral("5551234"));
+        QCOMPARE(stored.level(), 0x02 | 0x04);
+        QCOMPARE(stored.license(), QByteArray("D12345"));
+
+        FakeHost otherHost;
+        point(otherHost);
+        Socket other(&otherHost);
+        QVERIFY(login(other, QStringLiteral("mari"), QStringLiteral("Uusparool9")));
+        Socket::makeInstance(m_socket.get());
+    }
+
+    void refusedSaveKeepsInputUnlocked()
+    {
+        fillValid();
+        // The local list does not know kati; the server does and refuses the taken name.
+        child<QLineEdit>("userUsernameInput")->setText(QStringLiteral("kati"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine ebaõnnestus"));
+        QVERIFY(child<QLabel>("userStatusLabel")->styleSheet().contains(QStringLiteral("red")));
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        QCOMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("kati"));
+    }
+
+    void preferencesAreStoredAtUserLevel()
+    {
+        fillValid();
+        child<QCheckBox>("namesBold")->setChecked(true);
+        child<QCheckBox>("visitAuto")->setChecked(false);
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Settings/namesBold")}).toBool(), true);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Settings/visitAuto")}).toBool(), false);
+    }
+};
+
+QTEST_MAIN(UserSettingsTest)
+#include "tst_usersettings.moc"
