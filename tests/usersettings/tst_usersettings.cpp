@@ -3,6 +3,7 @@
 // taking the next login) and the preferences' defaults.
 
 #include "client/src/usersettings/usersettingsdialog.h"
+#include "client/src/usersettings/printgroup.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "data/stream/requesttype.h"
 #include "devserver/demodata.h"
@@ -12,6 +13,7 @@
 #include "tests/support/linkfixture.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -117,7 +119,7 @@ private slots:
             if (button->isVisibleTo(m_dialog))
                 shown << button->text();
         }
-        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Diagnoosid")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Diagnoosid"), QStringLiteral("Printimine")}));
         m_dialog->currentChanged(UserSettingsDialog::Preferences);
         QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
         QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
@@ -130,6 +132,83 @@ private slots:
         QVERIFY(child<QLineEdit>("userPhoneInput")->text() != QStringLiteral("999"));
         QVERIFY(child<QToolButton>("userChange")->isEnabled());
         QVERIFY(child<QToolButton>("userSave")->isHidden());
+    }
+
+    void levelDecidesDoctorFieldsAndUnlocking()
+    {
+        const auto setLevel = [this](qint32 level) {
+            m_server->run([level](DevServer &, Store &store) {
+                Data::User mari = store.user(2);
+                mari.setLevel(level);
+                mari.setLicense("D12345");
+                store.saveUser(mari, QByteArray());
+            });
+            m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        };
+        setLevel(0x01);
+        QTRY_VERIFY(!child<QLineEdit>("userLicenseInput")->isEnabledTo(child<QWidget>("userGroupWidget")));
+        QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
+        QCOMPARE(child<QComboBox>("userSpecialityInput")->currentIndex(), -1);
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+        setLevel(0x82);
+        QTRY_VERIFY(!child<QToolButton>("userChange")->isEnabled());
+        QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
+        setLevel(0x02);
+        QTRY_COMPARE(child<QLineEdit>("userLicenseInput")->text(), QStringLiteral("D12345"));
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+    }
+
+    void printPageHasTwelveKindsBuiltOnce()
+    {
+        UserSettingsDialog::setPrinterSource([] { return QStringList{QStringLiteral("Kabinet"), QStringLiteral("Vastuvõtt")}; });
+        m_dialog->currentChanged(UserSettingsDialog::Print);
+        const QList<PrintGroup *> groups = m_dialog->findChildren<PrintGroup *>();
+        QCOMPARE(groups.size(), 12);
+        m_dialog->on_btnPrintChange_clicked();
+        QStringList fixed;
+        for (PrintGroup *group : groups) {
+            QVERIFY(group->isEnabled());
+            QCOMPARE(group->printers()->count(), 2);
+            QCOMPARE(group->modes()->checkedId(), 0);
+            QCOMPARE(group->paperSizes()->currentText(), group->key() == "print/RECIPE" ? QStringLiteral("A5") : QStringLiteral("A4"));
+            QCOMPARE(group->paperSizes()->findText(QStringLiteral("Kassa")) >= 0, group->key() == "print/BILL");
+            if (!group->paperSizes()->isEnabled())
+                fixed << QString::fromLatin1(group->key());
+        }
+        QCOMPARE(fixed, (QStringList{"print/HKBILL", "print/HKPACK", "print/RECIPE", "print/TVL", "print/TABLE",
+                                     "print/VISITPRINTOUT", "print/TEXT"}));
+        PrintGroup *bills = groups.first();
+        bills->modes()->button(2)->setChecked(true);
+        bills->printers()->setCurrentIndex(1);
+        bills->paperSizes()->setCurrentIndex(bills->paperSizes()->findText(QStringLiteral("Kassa")));
+        // Another page and back: the edits stay, no second set of groups.
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        m_dialog->currentChanged(UserSettingsDialog::Print);
+        QCOMPARE(m_dialog->findChildren<PrintGroup *>().size(), 12);
+        QCOMPARE(bills->modes()->checkedId(), 2);
+        m_dialog->on_btnPrintSave_clicked();
+        QVERIFY(!bills->isEnabled());
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILL")}).toInt(), 2);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILLcustom")}).toString(), QStringLiteral("Vastuvõtt"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILLsize")}).toString(), QStringLiteral("Kassa"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/TEXTsize")}).toString(), QStringLiteral("A4"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/TEXTcustom")}).toString(), QStringLiteral("Kabinet"));
+    }
+
+    void printPageWithoutPrintersStoresEmptyName()
+    {
+        UserSettingsDialog::setPrinterSource([] { return QStringList(); });
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        dialog->currentChanged(UserSettingsDialog::Print);
+        const QList<PrintGroup *> groups = dialog->findChildren<PrintGroup *>();
+        QCOMPARE(groups.size(), 12);
+        QCOMPARE(groups.at(5)->printers()->count(), 0);
+        dialog->on_btnPrintChange_clicked();
+        dialog->on_btnPrintSave_clicked();
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/PROOFcustom")}).toString(), QString());
+        QVERIFY(m_host.stored.contains({2, QByteArrayLiteral("print/PROOFcustom")}));
+        delete dialog;
+        UserSettingsDialog::setPrinterSource({});
     }
 
     void preferencesHaveTheirDefaults()

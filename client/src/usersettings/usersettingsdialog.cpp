@@ -1,5 +1,7 @@
 #include "client/src/usersettings/usersettingsdialog.h"
 
+#include "client/src/usersettings/printgroup.h"
+
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSqlQueryModel>
@@ -32,6 +35,28 @@
 namespace {
 
 int s_saveTimeoutMs = 10000;
+std::function<QStringList()> s_printers;
+
+// The document kinds in page order: title, settings key, the one paper size when it is fixed.
+const struct
+{
+    const char *title;
+    const char *key;
+    const char *fixedSize;
+} PrintKinds[] = {
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Arved"), "print/BILL", ""},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Tervisekassa arved"), "print/HKBILL", "A4"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Tervisekassa koondarve"), "print/HKPACK", "A4"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Retseptid"), "print/RECIPE", "A5"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Töövõimetuslehed"), "print/TVL", "A4"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Tõendid"), "print/PROOF", ""},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Raportid, koondid"), "print/TABLE", "A4"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Päevaplaan, kalender"), "print/CAL", ""},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Kassa order"), "print/CASHORDER", ""},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Raviplaani väljatrükk"), "print/VISITPRINTOUT", "A4"},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Visiidi teatis"), "print/CALENDARVISIT", ""},
+    {QT_TRANSLATE_NOOP("UserSettingsDialog", "Dokumendid"), "print/TEXT", "A4"},
+};
 
 const char *const PasswordTip = QT_TRANSLATE_NOOP(
     "UserSettingsDialog", "Parool peab sisalda suuri-, väiketähti, numbrit ja peab olema pikem kui 7 tähemärki.");
@@ -114,7 +139,7 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 
     m_pages->button(Materials)->hide();
     // The pages whose behaviour is not in this window yet stay out of reach.
-    for (int page : {int(WorkPlan), int(Services), int(Print), int(Computer)})
+    for (int page : {int(WorkPlan), int(Services), int(Computer)})
         m_pages->button(page)->hide();
     connect(m_pages, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &UserSettingsDialog::currentChanged);
 
@@ -126,6 +151,11 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 }
 
 UserSettingsDialog::~UserSettingsDialog() = default;
+
+void UserSettingsDialog::setPrinterSource(const std::function<QStringList()> &source)
+{
+    s_printers = source;
+}
 
 void UserSettingsDialog::setSaveTimeout(int ms)
 {
@@ -223,11 +253,13 @@ void UserSettingsDialog::buildForm()
     m_rhk->setObjectName(QStringLiteral("tabRhk"));
     m_rhk->setMaximumHeight(400);
     m_stack->addWidget(m_rhk);
-    for (const char *name : {"tabServices", "tabPrint", "tabComputer"}) {
-        auto *page = new QWidget;
-        page->setObjectName(QLatin1String(name));
-        m_stack->addWidget(page);
-    }
+    auto *services = new QWidget;
+    services->setObjectName(QStringLiteral("tabServices"));
+    m_stack->addWidget(services);
+    m_stack->addWidget(buildPrintPage());
+    auto *computer = new QWidget;
+    computer->setObjectName(QStringLiteral("tabComputer"));
+    m_stack->addWidget(computer);
     m_stack->setCurrentIndex(Preferences);
 }
 
@@ -402,6 +434,9 @@ void UserSettingsDialog::currentChanged(int index)
         break;
     case Rhk:
         m_rhk->setupPage();
+        break;
+    case Print:
+        loadPrintPage();
         break;
     default:
         break;
@@ -621,4 +656,71 @@ void UserSettingsDialog::on_userSave_clicked()
         if (auto *box = m_group->findChild<QCheckBox *>(QLatin1String(preference.box)); box && socket)
             socket->setValue(preference.key, Data::UserLevel, box->isChecked());
     }
+}
+
+QWidget *UserSettingsDialog::buildPrintPage()
+{
+    m_printPage = new QWidget;
+    m_printPage->setObjectName(QStringLiteral("tabPrint"));
+    auto *pageLayout = new QVBoxLayout(m_printPage);
+    pageLayout->setObjectName(QStringLiteral("tabPrintPageLayout"));
+    auto *groups = new QVBoxLayout;
+    groups->setObjectName(QStringLiteral("tabPrintLayout"));
+    pageLayout->addLayout(groups);
+    pageLayout->addStretch(1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("tabPrintButtonLayout"));
+    buttons->addStretch(1);
+    m_printChange = formButton(m_printPage, "btnPrintChange", tr("Muuda"), ":/images/images/replace_48.png");
+    m_printSave = formButton(m_printPage, "btnPrintSave", tr("Salvesta"), ":/images/images/check_48x48.png");
+    for (QToolButton *button : {m_printChange, m_printSave})
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_printSave->setEnabled(false);
+    buttons->addWidget(m_printChange);
+    buttons->addWidget(m_printSave);
+    pageLayout->addLayout(buttons);
+    connect(m_printChange, &QToolButton::clicked, this, &UserSettingsDialog::on_btnPrintChange_clicked);
+    connect(m_printSave, &QToolButton::clicked, this, &UserSettingsDialog::on_btnPrintSave_clicked);
+    return m_printPage;
+}
+
+// Built once per window: later visits keep what is on screen, saved or not, and the system is
+// asked for its printers only once.
+void UserSettingsDialog::loadPrintPage()
+{
+    if (!m_printPage->findChildren<PrintGroup *>().isEmpty())
+        return;
+    QStringList printers;
+    if (s_printers)
+        printers = s_printers();
+    else
+        printers = QPrinterInfo::availablePrinterNames();
+    auto *groups = m_printPage->findChild<QVBoxLayout *>(QStringLiteral("tabPrintLayout"));
+    for (const auto &kind : PrintKinds) {
+        auto *group = new PrintGroup(tr(kind.title), QByteArray(kind.key), QByteArray(kind.fixedSize), printers, m_printPage);
+        groups->addWidget(group);
+    }
+    for (PrintGroup *group : m_printPage->findChildren<PrintGroup *>())
+        group->loadSettings();
+}
+
+void UserSettingsDialog::disableEnablePrint(bool disable)
+{
+    // True unlocks: the name is the one the form's callers know.
+    for (PrintGroup *group : m_printPage->findChildren<PrintGroup *>())
+        group->setEnabled(disable);
+    m_printSave->setEnabled(disable);
+    m_printChange->setEnabled(!disable);
+}
+
+void UserSettingsDialog::on_btnPrintChange_clicked()
+{
+    disableEnablePrint(true);
+}
+
+void UserSettingsDialog::on_btnPrintSave_clicked()
+{
+    for (PrintGroup *group : m_printPage->findChildren<PrintGroup *>())
+        group->saveSettings();
+    disableEnablePrint(false);
 }

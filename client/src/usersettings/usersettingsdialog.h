@@ -2,13 +2,16 @@
 
 // The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
 // stack of pages, each page loaded when it becomes current. Built so far: the own data and
-// preferences (page 0) and the favourite diagnoses (page 3); the buttons of pages not built yet
+// preferences (page 0), the favourite diagnoses (page 3) and printing (page 5); the buttons of pages not built yet
 // stay hidden.
 
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/user.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <functional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -34,6 +37,8 @@ public:
 
     // The own save waits this long for the server's answer (tests shorten it).
     static void setSaveTimeout(int ms);
+    // The printer names the printing page lists (the system's by default; tests give their own).
+    static void setPrinterSource(const std::function<QStringList()> &source);
 
     // The level-2 preferences of page 0 in load and store order: key, check box object name.
     struct Preference
@@ -51,10 +56,15 @@ public slots:
     void on_userCancel_clicked();
     void on_userSave_clicked();
     void on_userChange_clicked();
+    void loadPrintPage();
+    void on_btnPrintChange_clicked();
+    void on_btnPrintSave_clicked();
+    void disableEnablePrint(bool disable);
 
 private:
     void buildForm();
     QWidget *buildPreferencesPage();
+    QWidget *buildPrintPage();
     void fillRecord(const Data::User &user);
     void lockForm(const Data::User &user);
     void readOwnRecord();
@@ -84,4 +94,6 @@ private:
     QComboBox *m_speciality = nullptr, *m_assistant = nullptr;
     QListView *m_profile = nullptr, *m_groupTag = nullptr;
     QToolButton *m_change = nullptr, *m_save = nullptr, *m_cancel = nullptr;
+    QWidget *m_printPage = nullptr;
+    QToolButton *m_printChange = nullptr, *m_printSave = nullptr;
 };
