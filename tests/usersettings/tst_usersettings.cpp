@@ -16,6 +16,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -119,7 +122,8 @@ private slots:
             if (button->isVisibleTo(m_dialog))
                 shown << button->text();
         }
-        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Diagnoosid"), QStringLiteral("Printimine")}));
+        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Töögraafik"), QStringLiteral("Diagnoosid"),
+                               QStringLiteral("Printimine")}));
         m_dialog->currentChanged(UserSettingsDialog::Preferences);
         QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
         QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
@@ -209,6 +213,61 @@ private slots:
         QVERIFY(m_host.stored.contains({2, QByteArrayLiteral("print/PROOFcustom")}));
         delete dialog;
         UserSettingsDialog::setPrinterSource({});
+    }
+
+    void calendarPreferencesDefaultsRangesAndSave()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        auto *length = child<QComboBox>("favVisitLength");
+        QCOMPARE(length->count(), 4);
+        QCOMPARE(length->currentText(), QStringLiteral("15 min"));
+        QVERIFY(!child<QCheckBox>("workFavSatSun")->isChecked());
+        QCOMPARE(child<QTimeEdit>("workFavStart")->time(), QTime(7, 0));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(20, 30));
+        QVERIFY(!length->isEnabled());
+        m_dialog->on_workFavChange_clicked();
+        QVERIFY(length->isEnabled());
+        child<QTimeEdit>("workFavStart")->setTime(QTime(13, 0));
+        QCOMPARE(child<QTimeEdit>("workFavStart")->time(), QTime(12, 0));
+        child<QTimeEdit>("workFavEnd")->setTime(QTime(11, 0));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(12, 0));
+        child<QTimeEdit>("workFavEnd")->setTime(QTime(23, 59));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(23, 55));
+        length->setCurrentIndex(2);
+        m_dialog->on_workFavSave_clicked();
+        QVERIFY(!length->isEnabled());
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("workFav/VisitLength")}).toInt(), 3);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("workFav/End")}).toTime(), QTime(23, 55));
+        // A stored length outside 1-4 shows (and would save) the shortest.
+        m_host.stored.insert({2, QByteArrayLiteral("workFav/VisitLength")}, 9);
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        QCOMPARE(length->currentData().toInt(), 1);
+    }
+
+    void colourDialogStoresAllSevenOrNothing()
+    {
+        m_host.stored.insert({2, QByteArrayLiteral("Cal/calColorLunch")}, QStringLiteral("#112233"));
+        UserSettingsDialog::setColourChooser([](const QColor &, QWidget *) { return QColor(QStringLiteral("#445566")); });
+        std::unique_ptr<QDialog> cancelled(m_dialog->makeColourDialog());
+        cancelled->findChild<QPushButton *>(QStringLiteral("calColorWork"))->click();
+        cancelled->findChild<QPushButton *>(QStringLiteral("colourCancel"))->click();
+        QVERIFY(!m_host.stored.contains({2, QByteArrayLiteral("Cal/calColorWork")}));
+
+        std::unique_ptr<QDialog> dialog(m_dialog->makeColourDialog());
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("calColorLunch"))->palette().color(QPalette::Button).name(),
+                 QStringLiteral("#112233"));
+        dialog->findChild<QPushButton *>(QStringLiteral("calColorWork"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("defColorLunch"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("colourSave"))->click();
+        const QStringList names = {"Work", "WorkWeb", "Office", "Lunch", "FirstAid", "Vacation", "Other"};
+        for (const QString &name : names)
+            QVERIFY2(m_host.stored.contains({2, "Cal/calColor" + name.toLatin1()}), qPrintable(name));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorWork")}).toString(), QStringLiteral("#445566"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorLunch")}).toString(), QStringLiteral("#fefcab"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorOffice")}).toString(), QStringLiteral("#9e96a9"));
+        UserSettingsDialog::setColourChooser({});
     }
 
     void preferencesHaveTheirDefaults()

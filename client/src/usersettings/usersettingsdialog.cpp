@@ -16,9 +16,14 @@
 #include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimeEdit>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -36,6 +41,33 @@ namespace {
 
 int s_saveTimeoutMs = 10000;
 std::function<QStringList()> s_printers;
+std::function<QColor(const QColor &, QWidget *)> s_colourChooser;
+
+// The work types of the colour dialog in row order: settings name, label, icon, built-in colour
+// (the calendar falls back to the same colours).
+const struct
+{
+    const char *name;
+    const char *label;
+    const char *icon;
+    const char *builtIn;
+} WorkColours[] = {
+    {"Work", QT_TRANSLATE_NOOP("UserSettingsDialog", "Tööaeg"), "", "#ABFD9F"},
+    {"WorkWeb", QT_TRANSLATE_NOOP("UserSettingsDialog", "Tööaeg - Veebibroneering"), ":/images/images/earth_time_24x24.png", "#6ED45E"},
+    {"Office", QT_TRANSLATE_NOOP("UserSettingsDialog", "Sisene"), ":/images/images/hospital_64x64.png", "#9E96A9"},
+    {"Lunch", QT_TRANSLATE_NOOP("UserSettingsDialog", "Lõuna"), ":/images/images/apple_32x32.png", "#FEFCAB"},
+    {"FirstAid", QT_TRANSLATE_NOOP("UserSettingsDialog", "Esmaabi"), ":/images/images/first_aid_32x32.png", "#FED9C0"},
+    {"Vacation", QT_TRANSLATE_NOOP("UserSettingsDialog", "Puhkus"), ":/images/images/palm_tree_32x32.png", "#FEFCCC"},
+    {"Other", QT_TRANSLATE_NOOP("UserSettingsDialog", "Muu"), ":/images/images/pin2_green_32x32.png", "#EEEAAA"},
+};
+
+void paintButton(QPushButton *button, const QColor &colour)
+{
+    QPalette palette = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Button, colour);
+    button->setPalette(palette);
+}
 
 // The document kinds in page order: title, settings key, the one paper size when it is fixed.
 const struct
@@ -139,7 +171,7 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 
     m_pages->button(Materials)->hide();
     // The pages whose behaviour is not in this window yet stay out of reach.
-    for (int page : {int(WorkPlan), int(Services), int(Computer)})
+    for (int page : {int(Services), int(Computer)})
         m_pages->button(page)->hide();
     connect(m_pages, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &UserSettingsDialog::currentChanged);
 
@@ -155,6 +187,11 @@ UserSettingsDialog::~UserSettingsDialog() = default;
 void UserSettingsDialog::setPrinterSource(const std::function<QStringList()> &source)
 {
     s_printers = source;
+}
+
+void UserSettingsDialog::setColourChooser(const std::function<QColor(const QColor &, QWidget *)> &chooser)
+{
+    s_colourChooser = chooser;
 }
 
 void UserSettingsDialog::setSaveTimeout(int ms)
@@ -243,11 +280,10 @@ void UserSettingsDialog::buildForm()
     layout->addWidget(scrollArea);
 
     m_stack->addWidget(buildPreferencesPage());
-    for (const char *name : {"tabWorkPlan", "tabMaterials"}) {
-        auto *page = new QWidget;
-        page->setObjectName(QLatin1String(name));
-        m_stack->addWidget(page);
-    }
+    m_stack->addWidget(buildWorkPlanPage());
+    auto *materials = new QWidget;
+    materials->setObjectName(QStringLiteral("tabMaterials"));
+    m_stack->addWidget(materials);
     m_stack->widget(Materials)->setEnabled(false);
     m_rhk = new RhkSettings;
     m_rhk->setObjectName(QStringLiteral("tabRhk"));
@@ -431,6 +467,9 @@ void UserSettingsDialog::currentChanged(int index)
             m_groupTag->setModelColumn(1);
         }
         on_userCancel_clicked();
+        break;
+    case WorkPlan:
+        calendarDisplaySettingsInit();
         break;
     case Rhk:
         m_rhk->setupPage();
@@ -723,4 +762,161 @@ void UserSettingsDialog::on_btnPrintSave_clicked()
     for (PrintGroup *group : m_printPage->findChildren<PrintGroup *>())
         group->saveSettings();
     disableEnablePrint(false);
+}
+
+QWidget *UserSettingsDialog::buildWorkPlanPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabWorkPlan"));
+    auto *pageLayout = new QGridLayout(page);
+    pageLayout->setObjectName(QStringLiteral("tabWorkPlanLayout"));
+    auto *box = new QGroupBox(tr("Eelistused"), page);
+    box->setObjectName(QStringLiteral("groupBox_3"));
+    auto *grid = new QGridLayout(box);
+    m_satSun = new QCheckBox(tr("Peida Laupäev ja Pühapäev kui neile ei ole visiite loodud"), box);
+    m_satSun->setObjectName(QStringLiteral("workFavSatSun"));
+    grid->addWidget(m_satSun, 0, 0, 1, 4);
+    auto *rangeLabel = new QLabel(tr("Näita vaikimisi vahemikku "), box);
+    rangeLabel->setObjectName(QStringLiteral("label_25"));
+    grid->addWidget(rangeLabel, 1, 0);
+    m_start = new QTimeEdit(box);
+    m_start->setObjectName(QStringLiteral("workFavStart"));
+    m_start->setDisplayFormat(QStringLiteral("H:mm"));
+    m_start->setTimeRange(QTime(0, 0), QTime(12, 0));
+    grid->addWidget(m_start, 1, 1);
+    auto *toLabel = new QLabel(tr("kuni"), box);
+    toLabel->setObjectName(QStringLiteral("label_18"));
+    grid->addWidget(toLabel, 1, 2);
+    m_end = new QTimeEdit(box);
+    m_end->setObjectName(QStringLiteral("workFavEnd"));
+    m_end->setDisplayFormat(QStringLiteral("H:mm"));
+    m_end->setTimeRange(QTime(12, 0), QTime(23, 55));
+    grid->addWidget(m_end, 1, 3);
+    auto *lengthLabel = new QLabel(tr("Vaikimisi visiidi pikkus"), box);
+    lengthLabel->setObjectName(QStringLiteral("label_26"));
+    grid->addWidget(lengthLabel, 2, 0);
+    m_visitLength = new QComboBox(box);
+    m_visitLength->setObjectName(QStringLiteral("favVisitLength"));
+    grid->addWidget(m_visitLength, 2, 1, 1, 3);
+    auto *picker = new QPushButton(QIcon(QStringLiteral(":/images/images/palette2_32x32.png")), tr("Muuda Kalendri värve"), box);
+    picker->setObjectName(QStringLiteral("calColPicker"));
+    m_favChange = new QPushButton(QIcon(QStringLiteral(":/images/images/replace_16x16.png")), tr("muuda"), box);
+    m_favChange->setObjectName(QStringLiteral("workFavChange"));
+    m_favSave = new QPushButton(QIcon(QStringLiteral(":/images/images/check_16x16.png")), tr("salvesta"), box);
+    m_favSave->setObjectName(QStringLiteral("workFavSave"));
+    grid->addWidget(picker, 3, 1);
+    grid->addWidget(m_favChange, 3, 2);
+    grid->addWidget(m_favSave, 3, 3);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_satSun, m_start, m_end, m_visitLength, m_favSave})
+        control->setEnabled(false);
+    pageLayout->addWidget(box, 0, 0);
+    pageLayout->setRowStretch(1, 1);
+    pageLayout->setColumnStretch(1, 1);
+    connect(picker, &QPushButton::clicked, this, &UserSettingsDialog::on_calColPicker_clicked);
+    connect(m_favChange, &QPushButton::clicked, this, &UserSettingsDialog::on_workFavChange_clicked);
+    connect(m_favSave, &QPushButton::clicked, this, &UserSettingsDialog::on_workFavSave_clicked);
+    return page;
+}
+
+void UserSettingsDialog::calendarDisplaySettingsInit()
+{
+    if (m_visitLength->count() == 0) {
+        for (int length = 1; length <= 4; ++length)
+            m_visitLength->addItem(tr("%1 min").arg(length * 15), length);
+    }
+    m_satSun->setChecked(Socket::value("workFav/SatSun", Data::UserLevel, false).toBool());
+    m_start->setTime(Socket::value("workFav/Start", Data::UserLevel, QTime(7, 0)).toTime());
+    m_end->setTime(Socket::value("workFav/End", Data::UserLevel, QTime(20, 30)).toTime());
+    // A stored length outside the four shows (and saves) the shortest.
+    const int row = m_visitLength->findData(Socket::value("workFav/VisitLength", Data::UserLevel, 1).toInt());
+    m_visitLength->setCurrentIndex(row >= 0 ? row : 0);
+}
+
+void UserSettingsDialog::on_workFavChange_clicked()
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{m_satSun, m_start, m_end, m_visitLength, m_favSave})
+        control->setEnabled(true);
+    m_favChange->setEnabled(false);
+}
+
+void UserSettingsDialog::on_workFavSave_clicked()
+{
+    for (QWidget *control : std::initializer_list<QWidget *>{m_satSun, m_start, m_end, m_visitLength, m_favSave})
+        control->setEnabled(false);
+    m_favChange->setEnabled(true);
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return;
+    socket->setValue("workFav/SatSun", Data::UserLevel, m_satSun->isChecked());
+    socket->setValue("workFav/Start", Data::UserLevel, m_start->time());
+    socket->setValue("workFav/End", Data::UserLevel, m_end->time());
+    socket->setValue("workFav/VisitLength", Data::UserLevel, m_visitLength->currentData().toInt());
+}
+
+QDialog *UserSettingsDialog::makeColourDialog()
+{
+    auto *dialog = new QDialog(this);
+    auto *grid = new QGridLayout(dialog);
+    grid->setSpacing(3);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->addWidget(new QLabel(tr("Algne värv"), dialog), 0, 0);
+    grid->addWidget(new QLabel(tr("Uus värv"), dialog), 0, 1);
+    int row = 1;
+    for (const auto &type : WorkColours) {
+        const QColor builtIn(QLatin1String(type.builtIn));
+        auto *initial = new QPushButton(tr(type.label), dialog);
+        initial->setObjectName(QStringLiteral("defColor") + QLatin1String(type.name));
+        initial->setFlat(true);
+        initial->setAutoFillBackground(true);
+        paintButton(initial, builtIn);
+        if (*type.icon)
+            initial->setIcon(QIcon(QLatin1String(type.icon)));
+        initial->setStyleSheet(QStringLiteral("text-align:left"));
+        initial->setMinimumWidth(150);
+        initial->setToolTip(tr("Taasta algne värv"));
+        auto *current = new QPushButton(dialog);
+        current->setObjectName(QStringLiteral("calColor") + QLatin1String(type.name));
+        current->setFlat(true);
+        current->setAutoFillBackground(true);
+        const QColor stored(Socket::value(QByteArray("Cal/calColor") + type.name, Data::UserLevel,
+                                          QLatin1String(type.builtIn))
+                                .toString());
+        paintButton(current, stored.isValid() ? stored : builtIn);
+        connect(initial, &QPushButton::clicked, current, [current, builtIn] { paintButton(current, builtIn); });
+        connect(current, &QPushButton::clicked, dialog, [current, dialog] {
+            const QColor now = current->palette().color(QPalette::Button);
+            const QColor chosen = s_colourChooser ? s_colourChooser(now, dialog) : QColorDialog::getColor(now, dialog);
+            if (chosen.isValid() && chosen.name() != now.name())
+                paintButton(current, chosen);
+        });
+        grid->addWidget(initial, row, 0);
+        grid->addWidget(current, row, 1);
+        ++row;
+    }
+    auto *save = new QPushButton(QIcon(QStringLiteral(":/images/images/check_16x16.png")), tr("Salvesta"), dialog);
+    save->setObjectName(QStringLiteral("colourSave"));
+    auto *cancel = new QPushButton(QIcon(QStringLiteral(":/images/images/undo_16x16.png")), tr("Tühista"), dialog);
+    cancel->setObjectName(QStringLiteral("colourCancel"));
+    grid->addWidget(save, row, 0);
+    grid->addWidget(cancel, row, 1);
+    connect(save, &QPushButton::clicked, dialog, [dialog] {
+        if (Socket *socket = Socket::instance()) {
+            static const QRegularExpression colourButton(QStringLiteral("^calColor"));
+            for (QPushButton *button : dialog->findChildren<QPushButton *>(colourButton)) {
+                // Kept by name: the calendar reads the colours back through it.
+                socket->setValue("Cal/" + button->objectName().toLatin1(), Data::UserLevel,
+                                 button->palette().color(QPalette::Button).name());
+            }
+        }
+        dialog->accept();
+    });
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return dialog;
+}
+
+void UserSettingsDialog::on_calColPicker_clicked()
+{
+    QDialog *dialog = makeColourDialog();
+    dialog->exec();
+    delete dialog;
 }

@@ -2,7 +2,8 @@
 
 // The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
 // stack of pages, each page loaded when it becomes current. Built so far: the own data and
-// preferences (page 0), the favourite diagnoses (page 3) and printing (page 5); the buttons of pages not built yet
+// preferences (page 0), the calendar preferences and colours of the work-plan page (page 1), the
+// favourite diagnoses (page 3) and printing (page 5); the buttons of pages not built yet
 // stay hidden.
 
 #include "client/src/kit/persistentdialog.h"
@@ -14,6 +15,9 @@
 #include <functional>
 
 class QButtonGroup;
+class QColor;
+class QDialog;
+class QPushButton;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -39,6 +43,10 @@ public:
     static void setSaveTimeout(int ms);
     // The printer names the printing page lists (the system's by default; tests give their own).
     static void setPrinterSource(const std::function<QStringList()> &source);
+    // The colour chooser of the colour dialog (the system's by default; tests give their own).
+    static void setColourChooser(const std::function<QColor(const QColor &initial, QWidget *parent)> &chooser);
+    // The calendar colour dialog, built anew for each run; "Salvesta" stores all seven colours.
+    QDialog *makeColourDialog();
 
     // The level-2 preferences of page 0 in load and store order: key, check box object name.
     struct Preference
@@ -56,6 +64,10 @@ public slots:
     void on_userCancel_clicked();
     void on_userSave_clicked();
     void on_userChange_clicked();
+    void calendarDisplaySettingsInit();
+    void on_workFavChange_clicked();
+    void on_workFavSave_clicked();
+    void on_calColPicker_clicked();
     void loadPrintPage();
     void on_btnPrintChange_clicked();
     void on_btnPrintSave_clicked();
@@ -65,6 +77,7 @@ private:
     void buildForm();
     QWidget *buildPreferencesPage();
     QWidget *buildPrintPage();
+    QWidget *buildWorkPlanPage();
     void fillRecord(const Data::User &user);
     void lockForm(const Data::User &user);
     void readOwnRecord();
@@ -95,5 +108,9 @@ private:
     QListView *m_profile = nullptr, *m_groupTag = nullptr;
     QToolButton *m_change = nullptr, *m_save = nullptr, *m_cancel = nullptr;
     QWidget *m_printPage = nullptr;
+    QCheckBox *m_satSun = nullptr;
+    class QTimeEdit *m_start = nullptr, *m_end = nullptr;
+    QComboBox *m_visitLength = nullptr;
+    QPushButton *m_favChange = nullptr, *m_favSave = nullptr;
     QToolButton *m_printChange = nullptr, *m_printSave = nullptr;
 };
