@@ -305,6 +305,8 @@ QWidget *UserSettingsDialog::buildPreferencesPage()
     page->setObjectName(QStringLiteral("tabPreferences"));
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setObjectName(QStringLiteral("tabPreferencesLayout"));
+    // The page scrolls rather than squeezing its rows into one another.
+    pageLayout->setSizeConstraint(QLayout::SetMinimumSize);
 
     m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("userStatusLabel"));
@@ -382,6 +384,7 @@ QWidget *UserSettingsDialog::buildPreferencesPage()
     pair->addWidget(m_groupTagLabel);
     pair->addWidget(m_groupTag);
     grid->addLayout(pair, 12, 1);
+    grid->setRowMinimumHeight(12, 74);
 
     m_managerLabel = label("userClinicManagerLabel", tr("Juhataja"), 13);
     auto *info = new QLabel(tr("* Parool peab sisaldama numbreid ja tähti ning olema vähemalt 8 tähemärki pikk."), m_group);
