@@ -4,6 +4,9 @@
 
 #include "client/src/usersettings/usersettingsdialog.h"
 #include "client/src/usersettings/printgroup.h"
+#include "client/src/kit/questions.h"
+#include "client/src/payments/terminaldialog.h"
+#include "client/src/settings/settings.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "data/stream/requesttype.h"
 #include "devserver/demodata.h"
@@ -18,6 +21,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +52,7 @@ private:
     std::unique_ptr<Socket> m_socket;
     std::unique_ptr<Model> m_model;
     QPointer<UserSettingsDialog> m_dialog;
+    QTemporaryDir m_settingsDir;
 
     void point(FakeHost &host)
     {
@@ -89,6 +95,9 @@ private slots:
     void initTestCase()
     {
         Data::registerTypes();
+        // The workstation's files of this test only.
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settingsDir.filePath(QStringLiteral("machine")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.filePath(QStringLiteral("user")));
         m_cache = std::make_unique<CacheDatabase>();
         cacheTables();
         m_server = std::make_unique<DevServerThread>();
@@ -268,6 +277,64 @@ private slots:
         QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorLunch")}).toString(), QStringLiteral("#fefcab"));
         QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorOffice")}).toString(), QStringLiteral("#9e96a9"));
         UserSettingsDialog::setColourChooser({});
+    }
+
+    void computerPageMovesOldKeysAndStoresEveryChange()
+    {
+        {
+            Settings user;
+            user.setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.1.1.7"));
+            user.setValue(QStringLiteral("Terminal/port"), QStringLiteral("5000"));
+            user.setValue(QStringLiteral("Terminal/Timeout"), 180);
+        }
+        m_host.stored.insert({0, QByteArrayLiteral("Modules/terminalIngenico")}, true);
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        m_host.stored.remove({0, QByteArrayLiteral("Modules/terminalIngenico")});
+        QVERIFY(!dialog->findChild<QToolButton *>(QStringLiteral("buttonComputer"))->isHidden());
+        QVERIFY(m_dialog->findChild<QToolButton *>(QStringLiteral("buttonComputer"))->isHidden());
+        dialog->currentChanged(UserSettingsDialog::Computer);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/IP")).toString(), QStringLiteral("10.1.1.7"));
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/Timeout")).toInt(), 180);
+        {
+            Settings user;
+            user.setFallbacksEnabled(false);
+            QVERIFY(!user.contains(QStringLiteral("Terminal/IP")));
+        }
+        auto *ip = dialog->findChild<QLineEdit *>(QStringLiteral("terminalIP"));
+        auto *port = dialog->findChild<QLineEdit *>(QStringLiteral("terminalPort"));
+        QCOMPARE(port->text(), QStringLiteral("5000"));
+        // Every visit shows the stored values and rewrites nothing.
+        SettingsSystem().setValue(QStringLiteral("Terminal/Timeout"), 240);
+        dialog->currentChanged(UserSettingsDialog::Computer);
+        QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("terminalTimeout"))->value(), 240);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/port")).toString(), QStringLiteral("5000"));
+
+        port->setFocus();
+        port->setCursorPosition(4);
+        QTest::keyClick(port, Qt::Key_1);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/port")).toString(), QStringLiteral("50001"));
+        for (const char *key : {"Terminal/IP", "Terminal/Check", "Terminal/Log", "Terminal/Timeout"})
+            QVERIFY2(SettingsSystem().contains(QLatin1String(key)), key);
+        ip->setFocus();
+        ip->selectAll();
+        QTest::keyClick(ip, Qt::Key_Delete);
+        QCOMPARE(ip->text(), QStringLiteral("..."));
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/IP")).toString(), QString());
+
+        // No terminal at the address: the warning names it, nothing else happens.
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("127.0.0.1"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/port"), QStringLiteral("1"));
+        TerminalDialog::setTimings(20, 300, 300);
+        QString warning;
+        Questions::setAsk([&](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) {
+            warning = title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+        dialog->findChild<QToolButton *>(QStringLiteral("btn_setXMLECRName"))->click();
+        Questions::setAsk(Questions::Ask());
+        QCOMPARE(warning, QStringLiteral("Toiming katkestatud|Ühenduse loomine terminaliga ebaõnnestus.\n\nTerminal: 127.0.0.1:1"));
+        delete dialog;
     }
 
     void preferencesHaveTheirDefaults()

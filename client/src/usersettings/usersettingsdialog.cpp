@@ -9,7 +9,10 @@
 #include "client/src/diagnoses/rhksettings.h"
 #include "client/src/kit/capitallineedit.h"
 #include "client/src/kit/emailaddress.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/payments/terminaldialog.h"
+#include "client/src/settings/settings.h"
 #include "data/core/password.h"
 #include "data/stream/requesttype.h"
 
@@ -31,7 +34,10 @@
 #include <QListView>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QFormLayout>
+#include <QMessageBox>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -171,8 +177,8 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 
     m_pages->button(Materials)->hide();
     // The pages whose behaviour is not in this window yet stay out of reach.
-    for (int page : {int(Services), int(Computer)})
-        m_pages->button(page)->hide();
+    m_pages->button(Services)->hide();
+    m_pages->button(Computer)->setVisible(Socket::value("Modules/terminalIngenico", Data::FirmLevel, false).toBool());
     connect(m_pages, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &UserSettingsDialog::currentChanged);
 
     m_profileVersion = Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool();
@@ -293,9 +299,7 @@ void UserSettingsDialog::buildForm()
     services->setObjectName(QStringLiteral("tabServices"));
     m_stack->addWidget(services);
     m_stack->addWidget(buildPrintPage());
-    auto *computer = new QWidget;
-    computer->setObjectName(QStringLiteral("tabComputer"));
-    m_stack->addWidget(computer);
+    m_stack->addWidget(buildComputerPage());
     m_stack->setCurrentIndex(Preferences);
 }
 
@@ -479,6 +483,9 @@ void UserSettingsDialog::currentChanged(int index)
         break;
     case Print:
         loadPrintPage();
+        break;
+    case Computer:
+        loadComputerPage();
         break;
     default:
         break;
@@ -922,4 +929,108 @@ void UserSettingsDialog::on_calColPicker_clicked()
     QDialog *dialog = makeColourDialog();
     dialog->exec();
     delete dialog;
+}
+
+QWidget *UserSettingsDialog::buildComputerPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabComputer"));
+    auto *form = new QFormLayout(page);
+    form->setObjectName(QStringLiteral("tabComputerLayout"));
+    auto *ipLabel = new QLabel(tr("Terminali IP"), page);
+    ipLabel->setObjectName(QStringLiteral("terminalIPLabel"));
+    m_terminalIp = new QLineEdit(page);
+    m_terminalIp->setObjectName(QStringLiteral("terminalIP"));
+    m_terminalIp->setInputMask(QStringLiteral("000.000.000.000;_"));
+    form->addRow(ipLabel, m_terminalIp);
+    auto *portLabel = new QLabel(tr("Terminal port"), page);
+    portLabel->setObjectName(QStringLiteral("label"));
+    portLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_terminalPort = new QLineEdit(page);
+    m_terminalPort->setObjectName(QStringLiteral("terminalPort"));
+    m_terminalPort->setInputMask(QStringLiteral("00000;_"));
+    m_terminalPort->setText(QStringLiteral("4445"));
+    form->addRow(portLabel, m_terminalPort);
+    auto *name = new QToolButton(page);
+    name->setObjectName(QStringLiteral("btn_setXMLECRName"));
+    name->setText(tr("Seadista kassa nimi"));
+    name->setIcon(QIcon(QStringLiteral(":/images/images/tooth_form_16x16.png")));
+    name->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    form->addRow(QString(), name);
+    auto *timeoutLabel = new QLabel(tr("Timeout"), page);
+    timeoutLabel->setObjectName(QStringLiteral("label_2"));
+    m_terminalTimeout = new QSpinBox(page);
+    m_terminalTimeout->setObjectName(QStringLiteral("terminalTimeout"));
+    m_terminalTimeout->setRange(60, 300);
+    m_terminalTimeout->setSingleStep(60);
+    m_terminalTimeout->setValue(120);
+    m_terminalTimeout->setSuffix(tr("sek"));
+    form->addRow(timeoutLabel, m_terminalTimeout);
+    m_terminalCheck = new QCheckBox(tr("Prindi tšekk"), page);
+    m_terminalCheck->setObjectName(QStringLiteral("terminalCheck"));
+    form->addRow(QString(), m_terminalCheck);
+    m_terminalLog = new QCheckBox(tr("Salvesta terminali logi serverisse"), page);
+    m_terminalLog->setObjectName(QStringLiteral("terminalLog"));
+    form->addRow(QString(), m_terminalLog);
+    connect(m_terminalIp, &QLineEdit::textEdited, this, &UserSettingsDialog::saveComputer);
+    connect(m_terminalPort, &QLineEdit::textEdited, this, &UserSettingsDialog::saveComputer);
+    connect(m_terminalCheck, &QCheckBox::stateChanged, this, &UserSettingsDialog::saveComputer);
+    connect(m_terminalLog, &QCheckBox::stateChanged, this, &UserSettingsDialog::saveComputer);
+    connect(m_terminalTimeout, QOverload<int>::of(&QSpinBox::valueChanged), this, &UserSettingsDialog::saveComputer);
+    connect(name, &QToolButton::clicked, this, &UserSettingsDialog::on_btn_setXMLECRName_clicked);
+    return page;
+}
+
+void UserSettingsDialog::loadComputerPage()
+{
+    TerminalDialog::moveOldSettings();
+    SettingsSystem machine;
+    Settings user;
+    // When the machine's file could not take the keys they stay in the user's, which is read then.
+    const bool onMachine = !machine.value(QStringLiteral("Terminal/IP")).toString().remove(QLatin1Char('.')).trimmed().isEmpty()
+        || user.value(QStringLiteral("Terminal/IP")).toString().remove(QLatin1Char('.')).trimmed().isEmpty();
+    QSettings &from = onMachine ? static_cast<QSettings &>(machine) : static_cast<QSettings &>(user);
+    m_fillingComputer = true;
+    m_terminalIp->setText(from.value(QStringLiteral("Terminal/IP")).toString());
+    m_terminalPort->setText(from.value(QStringLiteral("Terminal/port"), QStringLiteral("4445")).toString());
+    m_terminalCheck->setChecked(from.value(QStringLiteral("Terminal/Check"), false).toBool());
+    m_terminalLog->setChecked(from.value(QStringLiteral("Terminal/Log"), false).toBool());
+    m_terminalTimeout->setValue(from.value(QStringLiteral("Terminal/Timeout"), 120).toInt());
+    m_fillingComputer = false;
+}
+
+void UserSettingsDialog::saveComputer()
+{
+    if (m_fillingComputer)
+        return;
+    QString address = m_terminalIp->text();
+    if (QString(address).remove(QLatin1Char('.')).trimmed().isEmpty())
+        address.clear();
+    SettingsSystem machine;
+    Settings user;
+    QSettings &target = machine.isWritable() ? static_cast<QSettings &>(machine) : static_cast<QSettings &>(user);
+    target.setValue(QStringLiteral("Terminal/IP"), address);
+    target.setValue(QStringLiteral("Terminal/port"), m_terminalPort->text());
+    target.setValue(QStringLiteral("Terminal/Check"), m_terminalCheck->isChecked());
+    target.setValue(QStringLiteral("Terminal/Log"), m_terminalLog->isChecked());
+    target.setValue(QStringLiteral("Terminal/Timeout"), m_terminalTimeout->value());
+}
+
+void UserSettingsDialog::on_btn_setXMLECRName_clicked()
+{
+    auto *terminal = new TerminalDialog(this);
+    if (!terminal->m_ready) {
+        const QString text = !terminal->m_notReadyText.isEmpty()
+            ? terminal->m_notReadyText
+            : tr("Ühenduse loomine terminaliga ebaõnnestus.")
+                + QStringLiteral("\n\nTerminal: %1:%2").arg(TerminalDialog::address(), TerminalDialog::port());
+        delete terminal;
+        Questions::warn(this, tr("Toiming katkestatud"), text);
+        return;
+    }
+    terminal->setXMLECRName();
+    terminal->exec();
+    terminal->getTerminalParams();
+    terminal->exec();
+    delete terminal;
 }

@@ -3,7 +3,7 @@
 // The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
 // stack of pages, each page loaded when it becomes current. Built so far: the own data and
 // preferences (page 0), the calendar preferences and colours of the work-plan page (page 1), the
-// favourite diagnoses (page 3) and printing (page 5); the buttons of pages not built yet
+// favourite diagnoses (page 3), printing (page 5) and this workstation's card terminal (page 6); the buttons of pages not built yet
 // stay hidden.
 
 #include "client/src/kit/persistentdialog.h"
@@ -68,6 +68,9 @@ public slots:
     void on_workFavChange_clicked();
     void on_workFavSave_clicked();
     void on_calColPicker_clicked();
+    void loadComputerPage();
+    void saveComputer();
+    void on_btn_setXMLECRName_clicked();
     void loadPrintPage();
     void on_btnPrintChange_clicked();
     void on_btnPrintSave_clicked();
@@ -78,6 +81,7 @@ private:
     QWidget *buildPreferencesPage();
     QWidget *buildPrintPage();
     QWidget *buildWorkPlanPage();
+    QWidget *buildComputerPage();
     void fillRecord(const Data::User &user);
     void lockForm(const Data::User &user);
     void readOwnRecord();
@@ -108,6 +112,10 @@ private:
     QListView *m_profile = nullptr, *m_groupTag = nullptr;
     QToolButton *m_change = nullptr, *m_save = nullptr, *m_cancel = nullptr;
     QWidget *m_printPage = nullptr;
+    QLineEdit *m_terminalIp = nullptr, *m_terminalPort = nullptr;
+    QCheckBox *m_terminalCheck = nullptr, *m_terminalLog = nullptr;
+    class QSpinBox *m_terminalTimeout = nullptr;
+    bool m_fillingComputer = false;
     QCheckBox *m_satSun = nullptr;
     class QTimeEdit *m_start = nullptr, *m_end = nullptr;
     QComboBox *m_visitLength = nullptr;
