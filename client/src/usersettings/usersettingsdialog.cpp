@@ -242,7 +242,7 @@ void UserSettingsDialog::buildForm()
     setWindowTitle(tr("Kasutaja seaded"));
     setStyleSheet(QStringLiteral("\n #toolBar { background-color: white; border: 1px solid gray; }\n #toolBar "
                                  "QToolButton { border: 0px; }\n #toolBar QToolButton::checked { background-color: "
-                                 "rgb(197,210,151,200); }"));
+                                 "rgba(197,210,151,200); }"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
