@@ -170,6 +170,42 @@ void saveUser(DevServer *server, ServerSession *session, const Data::Request &re
     server->answer(session, answer);
 }
 
+// A user's save of his own record from the personal settings window: only the fields that window
+// keeps change; a different level or clinic list is refused, every other parameter stays stored.
+void saveOwnUser(DevServer *server, ServerSession *session, const Data::Request &request, const Data::User &writer)
+{
+    Store &store = *server->store();
+    const Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
+    Data::User record = store.user(writer.id());
+    if (sent.level() != record.level() || sent.clinics() != record.clinics())
+        return refuseUser(server, session, request, QStringLiteral("own level or clinics"));
+    if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
+        return refuseUser(server, session, request, QStringLiteral("user name"));
+    const QByteArray passwordText = sent.userPwd();
+    if (!passwordText.isEmpty() && !isDigest(passwordText))
+        return refuseUser(server, session, request, QStringLiteral("password text"));
+    for (const Data::User &other : store.users()) {
+        if (other.id() != record.id() && other.userName().compare(sent.userName(), Qt::CaseInsensitive) == 0)
+            return refuseUser(server, session, request, QStringLiteral("user name taken"));
+    }
+    record.setFirstName(sent.firstName());
+    record.setLastName(sent.lastName());
+    record.setPhone(sent.phone());
+    record.setUserName(sent.userName());
+    record.setLicense(sent.license());
+    for (const char *key : {"email", "speciality", "occupation", "assistant", "profile", "groupTag"}) {
+        const QString name = QLatin1String(key);
+        if (sent.params().contains(name))
+            record.setParam(name, sent.param(name));
+    }
+    if (!store.saveUser(record, passwordText))
+        return refuseUser(server, session, request, QStringLiteral("store"));
+    pushUser(server, record);
+    Data::Response answer = answerTo(request);
+    answer.setData(QVariant::fromValue(listedUser(record)));
+    server->answer(session, answer);
+}
+
 Data::Assistant assistantWith(const Data::Assistant &assistant, quint32 id, bool deleted)
 {
     QJsonObject json = assistant.toJson(Data::PlainJson).toObject();
@@ -443,6 +479,9 @@ void installUsers(DevServer &server)
             self->answer(session, answer);
             return;
         }
+        const Data::User sent = request.parameter(QStringLiteral("data")).value<Data::User>();
+        if (!writesUsers(writer) && request.action() == Data::ChangeAction && sent.id() == writer.id())
+            return saveOwnUser(self, session, request, writer);
         if (!writesUsers(writer))
             return refuseUser(self, session, request, QStringLiteral("no right to write users"));
         saveUser(self, session, request, writer);

@@ -13,3 +13,13 @@ namespace Data {
 QByteArray passwordDigest(const QString &password);
 
 } // namespace Data
+
+namespace Data {
+
+// The one password rule of the client's forms: at least 8 characters with a lower-case letter, an
+// upper-case letter and a digit; no blank at either end (it would silently become part of the
+// digest) and nothing outside Latin-1 (it would become "?"). An empty text is "keep the password".
+enum class PasswordProblem { None, Weak, BlankAtEnd, NotLatin1 };
+PasswordProblem passwordProblem(const QString &password);
+
+} // namespace Data

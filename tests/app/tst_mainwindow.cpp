@@ -4,6 +4,7 @@
 #include "client/src/app/maintainerdialog.h"
 #include "client/src/app/findproduct.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/usersettings/usersettingsdialog.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/app/mainwindowrules.h"
 #include "client/src/app/supportmessage.h"
@@ -217,6 +218,7 @@ private slots:
     void treeClicks();
     void pushedUsersKeepSelection();
     void dispatcher();
+    void userSettingsReused();
     void menuActionsFollowTheirEntries();
     void eConsultWindowsAreOneFamily();
     void userGuideWithoutBrowser();
@@ -983,6 +985,21 @@ void TestMainWindow::menuActionsFollowTheirEntries()
     QVERIFY(form->actionEConsultMenu->isEnabled());
     window.setOpener(23, MainWindow::Opener());
     QVERIFY(!form->actionMore->isEnabled());
+}
+
+void TestMainWindow::userSettingsReused()
+{
+    MainWindow window;
+    QAction *action = window.form()->actionUserSettings;
+    window.statusBarAction(action);
+    auto *opened = window.findChild<UserSettingsDialog *>();
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    QVERIFY(!opened->isModal());
+    opened->showMinimized();
+    window.statusBarAction(action);
+    QCOMPARE(window.findChildren<UserSettingsDialog *>().size(), 1);
+    QVERIFY(!opened->isMinimized());
 }
 
 void TestMainWindow::dispatcher()

@@ -821,14 +821,18 @@ void SettingsDialogUser::saveUser()
             }
         }
     }
-    static const QRegularExpression rule(QStringLiteral("(?=.{8,})(?=.*[a-z])(?=.*[A-Z])(?=.*\\d).+"));
     const QString typed = password->text();
-    if (!typed.trimmed().isEmpty() && !rule.match(typed.trimmed()).hasMatch())
+    switch (Data::passwordProblem(typed)) {
+    case Data::PasswordProblem::None:
+        break;
+    case Data::PasswordProblem::Weak:
         return fail(passwordLabel, tr("Parool peab sisaldama numbreid, suur- ja väiketähti ning märke"), password);
-    // The digest is of Latin-1 bytes: any other character would silently become "?".
-    const QChar foreign = outsideLatin1(typed);
-    if (!foreign.isNull())
-        return fail(passwordLabel, tr("Paroolis on märk, mida ei saa kasutada: %1").arg(foreign), password);
+    case Data::PasswordProblem::BlankAtEnd:
+        return fail(passwordLabel, tr("Parooli alguses ega lõpus ei tohi olla tühikut"), password);
+    case Data::PasswordProblem::NotLatin1:
+        // The digest is of Latin-1 bytes: any other character would silently become "?".
+        return fail(passwordLabel, tr("Paroolis on märk, mida ei saa kasutada: %1").arg(outsideLatin1(typed)), password);
+    }
     if (typed != passwordAgain->text()) {
         passwordAgainLabel->setStyleSheet(QStringLiteral("color: red;"));
         return fail(passwordLabel, tr("Paroolid ei kattu"), password);

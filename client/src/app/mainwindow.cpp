@@ -35,6 +35,7 @@
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/searchpatient.h"
 #include "client/src/admin/settingsdialog.h"
+#include "client/src/usersettings/usersettingsdialog.h"
 #include "client/src/schedules/schedules.h"
 #include "client/src/schedules/timeslots.h"
 #include "client/src/settings/settings.h"
@@ -265,6 +266,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     // The support windows of this program; the other subsystems register theirs.
     setOpener(9, [](MainWindow *main) { return main->findOrOpen<SystemInfoWidget>(); });
     setOpener(8, [](MainWindow *main) { return main->findOrOpen<SettingsDialog>(); });
+    setOpener(10, [](MainWindow *main) { return main->findOrOpen<UserSettingsDialog>(); });
     setOpener(23, [](MainWindow *main) { return main->findOrOpen<SearchImplantDialog>(); });
     setOpener(15, [](MainWindow *main) {
         main->launchTeamViewer();

@@ -89,19 +89,37 @@ bool TerminalDialog::enabled()
 
 // Older installations kept the terminal in the user's settings; only a stored empty port on the
 // machine says that it has not been moved yet.
-void TerminalDialog::moveOldSettings()
+// Older clients kept the terminal in the user's file. The keys move to the machine's file only
+// when it can be written, and leave the user's file only once the copy reads back; otherwise the
+// user's file stays the place both this dialog and the settings page read.
+bool TerminalDialog::moveOldSettings()
 {
     SettingsSystem machine;
     Settings user;
-    if (!text(machine, "Terminal/port", QStringLiteral("4445")).isEmpty()
-        || text(user, "Terminal/port", QStringLiteral("4445")).isEmpty())
-        return;
-    machine.setValue(QStringLiteral("Terminal/IP"), text(user, "Terminal/IP"));
-    machine.setValue(QStringLiteral("Terminal/port"), text(user, "Terminal/port", QStringLiteral("4445")));
-    machine.setValue(QStringLiteral("Terminal/Check"), user.value(QStringLiteral("Terminal/Check"), false).toBool());
-    machine.setValue(QStringLiteral("Terminal/Log"), user.value(QStringLiteral("Terminal/Log"), false).toBool());
-    machine.setValue(QStringLiteral("Terminal/Timeout"), user.value(QStringLiteral("Terminal/Timeout"), 120).toInt());
+    const QString machineIp = text(machine, "Terminal/IP");
+    const QString userIp = text(user, "Terminal/IP");
+    if (!QString(machineIp).remove(QLatin1Char('.')).trimmed().isEmpty()
+        || QString(userIp).remove(QLatin1Char('.')).trimmed().isEmpty() || !machine.isWritable())
+        return false;
+    const QVariantMap values = {
+        {QStringLiteral("Terminal/IP"), userIp},
+        {QStringLiteral("Terminal/port"), text(user, "Terminal/port", QStringLiteral("4445"))},
+        {QStringLiteral("Terminal/Check"), user.value(QStringLiteral("Terminal/Check"), false).toBool()},
+        {QStringLiteral("Terminal/Log"), user.value(QStringLiteral("Terminal/Log"), false).toBool()},
+        {QStringLiteral("Terminal/Timeout"), user.value(QStringLiteral("Terminal/Timeout"), 120).toInt()},
+    };
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        machine.setValue(it.key(), it.value());
+    machine.sync();
+    if (machine.status() != QSettings::NoError)
+        return false;
+    SettingsSystem reread;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (reread.value(it.key()).toString() != it.value().toString())
+            return false;
+    }
     user.remove(QStringLiteral("Terminal"));
+    return true;
 }
 
 void TerminalDialog::setAmount(double euros)

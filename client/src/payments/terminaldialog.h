@@ -73,6 +73,10 @@ public:
     // wait for a payment's own answer after a cancel.
     static void setTimings(int tickMs, int syncWaitMs, int finalWaitMs);
 
+    // Moves the terminal keys an older client kept in the user's file to the machine's file;
+    // true when moved.
+    static bool moveOldSettings();
+
 protected:
     void timerEvent(QTimerEvent *event) override;
 
@@ -89,7 +93,6 @@ private:
     void sendPayment();
     void beginCancel();
     void finish();
-    static void moveOldSettings();
 
     std::unique_ptr<Ui::TerminalDialog> ui;
     QNetworkAccessManager *m_network = nullptr;

@@ -1,0 +1,124 @@
+#pragma once
+
+// The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
+// stack of pages, each page loaded when it becomes current. Built so far: the own data and
+// preferences (page 0), the calendar preferences and colours of the work-plan page (page 1), the
+// favourite diagnoses (page 3), printing (page 5) and this workstation's card terminal (page 6); the buttons of pages not built yet
+// stay hidden.
+
+#include "client/src/kit/persistentdialog.h"
+#include "data/records/user.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+
+class QButtonGroup;
+class QColor;
+class QDialog;
+class QPushButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+class RhkSettings;
+
+class UserSettingsDialog : public PersistentDialog
+{
+    Q_OBJECT
+
+public:
+    enum Page { Preferences = 0, WorkPlan, Materials, Rhk, Services, Print, Computer };
+
+    explicit UserSettingsDialog(QWidget *parent = nullptr);
+    ~UserSettingsDialog() override;
+
+    // The own save waits this long for the server's answer (tests shorten it).
+    static void setSaveTimeout(int ms);
+    // The printer names the printing page lists (the system's by default; tests give their own).
+    static void setPrinterSource(const std::function<QStringList()> &source);
+    // The colour chooser of the colour dialog (the system's by default; tests give their own).
+    static void setColourChooser(const std::function<QColor(const QColor &initial, QWidget *parent)> &chooser);
+    // The calendar colour dialog, built anew for each run; "Salvesta" stores all seven colours.
+    QDialog *makeColourDialog();
+
+    // The level-2 preferences of page 0 in load and store order: key, check box object name.
+    struct Preference
+    {
+        const char *key;
+        const char *box;
+    };
+    static const QList<Preference> &preferences();
+
+signals:
+    void refreshSettings(const QByteArray &what);
+
+public slots:
+    void currentChanged(int index);
+    void on_userCancel_clicked();
+    void on_userSave_clicked();
+    void on_userChange_clicked();
+    void calendarDisplaySettingsInit();
+    void on_workFavChange_clicked();
+    void on_workFavSave_clicked();
+    void on_calColPicker_clicked();
+    void loadComputerPage();
+    void saveComputer();
+    void on_btn_setXMLECRName_clicked();
+    void loadPrintPage();
+    void on_btnPrintChange_clicked();
+    void on_btnPrintSave_clicked();
+    void disableEnablePrint(bool disable);
+
+private:
+    void buildForm();
+    QWidget *buildPreferencesPage();
+    QWidget *buildPrintPage();
+    QWidget *buildWorkPlanPage();
+    QWidget *buildComputerPage();
+    void fillRecord(const Data::User &user);
+    void lockForm(const Data::User &user);
+    void readOwnRecord();
+    bool failCheck(QLabel *label, QWidget *input);
+    bool preferenceDefault(const char *key) const;
+
+    QButtonGroup *m_pages = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    RhkSettings *m_rhk = nullptr;
+    bool m_profileVersion = false;
+    bool m_profilesChangeable = false;
+    // The own record as last read from the server; the save changes only the page's fields of it.
+    Data::User m_record;
+    bool m_recordFresh = false;
+    int m_readGeneration = 0;
+
+    QLabel *m_status = nullptr;
+    QWidget *m_group = nullptr;
+    QLabel *m_firstLabel = nullptr, *m_lastLabel = nullptr, *m_ssidLabel = nullptr, *m_phoneLabel = nullptr,
+           *m_emailLabel = nullptr, *m_userNameLabel = nullptr, *m_passwordLabel = nullptr,
+           *m_passwordAgainLabel = nullptr, *m_licenseLabel = nullptr, *m_specialityLabel = nullptr,
+           *m_occupationLabel = nullptr, *m_assistantLabel = nullptr, *m_profileLabel = nullptr,
+           *m_groupTagLabel = nullptr, *m_managerLabel = nullptr, *m_manager = nullptr;
+    QLineEdit *m_first = nullptr, *m_last = nullptr, *m_ssid = nullptr, *m_phone = nullptr, *m_email = nullptr,
+              *m_userName = nullptr, *m_password = nullptr, *m_passwordAgain = nullptr, *m_license = nullptr,
+              *m_occupation = nullptr;
+    QComboBox *m_speciality = nullptr, *m_assistant = nullptr;
+    QListView *m_profile = nullptr, *m_groupTag = nullptr;
+    QToolButton *m_change = nullptr, *m_save = nullptr, *m_cancel = nullptr;
+    QWidget *m_printPage = nullptr;
+    QLineEdit *m_terminalIp = nullptr, *m_terminalPort = nullptr;
+    QCheckBox *m_terminalCheck = nullptr, *m_terminalLog = nullptr;
+    class QSpinBox *m_terminalTimeout = nullptr;
+    bool m_fillingComputer = false;
+    QCheckBox *m_satSun = nullptr;
+    class QTimeEdit *m_start = nullptr, *m_end = nullptr;
+    QComboBox *m_visitLength = nullptr;
+    QPushButton *m_favChange = nullptr, *m_favSave = nullptr;
+    QToolButton *m_printChange = nullptr, *m_printSave = nullptr;
+};

@@ -1,0 +1,455 @@
+// The personal settings window against the stand-in server: the frame's pages, the own data's
+// checks, the own save (only the page's fields, an administrator's change kept, the new password
+// taking the next login) and the preferences' defaults.
+
+#include "client/src/usersettings/usersettingsdialog.h"
+#include "client/src/usersettings/printgroup.h"
+#include "client/src/kit/questions.h"
+#include "client/src/payments/terminaldialog.h"
+#include "client/src/settings/settings.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "data/stream/requesttype.h"
+#include "devserver/demodata.h"
+#include "devserver/users.h"
+#include "tests/admin/adminfixture.h"
+#include "tests/support/devserverthread.h"
+#include "tests/support/linkfixture.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolButton>
+
+namespace {
+
+int ownSaves(DevServerThread &server)
+{
+    int count = 0;
+    for (const Data::Request &request : server.requests(Data::UserType))
+        count += request.action() == Data::ChangeAction;
+    return count;
+}
+
+} // namespace
+
+class UserSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CacheDatabase> m_cache;
+    std::unique_ptr<DevServerThread> m_server;
+    LevelHost m_host;
+    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<Model> m_model;
+    QPointer<UserSettingsDialog> m_dialog;
+    QTemporaryDir m_settingsDir;
+
+    void point(FakeHost &host)
+    {
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        host.settings.insert(QStringLiteral("Server/port"), m_server->port());
+        host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        host.settings.insert(QStringLiteral("Server/timeout"), 30);
+    }
+
+    bool login(Socket &socket, const QString &name, const QString &password)
+    {
+        socket.start();
+        if (!LinkFixture::waitFor([&] { return socket.linkState() == Socket::Connected; }))
+            return false;
+        socket.loginWithPassword(name, password);
+        return LinkFixture::waitFor([&] { return socket.isAuthorized(); });
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return m_dialog->findChild<T *>(QLatin1String(name));
+    }
+
+    // A valid own form of mari, unlocked.
+    void fillValid()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
+        m_dialog->on_userChange_clicked();
+        child<QLineEdit>("userEmailInput")->setText(QStringLiteral("mari@kliinik.ee"));
+        child<QLineEdit>("userLicenseInput")->setText(QStringLiteral("D12345"));
+        child<QComboBox>("userSpecialityInput")->setCurrentIndex(0);
+        auto *profiles = child<QListView>("userProfileInput");
+        if (!profiles->selectionModel()->hasSelection())
+            profiles->selectionModel()->select(profiles->model()->index(0, 1), QItemSelectionModel::Select);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        // The workstation's files of this test only.
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settingsDir.filePath(QStringLiteral("machine")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.filePath(QStringLiteral("user")));
+        m_cache = std::make_unique<CacheDatabase>();
+        cacheTables();
+        m_server = std::make_unique<DevServerThread>();
+        m_server->run([](DevServer &server, Store &store) {
+            seedDemoData(store, QStringLiteral("zuvelo"));
+            installUsers(server);
+        });
+        point(m_host);
+        m_socket = std::make_unique<Socket>(&m_host);
+        m_model = std::make_unique<Model>();
+        QVERIFY(login(*m_socket, QStringLiteral("mari"), QStringLiteral("zuvelo")));
+        QVERIFY(LinkFixture::waitFor([] { return Socket::user().id() == 2; }));
+        m_dialog = new UserSettingsDialog;
+        m_dialog->show();
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_dialog;
+        m_model.reset();
+        m_socket.reset();
+        m_server.reset();
+        m_cache.reset();
+    }
+
+    void frameShowsBuiltPagesAndReloadsOwnData()
+    {
+        QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Kasutaja seaded"));
+        QStringList shown;
+        for (QToolButton *button : m_dialog->findChild<QFrame *>(QStringLiteral("toolBar"))->findChildren<QToolButton *>()) {
+            if (button->isVisibleTo(m_dialog))
+                shown << button->text();
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Töögraafik"), QStringLiteral("Diagnoosid"),
+                               QStringLiteral("Printimine")}));
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        m_dialog->on_userChange_clicked();
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        child<QLineEdit>("userPhoneInput")->setText(QStringLiteral("999"));
+        m_dialog->currentChanged(UserSettingsDialog::Rhk);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        QVERIFY(child<QLineEdit>("userPhoneInput")->text() != QStringLiteral("999"));
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+        QVERIFY(child<QToolButton>("userSave")->isHidden());
+    }
+
+    void levelDecidesDoctorFieldsAndUnlocking()
+    {
+        const auto setLevel = [this](qint32 level) {
+            m_server->run([level](DevServer &, Store &store) {
+                Data::User mari = store.user(2);
+                mari.setLevel(level);
+                mari.setLicense("D12345");
+                store.saveUser(mari, QByteArray());
+            });
+            m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        };
+        setLevel(0x01);
+        QTRY_VERIFY(!child<QLineEdit>("userLicenseInput")->isEnabledTo(child<QWidget>("userGroupWidget")));
+        QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
+        QCOMPARE(child<QComboBox>("userSpecialityInput")->currentIndex(), -1);
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+        setLevel(0x82);
+        QTRY_VERIFY(!child<QToolButton>("userChange")->isEnabled());
+        QVERIFY(child<QLineEdit>("userLicenseInput")->text().isEmpty());
+        setLevel(0x02);
+        QTRY_COMPARE(child<QLineEdit>("userLicenseInput")->text(), QStringLiteral("D12345"));
+        QVERIFY(child<QToolButton>("userChange")->isEnabled());
+    }
+
+    void printPageHasTwelveKindsBuiltOnce()
+    {
+        UserSettingsDialog::setPrinterSource([] { return QStringList{QStringLiteral("Kabinet"), QStringLiteral("Vastuvõtt")}; });
+        m_dialog->currentChanged(UserSettingsDialog::Print);
+        const QList<PrintGroup *> groups = m_dialog->findChildren<PrintGroup *>();
+        QCOMPARE(groups.size(), 12);
+        m_dialog->on_btnPrintChange_clicked();
+        QStringList fixed;
+        for (PrintGroup *group : groups) {
+            QVERIFY(group->isEnabled());
+            QCOMPARE(group->printers()->count(), 2);
+            QCOMPARE(group->modes()->checkedId(), 0);
+            QCOMPARE(group->paperSizes()->currentText(), group->key() == "print/RECIPE" ? QStringLiteral("A5") : QStringLiteral("A4"));
+            QCOMPARE(group->paperSizes()->findText(QStringLiteral("Kassa")) >= 0, group->key() == "print/BILL");
+            if (!group->paperSizes()->isEnabled())
+                fixed << QString::fromLatin1(group->key());
+        }
+        QCOMPARE(fixed, (QStringList{"print/HKBILL", "print/HKPACK", "print/RECIPE", "print/TVL", "print/TABLE",
+                                     "print/VISITPRINTOUT", "print/TEXT"}));
+        PrintGroup *bills = groups.first();
+        bills->modes()->button(2)->setChecked(true);
+        bills->printers()->setCurrentIndex(1);
+        bills->paperSizes()->setCurrentIndex(bills->paperSizes()->findText(QStringLiteral("Kassa")));
+        // Another page and back: the edits stay, no second set of groups.
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        m_dialog->currentChanged(UserSettingsDialog::Print);
+        QCOMPARE(m_dialog->findChildren<PrintGroup *>().size(), 12);
+        QCOMPARE(bills->modes()->checkedId(), 2);
+        m_dialog->on_btnPrintSave_clicked();
+        QVERIFY(!bills->isEnabled());
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILL")}).toInt(), 2);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILLcustom")}).toString(), QStringLiteral("Vastuvõtt"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/BILLsize")}).toString(), QStringLiteral("Kassa"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/TEXTsize")}).toString(), QStringLiteral("A4"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/TEXTcustom")}).toString(), QStringLiteral("Kabinet"));
+    }
+
+    void printPageWithoutPrintersStoresEmptyName()
+    {
+        UserSettingsDialog::setPrinterSource([] { return QStringList(); });
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        dialog->currentChanged(UserSettingsDialog::Print);
+        const QList<PrintGroup *> groups = dialog->findChildren<PrintGroup *>();
+        QCOMPARE(groups.size(), 12);
+        QCOMPARE(groups.at(5)->printers()->count(), 0);
+        dialog->on_btnPrintChange_clicked();
+        dialog->on_btnPrintSave_clicked();
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/PROOFcustom")}).toString(), QString());
+        QVERIFY(m_host.stored.contains({2, QByteArrayLiteral("print/PROOFcustom")}));
+        delete dialog;
+        UserSettingsDialog::setPrinterSource({});
+    }
+
+    void calendarPreferencesDefaultsRangesAndSave()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        auto *length = child<QComboBox>("favVisitLength");
+        QCOMPARE(length->count(), 4);
+        QCOMPARE(length->currentText(), QStringLiteral("15 min"));
+        QVERIFY(!child<QCheckBox>("workFavSatSun")->isChecked());
+        QCOMPARE(child<QTimeEdit>("workFavStart")->time(), QTime(7, 0));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(20, 30));
+        QVERIFY(!length->isEnabled());
+        m_dialog->on_workFavChange_clicked();
+        QVERIFY(length->isEnabled());
+        child<QTimeEdit>("workFavStart")->setTime(QTime(13, 0));
+        QCOMPARE(child<QTimeEdit>("workFavStart")->time(), QTime(12, 0));
+        child<QTimeEdit>("workFavEnd")->setTime(QTime(11, 0));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(12, 0));
+        child<QTimeEdit>("workFavEnd")->setTime(QTime(23, 59));
+        QCOMPARE(child<QTimeEdit>("workFavEnd")->time(), QTime(23, 55));
+        length->setCurrentIndex(2);
+        m_dialog->on_workFavSave_clicked();
+        QVERIFY(!length->isEnabled());
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("workFav/VisitLength")}).toInt(), 3);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("workFav/End")}).toTime(), QTime(23, 55));
+        // A stored length outside 1-4 shows (and would save) the shortest.
+        m_host.stored.insert({2, QByteArrayLiteral("workFav/VisitLength")}, 9);
+        m_dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        QCOMPARE(length->currentData().toInt(), 1);
+    }
+
+    void colourDialogStoresAllSevenOrNothing()
+    {
+        m_host.stored.insert({2, QByteArrayLiteral("Cal/calColorLunch")}, QStringLiteral("#112233"));
+        UserSettingsDialog::setColourChooser([](const QColor &, QWidget *) { return QColor(QStringLiteral("#445566")); });
+        std::unique_ptr<QDialog> cancelled(m_dialog->makeColourDialog());
+        cancelled->findChild<QPushButton *>(QStringLiteral("calColorWork"))->click();
+        cancelled->findChild<QPushButton *>(QStringLiteral("colourCancel"))->click();
+        QVERIFY(!m_host.stored.contains({2, QByteArrayLiteral("Cal/calColorWork")}));
+
+        std::unique_ptr<QDialog> dialog(m_dialog->makeColourDialog());
+        QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("calColorLunch"))->palette().color(QPalette::Button).name(),
+                 QStringLiteral("#112233"));
+        dialog->findChild<QPushButton *>(QStringLiteral("calColorWork"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("defColorLunch"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("colourSave"))->click();
+        const QStringList names = {"Work", "WorkWeb", "Office", "Lunch", "FirstAid", "Vacation", "Other"};
+        for (const QString &name : names)
+            QVERIFY2(m_host.stored.contains({2, "Cal/calColor" + name.toLatin1()}), qPrintable(name));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorWork")}).toString(), QStringLiteral("#445566"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorLunch")}).toString(), QStringLiteral("#fefcab"));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Cal/calColorOffice")}).toString(), QStringLiteral("#9e96a9"));
+        UserSettingsDialog::setColourChooser({});
+    }
+
+    void computerPageMovesOldKeysAndStoresEveryChange()
+    {
+        {
+            Settings user;
+            user.setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.1.1.7"));
+            user.setValue(QStringLiteral("Terminal/port"), QStringLiteral("5000"));
+            user.setValue(QStringLiteral("Terminal/Timeout"), 180);
+        }
+        m_host.stored.insert({0, QByteArrayLiteral("Modules/terminalIngenico")}, true);
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        m_host.stored.remove({0, QByteArrayLiteral("Modules/terminalIngenico")});
+        QVERIFY(!dialog->findChild<QToolButton *>(QStringLiteral("buttonComputer"))->isHidden());
+        QVERIFY(m_dialog->findChild<QToolButton *>(QStringLiteral("buttonComputer"))->isHidden());
+        dialog->currentChanged(UserSettingsDialog::Computer);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/IP")).toString(), QStringLiteral("10.1.1.7"));
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/Timeout")).toInt(), 180);
+        {
+            Settings user;
+            user.setFallbacksEnabled(false);
+            QVERIFY(!user.contains(QStringLiteral("Terminal/IP")));
+        }
+        auto *ip = dialog->findChild<QLineEdit *>(QStringLiteral("terminalIP"));
+        auto *port = dialog->findChild<QLineEdit *>(QStringLiteral("terminalPort"));
+        QCOMPARE(port->text(), QStringLiteral("5000"));
+        // Every visit shows the stored values and rewrites nothing.
+        SettingsSystem().setValue(QStringLiteral("Terminal/Timeout"), 240);
+        dialog->currentChanged(UserSettingsDialog::Computer);
+        QCOMPARE(dialog->findChild<QSpinBox *>(QStringLiteral("terminalTimeout"))->value(), 240);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/port")).toString(), QStringLiteral("5000"));
+
+        port->setFocus();
+        port->setCursorPosition(4);
+        QTest::keyClick(port, Qt::Key_1);
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/port")).toString(), QStringLiteral("50001"));
+        for (const char *key : {"Terminal/IP", "Terminal/Check", "Terminal/Log", "Terminal/Timeout"})
+            QVERIFY2(SettingsSystem().contains(QLatin1String(key)), key);
+        ip->setFocus();
+        ip->selectAll();
+        QTest::keyClick(ip, Qt::Key_Delete);
+        QCOMPARE(ip->text(), QStringLiteral("..."));
+        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/IP")).toString(), QString());
+
+        // No terminal at the address: the warning names it, nothing else happens.
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("127.0.0.1"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/port"), QStringLiteral("1"));
+        TerminalDialog::setTimings(20, 300, 300);
+        QString warning;
+        Questions::setAsk([&](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) {
+            warning = title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+        dialog->findChild<QToolButton *>(QStringLiteral("btn_setXMLECRName"))->click();
+        Questions::setAsk(Questions::Ask());
+        QCOMPARE(warning, QStringLiteral("Toiming katkestatud|Ühenduse loomine terminaliga ebaõnnestus.\n\nTerminal: 127.0.0.1:1"));
+        delete dialog;
+    }
+
+    void preferencesHaveTheirDefaults()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        for (const char *box : {"systemTrayMessages", "visitAuto", "showChangelog"})
+            QVERIFY2(child<QCheckBox>(box)->isChecked(), box);
+        for (const char *box : {"namesBold", "timeLine", "billFocusRowDesc", "calendarMerge"})
+            QVERIFY2(!child<QCheckBox>(box)->isChecked(), box);
+        m_host.stored.insert({0, QByteArrayLiteral("Specialtys/enabled")}, true);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QVERIFY(child<QCheckBox>("billFocusRowDesc")->isChecked());
+        m_host.stored.remove({0, QByteArrayLiteral("Specialtys/enabled")});
+    }
+
+    void checksRefuseBeforeSending_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("empty e-mail") << "userEmailInput" << "" << "" << "userEmailLabel";
+        QTest::newRow("seven characters") << "userPasswordInput" << "Abcdef1" << "Abcdef1" << "userPasswordLabel";
+        QTest::newRow("no capital") << "userPasswordInput" << "abcdefg1" << "abcdefg1" << "userPasswordLabel";
+        QTest::newRow("no digit") << "userPasswordInput" << "Abcdefgh" << "Abcdefgh" << "userPasswordLabel";
+        QTest::newRow("blank at an end") << "userPasswordInput" << "Abcdefg1 " << "Abcdefg1 " << "userPasswordLabel";
+        QTest::newRow("not Latin-1") << "userPasswordInput" << "Abcdefg1š" << "Abcdefg1š" << "userPasswordLabel";
+        QTest::newRow("repeat differs") << "userPasswordInput" << "Abcdefg1" << "Abcdefg2" << "userPasswordAgainLabel";
+        QTest::newRow("licence shape") << "userLicenseInput" << "DX1234" << "" << "userLicenseLabel";
+        QTest::newRow("empty licence") << "userLicenseInput" << "" << "" << "userLicenseLabel";
+        QTest::newRow("blank in user name") << "userUsernameInput" << "ma ri" << "" << "userUsernameLabel";
+        QTest::newRow("empty first name") << "userFirstInput" << "" << "" << "userFirstLabel";
+    }
+
+    void checksRefuseBeforeSending()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, again);
+        QFETCH(QString, label);
+        fillValid();
+        child<QLineEdit>(input.toLatin1().constData())->setText(text);
+        if (input == QLatin1String("userPasswordInput"))
+            child<QLineEdit>("userPasswordAgainInput")->setText(again);
+        const int before = ownSaves(*m_server);
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>(label.toLatin1().constData())->styleSheet(), QStringLiteral("color: red;"));
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        QCOMPARE(child<QLineEdit>(input.toLatin1().constData())->text(), text);
+        QCOMPARE(ownSaves(*m_server), before);
+    }
+
+    void licenceIsUpperCased()
+    {
+        fillValid();
+        child<QLineEdit>("userLicenseInput")->setText(QStringLiteral("a12345"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLineEdit>("userLicenseInput")->text(), QStringLiteral("A12345"));
+        QTRY_COMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine õnnestus"));
+    }
+
+    void ownSaveKeepsAdministratorsChangesAndTakesTheNewPassword()
+    {
+        fillValid();
+        // An administrator gives mari the manager right after her login.
+        m_server->run([](DevServer &, Store &store) {
+            Data::User mari = store.user(2);
+            mari.setLevel(0x02 | 0x04);
+            mari.setParam(QStringLiteral("userDesc"), QStringLiteral("CV"));
+            store.saveUser(mari, QByteArray());
+        });
+        fillValid();
+        child<QLineEdit>("userPhoneInput")->setText(QStringLiteral("5551234"));
+        child<QLineEdit>("userPasswordInput")->setText(QStringLiteral("Uusparool9"));
+        child<QLineEdit>("userPasswordAgainInput")->setText(QStringLiteral("Uusparool9"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine õnnestus"));
+        QVERIFY(child<QLineEdit>("userPasswordInput")->text().isEmpty());
+        QVERIFY(child<QLineEdit>("userPasswordAgainInput")->text().isEmpty());
+        QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
+        Data::User stored;
+        m_server->run([&](DevServer &, Store &store) { stored = store.user(2); });
+        QCOMPARE(stored.phone(), QStringLiteral("5551234"));
+        QCOMPARE(stored.level(), 0x02 | 0x04);
+        QCOMPARE(stored.license(), QByteArray("D12345"));
+
+        FakeHost otherHost;
+        point(otherHost);
+        Socket other(&otherHost);
+        QVERIFY(login(other, QStringLiteral("mari"), QStringLiteral("Uusparool9")));
+        Socket::makeInstance(m_socket.get());
+    }
+
+    void refusedSaveKeepsInputUnlocked()
+    {
+        fillValid();
+        // The local list does not know kati; the server does and refuses the taken name.
+        child<QLineEdit>("userUsernameInput")->setText(QStringLiteral("kati"));
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine ebaõnnestus"));
+        QVERIFY(child<QLabel>("userStatusLabel")->styleSheet().contains(QStringLiteral("red")));
+        QVERIFY(child<QWidget>("userGroupWidget")->isEnabled());
+        QCOMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("kati"));
+    }
+
+    void preferencesAreStoredAtUserLevel()
+    {
+        fillValid();
+        child<QCheckBox>("namesBold")->setChecked(true);
+        child<QCheckBox>("visitAuto")->setChecked(false);
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Settings/namesBold")}).toBool(), true);
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("Settings/visitAuto")}).toBool(), false);
+    }
+};
+
+QTEST_MAIN(UserSettingsTest)
+#include "tst_usersettings.moc"
