@@ -1,0 +1,293 @@
+// The treatment plans' models and the plans' round trips with the stand-in.
+
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/tooth/treatmentmodel.h"
+#include "client/src/tooth/treatmentpricemodel.h"
+#include "data/core/registry.h"
+#include "devserver/plans.h"
+#include "devserver/server.h"
+#include "tests/cache/modelfixture.h"
+#include "tests/support/linkfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QIcon>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+Data::TreatmentPlan planOf(quint32 id, const QVariant &approved = QVariant())
+{
+    Data::TreatmentPlan plan;
+    plan.setCommonId(id);
+    plan.setPatientId(9);
+    plan.setCreatedBy(2);
+    plan.setCreatedDateTime(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    if (approved.isValid())
+        plan.setParameter(QStringLiteral("approved"), approved);
+    return plan;
+}
+
+Data::BillRow priceRow(const QByteArray &code, double price, const QByteArray &discount, double quantity,
+                       const QString &groupType = QString())
+{
+    Data::BillRow row;
+    row.setServiceCode(code);
+    row.setServiceDesc(QString::fromLatin1(code));
+    row.setPrice(price);
+    row.setMultiplier2(discount);
+    row.setAmount(quantity);
+    if (!groupType.isNull())
+        row.setParameters(Data::StringMap(QMap<QString, QString>{{QStringLiteral("groupType"), groupType}}));
+    return row;
+}
+
+struct PlanLink
+{
+    LinkFixture link;
+
+    PlanLink()
+    {
+        link.addUser(4, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x2);
+        link.server->run([](DevServer &server, Store &) { installPlans(server); });
+        if (!link.connect())
+            qFatal("no link");
+        link.socket->loginWithPassword(QStringLiteral("juhan"), "zuvelo");
+        if (!LinkFixture::waitFor([this] { return link.host.user().id() == 4; }))
+            qFatal("no login");
+    }
+
+    Data::Response save(int action, const Data::TreatmentPlan &plan)
+    {
+        QObject context;
+        return link.socket->call(&context, Data::Request(Data::TreatmentType, action, plan.toVariant(), QString()), 10000);
+    }
+
+    Data::TreatmentPlanList list(quint32 patientId, int *echoedId = nullptr)
+    {
+        QObject context;
+        Data::Request request(Data::TreatmentListType, QString());
+        request.setParameter(QStringLiteral("id"), QVariant(patientId));
+        const Data::Response answer = link.socket->call(&context, request, 10000);
+        if (echoedId)
+            *echoedId = answer.parameter(QStringLiteral("id")).toInt();
+        return answer.data().value<Data::TreatmentPlanList>();
+    }
+};
+
+} // namespace
+
+class TestPlans : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void planListRows()
+    {
+        ModelFixture f;
+        Data::User mari;
+        mari.setId(2);
+        mari.setFirstName(QStringLiteral("Mari"));
+        mari.setLastName(QStringLiteral("Maasikas"));
+        mari.setParam(QStringLiteral("deleted"), 0);
+        f.model->doctorListModel()->setUsers({mari});
+
+        TreatmentModel model({planOf(1), planOf(2, QVariant(false)), planOf(3, QVariant(QVariant::Int)),
+                              planOf(4, 1), planOf(5)},
+                             9);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("10.03.2026 Mari Maasikas"));
+        QVERIFY(!model.index(0, 1).data().isValid());
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Raviplaanid"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::SizeHintRole).toSize(), QSize(24, 24));
+        // Any non-null "approved", even false, locks; a null one does not.
+        const QList<bool> locked{false, true, false, true, false};
+        for (int row = 0; row < 5; ++row) {
+            const QVariant icon = model.index(row, 1).data(Qt::DecorationRole);
+            QCOMPARE(icon.isValid(), locked.at(row));
+            if (icon.isValid())
+                QVERIFY(!icon.value<QIcon>().pixmap(24, 24).isNull());
+            QVERIFY(!model.index(row, 0).data(Qt::DecorationRole).isValid());
+        }
+
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QVERIFY(model.insertRows(2, 3));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 2);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+        QCOMPARE(model.rowCount(), 8);
+        for (int row = 2; row <= 4; ++row) {
+            const Data::TreatmentPlan fresh(model.index(row, 0).data(TreatmentModel::PlanRole));
+            QCOMPARE(fresh.patientId(), 9);
+            QCOMPARE(fresh.id(), 0);
+            Data::TreatmentPlan empty;
+            empty.setPatientId(9);
+            QCOMPARE(fresh, empty);
+        }
+        QCOMPARE(Data::TreatmentPlan(model.index(5, 0).data(TreatmentModel::PlanRole)).id(), 3);
+
+        QVERIFY(!model.removeRows(7, 2));
+        QCOMPARE(model.rowCount(), 8);
+        QVERIFY(model.removeRows(6, 2));
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(Data::TreatmentPlan(model.index(5, 0).data(TreatmentModel::PlanRole)).id(), 3);
+
+        QVERIFY(!model.setData(model.index(0, 0), planOf(7).toVariant(), Qt::EditRole));
+        QVERIFY(model.setData(model.index(0, 0), planOf(7, 0).toVariant(), TreatmentModel::PlanRole));
+        QCOMPARE(Data::TreatmentPlan(model.index(0, 1).data(TreatmentModel::PlanRole)).id(), 7);
+        QVERIFY(model.index(0, 1).data(Qt::DecorationRole).isValid());
+    }
+
+    void priceTotals_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("total");
+        QTest::newRow("percent") << 50.0 << QByteArray("10%") << 2.0 << 90.0;
+        QTest::newRow("amount over the price") << 50.0 << QByteArray("60") << 2.0 << 0.0;
+        QTest::newRow("no quantity") << 50.0 << QByteArray("10%") << 0.0 << 0.0;
+        QTest::newRow("negative quantity") << 50.0 << QByteArray("60") << -1.0 << 10.0;
+        QTest::newRow("not a number") << 50.0 << QByteArray("abc") << 1.0 << 50.0;
+    }
+    void priceTotals()
+    {
+        QFETCH(double, price);
+        QFETCH(QByteArray, discount);
+        QFETCH(double, quantity);
+        QFETCH(double, total);
+        Data::ToothVisit visit;
+        visit.setHKCodes({{quint8(3), {priceRow("7400", price, discount, quantity)}}});
+        TreatmentPriceModel model;
+        model.setVisits({visit});
+        const QModelIndex code = model.index(0, TreatmentPriceModel::TotalColumn, model.index(0, 0));
+        QCOMPARE(code.data().toDouble(), total);
+    }
+
+    void priceTreeAndEdits()
+    {
+        Data::ToothVisit general;
+        general.setComment(QStringLiteral("Konsultatsioon"));
+        Data::ToothVisit fillings;
+        fillings.setToothList({QStringLiteral("11"), QStringLiteral("12")});
+        fillings.setComment(QStringLiteral("Täidis"));
+        fillings.setHKCodes({{quint8(19), {priceRow("7400", 40, "", 1, QStringLiteral("19")),
+                                           priceRow("7401", 20, "", 1)}}});
+        TreatmentPriceModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 0);
+        model.setVisits({general, fillings});
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Üldine Konsultatsioon"));
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("11,12 Täidis"));
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Kokku"));
+        const QModelIndex visitRow = model.index(1, 0);
+        QCOMPARE(model.rowCount(visitRow), 2);
+        QVERIFY(!(model.flags(model.index(0, 0, visitRow)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(model.index(0, 3, visitRow)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(0, 4, visitRow)) & Qt::ItemIsEditable));
+        QVERIFY(!model.setData(model.index(1, 1), 5.0));
+
+        QSignalSpy changed(&model, &TreatmentPriceModel::priceChanged);
+        const QModelIndex quantity = model.index(0, TreatmentPriceModel::QuantityColumn, visitRow);
+        QVERIFY(!model.setData(quantity, 2.7, Qt::DisplayRole + 100));
+        QVERIFY(model.setData(quantity, 2.7));
+        QCOMPARE(quantity.data().toDouble(), 3.0);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toInt(), 1);
+        const Data::ToothVisit updated = changed.at(0).at(1).value<Data::ToothVisit>();
+        // Grouped by each row's own "groupType"; a row without one goes to work type 0.
+        QCOMPARE(updated.HKCodes().keys().size(), 2);
+        QCOMPARE(updated.HKCodes().value(19).size(), 1);
+        QCOMPARE(updated.HKCodes().value(19).first().amount(), 3.0);
+        QCOMPARE(updated.HKCodes().value(0).first().serviceCode(), QByteArray("7401"));
+        QCOMPARE(updated.quantities().value("7400"), quint8(3));
+
+        // A forced edit of a column that is not editable changes nothing but still hands the visit on.
+        QVERIFY(model.setData(model.index(1, 0, visitRow), QStringLiteral("x")));
+        QCOMPARE(model.index(1, 0, visitRow).data().toString(), QStringLiteral("7401"));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(model.setData(model.index(1, 2, visitRow), QStringLiteral("50%")));
+        QCOMPARE(model.index(1, 4, visitRow).data().toDouble(), 10.0);
+        QCOMPARE(model.index(0, 0).data(TreatmentPriceModel::VisitRole).value<Data::ToothVisit>(), general);
+    }
+
+    void saveApproveAndDelete()
+    {
+        PlanLink f;
+        Data::TreatmentPlan plan;
+        plan.setPatientId(9);
+        plan.setType(1);
+        plan.setObjective(QStringLiteral("a<b & 5"));
+
+        const Data::Response added = f.save(8, plan);
+        QCOMPARE(added.status(), int(Data::StatusSuccess));
+        Data::TreatmentPlan stored(added.parameter(QStringLiteral("data")));
+        QVERIFY(stored.id() != 0);
+        QCOMPARE(stored.createdBy(), quint16(4));
+        QCOMPARE(stored.objective(), plan.objective());
+
+        stored.setComment(QStringLiteral("muudetud"));
+        const Data::Response changed = f.save(6, stored);
+        QCOMPARE(changed.status(), int(Data::StatusSuccess));
+        QCOMPARE(Data::TreatmentPlan(changed.parameter(QStringLiteral("data"))).comment(), QStringLiteral("muudetud"));
+
+        // The approval time is the server's, in UTC, whatever the client wrote.
+        Data::TreatmentPlan approving(changed.parameter(QStringLiteral("data")));
+        approving.setParameter(QStringLiteral("approved"), QVariant(0));
+        approving.setParameter(QStringLiteral("approvedTime"), QStringLiteral("1999-01-01 00:00:00"));
+        const Data::Response approved = f.save(6, approving);
+        QCOMPARE(approved.status(), int(Data::StatusSuccess));
+        const Data::TreatmentPlan frozen(approved.parameter(QStringLiteral("data")));
+        QVERIFY(TreatmentModel::isApproved(frozen));
+        const QDateTime stamp = QDateTime::fromString(frozen.parameter(QStringLiteral("approvedTime")).toString(),
+                                                      QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        QVERIFY(stamp.isValid());
+        QVERIFY(stamp.date().year() > 2000);
+
+        // A crafted change without "approved", or a deletion, of the approved plan is refused.
+        Data::TreatmentPlan crafted = frozen;
+        crafted.setParameters({});
+        crafted.setComment(QStringLiteral("võltsitud"));
+        QCOMPARE(f.save(6, crafted).status(), int(Data::StatusFailed));
+        QCOMPARE(f.save(7, crafted).status(), int(Data::StatusFailed));
+        int echoed = 0;
+        const Data::TreatmentPlanList kept = f.list(9, &echoed);
+        QCOMPARE(echoed, 9);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().comment(), QStringLiteral("muudetud"));
+
+        // A copy is a new plan; deleting it works while it is not approved.
+        Data::TreatmentPlan copy = frozen;
+        copy.setCommonId(0);
+        copy.setParameter(QStringLiteral("approved"), QString());
+        copy.setParameter(QStringLiteral("approvedTime"), QString());
+        const Data::TreatmentPlan copied(f.save(8, copy).parameter(QStringLiteral("data")));
+        QVERIFY(copied.id() != 0 && copied.id() != frozen.id());
+        QCOMPARE(f.list(9).size(), 2);
+        QCOMPARE(f.save(7, copied).status(), int(Data::StatusSuccess));
+        QCOMPARE(f.list(9).size(), 1);
+        QCOMPARE(f.save(7, copied).status(), int(Data::StatusFailed));
+        QVERIFY(f.list(10).isEmpty());
+    }
+
+    void demoPlans()
+    {
+        PlanLink f;
+        f.link.server->run([](DevServer &server, Store &) { addDemoPlans(server); });
+        const Data::TreatmentPlanList plans = f.list(1);
+        QCOMPARE(plans.size(), 2);
+        QCOMPARE(plans.at(0).type(), 0);
+        QVERIFY(TreatmentModel::isApproved(plans.at(0)));
+        QCOMPARE(plans.at(0).parameter(QStringLiteral("visits")).value<Data::ToothVisitList>().size(), 1);
+        QCOMPARE(plans.at(1).type(), 1);
+        QVERIFY(!TreatmentModel::isApproved(plans.at(1)));
+        QCOMPARE(plans.at(1).variants().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestPlans)
+#include "tst_plans.moc"
