@@ -3,6 +3,9 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmentpricemodel.h"
+#include "client/src/tooth/treatmentviewdelegate.h"
+#include "client/src/tooth/treatmentviewmodel.h"
+#include "client/src/chart/toothgroup.h"
 #include "data/core/registry.h"
 #include "devserver/plans.h"
 #include "devserver/server.h"
@@ -11,6 +14,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +78,37 @@ struct PlanLink
         if (echoedId)
             *echoedId = answer.parameter(QStringLiteral("id")).toInt();
         return answer.data().value<Data::TreatmentPlanList>();
+    }
+};
+
+Data::ToothVisit plannedVisit(const QString &comment, quint8 tooth = 0)
+{
+    Data::ToothVisit visit;
+    visit.setComment(comment);
+    visit.setCreatedBy(4);
+    if (tooth)
+        visit.addTooth(tooth);
+    return visit;
+}
+
+QStringList visitComments(const TreatmentViewModel &model)
+{
+    QStringList comments;
+    for (const Data::ToothVisit &visit : model.visits())
+        comments << visit.comment();
+    return comments;
+}
+
+// A signed-in user for the visits a dropped tooth makes.
+struct PlanUser
+{
+    FakeHost host;
+    Socket socket{&host};
+    PlanUser()
+    {
+        Data::User user;
+        user.setId(4);
+        host.setUser(user);
     }
 };
 
@@ -213,6 +250,171 @@ private slots:
         QVERIFY(model.setData(model.index(1, 2, visitRow), QStringLiteral("50%")));
         QCOMPARE(model.index(1, 4, visitRow).data().toDouble(), 10.0);
         QCOMPARE(model.index(0, 0).data(TreatmentPriceModel::VisitRole).value<Data::ToothVisit>(), general);
+    }
+
+
+    void visitDragAndDrop_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("onto");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("first onto last") << 0 << 2 << QStringList{"B", "C", "A"};
+        QTest::newRow("last onto first") << 2 << 0 << QStringList{"C", "A", "B"};
+        QTest::newRow("onto the empty area") << 0 << -1 << QStringList{"B", "C", "A"};
+    }
+    void visitDragAndDrop()
+    {
+        QFETCH(int, from);
+        QFETCH(int, onto);
+        QFETCH(QStringList, after);
+        TreatmentViewModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setVisits({plannedVisit("A"), plannedVisit("B"), plannedVisit("C")});
+        QSignalSpy refreshed(&model, &TreatmentViewModel::refresh);
+        std::unique_ptr<QMimeData> mime(model.mimeData({model.index(from)}));
+        QCOMPARE(mime->formats().first(), QStringLiteral("application/x-visit"));
+        QVERIFY(model.dropMimeData(mime.get(), Qt::MoveAction, 0, 0, onto < 0 ? QModelIndex() : model.index(onto)));
+        QCOMPARE(visitComments(model), after);
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    void foreignDropsRefused()
+    {
+        TreatmentViewModel model;
+        TreatmentViewModel other;
+        model.setVisits({plannedVisit("A"), plannedVisit("B")});
+        other.setVisits({plannedVisit("X"), plannedVisit("A")});
+        const QStringList whole{"A", "B"};
+
+        // Another list's drag: neither list changes.
+        std::unique_ptr<QMimeData> fromOther(other.mimeData({other.index(1)}));
+        QVERIFY(!model.dropMimeData(fromOther.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(visitComments(model), whole);
+        QCOMPARE(visitComments(other), (QStringList{"X", "A"}));
+
+        // Another process's drag: the same bytes without this process's mark.
+        std::unique_ptr<QMimeData> own(model.mimeData({model.index(0)}));
+        QMimeData foreign;
+        for (const QString &format : own->formats()) {
+            if (format != ToothGroup::DragOriginFormat)
+                foreign.setData(format, own->data(format));
+        }
+        QVERIFY(!model.dropMimeData(&foreign, Qt::MoveAction, 0, 0, QModelIndex()));
+        foreign.setData(ToothGroup::DragOriginFormat, QByteArray(16, 'x'));
+        QVERIFY(!model.dropMimeData(&foreign, Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(visitComments(model), whole);
+
+        // A payload whose row does not hold the visit it carries.
+        QByteArray bytes;
+        {
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream << plannedVisit("Z") << qint32(0);
+        }
+        own->setData(TreatmentViewModel::VisitFormat, bytes);
+        QVERIFY(!model.dropMimeData(own.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(visitComments(model), whole);
+
+        // A tooth dragged in another process.
+        PlanUser user;
+        Data::Tooth tooth(16);
+        tooth.setSideAction(2, 1, 1);
+        QMimeData toothMime;
+        toothMime.setData(TreatmentViewModel::ToothFormat, ToothGroup::dragPayload(tooth));
+        QVERIFY(!model.dropMimeData(&toothMime, Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(visitComments(model), whole);
+        toothMime.setData(ToothGroup::DragOriginFormat, ToothGroup::dragOrigin());
+        QVERIFY(model.dropMimeData(&toothMime, Qt::MoveAction, 0, 0, QModelIndex()));
+        QCOMPARE(visitComments(model), (QStringList{"A", "B", "Täidis"}));
+        QCOMPARE(model.visits().last().createdBy(), quint16(4));
+    }
+
+    void visitsFromTooth()
+    {
+        PlanUser user;
+        Data::Tooth filled(16);
+        filled.setObjectId(Data::Tooth::positionForToothId(16));
+        filled.setSideAction(2, 1, 1);
+        filled.setSideAction(2, 3, 1);
+        filled.setSideAction(19, 0, 1);
+        const Data::ToothVisitList one = TreatmentViewModel::visitsFromTooth(filled);
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().comment(), QStringLiteral("Täidis, Juureravi"));
+        QCOMPARE(one.first().sides().size(), 2);
+        QCOMPARE(one.first().toothList(), QList<quint8>{16});
+        QCOMPARE(one.first().createdBy(), quint16(4));
+
+        Data::Tooth extracted(16);
+        extracted.setSideAction(4, 0, 1);
+        const Data::ToothVisitList extra = TreatmentViewModel::visitsFromTooth(extracted);
+        QCOMPARE(extra.size(), 1);
+        QVERIFY(extra.first().sides().isEmpty());
+
+        Data::Tooth implant(16);
+        implant.setSideAction(60, 0, 1);
+        QCOMPARE(TreatmentViewModel::visitsFromTooth(implant).size(), 1);
+        QCOMPARE(implant.sideActions().value(quint16(3 << 8)), quint8(3));
+        QCOMPARE(implant.sideActions().value(quint16(60 << 8)), quint8(0));
+
+        Data::Tooth bare(16);
+        QVERIFY(TreatmentViewModel::visitsFromTooth(bare).isEmpty());
+    }
+
+    void visitModelEdits()
+    {
+        TreatmentViewModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setVisits({plannedVisit("A"), plannedVisit("B")});
+        model.prependVisit(plannedVisit("P"));
+        QCOMPARE(visitComments(model), (QStringList{"P", "A", "B"}));
+        QVERIFY(model.setData(model.index(1), QVariant::fromValue(plannedVisit("I")), TreatmentViewModel::InsertRole));
+        QVERIFY(model.setData(model.index(0), QVariant::fromValue(plannedVisit("R"))));
+        QVERIFY(model.setData(model.index(3), QVariant::fromValue(Data::ToothVisit())));
+        QCOMPARE(visitComments(model), (QStringList{"R", "I", "A"}));
+        QVERIFY(!model.setData(QModelIndex(), QVariant::fromValue(plannedVisit("X"))));
+        QCOMPARE(model.mimeTypes(), (QStringList{"application/x-visit", "application/x-tooth"}));
+    }
+
+    void visitCard()
+    {
+        Data::ToothVisit teeth = plannedVisit(QStringLiteral("Kroon"));
+        teeth.addTooth(11);
+        teeth.addTooth(12);
+        teeth.setHKCodes({{quint8(3), {priceRow("7400", 50, "10%", 1)}}});
+        TreatmentViewModel model;
+        model.setVisits({teeth, plannedVisit(QStringLiteral("Konsultatsioon"))});
+        TreatmentViewDelegate delegate;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 400, 50);
+        QCOMPARE(delegate.sizeHint(option, model.index(0)), QSize(400, 50));
+
+        QImage image(400, 50, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0));
+        }
+        // The card is white with a black frame; the tooth box of two teeth ends 42 pixels in.
+        QCOMPARE(image.pixelColor(200, 46), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(0, 20), QColor(Qt::black));
+        // The box's frame lies 2 pixels outside it: 5 + 42 + 2.
+        QCOMPARE(image.pixelColor(5 + 42 + 2, 14), QColor(Qt::black));
+        for (int x = 5 + 42 + 3; x < 5 + 42 + 10; ++x)
+            QCOMPARE(image.pixelColor(x, 14), QColor(Qt::white));
+        bool priceInk = false;
+        for (int x = 290; x < 394 && !priceInk; ++x) {
+            for (int y = 5; y < 25 && !priceInk; ++y)
+                priceInk = image.pixelColor(x, y) != QColor(Qt::white);
+        }
+        QVERIFY(priceInk);
+
+        QSignalSpy clicked(&delegate, &TreatmentViewDelegate::priceClicked);
+        QMouseEvent onPrice(QEvent::MouseButtonRelease, QPointF(350, 15), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QVERIFY(delegate.editorEvent(&onPrice, &model, option, model.index(0)));
+        QMouseEvent elsewhere(QEvent::MouseButtonRelease, QPointF(50, 40), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QVERIFY(delegate.editorEvent(&elsewhere, &model, option, model.index(0)));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(350, 15), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!delegate.editorEvent(&press, &model, option, model.index(0)));
+        QCOMPARE(clicked.count(), 1);
     }
 
     void saveApproveAndDelete()
