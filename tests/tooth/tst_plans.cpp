@@ -3,6 +3,9 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmentpricemodel.h"
+#include "client/src/tooth/treatmenttabwidget.h"
+#include "client/src/tooth/treatmentvariantwidget.h"
+#include "client/src/kit/favoriteedit.h"
 #include "client/src/tooth/treatmentviewdelegate.h"
 #include "client/src/tooth/treatmentviewmodel.h"
 #include "client/src/chart/toothgroup.h"
@@ -13,7 +16,12 @@
 #include "tests/support/linkfixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractButton>
 #include <QIcon>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -110,6 +118,29 @@ struct PlanUser
         user.setId(4);
         host.setUser(user);
     }
+};
+
+// Answers every modal dialog of type D that comes up while it lives.
+template <class D>
+class PlanModalAnswer : public QObject
+{
+public:
+    explicit PlanModalAnswer(std::function<void(D *)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+                ++answered;
+                m_answer(dialog);
+            }
+        });
+        m_timer.start();
+    }
+    int answered = 0;
+
+private:
+    std::function<void(D *)> m_answer;
+    QTimer m_timer;
 };
 
 } // namespace
@@ -415,6 +446,85 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(350, 15), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QVERIFY(!delegate.editorEvent(&press, &model, option, model.index(0)));
         QCOMPARE(clicked.count(), 1);
+    }
+
+
+    void variantTabs()
+    {
+        TreatmentTabWidget tabs;
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.tabText(0), QStringLiteral("Raviplaan"));
+
+        Data::TreatmentPlan::Variant a;
+        a.title = QStringLiteral("Juureravi");
+        a.description = QStringLiteral("Kanalid a&lt;b");
+        Data::TreatmentPlan::Variant b;
+        b.title = QStringLiteral("Implantaat");
+        b.summary = QStringLiteral("5 &amp; 6");
+        tabs.setVariants({a, b});
+        QCOMPARE(tabs.count(), 2);
+        const QList<Data::TreatmentPlan::Variant> read = tabs.variants();
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read.at(0).title, a.title);
+        QVERIFY(read.at(0).description.contains(QStringLiteral("Kanalid a&lt;b")));
+        QVERIFY(read.at(1).summary.contains(QStringLiteral("5 &amp; 6")));
+        auto *page = qobject_cast<TreatmentVariantWidget *>(tabs.widget(0));
+        QVERIFY(page);
+        QCOMPARE(page->care()->favoriteId(), uchar(28));
+
+        // Closing asks first; Cancel keeps the tab, OK removes it; the last tab stays.
+        {
+            PlanModalAnswer<QMessageBox> cancel([](QMessageBox *box) {
+                QVERIFY(box->text().contains(QStringLiteral("\"Implantaat\"")));
+                box->button(QMessageBox::Cancel)->click();
+            });
+            tabs.closeTab(1);
+            QCOMPARE(cancel.answered, 1);
+        }
+        QCOMPARE(tabs.count(), 2);
+        {
+            PlanModalAnswer<QMessageBox> ok([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            tabs.closeTab(1);
+            QTRY_COMPARE(tabs.count(), 1);
+            tabs.closeTab(0);
+            QCOMPARE(ok.answered, 1);
+        }
+        QCOMPARE(tabs.count(), 1);
+
+        tabs.setVariants({});
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.tabText(0), QStringLiteral("Raviplaan"));
+        {
+            PlanModalAnswer<QInputDialog> title([](QInputDialog *dialog) {
+                QCOMPARE(dialog->textValue(), QStringLiteral("Raviplaan 2"));
+                dialog->setTextValue(QStringLiteral("Kroon"));
+                dialog->accept();
+            });
+            tabs.addTab();
+        }
+        QCOMPARE(tabs.count(), 2);
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(tabs.tabText(1), QStringLiteral("Kroon"));
+
+        // A double click on a tab renames it; on the empty bar it passes on.
+        tabs.resize(600, 300);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        {
+            PlanModalAnswer<QInputDialog> rename([](QInputDialog *dialog) {
+                dialog->setTextValue(QStringLiteral("Sild"));
+                dialog->accept();
+            });
+            const QPoint onTab = tabs.tabBar()->tabRect(0).center();
+            QMouseEvent dbl(QEvent::MouseButtonDblClick, onTab, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(tabs.eventFilter(tabs.tabBar(), &dbl));
+            QCOMPARE(rename.answered, 1);
+            QMouseEvent empty(QEvent::MouseButtonDblClick, QPoint(tabs.tabBar()->tabRect(1).right() + 20, 2), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QVERIFY(!tabs.eventFilter(tabs.tabBar(), &empty));
+            QCOMPARE(rename.answered, 1);
+        }
+        QCOMPARE(tabs.tabText(0), QStringLiteral("Sild"));
     }
 
     void saveApproveAndDelete()
