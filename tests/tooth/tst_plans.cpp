@@ -4,6 +4,7 @@
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmentpricemodel.h"
 #include "client/src/tooth/treatmenttabwidget.h"
+#include "client/src/tooth/treatmentwidget.h"
 #include "client/src/tooth/treatmentvariantwidget.h"
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/tooth/treatmentviewdelegate.h"
@@ -17,7 +18,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTabBar>
@@ -525,6 +531,129 @@ private slots:
             QCOMPARE(rename.answered, 1);
         }
         QCOMPARE(tabs.tabText(0), QStringLiteral("Sild"));
+    }
+
+
+    void planWidgetRoundTrips()
+    {
+        PlanLink f;
+        TreatmentWidget widget;
+        QSignalSpy locked(&widget, &TreatmentWidget::lockToothDialog);
+        QSignalSpy released(&widget, &TreatmentWidget::releaseToothDialog);
+        auto *stack = widget.findChild<QStackedWidget *>(QStringLiteral("stack"));
+        auto *list = widget.findChild<QTreeView *>(QStringLiteral("treatmentViewList"));
+        auto *saveBox = widget.findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditButtons"));
+        const auto button = [&widget](const char *name) {
+            return widget.findChild<QPushButton *>(QString::fromLatin1(name));
+        };
+        QVERIFY(!button("treatmentViewEditButton")->isEnabled());
+        TreatmentModel *empty = widget.model();
+        widget.loadPlans(9);
+        QTRY_VERIFY(widget.model() != empty);
+        QCOMPARE(widget.model()->patientId(), 9u);
+
+        // A new textual plan: the editor opens locked and its save adds the plan (35 action 8).
+        button("treatmentViewAddOrtoButton")->click();
+        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(locked.count(), 1);
+        widget.findChild<QLineEdit *>(QStringLiteral("planReason"))->setText(QStringLiteral("Valu"));
+        saveBox->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(f.link.server->requests(Data::TreatmentType).last().action(), 8);
+        const Data::TreatmentPlan saved(list->currentIndex().data(TreatmentModel::PlanRole));
+        QVERIFY(saved.id() != 0);
+        QCOMPARE(saved.reason(), QStringLiteral("Valu"));
+        QCOMPARE(saved.type(), 1);
+        QVERIFY(button("treatmentViewEditButton")->isEnabled());
+
+        // Cancelling a changed plan asks first; Cancel keeps the editor open.
+        button("treatmentViewEditButton")->click();
+        widget.findChild<QLineEdit *>(QStringLiteral("planReason"))->setText(QStringLiteral("Muu"));
+        {
+            PlanModalAnswer<QMessageBox> keep([](QMessageBox *box) {
+                QCOMPARE(box->text(), QStringLiteral("Kas sa soovid kaotada raviplaani tehtud muudatused?"));
+                box->button(QMessageBox::Cancel)->click();
+            });
+            saveBox->button(QDialogButtonBox::Cancel)->click();
+            QCOMPARE(keep.answered, 1);
+        }
+        QCOMPARE(stack->currentIndex(), 1);
+
+        // A save the server refuses (the plan was approved meanwhile) keeps the editor open.
+        f.link.server->run([id = saved.id()](DevServer &server, Store &) {
+            Data::TreatmentPlan plan = PlanBook::of(server)->plans().first();
+            QCOMPARE(plan.id(), id);
+            Data::TreatmentPlan approved = plan;
+            approved.setParameter(QStringLiteral("approved"), QVariant(0));
+            QCOMPARE(PlanBook::of(server)->add(approved).id(), id + 1);
+        });
+        widget.model()->setData(list->currentIndex(), [&] {
+            Data::TreatmentPlan other = saved;
+            other.setCommonId(saved.id() + 1);
+            return other.toVariant();
+        }(), TreatmentModel::PlanRole);
+        list->setCurrentIndex(widget.model()->index(0, 0));
+        {
+            PlanModalAnswer<QMessageBox> warning([](QMessageBox *box) {
+                QCOMPARE(box->text(), QStringLiteral("Raviplaani salvestamine ebaõnnestus"));
+                box->button(QMessageBox::Ok)->click();
+            });
+            saveBox->button(QDialogButtonBox::Save)->click();
+            QCOMPARE(warning.answered, 1);
+        }
+        QCOMPARE(stack->currentIndex(), 1);
+        QCOMPARE(f.link.server->requests(Data::TreatmentType).last().action(), 6);
+        {
+            PlanModalAnswer<QMessageBox> drop([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            saveBox->button(QDialogButtonBox::Cancel)->click();
+        }
+        QCOMPARE(stack->currentIndex(), 0);
+        QCOMPARE(released.count(), 2);
+
+        // Back to the stored plan: approve it; it shows approved only from the server's answer.
+        widget.model()->setData(widget.model()->index(0, 0), saved.toVariant(), TreatmentModel::PlanRole);
+        list->setCurrentIndex(widget.model()->index(0, 0));
+        widget.on_treatmentViewList_clicked(list->currentIndex());
+        {
+            PlanModalAnswer<QMessageBox> approve([](QMessageBox *box) { box->button(QMessageBox::Save)->click(); });
+            button("treatmentViewApproveButton")->click();
+            QCOMPARE(approve.answered, 1);
+        }
+        const Data::TreatmentPlan approved(widget.model()->index(0, 0).data(TreatmentModel::PlanRole));
+        QVERIFY(TreatmentModel::isApproved(approved));
+        QVERIFY(widget.model()->index(0, 1).data(Qt::DecorationRole).isValid());
+        QVERIFY(!button("treatmentViewEditButton")->isEnabled());
+        QVERIFY(!button("treatmentViewRemoveButton")->isEnabled());
+        QVERIFY(button("treatmentViewCopyButton")->isEnabled());
+
+        // A copy starts unapproved, new, by the signed-in user; cancelling it unchanged drops its row.
+        button("treatmentViewCopyButton")->click();
+        QCOMPARE(widget.model()->rowCount(), 2);
+        const Data::TreatmentPlan copy(widget.model()->index(1, 0).data(TreatmentModel::PlanRole));
+        QCOMPARE(copy.id(), 0);
+        QVERIFY(!TreatmentModel::isApproved(copy));
+        QVERIFY(!copy.parameter(QStringLiteral("approvedTime")).isValid());
+        QCOMPARE(copy.createdBy(), quint16(4));
+        QCOMPARE(copy.reason(), QStringLiteral("Valu"));
+        saveBox->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        QCOMPARE(widget.model()->rowCount(), 2);
+
+        // Removing the stored copy sends 35 action 7 after asking.
+        list->setCurrentIndex(widget.model()->index(1, 0));
+        widget.on_treatmentViewList_clicked(list->currentIndex());
+        {
+            PlanModalAnswer<QMessageBox> yes([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+            button("treatmentViewRemoveButton")->click();
+            QCOMPARE(yes.answered, 1);
+        }
+        QCOMPARE(f.link.server->requests(Data::TreatmentType).last().action(), 7);
+        QCOMPARE(widget.model()->rowCount(), 1);
+
+        // A fresh load lists what the server keeps.
+        widget.loadPlans(9);
+        QTRY_COMPARE(widget.model()->rowCount(), 2);
     }
 
     void saveApproveAndDelete()
