@@ -1,6 +1,7 @@
 // The treatment plans' models and the plans' round trips with the stand-in.
 
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/tooth/treatmentdocumentcursor.h"
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmentpricemodel.h"
 #include "client/src/tooth/treatmenttabwidget.h"
@@ -20,6 +21,8 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QIcon>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -654,6 +657,125 @@ private slots:
         // A fresh load lists what the server keeps.
         widget.loadPlans(9);
         QTRY_COMPARE(widget.model()->rowCount(), 2);
+    }
+
+
+    void textualPlanDocument()
+    {
+        Data::TreatmentPlan plan = planOf(5, 1);
+        plan.setType(1);
+        plan.setReason(QStringLiteral("a<b ja 5 & 6"));
+        plan.setStatus(QStringLiteral("<p>Staatuse tekst</p>"));
+        plan.setObjective(QStringLiteral("<p>Eesmärgi tekst</p>"));
+        plan.setComment(QStringLiteral("<p>Märkuse tekst</p>"));
+        plan.setParameter(QStringLiteral("approvedTime"), QStringLiteral("2026-03-12 08:30:00"));
+        Data::TreatmentPlan::Variant first;
+        first.title = QStringLiteral("Esimene");
+        first.description = QStringLiteral("<p>Kirjeldus 1</p>");
+        first.care = QStringLiteral("<p>Hooldus 1</p>");
+        Data::TreatmentPlan::Variant second;
+        second.title = QStringLiteral("Teine");
+        second.summary = QStringLiteral("<p>Kulu 2</p>");
+        plan.setVariants({first, second});
+        QTextDocument document;
+        TreatmentDocumentCursor::render(&document, plan, QStringLiteral("Mari Maasikas"), QStringLiteral("Firma märkus"));
+        const QString text = document.toPlainText();
+        const QStringList order{"Raviplaan: Mari Maasikas", "Põhikaebus", "a<b ja 5 & 6", "Staatus", "Staatuse tekst",
+                                "Eesmärk", "Eesmärgi tekst", "Esimene", "Kirjeldus 1",
+                                "Tulemuse säilitamine - retensioon (hooldus)", "Hooldus 1", "Teine (Kinnitatud)",
+                                "Ravi kestvus ja kulu", "Kulu 2", "Märkused", "Märkuse tekst", "Firma märkus",
+                                "Koostatud 10.03.2026", "Kinnitatud 12.03.2026"};
+        int at = 0;
+        for (const QString &part : order) {
+            const int found = text.indexOf(part, at);
+            QVERIFY2(found >= 0, qPrintable(part));
+            at = found + part.size();
+        }
+        QVERIFY(!text.contains(QStringLiteral("Esimene (Kinnitatud)")));
+        QVERIFY(!text.contains(QStringLiteral("Visiidid/tööd")));
+    }
+
+    void graphicPlanCosts_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("euro") << "EUR" << QString()
+                              << QStringList{"11,12 a<b - 70.00", "5 & 6 - 2x15.00=30.00", "Raviplaani maksumus: 70.00 €"}
+                              << QStringList{"Kokku:"};
+        QTest::newRow("other currency") << "USD" << QString() << QStringList{"Raviplaani maksumus: 70.00 USD"}
+                                        << QStringList{"€"};
+        QTest::newRow("plan discount") << "EUR" << "10%"
+                                       << QStringList{"Kokku: 70.00", "Soodustus: 7.00", "Raviplaani maksumus: 63.00 €"}
+                                       << QStringList{};
+    }
+    void graphicPlanCosts()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, absent);
+        Data::ToothVisit visit;
+        visit.addTooth(11);
+        visit.addTooth(12);
+        visit.setComment(QStringLiteral("a<b"));
+        Data::BillRow twice = priceRow("7400", 15, "", 2);
+        twice.setServiceDesc(QStringLiteral("5 & 6"));
+        twice.setParameters(Data::StringMap(QMap<QString, QString>{{QStringLiteral("cur"), currency}}));
+        visit.setHKCodes({{quint8(3), {twice, priceRow("7401", 40, "", 1)}}});
+        visit.setQuantity("7400", 2);
+        Data::TreatmentPlan plan = planOf(6);
+        plan.setType(0);
+        plan.setObjective(QStringLiteral("rida 1\nx<y"));
+        plan.setParameter(QStringLiteral("visits"), QVariant::fromValue(Data::ToothVisitList{visit}));
+        plan.setParameter(QStringLiteral("discount"), discount);
+        QTextDocument document;
+        TreatmentDocumentCursor::render(&document, plan, QString(), QString());
+        const QString text = document.toPlainText();
+        QVERIFY(text.contains(QStringLiteral("x<y")));
+        QVERIFY(!text.contains(QStringLiteral("Raviplaan:")));
+        for (const QString &part : shown)
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        for (const QString &part : absent)
+            QVERIFY2(!text.contains(part), qPrintable(part));
+    }
+
+    void frozenPlanShownAsApproved()
+    {
+        // Hand-written: QDataStream 19 of "html", the HTML and a zero image count.
+        QByteArray golden;
+        const auto utf16 = [&golden](const QString &text) {
+            const quint32 size = quint32(text.size() * 2);
+            golden.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+            for (const QChar c : text)
+                golden.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        };
+        utf16(QStringLiteral("html"));
+        utf16(QStringLiteral("<p>Külmutatud</p>"));
+        golden.append(char(0));
+        Data::TreatmentPlan plan = planOf(8, 0);
+        plan.setType(0);
+        plan.setObjective(QStringLiteral("Uus eesmärk"));
+        plan.setApprovalData(golden);
+        TreatmentWidget widget;
+        widget.setData([&] {
+            Data::Response answer;
+            answer.setParameter(QStringLiteral("id"), 9);
+            answer.setData(QVariant::fromValue(Data::TreatmentPlanList{plan}));
+            return answer;
+        }());
+        widget.on_treatmentViewList_clicked(widget.model()->index(0, 0));
+        auto *view = widget.findChild<QTextEdit *>(QStringLiteral("treatmentViewText"));
+        QCOMPARE(view->toPlainText(), QStringLiteral("Külmutatud"));
+
+        // Not a frozen document: the plan is rendered.
+        plan.setApprovalData("junk");
+        widget.model()->setData(widget.model()->index(0, 0), plan.toVariant(), TreatmentModel::PlanRole);
+        widget.on_treatmentViewList_clicked(widget.model()->index(0, 0));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("Uus eesmärk")));
+        widget.on_treatmentViewList_clicked(QModelIndex());
+        QVERIFY(view->toPlainText().isEmpty());
     }
 
     void saveApproveAndDelete()

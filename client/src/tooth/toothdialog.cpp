@@ -228,6 +228,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         // An open plan editor makes closing the card ask first.
         connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) { lockView(view); });
         connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) { releaseView(view); });
+        plans->setPatient(m_appoint.appPat());
         plans->loadPlans(int(m_appoint.patientId()));
     }
     if (places.pictureStrip) {

@@ -2,11 +2,13 @@
 
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/link/socket.h"
+#include "client/src/tooth/treatmentdocumentcursor.h"
 #include "client/src/tooth/treatmentmodel.h"
 #include "client/src/tooth/treatmenttabwidget.h"
 #include "data/stream/requesttype.h"
 
 #include <QComboBox>
+#include <QDataStream>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -176,11 +178,44 @@ void TreatmentWidget::enableButtons(const QModelIndex &index)
     m_remove->setEnabled(chosen && !approved);
 }
 
+void TreatmentWidget::setPatient(const Data::Patient &patient)
+{
+    m_patient = patient;
+}
+
 void TreatmentWidget::on_treatmentViewList_clicked(const QModelIndex &index)
 {
-    if (!index.isValid())
-        m_text->clear();
     enableButtons(index);
+    m_text->clear();
+    if (!index.isValid())
+        return;
+    const Data::TreatmentPlan plan(index.data(TreatmentModel::PlanRole));
+    if (plan.type() == 0 && TreatmentModel::isApproved(plan) && showFrozen(plan))
+        return;
+    TreatmentDocumentCursor::render(m_text->document(), plan, m_patient.fullName(false),
+                                    Socket::value("Appoint/remark", Data::FirmLevel, QString()).toString());
+}
+
+bool TreatmentWidget::showFrozen(const Data::TreatmentPlan &plan)
+{
+    QDataStream stream(plan.approvalData());
+    stream.setVersion(19);
+    QString key;
+    QString html;
+    quint8 count = 0;
+    stream >> key;
+    if (key != QLatin1String("html"))
+        return false;
+    stream >> html >> count;
+    m_text->setHtml(html);
+    QTextDocument *document = m_text->document();
+    for (int i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString name;
+        QVariant image;
+        stream >> name >> image;
+        document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    }
+    return true;
 }
 
 Data::Response TreatmentWidget::store(int action, const Data::TreatmentPlan &plan, int timeoutMs)

@@ -4,6 +4,7 @@
 // complaint, status, objective, variants, notes); plans are saved, copied, approved (then
 // frozen) and removed on the practice server.
 
+#include "data/records/patient.h"
 #include "data/records/treatmentplan.h"
 #include "data/stream/response.h"
 
@@ -37,6 +38,7 @@ signals:
     void releaseToothDialog(int view);
 
 public slots:
+    void setPatient(const Data::Patient &patient);
     void setData(Data::Response res);
     void on_treatmentViewAddOrtoButton_clicked();
     void on_treatmentViewCopyButton_clicked();
@@ -53,8 +55,11 @@ private:
     void closeEditor(const QModelIndex &index);
     void enableButtons(const QModelIndex &index);
     Data::Response store(int action, const Data::TreatmentPlan &plan, int timeoutMs);
+    // An approved graphic plan shows what was approved; false when it holds no frozen document.
+    bool showFrozen(const Data::TreatmentPlan &plan);
 
     unsigned m_patientId = 0;
+    Data::Patient m_patient;
     QStackedWidget *m_stack;
     QTreeView *m_list;
     QTextEdit *m_text;
