@@ -15,6 +15,7 @@
 #include "devserver/plans.h"
 #include "devserver/server.h"
 #include "tests/cache/modelfixture.h"
+#include "tests/print/printfixture.h"
 #include "tests/support/linkfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -776,6 +777,52 @@ private slots:
         QVERIFY(view->toPlainText().contains(QStringLiteral("Uus eesmärk")));
         widget.on_treatmentViewList_clicked(QModelIndex());
         QVERIFY(view->toPlainText().isEmpty());
+    }
+
+
+    void planExports()
+    {
+        PrintFixture f;
+        f.setUserValue("print/TEXTEDIT", 3);
+        Data::TreatmentPlan plan = planOf(5);
+        plan.setType(1);
+        plan.setReason(QStringLiteral("Valu 5 & 6"));
+        TreatmentWidget widget;
+        Data::Patient patient;
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLastName(QStringLiteral("Maasikas"));
+        widget.setPatient(patient);
+        Data::Response answer;
+        answer.setParameter(QStringLiteral("id"), 9);
+        answer.setData(QVariant::fromValue(Data::TreatmentPlanList{plan}));
+        widget.setData(answer);
+        auto *list = widget.findChild<QTreeView *>(QStringLiteral("treatmentViewList"));
+        list->setCurrentIndex(widget.model()->index(0, 0));
+        widget.on_treatmentViewList_clicked(list->currentIndex());
+
+        f.saveAnswer = f.dir.filePath(QStringLiteral("plaan.pdf"));
+        widget.on_treatmentViewPrintPDFButton_clicked();
+        const PdfReader pdf = PdfReader::fromFile(f.saveAnswer);
+        QVERIFY(pdf.text(0).contains(QStringLiteral("Raviplaan: Mari Maasikas")));
+        QVERIFY(pdf.text(0).contains(QStringLiteral("Valu 5 & 6")));
+
+        f.saveAnswer = f.dir.filePath(QStringLiteral("plaan.odt"));
+        widget.on_treatmentViewPrintODFButton_clicked();
+        QCOMPARE(f.saveAsked.last(), (QStringList{"Faili salvestamine", "Raviplaan Mari Maasikas.odt", "ODF failid( *.odt )"}));
+        QFile odt(f.saveAnswer);
+        QVERIFY(odt.open(QIODevice::ReadOnly));
+        QCOMPARE(odt.read(2), QByteArray("PK"));
+
+        // A file that cannot be written says so.
+        f.saveAnswer = f.dir.filePath(QStringLiteral("puudub/plaan.odt"));
+        {
+            PlanModalAnswer<QMessageBox> failed([](QMessageBox *box) {
+                QCOMPARE(box->text(), QStringLiteral("Faili salvestamine ebaõnnestus"));
+                box->button(QMessageBox::Ok)->click();
+            });
+            widget.on_treatmentViewPrintODFButton_clicked();
+            QCOMPARE(failed.answered, 1);
+        }
     }
 
     void saveApproveAndDelete()

@@ -1,6 +1,8 @@
 #include "client/src/tooth/treatmentwidget.h"
 
 #include "client/src/kit/favoriteedit.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/print/print.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/treatmentdocumentcursor.h"
 #include "client/src/tooth/treatmentmodel.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -76,10 +79,13 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     buttons->addStretch();
     m_add = planButton(view, tr("Lisa tekstiline"), "treatmentViewAddOrtoButton");
     m_copy = planButton(view, tr("Kopeeri"), "treatmentViewCopyButton");
+    m_print = planButton(view, tr("Prindi"), "treatmentViewPrintButton");
+    m_pdf = planButton(view, tr("Salvesta PDF"), "treatmentViewPrintPDFButton");
+    m_odf = planButton(view, tr("Salvesta ODF"), "treatmentViewPrintODFButton");
     m_approve = planButton(view, tr("Kinnita"), "treatmentViewApproveButton");
     m_edit = planButton(view, tr("Muuda"), "treatmentViewEditButton");
     m_remove = planButton(view, tr("Kustuta"), "treatmentViewRemoveButton");
-    for (QPushButton *button : {m_add, m_copy, m_approve, m_edit, m_remove})
+    for (QPushButton *button : {m_add, m_copy, m_print, m_pdf, m_odf, m_approve, m_edit, m_remove})
         buttons->addWidget(button);
     grid->addLayout(buttons, 1, 0, 1, 2);
     m_stack->addWidget(view);
@@ -172,7 +178,8 @@ void TreatmentWidget::enableButtons(const QModelIndex &index)
 {
     const bool chosen = index.isValid();
     const bool approved = chosen && TreatmentModel::isApproved(Data::TreatmentPlan(index.data(TreatmentModel::PlanRole)));
-    m_copy->setEnabled(chosen);
+    for (QPushButton *button : {m_copy, m_print, m_pdf, m_odf})
+        button->setEnabled(chosen);
     m_approve->setEnabled(chosen && !approved);
     m_edit->setEnabled(chosen && !approved);
     m_remove->setEnabled(chosen && !approved);
@@ -401,4 +408,30 @@ void TreatmentWidget::on_treatmentViewApproveButton_clicked()
     model()->setData(approved, stored.toVariant(), TreatmentModel::PlanRole);
     m_list->setCurrentIndex(approved);
     on_treatmentViewList_clicked(approved);
+}
+
+void TreatmentWidget::on_treatmentViewPrintButton_clicked()
+{
+    if (m_list->currentIndex().isValid() && Print::instance())
+        Print::instance()->printTextEdit(m_text, QVariantMap(), Print::UserMode);
+}
+
+void TreatmentWidget::on_treatmentViewPrintPDFButton_clicked()
+{
+    if (m_list->currentIndex().isValid() && Print::instance())
+        Print::instance()->printTextEdit(m_text, QVariantMap(), Print::PdfFile);
+}
+
+void TreatmentWidget::on_treatmentViewPrintODFButton_clicked()
+{
+    if (!m_list->currentIndex().isValid())
+        return;
+    const QString path = ModalDialogs::saveFileName(nullptr, tr("Faili salvestamine"),
+                                                    tr("Raviplaan ") + m_patient.fullName(false) + QStringLiteral(".odt"),
+                                                    tr("ODF failid( *.odt )"));
+    if (path.isEmpty())
+        return;
+    QTextDocumentWriter writer(path, "odf");
+    if (!writer.write(m_text->document()))
+        planWarning(nullptr, tr("Raviplaan"), tr("Faili salvestamine ebaõnnestus"));
 }

@@ -45,6 +45,9 @@ public slots:
     void on_treatmentViewEditButton_clicked();
     void on_treatmentViewRemoveButton_clicked();
     void on_treatmentViewApproveButton_clicked();
+    void on_treatmentViewPrintButton_clicked();
+    void on_treatmentViewPrintPDFButton_clicked();
+    void on_treatmentViewPrintODFButton_clicked();
     void on_treatmentViewList_clicked(const QModelIndex &index);
     void on_treatmentEditButtons_clicked(QAbstractButton *button);
 
@@ -65,6 +68,9 @@ private:
     QTextEdit *m_text;
     QPushButton *m_add;
     QPushButton *m_copy;
+    QPushButton *m_print;
+    QPushButton *m_pdf;
+    QPushButton *m_odf;
     QPushButton *m_approve;
     QPushButton *m_edit;
     QPushButton *m_remove;
