@@ -21,6 +21,7 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QComboBox>
 #include <QIcon>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -823,6 +824,47 @@ private slots:
             widget.on_treatmentViewPrintODFButton_clicked();
             QCOMPARE(failed.answered, 1);
         }
+    }
+
+
+    void approvalChoosesTheVariant()
+    {
+        PlanLink f;
+        Data::TreatmentPlan plan;
+        plan.setPatientId(9);
+        plan.setType(1);
+        QList<Data::TreatmentPlan::Variant> variants;
+        for (const char *title : {"A", "B", "C"}) {
+            Data::TreatmentPlan::Variant variant;
+            variant.title = QString::fromLatin1(title);
+            variants << variant;
+        }
+        plan.setVariants(variants);
+        QVERIFY(f.save(8, plan).status() == Data::StatusSuccess);
+        TreatmentWidget widget;
+        TreatmentModel *empty = widget.model();
+        widget.loadPlans(9);
+        QTRY_VERIFY(widget.model() != empty);
+        auto *list = widget.findChild<QTreeView *>(QStringLiteral("treatmentViewList"));
+        list->setCurrentIndex(widget.model()->index(0, 0));
+        QStringList offered;
+        {
+            PlanModalAnswer<QMessageBox> approve([&offered](QMessageBox *box) {
+                auto *combo = box->findChild<QComboBox *>(QStringLiteral("approvedVariant"));
+                QVERIFY(combo);
+                for (int i = 0; i < combo->count(); ++i)
+                    offered << combo->itemText(i);
+                combo->setCurrentIndex(2);
+                box->button(QMessageBox::Save)->click();
+            });
+            widget.on_treatmentViewApproveButton_clicked();
+        }
+        QCOMPARE(offered, (QStringList{"A", "B", "C"}));
+        const Data::TreatmentPlan approved(widget.model()->index(0, 0).data(TreatmentModel::PlanRole));
+        QCOMPARE(approved.parameter(QStringLiteral("approved")).toInt(), 2);
+        auto *view = widget.findChild<QTextEdit *>(QStringLiteral("treatmentViewText"));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("C (Kinnitatud)")));
+        QCOMPARE(f.list(9).first().parameter(QStringLiteral("approved")).toInt(), 2);
     }
 
     void saveApproveAndDelete()
