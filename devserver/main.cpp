@@ -2,6 +2,7 @@
 
 #include "data/core/registry.h"
 #include "devserver/documents.h"
+#include "devserver/plans.h"
 #include "devserver/proofs.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
@@ -164,6 +165,8 @@ int main(int argc, char **argv)
     seedDemoRadiology(server);
     installProofs(server);
     addDemoProofs(server);
+    installPlans(server);
+    addDemoPlans(server);
     installToothEntries(server);
     addDemoToothEntries(store, server.now());
     installTreatment(server);

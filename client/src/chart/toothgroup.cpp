@@ -9,6 +9,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QStyleOptionGraphicsItem>
 
 AbstractToothGroup::AbstractToothGroup(QGraphicsItem *parent) : QGraphicsItem(parent)
@@ -182,6 +183,19 @@ bool ToothGroup::canStartDrag(const QPointF &moved) const
            && !m_tooth->sideActions().isEmpty();
 }
 
+const QString ToothGroup::DragOriginFormat = QStringLiteral("application/x-zuvelo-origin");
+
+QByteArray ToothGroup::dragOrigin()
+{
+    static const QByteArray origin = [] {
+        QByteArray bytes(16, '\0');
+        for (char &byte : bytes)
+            byte = char(QRandomGenerator::global()->bounded(256));
+        return bytes;
+    }();
+    return origin;
+}
+
 QByteArray ToothGroup::dragPayload(const Data::Tooth &tooth)
 {
     QByteArray bytes;
@@ -219,6 +233,7 @@ void ToothGroup::startDrag(QWidget *widget)
     auto *drag = new QDrag(widget);
     auto *mime = new QMimeData;
     mime->setData(QStringLiteral("application/x-tooth"), dragPayload(*m_tooth));
+    mime->setData(DragOriginFormat, dragOrigin());
     drag->setMimeData(mime);
     QPixmap pixmap(qRound(m_rect.width()), qRound(m_rect.height()));
     pixmap.fill(Qt::white);

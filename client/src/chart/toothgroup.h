@@ -59,6 +59,10 @@ public:
 
     // The drag payload of a visit chart: the record in its stream form.
     static QByteArray dragPayload(const Data::Tooth &tooth);
+    // Marks drags that started in this process: a drop target refuses a payload of another
+    // program, which could carry any record. Random per process, under `DragOriginFormat`.
+    static QByteArray dragOrigin();
+    static const QString DragOriginFormat;
     // A visit tooth with recorded actions is dragged once the pointer moved this far.
     bool canStartDrag(const QPointF &moved) const;
 

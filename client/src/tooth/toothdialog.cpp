@@ -1,4 +1,5 @@
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/treatmentwidget.h"
 
 #include "client/src/anamnesis/ortoanamnesis.h"
 #include "client/src/anamnesis/proofdialog.h"
@@ -219,8 +220,17 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     const ToothCardPlaces &places = ToothCardPlaces::installed();
     if (places.documentsPanel)
         ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
-    if (places.planView)
+    if (places.planView) {
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
+    } else {
+        auto *plans = new TreatmentWidget(ui->plansPage);
+        ui->plansLayout->addWidget(plans);
+        // An open plan editor makes closing the card ask first.
+        connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) { lockView(view); });
+        connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) { releaseView(view); });
+        plans->setPatient(m_appoint.appPat());
+        plans->loadPlans(int(m_appoint.patientId()));
+    }
     if (places.pictureStrip) {
         QWidget *strip = places.pictureStrip(m_appoint, ui->rightPane);
         strip->setObjectName(QStringLiteral("pictureStrip"));

@@ -1,0 +1,163 @@
+#include "devserver/plans.h"
+
+#include "data/records/toothvisit.h"
+#include "data/stream/requesttype.h"
+#include "devserver/server.h"
+
+namespace {
+
+bool planIsApproved(const Data::TreatmentPlan &plan)
+{
+    const QVariant approved = plan.parameter(QStringLiteral("approved"));
+    return approved.isValid() && !approved.isNull();
+}
+
+// The moment of approval is the server's, in UTC, whatever the client's clock said.
+void stampApproval(Data::TreatmentPlan &plan, const QDateTime &now)
+{
+    if (planIsApproved(plan))
+        plan.setParameter(QStringLiteral("approvedTime"),
+                          now.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+} // namespace
+
+PlanBook::PlanBook(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("plans"));
+}
+
+PlanBook *PlanBook::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<PlanBook *>(QStringLiteral("plans"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new PlanBook(server);
+}
+
+Data::TreatmentPlan PlanBook::add(Data::TreatmentPlan plan)
+{
+    plan.setCommonId(m_nextId++);
+    m_plans << plan;
+    return plan;
+}
+
+void installPlans(DevServer &server)
+{
+    PlanBook *book = PlanBook::of(server);
+    DevServer *self = &server;
+    server.setHandler(Data::TreatmentListType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
+        Data::TreatmentPlanList list;
+        for (const Data::TreatmentPlan &plan : book->plans()) {
+            if (quint32(plan.patientId()) == patientId)
+                list << plan;
+        }
+        Data::Response response = answerTo(request);
+        response.setParameter(QStringLiteral("id"), int(patientId));
+        response.setData(QVariant::fromValue(list));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::TreatmentType, [self, book](ServerSession *session, const Data::Request &request) {
+        const Data::User user = session->user();
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        if (user.id() == 0 || !data.canConvert<Data::TreatmentPlan>()) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        Data::TreatmentPlan plan(data);
+        const auto refuse = [&] { self->answer(session, answerTo(request, Data::StatusFailed)); };
+        const auto accept = [&](const Data::TreatmentPlan &stored) {
+            Data::Response response = answerTo(request);
+            response.setParameter(QStringLiteral("data"), stored.toVariant());
+            self->answer(session, response);
+        };
+        if (request.action() == 8) {
+            plan.setCreatedBy(quint16(user.id()));
+            if (!plan.createdDateTime().isValid())
+                plan.setCreatedDateTime(self->now());
+            stampApproval(plan, self->now());
+            accept(book->add(plan));
+            return;
+        }
+        if (request.action() != 6 && request.action() != 7)
+            return refuse();
+        for (int i = 0; i < book->m_plans.size(); ++i) {
+            Data::TreatmentPlan &stored = book->m_plans[i];
+            if (stored.commonId() != plan.commonId())
+                continue;
+            if (planIsApproved(stored))
+                return refuse();
+            if (request.action() == 7) {
+                const Data::TreatmentPlan removed = stored;
+                book->m_plans.removeAt(i);
+                return accept(removed);
+            }
+            // The record block and the patient stay the stored ones; a save cannot move a plan.
+            plan.setPatientId(quint32(stored.patientId()));
+            plan.setCreatedBy(stored.createdBy());
+            plan.setCreatedDateTime(stored.createdDateTime());
+            plan.setChangedBy(quint16(user.id()));
+            plan.setChangedDateTime(self->now());
+            stampApproval(plan, self->now());
+            stored = plan;
+            return accept(stored);
+        }
+        refuse();
+    });
+}
+
+void addDemoPlans(DevServer &server)
+{
+    PlanBook *book = PlanBook::of(server);
+    const QDateTime now = server.now();
+
+    Data::ToothVisit visit;
+    visit.setToothList({QStringLiteral("16")});
+    visit.setComment(QStringLiteral("Täidis"));
+    visit.setCreatedBy(2);
+    visit.addHKCode(19, "7400", QStringLiteral("Plommi paigaldamine"), 1, {});
+    Data::BillRowList rows = visit.HKCodes().value(19);
+    if (!rows.isEmpty()) {
+        rows.first().setPrice(45);
+        visit.setHKCodes({{quint8(19), rows}});
+    }
+
+    Data::TreatmentPlan graphic;
+    graphic.setPatientId(1);
+    graphic.setType(0);
+    graphic.setObjective(QStringLiteral("Kaariese ravi"));
+    graphic.setComment(QStringLiteral("Kontroll poole aasta pärast"));
+    graphic.setCreatedBy(2);
+    graphic.setCreatedDateTime(now.addDays(-30));
+    graphic.setParameter(QStringLiteral("visits"), QVariant::fromValue(Data::ToothVisitList({visit})));
+    graphic.setParameter(QStringLiteral("total"), QStringLiteral("45"));
+    graphic.setParameter(QStringLiteral("approved"), QVariant(0));
+    graphic.setParameter(QStringLiteral("approvedTime"),
+                         now.addDays(-29).toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    book->add(graphic);
+
+    Data::TreatmentPlan textual;
+    textual.setPatientId(1);
+    textual.setType(1);
+    textual.setReason(QStringLiteral("Valu ülemises lõualuus"));
+    textual.setStatus(QStringLiteral("Sügav kaaries hambal 26"));
+    textual.setObjective(QStringLiteral("Hamba säilitamine"));
+    Data::TreatmentPlan::Variant root;
+    root.title = QStringLiteral("Juureravi");
+    root.description = QStringLiteral("Juurekanalite ravi ja kroon");
+    root.care = QStringLiteral("Hoida hammast koormusest");
+    root.summary = QStringLiteral("Ligikaudu 450 €");
+    Data::TreatmentPlan::Variant implant;
+    implant.title = QStringLiteral("Implantaat");
+    implant.description = QStringLiteral("Hamba eemaldamine ja implantaat");
+    implant.care = QStringLiteral("Paranemise ajal pehme toit");
+    implant.summary = QStringLiteral("Ligikaudu 1200 €");
+    textual.setVariants({root, implant});
+    textual.setCreatedBy(2);
+    textual.setCreatedDateTime(now.addDays(-3));
+    book->add(textual);
+}
