@@ -1,0 +1,285 @@
+// The bill administration window against the stand-in: the Fund's and the sales bills filtered
+// on the server and counted per state, the period rule, the overtime term, the period choices and
+// who sees which page.
+
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/bills/billsadminmodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "data/core/registry.h"
+#include "data/stream/requesttype.h"
+#include "devserver/billadmin.h"
+#include "devserver/bills.h"
+#include "devserver/users.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QDateTime adminNow(QDate(2024, 3, 9), QTime(12, 0));
+
+// Closes the next message boxes, keeping their texts.
+class BoxCloser : public QObject
+{
+public:
+    QStringList texts;
+
+    BoxCloser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text();
+            box->accept();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+struct WindowSetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    std::unique_ptr<Model> model;
+    std::unique_ptr<BillAdminDialog> window;
+
+    explicit WindowSetup(qint32 level, const QString &viewOnly = QString())
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([viewOnly](DevServer &server, Store &store) {
+            server.setClock([] { return adminNow; });
+            installBills(server);
+            installUsers(server);
+            installBillAdmin(server);
+            if (!viewOnly.isEmpty()) {
+                QSqlQuery query(store.database());
+                query.prepare(QStringLiteral("INSERT INTO userExtras (userId, key, value) VALUES (9, 'viewOnlyTkBills', ?)"));
+                query.addBindValue(viewOnly);
+                QVERIFY(query.exec());
+            }
+        });
+        link.host.serverTime = adminNow;
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
+        model = std::make_unique<Model>();
+        window = std::make_unique<BillAdminDialog>();
+    }
+
+    // The server's bills of one payor kind closed (or, unclosed, started) in the period "kõik"
+    // gives, counted by status.
+    QHash<int, int> serverCounts(bool fund)
+    {
+        QHash<int, int> counts;
+        const QDate from = adminNow.date().addDays(-732);
+        link.server->run([&](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                const QDate day = bill.billClosed().isValid() ? bill.billClosed() : bill.billStarted();
+                if ((bill.payor() == Data::Bill::HealthInsuranceFundPayor) == fund && day >= from)
+                    ++counts[bill.status().status()];
+            }
+        });
+        return counts;
+    }
+
+    int requestsOf(int type) { return link.server->requests(type).size(); }
+};
+
+class BillAdminTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        qRegisterMetaType<Data::Bill>();
+        qRegisterMetaType<Data::Bill::Payors>();
+    }
+
+    void periodChoices_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("last 4 months on 31 July")
+            << int(BillAdminDialog::Last4Months) << QDate(2024, 7, 31) << 2 << QDate(2024, 3, 1) << QDate(2024, 6, 30);
+        QTest::newRow("last month on 31 March")
+            << int(BillAdminDialog::LastMonth) << QDate(2023, 3, 31) << 2 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("all with limit 2")
+            << int(BillAdminDialog::All) << QDate(2024, 3, 9) << 2 << QDate(2024, 3, 9).addDays(-732) << QDate(2024, 3, 9);
+        QTest::newRow("yesterday over new year")
+            << int(BillAdminDialog::Yesterday) << QDate(2024, 1, 1) << 2 << QDate(2023, 12, 31) << QDate(2023, 12, 31);
+        QTest::newRow("from last month in January")
+            << int(BillAdminDialog::FromLastMonth) << QDate(2024, 1, 15) << 2 << QDate(2023, 12, 1) << QDate(2024, 1, 15);
+    }
+
+    void periodChoices()
+    {
+        QFETCH(int, period);
+        QFETCH(QDate, today);
+        QFETCH(int, limit);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const auto dates = BillAdminDialog::periodDates(BillAdminDialog::Period(period), today, limit);
+        QCOMPARE(dates.first, from);
+        QCOMPARE(dates.second, to);
+    }
+
+    // The Fund page asks the server for the period and counts every state's list from the rows.
+    void fundBillsCountedPerState()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QVERIFY(window.buttonHK->isVisibleTo(&window));
+        QCOMPARE(window.tabWidget->currentIndex(), 0);
+        window.dateAll->setChecked(true);
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        window.filterButton->click();
+        const QHash<int, int> counts = setup.serverCounts(true);
+        QVERIFY(counts.value(7) > 0);
+        QTRY_COMPARE(window.labelRows3->text(), QString::number(counts.value(7)));
+        QCOMPARE(window.hkTabWidget->tabText(2), QStringLiteral("Edastatud (%1)").arg(counts.value(7)));
+        QCOMPARE(window.labelRows->text(), QString::number(counts.value(1)));
+        QCOMPARE(window.billsView->model()->rowCount(), counts.value(1));
+        QVERIFY(window.labelTotal3->text().contains(QLatin1Char('.')));
+        QVERIFY(!window.loadingOverlay()->isVisible());
+
+        const QList<Data::Request> sent = setup.link.server->requests(Data::BillListType);
+        QVERIFY(!sent.isEmpty());
+        const Data::Request &request = sent.last();
+        QCOMPARE(request.parameter(QStringLiteral("payor")).toInt(), 0);
+        QVERIFY(request.parameter(QStringLiteral("HKPackDate")).toBool());
+        // The "all" rows of the selectors are not sent.
+        QVERIFY(!request.parameter(QStringLiteral("clinic")).isValid());
+        QVERIFY(!request.parameter(QStringLiteral("billNo")).isValid());
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+    }
+
+    // Filtering twice with the overtime box keeps one overtime term; unticking restores the list.
+    void overtimeTermOnce()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        window.dateAll->setChecked(true);
+        const QString own = window.billsView2->adminModel()->filter();
+        window.chk_overWork->setChecked(true);
+        for (int round = 0; round < 2; ++round) {
+            const int answers = setup.requestsOf(Data::BillListType);
+            window.filterButton->click();
+            QTRY_VERIFY(setup.requestsOf(Data::BillListType) > answers && !window.loadingOverlay()->isVisible());
+        }
+        QCOMPARE(window.billsView2->adminModel()->filter().count(QStringLiteral("overWork = 'X'")), 1);
+        // No demo bill is overtime work.
+        QCOMPARE(window.labelRows2->text(), QStringLiteral("0"));
+        QCOMPARE(window.labelTotal2->text(), QStringLiteral("0.00"));
+        window.chk_overWork->setChecked(false);
+        window.filterButton->click();
+        QTRY_COMPARE(window.billsView2->adminModel()->filter(), own);
+        QTRY_COMPARE(window.labelRows2->text(), QString::number(setup.serverCounts(true).value(2)));
+    }
+
+    // 367 days a year of the limit pass; one more is refused unless a bill number narrows it.
+    void periodRule()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        BoxCloser closer;
+        const QDate today = adminNow.date();
+        window.dateTo->setDate(today);
+        window.dateFrom->setDate(today.addDays(-367 * 2 - 1));
+        const int before = setup.requestsOf(Data::BillListType);
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        window.filterButton->click();
+        QCOMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(),
+                 QStringLiteral("Kui patsient või arve number ei ole valitud, siis kuupäevade vahemik ei saa olla pikem kui 2 aasta(t)!"));
+        QVERIFY(!window.loadingOverlay()->isVisible());
+
+        window.billNo->setText(QStringLiteral("TK1"));
+        window.filterButton->click();
+        QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 1);
+        window.billNo->clear();
+        window.dateFrom->setDate(today.addDays(-367 * 2));
+        window.filterButton->click();
+        QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 2);
+        QCOMPARE(closer.texts.size(), 1);
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 2);
+    }
+
+    // The sales page appears with the user's record and lists its bills with the counters.
+    void salesBillsWithCounters()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QTRY_VERIFY(window.buttonCash->isVisibleTo(&window));
+        window.buttonCash->click();
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabCash);
+        window.dateAll_2->setChecked(true);
+        window.filterButton_2->click();
+        const QHash<int, int> counts = setup.serverCounts(false);
+        QVERIFY(counts.value(2) > 0);
+        QTRY_COMPARE(window.labelCashRows_2->text(), QString::number(counts.value(2)));
+        QCOMPARE(window.cashTabWidget->tabText(1), QStringLiteral("Maksmata (%1)").arg(counts.value(2)));
+        QCOMPARE(window.labelCashRows_4->text(), QString::number(counts.value(5)));
+        QCOMPARE(window.billsCashView_4->model()->rowCount(), counts.value(5));
+        const Data::Request request = setup.link.server->requests(Data::BillListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("payor")).toInt(), 1);
+        // The sales filter sends its keys as held, the empty bill number too.
+        QVERIFY(request.parameter(QStringLiteral("billNo")).isValid());
+        // The sales doctor's personal code stands at position 6, the patient's at 9.
+        QCOMPARE(window.billsCashView_2->header()->visualIndex(27), 6);
+        QCOMPARE(window.billsCashView_2->header()->visualIndex(26), 9);
+    }
+
+    void visibility_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("viewOnly");
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("doctorLocked");
+        QTest::newRow("receptionist") << 1 << QString() << false << true << false;
+        QTest::newRow("doctor") << 2 << QString() << true << true << true;
+        QTest::newRow("doctor and manager") << 6 << QString() << true << true << false;
+        QTest::newRow("fund bills only") << 4 << QStringLiteral("true") << true << false << false;
+    }
+
+    void visibility()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, viewOnly);
+        QFETCH(bool, fund);
+        QFETCH(bool, sales);
+        QFETCH(bool, doctorLocked);
+        WindowSetup setup(level, viewOnly);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QCOMPARE(window.buttonHK->isVisibleTo(&window), fund);
+        QTRY_VERIFY(window.userRecordRead());
+        QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
+        QCOMPARE(!window.doctorSelect->isEnabled(), doctorLocked);
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(BillAdminTest)
+#include "tst_billadmin.moc"
