@@ -5,11 +5,13 @@
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
+#include "devserver/patients.h"
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
@@ -61,6 +63,7 @@ struct WindowSetup
             server.setClock([] { return adminNow; });
             installBills(server);
             installUsers(server);
+            installPatients(server);
             installBillAdmin(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());
@@ -221,6 +224,25 @@ private slots:
         QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 2);
         QCOMPARE(closer.texts.size(), 1);
         QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 2);
+
+        // A chosen patient lifts the rule and narrows the list to the patient's bills.
+        Data::Patient known;
+        setup.link.server->run([&known](DevServer &server, Store &) { known = BillBook::of(server)->bills().first().patient(); });
+        const quint32 patient = quint32(known.id());
+        known.setFetchType(Data::Patient::FetchType(2));
+        setup.model->patientListModel()->remember(known);
+        window.patientSelect->selectPatient(patient);
+        QCOMPARE(quint32(window.patientSelect->patient().id()), patient);
+        window.dateFrom->setDate(today.addDays(-367 * 5));
+        window.filterButton->click();
+        QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 3);
+        QCOMPARE(closer.texts.size(), 1);
+        QCOMPARE(setup.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("id")).toUInt(), patient);
+        QTRY_VERIFY(!window.loadingOverlay()->isVisible());
+        for (int row = 0; row < window.billsView6->model()->rowCount(); ++row)
+            QCOMPARE(window.billsView6->model()->index(row, BillsAdminModel::PatientCode).data().toString(),
+                     QString::fromLatin1(known.patientCode()));
+        QVERIFY(window.billsView6->model()->rowCount() > 0);
     }
 
     // The sales page appears with the user's record and lists its bills with the counters.

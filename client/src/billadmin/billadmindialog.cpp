@@ -76,6 +76,12 @@ QString withOverWork(QString condition, bool onlyOverWork)
     return condition.trimmed();
 }
 
+// The patient a search field holds: its text is not empty and names a patient.
+quint32 chosenPatient(const SearchPatientEdit *search)
+{
+    return search->text().isEmpty() ? 0 : quint32(search->patient().id());
+}
+
 } // namespace
 
 BillAdminDialog::BillAdminDialog(QWidget *parent)
@@ -380,7 +386,10 @@ void BillAdminDialog::logFilter(const QString &area, const Data::Request &reques
 void BillAdminDialog::on_filterButton_clicked()
 {
     Data::Request request(Data::BillListType, 0, QVariant(), QStringLiteral("BillAdminDialog::on_filterButton_clicked"));
-    if (!periodAllowed(dateFrom->date(), dateTo->date(), !billNo->text().isEmpty()))
+    const quint32 patient = chosenPatient(patientSelect);
+    if (patient != 0)
+        request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
+    else if (!periodAllowed(dateFrom->date(), dateTo->date(), !billNo->text().isEmpty()))
         return;
     request.setParameter(QStringLiteral("payor"), QVariant(0));
     request.setParameter(QStringLiteral("dateFrom"), QVariant(dateFrom->date()));
@@ -409,7 +418,10 @@ void BillAdminDialog::on_filterButton_clicked()
 void BillAdminDialog::on_filterButton_2_clicked()
 {
     Data::Request request(Data::BillListType, 0, QVariant(), QString());
-    if (!periodAllowed(dateFrom_2->date(), dateTo_2->date(), !billNo_2->text().isEmpty() || !billRef->text().isEmpty()))
+    const quint32 patient = chosenPatient(patientSelect_2);
+    if (patient != 0)
+        request.setParameter(QStringLiteral("id"), QVariant(uint(patient)));
+    else if (!periodAllowed(dateFrom_2->date(), dateTo_2->date(), !billNo_2->text().isEmpty() || !billRef->text().isEmpty()))
         return;
     if (!billRef->text().isEmpty())
         request.setParameter(QStringLiteral("refNo"), QVariant(billRef->text()));
