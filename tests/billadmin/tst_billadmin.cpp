@@ -218,10 +218,12 @@ private slots:
         window.billNo->setText(QStringLiteral("TK1"));
         window.filterButton->click();
         QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 1);
+        QTRY_VERIFY(!window.loadingOverlay()->isVisible());
         window.billNo->clear();
         window.dateFrom->setDate(today.addDays(-367 * 2));
         window.filterButton->click();
         QTRY_COMPARE(setup.requestsOf(Data::BillListType), before + 2);
+        QTRY_VERIFY(!window.loadingOverlay()->isVisible());
         QCOMPARE(closer.texts.size(), 1);
         QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 2);
 
@@ -255,6 +257,21 @@ private slots:
         window.buttonCash->click();
         QCOMPARE(window.tabWidget->currentWidget(), window.tabCash);
         window.dateAll_2->setChecked(true);
+        // The open bill is of clinic 3, a clinic the local list does not name.
+        quint32 openBill = 0;
+        setup.link.server->run([&openBill](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            for (Data::Bill bill : book->bills()) {
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 2) {
+                    Data::Clinic clinic;
+                    clinic.setId(3);
+                    bill.setClinic(clinic);
+                    book->put(bill);
+                    openBill = bill.billId();
+                    break;
+                }
+            }
+        });
         window.filterButton_2->click();
         const QHash<int, int> counts = setup.serverCounts(false);
         QVERIFY(counts.value(2) > 0);
@@ -264,6 +281,16 @@ private slots:
         QCOMPARE(window.billsCashView_4->model()->rowCount(), counts.value(5));
         const Data::Request request = setup.link.server->requests(Data::BillListType).last();
         QCOMPARE(request.parameter(QStringLiteral("payor")).toInt(), 1);
+
+        // Paying the rest of the open bill: the bill's clinic id, not the listed clinic name.
+        const Data::BillPayment payment = BillAdminDialog::paymentForRow(window.billsCashView_2->model(), 0, adminNow.date());
+        QCOMPARE(payment.billId(), openBill);
+        QCOMPARE(int(payment.clinicId()), 3);
+        QCOMPARE(payment.paymentType(), 1);
+        QCOMPARE(payment.date(), adminNow.date());
+        QCOMPARE(QString::number(payment.amount(), 'f', 2), window.labelCashUnpaid_2->text());
+        QCOMPARE(payment.parameters().value(QStringLiteral("billSum")), QStringLiteral("100.00"));
+        QCOMPARE(BillAdminDialog::paymentForRow(window.billsCashView_2->model(), 5, adminNow.date()).billId(), 0u);
         // The sales filter sends its keys as held, the empty bill number too.
         QVERIFY(request.parameter(QStringLiteral("billNo")).isValid());
         // The sales doctor's personal code stands at position 6, the patient's at 9.

@@ -7,8 +7,11 @@
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/payments/paymentdialog.h"
 #include "client/src/link/socket.h"
+#include "data/records/billparts.h"
 #include "data/records/setting.h"
+#include "data/core/money.h"
 #include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -351,6 +354,8 @@ void BillAdminDialog::setUpCashTab()
     }
     for (int column : {9, 10, 14, 17})
         billsCashView->setColumnHidden(column, true);
+    connect(billsCashView_2, &BillsAdminView::changeToPaid2, this, &BillAdminDialog::changeToPaid2);
+    connect(billsCashView_3, &BillsAdminView::changeToPaid2, this, &BillAdminDialog::changeToPaid2_2);
     billsCashView_4->setColumnHidden(17, true);
     billsCashView_5->setColumnHidden(12, false);
 }
@@ -537,4 +542,53 @@ void BillAdminDialog::setBillList(const Data::Response &response)
         cashTabWidget->setTabText(at, QString::fromUtf8(tab.text).arg(count));
     }
     m_loadingOverlay->hide();
+}
+
+Data::BillPayment BillAdminDialog::paymentForRow(const QAbstractItemModel *model, int row, const QDate &today)
+{
+    const auto cell = [model, row](int column) { return model->index(row, column).data(Qt::EditRole); };
+    Data::BillPayment payment;
+    const quint32 billId = cell(BillsAdminModel::Id).toUInt();
+    if (billId == 0)
+        return payment;
+    payment.setPaymentType(1);
+    payment.setBillId(billId);
+    payment.setBillType(0);
+    payment.setPatientId(cell(BillsAdminModel::PatientId).toUInt());
+    payment.setBillNo(cell(BillsAdminModel::BillNo).toString().toUtf8());
+    // The list shows the clinic's name; the payment takes the bill's clinic id.
+    QSqlQuery clinic;
+    clinic.prepare(QStringLiteral("SELECT clinicId FROM bills WHERE id = ?"));
+    clinic.addBindValue(billId);
+    if (clinic.exec() && clinic.next())
+        payment.setClinicId(quint16(clinic.value(0).toUInt()));
+    payment.setDate(today);
+    const double sum = cell(BillsAdminModel::Sum).toDouble();
+    payment.setAmount(double(Money::toCents(sum) - Money::toCents(cell(BillsAdminModel::Paid).toDouble())) / 100.0);
+    payment.setParameter(QStringLiteral("cur"), cell(BillsAdminModel::Currency).toString());
+    payment.setParameter(QStringLiteral("billSum"), QString::number(sum, 'f', 2));
+    return payment;
+}
+
+void BillAdminDialog::payFromList(BillsAdminView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->model())
+        return;
+    const Data::BillPayment payment = paymentForRow(view->model(), current.row(), Socket::dateTime().date());
+    if (payment.billId() == 0)
+        return;
+    PaymentDialog dialog(payment, this);
+    if (dialog.exec() == QDialog::Accepted)
+        on_filterButton_2_clicked();
+}
+
+void BillAdminDialog::changeToPaid2()
+{
+    payFromList(billsCashView_2);
+}
+
+void BillAdminDialog::changeToPaid2_2()
+{
+    payFromList(billsCashView_3);
 }

@@ -5,6 +5,7 @@
 // with counts and totals per state.
 
 #include "client/src/kit/persistentdialog.h"
+#include "data/records/billparts.h"
 #include "data/stream/response.h"
 
 #include <QDate>
@@ -32,6 +33,10 @@ public:
     // of 367 days as the filter limit allows.
     static QPair<QDate, QDate> periodDates(Period period, const QDate &today, int limitYears);
 
+    // The payment of the rest of a listed sales bill ("paid with options"); an empty payment
+    // (bill id 0) when the row has no bill.
+    static Data::BillPayment paymentForRow(const QAbstractItemModel *model, int row, const QDate &today);
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -43,6 +48,8 @@ public slots:
     void setHKBillList(const Data::Response &response);
     void setBillList(const Data::Response &response);
     void refreshView(int payor);
+    void changeToPaid2();
+    void changeToPaid2_2();
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
@@ -60,6 +67,7 @@ private:
     void chooseDoctor(QComboBox *combo);
     // True when the period may be sent: narrowed by a patient or a bill number, or short enough.
     bool periodAllowed(const QDate &from, const QDate &to, bool narrowed);
+    void payFromList(BillsAdminView *view);
     void logFilter(const QString &area, const Data::Request &request);
 
     QButtonGroup *m_pageButtons = nullptr;
