@@ -5,6 +5,7 @@
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "data/core/registry.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -77,6 +79,21 @@ struct WindowSetup
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
         model = std::make_unique<Model>();
+        // Four clinics and four doctors, the signed-in user among them.
+        Data::ClinicList clinics;
+        for (int id : {2, 3, 4, 5}) {
+            Data::Clinic clinic;
+            clinic.setId(quint32(id));
+            clinic.setName(QStringLiteral("Kliinik %1").arg(id));
+            clinics << clinic;
+        }
+        ClinicListModel::setClinics(QVariant::fromValue(clinics));
+        model->doctorListModel();
+        QSqlQuery query;
+        for (int id : {2, 3, 4, 5}) {
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId) "
+                                              "VALUES (%1, 'Arst', 'Nr %1', 2)").arg(id == 4 ? 9 : id)));
+        }
         window = std::make_unique<BillAdminDialog>();
     }
 
@@ -298,6 +315,38 @@ private slots:
         QCOMPARE(window.billsCashView_2->header()->visualIndex(26), 9);
     }
 
+    // Closing keeps the page first, then shows the Fund's page, then keeps the selectors and tabs.
+    void stateOnClose()
+    {
+        WindowSetup setup(4);
+        {
+            QMutexLocker lock(&setup.link.host.mutex);
+            setup.link.host.serverValues.insert("BillAdminDialog/clinicSelect", 7);
+            setup.link.host.serverValues.insert("BillAdminDialog/doctorSelect", 7);
+        }
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        // Fewer clinics and doctors than 8: the saved row 7 is gone.
+        QCOMPARE(window.clinicSelect->count(), 5);
+        QCOMPARE(window.doctorSelect->count(), 5);
+        QCOMPARE(window.clinicSelect->currentIndex(), 0);
+        QCOMPARE(window.doctorSelect->currentIndex(), -1);
+        QTRY_VERIFY(window.buttonCash->isVisibleTo(&window));
+        window.buttonCash->click();
+        window.cashTabWidget->setCurrentIndex(1);
+        QSignalSpy saved(setup.link.socket.get(), &Socket::valueChanged);
+        window.close();
+        QCOMPARE(window.tabWidget->currentIndex(), 0);
+        QStringList keys;
+        for (const QList<QVariant> &change : saved)
+            keys << QString::fromUtf8(change.at(0).toByteArray()).mid(int(strlen("BillAdminDialog/")));
+        QCOMPARE(keys, (QStringList{"tabWidget", "hkTabWidget", "clinicSelect", "doctorSelect", "profileSelect",
+                                    "specialitySelect", "RTAspecialitySelect", "cashTabWidget", "clinicSelect_2",
+                                    "doctorSelect_2", "payTypeSelect", "profileSelect_2", "specialitySelect_2"}));
+        QCOMPARE(saved.first().at(2).toInt(), 2);
+        QCOMPARE(saved.at(7).at(2).toInt(), 1);
+    }
+
     void visibility_data()
     {
         QTest::addColumn<int>("level");
@@ -325,6 +374,8 @@ private slots:
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
         QCOMPARE(!window.doctorSelect->isEnabled(), doctorLocked);
+        if (doctorLocked)
+            QCOMPARE(window.doctorSelect->model()->index(window.doctorSelect->currentIndex(), 0).data().toInt(), 9);
     }
 };
 

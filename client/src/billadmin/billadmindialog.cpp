@@ -47,11 +47,12 @@ QVariant selectorKey(const QComboBox *combo)
     return combo->model()->index(combo->currentIndex(), 0).data();
 }
 
-void restoreRow(QComboBox *combo)
+// A saved row the model no longer has falls back to `missing`: the "all" row of most selectors,
+// no choice at all for a doctor.
+void restoreRow(QComboBox *combo, int missing = 0)
 {
     const int row = Socket::value(stateKey(combo->objectName()).toUtf8(), Data::UserLevel, 0).toInt();
-    // A saved row the model no longer has leaves the combo without a choice.
-    combo->setCurrentIndex(row < combo->count() ? row : -1);
+    combo->setCurrentIndex(row >= 0 && row < combo->count() ? row : qMin(missing, combo->count() - 1));
 }
 
 void giveModel(QComboBox *combo, QAbstractItemModel *model)
@@ -269,7 +270,7 @@ void BillAdminDialog::chooseDoctor(QComboBox *combo)
         combo->setEnabled(false);
         return;
     }
-    restoreRow(combo);
+    restoreRow(combo, -1);
 }
 
 void BillAdminDialog::setUpBillList(BillsAdminView *view, int payor, int listCode)
