@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
@@ -157,6 +158,25 @@ private slots:
         const auto dates = BillAdminDialog::periodDates(BillAdminDialog::Period(period), today, limit);
         QCOMPARE(dates.first, from);
         QCOMPARE(dates.second, to);
+    }
+
+    void packageTotal()
+    {
+        QStandardItemModel packages(0, 11);
+        const auto add = [&packages](double total, const QString &currency, int credit) {
+            QList<QStandardItem *> row;
+            for (int column = 0; column < 11; ++column)
+                row << new QStandardItem;
+            row[6]->setData(total, Qt::EditRole);
+            row[8]->setData(currency, Qt::EditRole);
+            row[9]->setData(credit, Qt::EditRole);
+            packages.appendRow(row);
+        };
+        QCOMPARE(BillAdminDialog::packageListTotal(&packages), 0.0);
+        add(100, QStringLiteral("EUR"), 0);
+        add(156.466, QStringLiteral("eek"), 0);
+        add(50, QStringLiteral("EUR"), 1);
+        QCOMPARE(BillAdminDialog::packageListTotal(&packages), 60.0);
     }
 
     // The Fund page asks the server for the period and counts every state's list from the rows.

@@ -593,3 +593,19 @@ void BillAdminDialog::changeToPaid2_2()
 {
     payFromList(billsCashView_3);
 }
+
+double BillAdminDialog::packageListTotal(QAbstractItemModel *model)
+{
+    if (!model)
+        return 0;
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    qint64 cents = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const double total = model->index(row, 6).data(Qt::EditRole).toDouble();
+        const bool kroons = model->index(row, 8).data(Qt::EditRole).toString().compare(QLatin1String("EEK"), Qt::CaseInsensitive) == 0;
+        const qint64 amount = kroons ? Money::fromKroons(total) : Money::toCents(total);
+        cents += model->index(row, 9).data(Qt::EditRole).toInt() == 1 ? -amount : amount;
+    }
+    return double(cents) / 100.0;
+}

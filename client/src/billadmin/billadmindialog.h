@@ -37,6 +37,10 @@ public:
     // (bill id 0) when the row has no bill.
     static Data::BillPayment paymentForRow(const QAbstractItemModel *model, int row, const QDate &today);
 
+    // The sum of a Fund package list (columns of HKPackages: 6 total, 8 currency, 9 credit) in
+    // euros, every row fetched: kroons converted, credit packages counted negative.
+    static double packageListTotal(QAbstractItemModel *model);
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
