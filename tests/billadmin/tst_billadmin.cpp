@@ -3,6 +3,7 @@
 // who sees which page.
 
 #include "client/src/billadmin/billadmindialog.h"
+#include "data/records/appoint.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/clinicmodels.h"
@@ -208,6 +209,30 @@ private slots:
         QVERIFY(!request.parameter(QStringLiteral("clinic")).isValid());
         QVERIFY(!request.parameter(QStringLiteral("billNo")).isValid());
         QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+
+        // A bill opened from a list and closed unchanged asks for no list again.
+        Data::Bill listed;
+        setup.link.server->run([&listed](DevServer &server, Store &) { listed = BillBook::of(server)->bill(6); });
+        const Data::Appoint visit = BillAdminDialog::billAppointment(listed);
+        QCOMPARE(visit.appDate(), listed.rows().first().visitDate());
+        QCOMPARE(quint32(visit.appPat().id()), quint32(listed.patientId()));
+        QCOMPARE(BillAdminDialog::billAppointment(Data::Bill()).appId(), Data::Appoint().appId());
+        const int lists = setup.requestsOf(Data::BillListType);
+        QStringList opened;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&opened] {
+            auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible() && editor->inherits("BillDialog")) {
+                opened << editor->windowTitle();
+                editor->reject();
+            }
+        });
+        closer.start();
+        emit window.billsView6->showBill(listed);
+        closer.stop();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(setup.requestsOf(Data::BillListType), lists);
     }
 
     // Filtering twice with the overtime box keeps one overtime term; unticking restores the list.

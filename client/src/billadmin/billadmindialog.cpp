@@ -1,5 +1,6 @@
 #include "client/src/billadmin/billadmindialog.h"
 
+#include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
 #include "client/src/cache/createtables.h"
@@ -9,6 +10,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/link/socket.h"
+#include "data/records/appoint.h"
 #include "data/records/billparts.h"
 #include "data/records/setting.h"
 #include "data/core/money.h"
@@ -105,8 +107,10 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
 
     const QList<BillsAdminView *> lists{billsView, billsView2, billsView3, billsView4, billsView5, billsView6,
                                         billsCashView, billsCashView_2, billsCashView_3, billsCashView_4, billsCashView_5};
-    for (BillsAdminView *list : lists)
+    for (BillsAdminView *list : lists) {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
+    }
     connect(billNo, &QLineEdit::returnPressed, filterButton, &QToolButton::click);
     connect(billNo_2, &QLineEdit::returnPressed, filterButton_2, &QToolButton::click);
     connectPeriod(QString(), dateFrom, dateTo);
@@ -608,4 +612,29 @@ double BillAdminDialog::packageListTotal(QAbstractItemModel *model)
         cents += model->index(row, 9).data(Qt::EditRole).toInt() == 1 ? -amount : amount;
     }
     return double(cents) / 100.0;
+}
+
+Data::Appoint BillAdminDialog::billAppointment(const Data::Bill &bill)
+{
+    Data::Appoint appointment;
+    if (!bill.rows().isEmpty()) {
+        const Data::BillRow first = bill.rows().first();
+        appointment = Data::Appoint(first.visitID().toUInt(), bill.patient());
+        appointment.setAppDate(first.visitDate());
+    }
+    appointment.setAppProfile(bill.appProfile());
+    appointment.setAppType(quint8(bill.appType().toUInt()));
+    return appointment;
+}
+
+void BillAdminDialog::showBill(const Data::Bill &bill)
+{
+    auto *editor = new BillDialog(billAppointment(bill), bill, false, false, this);
+    editor->exec();
+    const Data::Bill shown = editor->bill();
+    delete editor;
+    // Only a bill the editor changed or saved refilters, and only its own page.
+    if (shown.action() == 0)
+        return;
+    refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
 }

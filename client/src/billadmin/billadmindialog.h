@@ -5,6 +5,8 @@
 // with counts and totals per state.
 
 #include "client/src/kit/persistentdialog.h"
+#include "data/records/appoint.h"
+#include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/response.h"
 
@@ -41,6 +43,9 @@ public:
     // euros, every row fetched: kroons converted, credit packages counted negative.
     static double packageListTotal(QAbstractItemModel *model);
 
+    // The visit the bill editor opens a listed bill with: its first row's visit, else none.
+    static Data::Appoint billAppointment(const Data::Bill &bill);
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -53,6 +58,7 @@ public slots:
     void setBillList(const Data::Response &response);
     void refreshView(int payor);
     void changeToPaid2();
+    void showBill(const Data::Bill &bill);
     void changeToPaid2_2();
 
     void on_filterButton_clicked();
