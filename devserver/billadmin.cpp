@@ -60,7 +60,8 @@ void installBillAdmin(DevServer &server)
     BillBook *book = BillBook::of(server);
     const DevServer::Handler earlier = server.handler(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, earlier](ServerSession *session, const Data::Request &request) {
-        const bool adminList = request.parameter(QStringLiteral("dateFrom")).isValid()
+        // The window's filters always say which date counts; other lists of 42 do not.
+        const bool adminList = request.parameter(QStringLiteral("byEndDate")).isValid()
                                && !request.parameter(QStringLiteral("billId")).isValid()
                                && !request.parameter(QStringLiteral("refNo")).isValid();
         if (!adminList) {
