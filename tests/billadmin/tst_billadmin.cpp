@@ -4,6 +4,7 @@
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "data/records/appoint.h"
+#include "data/records/setting.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/clinicmodels.h"
@@ -209,6 +210,17 @@ private slots:
         QVERIFY(!request.parameter(QStringLiteral("clinic")).isValid());
         QVERIFY(!request.parameter(QStringLiteral("billNo")).isValid());
         QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+
+        // One action-log entry per print click of a Fund list, none for its PDF or a sales list.
+        const int printed = setup.requestsOf(Data::LogDataClientActionType);
+        window.printHK3->click();
+        window.saveHKPDF3->click();
+        window.printCash2->click();
+        window.printHK3->click();
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), printed + 2);
+        const QByteArray content = setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data")).value<Data::LogDataRow>().content();
+        QVERIFY(content.contains("Tervisekassa edastatud"));
+        QVERIFY(!window.loadingOverlay()->isVisible());
 
         // A bill opened from a list and closed unchanged asks for no list again.
         Data::Bill listed;

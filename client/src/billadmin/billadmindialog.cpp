@@ -9,6 +9,8 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/payments/paymentdialog.h"
+#include "client/src/print/print.h"
+#include "client/src/reports/managerreports.h"
 #include "client/src/link/socket.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
@@ -132,11 +134,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     for (QWidget *later : {static_cast<QWidget *>(btnHKPackRTA), static_cast<QWidget *>(exportMeritXML),
                            static_cast<QWidget *>(exportStandardBooks)})
         later->setEnabled(false);
-    for (QToolButton *button : findChildren<QToolButton *>()) {
-        const QString name = button->objectName();
-        if (name.startsWith(QLatin1String("print")) || name.startsWith(QLatin1String("save")))
-            button->setEnabled(false);
-    }
+    connectListOutputs();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
@@ -637,4 +635,65 @@ void BillAdminDialog::showBill(const Data::Bill &bill)
     if (shown.action() == 0)
         return;
     refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
+}
+
+void BillAdminDialog::connectListOutputs()
+{
+    struct Output
+    {
+        BillsAdminView *view;
+        QToolButton *print, *pdf, *csv;
+        const char *title;
+        bool fund;
+    };
+    const Output outputs[] = {
+        {billsView, printHK1, saveHKPDF1, saveHKCSV1, "Tervisekassa kinnitamata %1 - %2", true},
+        {billsView2, printHK2, saveHKPDF2, saveHKCSV2, "Tervisekassa edastamata %1 - %2", true},
+        {billsView3, printHK3, saveHKPDF3, saveHKCSV3, "Tervisekassa edastatud %1 - %2", true},
+        {billsView4, printHK4, saveHKPDF4, saveHKCSV4, "Tervisekassa vigased %1 - %2", true},
+        {billsView5, printHK5, saveHKPDF5, saveHKCSV5, "Tervisekassa mahakantud %1 - %2", true},
+        {billsView6, printHK6, saveHKPDF6, saveHKCSV6, "Kõik kinnitatud %1 - %2", true},
+        {billsCashView, printCash1, savePDF1, saveCSV1, "Müügiarved kinnitamata %1 - %2", false},
+        {billsCashView_2, printCash2, savePDF2, saveCSV2, "Müügiarved maksmata %1 - %2", false},
+        {billsCashView_3, printCash3, savePDF3, saveCSV3, "Müügiarved tähtajaks maksmata %1 - %2", false},
+        {billsCashView_4, printCash4, savePDF4, saveCSV4, "Müügiarved makstud %1 - %2", false},
+        {billsCashView_5, printCash5, savePDF5, saveCSV5, "Müügiarved kõik kinnitatud %1 - %2", false},
+    };
+    for (const Output &output : outputs) {
+        const QString title = QString::fromUtf8(output.title);
+        const bool fund = output.fund;
+        BillsAdminView *view = output.view;
+        connect(output.print, &QToolButton::clicked, this, [this, view, title, fund] { printList(view, title, fund, false); });
+        connect(output.pdf, &QToolButton::clicked, this, [this, view, title, fund] { printList(view, title, fund, true); });
+        connect(output.csv, &QToolButton::clicked, this, [this, view] {
+            m_loadingOverlay->setTitle(QStringLiteral("Salvestamine..."));
+            m_loadingOverlay->show();
+            ManagerReports::saveCSV(view);
+            m_loadingOverlay->hide();
+        });
+    }
+}
+
+void BillAdminDialog::printList(BillsAdminView *view, const QString &title, bool fund, bool pdf)
+{
+    const QDateEdit *from = fund ? static_cast<QDateEdit *>(dateFrom) : dateFrom_2;
+    const QDateEdit *to = fund ? static_cast<QDateEdit *>(dateTo) : dateTo_2;
+    QVariantMap data;
+    data.insert(QStringLiteral("title"), title.arg(from->date().toString(QStringLiteral("dd.MM.yyyy")),
+                                                   to->date().toString(QStringLiteral("dd.MM.yyyy"))));
+    data.insert(QStringLiteral("landscape"), QStringLiteral("true"));
+    data.insert(QStringLiteral("total"), 11);
+    // Printing the Fund's bills is recorded, even when the print is then cancelled; a PDF is not.
+    if (fund && !pdf) {
+        if (Socket *socket = Socket::instance()) {
+            const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact);
+            const Data::LogDataRow row(0, QStringLiteral("Arved (Tervisekassa)"), 0, 16, json);
+            socket->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+        }
+    }
+    m_loadingOverlay->setTitle(QStringLiteral("Printimine..."));
+    m_loadingOverlay->show();
+    if (Print *printer = Print::instance())
+        printer->printTable(view, data, pdf ? 4 : 0);
+    m_loadingOverlay->hide();
 }

@@ -78,6 +78,9 @@ private:
     // True when the period may be sent: narrowed by a patient or a bill number, or short enough.
     bool periodAllowed(const QDate &from, const QDate &to, bool narrowed);
     void payFromList(BillsAdminView *view);
+    // Print, PDF and CSV of the eleven bill lists.
+    void connectListOutputs();
+    void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
 
     QButtonGroup *m_pageButtons = nullptr;
