@@ -10,6 +10,7 @@
 #include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
 #include "devserver/payments.h"
 #include "devserver/dayplans.h"
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
     installBills(server);
     installFundExchange(server);
     installMessages(server);
+    installBillAdmin(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);

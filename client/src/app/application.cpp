@@ -32,6 +32,7 @@
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
 #include "client/src/reports/logdatalist.h"
+#include "client/src/billadmin/billadmindialog.h"
 #include "client/src/reports/reportview.h"
 #include "client/src/reservations/managereservwidget.h"
 #include "client/src/reservations/reservations.h"
@@ -760,6 +761,8 @@ void Application::hideLogin()
             d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
             // "Logi": one action-log viewer, reused while open.
             d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
+            // "Arved": one bill administration window, kept while the main window lives.
+            d->mainWindow->setOpener(0, [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
