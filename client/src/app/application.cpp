@@ -31,6 +31,7 @@
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/manager/managerdialog.h"
 #include "client/src/reports/logdatalist.h"
 #include "client/src/reports/reportview.h"
 #include "client/src/reservations/managereservwidget.h"
@@ -760,6 +761,8 @@ void Application::hideLogin()
             d->mainWindow->setOpener(7, [](MainWindow *main) { return main->findOrOpen<PrintSchedule>(); });
             // "Logi": one action-log viewer, reused while open.
             d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
+            // "Juhataja": one manager's window at a time, deleted when closed.
+            d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.
