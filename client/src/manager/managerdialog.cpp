@@ -1,5 +1,6 @@
 #include "client/src/manager/managerdialog.h"
 
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/setting.h"
@@ -46,9 +47,12 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::tabChanged);
 
     // Pages whose tools are not in this window yet keep their buttons off.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonPriceList), static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
                                     static_cast<QAbstractButton *>(ui->buttonStatistics), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
         button->setEnabled(false);
+    ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
+        "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->generalDocuments->setVisible(false);
 
     m_reports = new ManagerReports(ui->tabReportsMain);
@@ -80,12 +84,29 @@ void ManagerDialog::tabChanged(int id)
     if (!button)
         return;
     button->setChecked(true);
-    // A different page makes the stack run this again, nested, for the same id.
-    ui->tabWidget->setCurrentIndex(id);
+    if (ui->tabWidget->currentIndex() != id) {
+        // The stack's signal runs this again for the same id, which does the rest once.
+        ui->tabWidget->setCurrentIndex(id);
+        return;
+    }
 
-    // The general and reports pages are ready from the form; the pages still to come bring their
-    // first-show preparation here.
-    m_preparedPages.insert(ui->tabWidget->currentWidget(), true);
+    if (ui->buttonSavePrices->isEnabled()) {
+        const QMessageBox::StandardButton answer = Questions::ask(
+            this, tr("Hinnakirja salvestamine"), tr("Hinnakirja on muudetud.\nKas soovite muudatused salvestada?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            on_buttonSavePrices_clicked();
+        else
+            discardPriceChanges();
+    }
+
+    // The general and reports pages are ready from the form.
+    QWidget *page = ui->tabWidget->currentWidget();
+    if (!m_preparedPages.value(page)) {
+        m_preparedPages.insert(page, true);
+        if (page == ui->tabPriceList)
+            preparePriceList();
+    }
 }
 
 void ManagerDialog::closeEvent(QCloseEvent *event)

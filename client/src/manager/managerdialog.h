@@ -6,13 +6,22 @@
 
 #include "client/src/kit/persistentdialog.h"
 
+#include "data/records/price.h"
+
 #include <QHash>
 
 namespace Ui {
 class ManagerDialog;
 }
+class QAbstractItemModel;
 class QButtonGroup;
+class QTreeView;
+class DataWidgetMapper;
 class ManagerReports;
+class PriceListMasterModel;
+namespace Data {
+class Response;
+}
 
 class ManagerDialog : public PersistentDialog
 {
@@ -26,17 +35,51 @@ public:
     bool isPrepared(QWidget *page) const { return m_preparedPages.value(page); }
     ManagerReports *reports() const { return m_reports; }
 
+    // ---- price list ----
+    // The version shown (the mapper's row), as the price records key it.
+    quint8 priceVersion() const;
+    // (Re)builds the standard views for the shown version; the firm-code and goods views once.
+    void loadPriceListViews();
+    // Every page of the price tabs gets its position, report title and view name.
+    void setPriceTabProperties();
+    // The shown price page's report title and tree view.
+    QString shownPriceTitle() const;
+    QTreeView *shownPriceView() const;
+    // The shown price page as CSV text (without the byte-order mark).
+    QByteArray priceListCsv() const;
+    // The four VAT rates of the price views: percent shown, fraction as user data.
+    static QAbstractItemModel *vatRateModel(QObject *parent);
+    // How long the price list's refresh after a save or a discard may take (30 s).
+    static void setPriceRefreshTimeout(int ms);
+
 public slots:
     // Shows and prepares the page of the tool-bar button with this id (the page's stack index).
     void tabChanged(int id);
+
+    void on_priceDate_currentIndexChanged(int index);
+    void on_priceSignLink_clicked();
+    void on_buttonSavePrices_clicked();
+    void priceEdited();
+    void on_printPriceList_clicked();
+    void on_savePriceListCSV_clicked();
+    void on_savePriceListPDF_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void preparePriceList();
+    // The answer No to the unsaved-prices question: the local tables are fetched again.
+    void discardPriceChanges();
+    void printPriceList(int mode);
+    // After a save: the refreshed list is compared with what was pushed.
+    void priceListSaved(const Data::PriceList &sent, const Data::Response &answer);
+
     Ui::ManagerDialog *ui;
     QButtonGroup *m_pageButtons = nullptr;
     QHash<QWidget *, bool> m_preparedPages;
     ManagerReports *m_reports = nullptr;
+    PriceListMasterModel *m_priceMasterModel = nullptr;
+    DataWidgetMapper *m_priceMapper = nullptr;
 };
