@@ -4,6 +4,7 @@
 #include "client/src/manager/managerdialog.h"
 #include "client/src/reports/managerreports.h"
 #include "tests/reports/reportsfixture.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -33,6 +34,9 @@ QWidget *pageOf(ManagerDialog &window, const char *name)
 class TestManagerDialog : public QObject
 {
     Q_OBJECT
+
+    // The offline windows' failed document list speaks through it instead of a modal box.
+    RecordingNotifier m_notifier;
 
 private slots:
     void initTestCase() { Data::registerTypes(); }

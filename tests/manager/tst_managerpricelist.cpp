@@ -112,6 +112,17 @@ int clinicColumn(QAbstractItemModel *model, const QString &name)
     return -1;
 }
 
+// The texts of the price page's own messages (the document list's failure aside).
+QStringList priceMessages(const RecordingNotifier &notifier)
+{
+    QStringList texts;
+    for (const RecordingNotifier::Box &box : notifier.boxes) {
+        if (box.title != QStringLiteral("Dokumendid"))
+            texts << box.text;
+    }
+    return texts;
+}
+
 struct PriceWindowFixture
 {
     ReportsFixture reports;
@@ -300,8 +311,7 @@ private slots:
         window.on_priceSignLink_clicked();
         UrlHandler::setDesktopOpener(nullptr);
         QCOMPARE(opened.size(), 1);
-        QCOMPARE(f.notifier.boxes.size(), 1);
-        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Link peab algama http:// või https://"));
+        QCOMPARE(priceMessages(f.notifier), QStringList{QStringLiteral("Link peab algama http:// või https://")});
     }
 
     // An edit enables the save; leaving the page asks; No with a refetch that fails keeps the
@@ -321,7 +331,7 @@ private slots:
         child<QAbstractButton>(window, "buttonGeneral")->click();
         QCOMPARE(f.questions, QStringList{QStringLiteral("Hinnakirja on muudetud.\nKas soovite muudatused salvestada?")});
         QVERIFY(save->isEnabled());
-        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Hinnakirja laadimine ebaõnnestus, muudatused on alles."));
+        QCOMPARE(priceMessages(f.notifier), QStringList{QStringLiteral("Hinnakirja laadimine ebaõnnestus, muudatused on alles.")});
         QSqlQuery marked(QStringLiteral("SELECT count(*) FROM PriceList WHERE itemChanged = 1"));
         QVERIFY(marked.next());
         QCOMPARE(marked.value(0).toInt(), 1);
@@ -371,7 +381,7 @@ private slots:
         QCOMPARE(f.questions.size(), 1);
         if (stored) {
             QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
-            QVERIFY(f.notifier.boxes.isEmpty());
+            QVERIFY(priceMessages(f.notifier).isEmpty());
             const Data::PriceList list = fetch(Data::PriceListType).data().value<Data::PriceList>();
             bool found = false;
             for (const Data::Price &price : list) {
@@ -381,8 +391,8 @@ private slots:
             QVERIFY(found);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!f.notifier.boxes.isEmpty(), 8000);
-        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Serveris ei salvestunud: 7020"));
+        QTRY_VERIFY_WITH_TIMEOUT(!priceMessages(f.notifier).isEmpty(), 8000);
+        QCOMPARE(priceMessages(f.notifier), QStringList{QStringLiteral("Serveris ei salvestunud: 7020")});
         QVERIFY(!window.isNull());
         QVERIFY(window->isVisible());
         delete window;

@@ -76,6 +76,7 @@
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
+#include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
@@ -763,6 +764,11 @@ void Application::hideLogin()
             d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
             // "Juhataja": one manager's window at a time, deleted when closed.
             d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
+            ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
+                auto *editor = new DocumentDialog(view, parent);
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                editor->exec();
+            });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.

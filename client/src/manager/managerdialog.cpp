@@ -4,6 +4,9 @@
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
 #include "ui_managerdialog.h"
 
 #include <QButtonGroup>
@@ -53,7 +56,14 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
         "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
-    ui->generalDocuments->setVisible(false);
+    // The template buttons wait for the list.
+    ui->documentAdd->setEnabled(false);
+    ui->documentEdit->setEnabled(false);
+    ui->documentRemove->setEnabled(false);
+    if (Socket *link = Socket::instance()) {
+        link->send(Data::Request(Data::DocumentListType, QString()))
+            .then(this, [this](const Data::Response &answer) { recieveDocumentList(answer); });
+    }
 
     m_reports = new ManagerReports(ui->tabReportsMain);
     ui->reportsMainLayout->addWidget(m_reports);

@@ -9,11 +9,15 @@
 #include "data/records/price.h"
 
 #include <QHash>
+#include <QModelIndex>
+
+#include <functional>
 
 namespace Ui {
 class ManagerDialog;
 }
 class QAbstractItemModel;
+class QAbstractItemView;
 class QButtonGroup;
 class QTreeView;
 class DataWidgetMapper;
@@ -35,6 +39,12 @@ public:
     bool isPrepared(QWidget *page) const { return m_preparedPages.value(page); }
     ManagerReports *reports() const { return m_reports; }
 
+    // ---- documents ----
+    // Runs the template editor modally on the view's current row; the application installs the
+    // document editor. Unset, "Lisa" and "Muuda" stay off.
+    using TemplateEditor = std::function<void(QAbstractItemView *view, QWidget *parent)>;
+    static void setTemplateEditor(const TemplateEditor &editor);
+
     // ---- price list ----
     // The version shown (the mapper's row), as the price records key it.
     quint8 priceVersion() const;
@@ -55,6 +65,12 @@ public:
 public slots:
     // Shows and prepares the page of the tool-bar button with this id (the page's stack index).
     void tabChanged(int id);
+
+    void recieveDocumentList(const Data::Response &answer);
+    void on_documentAdd_clicked();
+    void on_documentEdit_clicked();
+    void on_documentRemove_clicked();
+    void on_documentView_doubleClicked(const QModelIndex &index);
 
     void on_priceDate_currentIndexChanged(int index);
     void on_priceSignLink_clicked();
