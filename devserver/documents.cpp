@@ -4,6 +4,8 @@
 #include "devserver/images.h"
 #include "devserver/server.h"
 
+#include <algorithm>
+
 namespace {
 
 bool mayEditTemplates(const Data::User &user)
@@ -81,6 +83,19 @@ void installDocuments(DevServer &server)
         const QByteArray file = request.parameter(QStringLiteral("blob")).toByteArray();
         if (withFile && !file.startsWith("%PDF")) {
             self->answer(session, refusal(request, QStringLiteral("Fail ei ole PDF")));
+            return;
+        }
+        if (request.action() == Data::DeleteAction) {
+            const int before = book->m_templates.size();
+            book->m_templates.erase(std::remove_if(book->m_templates.begin(), book->m_templates.end(),
+                                                   [&](const Data::Document &existing) { return existing.id() == document.id(); }),
+                                    book->m_templates.end());
+            book->m_files.remove(document.id());
+            if (book->m_templates.size() == before) {
+                self->answer(session, refusal(request, QStringLiteral("Dokumendipõhja ei leitud")));
+                return;
+            }
+            self->answer(session, answerTo(request));
             return;
         }
         Data::Document stored;

@@ -2249,13 +2249,18 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Cito API did not return data at the requested offset! Requested 50, got 0.");
         model.fetchMore(QModelIndex());
         QVERIFY(f.waitForRequests(Data::CitoProductListType, 2));
-        QTRY_COMPARE(model.rowCount(), 50);
+        // The misplaced page adds nothing and frees the model; the retry may come from the model
+        // tester's own fetch before this one.
         QTRY_VERIFY(!model.isLoading());
+        QVERIFY(model.rowCount() == 50 || model.rowCount() == 60);
         QCOMPARE(model.index(49, 0).data().toLongLong(), qint64(50));
-        QVERIFY(model.canFetchMore(QModelIndex()));
-        model.fetchMore(QModelIndex());
+        if (model.rowCount() == 50) {
+            QVERIFY(model.canFetchMore(QModelIndex()));
+            model.fetchMore(QModelIndex());
+        }
         QTRY_COMPARE(model.rowCount(), 60);
         QTRY_VERIFY(!model.isLoading());
+        QCOMPARE(model.index(50, 0).data().toLongLong(), qint64(51));
         QCOMPARE(model.index(59, 0).data().toLongLong(), qint64(60));
 
         // A failed page and a context that cannot send leave no placeholder behind.

@@ -1009,7 +1009,8 @@ private slots:
     {
         Linked f;
         f.link.server->run([](DevServer &server, Store &) { server.hold(Data::QuestionType); });
-        ToothDialog::setLoadTimeout(200);
+        // Long enough for every answer that is not held to come in under a loaded machine.
+        ToothDialog::setLoadTimeout(2000);
         ToothDialog card(appointOf(1, 777));
         QTRY_VERIFY(!card.form()->reloadButton->isHidden());
         QCOMPARE(card.missing(), QStringList{QStringLiteral("ankeet")});

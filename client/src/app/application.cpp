@@ -31,6 +31,7 @@
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/manager/managerdialog.h"
 #include "client/src/reports/logdatalist.h"
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/reports/reportview.h"
@@ -76,6 +77,7 @@
 #include "client/src/messaging/smshandler.h"
 #include "client/src/messaging/smswidget.h"
 #include "client/src/settings/settings.h"
+#include "client/src/tooth/documentdialog.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/core/enumtexts.h"
 #include "data/core/registry.h"
@@ -763,6 +765,13 @@ void Application::hideLogin()
             d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
             // "Arved": one bill administration window, kept while the main window lives.
             d->mainWindow->setOpener(0, [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); });
+            // "Juhataja": one manager's window at a time, deleted when closed.
+            d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
+            ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
+                auto *editor = new DocumentDialog(view, parent);
+                editor->setAttribute(Qt::WA_DeleteOnClose);
+                editor->exec();
+            });
             connect(d->socket, &Socket::customState, d->mainWindow, &MainWindow::showSocketState);
             connect(d->login, &Login::languageChanged, d->mainWindow, &MainWindow::translate);
             // The goods and sales bills of a patient chosen there: a new bill of a known kind.

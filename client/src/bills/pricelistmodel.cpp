@@ -279,8 +279,10 @@ void PriceListModel::saveData(PriceItem *item)
     }
 }
 
-bool PriceListModel::savePrices(QWidget *messageParent)
+bool PriceListModel::savePrices(QWidget *messageParent, Data::PriceList *sent)
 {
+    if (sent)
+        sent->clear();
     QSqlQuery changed;
     changed.prepare(QStringLiteral("SELECT id, type, cat, code, name, deleted, tmpId, subCode FROM PriceList "
                                    "WHERE itemChanged = ? AND ifnull(code, '') <> '' AND ifnull(name, '') <> ''"));
@@ -345,6 +347,8 @@ bool PriceListModel::savePrices(QWidget *messageParent)
     }
     QSqlQuery clear;
     clear.exec(QStringLiteral("UPDATE PriceList SET itemChanged = '0'"));
+    if (sent)
+        *sent = list;
     return true;
 }
 

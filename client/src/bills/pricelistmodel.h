@@ -31,8 +31,9 @@ public:
     // Writes the code's prices to the cached tables, keeping each clinic's VAT, and marks it changed.
     void saveData(PriceItem *item);
     // Sends every changed code; the marks are cleared only when the push went out, else the
-    // user is told and the marks stay for the next try. False when nothing could be sent.
-    bool savePrices(QWidget *messageParent = nullptr);
+    // user is told and the marks stay for the next try. False when nothing could be sent. `sent`
+    // receives the records of the push.
+    bool savePrices(QWidget *messageParent = nullptr, Data::PriceList *sent = nullptr);
 
     quint8 masterId() const { return m_masterId; }
     PriceItem *item(const QModelIndex &index) const;

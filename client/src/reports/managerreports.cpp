@@ -578,6 +578,11 @@ QString ManagerReports::csvCell(const QString &text)
     return cell;
 }
 
+std::unique_ptr<QIODevice> ManagerReports::openFile(const QString &path)
+{
+    return deviceOpener()(path);
+}
+
 QByteArray ManagerReports::csvText(QTreeView *view, int *rows)
 {
     QAbstractItemModel *model = view ? view->model() : nullptr;

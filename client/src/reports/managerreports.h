@@ -49,6 +49,8 @@ public:
     // The file opened for the path chosen in the save dialog (ModalDialogs); tests hand in others.
     using DeviceOpener = std::function<std::unique_ptr<QIODevice>(const QString &path)>;
     static void setDeviceOpener(const DeviceOpener &opener);
+    // The file for a chosen path, through the installed opener.
+    static std::unique_ptr<QIODevice> openFile(const QString &path);
 
     // How long a report may take before its tab ends with the time-out table (10 minutes).
     static void setRunTimeout(int ms);

@@ -1,0 +1,141 @@
+#include "client/src/manager/managerdialog.h"
+
+#include "client/src/kit/questions.h"
+#include "client/src/link/socket.h"
+#include "client/src/reports/managerreports.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "ui_managerdialog.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+
+namespace {
+
+// The firm's report slots (Reports/name0 ... name49); one titled slot is enough for the page.
+constexpr int ManagerReportSlots = 50;
+
+bool anyReportTitled()
+{
+    for (int slot = 0; slot < ManagerReportSlots; ++slot) {
+        const QByteArray key = "Reports/name" + QByteArray::number(slot);
+        if (!Socket::value(key, Data::FirmLevel).toString().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ManagerDialog::ManagerDialog(QWidget *parent)
+    : PersistentDialog(parent)
+    , ui(new Ui::ManagerDialog)
+{
+    ui->setupUi(this);
+    connect(ui->tabWidget, &QStackedWidget::currentChanged, this, &ManagerDialog::tabChanged);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const bool timeSlots = Socket::value("WorkSchedule/v3enabled", Data::FirmLevel, false).toBool();
+
+    m_pageButtons = new QButtonGroup(this);
+    m_pageButtons->setExclusive(true);
+    m_pageButtons->addButton(ui->buttonGeneral, 0);
+    m_pageButtons->addButton(ui->buttonPriceList, 1);
+    m_pageButtons->addButton(ui->buttonWorkSchedule, timeSlots ? 6 : 2);
+    m_pageButtons->addButton(ui->buttonStatistics, 3);
+    m_pageButtons->addButton(ui->buttonRaports, 4);
+    m_pageButtons->addButton(ui->buttonHPAppReasons, 5);
+    connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::tabChanged);
+
+    // Pages whose tools are not in this window yet keep their buttons off.
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
+                                    static_cast<QAbstractButton *>(ui->buttonStatistics), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
+        button->setEnabled(false);
+    ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
+        "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
+    // The template buttons wait for the list.
+    ui->documentAdd->setEnabled(false);
+    ui->documentEdit->setEnabled(false);
+    ui->documentRemove->setEnabled(false);
+    if (Socket *link = Socket::instance()) {
+        link->send(Data::Request(Data::DocumentListType, QString()))
+            .then(this, [this](const Data::Response &answer) { recieveDocumentList(answer); });
+    }
+
+    m_reports = new ManagerReports(ui->tabReportsMain);
+    ui->reportsMainLayout->addWidget(m_reports);
+    ui->buttonRaports->setEnabled(anyReportTitled());
+
+    // The stored page is prepared when it differs from the one the form opens on; the window
+    // itself always opens on the general page.
+    ui->tabWidget->setCurrentIndex(Socket::value("ManagerDialog/tabWidget", Data::UserLevel, 1).toInt());
+    tabChanged(0);
+
+    if (Socket::value("Specialtys/enabled", Data::FirmLevel, false).toBool()
+        && !Socket::value("Specialtys/NLKirurgia", Data::FirmLevel, false).toBool())
+        ui->buttonStatistics->setVisible(false);
+
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+}
+
+ManagerDialog::~ManagerDialog()
+{
+    delete ui;
+}
+
+void ManagerDialog::tabChanged(int id)
+{
+    if (!m_pageButtons)
+        return;
+    QAbstractButton *button = m_pageButtons->button(id);
+    if (!button)
+        return;
+    button->setChecked(true);
+    if (ui->tabWidget->currentIndex() != id) {
+        // The stack's signal runs this again for the same id, which does the rest once.
+        ui->tabWidget->setCurrentIndex(id);
+        return;
+    }
+
+    if (ui->buttonSavePrices->isEnabled()) {
+        const QMessageBox::StandardButton answer = Questions::ask(
+            this, tr("Hinnakirja salvestamine"), tr("Hinnakirja on muudetud.\nKas soovite muudatused salvestada?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            on_buttonSavePrices_clicked();
+        else
+            discardPriceChanges();
+    }
+
+    // The general and reports pages are ready from the form.
+    QWidget *page = ui->tabWidget->currentWidget();
+    if (!m_preparedPages.value(page)) {
+        m_preparedPages.insert(page, true);
+        if (page == ui->tabPriceList)
+            preparePriceList();
+    }
+}
+
+void ManagerDialog::closeEvent(QCloseEvent *event)
+{
+    tabChanged(0);
+    if (Socket *link = Socket::instance()) {
+        link->setValue("ManagerDialog/geometry", Data::UserLevel, saveGeometry());
+        link->setValue("ManagerDialog/state", Data::UserLevel, isMaximized());
+        link->setValue("ManagerDialog/tabWidget", Data::UserLevel, ui->tabWidget->currentIndex());
+    }
+    PersistentDialog::closeEvent(event);
+}
+
+void ManagerDialog::showEvent(QShowEvent *event)
+{
+    const QByteArray geometry = Socket::value("ManagerDialog/geometry", Data::UserLevel).toByteArray();
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (Socket::value("ManagerDialog/state", Data::UserLevel, false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    PersistentDialog::showEvent(event);
+}
