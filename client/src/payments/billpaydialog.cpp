@@ -1,4 +1,5 @@
 #include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/billpaysettings.h"
 
 #include "client/src/bills/billchanges.h"
 #include "client/src/bills/billpaymentmodel.h"
@@ -49,19 +50,9 @@ namespace {
 
 BillPayDialog::ChoiceRun s_choiceRun;
 
-QVariant firm(const char *key, const QVariant &fallback)
-{
-    return Socket::value(key, Data::FirmLevel, fallback);
-}
-
 QVariant own(const char *key, const QVariant &fallback)
 {
     return Socket::value(key, Data::UserLevel, fallback);
-}
-
-QString title()
-{
-    return QCoreApplication::translate("BillPayDialog", "Arve tasumine");
 }
 
 QLineEdit *amountField(QWidget *parent, const char *name, bool editable)
@@ -106,7 +97,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
 {
     setObjectName(QStringLiteral("billPayDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title());
+    setWindowTitle(BillPay::title());
     if (Model *shared = Model::instance()) {
         const Data::Patient patient = shared->patientListModel()->patient(quint32(appointment.patientId()), 2);
         if (patient.id() != 0)
@@ -142,7 +133,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     });
     setUpPayKinds();
     if (m_appoint.patientId() == 0) {
-        Notifier::warning(this, title(), tr("Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
+        Notifier::warning(this, BillPay::title(), tr("Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
         return;
     }
     getBillList(false);
@@ -386,15 +377,15 @@ void BillPayDialog::setUpPayKinds()
     m_payTypeGroup2->addButton(methodPrePay_2, 3);
     methodPrePay->hide();
     methodPrePay_2->hide();
-    if (firm("Pay/defCash", true).toBool()) {
+    if (BillPay::firm("Pay/defCash", true).toBool()) {
         methodCash->setChecked(true);
         methodCash_2->setChecked(true);
     }
-    if (firm("Pay/defCard", false).toBool()) {
+    if (BillPay::firm("Pay/defCard", false).toBool()) {
         methodCard->setChecked(true);
         methodCard_2->setChecked(true);
     }
-    if (firm("Pay/defTransfer", false).toBool())
+    if (BillPay::firm("Pay/defTransfer", false).toBool())
         methodTransfer->setChecked(true);
     QSqlTableModel *desks = Model::instance() ? Model::instance()->cashDeskModel() : nullptr;
     if (desks) {
@@ -409,7 +400,7 @@ void BillPayDialog::setUpPayKinds()
         }
     }
     deskBox->setVisible(desks && desks->rowCount() > 0);
-    boxOrder->setVisible(firm("Bills/ordersBillPay", false).toBool());
+    boxOrder->setVisible(BillPay::firm("Bills/ordersBillPay", false).toBool());
     m_payBack = own("Bills/payBack", false).toBool();
     payBackWidget->setVisible(m_payBack);
     connect(m_payTypeGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
@@ -442,10 +433,10 @@ void BillPayDialog::loadPayTypes()
     Model *shared = Model::instance();
     if (!shared)
         return;
-    const int kkis = firm("Modules/elloreKKISType", QStringLiteral("0")).toInt();
-    const bool skipKkis = firm("Modules/elloreKKIS", false).toBool();
-    const bool prePayEnabled = firm("Pay/prePayEnabled", false).toBool();
-    const QStringList prePayKinds = firm("Pay/prePayTypes", QString()).toString().split(QLatin1Char(','));
+    const int kkis = BillPay::firm("Modules/elloreKKISType", QStringLiteral("0")).toInt();
+    const bool skipKkis = BillPay::firm("Modules/elloreKKIS", false).toBool();
+    const bool prePayEnabled = BillPay::firm("Pay/prePayEnabled", false).toBool();
+    const QStringList prePayKinds = BillPay::firm("Pay/prePayTypes", QString()).toString().split(QLatin1Char(','));
     QSqlQueryModel *kinds = shared->payTypesModel(true, false);
     for (int row = 0; row < kinds->rowCount(); ++row) {
         const int code = kinds->index(row, 0).data().toInt();
@@ -547,7 +538,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
         return;
     // A list that did not come keeps the rows shown: an empty list would say there is no debt.
     if (response.status() != Data::StatusSuccess) {
-        Notifier::warning(this, title(), tr("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
+        Notifier::warning(this, BillPay::title(), tr("Arvete laadimine serverist ebaõnnestus. Näidatud on viimati laaditud arved."));
         return;
     }
     Data::StringMap counters;
@@ -578,7 +569,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
             addDocumentButton(button);
         }
     }
-    if (firm("Bills/showLastToday", false).toBool()) {
+    if (BillPay::firm("Bills/showLastToday", false).toBool()) {
         const QDate today = Socket::dateTime().date();
         for (int row = 0; row < m_bills->rowCount(); ++row) {
             if (m_bills->record(row).value(BillsAdminModel::Closed).toDate() >= today)

@@ -3,6 +3,7 @@
 // and printouts.
 
 #include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/billpaysettings.h"
 
 #include "client/src/bills/billchanges.h"
 #include "client/src/kit/notifier.h"
@@ -32,16 +33,6 @@
 #include <QTreeView>
 
 namespace {
-
-QVariant firmSetting(const char *key, const QVariant &fallback)
-{
-    return Socket::value(key, Data::FirmLevel, fallback);
-}
-
-QString payWindowTitle()
-{
-    return QCoreApplication::translate("BillPayDialog", "Arve tasumine");
-}
 
 // One part of a bill's payment: what is left of the part's amount `a` goes onto the bill's rest
 // `m`; cash is rounded to 5 cents per bill, the difference kept as a rounding record.
@@ -91,7 +82,7 @@ bool BillPayDialog::validateChoice()
         text = tr("Sularahamaksed kahes osas ei ole lubatud.");
     if (text.isEmpty())
         return false;
-    Notifier::warning(this, payWindowTitle(), text);
+    Notifier::warning(this, BillPay::title(), text);
     return true;
 }
 
@@ -107,11 +98,11 @@ bool BillPayDialog::checkAmountLimits()
                                                       Money::text(maximum)));
         return true;
     }
-    if (!firmSetting("Pay/prePayEnabled", false).toBool())
+    if (!BillPay::firm("Pay/prePayEnabled", false).toBool())
         return false;
     const quint16 k1 = quint16(m_payTypeGroup->checkedId());
     const quint16 k2 = quint16(m_payTypeGroup2->checkedId());
-    const QStringList kinds = firmSetting("Pay/prePayTypes", QString()).toString().split(QLatin1Char(','));
+    const QStringList kinds = BillPay::firm("Pay/prePayTypes", QString()).toString().split(QLatin1Char(','));
     const bool list1 = kinds.contains(QString::number(k1));
     const bool list2 = kinds.contains(QString::number(k2)) && second;
     if (!list1 && !list2)
@@ -143,9 +134,9 @@ bool BillPayDialog::askPrintOrEmail(bool &sendEmail, int &copies)
     }
     int chosen = -1;
     if (billPayChoiceRun()) {
-        chosen = billPayChoiceRun()(this, payWindowTitle(), text, buttons);
+        chosen = billPayChoiceRun()(this, BillPay::title(), text, buttons);
     } else {
-        QMessageBox box(QMessageBox::Question, payWindowTitle(), text);
+        QMessageBox box(QMessageBox::Question, BillPay::title(), text);
         box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
         QList<QAbstractButton *> made;
         for (const QString &caption : buttons)
@@ -199,11 +190,11 @@ Data::BillPayment BillPayDialog::baseRecord(quint32 billId) const
 // A card payment the terminal marked as the Ellore KKIS kind is recorded under that kind.
 int BillPayDialog::cardPayType(int code, const Data::Transaction &transaction)
 {
-    if (code != 2 || !firmSetting("Modules/elloreKKIS", false).toBool() || transaction.returnCode() != "0"
+    if (code != 2 || !BillPay::firm("Modules/elloreKKIS", false).toBool() || transaction.returnCode() != "0"
         || transaction.cardData().isEmpty()
         || transaction.transactionData().value(QStringLiteral("KKISTransaction")) != QLatin1String("1"))
         return code;
-    return int(firmSetting("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
+    return int(BillPay::firm("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
 }
 
 void BillPayDialog::payBills(bool sendEmail, int copies)
@@ -305,7 +296,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     records << orders;
     bool printOrders = false;
     if (!orders.isEmpty())
-        printOrders = Questions::ask(this, payWindowTitle(), tr("Kas soovite ettemaksu kassaorderi ka printida?"),
+        printOrders = Questions::ask(this, BillPay::title(), tr("Kas soovite ettemaksu kassaorderi ka printida?"),
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
             == QMessageBox::Yes;
 
@@ -329,7 +320,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
                 text += QStringLiteral("\n\n")
                     + tr("Kaardimakse on terminalis tehtud; selle kviitungi number jääb aknasse ja uus katse ei "
                          "võta kaardilt uuesti raha.");
-            Notifier::warning(this, payWindowTitle(), text);
+            Notifier::warning(this, BillPay::title(), text);
             return;
         }
     }
@@ -340,7 +331,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     Socket *socket = Socket::instance();
     for (const BillRest &entry : rests) {
         if (entry.rest != 0) {
-            if (firmSetting("Calendar/blue", false).toBool())
+            if (BillPay::firm("Calendar/blue", false).toBool())
                 billsPaid << int(entry.bill.id);
             continue;
         }
@@ -455,10 +446,10 @@ BillPayDialog::TerminalStep BillPayDialog::payByTerminal(Data::Transaction &firs
             if (reverse(terminal, stan)) {
                 methodCardText->clear();
                 first = Data::Transaction();
-                Notifier::warning(this, payWindowTitle(), tr("Teine osa jäi tasumata, esimese osa kaardimakse tühistati terminalis."));
+                Notifier::warning(this, BillPay::title(), tr("Teine osa jäi tasumata, esimese osa kaardimakse tühistati terminalis."));
             } else {
                 step = FirstOnly;
-                Notifier::warning(this, payWindowTitle(),
+                Notifier::warning(this, BillPay::title(),
                                   tr("Esimese osa kaardimakset ei õnnestunud terminalis tühistada, see salvestatakse. "
                                      "Tasumata jäi teine osa: %1 EUR.")
                                       .arg(Money::text(toCents(patientAmount_2->text()))));
@@ -529,7 +520,7 @@ void BillPayDialog::showTerminalError(const TerminalDialog &terminal)
 
 bool BillPayDialog::checkReceiptNumbers()
 {
-    if (!firmSetting("Bills/checkNumberRequired", false).toBool())
+    if (!BillPay::firm("Bills/checkNumberRequired", false).toBool())
         return false;
     const bool card1 = methodCard->isChecked();
     const bool card2 = boxSecond->isChecked() && methodCard_2->isChecked();
@@ -540,7 +531,7 @@ bool BillPayDialog::checkReceiptNumbers()
         text = tr("Kviitungi number peab olema 6 kohaline");
     if (text.isEmpty())
         return false;
-    Notifier::warning(this, payWindowTitle(), text);
+    Notifier::warning(this, BillPay::title(), text);
     return true;
 }
 
@@ -566,7 +557,7 @@ void BillPayDialog::emailBill(quint32 billId)
         return;
     const QByteArray pdf = hooks.billPdf(bill);
     if (pdf.isEmpty()) {
-        Notifier::warning(this, payWindowTitle(), tr("Arve PDF-i koostamine ebaõnnestus."));
+        Notifier::warning(this, BillPay::title(), tr("Arve PDF-i koostamine ebaõnnestus."));
         return;
     }
     Data::SMS message = BillMail::billMessage(bill, pdf, m_appoint.appPat().id(), m_appoint.appPat().email());
@@ -627,7 +618,7 @@ bool BillPayDialog::mayClose()
         return false;
     const bool charged = !m_pending1.cardData().isEmpty() || !m_pending2.cardData().isEmpty();
     if (charged
-        && Questions::ask(this, payWindowTitle(),
+        && Questions::ask(this, BillPay::title(),
                           tr("Kaardimakse on terminalis tehtud, kuid makseid ei ole salvestatud. Kas soovite akna "
                              "siiski sulgeda?"),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
