@@ -7,6 +7,7 @@
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/emptyitemproxymodel.h"
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 #include "client/src/kit/questions.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QMenu>
 #include <QMessageBox>
@@ -1002,7 +1002,7 @@ void SettingsDialogClinics::confirmRemoval(quint16 userId, uint clinicId)
 
 void SettingsDialogClinics::on_inputClinicAddLogo_clicked()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
+    const QString chosen = ModalDialogs::openFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
     if (!chosen.isEmpty())
         chooseLogo(chosen);
 }

@@ -5,6 +5,7 @@
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "data/stream/request.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -305,7 +305,7 @@ void SettingsDialogCompany::on_buttonCompanyBankDelete_clicked()
 
 void SettingsDialogCompany::on_inputCompanyAddLogo_clicked()
 {
-    const QString chosen = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
+    const QString chosen = ModalDialogs::openFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
     if (!chosen.isEmpty())
         chooseLogo(chosen);
 }

@@ -1,4 +1,5 @@
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/emailaddress.h"
 
 #include "client/src/admin/adminsession.h"
@@ -33,7 +34,6 @@
 #include <QTemporaryFile>
 #include <QImageReader>
 #include <QBuffer>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -304,7 +304,7 @@ void SettingsDialogUser::build()
     });
     connect(authFailReset, &QPushButton::clicked, this, &SettingsDialogUser::resetAuthFail);
     connect(uploadImageBtn, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
+        const QString path = ModalDialogs::openFileName(this, tr("Ava pilt"), QDir::homePath(), tr("(*.png *.jpg)"));
         if (!path.isEmpty())
             takePicture(path);
     });
