@@ -572,7 +572,8 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return rowOf(list(), QStringLiteral("uno")) >= 0; }));
         QCOMPARE(stored(id).param(QStringLiteral("deleted")).toInt(), 0);
         QCOMPARE(m_server->requests(Data::UserType).size(), saves + 1);
-        QVERIFY(!m_users->isEditing());
+        // The pushed change can show the row before the restore's own answer closes the form.
+        QVERIFY(LinkFixture::waitFor([&] { return !m_users->isEditing(); }));
     }
 };
 
