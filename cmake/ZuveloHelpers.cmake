@@ -51,9 +51,11 @@ endfunction()
 
 # zuvelo_test(<name> SOURCES <files...> LIBS <libs...>)
 # A Qt Test program per behaviour, registered with CTest; widget tests run offscreen. A test with Qt Test's
-# own main becomes an object library of that name, linked with the other such tests of its folder into the
-# folder's one program (<folder>_tests, tests/support/testmain.cpp), which runs the test named by its first
-# argument: one link per folder. A test with a main of its own stays a program of its own.
+# own main is compiled into its folder's one object library (<folder>_testobjects: one moc pass and one moc
+# compilation per folder, not per test) and linked into the folder's one program (<folder>_tests,
+# tests/support/testmain.cpp), which runs the test named by its first argument: one link per folder. A test
+# with a main of its own stays a program of its own. ZUVELO_TEST_TARGET names, in the caller's scope, the
+# target that compiles the test, for the properties a folder adds.
 function(zuvelo_test name)
   cmake_parse_arguments(ZT "" "" "SOURCES;LIBS" ${ARGN})
   zuvelo_test_pch_target()
@@ -79,20 +81,31 @@ function(zuvelo_test name)
     target_link_libraries(${name} PRIVATE ${ZUVELO_TEST_QT} ${ZT_LIBS})
     target_precompile_headers(${name} REUSE_FROM zuvelo_test_pch)
     add_test(NAME ${name} COMMAND ${name})
+    set(ZUVELO_TEST_TARGET ${name} PARENT_SCOPE)
   else()
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
     set(program ${folder}_tests)
-    add_library(${name} OBJECT ${test_sources})
-    target_link_libraries(${name} PRIVATE ${ZUVELO_TEST_QT} ${ZT_LIBS})
-    target_compile_definitions(${name} PRIVATE ZUVELO_TEST_NAME="${name}")
-    target_precompile_headers(${name} REUSE_FROM zuvelo_test_pch)
-    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
-      target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
-    endif()
-    if(NOT TARGET ${program})
+    set(objects ${folder}_testobjects)
+    if(NOT TARGET ${objects})
+      add_library(${objects} OBJECT)
+      target_link_libraries(${objects} PRIVATE ${ZUVELO_TEST_QT})
+      target_precompile_headers(${objects} REUSE_FROM zuvelo_test_pch)
+      if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        target_compile_options(${objects} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
+      endif()
       add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
-      target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT})
+      target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT} ${objects})
     endif()
+    get_target_property(object_sources ${objects} SOURCES)
+    foreach(source ${test_sources})
+      if(NOT source IN_LIST object_sources)
+        target_sources(${objects} PRIVATE ${source})
+      endif()
+      if(source MATCHES "\\.cpp$")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS ZUVELO_TEST_NAME="${name}")
+      endif()
+    endforeach()
+    target_link_libraries(${objects} PRIVATE ${ZT_LIBS})
     # Helper sources several tests of the folder share are linked once.
     get_target_property(program_sources ${program} SOURCES)
     foreach(source ${shared_sources})
@@ -100,8 +113,9 @@ function(zuvelo_test name)
         target_sources(${program} PRIVATE ${source})
       endif()
     endforeach()
-    target_link_libraries(${program} PRIVATE ${name} ${ZT_LIBS})
+    target_link_libraries(${program} PRIVATE ${ZT_LIBS})
     add_test(NAME ${name} COMMAND ${program} ${name})
+    set(ZUVELO_TEST_TARGET ${objects} PARENT_SCOPE)
   endif()
   # The sanitizers make a program several times slower; the suite's heaviest round trips (200
   # logins at once, whole-window sessions) need the room there.
