@@ -32,21 +32,32 @@ endfunction()
 # header (made once by zuvelo_test_pch) instead of each making its own.
 set(ZUVELO_TEST_QT Qt5::Test Qt5::Widgets Qt5::Network Qt5::Sql Qt5::Xml Qt5::Concurrent)
 
+# Test code is glue around the libraries' optimised code: compiled unoptimised it builds in about half the
+# time and runs as fast where it counts. Its precompiled header must be made the same way to be used.
+set(ZUVELO_TEST_CXX_OPTIONS -O0)
+
 function(zuvelo_test_pch_target)
   if(NOT TARGET zuvelo_test_pch)
     file(WRITE ${CMAKE_BINARY_DIR}/zuvelo_test_pch.cpp "// The shared precompiled header of the test programs.\n")
     add_library(zuvelo_test_pch STATIC ${CMAKE_BINARY_DIR}/zuvelo_test_pch.cpp)
     target_link_libraries(zuvelo_test_pch PUBLIC ${ZUVELO_TEST_QT})
+    target_compile_options(zuvelo_test_pch PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
     target_precompile_headers(zuvelo_test_pch PRIVATE ${ZUVELO_PCH_HEADERS} <QtTest/QtTest>
                               ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
   endif()
 endfunction()
 
-# A benchmark program shares the test programs' precompiled header.
+# The benchmark programs measure their baselines in their own code, so they stay optimised, with a
+# precompiled header of their own.
 function(zuvelo_bench_pch target)
-  zuvelo_test_pch_target()
+  if(NOT TARGET zuvelo_bench_pch_objects)
+    file(WRITE ${CMAKE_BINARY_DIR}/zuvelo_bench_pch.cpp "// The shared precompiled header of the benchmarks.\n")
+    add_library(zuvelo_bench_pch_objects STATIC ${CMAKE_BINARY_DIR}/zuvelo_bench_pch.cpp)
+    target_link_libraries(zuvelo_bench_pch_objects PUBLIC ${ZUVELO_TEST_QT})
+    target_precompile_headers(zuvelo_bench_pch_objects PRIVATE ${ZUVELO_PCH_HEADERS} <QtTest/QtTest>)
+  endif()
   target_link_libraries(${target} PRIVATE ${ZUVELO_TEST_QT})
-  target_precompile_headers(${target} REUSE_FROM zuvelo_test_pch)
+  target_precompile_headers(${target} REUSE_FROM zuvelo_bench_pch_objects)
 endfunction()
 
 # zuvelo_test(<name> SOURCES <files...> LIBS <libs...>)
@@ -79,6 +90,7 @@ function(zuvelo_test name)
   if(NOT qt_main)
     add_executable(${name} ${ZT_SOURCES})
     target_link_libraries(${name} PRIVATE ${ZUVELO_TEST_QT} ${ZT_LIBS})
+    target_compile_options(${name} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM zuvelo_test_pch)
     add_test(NAME ${name} COMMAND ${name})
     set(ZUVELO_TEST_TARGET ${name} PARENT_SCOPE)
@@ -89,12 +101,14 @@ function(zuvelo_test name)
     if(NOT TARGET ${objects})
       add_library(${objects} OBJECT)
       target_link_libraries(${objects} PRIVATE ${ZUVELO_TEST_QT})
+      target_compile_options(${objects} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
       target_precompile_headers(${objects} REUSE_FROM zuvelo_test_pch)
       if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
         target_compile_options(${objects} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/testmain.h)
       endif()
       add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
       target_link_libraries(${program} PRIVATE ${ZUVELO_TEST_QT} ${objects})
+      target_compile_options(${program} PRIVATE ${ZUVELO_TEST_CXX_OPTIONS})
     endif()
     get_target_property(object_sources ${objects} SOURCES)
     foreach(source ${test_sources})

@@ -2200,9 +2200,11 @@ private slots:
         QCOMPARE(model.index(50, 0).data().toLongLong(), qint64(5050));
         QVERIFY2(!model.canFetchMore(QModelIndex()), "no placeholder and nothing more after the last page");
 
-        // Sorting by the producer pages the same group again, descending by producer.
+        // Sorting by the producer pages the same group again, descending by producer. The model tester goes
+        // first: it would fetch the second page as soon as the first arrived, and the counts below are of pages
+        // this test asks for.
+        tester.reset();
         model.sort(CitoProductsModel::ProducerColumn, Qt::DescendingOrder);
-        // The model tester fetches after the reset too: the first page may be on its way already.
         if (model.canFetchMore(QModelIndex()))
             model.fetchMore(QModelIndex());
         QTRY_COMPARE(model.rowCount(), 50);
@@ -2212,7 +2214,6 @@ private slots:
         QCOMPARE(sorted.parameter(QStringLiteral("filter[group_id]")).toString(), QStringLiteral("DE01"));
         QCOMPARE(f.requests(Data::CitoProductListType).size(), 3);
         // Any column but the producer's sorts by name; without the stock filter every product is asked.
-        tester.reset();
         model.setFilters({{CitoProductsModel::GroupFilter, QStringLiteral("DE01")}});
         model.sort(CitoProductsModel::PriceColumn, Qt::AscendingOrder);
         model.fetchMore(QModelIndex());
