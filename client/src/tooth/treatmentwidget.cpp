@@ -676,8 +676,11 @@ void TreatmentWidget::on_treatmentViewPrintODFButton_clicked()
 const QString TreatmentWidget::StatusImageName = QStringLiteral("zuvelo-plan-status.png");
 const QString TreatmentWidget::ChartImageName = QStringLiteral("zuvelo-plan-chart.png");
 
-qint64 TreatmentWidget::discountedCents(qint64 sumCents, const QString &discount)
+qint64 TreatmentWidget::discountedCents(qint64 sumCents, const QString &typed)
 {
+    // The field turns a comma into a point as it is typed; a text read before that counts alike.
+    QString discount = typed;
+    discount.replace(QLatin1Char(','), QLatin1Char('.'));
     if (discount.isEmpty())
         return sumCents;
     // Text that does not read as a number takes nothing off.
