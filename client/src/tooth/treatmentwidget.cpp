@@ -179,6 +179,7 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     m_showStatus->setText(tr("Näita staatust"));
     m_showStatus->setIcon(QIcon(QStringLiteral(":/images/images/teeth_show_48x48.png")));
     m_showStatus->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_showStatus->setIconSize(QSize(32, 32));
     m_showStatus->setCheckable(true);
     m_showStatus->setChecked(true);
     planGrid->addWidget(m_showStatus, 0, 0);
@@ -197,6 +198,8 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setMinimumSize(780, 360);
     m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // The whole row of teeth stays in sight whatever the editor's size.
+    m_view->installEventFilter(this);
     planGrid->addWidget(m_view, 3, 0, 1, 2);
     connect(m_showStatus, &QToolButton::toggled, this, [this](bool shown) {
         m_frameStatus->setVisible(shown);
@@ -218,6 +221,8 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     m_visitView->setStyleSheet(QStringLiteral("background: transparent; border: 0px;"));
     m_tabs->addTab(m_visitView, tr("Ajakava / tööd"));
     m_tabs->setCurrentIndex(1);
+    // Room for a few visit cards and price rows below the charts.
+    m_tabs->setMinimumHeight(240);
     planGrid->addWidget(m_tabs, 4, 0);
     auto *priceBox = new QGroupBox(tr("Kalkulatsioon"), graphicPlan);
     priceBox->setObjectName(QStringLiteral("treatmentGroupBox"));
@@ -250,6 +255,9 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     connect(m_visitView, &TreatmentVisitView::calculate, this, &TreatmentWidget::calculate);
 
     m_list->setModel(new TreatmentModel({}, 0, m_list));
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     enableButtons(QModelIndex());
     QMetaObject::connectSlotsByName(this);
 }
@@ -730,6 +738,13 @@ void TreatmentWidget::createPlanScene()
             &TreatmentWidget::updateTreatmentData);
     m_view->setScene(m_scene);
     m_view->fitInView(m_scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+}
+
+bool TreatmentWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && m_scene && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_view->fitInView(m_scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TreatmentWidget::updateTreatmentData(uchar objectId, uchar actionGroupId, uchar sideId)

@@ -87,6 +87,9 @@ public slots:
     void on_discount_textChanged(const QString &text);
     void updateTreatmentData(uchar objectId, uchar actionGroupId, uchar sideId);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     Data::TreatmentPlan currentPlan() const;
     Data::TreatmentPlan editedPlan() const;
