@@ -1264,6 +1264,18 @@ private slots:
         addAction(1, 5, QDateTime(Today.addDays(-1), QTime(9, 0)), 1, 9, 14, 3, 0, 4);
         int chartRequests = 0;
         connect(plans, &TreatmentWidget::loadTreatmentScene, this, [&chartRequests] { ++chartRequests; });
+        // The side menu's proposal boxes show the user's settings and keep a click.
+        auto *prot = card->findChild<QCheckBox *>(QStringLiteral("treatmentProt"));
+        auto *treat = card->findChild<QCheckBox *>(QStringLiteral("treatmentTreat"));
+        QVERIFY(prot->isChecked());
+        QVERIFY(treat->isChecked());
+        QSignalSpy kept(f.link.socket.get(), &Socket::valueChanged);
+        prot->click();
+        QCOMPARE(kept.count(), 1);
+        QCOMPARE(kept.first().at(0).toByteArray(), QByteArray("Treatment/Prot"));
+        QCOMPARE(kept.first().at(1).toInt(), int(Data::UserLevel));
+        QCOMPARE(kept.first().at(2).toBool(), false);
+        prot->click();
 
         plans->findChild<QPushButton *>(QStringLiteral("treatmentViewAddTreatmentButton"))->click();
         auto *stack = plans->findChild<QStackedWidget *>(QStringLiteral("stack"));
