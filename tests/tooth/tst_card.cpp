@@ -1373,6 +1373,23 @@ private slots:
         QCOMPARE(chartRequests, shown);
         QVERIFY(text->toPlainText().startsWith(QStringLiteral("Raviplaan: Mari Maasikas")));
         QVERIFY(!text->document()->resource(QTextDocument::ImageResource, QUrl(TreatmentWidget::ChartImageName)).value<QImage>().isNull());
+
+        // A copy starts from the approved plan's chart and stores it under its own id.
+        const int chartSaves = f.link.server->requests(Data::ToothListType).size();
+        plans->findChild<QPushButton *>(QStringLiteral("treatmentViewCopyButton"))->click();
+        QCOMPARE(stack->currentIndex(), 2);
+        plans->findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditTreatmentButtons"))->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        const Data::TreatmentPlan copy(list->currentIndex().data(TreatmentModel::PlanRole));
+        QVERIFY(copy.id() != 0 && copy.id() != stored.id());
+        QVERIFY(!TreatmentModel::isApproved(copy));
+        QTRY_VERIFY(f.link.server->requests(Data::ToothListType).size() > chartSaves);
+        bool copied = false;
+        for (const Data::Tooth &row : f.link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>()) {
+            QCOMPARE(row.appoint().appId(), quint32(copy.id()));
+            copied = copied || (row.objectId() == 9 && row.sideAction(4, 0) == 1);
+        }
+        QVERIFY(copied);
         delete card;
     }
 
