@@ -1277,10 +1277,14 @@ private slots:
         QCOMPARE(kept.first().at(2).toBool(), false);
         prot->click();
 
+        card->form()->toothToolBox->setCurrentIndex(1);
         plans->findChild<QPushButton *>(QStringLiteral("treatmentViewAddTreatmentButton"))->click();
         auto *stack = plans->findChild<QStackedWidget *>(QStringLiteral("stack"));
         QCOMPARE(stack->currentIndex(), 2);
         QCOMPARE(chartRequests, 1);
+        // The other pages, which would rebuild the chart under the plan, stay shut meanwhile.
+        QVERIFY(!card->form()->toothToolBox->isItemEnabled(2));
+        QVERIFY(!card->form()->toothToolBox->isItemEnabled(0));
         QVERIFY(plans->planScene());
         const ToothDataList teeth = plans->planScene()->teeth();
         QCOMPARE(teeth.value(9)->sideAction(4, 0), quint8(1));
@@ -1305,6 +1309,7 @@ private slots:
 
         plans->findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditTreatmentButtons"))->button(QDialogButtonBox::Save)->click();
         QCOMPARE(stack->currentIndex(), 0);
+        QVERIFY(card->form()->toothToolBox->isItemEnabled(2));
         const Data::Request added = f.link.server->requests(Data::TreatmentType).last();
         QCOMPARE(added.action(), 8);
         const Data::TreatmentPlan sent(added.parameter(QStringLiteral("data")));

@@ -227,8 +227,18 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         m_plans = plans;
         ui->plansLayout->addWidget(plans);
         // An open plan editor makes closing the card ask first.
-        connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) { lockView(view); });
-        connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) { releaseView(view); });
+        // While a plan is edited the other pages stay shut: they would rebuild the chart the plan
+        // is drawn on.
+        connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) {
+            lockView(view);
+            for (int page = 0; page < ui->toothToolBox->count(); ++page)
+                ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
+        });
+        connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) {
+            releaseView(view);
+            for (int page = 0; page < ui->toothToolBox->count(); ++page)
+                ui->toothToolBox->setItemEnabled(page, true);
+        });
         connect(plans, &TreatmentWidget::loadTreatmentScene, this, &ToothDialog::loadTreatmentScene);
         connect(plans, &TreatmentWidget::saveTreatmentScene, this, &ToothDialog::saveTreatmentScene);
         plans->setPatient(m_appoint.appPat());
