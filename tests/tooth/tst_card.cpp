@@ -1350,6 +1350,8 @@ private slots:
         const int before = chartRequests;
         plans->on_treatmentViewList_clicked(list->currentIndex());
         QCOMPARE(chartRequests, before + 1);
+        // The card's own moment stays: a status changed next is not stored under the plan.
+        QCOMPARE(card->activeAppoint().appId(), 777u);
         QCOMPARE(plans->planScene()->teeth().value(9)->sideAction(4, 0), quint8(1));
         auto *text = plans->findChild<QTextEdit *>(QStringLiteral("treatmentViewText"));
         QVERIFY(text->toPlainText().startsWith(QStringLiteral("Raviplaan: Mari Maasikas")));

@@ -460,12 +460,16 @@ void ToothDialog::updateScenes(int view)
 
 void ToothDialog::loadTreatmentScene(int view, const Data::Appoint &app)
 {
+    // The plan's moment serves this load only: a status changed or saved afterwards must not land
+    // under the plan's id.
+    const Data::Appoint active = m_activeAppoint;
     if (app.appDate().isValid() && app.appStart().isValid())
         m_activeAppoint = app;
     else if (view == 0)
         addTreatment(); // a new plan starts from the present chart, not a status picked earlier
     m_activeAppoint.setAppId(app.appId());
     updateScenes(view);
+    m_activeAppoint = active;
     if (!m_plans)
         return;
     m_plans->setTeeth(m_teeth, m_renderer);

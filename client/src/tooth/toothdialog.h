@@ -80,6 +80,8 @@ public:
     Ui::ToothDialog *form() const { return ui; }
     TreatmentWidget *planWidget() const { return m_plans; }
     Data::Appoint appoint() const { return m_appoint; }
+    // The moment the card's views other than the diary show.
+    Data::Appoint activeAppoint() const { return m_activeAppoint; }
     bool editModeEnabled() const { return m_editMode; }
     bool chartEnabled() const { return m_chartEnabled; }
     // The diary's blocks made so far (more follow as it is scrolled).
