@@ -3,6 +3,7 @@
 #include "data/records/toothvisit.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/treatment.h"
 
 namespace {
 
@@ -138,7 +139,20 @@ void addDemoPlans(DevServer &server)
     graphic.setParameter(QStringLiteral("approved"), QVariant(0));
     graphic.setParameter(QStringLiteral("approvedTime"),
                          now.addDays(-29).toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    book->add(graphic);
+    const Data::TreatmentPlan storedGraphic = book->add(graphic);
+    // Its chart: rows of type 3 under the plan's id and creation moment, the filling of 16.
+    Data::Patient patient;
+    patient.setCommonId(1);
+    Data::Appoint planMoment(quint32(storedGraphic.id()), storedGraphic.createdDateTime().date(), patient, 2);
+    planMoment.setAppStart(storedGraphic.createdDateTime().time());
+    Data::Tooth planned;
+    planned.setAppoint(planMoment);
+    planned.setTypeId(3);
+    planned.setToothId(16);
+    planned.setObjectId(5);
+    planned.setSideAction(1, 1, 0);
+    planned.setSideAction(2, 1, 2);
+    addChartRecord(*server.store(), planned);
 
     Data::TreatmentPlan textual;
     textual.setPatientId(1);

@@ -27,5 +27,6 @@ private:
 };
 
 void installPlans(DevServer &server);
-// Two plans of demo patient 1 by mari: a graphic one, approved, and a textual one with variants.
+// Two plans of demo patient 1 by mari: a graphic one, approved, with its chart rows (type 3, 12),
+// and a textual one with variants.
 void addDemoPlans(DevServer &server);

@@ -11,6 +11,11 @@
 #include "client/src/tooth/toothchartstate.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/visitdiary.h"
+#include "client/src/tooth/treatmentmodel.h"
+#include "client/src/tooth/treatmentvisitview.h"
+#include "client/src/tooth/treatmentwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "client/src/chart/toothscene.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/bills/billsmodel.h"
 #include "devserver/xtee.h"
@@ -23,6 +28,7 @@
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/plans.h"
 #include "devserver/proofs.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
@@ -46,6 +52,13 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QProgressDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -117,6 +130,28 @@ void addAction(quint32 patientId, quint32 appId, const QDateTime &at, int type, 
     if (!query.exec())
         qFatal("insert failed");
 }
+
+// Answers every modal message box that comes up while it lives.
+class CardBoxAnswer : public QObject
+{
+public:
+    explicit CardBoxAnswer(QMessageBox::StandardButton button) : m_button(button)
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++answered;
+                box->button(m_button)->click();
+            }
+        });
+        m_timer.start();
+    }
+    int answered = 0;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
 
 struct Chart
 {
@@ -1210,6 +1245,159 @@ private slots:
             addAction(1, 30, QDateTime(Today.addDays(-3), QTime(9, 0)), 1, position, 16, group, side, action);
         card.updateScenes(0);
         QCOMPARE(card.chartIsEmpty(), empty);
+    }
+
+    // A graphic plan through the card: proposed from the status with a gap, priced, saved with
+    // its chart (35, then the plan's type-3 rows with 12), shown again from those rows and
+    // approved into a frozen document that asks for no chart.
+    void graphicPlanThroughTheCard()
+    {
+        Linked f;
+        f.link.server->run([](DevServer &server, Store &) { installPlans(server); });
+        f.link.host.serverValues.insert("Treatment/Prot", true);
+        auto *card = new ToothDialog(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        TreatmentWidget *plans = card->planWidget();
+        QVERIFY(plans);
+        QTRY_COMPARE(plans->model()->patientId(), 1u);
+        // A tooth missing since yesterday between the demo history's teeth at 7 and 11.
+        addAction(1, 5, QDateTime(Today.addDays(-1), QTime(9, 0)), 1, 9, 14, 3, 0, 4);
+        int chartRequests = 0;
+        connect(plans, &TreatmentWidget::loadTreatmentScene, this, [&chartRequests] { ++chartRequests; });
+        // The side menu's proposal boxes show the user's settings and keep a click.
+        auto *prot = card->findChild<QCheckBox *>(QStringLiteral("treatmentProt"));
+        auto *treat = card->findChild<QCheckBox *>(QStringLiteral("treatmentTreat"));
+        QVERIFY(prot->isChecked());
+        QVERIFY(treat->isChecked());
+        QSignalSpy kept(f.link.socket.get(), &Socket::valueChanged);
+        prot->click();
+        QCOMPARE(kept.count(), 1);
+        QCOMPARE(kept.first().at(0).toByteArray(), QByteArray("Treatment/Prot"));
+        QCOMPARE(kept.first().at(1).toInt(), int(Data::UserLevel));
+        QCOMPARE(kept.first().at(2).toBool(), false);
+        prot->click();
+
+        card->form()->toothToolBox->setCurrentIndex(1);
+        plans->findChild<QPushButton *>(QStringLiteral("treatmentViewAddTreatmentButton"))->click();
+        auto *stack = plans->findChild<QStackedWidget *>(QStringLiteral("stack"));
+        QCOMPARE(stack->currentIndex(), 2);
+        QCOMPARE(chartRequests, 1);
+        // The other pages, which would rebuild the chart under the plan, stay shut meanwhile.
+        QVERIFY(!card->form()->toothToolBox->isItemEnabled(2));
+        QVERIFY(!card->form()->toothToolBox->isItemEnabled(0));
+        QVERIFY(plans->planScene());
+        const ToothDataList teeth = plans->planScene()->teeth();
+        QCOMPARE(teeth.value(9)->sideAction(4, 0), quint8(1));
+        QCOMPARE(teeth.value(7)->sideAction(5, 0), quint8(90));
+        QCOMPARE(teeth.value(11)->sideAction(5, 0), quint8(91));
+        QVERIFY(!plans->findChild<QLabel *>(QStringLiteral("labelStatus"))->pixmap(Qt::ReturnByValue).isNull());
+        auto *visits = plans->findChild<TreatmentVisitView *>(QStringLiteral("treatmentVisitView"));
+        QVERIFY(!visits->visits().isEmpty());
+
+        // Priced in the price dialog.
+        TreatmentVisitView::setDialogRun([](QDialog *dialog) {
+            Data::BillRow row;
+            row.setServiceCode("7400");
+            row.setServiceDesc(QStringLiteral("Plommi paigaldamine"));
+            row.setPrice(45);
+            row.setAmount(1);
+            emit dialog->findChild<WorkMaterialsView *>()->visitCodesQty({{quint8(19), {row}}}, {{QByteArray("7400"), quint8(1)}});
+        });
+        visits->priceClicked(visits->model()->index(0, 0));
+        TreatmentVisitView::setDialogRun({});
+        QCOMPARE(plans->findChild<QLineEdit *>(QStringLiteral("total"))->text(), QStringLiteral("45.00"));
+
+        plans->findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditTreatmentButtons"))->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        QVERIFY(card->form()->toothToolBox->isItemEnabled(2));
+        const Data::Request added = f.link.server->requests(Data::TreatmentType).last();
+        QCOMPARE(added.action(), 8);
+        const Data::TreatmentPlan sent(added.parameter(QStringLiteral("data")));
+        QCOMPARE(sent.type(), 0);
+        QCOMPARE(sent.parameter(QStringLiteral("total")).toString(), QStringLiteral("45"));
+        QCOMPARE(sent.parameter(QStringLiteral("visits")).value<Data::ToothVisitList>().size(), visits->visits().size());
+        QImage status;
+        QVERIFY(status.loadFromData(sent.parameter(QStringLiteral("statusImg")).toByteArray()));
+        auto *list = plans->findChild<QTreeView *>(QStringLiteral("treatmentViewList"));
+        const Data::TreatmentPlan stored(list->currentIndex().data(TreatmentModel::PlanRole));
+        QVERIFY(stored.id() != 0);
+
+        // The plan's chart went to the server under the plan's id and creation moment.
+        QTRY_VERIFY(!f.link.server->requests(Data::ToothListType).isEmpty()
+                    && f.link.server->requests(Data::ToothListType).last().action() == 8);
+        const Data::ToothList rows
+            = f.link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>();
+        bool gapSent = false;
+        for (const Data::Tooth &row : rows) {
+            QCOMPARE(row.typeId(), quint8(3));
+            QCOMPARE(row.appoint().appId(), quint32(stored.id()));
+            QCOMPARE(QDateTime(row.appoint().appDate(), row.appoint().appStart()), stored.createdDateTime());
+            gapSent = gapSent || (row.objectId() == 9 && row.sideAction(4, 0) == 1);
+        }
+        QVERIFY(gapSent);
+        QTRY_COMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE typeID = 3 AND patientID = ?"), 1),
+                     [&] {
+                         int n = 0;
+                         for (const Data::Tooth &row : rows)
+                             n += row.sideActions().size();
+                         return n;
+                     }());
+
+        // Shown again: the plan's own rows make its chart, put ahead of the document.
+        card->form()->toothToolBox->setCurrentIndex(2);
+        for (Data::Tooth *tooth : plans->planScene()->teeth())
+            tooth->setSideActions({});
+        const int before = chartRequests;
+        plans->on_treatmentViewList_clicked(list->currentIndex());
+        QCOMPARE(chartRequests, before + 1);
+        // The card's own moment stays: a status changed next is not stored under the plan.
+        QCOMPARE(card->activeAppoint().appId(), 777u);
+        QCOMPARE(plans->planScene()->teeth().value(9)->sideAction(4, 0), quint8(1));
+        auto *text = plans->findChild<QTextEdit *>(QStringLiteral("treatmentViewText"));
+        QVERIFY(text->toPlainText().startsWith(QStringLiteral("Raviplaan: Mari Maasikas")));
+        QVERIFY(text->toPlainText().contains(QStringLiteral("Staatus")));
+        const QImage chart = text->document()->resource(QTextDocument::ImageResource, QUrl(TreatmentWidget::ChartImageName)).value<QImage>();
+        QVERIFY(!chart.isNull());
+
+        // Approval freezes the document with both pictures; shown again it asks for no chart.
+        {
+            CardBoxAnswer approve(QMessageBox::Save);
+            plans->findChild<QPushButton *>(QStringLiteral("treatmentViewApproveButton"))->click();
+            QCOMPARE(approve.answered, 1);
+        }
+        const Data::TreatmentPlan approved(list->currentIndex().data(TreatmentModel::PlanRole));
+        QVERIFY(TreatmentModel::isApproved(approved));
+        QDataStream frozen(approved.approvalData());
+        frozen.setVersion(19);
+        QString key, html;
+        quint8 images = 0;
+        frozen >> key >> html >> images;
+        QCOMPARE(key, QStringLiteral("html"));
+        QCOMPARE(images, quint8(2));
+        const int shown = chartRequests;
+        text->clear();
+        plans->on_treatmentViewList_clicked(list->currentIndex());
+        QCOMPARE(chartRequests, shown);
+        QVERIFY(text->toPlainText().startsWith(QStringLiteral("Raviplaan: Mari Maasikas")));
+        QVERIFY(!text->document()->resource(QTextDocument::ImageResource, QUrl(TreatmentWidget::ChartImageName)).value<QImage>().isNull());
+
+        // A copy starts from the approved plan's chart and stores it under its own id.
+        const int chartSaves = f.link.server->requests(Data::ToothListType).size();
+        plans->findChild<QPushButton *>(QStringLiteral("treatmentViewCopyButton"))->click();
+        QCOMPARE(stack->currentIndex(), 2);
+        plans->findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditTreatmentButtons"))->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+        const Data::TreatmentPlan copy(list->currentIndex().data(TreatmentModel::PlanRole));
+        QVERIFY(copy.id() != 0 && copy.id() != stored.id());
+        QVERIFY(!TreatmentModel::isApproved(copy));
+        QTRY_VERIFY(f.link.server->requests(Data::ToothListType).size() > chartSaves);
+        bool copied = false;
+        for (const Data::Tooth &row : f.link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>()) {
+            QCOMPARE(row.appoint().appId(), quint32(copy.id()));
+            copied = copied || (row.objectId() == 9 && row.sideAction(4, 0) == 1);
+        }
+        QVERIFY(copied);
+        delete card;
     }
 
     void notesOnlyWhenFlagged()

@@ -14,6 +14,7 @@
 #include "data/core/registry.h"
 #include "devserver/plans.h"
 #include "devserver/server.h"
+#include "devserver/treatment.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/print/printfixture.h"
 #include "tests/support/linkfixture.h"
@@ -929,7 +930,10 @@ private slots:
     void demoPlans()
     {
         PlanLink f;
-        f.link.server->run([](DevServer &server, Store &) { addDemoPlans(server); });
+        f.link.server->run([](DevServer &server, Store &) {
+            installTreatment(server);
+            addDemoPlans(server);
+        });
         const Data::TreatmentPlanList plans = f.list(1);
         QCOMPARE(plans.size(), 2);
         QCOMPARE(plans.at(0).type(), 0);
@@ -938,6 +942,21 @@ private slots:
         QCOMPARE(plans.at(1).type(), 1);
         QVERIFY(!TreatmentModel::isApproved(plans.at(1)));
         QCOMPARE(plans.at(1).variants().size(), 2);
+        // The graphic plan's chart comes with the patient's chart rows.
+        QObject context;
+        Data::Request chart(Data::ToothListType, QString());
+        chart.setParameter(QStringLiteral("id"), QVariant(1u));
+        const Data::ToothList rows = f.link.socket->call(&context, chart, 10000).data().value<Data::ToothList>();
+        int planRows = 0;
+        for (const Data::Tooth &row : rows) {
+            if (row.typeId() != 3)
+                continue;
+            ++planRows;
+            QCOMPARE(row.appoint().appId(), quint32(plans.at(0).id()));
+            QCOMPARE(QDateTime(row.appoint().appDate(), row.appoint().appStart()), plans.at(0).createdDateTime());
+            QCOMPARE(row.sideAction(2, 1), quint8(2));
+        }
+        QCOMPARE(planRows, 1);
     }
 };
 

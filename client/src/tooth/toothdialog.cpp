@@ -224,10 +224,23 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
     } else {
         auto *plans = new TreatmentWidget(ui->plansPage);
+        m_plans = plans;
         ui->plansLayout->addWidget(plans);
         // An open plan editor makes closing the card ask first.
-        connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) { lockView(view); });
-        connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) { releaseView(view); });
+        // While a plan is edited the other pages stay shut: they would rebuild the chart the plan
+        // is drawn on.
+        connect(plans, &TreatmentWidget::lockToothDialog, this, [this](int view) {
+            lockView(view);
+            for (int page = 0; page < ui->toothToolBox->count(); ++page)
+                ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
+        });
+        connect(plans, &TreatmentWidget::releaseToothDialog, this, [this](int view) {
+            releaseView(view);
+            for (int page = 0; page < ui->toothToolBox->count(); ++page)
+                ui->toothToolBox->setItemEnabled(page, true);
+        });
+        connect(plans, &TreatmentWidget::loadTreatmentScene, this, &ToothDialog::loadTreatmentScene);
+        connect(plans, &TreatmentWidget::saveTreatmentScene, this, &ToothDialog::saveTreatmentScene);
         plans->setPatient(m_appoint.appPat());
         plans->loadPlans(int(m_appoint.patientId()));
     }
@@ -257,6 +270,15 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
             ToothCardPlaces::installed().healthRecord(m_appoint, this);
         });
     connect(ui->buttonPrintVisit, &QPushButton::clicked, this, [this] { printCard(0); });
+    // The side menu's plan proposal boxes show what the proposal uses and keep a click.
+    if (auto *proposal = ui->toothMenuStack->findChild<QButtonGroup *>(QStringLiteral("treatmentGroup"))) {
+        for (QAbstractButton *box : proposal->buttons()) {
+            const QString key = box->whatsThis();
+            box->setChecked(Socket::value(key.toUtf8(), Data::UserLevel, key == QLatin1String("Treatment/Treat")).toBool());
+        }
+        connect(proposal, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+                &ToothDialog::saveTreatmentBoxes);
+    }
 
     auto *header = new ToothCardHeader(m_appoint, ui->toothMenuStack, this);
     header->setObjectName(QStringLiteral("cardHeader"));
@@ -434,6 +456,57 @@ void ToothDialog::updateScenes(int view)
     ui->tabWidget->updateScenes();
     if (m_visitScene)
         m_visitScene->update();
+}
+
+void ToothDialog::loadTreatmentScene(int view, const Data::Appoint &app)
+{
+    // The plan's moment serves this load only: a status changed or saved afterwards must not land
+    // under the plan's id.
+    const Data::Appoint active = m_activeAppoint;
+    if (app.appDate().isValid() && app.appStart().isValid())
+        m_activeAppoint = app;
+    else if (view == 0)
+        addTreatment(); // a new plan starts from the present chart, not a status picked earlier
+    m_activeAppoint.setAppId(app.appId());
+    updateScenes(view);
+    m_activeAppoint = active;
+    if (!m_plans)
+        return;
+    m_plans->setTeeth(m_teeth, m_renderer);
+    m_plans->createPlanScene();
+    if (view != 0)
+        m_plans->showPlanSummary();
+    else
+        m_plans->proposePlan();
+}
+
+void ToothDialog::saveTreatmentScene(const ToothDataList &list, const Data::TreatmentPlan &plan)
+{
+    // The plan's rows are kept under the plan's id and creation moment.
+    const Data::Appoint active = m_activeAppoint;
+    m_activeAppoint.setAppId(quint32(plan.id()));
+    m_activeAppoint.setAppDate(plan.createdDateTime().date());
+    m_activeAppoint.setAppStart(plan.createdDateTime().time());
+    const Data::ToothList rows = updateToothList(list);
+    if (!rows.isEmpty()) {
+        if (Socket *link = Socket::instance()) {
+            Data::Request request(Data::ToothListType, 8, QVariant(), QString());
+            request.setParameters({{QStringLiteral("list"), QVariant::fromValue(rows)}});
+            link->send(request, tr("Raviplaani hambakaardi salvestamine"), 20000);
+        }
+    }
+    m_activeAppoint = active;
+}
+
+void ToothDialog::addTreatment()
+{
+    m_activeAppoint = m_appoint;
+}
+
+void ToothDialog::saveTreatmentBoxes(QAbstractButton *btn)
+{
+    if (Socket *link = Socket::instance())
+        link->setValue(btn->whatsThis().toUtf8(), Data::UserLevel, btn->isChecked());
 }
 
 Data::ToothList ToothDialog::updateToothList(const ToothDataList &teeth)

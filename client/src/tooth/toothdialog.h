@@ -10,6 +10,7 @@
 #include "data/records/appoint.h"
 #include "data/records/image.h"
 #include "data/records/toothvisit.h"
+#include "data/records/treatmentplan.h"
 #include "data/stream/response.h"
 
 #include <QMap>
@@ -37,6 +38,7 @@ class ToothPrintDialog;
 class ToothRenderer;
 class ToothScene;
 class ToothVisitEditor;
+class TreatmentWidget;
 class VisitBilling;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
@@ -76,7 +78,10 @@ public:
     ~ToothDialog() override;
 
     Ui::ToothDialog *form() const { return ui; }
+    TreatmentWidget *planWidget() const { return m_plans; }
     Data::Appoint appoint() const { return m_appoint; }
+    // The moment the card's views other than the diary show.
+    Data::Appoint activeAppoint() const { return m_activeAppoint; }
     bool editModeEnabled() const { return m_editMode; }
     bool chartEnabled() const { return m_chartEnabled; }
     // The diary's blocks made so far (more follow as it is scrolled).
@@ -141,6 +146,13 @@ public slots:
     void enableButton(QAbstractButton *button, bool enabled = true);
     void selectStatusDate(const QModelIndex &index);
     void showOnlyMyVisits(bool show);
+    // The plan page's chart: view 0 the present status (a plan is proposed from it), view 1 the
+    // stored plan of app's id; the plan's chart stored under the plan.
+    void loadTreatmentScene(int view, const Data::Appoint &app);
+    void saveTreatmentScene(const ToothDataList &list, const Data::TreatmentPlan &plan);
+    void addTreatment();
+    // The side menu's proposal boxes ("ravi", "kroonid") are the user's settings.
+    void saveTreatmentBoxes(QAbstractButton *btn);
 
 public:
     // Stores a chart under the active appointment; the rows sent with 12 (action 8).
@@ -224,6 +236,7 @@ private:
     void showVisitEditor(bool show);
     ToothVisitEditor *m_editor = nullptr;
     VisitBilling *m_billing = nullptr;
+    TreatmentWidget *m_plans = nullptr;
 };
 
 // The card of the appointment's patient: an open one is reused and raised, else a new one is made.

@@ -1,20 +1,40 @@
 #include "client/src/tooth/treatmentwidget.h"
 
+#include "client/src/chart/toothscene.h"
 #include "client/src/kit/favoriteedit.h"
+#include "client/src/kit/lineedit.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/print/print.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/treatmentdocumentcursor.h"
 #include "client/src/tooth/treatmentmodel.h"
+#include "client/src/tooth/treatmentpricemodel.h"
+#include "client/src/tooth/treatmentpriceview.h"
 #include "client/src/tooth/treatmenttabwidget.h"
+#include "client/src/tooth/treatmentviewdelegate.h"
+#include "client/src/tooth/treatmentviewmodel.h"
+#include "client/src/tooth/treatmentvisitview.h"
+#include "data/core/money.h"
 #include "data/stream/requesttype.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QGraphicsView>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSet>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,6 +64,27 @@ QPushButton *planButton(QWidget *parent, const QString &text, const char *name)
     auto *button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     return button;
+}
+
+// The shown document with its pictures, as an approved graphic plan keeps it.
+QByteArray freezeDocument(QTextDocument *document)
+{
+    QStringList names;
+    const QVector<QTextFormat> formats = document->allFormats();
+    for (const QTextFormat &format : formats) {
+        if (!format.isImageFormat())
+            continue;
+        const QString name = format.toImageFormat().name();
+        if (!name.isEmpty() && !names.contains(name) && names.size() < 255)
+            names << name;
+    }
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(19);
+    stream << QStringLiteral("html") << document->toHtml() << quint8(names.size());
+    for (const QString &name : qAsConst(names))
+        stream << name << document->resource(QTextDocument::ImageResource, QUrl(name));
+    return bytes;
 }
 
 void planWarning(QWidget *parent, const QString &title, const QString &text)
@@ -77,6 +118,7 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     grid->addWidget(m_text, 0, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    m_addGraphic = planButton(view, tr("Lisa graafiline"), "treatmentViewAddTreatmentButton");
     m_add = planButton(view, tr("Lisa tekstiline"), "treatmentViewAddOrtoButton");
     m_copy = planButton(view, tr("Kopeeri"), "treatmentViewCopyButton");
     m_print = planButton(view, tr("Prindi"), "treatmentViewPrintButton");
@@ -85,7 +127,7 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     m_approve = planButton(view, tr("Kinnita"), "treatmentViewApproveButton");
     m_edit = planButton(view, tr("Muuda"), "treatmentViewEditButton");
     m_remove = planButton(view, tr("Kustuta"), "treatmentViewRemoveButton");
-    for (QPushButton *button : {m_add, m_copy, m_print, m_pdf, m_odf, m_approve, m_edit, m_remove})
+    for (QPushButton *button : {m_addGraphic, m_add, m_copy, m_print, m_pdf, m_odf, m_approve, m_edit, m_remove})
         buttons->addWidget(button);
     grid->addLayout(buttons, 1, 0, 1, 2);
     m_stack->addWidget(view);
@@ -122,7 +164,100 @@ TreatmentWidget::TreatmentWidget(QWidget *parent) : QWidget(parent)
     editorLayout->addWidget(m_editButtons);
     m_stack->addWidget(editor);
 
+    // The graphic plan's editor: the status picture, the plan chart, the texts, the planned
+    // visits and their prices.
+    auto *graphic = new QWidget(m_stack);
+    graphic->setObjectName(QStringLiteral("treatmentEditTreatment"));
+    auto *graphicLayout = new QVBoxLayout(graphic);
+    auto *graphicScroll = new QScrollArea(graphic);
+    graphicScroll->setFrameShape(QFrame::NoFrame);
+    graphicScroll->setWidgetResizable(true);
+    auto *graphicPlan = new QWidget(graphicScroll);
+    auto *planGrid = new QGridLayout(graphicPlan);
+    m_showStatus = new QToolButton(graphicPlan);
+    m_showStatus->setObjectName(QStringLiteral("showStatus"));
+    m_showStatus->setText(tr("Näita staatust"));
+    m_showStatus->setIcon(QIcon(QStringLiteral(":/images/images/teeth_show_48x48.png")));
+    m_showStatus->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_showStatus->setIconSize(QSize(32, 32));
+    m_showStatus->setCheckable(true);
+    m_showStatus->setChecked(true);
+    planGrid->addWidget(m_showStatus, 0, 0);
+    m_frameStatus = new QFrame(graphicPlan);
+    m_frameStatus->setObjectName(QStringLiteral("frameStatus"));
+    m_frameStatus->setFrameShape(QFrame::StyledPanel);
+    m_frameStatus->setFrameShadow(QFrame::Raised);
+    m_frameStatus->setStyleSheet(QStringLiteral("background-color: white;"));
+    auto *statusLayout = new QVBoxLayout(m_frameStatus);
+    m_labelStatus = new QLabel(m_frameStatus);
+    m_labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    m_labelStatus->setAlignment(Qt::AlignCenter);
+    statusLayout->addWidget(m_labelStatus);
+    planGrid->addWidget(m_frameStatus, 1, 0, 1, 2);
+    m_view = new QGraphicsView(graphicPlan);
+    m_view->setObjectName(QStringLiteral("view"));
+    m_view->setMinimumSize(780, 360);
+    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // The whole row of teeth stays in sight whatever the editor's size.
+    m_view->installEventFilter(this);
+    planGrid->addWidget(m_view, 3, 0, 1, 2);
+    connect(m_showStatus, &QToolButton::toggled, this, [this](bool shown) {
+        m_frameStatus->setVisible(shown);
+        m_view->setVisible(shown);
+    });
+    m_tabs = new QTabWidget(graphicPlan);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    auto *textsPage = new QWidget(m_tabs);
+    auto *textsLayout = new QVBoxLayout(textsPage);
+    m_treatmentReason = planField(textsPage, 25, "treatmentReason");
+    m_treatmentNotes = planField(textsPage, 26, "treatmentNotes");
+    textsLayout->addWidget(new QLabel(tr("Eesmärk"), textsPage));
+    textsLayout->addWidget(m_treatmentReason);
+    textsLayout->addWidget(new QLabel(tr("Märkused"), textsPage));
+    textsLayout->addWidget(m_treatmentNotes);
+    m_tabs->addTab(textsPage, tr("Ravi eesmärk / märkused"));
+    m_visitView = new TreatmentVisitView(m_tabs);
+    m_visitView->setObjectName(QStringLiteral("treatmentVisitView"));
+    m_visitView->setStyleSheet(QStringLiteral("background: transparent; border: 0px;"));
+    m_tabs->addTab(m_visitView, tr("Ajakava / tööd"));
+    m_tabs->setCurrentIndex(1);
+    // Room for a few visit cards and price rows below the charts.
+    m_tabs->setMinimumHeight(240);
+    planGrid->addWidget(m_tabs, 4, 0);
+    auto *priceBox = new QGroupBox(tr("Kalkulatsioon"), graphicPlan);
+    priceBox->setObjectName(QStringLiteral("treatmentGroupBox"));
+    auto *priceLayout = new QGridLayout(priceBox);
+    m_priceView = new TreatmentPriceView(priceBox);
+    m_priceView->setObjectName(QStringLiteral("treatmentPriceView"));
+    priceLayout->addWidget(m_priceView, 0, 0, 1, 2);
+    priceLayout->addWidget(new QLabel(tr("Soodustus"), priceBox), 1, 0);
+    m_discount = new LineEditDot(priceBox);
+    m_discount->setObjectName(QStringLiteral("discount"));
+    priceLayout->addWidget(m_discount, 1, 1);
+    auto *totalCaption = new QLabel(tr("Kokku"), priceBox);
+    QFont bold = totalCaption->font();
+    bold.setBold(true);
+    totalCaption->setFont(bold);
+    priceLayout->addWidget(totalCaption, 2, 0);
+    m_total = new QLineEdit(priceBox);
+    m_total->setObjectName(QStringLiteral("total"));
+    m_total->setEnabled(false);
+    priceLayout->addWidget(m_total, 2, 1);
+    planGrid->addWidget(priceBox, 4, 1);
+    graphicScroll->setWidget(graphicPlan);
+    graphicLayout->addWidget(graphicScroll);
+    m_graphicButtons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, graphic);
+    m_graphicButtons->setObjectName(QStringLiteral("treatmentEditTreatmentButtons"));
+    graphicLayout->addWidget(m_graphicButtons);
+    m_stack->addWidget(graphic);
+    connect(m_visitView, &TreatmentVisitView::visitsUpdate, m_priceView, &TreatmentPriceView::visitsUpdate);
+    connect(m_priceView, &TreatmentPriceView::priceChanged, m_visitView, &TreatmentVisitView::setVisit);
+    connect(m_visitView, &TreatmentVisitView::calculate, this, &TreatmentWidget::calculate);
+
     m_list->setModel(new TreatmentModel({}, 0, m_list));
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     enableButtons(QModelIndex());
     QMetaObject::connectSlotsByName(this);
 }
@@ -201,6 +336,9 @@ void TreatmentWidget::on_treatmentViewList_clicked(const QModelIndex &index)
         return;
     TreatmentDocumentCursor::render(m_text->document(), plan, m_patient.fullName(false),
                                     Socket::value("Appoint/remark", Data::FirmLevel, QString()).toString());
+    // The card puts the plan's chart into the view and its pictures ahead of the document.
+    if (plan.type() == 0 && plan.id() != 0)
+        emit loadTreatmentScene(1, chartAppoint(plan));
 }
 
 bool TreatmentWidget::showFrozen(const Data::TreatmentPlan &plan)
@@ -236,15 +374,28 @@ Data::Response TreatmentWidget::store(int action, const Data::TreatmentPlan &pla
     return link->call(this, Data::Request(Data::TreatmentType, action, plan.toVariant(), QString()), timeoutMs);
 }
 
+void TreatmentWidget::on_treatmentViewAddTreatmentButton_clicked()
+{
+    addPlan(0);
+}
+
 void TreatmentWidget::on_treatmentViewAddOrtoButton_clicked()
+{
+    addPlan(1);
+}
+
+void TreatmentWidget::addPlan(int type)
 {
     TreatmentModel *plans = model();
     const int row = plans->rowCount();
     if (!plans->insertRows(row, 1))
         return;
     emit lockToothDialog(1);
+    // The card loads the present chart; the plan is proposed from it.
+    if (type == 0)
+        emit loadTreatmentScene(0, Data::Appoint());
     Data::TreatmentPlan plan;
-    plan.setType(1);
+    plan.setType(quint8(type));
     plan.setPatientId(m_patientId);
     const QModelIndex index = plans->index(row, 0);
     plans->setData(index, plan.toVariant(), TreatmentModel::PlanRole);
@@ -263,12 +414,64 @@ void TreatmentWidget::on_treatmentViewEditButton_clicked()
 void TreatmentWidget::openEditor()
 {
     const Data::TreatmentPlan plan = currentPlan();
+    if (plan.type() == 0) {
+        m_treatmentReason->setPlainText(plan.objective());
+        m_treatmentNotes->setPlainText(plan.comment());
+        m_discount->setText(plan.parameter(QStringLiteral("discount")).toString());
+        QImage status;
+        const QByteArray statusBytes = plan.parameter(QStringLiteral("statusImg")).toByteArray();
+        if (!statusBytes.isEmpty() && status.loadFromData(statusBytes))
+            m_labelStatus->setPixmap(QPixmap::fromImage(status));
+        m_visitView->setPlan(plan);
+        const QVariant visits = plan.parameter(QStringLiteral("visits"));
+        if (visits.canConvert<Data::ToothVisitList>()) {
+            m_visitView->visitModel()->setVisits(visits.value<Data::ToothVisitList>());
+            emit m_visitView->calculate();
+            m_visitView->updatePriceView();
+        }
+        m_stack->setCurrentIndex(2);
+        calculate();
+        if (plan.id() != 0)
+            emit loadTreatmentScene(1, chartAppoint(plan));
+        return;
+    }
     m_objective->setHtml(plan.objective());
     m_status->setHtml(plan.status());
     m_comment->setHtml(plan.comment());
     m_reason->setText(plan.reason());
     m_variants->setVariants(plan.variants());
     m_stack->setCurrentIndex(1);
+}
+
+Data::Appoint TreatmentWidget::chartAppoint(const Data::TreatmentPlan &plan)
+{
+    // The plan's chart rows are kept under the plan's own id and creation moment.
+    Data::Patient patient;
+    patient.setCommonId(quint32(plan.patientId()));
+    Data::Appoint appoint(plan.id() != 0 ? quint32(plan.id()) : plan.appointId(), plan.createdDateTime().date(), patient);
+    appoint.setAppStart(plan.createdDateTime().time());
+    return appoint;
+}
+
+Data::TreatmentPlan TreatmentWidget::editedGraphicPlan() const
+{
+    Data::TreatmentPlan plan = currentPlan();
+    plan.setComment(m_treatmentNotes->toPlainText());
+    plan.setObjective(m_treatmentReason->toPlainText());
+    plan.setParameter(QStringLiteral("visits"), QVariant::fromValue(m_visitView->visits()));
+    // Empty texts remove their keys.
+    plan.setParameter(QStringLiteral("discount"), m_discount->text());
+    const double total = visitsTotal();
+    plan.setParameter(QStringLiteral("total"), total == 0 ? QString() : QString::number(total, 'g', 6));
+    const QPixmap status = m_labelStatus->pixmap(Qt::ReturnByValue);
+    if (!status.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        status.save(&buffer, "PNG");
+        plan.setParameter(QStringLiteral("statusImg"), QVariant(png));
+    }
+    return plan;
 }
 
 void TreatmentWidget::closeEditor(const QModelIndex &index)
@@ -304,7 +507,13 @@ void TreatmentWidget::on_treatmentEditButtons_clicked(QAbstractButton *button)
         closeEditor(index);
         return;
     }
-    if (plan != currentPlan()) {
+    cancelEditor(plan);
+}
+
+void TreatmentWidget::cancelEditor(const Data::TreatmentPlan &edited)
+{
+    QModelIndex index = m_list->currentIndex();
+    if (edited != currentPlan()) {
         QMessageBox box(QMessageBox::Warning, tr("Raviplaan"), tr("Kas sa soovid kaotada raviplaani tehtud muudatused?"),
                         QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Cancel);
@@ -318,6 +527,37 @@ void TreatmentWidget::on_treatmentEditButtons_clicked(QAbstractButton *button)
     closeEditor(index);
 }
 
+void TreatmentWidget::on_treatmentEditTreatmentButtons_clicked(QAbstractButton *button)
+{
+    QModelIndex index = m_list->currentIndex();
+    if (!index.isValid())
+        return;
+    const Data::TreatmentPlan plan = editedGraphicPlan();
+    if (m_graphicButtons->buttonRole(button) != QDialogButtonBox::AcceptRole) {
+        cancelEditor(plan);
+        return;
+    }
+    const QPersistentModelIndex row(index);
+    const Data::Response answer = store(plan.id() != 0 ? 6 : 8, plan, PlanSaveTimeoutMs);
+    const Data::TreatmentPlan stored(answer.parameter(QStringLiteral("data")));
+    if (answer.status() != Data::StatusSuccess || stored.id() == 0) {
+        planWarning(nullptr, tr("Raviplaan"), tr("Raviplaani salvestamine ebaõnnestus"));
+        return;
+    }
+    if (!row.isValid()) {
+        emit saveTreatmentScene(m_teeth, stored);
+        closeEditor(QModelIndex());
+        loadPlans(int(m_patientId));
+        return;
+    }
+    index = model()->index(row.row(), 0);
+    model()->setData(index, stored.toVariant(), TreatmentModel::PlanRole);
+    m_list->setCurrentIndex(index);
+    // The card stores the plan's chart under the stored plan.
+    emit saveTreatmentScene(m_teeth, stored);
+    closeEditor(index);
+}
+
 void TreatmentWidget::on_treatmentViewCopyButton_clicked()
 {
     const QModelIndex source = m_list->currentIndex();
@@ -328,6 +568,8 @@ void TreatmentWidget::on_treatmentViewCopyButton_clicked()
     if (!plans->insertRows(row, 1))
         return;
     Data::TreatmentPlan copy(source.data(TreatmentModel::PlanRole));
+    // The card holds the source's chart, which the copy's first save stores as its own.
+    emit loadTreatmentScene(1, chartAppoint(copy));
     copy.setCommonId(0);
     copy.setCreatedBy(quint16(Socket::user().id()));
     copy.setChangedBy(0);
@@ -392,6 +634,9 @@ void TreatmentWidget::on_treatmentViewApproveButton_clicked()
     plan.setParameter(QStringLiteral("approved"), QVariant(variants ? variants->currentIndex() : 0));
     plan.setParameter(QStringLiteral("approvedTime"),
                       QDateTime::currentDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    // A graphic plan keeps what the patient was shown, pictures and all.
+    if (plan.type() == 0)
+        plan.setApprovalData(freezeDocument(m_text->document()));
     const QPersistentModelIndex row(index);
     const Data::Response answer = store(plan.id() != 0 ? 6 : 8, plan, PlanApproveTimeoutMs);
     const Data::TreatmentPlan stored(answer.parameter(QStringLiteral("data")));
@@ -434,4 +679,353 @@ void TreatmentWidget::on_treatmentViewPrintODFButton_clicked()
     QTextDocumentWriter writer(path, "odf");
     if (!writer.write(m_text->document()))
         planWarning(nullptr, tr("Raviplaan"), tr("Faili salvestamine ebaõnnestus"));
+}
+
+const QString TreatmentWidget::StatusImageName = QStringLiteral("zuvelo-plan-status.png");
+const QString TreatmentWidget::ChartImageName = QStringLiteral("zuvelo-plan-chart.png");
+
+qint64 TreatmentWidget::discountedCents(qint64 sumCents, const QString &typed)
+{
+    // The field turns a comma into a point as it is typed; a text read before that counts alike.
+    QString discount = typed;
+    discount.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (discount.isEmpty())
+        return sumCents;
+    // Text that does not read as a number takes nothing off.
+    if (discount.endsWith(QLatin1Char('%'))) {
+        const double percent = discount.left(discount.size() - 1).toDouble();
+        return qMax<qint64>(0, sumCents - Money::toCents(double(sumCents) * percent / 10000));
+    }
+    return qMax<qint64>(0, sumCents - Money::toCents(discount.toDouble()));
+}
+
+double TreatmentWidget::visitsTotal() const
+{
+    qint64 cents = 0;
+    const Data::ToothVisitList visits = m_visitView->visits();
+    for (const Data::ToothVisit &visit : visits)
+        cents += Money::toCents(visit.hkTotal());
+    return double(cents) / 100;
+}
+
+void TreatmentWidget::calculate()
+{
+    on_discount_textChanged(m_discount->text());
+}
+
+void TreatmentWidget::on_discount_textChanged(const QString &text)
+{
+    const qint64 cents = discountedCents(Money::toCents(visitsTotal()), text);
+    m_total->setText(QString::number(double(cents) / 100, 'f', 2));
+}
+
+void TreatmentWidget::setTeeth(const ToothDataList &teeth, QObject *renderer)
+{
+    m_teeth = teeth;
+    m_renderer = renderer;
+    for (Data::Tooth *tooth : qAsConst(m_teeth)) {
+        if (tooth)
+            tooth->setTypeId(3);
+    }
+}
+
+void TreatmentWidget::createPlanScene()
+{
+    if (m_scene)
+        m_scene->deleteLater();
+    m_scene = new ToothScene(1, m_teeth, m_renderer, this);
+    connect(m_scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this,
+            &TreatmentWidget::updateTreatmentData);
+    m_view->setScene(m_scene);
+    m_view->fitInView(m_scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+}
+
+bool TreatmentWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && m_scene && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_view->fitInView(m_scene->itemsBoundingRect(), Qt::KeepAspectRatio);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TreatmentWidget::updateTreatmentData(uchar objectId, uchar actionGroupId, uchar sideId)
+{
+    // The widget's map holds the card's own teeth (all 33 positions): recording the entry
+    // explicitly makes it a row of the plan even where it equals the default.
+    Data::Tooth *tooth = m_teeth.value(objectId, nullptr);
+    if (!tooth)
+        return;
+    tooth->setTypeId(3);
+    tooth->setSideAction(actionGroupId, sideId, tooth->sideAction(actionGroupId, sideId));
+}
+
+QImage TreatmentWidget::chartImage() const
+{
+    if (!m_scene)
+        return {};
+    const QRectF rect = m_scene->itemsBoundingRect();
+    const QSize size(qMax(1, qRound(rect.width())), qMax(1, qRound(rect.height()) - 20));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    m_scene->render(&painter, QRectF(QPointF(0, 10), QSizeF(size.width(), size.height() - 20)), rect,
+                    Qt::KeepAspectRatio);
+    painter.end();
+    return image;
+}
+
+void TreatmentWidget::applyGap(Data::Tooth *tooth, quint8 action, bool prot)
+{
+    const quint8 position = tooth->objectId();
+    const auto report = [this](quint8 at, quint8 group, quint8 side) { updateTreatmentData(at, group, side); };
+    Data::Tooth *left = position > 2 ? m_teeth.value(quint8(position - 2), nullptr) : nullptr;
+    Data::Tooth *right = position < 31 ? m_teeth.value(quint8(position + 2), nullptr) : nullptr;
+    if (!left && !right) {
+        report(position, 3, 0);
+        return;
+    }
+    // An abutment is the nearest tooth that is there, never a third molar.
+    const auto abutment = [this](int from, int step) {
+        for (int at = from; at >= 3 && at <= 30; at += step) {
+            Data::Tooth *t = m_teeth.value(quint8(at), nullptr);
+            if (!t)
+                return false;
+            const quint8 a = t->sideAction(3, 0);
+            if (a != 3 && a != 4)
+                return true;
+        }
+        return false;
+    };
+    const bool wisdom = position <= 2 || position >= 31;
+    const bool bridgeable = !wisdom && left && abutment(position - 2, -2) && (!right || abutment(position + 2, 2));
+    if (!bridgeable) {
+        tooth->setSideAction(3, 0, 4);
+        report(position, 3, 0);
+        return;
+    }
+    tooth->setTreat(true);
+    if (prot) {
+        tooth->setSideAction(3, 0, 0);
+        tooth->setSideAction(4, 0, 1);
+        report(position, 4, 0);
+        tooth->setSideAction(5, 0, 5);
+        report(position, 5, 0);
+    } else if (action == 3) {
+        tooth->setSideAction(3, 0, 4);
+        report(position, 3, 0);
+        return;
+    } else {
+        report(position, 4, 0);
+        report(position, 5, 0);
+    }
+    for (Data::Tooth *neighbour : {left, right}) {
+        if (!neighbour)
+            continue;
+        neighbour->setTreat(true);
+        const quint8 at = neighbour->objectId();
+        if (prot) {
+            neighbour->setSideAction(4, 0, 1);
+            report(at, 4, 0);
+            // The connector's shape follows the jaw half the abutment stands in.
+            const bool inRightHalf = at <= 16;
+            neighbour->setSideAction(5, 0, (neighbour == left) == inRightHalf ? 90 : 91);
+        } else {
+            report(at, 4, 0);
+        }
+        report(at, 5, 0);
+    }
+}
+
+void TreatmentWidget::proposePlan()
+{
+    const bool treat = Socket::value("Treatment/Treat", Data::UserLevel, true).toBool();
+    // The side menu's "kroonid" box shows false when nothing is stored; the proposal follows it.
+    const bool prot = Socket::value("Treatment/Prot", Data::UserLevel, false).toBool();
+    const QImage status = chartImage();
+    if (!status.isNull())
+        m_labelStatus->setPixmap(QPixmap::fromImage(status));
+
+    // Every tooth's findings as they were loaded: a bridge planned over a gap must not make its
+    // abutments' own rules run on the bridge.
+    QMap<quint8, QMap<quint16, quint8>> findings;
+    for (auto it = m_teeth.constBegin(); it != m_teeth.constEnd(); ++it) {
+        if (!it.value())
+            continue;
+        it.value()->setTypeId(3);
+        it.value()->setTreat(false);
+        findings.insert(it.key(), it.value()->sideActions());
+    }
+    const auto report = [this](quint8 at, quint8 group, quint8 side) { updateTreatmentData(at, group, side); };
+    for (auto it = m_teeth.constBegin(); it != m_teeth.constEnd(); ++it) {
+        Data::Tooth *tooth = it.value();
+        const QMap<quint16, quint8> actions = findings.value(it.key());
+        if (!tooth || actions.isEmpty() || tooth->toothId() == 0)
+            continue;
+        const quint8 position = it.key();
+        tooth->setAdditional({});
+        for (auto entry = actions.constBegin(); entry != actions.constEnd(); ++entry) {
+            const quint8 group = quint8(entry.key() >> 8);
+            const quint8 side = quint8(entry.key() & 0xff);
+            const quint8 a = entry.value();
+            const auto extraction = [&](quint8 entryGroup) {
+                tooth->setTreat(true);
+                tooth->setSideAction(entryGroup, 0, 0);
+                report(position, 18, 0);
+                if (position >= 3 && position <= 30) {
+                    tooth->setSideAction(19, 0, 1);
+                    report(position, 19, 0);
+                } else {
+                    tooth->setSideActions({});
+                    tooth->setSideAction(3, 0, 3);
+                    tooth->setSideAction(60, 0, 1);
+                    report(position, 3, 0);
+                }
+            };
+            switch (group) {
+            case 0:
+                report(position, 0, 0);
+                break;
+            case 1:
+                if (a != 0 && treat) {
+                    tooth->setTreat(true);
+                    tooth->setSideAction(1, side, 0);
+                    report(position, 1, side);
+                    tooth->setSideAction(2, side, 2);
+                    report(position, 2, side);
+                }
+                break;
+            case 2:
+                if (a != 0 && treat) {
+                    if (a == 1) {
+                        tooth->setTreat(true);
+                        tooth->setSideAction(2, side, 2);
+                    }
+                    report(position, 2, side);
+                }
+                break;
+            case 4:
+            case 7:
+                if (a != 0)
+                    report(position, group, 0);
+                break;
+            case 16:
+                if (a != 0 && treat) {
+                    tooth->setTreat(true);
+                    tooth->setSideAction(16, 0, 0);
+                    report(position, 16, 0);
+                    extraction(16);
+                }
+                break;
+            case 18:
+                if (a != 0 && treat)
+                    extraction(18);
+                break;
+            case 60:
+                if (a != 0 && treat) {
+                    tooth->setTreat(true);
+                    tooth->setSideActions({});
+                    tooth->setSideAction(60, 0, 1);
+                    report(position, 3, 0);
+                }
+                break;
+            case 3:
+                if (a == 3 || a == 4)
+                    applyGap(tooth, a, prot);
+                else
+                    report(position, 3, 0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // The planned visits: grouped by their first position, neighbours of one jaw with the same
+    // work on the same sides merged into one visit.
+    QMap<quint8, Data::ToothVisitList> byPosition;
+    for (Data::Tooth *tooth : qAsConst(m_teeth)) {
+        if (!tooth || !tooth->treat())
+            continue;
+        const Data::ToothVisitList visits = TreatmentViewModel::visitsFromTooth(*tooth);
+        for (const Data::ToothVisit &visit : visits) {
+            if (visit.createdBy() != 0)
+                byPosition[visit.objectList().value(0)] << visit;
+        }
+    }
+    const auto keyOf = [](const Data::ToothVisit &visit) {
+        return QStringLiteral("%1%2").arg(visit.toothList().value(0)).arg(visit.comment());
+    };
+    QSet<QString> used;
+    Data::ToothVisitList proposed;
+    for (auto it = byPosition.constBegin(); it != byPosition.constEnd(); ++it) {
+        for (Data::ToothVisit visit : it.value()) {
+            const QString key = keyOf(visit);
+            if (used.contains(key))
+                continue;
+            used.insert(key);
+            for (int at = it.key() + 2; at <= 32 && byPosition.contains(quint8(at)); at += 2) {
+                bool merged = false;
+                for (const Data::ToothVisit &other : byPosition.value(quint8(at))) {
+                    const QString otherKey = keyOf(other);
+                    if (used.contains(otherKey) || other.comment() != visit.comment() || other.sides() != visit.sides())
+                        continue;
+                    visit.addTooth(other.toothList().value(0));
+                    used.insert(otherKey);
+                    merged = true;
+                    break;
+                }
+                if (!merged)
+                    break;
+            }
+            proposed << visit;
+        }
+    }
+
+    createPlanScene();
+    if (m_list->currentIndex().isValid())
+        m_visitView->setPlan(currentPlan());
+    m_visitView->visitModel()->setVisits(proposed);
+    emit m_visitView->calculate();
+    m_visitView->updatePriceView();
+}
+
+void TreatmentWidget::showPlanSummary()
+{
+    if (m_stack->currentIndex() != 0 || m_teeth.isEmpty())
+        return;
+    int pageWidth = 630;
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (!printer.isNull()) {
+        QPrinter device(printer);
+        const QRect page = device.pageLayout().paintRectPixels(device.resolution());
+        pageWidth = page.right() - page.left() - 109;
+    }
+    const int limit = qMax(550, qMin(pageWidth, m_text->width())) - 20;
+    const auto fitted = [limit](QImage image) {
+        return image.width() > limit ? image.scaledToWidth(limit, Qt::SmoothTransformation) : image;
+    };
+
+    QTextDocument *document = m_text->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::Start);
+    QTextCharFormat title;
+    title.setFontPointSize(14);
+    title.setFontWeight(75);
+    QTextCharFormat heading;
+    heading.setFontPointSize(12);
+    heading.setFontWeight(75);
+    cursor.insertText(tr("Raviplaan: %1\n").arg(m_patient.fullName(false)), title);
+    QImage status;
+    const QByteArray statusBytes = currentPlan().parameter(QStringLiteral("statusImg")).toByteArray();
+    if (!statusBytes.isEmpty() && status.loadFromData(statusBytes)) {
+        cursor.insertText(tr("\nStaatus\n"), heading);
+        status = fitted(status);
+        document->addResource(QTextDocument::ImageResource, QUrl(StatusImageName), status);
+        cursor.insertImage(StatusImageName);
+    }
+    cursor.insertText(tr("\nRaviplaan\n"), heading);
+    const QImage chart = fitted(chartImage());
+    document->addResource(QTextDocument::ImageResource, QUrl(ChartImageName), chart);
+    cursor.insertImage(ChartImageName);
+    cursor.insertBlock();
 }
