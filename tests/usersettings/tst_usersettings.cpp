@@ -9,7 +9,12 @@
 #include "client/src/settings/settings.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "data/stream/requesttype.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/kit/favoritemodel.h"
+#include "data/records/favorites.h"
+#include "devserver/codetables.h"
 #include "devserver/demodata.h"
+#include "devserver/favourites.h"
 #include "devserver/users.h"
 #include "tests/admin/adminfixture.h"
 #include "tests/support/devserverthread.h"
@@ -27,7 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QSqlQuery>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -36,6 +44,40 @@ int ownSaves(DevServerThread &server)
     int count = 0;
     for (const Data::Request &request : server.requests(Data::UserType))
         count += request.action() == Data::ChangeAction;
+    return count;
+}
+
+// The rows a tree shows, depth first: "code name", or the name alone for a group.
+QStringList shownRows(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString code = model->index(row, 1, parent).data().toString();
+        rows << (code.isEmpty() || code == QLatin1String("0") ? index.data().toString()
+                                                                : code + QLatin1Char(' ') + index.data().toString());
+        rows << shownRows(model, index);
+    }
+    return rows;
+}
+
+QModelIndex rowOfCode(const QAbstractItemModel *model, const QString &code, const QModelIndex &parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        if (model->index(row, 1, parent).data().toString() == code)
+            return model->index(row, 1, parent);
+        const QModelIndex inner = rowOfCode(model, code, model->index(row, 0, parent));
+        if (inner.isValid())
+            return inner;
+    }
+    return QModelIndex();
+}
+
+int favouriteRequests(DevServerThread &server, Data::RequestAction action)
+{
+    int count = 0;
+    for (const Data::Request &request : server.requests(Data::FavoritesType))
+        count += request.action() == action;
     return count;
 }
 
@@ -104,12 +146,21 @@ private slots:
         m_server->run([](DevServer &server, Store &store) {
             seedDemoData(store, QStringLiteral("zuvelo"));
             installUsers(server);
+            installCodeTables(server);
+            installFavourites(server);
         });
         point(m_host);
         m_socket = std::make_unique<Socket>(&m_host);
         m_model = std::make_unique<Model>();
         QVERIFY(login(*m_socket, QStringLiteral("mari"), QStringLiteral("zuvelo")));
         QVERIFY(LinkFixture::waitFor([] { return Socket::user().id() == 2; }));
+        CreateTables tables(nullptr);
+        const auto fetch = [&](Data::RequestType type) {
+            return m_socket->send(Data::Request(type), 5000).waitForResult(6000, Data::Response());
+        };
+        QVERIFY(tables.createPriceListMasterList(fetch(Data::PriceListMasterType)));
+        QVERIFY(tables.createPriceList(fetch(Data::PriceListType)));
+        QVERIFY(tables.createFavoriteList(fetch(Data::FavoritesListType)));
         m_dialog = new UserSettingsDialog;
         m_dialog->show();
     }
@@ -132,7 +183,7 @@ private slots:
                 shown << button->text();
         }
         QCOMPARE(shown, (QStringList{QStringLiteral("Minu andmed"), QStringLiteral("Töögraafik"), QStringLiteral("Diagnoosid"),
-                               QStringLiteral("Printimine")}));
+                               QStringLiteral("Teenused"), QStringLiteral("Printimine")}));
         m_dialog->currentChanged(UserSettingsDialog::Preferences);
         QTRY_COMPARE(child<QLineEdit>("userUsernameInput")->text(), QStringLiteral("mari"));
         QVERIFY(!child<QWidget>("userGroupWidget")->isEnabled());
@@ -145,6 +196,131 @@ private slots:
         QVERIFY(child<QLineEdit>("userPhoneInput")->text() != QStringLiteral("999"));
         QVERIFY(child<QToolButton>("userChange")->isEnabled());
         QVERIFY(child<QToolButton>("userSave")->isHidden());
+    }
+
+    // The services of a category filter by code and name as typed; a double-click or the menu adds a
+    // service once (the server is sent the code, then the name), and removes it again.
+    void favouriteServices()
+    {
+        m_dialog->currentChanged(UserSettingsDialog::Services);
+        auto *categories = child<QComboBox>("serviceCategories");
+        QStringList labels;
+        for (int i = 0; i < categories->count(); ++i)
+            labels << categories->itemText(i);
+        QCOMPARE(labels, (QStringList{QStringLiteral("Hambaravi"), QStringLiteral("Hambaproteesid"), QStringLiteral("Ortodontia"),
+                                      QStringLiteral("Näo- ja lõualuukirurgia"), QStringLiteral("TK üldine"),
+                                      QStringLiteral("Firma koodid"), QStringLiteral("Kaubad")}));
+        // A second visit keeps each category once.
+        m_dialog->currentChanged(UserSettingsDialog::Rhk);
+        m_dialog->currentChanged(UserSettingsDialog::Services);
+        QCOMPARE(categories->count(), 7);
+
+        auto *services = child<QTreeView>("servicesThreeView");
+        auto *code = child<QLineEdit>("serviceSearchCode");
+        auto *desc = child<QLineEdit>("serviceSearchDesc");
+        categories->setCurrentIndex(0);
+        const QStringList all = shownRows(services->model());
+        QVERIFY2(all.contains(QStringLiteral("7010 Plomm, üks pind")) && all.contains(QStringLiteral("7020 Juureravi")),
+                 qPrintable(all.join(QLatin1Char('|'))));
+        QVERIFY(!all.contains(QStringLiteral("7001 Läbivaatus"))); // category 1 lies below the dentistry's first
+        QVERIFY(services->isColumnHidden(2) && !services->isColumnHidden(1));
+        QObject *proxy = services->model();
+
+        struct Case
+        {
+            QString code, desc;
+            QStringList codes;
+        };
+        const QList<Case> cases = {
+            {QStringLiteral("701"), QString(), {QStringLiteral("7010"), QStringLiteral("7011")}},
+            {QStringLiteral(" 70"), QString(), {}}, // spaces are searched as typed
+            {QStringLiteral("   "), QStringLiteral("PLOMM"), {QStringLiteral("7010"), QStringLiteral("7011")}},
+            {QString(), QStringLiteral("kaks"), {QStringLiteral("7011")}},
+            {QStringLiteral("7020"), QStringLiteral("plomm"), {}},
+        };
+        for (const Case &c : cases) {
+            code->setText(c.code);
+            desc->setText(c.desc);
+            QStringList codes;
+            for (const QString &row : shownRows(services->model())) {
+                if (row.at(0).isDigit())
+                    codes << row.section(QLatin1Char(' '), 0, 0);
+            }
+            QCOMPARE(codes, c.codes);
+            // Groups, which have no code, stay whatever is typed.
+            QVERIFY(shownRows(services->model()).contains(QStringLiteral("Ravi")));
+        }
+        QCOMPARE(services->model(), proxy); // refiltered, never replaced
+        child<QPushButton>("clearServiceSearchButton")->click();
+        QVERIFY(code->text().isEmpty() && desc->text().isEmpty());
+        QCOMPARE(shownRows(services->model()), all);
+
+        // Added by a double-click: code then name, sent once; a second time changes nothing.
+        auto *favourites = child<QTreeView>("favoriteServicesThreeView");
+        const int adds = favouriteRequests(*m_server, Data::AddAction);
+        services->setCurrentIndex(rowOfCode(services->model(), QStringLiteral("7010")));
+        m_dialog->moveServiceToFavorites();
+        QCOMPARE(favourites->model()->rowCount(), 1);
+        QCOMPARE(favourites->model()->index(0, FavoriteModel::Alias).data().toString(), QStringLiteral("7010"));
+        QCOMPARE(favourites->model()->index(0, FavoriteModel::Text).data().toString(), QStringLiteral("Plomm, üks pind"));
+        QCOMPARE(favourites->model()->headerData(FavoriteModel::Alias, Qt::Horizontal).toString(), QStringLiteral("Kood"));
+        QVERIFY(favourites->isColumnHidden(FavoriteModel::Id) && !favourites->isColumnHidden(FavoriteModel::Text));
+        QVERIFY(LinkFixture::waitFor([&] { return favouriteRequests(*m_server, Data::AddAction) == adds + 1; }));
+        const Data::Request added = m_server->requests(Data::FavoritesType).last();
+        QCOMPARE(added.action(), Data::AddAction);
+        const Data::Favorites sent = added.parameter(QStringLiteral("data")).value<Data::Favorites>();
+        QCOMPARE(sent.alias(), QStringLiteral("7010"));
+        QCOMPARE(int(sent.typeId()), 43);
+        m_dialog->moveServiceToFavorites();
+        QCOMPARE(favourites->model()->rowCount(), 1);
+
+        // A favourite has no add menu; another service has one, which adds it.
+        const QPoint at = services->visualRect(services->currentIndex()).center();
+        m_dialog->servicesCustomContextMenu(at);
+        QVERIFY(!QApplication::activePopupWidget());
+        services->setCurrentIndex(rowOfCode(services->model(), QStringLiteral("7020")));
+        QString offered;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                offered = menu->actions().value(0)->text();
+                menu->actions().value(0)->trigger();
+                menu->close();
+            }
+        });
+        m_dialog->servicesCustomContextMenu(services->visualRect(services->currentIndex()).center());
+        QCOMPARE(offered, QStringLiteral("&Lisa lemmikute hulka"));
+        QCOMPARE(favourites->model()->rowCount(), 2);
+
+        // The server's id arrives; removing by double-click sends the deletion.
+        QVERIFY(LinkFixture::waitFor([&] {
+            QSqlQuery query(QStringLiteral("SELECT count(*) FROM favoriteList WHERE typeId=43 AND id>0"));
+            return query.next() && query.value(0).toInt() == 2;
+        }));
+        m_dialog->currentChanged(UserSettingsDialog::Services);
+        const int deletions = favouriteRequests(*m_server, Data::DeleteAction);
+        favourites->setCurrentIndex(favourites->model()->index(0, FavoriteModel::Alias));
+        QCOMPARE(favourites->currentIndex().data().toString(), QStringLiteral("7010"));
+        m_dialog->removeServiceFromFavorites();
+        QCOMPARE(favourites->model()->rowCount(), 1);
+        QCOMPARE(favourites->model()->index(0, FavoriteModel::Alias).data().toString(), QStringLiteral("7020"));
+        QVERIFY(LinkFixture::waitFor([&] { return favouriteRequests(*m_server, Data::DeleteAction) == deletions + 1; }));
+        // The menu of the favourites list appears only over a favourite.
+        m_dialog->favoriteServicesCustomContextMenu(QPoint(5, favourites->viewport()->height() - 2));
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void favouriteServiceCategoriesInSpecialtyMode()
+    {
+        m_host.stored.insert({0, QByteArrayLiteral("Specialtys/enabled")}, true);
+        QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
+        dialog->currentChanged(UserSettingsDialog::Services);
+        auto *categories = dialog->findChild<QComboBox *>(QStringLiteral("serviceCategories"));
+        QStringList labels;
+        for (int i = 0; i < categories->count(); ++i)
+            labels << categories->itemText(i);
+        m_host.stored.remove({0, QByteArrayLiteral("Specialtys/enabled")});
+        delete dialog;
+        QCOMPARE(labels, (QStringList{QStringLiteral("TK üldine"), QStringLiteral("Firma koodid"), QStringLiteral("Kaubad")}));
     }
 
     void levelDecidesDoctorFieldsAndUnlocking()

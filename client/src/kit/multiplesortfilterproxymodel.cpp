@@ -23,6 +23,11 @@ void MultipleSortFilterProxyModel::addRowFilter(const RowFilter &filter)
     invalidateFilter();
 }
 
+void MultipleSortFilterProxyModel::refilter()
+{
+    invalidateFilter();
+}
+
 bool MultipleSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     for (const RowFilter &filter : m_rowFilters) {

@@ -19,6 +19,8 @@ public:
     // A test of the source row (row, parent) that a row must pass besides the text.
     using RowFilter = std::function<bool(int sourceRow, const QModelIndex &sourceParent)>;
     void addRowFilter(const RowFilter &filter);
+    // Runs the row filters again, after what they read (a search field) changed.
+    void refilter();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

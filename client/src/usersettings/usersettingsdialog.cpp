@@ -176,8 +176,6 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 
     m_pages->button(Materials)->hide();
-    // The pages whose behaviour is not in this window yet stay out of reach.
-    m_pages->button(Services)->hide();
     m_pages->button(Computer)->setVisible(Socket::value("Modules/terminalIngenico", Data::FirmLevel, false).toBool());
     connect(m_pages, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &UserSettingsDialog::currentChanged);
 
@@ -295,9 +293,7 @@ void UserSettingsDialog::buildForm()
     m_rhk->setObjectName(QStringLiteral("tabRhk"));
     m_rhk->setMaximumHeight(400);
     m_stack->addWidget(m_rhk);
-    auto *services = new QWidget;
-    services->setObjectName(QStringLiteral("tabServices"));
-    m_stack->addWidget(services);
+    m_stack->addWidget(buildServicesPage());
     m_stack->addWidget(buildPrintPage());
     m_stack->addWidget(buildComputerPage());
     m_stack->setCurrentIndex(Preferences);
@@ -480,6 +476,9 @@ void UserSettingsDialog::currentChanged(int index)
         break;
     case Rhk:
         m_rhk->setupPage();
+        break;
+    case Services:
+        loadServicesPage();
         break;
     case Print:
         loadPrintPage();

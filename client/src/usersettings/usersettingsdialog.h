@@ -3,8 +3,8 @@
 // The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
 // stack of pages, each page loaded when it becomes current. Built so far: the own data and
 // preferences (page 0), the calendar preferences and colours of the work-plan page (page 1), the
-// favourite diagnoses (page 3), printing (page 5) and this workstation's card terminal (page 6); the buttons of pages not built yet
-// stay hidden.
+// favourite diagnoses (page 3), favourite services (page 4), printing (page 5) and this workstation's card
+// terminal (page 6); the buttons of pages not built yet stay hidden.
 
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/user.h"
@@ -27,6 +27,9 @@ class QListView;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
+class QTreeView;
+class FavoriteModel;
+class MultipleSortFilterProxyModel;
 class RhkSettings;
 
 class UserSettingsDialog : public PersistentDialog
@@ -75,6 +78,13 @@ public slots:
     void on_btnPrintChange_clicked();
     void on_btnPrintSave_clicked();
     void disableEnablePrint(bool disable);
+    void loadServicesPage();
+    void refreshFavoriteServices();
+    void changeServiceCategory();
+    void moveServiceToFavorites();
+    void removeServiceFromFavorites();
+    void servicesCustomContextMenu(const QPoint &pos);
+    void favoriteServicesCustomContextMenu(const QPoint &pos);
 
 private:
     void buildForm();
@@ -82,6 +92,10 @@ private:
     QWidget *buildPrintPage();
     QWidget *buildWorkPlanPage();
     QWidget *buildComputerPage();
+    QWidget *buildServicesPage();
+    // The row test of the services list: blank codes always shown, then the code and name searches.
+    bool serviceRowShown(int sourceRow, const QModelIndex &sourceParent) const;
+    bool isFavoriteService(const QString &code) const;
     void fillRecord(const Data::User &user);
     void lockForm(const Data::User &user);
     void readOwnRecord();
@@ -121,4 +135,10 @@ private:
     QComboBox *m_visitLength = nullptr;
     QPushButton *m_favChange = nullptr, *m_favSave = nullptr;
     QToolButton *m_printChange = nullptr, *m_printSave = nullptr;
+    QComboBox *m_serviceCategories = nullptr;
+    QTreeView *m_services = nullptr, *m_favoriteServices = nullptr;
+    QLineEdit *m_serviceCode = nullptr, *m_serviceDesc = nullptr;
+    // One proxy each for the window's life: a keystroke re-runs the filter, it never builds another.
+    MultipleSortFilterProxyModel *m_servicesProxy = nullptr, *m_favoritesProxy = nullptr;
+    FavoriteModel *m_favorites = nullptr;
 };
