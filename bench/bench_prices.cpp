@@ -2,7 +2,9 @@
 // same run: a code's price over 20,000 codes x 5 clinics x 2 masters beside one bare prepared
 // SELECT per look-up; the price-list tree of 5,000 codes x 5 clinics beside one SELECT of their
 // rows; a key typed into a code cell until its filtered popup shows, over 10,000 completer rows,
-// beside the same list filtered by a bare QSortFilterProxyModel into a popup view.
+// beside the same list filtered by a bare QSortFilterProxyModel into a popup view; a key typed into the
+// personal settings' service search over 5,000 services, beside a bare QSortFilterProxyModel over the
+// same tree, and the memory over 1,000 such keys.
 
 #include "bench/benchtiming.h"
 #include "client/src/bills/pricelistmodel.h"
@@ -10,6 +12,7 @@
 #include "client/src/bills/priceentry.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/pricelistmodels.h"
+#include "client/src/usersettings/usersettingsdialog.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -20,7 +23,9 @@
 #include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QFile>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -97,6 +102,15 @@ void line(const char *what, double ms, const char *baseline, double baseMs)
     std::printf("%-64s %9.1f ms\n", what, ms);
     std::printf("%-64s %9.1f ms\n", baseline, baseMs);
     std::printf("ratio %.2f\n", ms / baseMs);
+}
+
+long residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 // The offscreen platform complains at every popup it shows; the timings stay readable without.
@@ -247,5 +261,76 @@ int main(int argc, char **argv)
     }
     line("typed key to the filtered popup, code completer over 10,000 rows", completerTotal,
          "bare QSortFilterProxyModel into a popup view", bareTotal);
+
+    // The service search of the personal settings: a name typed key by key into the page's search,
+    // beside a bare proxy over the same tree (keeping the groups of matches, as the page does) into
+    // a tree view, both laid out and painted after every key.
+    reset();
+    fill(5100);
+    UserSettingsDialog dialog;
+    dialog.resize(1000, 700);
+    dialog.show();
+    dialog.currentChanged(UserSettingsDialog::Services);
+    auto *search = dialog.findChild<QLineEdit *>(QStringLiteral("serviceSearchDesc"));
+    auto *services = dialog.findChild<QTreeView *>(QStringLiteral("servicesThreeView"));
+    PriceListModel bareTree(Prices::currentPriceListMasterId(QDate::currentDate()), 1, 2);
+    QSortFilterProxyModel treeProxy;
+    treeProxy.setSourceModel(&bareTree);
+    treeProxy.setRecursiveFilteringEnabled(true);
+    treeProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTreeView bareTreeView;
+    bareTreeView.resize(480, 600);
+    bareTreeView.setModel(&treeProxy);
+    QLineEdit bareSearch;
+    QObject::connect(&bareSearch, &QLineEdit::textEdited, &bareTreeView, [&](const QString &text) {
+        treeProxy.setFilterFixedString(text);
+        bareTreeView.expandToDepth(0);
+    });
+    bareTreeView.show();
+    bareSearch.show();
+    const QString name = QStringLiteral("number 12");
+    auto typeName = [&](QLineEdit &line) {
+        for (const QChar key : name)
+            type(line, key);
+    };
+    const auto searchTimes = Bench::medianInTurns(
+        7,
+        [&] {
+            search->clear();
+            bareSearch.clear();
+            treeProxy.setFilterFixedString(QString());
+            QCoreApplication::processEvents();
+        },
+        [&] { typeName(*search); }, [&] { typeName(bareSearch); });
+    // Both really filtered: the page keeps every group (blank codes always show), the bare proxy
+    // only the groups with a match; the services shown are the same.
+    search->clear();
+    bareSearch.clear();
+    typeName(*search);
+    typeName(bareSearch);
+    int shown = 0;
+    for (int row = 0; row < services->model()->rowCount(); ++row)
+        shown += services->model()->rowCount(services->model()->index(row, 0));
+    int bareShown = 0;
+    for (int row = 0; row < treeProxy.rowCount(); ++row)
+        bareShown += treeProxy.rowCount(treeProxy.index(row, 0));
+    std::printf("services shown for \"%s\": %d (bare %d)\n", qPrintable(search->text()), shown, bareShown);
+    if (shown != bareShown || shown == 0) {
+        std::printf("the service search did not filter\n");
+        return 1;
+    }
+    line("keys of a service search over 5,000 services, personal settings", searchTimes.first,
+         "bare QSortFilterProxyModel over the same tree", searchTimes.second);
+    search->clear();
+    for (int i = 0; i < 100; ++i)
+        type(*search, QLatin1Char(i % 2 ? '1' : '2'));
+    const long before = residentKb();
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 10 == 9)
+            search->clear();
+        else
+            type(*search, QLatin1Char('0' + i % 10));
+    }
+    std::printf("memory over 1,000 keys of the service search: %+ld KB\n", residentKb() - before);
     return 0;
 }
