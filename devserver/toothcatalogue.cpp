@@ -43,6 +43,8 @@ const Action actions[] = {
     {5, 0, "", "Sillata", "#ffffff", nullptr, 0},         {5, 1, "", "Sillakroon", "#b0b0b0", "bridge", 0},
     {5, 3, "", "Vahelüli", "#b0b0b0", "bridge", 0},       {5, 6, "", "Konsool paremale", "#fff68f", nullptr, 0},
     {5, 7, "", "Konsool vasakule", "#fff68f", nullptr, 0}, {5, 8, "", "Ankur", "#fff68f", nullptr, 0},
+    {5, 5, "", "Sillavahelüli", "#fff68f", "bridge", 0},   {5, 90, "", "Sillaühendus paremale", "#b0b0b0", "bridge", 0},
+    {5, 91, "", "Sillaühendus vasakule", "#b0b0b0", "bridge", 0},
     {6, 0, "", "Kulumiseta", "#ffffff", nullptr, 0},      {6, 1, "E1", "Erosioon I", "#ffffff", "wear", 0},
     {6, 2, "E2", "Erosioon II", "#ffffff", "wear", 0},    {6, 3, "E3", "Erosioon III", "#ffffff", "wear", 0},
     {6, 4, "", "Nurga murd", "#ffffff", "fracture", 0},   {6, 5, "M", "Mõra", "#ffffff", "fracture", 0},
