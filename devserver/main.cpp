@@ -13,6 +13,7 @@
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
 #include "devserver/payments.h"
+#include "devserver/cashdesk.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
     installSupplier(server);
     installMaterialsWindow(server);
     installPayments(server);
+    installCashDesk(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);

@@ -112,11 +112,18 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     for (BillsAdminView *list : lists) {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
+        connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
     }
+    for (BillsAdminView *list : {billsView, billsView2, billsCashView_2, billsCashView_3, billsCashView_4})
+        connect(list, &BillsAdminView::editBill, this, [this](const Data::Bill &bill) { editBill(bill); });
+    for (BillsAdminView *list : {billsView, billsView2})
+        connect(list, &BillsAdminView::mergeBill, this, &BillAdminDialog::editBill);
     connect(billNo, &QLineEdit::returnPressed, filterButton, &QToolButton::click);
     connect(billNo_2, &QLineEdit::returnPressed, filterButton_2, &QToolButton::click);
     connectPeriod(QString(), dateFrom, dateTo);
     connectPeriod(QStringLiteral("_2"), dateFrom_2, dateTo_2);
+    connectPeriod(QStringLiteral("_4"), dateFrom_4, dateTo_4);
+    connect(billNo_3, &QLineEdit::returnPressed, filterButton_4, &QToolButton::click);
 
     m_filterMaxPeriod = adminSetting("Bills/filterMaxPeriod", Data::FirmLevel, 2).toInt();
 
@@ -131,14 +138,19 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
     // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : {static_cast<QWidget *>(btnHKPackRTA), static_cast<QWidget *>(exportMeritXML),
-                           static_cast<QWidget *>(exportStandardBooks)})
+    for (QWidget *later : std::initializer_list<QWidget *>{btnHKPackRTA, exportMeritXML, exportStandardBooks, exportHansa,
+                                                           exportOptions, addGiftCard, addCashPaymentIn, addCashPaymentOut})
         later->setEnabled(false);
     connectListOutputs();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->hide();
+
+    if (adminSetting("Bills/cashBox", Data::FirmLevel, false).toBool())
+        updateCurrentBalanceCash();
+    else
+        groupBoxSularaha->hide();
 
     if (Socket *socket = Socket::instance()) {
         Data::Request request(Data::UserType, 0, QVariant());
@@ -194,13 +206,21 @@ void BillAdminDialog::tabChanged(int index)
     if (QAbstractButton *button = m_pageButtons->button(index))
         button->setChecked(true);
     tabWidget->setCurrentIndex(index);
-    if (m_visitedPages.contains(index))
-        return;
+    const bool prepared = m_visitedPages.contains(index);
     m_visitedPages.insert(index);
-    if (index == FundPage)
-        setUpHKTab();
-    else if (index == SalesPage)
-        setUpCashTab();
+    if (!prepared) {
+        if (index == FundPage)
+            setUpHKTab();
+        else if (index == SalesPage)
+            setUpCashTab();
+        else if (index == CashPage)
+            setUpMoneyTab();
+        else if (index == ReportsPage)
+            setUpReportsTab();
+    }
+    // The cash desks follow the clinic the user is signed in to (the cash page's set-up did it).
+    if (index != CashPage || prepared)
+        refreshDeskChoice();
 }
 
 void BillAdminDialog::showEvent(QShowEvent *event)
@@ -221,7 +241,7 @@ void BillAdminDialog::closeEvent(QCloseEvent *event)
         socket->setValue(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel, tabWidget->currentIndex());
     tabChanged(FundPage);
     if (socket) {
-        const QList<QWidget *> saved{hkTabWidget, clinicSelect, doctorSelect, profileSelect, specialitySelect,
+        const QList<QWidget *> saved{clinicSelect_4, doctorSelect_4, doctorSelect_44, payTypeSelect_4, hkTabWidget, clinicSelect, doctorSelect, profileSelect, specialitySelect,
                                      RTAspecialitySelect, cashTabWidget, clinicSelect_2, doctorSelect_2,
                                      payTypeSelect, profileSelect_2, specialitySelect_2};
         for (QWidget *widget : saved) {
@@ -254,6 +274,8 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
         return;
     }
     buttonCash->setVisible(true);
+    buttonMoney->setVisible(true);
+    buttonRep->setVisible(true);
 }
 
 void BillAdminDialog::chooseDoctor(QComboBox *combo)

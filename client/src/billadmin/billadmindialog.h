@@ -8,14 +8,20 @@
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/healthfund.h"
 #include "data/stream/response.h"
+
+#include <functional>
 
 #include <QDate>
 #include <QSet>
 
 #include "ui_billadmindialog.h"
 
+class BillDialog;
 class BillsAdminView;
+class BillPaymentModel;
+class ManagerReports;
 class LoadingOverlay;
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +52,19 @@ public:
     // The visit the bill editor opens a listed bill with: its first row's visit, else none.
     static Data::Appoint billAppointment(const Data::Bill &bill);
 
+    // The cash page's balance field for a balance answer: "00.00" when nothing was found, the
+    // amount with six significant digits and " EUR" for one row, "andmed puuduvad" otherwise.
+    static QString balanceText(const Data::QuickList &balance);
+
+    // The unused prepayment a credit leaves: what the patient paid beyond the bill's due less
+    // every credit, less what earlier credits already returned; 0 when nothing is over.
+    static double creditPrepayment(double due, double paid, double earlierCredits, double credit);
+
+    // Opens a gift-card sale from the payments list; installed by the gift-card feature. Unset:
+    // a gift-card payment does not open.
+    using GiftCardOpener = std::function<void(QWidget *parent, const Data::BillPayment &payment)>;
+    static void setGiftCardOpener(const GiftCardOpener &opener);
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -63,6 +82,22 @@ public slots:
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
+
+    // ---- the cash page ----
+    void setUpMoneyTab();
+    void on_filterButton_4_clicked();
+    void setBillPaymentList2(const Data::Response &response);
+    void updateCurrentBalanceCash();
+    Data::QuickList getCurrentBalanceCash();
+    void on_pushButtonSalvestaHetkeseis_clicked();
+    void showPayment(const Data::BillPayment &payment);
+    void showBillPayments(const QString &billNo);
+    void on_printPayment_clicked(bool pdf);
+    void on_savePayment_clicked();
+    void on_savePaymentCSV_clicked();
+
+    // ---- a bill edited from a list, and what its saving leaves to do ----
+    void editBill(const Data::Bill &bill, uint oldBillId = 0);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,9 +117,17 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
+    void refreshDeskChoice();
+    void setUpReportsTab();
+    // After the editor stored a bill: the merged bill written off, the credited bill's credit and
+    // the patient's unused prepayment.
+    void followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;
+    BillPaymentModel *m_paymentsModel = nullptr;
+    ManagerReports *m_reports = nullptr;
     QSet<int> m_visitedPages;
     int m_filterMaxPeriod = 2;
     bool m_userRecordRead = false;
