@@ -6,14 +6,20 @@
 #include "data/records/appoint.h"
 #include "data/records/setting.h"
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billpaymentmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/reports/managerreports.h"
+#include "data/records/cashdesk.h"
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
+#include "devserver/cashdesk.h"
+#include "devserver/payments.h"
 #include "devserver/patients.h"
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
@@ -31,11 +37,13 @@ namespace {
 
 const QDateTime adminNow(QDate(2024, 3, 9), QTime(12, 0));
 
-// Closes the next message boxes, keeping their texts.
+// Closes the next message boxes, keeping their texts; a question is answered with its default
+// button, or with No when told so.
 class BoxCloser : public QObject
 {
 public:
     QStringList texts;
+    bool answerNo = false;
 
     BoxCloser()
     {
@@ -45,7 +53,12 @@ public:
             if (!box || !box->isVisible())
                 return;
             texts << box->text();
-            box->accept();
+            if (answerNo && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->accept();
         });
         m_timer.start();
     }
@@ -61,8 +74,13 @@ struct WindowSetup
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
 
-    explicit WindowSetup(qint32 level, const QString &viewOnly = QString())
+    explicit WindowSetup(qint32 level, const QString &viewOnly = QString(), const QVariantMap &values = {})
     {
+        {
+            QMutexLocker lock(&link.host.mutex);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                link.host.serverValues.insert(it.key().toUtf8(), it.value());
+        }
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([viewOnly](DevServer &server, Store &store) {
             server.setClock([] { return adminNow; });
@@ -70,6 +88,8 @@ struct WindowSetup
             installUsers(server);
             installPatients(server);
             installBillAdmin(server);
+            installPayments(server);
+            installCashDesk(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());
                 query.prepare(QStringLiteral("INSERT INTO userExtras (userId, key, value) VALUES (9, 'viewOnlyTkBills', ?)"));
@@ -97,7 +117,42 @@ struct WindowSetup
             QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId) "
                                               "VALUES (%1, 'Arst', 'Nr %1', 2)").arg(id == 4 ? 9 : id)));
         }
+        // Two cash desks in clinic 2, none in clinic 3.
+        Data::CashDeskList desks;
+        for (int id : {1, 2}) {
+            Data::CashDesk desk;
+            desk.fromJson(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Kassa %1").arg(id)},
+                                      {QStringLiteral("clinic"), 2}});
+            desks << desk;
+        }
+        CreateTables::createCashDeskTable(Data::Response(Data::CashDeskListType, QVariant::fromValue(desks)));
         window = std::make_unique<BillAdminDialog>();
+    }
+
+    void setClinic(quint32 id)
+    {
+        Data::Clinic clinic;
+        clinic.setId(id);
+        QMutexLocker lock(&link.host.mutex);
+        link.host.currentClinic = clinic;
+    }
+
+    // Shows the window and its cash page once the user's record lets it.
+    bool openCashPage()
+    {
+        window->show();
+        if (!LinkFixture::waitFor([this] { return window->buttonMoney->isVisibleTo(window.get()); }))
+            return false;
+        window->buttonMoney->click();
+        return window->tabWidget->currentWidget() == window->tabMoney;
+    }
+
+    // Waits for the answer of the next filter of a page.
+    bool filtered(QAbstractButton *button, int type)
+    {
+        const int before = requestsOf(type);
+        button->click();
+        return LinkFixture::waitFor([&] { return requestsOf(type) > before && !window->loadingOverlay()->isVisible(); });
     }
 
     // The server's bills of one payor kind closed (or, unclosed, started) in the period "kõik"
@@ -397,11 +452,353 @@ private slots:
         QStringList keys;
         for (const QList<QVariant> &change : saved)
             keys << QString::fromUtf8(change.at(0).toByteArray()).mid(int(strlen("BillAdminDialog/")));
-        QCOMPARE(keys, (QStringList{"tabWidget", "hkTabWidget", "clinicSelect", "doctorSelect", "profileSelect",
+        QCOMPARE(keys, (QStringList{"tabWidget", "clinicSelect_4", "doctorSelect_4", "doctorSelect_44", "payTypeSelect_4", "hkTabWidget", "clinicSelect", "doctorSelect", "profileSelect",
                                     "specialitySelect", "RTAspecialitySelect", "cashTabWidget", "clinicSelect_2",
                                     "doctorSelect_2", "payTypeSelect", "profileSelect_2", "specialitySelect_2"}));
         QCOMPARE(saved.first().at(2).toInt(), 2);
-        QCOMPARE(saved.at(7).at(2).toInt(), 1);
+        QCOMPARE(saved.at(11).at(2).toInt(), 1);
+    }
+
+    void balanceTexts_data()
+    {
+        QTest::addColumn<QVariant>("rows");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing found") << QVariant() << QVariant() << QStringLiteral("00.00");
+        QTest::newRow("one row") << QVariant(1) << QVariant(QStringLiteral("1234.50")) << QStringLiteral("1234.5 EUR");
+        QTest::newRow("whole euros") << QVariant(1) << QVariant(2500) << QStringLiteral("2500 EUR");
+        QTest::newRow("six digits") << QVariant(1) << QVariant(1234567.8) << QStringLiteral("1.23457e+06 EUR");
+        QTest::newRow("no amount") << QVariant(1) << QVariant() << QStringLiteral("0 EUR");
+        QTest::newRow("two clinics") << QVariant(2) << QVariant(10) << QStringLiteral("andmed puuduvad");
+    }
+
+    void balanceTexts()
+    {
+        QFETCH(QVariant, rows);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, text);
+        QMap<QByteArray, QVariant> values;
+        if (rows.isValid())
+            values.insert("foundNumRows", rows);
+        if (amount.isValid())
+            values.insert("balanceAmount", amount);
+        Data::QuickList balance;
+        balance.setValues(values);
+        QCOMPARE(BillAdminDialog::balanceText(balance), text);
+    }
+
+    void creditPrepayments_data()
+    {
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("earlier");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<double>("prepayment");
+        QTest::newRow("fully paid") << 100.0 << 100.0 << 0.0 << 30.0 << 30.0;
+        QTest::newRow("rest smaller than the credit") << 100.0 << 80.0 << 0.0 << 30.0 << 10.0;
+        QTest::newRow("90 on 60 paid") << 100.0 << 60.0 << 0.0 << 90.0 << 50.0;
+        QTest::newRow("nothing paid") << 100.0 << 0.0 << 0.0 << 30.0 << 0.0;
+        QTest::newRow("credit equal to the rest") << 100.0 << 70.0 << 0.0 << 30.0 << 0.0;
+        QTest::newRow("second credit of a paid bill") << 100.0 << 100.0 << 30.0 << 20.0 << 20.0;
+        QTest::newRow("second credit reaching the paid part") << 100.0 << 60.0 << 30.0 << 20.0 << 10.0;
+    }
+
+    // What the patient paid beyond the bill less its credits comes back once, never twice.
+    void creditPrepayments()
+    {
+        QFETCH(double, due);
+        QFETCH(double, paid);
+        QFETCH(double, earlier);
+        QFETCH(double, credit);
+        QFETCH(double, prepayment);
+        QCOMPARE(BillAdminDialog::creditPrepayment(due, paid, earlier, credit), prepayment);
+    }
+
+    // The cash page lists what the server finds for its filters, with the entry kinds, the
+    // desk of a clinic with several and the running balance of the chosen clinic.
+    void cashPageListsPayments()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}, {QStringLiteral("Pay/desk"), 2}});
+        setup.setClinic(2);
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::BillPayment order;
+            order.setPaymentType(1);
+            order.setBillType(4);
+            order.setClinicId(2);
+            order.setDate(adminNow.date());
+            order.setAmount(1234.5);
+            Data::StringMap fields;
+            fields.insert(QStringLiteral("direction"), QStringLiteral("0"));
+            fields.insert(QStringLiteral("desk"), QStringLiteral("2"));
+            order.setParameters(fields);
+            BillBook *book = BillBook::of(server);
+            order.setPaymentId(book->takePaymentId());
+            book->putOrder(order);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QVERIFY(!window.groupBoxSularaha->isHidden());
+        const QList<QPair<QString, QVariant>> entries{{QString(), QVariant()},
+                                                      {QStringLiteral("Maksed"), 0},
+                                                      {QStringLiteral("Kõik kassaorderid"), 4},
+                                                      {QStringLiteral("Sissetulekuorderid"), 5},
+                                                      {QStringLiteral("Väljaminekuorderid"), 6}};
+        QCOMPARE(window.entryType->count(), entries.size());
+        for (int row = 0; row < entries.size(); ++row) {
+            QCOMPARE(window.entryType->itemText(row), entries.at(row).first);
+            QCOMPARE(window.entryType->itemData(row), entries.at(row).second);
+        }
+        // Two desks: the box shows, the user's own desk chosen; one bank row: no bank box.
+        QVERIFY(window.deskBox->isVisibleTo(&window));
+        QCOMPARE(window.deskCombo->count(), 3);
+        QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
+        QVERIFY(!window.bankBox->isVisibleTo(&window));
+
+        window.dateAll_4->setChecked(true);
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.entryType->setCurrentIndex(3);
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        const Data::Request request = setup.link.server->requests(Data::BillPaymentListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("entryType")).toInt(), 5);
+        QCOMPARE(request.parameter(QStringLiteral("desk")).toUInt(), 2u);
+        QCOMPARE(request.parameter(QStringLiteral("doctorLocked")).toString(), QStringLiteral("0"));
+        QCOMPARE(request.parameter(QStringLiteral("clinic")).toInt(), 2);
+        QVERIFY(request.parameters().contains(QStringLiteral("billNo")));
+        QVERIFY(!request.parameters().contains(QStringLiteral("bankiban")));
+        QVERIFY(request.parameter(QStringLiteral("function")).toString().isEmpty());
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+        QCOMPARE(setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data"))
+                     .value<Data::LogDataRow>().dataClass(),
+                 QStringLiteral("Arved (Kassa)"));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1234.50"));
+        QCOMPARE(window.paymentsView->model()->rowCount(), 1);
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("1234.5 EUR"));
+
+        // Every clinic: the demo's orders of no clinic (50.00 in, 25.00 out) and clinic 2's.
+        window.clinicSelect_4->setCurrentIndex(0);
+        window.deskCombo->setCurrentIndex(0);
+        window.entryType->setCurrentIndex(2);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QVERIFY(!setup.link.server->requests(Data::BillPaymentListType).last().parameters().contains(QStringLiteral("desk")));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("3"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1259.50"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("andmed puuduvad"));
+        window.entryType->setCurrentIndex(4);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("-25.00"));
+    }
+
+    // A clinic without desks hides the desk box for good; a doctor-only user's filter says so.
+    void cashDeskChoice()
+    {
+        WindowSetup setup(2, QString(), {{QStringLiteral("Pay/desk"), 7}});
+        setup.setClinic(3);
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QVERIFY(!window.deskBox->isVisibleTo(&window));
+        QVERIFY(!window.doctorSelect_44->isEnabled());
+        setup.setClinic(2);
+        window.buttonHK->click();
+        window.buttonMoney->click();
+        QCOMPARE(window.deskCombo->property("currentClinic").toInt(), 2);
+        QCOMPARE(window.deskCombo->count(), 3);
+        // The user's desk is another clinic's: the first row stays.
+        QCOMPARE(window.deskCombo->currentIndex(), 0);
+        QVERIFY(!window.deskBox->isVisibleTo(&window));
+        window.dateToday_4->setChecked(true);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        const Data::Request request = setup.link.server->requests(Data::BillPaymentListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("doctorLocked")).toString(), QStringLiteral("1"));
+        QVERIFY(!request.parameters().contains(QStringLiteral("desk")));
+    }
+
+    // Saving the balance asks first, stores the amount the server gave and says how it went.
+    void savingTheBalance()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::BillPayment order;
+            order.setPaymentType(1);
+            order.setBillType(4);
+            order.setClinicId(2);
+            order.setDate(adminNow.date());
+            order.setAmount(80.25);
+            BillBook *book = BillBook::of(server);
+            order.setPaymentId(book->takePaymentId());
+            book->putOrder(order);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        const auto saved = [&setup] {
+            QList<CashDeskBook::SavedBalance> balances;
+            setup.link.server->run([&balances](DevServer &server, Store &) { balances = CashDeskBook::of(server)->savedBalances(); });
+            return balances;
+        };
+        {
+            // The "all" row names no clinic to keep the balance of.
+            BoxCloser closer;
+            window.clinicSelect_4->setCurrentIndex(0);
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts, QStringList{QStringLiteral("Kliinik peab olema valitud.")});
+            QCOMPARE(setup.requestsOf(Data::CurrentBalanceCashType), 0);
+        }
+        window.clinicSelect_4->setCurrentIndex(1);
+        {
+            BoxCloser closer;
+            closer.answerNo = true;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts, QStringList{QStringLiteral("Jooksev sularaha saldo on 80.25 EUR. Kas soovid kassaseisu salvestada?")});
+            QCOMPARE(setup.requestsOf(Data::CurrentBalanceCashType), 0);
+        }
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("80.25 EUR"));
+        {
+            BoxCloser closer;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts.size(), 2);
+            QCOMPARE(closer.texts.at(1), QStringLiteral("Jooksva saldo salvestamine õnnestus"));
+        }
+        QCOMPARE(saved().size(), 1);
+        QCOMPARE(saved().first().clinicId, 2u);
+        QCOMPARE(saved().first().balance, 80.25);
+        QCOMPARE(saved().first().userId, 9u);
+        // A link that is down: the error text, nothing stored.
+        setup.link.server->run([](DevServer &server, Store &) {
+            server.setHandler(Data::CurrentBalanceCashType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, refusal(request, QStringLiteral("Ei")));
+            });
+        });
+        {
+            BoxCloser closer;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts.size(), 2);
+            QCOMPARE(closer.texts.at(1), QStringLiteral("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
+        }
+        QCOMPARE(saved().size(), 1);
+    }
+
+    // A sales bill's payments: the cash page shows them at once, filtered by the bill number.
+    void billPaymentsOnTheCashPage()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QTRY_VERIFY(window.buttonMoney->isVisibleTo(&window));
+        const int before = setup.requestsOf(Data::BillPaymentListType);
+        emit window.billsCashView_4->showBillPayments(QStringLiteral("AR1013"));
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabMoney);
+        QCOMPARE(window.billNo_3->text(), QStringLiteral("AR1013"));
+        QTRY_COMPARE(setup.requestsOf(Data::BillPaymentListType), before + 1);
+        QTRY_VERIFY(!window.loadingOverlay()->isVisible());
+        QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("billNo")).toString(),
+                 QStringLiteral("AR1013"));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.paymentsView->model()->index(0, BillPaymentModel::Amount).data().toString(), QStringLiteral("100.00"));
+        // The reports page is the manager's reports.
+        window.buttonRep->click();
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabRep);
+        QVERIFY(window.tabRep->findChild<ManagerReports *>());
+    }
+
+    // A merge writes the merged bill off; a credit is recorded on the credited bill, which becomes
+    // paid, and what was paid beyond the rest comes back as a prepayment pair.
+    void mergeAndCreditFollowUp_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("prepayment");
+        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00");
+        QTest::newRow("paid 80") << 80.0 << 30.0 << 5 << QStringLiteral("10.00");
+        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00");
+        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString();
+    }
+
+    void mergeAndCreditFollowUp()
+    {
+        QFETCH(double, paid);
+        QFETCH(double, credit);
+        QFETCH(int, status);
+        QFETCH(QString, prepayment);
+        WindowSetup setup(4);
+        setup.setClinic(3);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        Data::Bill parent, note;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            parent = book->bill(10);
+            parent.setBillId(500);
+            parent.setStatus(Data::BillStatus(500, 2));
+            parent.setBillPatientPaid(100);
+            Data::BillPaymentList payments;
+            if (paid > 0) {
+                Data::BillPayment payment;
+                payment.setPaymentId(book->takePaymentId());
+                payment.setBillId(500);
+                payment.setPaymentType(1);
+                payment.setAmount(paid);
+                payments << payment;
+            }
+            parent.setPayments(payments);
+            book->put(parent);
+            note = parent;
+            note.setBillId(501);
+            note.setBillPrefix("K");
+            note.setBillNo("1501");
+            note.setStatus(Data::BillStatus(501, 2));
+            note.setBillPatientPaid(-credit);
+            note.setPayments({});
+            Data::StringMap link;
+            link.insert(QStringLiteral("credit"), QStringLiteral("1"));
+            link.insert(QStringLiteral("parentId"), QStringLiteral("500"));
+            note.setParameters(link);
+            book->put(note);
+        });
+        Data::Bill edited = note;
+        edited.setBillNo("H123");
+        const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
+        BoxCloser closer;
+        window.followUpEditedBill(edited, 17, note);
+        Data::Bill merged, credited;
+        Data::BillPaymentList orders;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            merged = book->bill(17);
+            credited = book->bill(500);
+            orders = book->orders();
+        });
+        QCOMPARE(merged.status().status(), 4);
+        QCOMPARE(merged.status().reason(), QStringLiteral("liidetud arvega nr H123"));
+        QCOMPARE(credited.parameter(QStringLiteral("creditId")), QStringLiteral("501"));
+        QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), QString::number(credit));
+        QCOMPARE(credited.status().status(), status);
+        const QList<Data::Response> sent = setup.link.server->pushedRecords(Data::BillPaymentListType).mid(pushes);
+        if (prepayment.isEmpty()) {
+            QVERIFY(sent.isEmpty());
+            QVERIFY(closer.texts.isEmpty());
+            return;
+        }
+        QCOMPARE(sent.size(), 1);
+        const Data::BillPaymentList pair = sent.first().data().value<Data::BillPaymentList>();
+        QCOMPARE(pair.size(), 2);
+        QCOMPARE(pair.at(0).billId(), 501u);
+        QCOMPARE(pair.at(0).parameter(QStringLiteral("direction")), QStringLiteral("1"));
+        QCOMPARE(pair.at(1).billId(), 0u);
+        QCOMPARE(pair.at(1).parameter(QStringLiteral("direction")), QStringLiteral("0"));
+        QCOMPARE(pair.at(1).parameter(QStringLiteral("cBy")), QStringLiteral("9"));
+        for (const Data::BillPayment &payment : pair) {
+            QCOMPARE(QString::number(payment.amount(), 'f', 2), prepayment);
+            QCOMPARE(payment.billType(), 4);
+            QCOMPARE(int(payment.clinicId()), 3);
+            QCOMPARE(payment.parameter(QStringLiteral("reason")), QStringLiteral("Kreeditarve kanne arvele K1501"));
+            // Clinic 3 has no desks of its own.
+            QVERIFY(!payment.parameters().contains(QStringLiteral("desk")));
+        }
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(), QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: %1").arg(prepayment));
     }
 
     void visibility_data()
@@ -430,6 +827,8 @@ private slots:
         QCOMPARE(window.buttonHK->isVisibleTo(&window), fund);
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
+        QCOMPARE(window.buttonMoney->isVisibleTo(&window), sales);
+        QCOMPARE(window.buttonRep->isVisibleTo(&window), sales);
         QCOMPARE(!window.doctorSelect->isEnabled(), doctorLocked);
         if (doctorLocked)
             QCOMPARE(window.doctorSelect->model()->index(window.doctorSelect->currentIndex(), 0).data().toInt(), 9);

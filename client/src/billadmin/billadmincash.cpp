@@ -162,8 +162,9 @@ void BillAdminDialog::on_filterButton_4_clicked()
     request.setParameter(QStringLiteral("payType"), cashSelectorKey(payTypeSelect_4));
     request.setParameter(QStringLiteral("entryType"), entryType->currentData(Qt::UserRole));
     request.setParameter(QStringLiteral("billNo"), QVariant(billNo_3->text()));
+    // As a variant: the text overload would drop "0".
     request.setParameter(QStringLiteral("doctorLocked"),
-                         Socket::user().level() == 2 ? QStringLiteral("1") : QStringLiteral("0"));
+                         QVariant(Socket::user().level() == 2 ? QStringLiteral("1") : QStringLiteral("0")));
     if (deskCombo->count() > 1) {
         const uint desk = cashSelectorKey(deskCombo, 0, Qt::EditRole).toUInt();
         if (desk != 0)

@@ -245,12 +245,19 @@ void BillAdminDialog::closeEvent(QCloseEvent *event)
                                      RTAspecialitySelect, cashTabWidget, clinicSelect_2, doctorSelect_2,
                                      payTypeSelect, profileSelect_2, specialitySelect_2};
         for (QWidget *widget : saved) {
-            int row = 0;
-            if (auto *combo = qobject_cast<QComboBox *>(widget))
+            const QByteArray key = stateKey(widget->objectName()).toUtf8();
+            QWidget *page = widget;
+            while (page && page->parentWidget() != tabWidget)
+                page = page->parentWidget();
+            // A page never shown keeps the choices it was left with, not its empty selectors.
+            QVariant row = 0;
+            if (!m_visitedPages.contains(tabWidget->indexOf(page)))
+                row = Socket::value(key, Data::UserLevel, 0);
+            else if (auto *combo = qobject_cast<QComboBox *>(widget))
                 row = combo->currentIndex();
             else if (auto *tabs = qobject_cast<QTabWidget *>(widget))
                 row = tabs->currentIndex();
-            socket->setValue(stateKey(widget->objectName()).toUtf8(), Data::UserLevel, row);
+            socket->setValue(key, Data::UserLevel, row.toInt());
         }
     }
     PersistentDialog::closeEvent(event);

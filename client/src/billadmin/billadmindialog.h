@@ -65,6 +65,10 @@ public:
     using GiftCardOpener = std::function<void(QWidget *parent, const Data::BillPayment &payment)>;
     static void setGiftCardOpener(const GiftCardOpener &opener);
 
+    // After the editor stored `result` for the bill `edited` of a list: the bill merged into it
+    // (`oldBillId`) written off, the credited bill's credit and the patient's unused prepayment.
+    void followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -120,9 +124,6 @@ private:
     // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
     void refreshDeskChoice();
     void setUpReportsTab();
-    // After the editor stored a bill: the merged bill written off, the credited bill's credit and
-    // the patient's unused prepayment.
-    void followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;
