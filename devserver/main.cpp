@@ -14,6 +14,7 @@
 #include "devserver/fundexchange.h"
 #include "devserver/payments.h"
 #include "devserver/cashdesk.h"
+#include "devserver/fundpackages.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -148,6 +149,7 @@ int main(int argc, char **argv)
     installFundExchange(server);
     installMessages(server);
     installBillAdmin(server);
+    installFundPackages(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);

@@ -19,6 +19,8 @@
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
 #include "devserver/cashdesk.h"
+#include "devserver/fundpackages.h"
+#include "client/src/kit/urlhandler.h"
 #include "devserver/payments.h"
 #include "devserver/patients.h"
 #include "devserver/users.h"
@@ -90,6 +92,7 @@ struct WindowSetup
             installBillAdmin(server);
             installPayments(server);
             installCashDesk(server);
+            installFundPackages(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());
                 query.prepare(QStringLiteral("INSERT INTO userExtras (userId, key, value) VALUES (9, 'viewOnlyTkBills', ?)"));
@@ -801,6 +804,87 @@ private slots:
         QCOMPARE(closer.texts.first(), QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: %1").arg(prepayment));
     }
 
+    // The packages of the year, or of every year since 2008, per state with counts and totals.
+    void packagesListedPerState()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QVERIFY(window.buttonHKPacks->isVisibleTo(&window));
+        window.buttonHKPacks->click();
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabHKPacks);
+        QVERIFY(window.dateThisYearOnly_3->isChecked());
+        // Clinics not locked per user: no clinic choice, no clinic column.
+        QVERIFY(!window.HKSelect_2->isVisibleTo(&window));
+        QVERIFY(window.HKPackageView_1->isColumnHidden(5));
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        window.filterButton_3->click();
+        QVERIFY(!window.loadingOverlay()->isVisible());
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("2"));
+        Data::Request request = setup.link.server->requests(Data::HKPackageListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("dateFrom")).toDate(), QDate(2024, 1, 1));
+        QCOMPARE(request.parameter(QStringLiteral("dateTo")).toDate(), adminNow.date());
+        QVERIFY(request.parameter(QStringLiteral("function")).toString().isEmpty());
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+        QCOMPARE(setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data"))
+                     .value<Data::LogDataRow>().dataClass(),
+                 QStringLiteral("Arved (TK pakid)"));
+        QCOMPARE(window.HKPackageTotal_1->text(), QStringLiteral("730.50"));
+        // Kroons converted, the credit package negative.
+        QCOMPARE(window.HKPackageRows_2->text(), QStringLiteral("3"));
+        QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("485.25"));
+        QCOMPARE(window.hkPacketsTabWidget->tabText(1), QStringLiteral("Edastatud (3)"));
+        // December's cancelled package is of last year.
+        QCOMPARE(window.HKPackageRows_3->text(), QStringLiteral("0"));
+        QCOMPARE(window.hkPacketsTabWidget->tabText(4), QStringLiteral("Proteesi koondarved (1)"));
+        QVERIFY(!window.hkPacketsTabWidget->isTabEnabled(4));
+
+        window.dateAll_3->setChecked(true);
+        window.filterButton_3->click();
+        QTRY_COMPARE(window.HKPackageRows_3->text(), QStringLiteral("1"));
+        QCOMPARE(setup.link.server->requests(Data::HKPackageListType).last().parameter(QStringLiteral("dateFrom")).toDate(),
+                 QDate(2008, 1, 1));
+        QCOMPARE(window.HKPackageTotal_3->text(), QStringLiteral("95.00"));
+        window.packageId->setText(QStringLiteral("P202403"));
+        QTest::keyClick(window.packageId, Qt::Key_Return);
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("1"));
+        QCOMPARE(window.HKPackageRows_2->text(), QStringLiteral("0"));
+        QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("0.00"));
+    }
+
+    void packagesHelp_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("secure") << QStringLiteral("https://abi.example/tk-pakid") << true;
+        QTest::newRow("plain") << QStringLiteral("http://abi.example/tk-pakid") << false;
+        QTest::newRow("a file") << QStringLiteral("file:///etc/passwd") << false;
+    }
+
+    // The help on sending packages opens a secure address of the settings, or is not offered.
+    void packagesHelp()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        static QList<QUrl> opened;
+        opened.clear();
+        UrlHandler::setDesktopOpener([](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        WindowSetup setup(8, QString(), {{QStringLiteral("Help/fundPackages"), address}});
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        window.buttonHKPacks->click();
+        QCOMPARE(window.help_HKBillsButton_2->isEnabled(), opens);
+        window.on_help_HKBillsButton_2_clicked();
+        UrlHandler::setDesktopOpener(nullptr);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened.first(), QUrl(address));
+    }
+
     void visibility_data()
     {
         QTest::addColumn<int>("level");
@@ -825,6 +909,7 @@ private slots:
         BillAdminDialog &window = *setup.window;
         window.show();
         QCOMPARE(window.buttonHK->isVisibleTo(&window), fund);
+        QCOMPARE(window.buttonHKPacks->isVisibleTo(&window), fund && (level & (4 | 8)) != 0);
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
         QCOMPARE(window.buttonMoney->isVisibleTo(&window), sales);

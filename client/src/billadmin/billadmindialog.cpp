@@ -98,6 +98,9 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     Q_INIT_RESOURCE(billadmin);
     setupUi(this);
     WorkingTables::createBillsStructure();
+    // The package lists start empty, whatever another window left in the session's table.
+    CreateTables::createHKStructure();
+    QSqlQuery(QStringLiteral("DELETE FROM HKPackages"));
     toolBar->setStyleSheet(QStringLiteral("QFrame#toolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                           "stop:0 rgba(193,200,173,155), stop:1 rgba(231,239,207,255)); }"));
 
@@ -112,8 +115,9 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     for (BillsAdminView *list : lists) {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
-        connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
     }
+    for (BillsAdminView *list : {billsCashView_2, billsCashView_3, billsCashView_4, billsCashView_5})
+        connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
     for (BillsAdminView *list : {billsView, billsView2, billsCashView_2, billsCashView_3, billsCashView_4})
         connect(list, &BillsAdminView::editBill, this, [this](const Data::Bill &bill) { editBill(bill); });
     for (BillsAdminView *list : {billsView, billsView2})
@@ -127,19 +131,26 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
 
     m_filterMaxPeriod = adminSetting("Bills/filterMaxPeriod", Data::FirmLevel, 2).toInt();
 
-    // The Fund pages follow the user's level and the firm's Fund module; the packages page is
-    // not offered yet.
+    // The Fund pages follow the user's level and the firm's Fund module.
     const Data::User user = Socket::user();
     const bool fund = adminSetting("Company/HK", Data::FirmLevel, true).toBool();
     buttonHK->setVisible(fund && (user.level() & (2 | 4 | 8)));
-    buttonHKPacks->setVisible(false);
+    buttonHKPacks->setVisible(fund && (user.level() & (4 | 8)));
+    connect(packageId, &QLineEdit::returnPressed, filterButton_3, &QToolButton::click);
+    if (!adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool()
+        && !adminSetting("Company/HKPHyvitis", Data::UserLevel, false).toBool())
+        hkPacketsTabWidget->setTabEnabled(4, false);
     // Shown only once the user's record says the user may see more than the Fund's bills.
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
     // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : std::initializer_list<QWidget *>{btnHKPackRTA, exportMeritXML, exportStandardBooks, exportHansa,
-                                                           exportOptions, addGiftCard, addCashPaymentIn, addCashPaymentOut})
+    for (QWidget *later : std::initializer_list<QWidget *>{
+             btnHKPackRTA, exportMeritXML, exportStandardBooks, exportHansa, exportOptions, addGiftCard, addCashPaymentIn,
+             addCashPaymentOut, HKPackageSend, btnCancelPack, btnCancelPack_2, printHKPack, printHKPack_2, printHKPack_3,
+             printProthesisBills, printProthesisBills_2, btnSavePack, btnMarkComposed, btnCreditPack, btnHKOrderDefault,
+             btnHKOrderContract, btnHKOrderDefaultPrint, btnHKOrderDefaultPDF, btnHKOrderDefaultCSV, btnHKOrderRavi,
+             btnHKOrderRaviPrint, btnHKOrderRaviPDF, btnHKOrderRaviCSV})
         later->setEnabled(false);
     connectListOutputs();
 
@@ -211,6 +222,8 @@ void BillAdminDialog::tabChanged(int index)
     if (!prepared) {
         if (index == FundPage)
             setUpHKTab();
+        else if (index == PackagesPage)
+            setUpPackagesTab();
         else if (index == SalesPage)
             setUpCashTab();
         else if (index == CashPage)

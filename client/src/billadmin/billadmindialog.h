@@ -100,6 +100,11 @@ public slots:
     void on_savePayment_clicked();
     void on_savePaymentCSV_clicked();
 
+    // ---- the Fund's packages ----
+    void on_filterButton_3_clicked();
+    void setHKPackageList(const Data::Response &response);
+    void on_help_HKBillsButton_2_clicked();
+
     // ---- a bill edited from a list, and what its saving leaves to do ----
     void editBill(const Data::Bill &bill, uint oldBillId = 0);
 
@@ -124,6 +129,7 @@ private:
     // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
     void refreshDeskChoice();
     void setUpReportsTab();
+    void setUpPackagesTab();
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;
