@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime adminNow(QDate(2024, 3, 9), QTime(12, 0));
@@ -713,10 +715,11 @@ private slots:
         QTest::addColumn<double>("credit");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("prepayment");
-        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00");
-        QTest::newRow("paid 80") << 80.0 << 30.0 << 5 << QStringLiteral("10.00");
-        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00");
-        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString();
+        QTest::addColumn<quint32>("clinic");
+        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00") << 3u;
+        QTest::newRow("paid 80, a clinic of two desks") << 80.0 << 30.0 << 5 << QStringLiteral("10.00") << 2u;
+        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00") << 3u;
+        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString() << 3u;
     }
 
     void mergeAndCreditFollowUp()
@@ -725,8 +728,9 @@ private slots:
         QFETCH(double, credit);
         QFETCH(int, status);
         QFETCH(QString, prepayment);
+        QFETCH(quint32, clinic);
         WindowSetup setup(4);
-        setup.setClinic(3);
+        setup.setClinic(clinic);
         BillAdminDialog &window = *setup.window;
         window.show();
         Data::Bill parent, note;
@@ -764,7 +768,7 @@ private slots:
         edited.setBillNo("H123");
         const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
         BoxCloser closer;
-        window.followUpEditedBill(edited, 17, note);
+        QVERIFY(window.followUpEditedBill(edited, 17, note));
         Data::Bill merged, credited;
         Data::BillPaymentList orders;
         setup.link.server->run([&](DevServer &server, Store &) {
@@ -795,11 +799,21 @@ private slots:
         for (const Data::BillPayment &payment : pair) {
             QCOMPARE(QString::number(payment.amount(), 'f', 2), prepayment);
             QCOMPARE(payment.billType(), 4);
-            QCOMPARE(int(payment.clinicId()), 3);
+            QCOMPARE(payment.clinicId(), quint16(clinic));
             QCOMPARE(payment.parameter(QStringLiteral("reason")), QStringLiteral("Kreeditarve kanne arvele K1501"));
-            // Clinic 3 has no desks of its own.
-            QVERIFY(!payment.parameters().contains(QStringLiteral("desk")));
+            // Only a clinic of several desks names one.
+            QCOMPARE(payment.parameters().contains(QStringLiteral("desk")), clinic == 2);
         }
+        // The server keeps both: the expense on the credit bill, the prepayment on no bill.
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            QCOMPARE(book->bill(501).payments().size(), 1);
+            orders = book->orders();
+        });
+        QCOMPARE(std::count_if(orders.cbegin(), orders.cend(), [](const Data::BillPayment &order) {
+                     return order.parameter(QStringLiteral("reason")) == QLatin1String("Kreeditarve kanne arvele K1501");
+                 }),
+                 1);
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.first(), QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: %1").arg(prepayment));
     }
@@ -883,6 +897,19 @@ private slots:
         QCOMPARE(opened.size(), opens ? 1 : 0);
         if (opens)
             QCOMPARE(opened.first(), QUrl(address));
+    }
+
+    // A merged bill the server does not write off: the user is told and the lists are left alone.
+    void mergeNotReachingTheServer()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        Data::Bill edited;
+        edited.setBillNo("H123");
+        BoxCloser closer;
+        QVERIFY(!window.followUpEditedBill(edited, 9999, edited));
+        QTRY_COMPARE(closer.texts, QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
     }
 
     void visibility_data()

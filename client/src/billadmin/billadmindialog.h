@@ -67,7 +67,8 @@ public:
 
     // After the editor stored `result` for the bill `edited` of a list: the bill merged into it
     // (`oldBillId`) written off, the credited bill's credit and the patient's unused prepayment.
-    void followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
+    // False when a change did not reach the server (the user was told).
+    bool followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
 
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }

@@ -39,6 +39,24 @@ double overpaid(double due, double paid, double credits)
     return qMax(0.0, paid - (due - credits));
 }
 
+// The patient's payments carrying the reason text, as the server lists them now; -1 when the
+// list did not come.
+int paymentsWithReason(quint32 patientId, const QString &reason)
+{
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return -1;
+    Data::Request request(Data::BillPaymentListType, 0, QVariant(), QString());
+    request.setParameter(QStringLiteral("id"), QVariant(uint(patientId)));
+    const Data::Response answer = socket->wait(request, BillChanges::ConfirmTimeoutMs);
+    if (answer.status() != 4)
+        return -1;
+    int count = 0;
+    for (const Data::BillPayment &payment : answer.data().value<Data::BillPaymentList>())
+        count += payment.parameter(QStringLiteral("reason")) == reason ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 double BillAdminDialog::creditPrepayment(double due, double paid, double earlierCredits, double credit)
@@ -62,26 +80,28 @@ void BillAdminDialog::editBill(const Data::Bill &bill, uint oldBillId)
     if (shown.action() == 0 && stored.isEmpty())
         return;
     const Data::Bill result = stored.isEmpty() ? shown : stored.first();
-    followUpEditedBill(bill, oldBillId, result);
-    refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
+    // A change that did not reach the server leaves the lists as they are (the user was told).
+    if (followUpEditedBill(bill, oldBillId, result))
+        refreshView(shown.payor() == Data::Bill::HealthInsuranceFundPayor ? 0 : 1);
 }
 
-void BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result)
+bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result)
 {
     if (oldBillId != 0) {
         Data::BillStatus writtenOff(oldBillId, 4);
         writtenOff.setReason(tr("liidetud arvega nr %1").arg(QString::fromUtf8(edited.billNo())));
-        BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
-                                    [](const Data::Bill &now) { return now.status().status() == 4; });
+        if (!BillChanges::pushAndConfirm(this, Data::BillStatusType, QVariant::fromValue(writtenOff), oldBillId,
+                                         [](const Data::Bill &now) { return now.status().status() == 4; }))
+            return false;
     }
     if (!result.isCredit())
-        return;
+        return true;
     const quint32 parentId = result.parameter(QStringLiteral("parentId")).toUInt();
     if (parentId == 0)
-        return;
+        return true;
     Data::Bill credited = BillChanges::fetch(parentId, 10000);
     if (credited.billId() == 0)
-        return;
+        return true;
 
     const double credit = std::fabs(result.billPatientPaid());
     const double earlierCredits = followUpNumber(credited, "creditAmnt");
@@ -100,17 +120,17 @@ void BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     Socket *socket = Socket::instance();
     if (!socket || !socket->write(Data::Request(Data::BillType, 6, QVariant::fromValue(credited), QString()).toVariant())) {
         QMessageBox::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
-        return;
+        return false;
     }
     const bool recorded = BillChanges::confirm(this, parentId, [creditId, settled](const Data::Bill &now) {
         return now.parameter(QStringLiteral("creditId")) == creditId && (!settled || now.status().status() == 5);
     });
     if (!recorded)
-        return;
+        return false;
 
     const double amount = creditPrepayment(due, paid, earlierCredits, credit);
     if (amount <= 0)
-        return;
+        return true;
     const quint32 patientId = quint32(result.patientId());
     Data::Patient patient;
     if (Model *shared = Model::instance())
@@ -130,11 +150,12 @@ void BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
                                              ? QStringLiteral("EUR")
                                              : result.parameter(QStringLiteral("cur")));
     fields.insert(QStringLiteral("direction"), QStringLiteral("1"));
-    // The desk is named only where the clinic has several to choose from.
-    if (deskCombo->model() && deskCombo->model()->rowCount() > 1)
+    // The desk is named only where the clinic has several to choose from (the first row is none).
+    if (deskCombo->model() && deskCombo->model()->rowCount() > 2)
         fields.insert(QStringLiteral("desk"), Socket::value("Pay/desk", Data::UserLevel, 0).toString());
-    fields.insert(QStringLiteral("reason"), tr("Kreeditarve kanne arvele %1%2")
-                                                 .arg(QString::fromUtf8(result.billPrefix()), QString::fromUtf8(result.billNo())));
+    const QString reason = tr("Kreeditarve kanne arvele %1%2")
+                               .arg(QString::fromUtf8(result.billPrefix()), QString::fromUtf8(result.billNo()));
+    fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("name"), patient.fullName(false));
     fields.insert(QStringLiteral("ssid"), QString::fromUtf8(patient.patientCode()));
     in.setParameters(fields);
@@ -144,13 +165,20 @@ void BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     out.setParameters(fields);
     out.setBillId(0);
     out.setBillNo(QByteArray());
+    const int before = paymentsWithReason(patientId, reason);
     if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{in, out})))
-        return;
+        return false;
+    // Both payments are seen in a re-read of the patient's payments, or the user is told.
+    if (before < 0 || paymentsWithReason(patientId, reason) < before + 2) {
+        QMessageBox::warning(this, tr("Kreeditarve koostamine"), BillChanges::notConfirmedText());
+        return false;
+    }
     if (m_paymentsModel)
         on_filterButton_4_clicked();
     QMessageBox::information(this, tr("Kreeditarve koostamine"),
                              tr("Patsiendile koostati kasutamata ettemaks summas: %1").arg(QString::number(amount, 'f', 2)),
                              QMessageBox::Ok);
+    return true;
 }
 
 void BillAdminDialog::setUpReportsTab()
