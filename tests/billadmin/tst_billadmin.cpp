@@ -912,6 +912,42 @@ private slots:
         QTRY_COMPARE(closer.texts, QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
     }
 
+    // The cash printout's heading names the chosen clinic, doctor, patient and pay kind in that
+    // order; without the bills' sum it has one total.
+    void cashPrintoutData()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        window.dateFrom_4->setDate(QDate(2024, 3, 1));
+        window.dateTo_4->setDate(QDate(2024, 3, 9));
+        window.clinicSelect_4->setCurrentIndex(0);
+        window.doctorSelect_44->setCurrentIndex(0);
+        QVariantMap data = window.paymentListPrintData();
+        QCOMPARE(data.value(QStringLiteral("title")).toString(), QStringLiteral("Kassa 01.03.2024 - 09.03.2024"));
+        QCOMPARE(data.value(QStringLiteral("total")).toInt(), 7);
+        QCOMPARE(data.value(QStringLiteral("total2")).toInt(), 9);
+        QVERIFY(!data.contains(QStringLiteral("title2")));
+
+        Data::Patient known;
+        setup.link.server->run([&known](DevServer &server, Store &) { known = BillBook::of(server)->bills().first().patient(); });
+        known.setFetchType(Data::Patient::FetchType(2));
+        setup.model->patientListModel()->remember(known);
+        window.patientSelect_4->selectPatient(quint32(known.id()));
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.doctorSelect_44->setCurrentIndex(2);
+        {
+            QMutexLocker lock(&setup.link.host.mutex);
+            setup.link.host.serverValues.insert("Bills/hideSum", true);
+        }
+        data = window.paymentListPrintData();
+        // The doctor by name, first name first, whatever order the list shows.
+        QCOMPARE(window.doctorSelect_44->model()->index(2, 0).data().toInt(), 3);
+        QCOMPARE(data.value(QStringLiteral("title2")).toString(),
+                 QStringLiteral("Kliinik: Kliinik 2, Raviarst: Arst Nr 3, Patsient: %1").arg(known.fullName(false)));
+        QVERIFY(!data.contains(QStringLiteral("total2")));
+    }
+
     void visibility_data()
     {
         QTest::addColumn<int>("level");

@@ -290,7 +290,7 @@ void BillAdminDialog::showBillPayments(const QString &billNo)
     on_filterButton_4_clicked();
 }
 
-void BillAdminDialog::on_printPayment_clicked(bool pdf)
+QVariantMap BillAdminDialog::paymentListPrintData()
 {
     QVariantMap data;
     data.insert(QStringLiteral("title"), tr("Kassa %1 - %2").arg(dateFrom_4->date().toString(QStringLiteral("dd.MM.yyyy")),
@@ -317,6 +317,12 @@ void BillAdminDialog::on_printPayment_clicked(bool pdf)
         parts << tr("Makseviis: %1").arg(payType);
     if (!parts.isEmpty())
         data.insert(QStringLiteral("title2"), parts.join(QStringLiteral(", ")));
+    return data;
+}
+
+void BillAdminDialog::on_printPayment_clicked(bool pdf)
+{
+    const QVariantMap data = paymentListPrintData();
     m_loadingOverlay->setTitle(tr("Printimine..."));
     m_loadingOverlay->show();
     if (Print *printer = Print::instance())

@@ -70,6 +70,9 @@ public:
     // False when a change did not reach the server (the user was told).
     bool followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
 
+    // What the cash page's printout is given: title, totals and the heading of its filters.
+    QVariantMap paymentListPrintData();
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
