@@ -19,6 +19,9 @@
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
 #include "devserver/cashdesk.h"
+#include "devserver/companies.h"
+#include "client/src/cache/companymodel.h"
+#include "client/src/kit/lineeditsearch.h"
 #include "devserver/fundpackages.h"
 #include "client/src/kit/urlhandler.h"
 #include "devserver/payments.h"
@@ -95,6 +98,7 @@ struct WindowSetup
             installPayments(server);
             installCashDesk(server);
             installFundPackages(server);
+            installCompanies(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());
                 query.prepare(QStringLiteral("INSERT INTO userExtras (userId, key, value) VALUES (9, 'viewOnlyTkBills', ?)"));
@@ -946,6 +950,48 @@ private slots:
         QCOMPARE(data.value(QStringLiteral("title2")).toString(),
                  QStringLiteral("Kliinik: Kliinik 2, Raviarst: Arst Nr 3, Patsient: %1").arg(known.fullName(false)));
         QVERIFY(!data.contains(QStringLiteral("total2")));
+    }
+
+    // A company text that names one payor company narrows the sales bills to its bills; a text
+    // that names none sends no company.
+    void salesBillsOfACompany()
+    {
+        WindowSetup setup(4);
+        Data::CompanyList companies;
+        for (const auto &entry : QList<QPair<int, QString>>{{1, QStringLiteral("Kindlustus AS")}, {2, QStringLiteral("Hambaabi OÜ")}}) {
+            Data::Company company;
+            company.setId(quint32(entry.first));
+            company.setName(entry.second);
+            companies << company;
+        }
+        setup.model->companyModel()->setCompanies(companies);
+        quint32 billId = 0;
+        setup.link.server->run([&billId](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            for (Data::Bill bill : book->bills()) {
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 5) {
+                    bill.setCompanyRegNo("12345678");
+                    book->put(bill);
+                    billId = bill.billId();
+                    break;
+                }
+            }
+        });
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QTRY_VERIFY(window.buttonCash->isVisibleTo(&window));
+        window.buttonCash->click();
+        window.dateAll_2->setChecked(true);
+        window.companySelect->setText(QStringLiteral("Hambaabi"));
+        QVERIFY(setup.filtered(window.filterButton_2, Data::BillListType));
+        QCOMPARE(setup.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("patientPayorCompanyId")).toInt(), 2);
+        QCOMPARE(window.companySelect->text(), QStringLiteral("Hambaabi OÜ"));
+        QCOMPARE(window.labelCashRows_5->text(), QStringLiteral("1"));
+        QCOMPARE(window.billsCashView_5->model()->index(0, BillsAdminModel::Id).data().toUInt(), billId);
+        window.companySelect->setText(QStringLiteral("Apteek"));
+        QVERIFY(setup.filtered(window.filterButton_2, Data::BillListType));
+        QVERIFY(!setup.link.server->requests(Data::BillListType).last().parameters().contains(QStringLiteral("patientPayorCompanyId")));
+        QVERIFY(window.labelCashRows_5->text().toInt() > 1);
     }
 
     void visibility_data()

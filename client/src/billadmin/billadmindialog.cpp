@@ -3,6 +3,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
+#include "client/src/cache/companymodel.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
@@ -128,6 +129,11 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     connectPeriod(QStringLiteral("_2"), dateFrom_2, dateTo_2);
     connectPeriod(QStringLiteral("_4"), dateFrom_4, dateTo_4);
     connect(billNo_3, &QLineEdit::returnPressed, filterButton_4, &QToolButton::click);
+    patientCompanyListUpdated();
+    if (Model *shared = Model::instance()) {
+        if (CompanyModel *companies = shared->companyModel())
+            connect(companies, &CompanyModel::companysUpdated, this, &BillAdminDialog::patientCompanyListUpdated);
+    }
 
     m_filterMaxPeriod = adminSetting("Bills/filterMaxPeriod", Data::FirmLevel, 2).toInt();
 
@@ -486,11 +492,29 @@ void BillAdminDialog::on_filterButton_2_clicked()
     request.setParameter(QStringLiteral("payType"), selectorKey(payTypeSelect));
     request.setParameter(QStringLiteral("byEndDate"), QVariant(dateFilterEnd_2->isChecked()));
     request.setParameter(QStringLiteral("noRows"), QVariant(true));
+    // Only a company text that names exactly one payor company narrows the list.
+    if (companySelect->updateMatch(true))
+        request.setParameter(QStringLiteral("patientPayorCompanyId"), QVariant(companySelect->getSelectionUserData().toInt()));
     logFilter(QStringLiteral("Müügiarved"), request);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->show();
     if (Socket *socket = Socket::instance())
         socket->sendTo(request, this, "1setBillList");
+}
+
+void BillAdminDialog::patientCompanyListUpdated()
+{
+    QStringList names;
+    QList<QVariant> ids;
+    if (Model *shared = Model::instance()) {
+        if (CompanyModel *companies = shared->companyModel()) {
+            for (const Data::Company &company : companies->companies()) {
+                names << company.name();
+                ids << QVariant(uint(company.id()));
+            }
+        }
+    }
+    companySelect->setSearchList(names, ids);
 }
 
 void BillAdminDialog::refreshView(int payor)

@@ -90,6 +90,8 @@ public slots:
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
+    // The payor companies the sales filter's company field completes.
+    void patientCompanyListUpdated();
 
     // ---- the cash page ----
     void setUpMoneyTab();
