@@ -994,6 +994,27 @@ private slots:
         QVERIFY(window.labelCashRows_5->text().toInt() > 1);
     }
 
+    // A receptionist looks back as many weeks as the firm allows on the cash page; a manager
+    // any time.
+    void cashPeriodLimit_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QDate>("earliest");
+        QTest::newRow("receptionist") << 1 << adminNow.date().addDays(-14);
+        QTest::newRow("receptionist and manager") << 5 << QDate(1752, 9, 14);
+    }
+
+    void cashPeriodLimit()
+    {
+        QFETCH(int, level);
+        QFETCH(QDate, earliest);
+        WindowSetup setup(level, QString(), {{QStringLiteral("Bills/filterPeriod"), 2}});
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QCOMPARE(window.dateFrom_4->minimumDate(), earliest);
+        QCOMPARE(window.dateTo_4->minimumDate(), earliest);
+    }
+
     void visibility_data()
     {
         QTest::addColumn<int>("level");
