@@ -81,7 +81,8 @@ struct WindowSetup
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
 
-    explicit WindowSetup(qint32 level, const QString &viewOnly = QString(), const QVariantMap &values = {})
+    explicit WindowSetup(qint32 level, const QString &viewOnly = QString(), const QVariantMap &values = {},
+                         const QString &managedClinics = QString())
     {
         {
             QMutexLocker lock(&link.host.mutex);
@@ -110,6 +111,10 @@ struct WindowSetup
         QVERIFY(link.connect());
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
+        if (!managedClinics.isEmpty()) {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.currentUser.setParam(QStringLiteral("clinicManager"), managedClinics);
+        }
         model = std::make_unique<Model>();
         // Four clinics and four doctors, the signed-in user among them.
         Data::ClinicList clinics;
@@ -1013,6 +1018,35 @@ private slots:
         QVERIFY(setup.openCashPage());
         QCOMPARE(window.dateFrom_4->minimumDate(), earliest);
         QCOMPARE(window.dateTo_4->minimumDate(), earliest);
+    }
+
+    // A clinic manager of a firm that locks clinics per user chooses among the managed clinics.
+    void managedClinics_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QStringList>("clinics");
+        QTest::newRow("locked") << true << QStringList{QStringLiteral("Kliinik 3"), QStringLiteral("Kliinik 5")};
+        QTest::newRow("not locked") << false
+                                    << QStringList{QString(), QStringLiteral("Kliinik 2"), QStringLiteral("Kliinik 3"),
+                                                   QStringLiteral("Kliinik 4"), QStringLiteral("Kliinik 5")};
+    }
+
+    void managedClinics()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QStringList, clinics);
+        WindowSetup setup(4, QString(), {{QStringLiteral("Clinics/locked"), locked}}, QStringLiteral("5,3"));
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(Socket::user().isClinicManager());
+        QVERIFY(setup.openCashPage());
+        window.buttonCash->click();
+        window.buttonHK->click();
+        for (QComboBox *combo : {window.clinicSelect, window.clinicSelect_2, window.clinicSelect_4}) {
+            QStringList shown;
+            for (int row = 0; row < combo->count(); ++row)
+                shown << combo->itemText(row);
+            QCOMPARE(shown, clinics);
+        }
     }
 
     void visibility_data()

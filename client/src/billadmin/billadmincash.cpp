@@ -65,6 +65,16 @@ BillAdminDialog::GiftCardOpener &installedGiftCardOpener()
 
 } // namespace
 
+QAbstractItemModel *BillAdminDialog::clinicChoices()
+{
+    Model *shared = Model::instance();
+    if (!shared)
+        return nullptr;
+    if (cashPageSetting("Clinics/locked", Data::FirmLevel, false).toBool() && Socket::user().isClinicManager())
+        return shared->userClinicsModel();
+    return shared->clinicsComboModel();
+}
+
 void BillAdminDialog::setGiftCardOpener(const GiftCardOpener &opener)
 {
     installedGiftCardOpener() = opener;
@@ -80,7 +90,7 @@ void BillAdminDialog::setUpMoneyTab()
     }
     dateToday_4->setChecked(true);
     if (Model *shared = Model::instance()) {
-        setCashModel(clinicSelect_4, shared->clinicsComboModel());
+        setCashModel(clinicSelect_4, clinicChoices());
         setCashModel(doctorSelect_4, shared->usersComboModel());
         setCashModel(payTypeSelect_4, shared->payTypesModel(false, false));
     }

@@ -336,7 +336,7 @@ void BillAdminDialog::setUpHKTab()
     hkTabWidget->setCurrentIndex(Socket::value(stateKey(hkTabWidget->objectName()).toUtf8(), Data::UserLevel, 0).toInt());
     dateToday->setChecked(true);
     if (Model *shared = Model::instance()) {
-        giveModel(clinicSelect, shared->clinicsComboModel());
+        giveModel(clinicSelect, clinicChoices());
         giveModel(profileSelect, shared->appTypesModel(QStringList()));
         giveModel(specialitySelect, shared->appProfilesModel());
         giveModel(RTAspecialitySelect, shared->specialitiesModel());
@@ -380,7 +380,7 @@ void BillAdminDialog::setUpCashTab()
     cashTabWidget->setCurrentIndex(Socket::value(stateKey(cashTabWidget->objectName()).toUtf8(), Data::UserLevel, 4).toInt());
     dateToday_2->setChecked(true);
     if (Model *shared = Model::instance()) {
-        giveModel(clinicSelect_2, shared->clinicsComboModel());
+        giveModel(clinicSelect_2, clinicChoices());
         giveModel(payTypeSelect, shared->payTypesModel(false, false));
         giveModel(profileSelect_2, shared->appTypesModel(QStringList()));
         giveModel(specialitySelect_2, shared->appProfilesModel());

@@ -132,6 +132,9 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    // The clinics a bill or cash page offers: a clinic manager of a firm that locks clinics per
+    // user gets the managed clinics only, everyone else every clinic after the "all" row.
+    static QAbstractItemModel *clinicChoices();
     // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
     void refreshDeskChoice();
     void setUpReportsTab();
