@@ -6,6 +6,9 @@
 #include "data/stream/response.h"
 #include "devserver/bills.h"
 #include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -16,7 +19,18 @@ bool adminKeyMatches(const QVariant &key, const QString &value)
     return text.isEmpty() || text == QLatin1String("0") || text == value;
 }
 
-Data::BillList adminBills(BillBook *book, const Data::Request &request)
+// The registry code of a payor company of the store; empty when there is none of that id.
+QByteArray payorCompanyRegNo(Store &store, uint companyId)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QStringLiteral("SELECT regNo FROM companies WHERE id = ?"));
+    query.addBindValue(companyId);
+    if (query.exec() && query.next())
+        return query.value(0).toString().toUtf8();
+    return QByteArray();
+}
+
+Data::BillList adminBills(BillBook *book, const Data::Request &request, const QByteArray &companyRegNo)
 {
     const int payor = request.parameter(QStringLiteral("payor")).toInt();
     const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
@@ -44,6 +58,10 @@ Data::BillList adminBills(BillBook *book, const Data::Request &request)
         if (!adminKeyMatches(request.parameter(QStringLiteral("clinic")), QString::number(bill.clinic().id()))
             || !adminKeyMatches(request.parameter(QStringLiteral("doctor")), QString::number(bill.doctor().id()))
             || !adminKeyMatches(request.parameter(QStringLiteral("payType")), QString::number(bill.paymentType())))
+            continue;
+        // A company named by the filter keeps its own bills only.
+        if (request.parameter(QStringLiteral("patientPayorCompanyId")).isValid()
+            && (companyRegNo.isEmpty() || bill.companyRegNo() != companyRegNo))
             continue;
         if (noRows)
             bill.setRows({});
@@ -73,6 +91,8 @@ void installBillAdmin(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
             return;
         }
-        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(adminBills(book, request))));
+        const QVariant company = request.parameter(QStringLiteral("patientPayorCompanyId"));
+        const QByteArray regNo = company.isValid() ? payorCompanyRegNo(*self->store(), company.toUInt()) : QByteArray();
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(adminBills(book, request, regNo))));
     });
 }

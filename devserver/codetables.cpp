@@ -504,6 +504,9 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
             Data::Setting(Data::FirmLevel, "Bills/goodsSearch", true),
+            // The clinics keep a cash box; the help on sending Fund packages.
+            Data::Setting(Data::FirmLevel, "Bills/cashBox", true),
+            Data::Setting(Data::FirmLevel, "Help/fundPackages", QStringLiteral("https://abi.zuvelo.example/tervisekassa-pakid")),
             Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/senderEmail", QStringLiteral("tellimus@zuvelo.example")),

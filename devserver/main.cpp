@@ -13,6 +13,8 @@
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
 #include "devserver/payments.h"
+#include "devserver/cashdesk.h"
+#include "devserver/fundpackages.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -147,6 +149,7 @@ int main(int argc, char **argv)
     installFundExchange(server);
     installMessages(server);
     installBillAdmin(server);
+    installFundPackages(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);
@@ -157,6 +160,7 @@ int main(int argc, char **argv)
     installSupplier(server);
     installMaterialsWindow(server);
     installPayments(server);
+    installCashDesk(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);

@@ -6,14 +6,25 @@
 #include "data/records/appoint.h"
 #include "data/records/setting.h"
 #include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billpaymentmodel.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "data/core/registry.h"
 #include "data/stream/requesttype.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/reports/managerreports.h"
+#include "data/records/cashdesk.h"
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
+#include "devserver/cashdesk.h"
+#include "devserver/companies.h"
+#include "client/src/cache/companymodel.h"
+#include "client/src/kit/lineeditsearch.h"
+#include "devserver/fundpackages.h"
+#include "client/src/kit/urlhandler.h"
+#include "devserver/payments.h"
 #include "devserver/patients.h"
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
@@ -27,15 +38,19 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime adminNow(QDate(2024, 3, 9), QTime(12, 0));
 
-// Closes the next message boxes, keeping their texts.
+// Closes the next message boxes, keeping their texts; a question is answered with its default
+// button, or with No when told so.
 class BoxCloser : public QObject
 {
 public:
     QStringList texts;
+    bool answerNo = false;
 
     BoxCloser()
     {
@@ -45,7 +60,12 @@ public:
             if (!box || !box->isVisible())
                 return;
             texts << box->text();
-            box->accept();
+            if (answerNo && box->button(QMessageBox::No))
+                box->button(QMessageBox::No)->click();
+            else if (box->defaultButton())
+                box->defaultButton()->click();
+            else
+                box->accept();
         });
         m_timer.start();
     }
@@ -61,8 +81,14 @@ struct WindowSetup
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
 
-    explicit WindowSetup(qint32 level, const QString &viewOnly = QString())
+    explicit WindowSetup(qint32 level, const QString &viewOnly = QString(), const QVariantMap &values = {},
+                         const QString &managedClinics = QString())
     {
+        {
+            QMutexLocker lock(&link.host.mutex);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                link.host.serverValues.insert(it.key().toUtf8(), it.value());
+        }
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([viewOnly](DevServer &server, Store &store) {
             server.setClock([] { return adminNow; });
@@ -70,6 +96,10 @@ struct WindowSetup
             installUsers(server);
             installPatients(server);
             installBillAdmin(server);
+            installPayments(server);
+            installCashDesk(server);
+            installFundPackages(server);
+            installCompanies(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());
                 query.prepare(QStringLiteral("INSERT INTO userExtras (userId, key, value) VALUES (9, 'viewOnlyTkBills', ?)"));
@@ -81,6 +111,10 @@ struct WindowSetup
         QVERIFY(link.connect());
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == 9; }));
+        if (!managedClinics.isEmpty()) {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.currentUser.setParam(QStringLiteral("clinicManager"), managedClinics);
+        }
         model = std::make_unique<Model>();
         // Four clinics and four doctors, the signed-in user among them.
         Data::ClinicList clinics;
@@ -97,7 +131,42 @@ struct WindowSetup
             QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId) "
                                               "VALUES (%1, 'Arst', 'Nr %1', 2)").arg(id == 4 ? 9 : id)));
         }
+        // Two cash desks in clinic 2, none in clinic 3.
+        Data::CashDeskList desks;
+        for (int id : {1, 2}) {
+            Data::CashDesk desk;
+            desk.fromJson(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), QStringLiteral("Kassa %1").arg(id)},
+                                      {QStringLiteral("clinic"), 2}});
+            desks << desk;
+        }
+        CreateTables::createCashDeskTable(Data::Response(Data::CashDeskListType, QVariant::fromValue(desks)));
         window = std::make_unique<BillAdminDialog>();
+    }
+
+    void setClinic(quint32 id)
+    {
+        Data::Clinic clinic;
+        clinic.setId(id);
+        QMutexLocker lock(&link.host.mutex);
+        link.host.currentClinic = clinic;
+    }
+
+    // Shows the window and its cash page once the user's record lets it.
+    bool openCashPage()
+    {
+        window->show();
+        if (!LinkFixture::waitFor([this] { return window->buttonMoney->isVisibleTo(window.get()); }))
+            return false;
+        window->buttonMoney->click();
+        return window->tabWidget->currentWidget() == window->tabMoney;
+    }
+
+    // Waits for the answer of the next filter of a page.
+    bool filtered(QAbstractButton *button, int type)
+    {
+        const int before = requestsOf(type);
+        button->click();
+        return LinkFixture::waitFor([&] { return requestsOf(type) > before && !window->loadingOverlay()->isVisible(); });
     }
 
     // The server's bills of one payor kind closed (or, unclosed, started) in the period "kõik"
@@ -397,11 +466,587 @@ private slots:
         QStringList keys;
         for (const QList<QVariant> &change : saved)
             keys << QString::fromUtf8(change.at(0).toByteArray()).mid(int(strlen("BillAdminDialog/")));
-        QCOMPARE(keys, (QStringList{"tabWidget", "hkTabWidget", "clinicSelect", "doctorSelect", "profileSelect",
+        QCOMPARE(keys, (QStringList{"tabWidget", "clinicSelect_4", "doctorSelect_4", "doctorSelect_44", "payTypeSelect_4", "hkTabWidget", "clinicSelect", "doctorSelect", "profileSelect",
                                     "specialitySelect", "RTAspecialitySelect", "cashTabWidget", "clinicSelect_2",
                                     "doctorSelect_2", "payTypeSelect", "profileSelect_2", "specialitySelect_2"}));
         QCOMPARE(saved.first().at(2).toInt(), 2);
-        QCOMPARE(saved.at(7).at(2).toInt(), 1);
+        QCOMPARE(saved.at(11).at(2).toInt(), 1);
+    }
+
+    void balanceTexts_data()
+    {
+        QTest::addColumn<QVariant>("rows");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing found") << QVariant() << QVariant() << QStringLiteral("00.00");
+        QTest::newRow("one row") << QVariant(1) << QVariant(QStringLiteral("1234.50")) << QStringLiteral("1234.5 EUR");
+        QTest::newRow("whole euros") << QVariant(1) << QVariant(2500) << QStringLiteral("2500 EUR");
+        QTest::newRow("six digits") << QVariant(1) << QVariant(1234567.8) << QStringLiteral("1.23457e+06 EUR");
+        QTest::newRow("no amount") << QVariant(1) << QVariant() << QStringLiteral("0 EUR");
+        QTest::newRow("two clinics") << QVariant(2) << QVariant(10) << QStringLiteral("andmed puuduvad");
+    }
+
+    void balanceTexts()
+    {
+        QFETCH(QVariant, rows);
+        QFETCH(QVariant, amount);
+        QFETCH(QString, text);
+        QMap<QByteArray, QVariant> values;
+        if (rows.isValid())
+            values.insert("foundNumRows", rows);
+        if (amount.isValid())
+            values.insert("balanceAmount", amount);
+        Data::QuickList balance;
+        balance.setValues(values);
+        QCOMPARE(BillAdminDialog::balanceText(balance), text);
+    }
+
+    void creditPrepayments_data()
+    {
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("earlier");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<double>("prepayment");
+        QTest::newRow("fully paid") << 100.0 << 100.0 << 0.0 << 30.0 << 30.0;
+        QTest::newRow("rest smaller than the credit") << 100.0 << 80.0 << 0.0 << 30.0 << 10.0;
+        QTest::newRow("90 on 60 paid") << 100.0 << 60.0 << 0.0 << 90.0 << 50.0;
+        QTest::newRow("nothing paid") << 100.0 << 0.0 << 0.0 << 30.0 << 0.0;
+        QTest::newRow("credit equal to the rest") << 100.0 << 70.0 << 0.0 << 30.0 << 0.0;
+        QTest::newRow("second credit of a paid bill") << 100.0 << 100.0 << 30.0 << 20.0 << 20.0;
+        QTest::newRow("second credit reaching the paid part") << 100.0 << 60.0 << 30.0 << 20.0 << 10.0;
+    }
+
+    // What the patient paid beyond the bill less its credits comes back once, never twice.
+    void creditPrepayments()
+    {
+        QFETCH(double, due);
+        QFETCH(double, paid);
+        QFETCH(double, earlier);
+        QFETCH(double, credit);
+        QFETCH(double, prepayment);
+        QCOMPARE(BillAdminDialog::creditPrepayment(due, paid, earlier, credit), prepayment);
+    }
+
+    // The cash page lists what the server finds for its filters, with the entry kinds, the
+    // desk of a clinic with several and the running balance of the chosen clinic.
+    void cashPageListsPayments()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}, {QStringLiteral("Pay/desk"), 2}});
+        setup.setClinic(2);
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::BillPayment order;
+            order.setPaymentType(1);
+            order.setBillType(4);
+            order.setClinicId(2);
+            order.setDate(adminNow.date());
+            order.setAmount(1234.5);
+            Data::StringMap fields;
+            fields.insert(QStringLiteral("direction"), QStringLiteral("0"));
+            fields.insert(QStringLiteral("desk"), QStringLiteral("2"));
+            order.setParameters(fields);
+            BillBook *book = BillBook::of(server);
+            order.setPaymentId(book->takePaymentId());
+            book->putOrder(order);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QVERIFY(!window.groupBoxSularaha->isHidden());
+        const QList<QPair<QString, QVariant>> entries{{QString(), QVariant()},
+                                                      {QStringLiteral("Maksed"), 0},
+                                                      {QStringLiteral("Kõik kassaorderid"), 4},
+                                                      {QStringLiteral("Sissetulekuorderid"), 5},
+                                                      {QStringLiteral("Väljaminekuorderid"), 6}};
+        QCOMPARE(window.entryType->count(), entries.size());
+        for (int row = 0; row < entries.size(); ++row) {
+            QCOMPARE(window.entryType->itemText(row), entries.at(row).first);
+            QCOMPARE(window.entryType->itemData(row), entries.at(row).second);
+        }
+        // Two desks: the box shows, the user's own desk chosen; one bank row: no bank box.
+        QVERIFY(window.deskBox->isVisibleTo(&window));
+        QCOMPARE(window.deskCombo->count(), 3);
+        QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
+        QVERIFY(!window.bankBox->isVisibleTo(&window));
+
+        window.dateAll_4->setChecked(true);
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.entryType->setCurrentIndex(3);
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        const Data::Request request = setup.link.server->requests(Data::BillPaymentListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("entryType")).toInt(), 5);
+        QCOMPARE(request.parameter(QStringLiteral("desk")).toUInt(), 2u);
+        QCOMPARE(request.parameter(QStringLiteral("doctorLocked")).toString(), QStringLiteral("0"));
+        QCOMPARE(request.parameter(QStringLiteral("clinic")).toInt(), 2);
+        QVERIFY(request.parameters().contains(QStringLiteral("billNo")));
+        QVERIFY(!request.parameters().contains(QStringLiteral("bankiban")));
+        QVERIFY(request.parameter(QStringLiteral("function")).toString().isEmpty());
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+        QCOMPARE(setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data"))
+                     .value<Data::LogDataRow>().dataClass(),
+                 QStringLiteral("Arved (Kassa)"));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1234.50"));
+        QCOMPARE(window.paymentsView->model()->rowCount(), 1);
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("1234.5 EUR"));
+
+        // Every clinic: the demo's orders of no clinic (50.00 in, 25.00 out) and clinic 2's.
+        window.clinicSelect_4->setCurrentIndex(0);
+        window.deskCombo->setCurrentIndex(0);
+        window.entryType->setCurrentIndex(2);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QVERIFY(!setup.link.server->requests(Data::BillPaymentListType).last().parameters().contains(QStringLiteral("desk")));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("3"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("1259.50"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("andmed puuduvad"));
+        window.entryType->setCurrentIndex(4);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("-25.00"));
+    }
+
+    // A clinic without desks hides the desk box for good; a doctor-only user's filter says so.
+    void cashDeskChoice()
+    {
+        WindowSetup setup(2, QString(), {{QStringLiteral("Pay/desk"), 7}});
+        setup.setClinic(3);
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QVERIFY(!window.deskBox->isVisibleTo(&window));
+        QVERIFY(!window.doctorSelect_44->isEnabled());
+        setup.setClinic(2);
+        window.buttonHK->click();
+        window.buttonMoney->click();
+        QCOMPARE(window.deskCombo->property("currentClinic").toInt(), 2);
+        QCOMPARE(window.deskCombo->count(), 3);
+        // The user's desk is another clinic's: the first row stays.
+        QCOMPARE(window.deskCombo->currentIndex(), 0);
+        QVERIFY(!window.deskBox->isVisibleTo(&window));
+        window.dateToday_4->setChecked(true);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        const Data::Request request = setup.link.server->requests(Data::BillPaymentListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("doctorLocked")).toString(), QStringLiteral("1"));
+        QVERIFY(!request.parameters().contains(QStringLiteral("desk")));
+    }
+
+    // Saving the balance asks first, stores the amount the server gave and says how it went.
+    void savingTheBalance()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        setup.link.server->run([](DevServer &server, Store &) {
+            Data::BillPayment order;
+            order.setPaymentType(1);
+            order.setBillType(4);
+            order.setClinicId(2);
+            order.setDate(adminNow.date());
+            order.setAmount(80.25);
+            BillBook *book = BillBook::of(server);
+            order.setPaymentId(book->takePaymentId());
+            book->putOrder(order);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        const auto saved = [&setup] {
+            QList<CashDeskBook::SavedBalance> balances;
+            setup.link.server->run([&balances](DevServer &server, Store &) { balances = CashDeskBook::of(server)->savedBalances(); });
+            return balances;
+        };
+        {
+            // The "all" row names no clinic to keep the balance of.
+            BoxCloser closer;
+            window.clinicSelect_4->setCurrentIndex(0);
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts, QStringList{QStringLiteral("Kliinik peab olema valitud.")});
+            QCOMPARE(setup.requestsOf(Data::CurrentBalanceCashType), 0);
+        }
+        window.clinicSelect_4->setCurrentIndex(1);
+        {
+            BoxCloser closer;
+            closer.answerNo = true;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts, QStringList{QStringLiteral("Jooksev sularaha saldo on 80.25 EUR. Kas soovid kassaseisu salvestada?")});
+            QCOMPARE(setup.requestsOf(Data::CurrentBalanceCashType), 0);
+        }
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("80.25 EUR"));
+        {
+            BoxCloser closer;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts.size(), 2);
+            QCOMPARE(closer.texts.at(1), QStringLiteral("Jooksva saldo salvestamine õnnestus"));
+        }
+        QCOMPARE(saved().size(), 1);
+        QCOMPARE(saved().first().clinicId, 2u);
+        QCOMPARE(saved().first().balance, 80.25);
+        QCOMPARE(saved().first().userId, 9u);
+        // A link that is down: the error text, nothing stored.
+        setup.link.server->run([](DevServer &server, Store &) {
+            server.setHandler(Data::CurrentBalanceCashType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, refusal(request, QStringLiteral("Ei")));
+            });
+        });
+        {
+            BoxCloser closer;
+            window.pushButtonSalvestaHetkeseis->click();
+            QCOMPARE(closer.texts.size(), 2);
+            QCOMPARE(closer.texts.at(1), QStringLiteral("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
+        }
+        QCOMPARE(saved().size(), 1);
+    }
+
+    // A sales bill's payments: the cash page shows them at once, filtered by the bill number.
+    void billPaymentsOnTheCashPage()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QTRY_VERIFY(window.buttonMoney->isVisibleTo(&window));
+        const int before = setup.requestsOf(Data::BillPaymentListType);
+        emit window.billsCashView_4->showBillPayments(QStringLiteral("AR1013"));
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabMoney);
+        QCOMPARE(window.billNo_3->text(), QStringLiteral("AR1013"));
+        QTRY_COMPARE(setup.requestsOf(Data::BillPaymentListType), before + 1);
+        QTRY_VERIFY(!window.loadingOverlay()->isVisible());
+        QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("billNo")).toString(),
+                 QStringLiteral("AR1013"));
+        QCOMPARE(window.labelCashRows_6->text(), QStringLiteral("1"));
+        QCOMPARE(window.paymentsView->model()->index(0, BillPaymentModel::Amount).data().toString(), QStringLiteral("100.00"));
+        // The reports page is the manager's reports.
+        window.buttonRep->click();
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabRep);
+        QVERIFY(window.tabRep->findChild<ManagerReports *>());
+    }
+
+    // A merge writes the merged bill off; a credit is recorded on the credited bill, which becomes
+    // paid, and what was paid beyond the rest comes back as a prepayment pair.
+    void mergeAndCreditFollowUp_data()
+    {
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("credit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("prepayment");
+        QTest::addColumn<quint32>("clinic");
+        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00") << 3u;
+        QTest::newRow("paid 80, a clinic of two desks") << 80.0 << 30.0 << 5 << QStringLiteral("10.00") << 2u;
+        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00") << 3u;
+        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString() << 3u;
+    }
+
+    void mergeAndCreditFollowUp()
+    {
+        QFETCH(double, paid);
+        QFETCH(double, credit);
+        QFETCH(int, status);
+        QFETCH(QString, prepayment);
+        QFETCH(quint32, clinic);
+        WindowSetup setup(4);
+        setup.setClinic(clinic);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        Data::Bill parent, note;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            parent = book->bill(10);
+            parent.setBillId(500);
+            parent.setStatus(Data::BillStatus(500, 2));
+            parent.setBillPatientPaid(100);
+            Data::BillPaymentList payments;
+            if (paid > 0) {
+                Data::BillPayment payment;
+                payment.setPaymentId(book->takePaymentId());
+                payment.setBillId(500);
+                payment.setPaymentType(1);
+                payment.setAmount(paid);
+                payments << payment;
+            }
+            parent.setPayments(payments);
+            book->put(parent);
+            note = parent;
+            note.setBillId(501);
+            note.setBillPrefix("K");
+            note.setBillNo("1501");
+            note.setStatus(Data::BillStatus(501, 2));
+            note.setBillPatientPaid(-credit);
+            note.setPayments({});
+            Data::StringMap link;
+            link.insert(QStringLiteral("credit"), QStringLiteral("1"));
+            link.insert(QStringLiteral("parentId"), QStringLiteral("500"));
+            note.setParameters(link);
+            book->put(note);
+        });
+        Data::Bill edited = note;
+        edited.setBillNo("H123");
+        const int pushes = setup.link.server->pushedRecords(Data::BillPaymentListType).size();
+        BoxCloser closer;
+        QVERIFY(window.followUpEditedBill(edited, 17, note));
+        Data::Bill merged, credited;
+        Data::BillPaymentList orders;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            merged = book->bill(17);
+            credited = book->bill(500);
+            orders = book->orders();
+        });
+        QCOMPARE(merged.status().status(), 4);
+        QCOMPARE(merged.status().reason(), QStringLiteral("liidetud arvega nr H123"));
+        QCOMPARE(credited.parameter(QStringLiteral("creditId")), QStringLiteral("501"));
+        QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), QString::number(credit));
+        QCOMPARE(credited.status().status(), status);
+        const QList<Data::Response> sent = setup.link.server->pushedRecords(Data::BillPaymentListType).mid(pushes);
+        if (prepayment.isEmpty()) {
+            QVERIFY(sent.isEmpty());
+            QVERIFY(closer.texts.isEmpty());
+            return;
+        }
+        QCOMPARE(sent.size(), 1);
+        const Data::BillPaymentList pair = sent.first().data().value<Data::BillPaymentList>();
+        QCOMPARE(pair.size(), 2);
+        QCOMPARE(pair.at(0).billId(), 501u);
+        QCOMPARE(pair.at(0).parameter(QStringLiteral("direction")), QStringLiteral("1"));
+        QCOMPARE(pair.at(1).billId(), 0u);
+        QCOMPARE(pair.at(1).parameter(QStringLiteral("direction")), QStringLiteral("0"));
+        QCOMPARE(pair.at(1).parameter(QStringLiteral("cBy")), QStringLiteral("9"));
+        for (const Data::BillPayment &payment : pair) {
+            QCOMPARE(QString::number(payment.amount(), 'f', 2), prepayment);
+            QCOMPARE(payment.billType(), 4);
+            QCOMPARE(payment.clinicId(), quint16(clinic));
+            QCOMPARE(payment.parameter(QStringLiteral("reason")), QStringLiteral("Kreeditarve kanne arvele K1501"));
+            // Only a clinic of several desks names one.
+            QCOMPARE(payment.parameters().contains(QStringLiteral("desk")), clinic == 2);
+        }
+        // The server keeps both: the expense on the credit bill, the prepayment on no bill.
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            QCOMPARE(book->bill(501).payments().size(), 1);
+            orders = book->orders();
+        });
+        QCOMPARE(std::count_if(orders.cbegin(), orders.cend(), [](const Data::BillPayment &order) {
+                     return order.parameter(QStringLiteral("reason")) == QLatin1String("Kreeditarve kanne arvele K1501");
+                 }),
+                 1);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.first(), QStringLiteral("Patsiendile koostati kasutamata ettemaks summas: %1").arg(prepayment));
+    }
+
+    // The packages of the year, or of every year since 2008, per state with counts and totals.
+    void packagesListedPerState()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QVERIFY(window.buttonHKPacks->isVisibleTo(&window));
+        window.buttonHKPacks->click();
+        QCOMPARE(window.tabWidget->currentWidget(), window.tabHKPacks);
+        QVERIFY(window.dateThisYearOnly_3->isChecked());
+        // Clinics not locked per user: no clinic choice, no clinic column.
+        QVERIFY(!window.HKSelect_2->isVisibleTo(&window));
+        QVERIFY(window.HKPackageView_1->isColumnHidden(5));
+        const int logs = setup.requestsOf(Data::LogDataClientActionType);
+        window.filterButton_3->click();
+        QVERIFY(!window.loadingOverlay()->isVisible());
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("2"));
+        Data::Request request = setup.link.server->requests(Data::HKPackageListType).last();
+        QCOMPARE(request.parameter(QStringLiteral("dateFrom")).toDate(), QDate(2024, 1, 1));
+        QCOMPARE(request.parameter(QStringLiteral("dateTo")).toDate(), adminNow.date());
+        QVERIFY(request.parameter(QStringLiteral("function")).toString().isEmpty());
+        QTRY_COMPARE(setup.requestsOf(Data::LogDataClientActionType), logs + 1);
+        QCOMPARE(setup.link.server->requests(Data::LogDataClientActionType).last().parameter(QStringLiteral("data"))
+                     .value<Data::LogDataRow>().dataClass(),
+                 QStringLiteral("Arved (TK pakid)"));
+        QCOMPARE(window.HKPackageTotal_1->text(), QStringLiteral("730.50"));
+        // Kroons converted, the credit package negative.
+        QCOMPARE(window.HKPackageRows_2->text(), QStringLiteral("3"));
+        QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("485.25"));
+        QCOMPARE(window.hkPacketsTabWidget->tabText(1), QStringLiteral("Edastatud (3)"));
+        // December's cancelled package is of last year.
+        QCOMPARE(window.HKPackageRows_3->text(), QStringLiteral("0"));
+        QCOMPARE(window.hkPacketsTabWidget->tabText(4), QStringLiteral("Proteesi koondarved (1)"));
+        QVERIFY(!window.hkPacketsTabWidget->isTabEnabled(4));
+
+        window.dateAll_3->setChecked(true);
+        window.filterButton_3->click();
+        QTRY_COMPARE(window.HKPackageRows_3->text(), QStringLiteral("1"));
+        QCOMPARE(setup.link.server->requests(Data::HKPackageListType).last().parameter(QStringLiteral("dateFrom")).toDate(),
+                 QDate(2008, 1, 1));
+        QCOMPARE(window.HKPackageTotal_3->text(), QStringLiteral("95.00"));
+        window.packageId->setText(QStringLiteral("P202403"));
+        QTest::keyClick(window.packageId, Qt::Key_Return);
+        QTRY_COMPARE(window.HKPackageRows_1->text(), QStringLiteral("1"));
+        QCOMPARE(window.HKPackageRows_2->text(), QStringLiteral("0"));
+        QCOMPARE(window.HKPackageTotal_2->text(), QStringLiteral("0.00"));
+    }
+
+    void packagesHelp_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("secure") << QStringLiteral("https://abi.example/tk-pakid") << true;
+        QTest::newRow("plain") << QStringLiteral("http://abi.example/tk-pakid") << false;
+        QTest::newRow("a file") << QStringLiteral("file:///etc/passwd") << false;
+    }
+
+    // The help on sending packages opens a secure address of the settings, or is not offered.
+    void packagesHelp()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, opens);
+        static QList<QUrl> opened;
+        opened.clear();
+        UrlHandler::setDesktopOpener([](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        WindowSetup setup(8, QString(), {{QStringLiteral("Help/fundPackages"), address}});
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        window.buttonHKPacks->click();
+        QCOMPARE(window.help_HKBillsButton_2->isEnabled(), opens);
+        window.on_help_HKBillsButton_2_clicked();
+        UrlHandler::setDesktopOpener(nullptr);
+        QCOMPARE(opened.size(), opens ? 1 : 0);
+        if (opens)
+            QCOMPARE(opened.first(), QUrl(address));
+    }
+
+    // A merged bill the server does not write off: the user is told and the lists are left alone.
+    void mergeNotReachingTheServer()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        Data::Bill edited;
+        edited.setBillNo("H123");
+        BoxCloser closer;
+        QVERIFY(!window.followUpEditedBill(edited, 9999, edited));
+        QTRY_COMPARE(closer.texts, QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+    }
+
+    // The cash printout's heading names the chosen clinic, doctor, patient and pay kind in that
+    // order; without the bills' sum it has one total.
+    void cashPrintoutData()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        window.dateFrom_4->setDate(QDate(2024, 3, 1));
+        window.dateTo_4->setDate(QDate(2024, 3, 9));
+        window.clinicSelect_4->setCurrentIndex(0);
+        window.doctorSelect_44->setCurrentIndex(0);
+        QVariantMap data = window.paymentListPrintData();
+        QCOMPARE(data.value(QStringLiteral("title")).toString(), QStringLiteral("Kassa 01.03.2024 - 09.03.2024"));
+        QCOMPARE(data.value(QStringLiteral("total")).toInt(), 7);
+        QCOMPARE(data.value(QStringLiteral("total2")).toInt(), 9);
+        QVERIFY(!data.contains(QStringLiteral("title2")));
+
+        Data::Patient known;
+        setup.link.server->run([&known](DevServer &server, Store &) { known = BillBook::of(server)->bills().first().patient(); });
+        known.setFetchType(Data::Patient::FetchType(2));
+        setup.model->patientListModel()->remember(known);
+        window.patientSelect_4->selectPatient(quint32(known.id()));
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.doctorSelect_44->setCurrentIndex(2);
+        {
+            QMutexLocker lock(&setup.link.host.mutex);
+            setup.link.host.serverValues.insert("Bills/hideSum", true);
+        }
+        data = window.paymentListPrintData();
+        // The doctor by name, first name first, whatever order the list shows.
+        QCOMPARE(window.doctorSelect_44->model()->index(2, 0).data().toInt(), 3);
+        QCOMPARE(data.value(QStringLiteral("title2")).toString(),
+                 QStringLiteral("Kliinik: Kliinik 2, Raviarst: Arst Nr 3, Patsient: %1").arg(known.fullName(false)));
+        QVERIFY(!data.contains(QStringLiteral("total2")));
+    }
+
+    // A company text that names one payor company narrows the sales bills to its bills; a text
+    // that names none sends no company.
+    void salesBillsOfACompany()
+    {
+        WindowSetup setup(4);
+        Data::CompanyList companies;
+        for (const auto &entry : QList<QPair<int, QString>>{{1, QStringLiteral("Kindlustus AS")}, {2, QStringLiteral("Hambaabi OÜ")}}) {
+            Data::Company company;
+            company.setId(quint32(entry.first));
+            company.setName(entry.second);
+            companies << company;
+        }
+        setup.model->companyModel()->setCompanies(companies);
+        quint32 billId = 0;
+        setup.link.server->run([&billId](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            for (Data::Bill bill : book->bills()) {
+                if (bill.payor() != Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 5) {
+                    bill.setCompanyRegNo("12345678");
+                    book->put(bill);
+                    billId = bill.billId();
+                    break;
+                }
+            }
+        });
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QTRY_VERIFY(window.buttonCash->isVisibleTo(&window));
+        window.buttonCash->click();
+        window.dateAll_2->setChecked(true);
+        window.companySelect->setText(QStringLiteral("Hambaabi"));
+        QVERIFY(setup.filtered(window.filterButton_2, Data::BillListType));
+        QCOMPARE(setup.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("patientPayorCompanyId")).toInt(), 2);
+        QCOMPARE(window.companySelect->text(), QStringLiteral("Hambaabi OÜ"));
+        QCOMPARE(window.labelCashRows_5->text(), QStringLiteral("1"));
+        QCOMPARE(window.billsCashView_5->model()->index(0, BillsAdminModel::Id).data().toUInt(), billId);
+        window.companySelect->setText(QStringLiteral("Apteek"));
+        QVERIFY(setup.filtered(window.filterButton_2, Data::BillListType));
+        QVERIFY(!setup.link.server->requests(Data::BillListType).last().parameters().contains(QStringLiteral("patientPayorCompanyId")));
+        QVERIFY(window.labelCashRows_5->text().toInt() > 1);
+    }
+
+    // A receptionist looks back as many weeks as the firm allows on the cash page; a manager
+    // any time.
+    void cashPeriodLimit_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QDate>("earliest");
+        QTest::newRow("receptionist") << 1 << adminNow.date().addDays(-14);
+        QTest::newRow("receptionist and manager") << 5 << QDate(1752, 9, 14);
+    }
+
+    void cashPeriodLimit()
+    {
+        QFETCH(int, level);
+        QFETCH(QDate, earliest);
+        WindowSetup setup(level, QString(), {{QStringLiteral("Bills/filterPeriod"), 2}});
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        QCOMPARE(window.dateFrom_4->minimumDate(), earliest);
+        QCOMPARE(window.dateTo_4->minimumDate(), earliest);
+    }
+
+    // A clinic manager of a firm that locks clinics per user chooses among the managed clinics.
+    void managedClinics_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QStringList>("clinics");
+        QTest::newRow("locked") << true << QStringList{QStringLiteral("Kliinik 3"), QStringLiteral("Kliinik 5")};
+        QTest::newRow("not locked") << false
+                                    << QStringList{QString(), QStringLiteral("Kliinik 2"), QStringLiteral("Kliinik 3"),
+                                                   QStringLiteral("Kliinik 4"), QStringLiteral("Kliinik 5")};
+    }
+
+    void managedClinics()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QStringList, clinics);
+        WindowSetup setup(4, QString(), {{QStringLiteral("Clinics/locked"), locked}}, QStringLiteral("5,3"));
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(Socket::user().isClinicManager());
+        QVERIFY(setup.openCashPage());
+        window.buttonCash->click();
+        window.buttonHK->click();
+        for (QComboBox *combo : {window.clinicSelect, window.clinicSelect_2, window.clinicSelect_4}) {
+            QStringList shown;
+            for (int row = 0; row < combo->count(); ++row)
+                shown << combo->itemText(row);
+            QCOMPARE(shown, clinics);
+        }
     }
 
     void visibility_data()
@@ -428,8 +1073,11 @@ private slots:
         BillAdminDialog &window = *setup.window;
         window.show();
         QCOMPARE(window.buttonHK->isVisibleTo(&window), fund);
+        QCOMPARE(window.buttonHKPacks->isVisibleTo(&window), fund && (level & (4 | 8)) != 0);
         QTRY_VERIFY(window.userRecordRead());
         QCOMPARE(window.buttonCash->isVisibleTo(&window), sales);
+        QCOMPARE(window.buttonMoney->isVisibleTo(&window), sales);
+        QCOMPARE(window.buttonRep->isVisibleTo(&window), sales);
         QCOMPARE(!window.doctorSelect->isEnabled(), doctorLocked);
         if (doctorLocked)
             QCOMPARE(window.doctorSelect->model()->index(window.doctorSelect->currentIndex(), 0).data().toInt(), 9);

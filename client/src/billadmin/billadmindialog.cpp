@@ -3,6 +3,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/bills/billsadminview.h"
+#include "client/src/cache/companymodel.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
@@ -98,6 +99,9 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     Q_INIT_RESOURCE(billadmin);
     setupUi(this);
     WorkingTables::createBillsStructure();
+    // The package lists start empty, whatever another window left in the session's table.
+    CreateTables::createHKStructure();
+    QSqlQuery(QStringLiteral("DELETE FROM HKPackages"));
     toolBar->setStyleSheet(QStringLiteral("QFrame#toolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                           "stop:0 rgba(193,200,173,155), stop:1 rgba(231,239,207,255)); }"));
 
@@ -113,32 +117,57 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         connect(list, &BillsAdminView::showBill, this, &BillAdminDialog::showBill);
     }
+    for (BillsAdminView *list : {billsCashView_2, billsCashView_3, billsCashView_4, billsCashView_5})
+        connect(list, &BillsAdminView::showBillPayments, this, &BillAdminDialog::showBillPayments);
+    for (BillsAdminView *list : {billsView, billsView2, billsCashView_2, billsCashView_3, billsCashView_4})
+        connect(list, &BillsAdminView::editBill, this, [this](const Data::Bill &bill) { editBill(bill); });
+    for (BillsAdminView *list : {billsView, billsView2})
+        connect(list, &BillsAdminView::mergeBill, this, &BillAdminDialog::editBill);
     connect(billNo, &QLineEdit::returnPressed, filterButton, &QToolButton::click);
     connect(billNo_2, &QLineEdit::returnPressed, filterButton_2, &QToolButton::click);
     connectPeriod(QString(), dateFrom, dateTo);
     connectPeriod(QStringLiteral("_2"), dateFrom_2, dateTo_2);
+    connectPeriod(QStringLiteral("_4"), dateFrom_4, dateTo_4);
+    connect(billNo_3, &QLineEdit::returnPressed, filterButton_4, &QToolButton::click);
+    patientCompanyListUpdated();
+    if (Model *shared = Model::instance()) {
+        if (CompanyModel *companies = shared->companyModel())
+            connect(companies, &CompanyModel::companysUpdated, this, &BillAdminDialog::patientCompanyListUpdated);
+    }
 
     m_filterMaxPeriod = adminSetting("Bills/filterMaxPeriod", Data::FirmLevel, 2).toInt();
 
-    // The Fund pages follow the user's level and the firm's Fund module; the packages page is
-    // not offered yet.
+    // The Fund pages follow the user's level and the firm's Fund module.
     const Data::User user = Socket::user();
     const bool fund = adminSetting("Company/HK", Data::FirmLevel, true).toBool();
     buttonHK->setVisible(fund && (user.level() & (2 | 4 | 8)));
-    buttonHKPacks->setVisible(false);
+    buttonHKPacks->setVisible(fund && (user.level() & (4 | 8)));
+    connect(packageId, &QLineEdit::returnPressed, filterButton_3, &QToolButton::click);
+    if (!adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool()
+        && !adminSetting("Company/HKPHyvitis", Data::UserLevel, false).toBool())
+        hkPacketsTabWidget->setTabEnabled(4, false);
     // Shown only once the user's record says the user may see more than the Fund's bills.
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
     // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : {static_cast<QWidget *>(btnHKPackRTA), static_cast<QWidget *>(exportMeritXML),
-                           static_cast<QWidget *>(exportStandardBooks)})
+    for (QWidget *later : std::initializer_list<QWidget *>{
+             btnHKPackRTA, exportMeritXML, exportStandardBooks, exportHansa, exportOptions, addGiftCard, addCashPaymentIn,
+             addCashPaymentOut, HKPackageSend, btnCancelPack, btnCancelPack_2, printHKPack, printHKPack_2, printHKPack_3,
+             printProthesisBills, printProthesisBills_2, btnSavePack, btnMarkComposed, btnCreditPack, btnHKOrderDefault,
+             btnHKOrderContract, btnHKOrderDefaultPrint, btnHKOrderDefaultPDF, btnHKOrderDefaultCSV, btnHKOrderRavi,
+             btnHKOrderRaviPrint, btnHKOrderRaviPDF, btnHKOrderRaviCSV})
         later->setEnabled(false);
     connectListOutputs();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->hide();
+
+    if (adminSetting("Bills/cashBox", Data::FirmLevel, false).toBool())
+        updateCurrentBalanceCash();
+    else
+        groupBoxSularaha->hide();
 
     if (Socket *socket = Socket::instance()) {
         Data::Request request(Data::UserType, 0, QVariant());
@@ -194,13 +223,23 @@ void BillAdminDialog::tabChanged(int index)
     if (QAbstractButton *button = m_pageButtons->button(index))
         button->setChecked(true);
     tabWidget->setCurrentIndex(index);
-    if (m_visitedPages.contains(index))
-        return;
+    const bool prepared = m_visitedPages.contains(index);
     m_visitedPages.insert(index);
-    if (index == FundPage)
-        setUpHKTab();
-    else if (index == SalesPage)
-        setUpCashTab();
+    if (!prepared) {
+        if (index == FundPage)
+            setUpHKTab();
+        else if (index == PackagesPage)
+            setUpPackagesTab();
+        else if (index == SalesPage)
+            setUpCashTab();
+        else if (index == CashPage)
+            setUpMoneyTab();
+        else if (index == ReportsPage)
+            setUpReportsTab();
+    }
+    // The cash desks follow the clinic the user is signed in to (the cash page's set-up did it).
+    if (index != CashPage || prepared)
+        refreshDeskChoice();
 }
 
 void BillAdminDialog::showEvent(QShowEvent *event)
@@ -221,16 +260,23 @@ void BillAdminDialog::closeEvent(QCloseEvent *event)
         socket->setValue(stateKey(QStringLiteral("tabWidget")).toUtf8(), Data::UserLevel, tabWidget->currentIndex());
     tabChanged(FundPage);
     if (socket) {
-        const QList<QWidget *> saved{hkTabWidget, clinicSelect, doctorSelect, profileSelect, specialitySelect,
+        const QList<QWidget *> saved{clinicSelect_4, doctorSelect_4, doctorSelect_44, payTypeSelect_4, hkTabWidget, clinicSelect, doctorSelect, profileSelect, specialitySelect,
                                      RTAspecialitySelect, cashTabWidget, clinicSelect_2, doctorSelect_2,
                                      payTypeSelect, profileSelect_2, specialitySelect_2};
         for (QWidget *widget : saved) {
-            int row = 0;
-            if (auto *combo = qobject_cast<QComboBox *>(widget))
+            const QByteArray key = stateKey(widget->objectName()).toUtf8();
+            QWidget *page = widget;
+            while (page && page->parentWidget() != tabWidget)
+                page = page->parentWidget();
+            // A page never shown keeps the choices it was left with, not its empty selectors.
+            QVariant row = 0;
+            if (!m_visitedPages.contains(tabWidget->indexOf(page)))
+                row = Socket::value(key, Data::UserLevel, 0);
+            else if (auto *combo = qobject_cast<QComboBox *>(widget))
                 row = combo->currentIndex();
             else if (auto *tabs = qobject_cast<QTabWidget *>(widget))
                 row = tabs->currentIndex();
-            socket->setValue(stateKey(widget->objectName()).toUtf8(), Data::UserLevel, row);
+            socket->setValue(key, Data::UserLevel, row.toInt());
         }
     }
     PersistentDialog::closeEvent(event);
@@ -254,6 +300,8 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
         return;
     }
     buttonCash->setVisible(true);
+    buttonMoney->setVisible(true);
+    buttonRep->setVisible(true);
 }
 
 void BillAdminDialog::chooseDoctor(QComboBox *combo)
@@ -288,7 +336,7 @@ void BillAdminDialog::setUpHKTab()
     hkTabWidget->setCurrentIndex(Socket::value(stateKey(hkTabWidget->objectName()).toUtf8(), Data::UserLevel, 0).toInt());
     dateToday->setChecked(true);
     if (Model *shared = Model::instance()) {
-        giveModel(clinicSelect, shared->clinicsComboModel());
+        giveModel(clinicSelect, clinicChoices());
         giveModel(profileSelect, shared->appTypesModel(QStringList()));
         giveModel(specialitySelect, shared->appProfilesModel());
         giveModel(RTAspecialitySelect, shared->specialitiesModel());
@@ -332,7 +380,7 @@ void BillAdminDialog::setUpCashTab()
     cashTabWidget->setCurrentIndex(Socket::value(stateKey(cashTabWidget->objectName()).toUtf8(), Data::UserLevel, 4).toInt());
     dateToday_2->setChecked(true);
     if (Model *shared = Model::instance()) {
-        giveModel(clinicSelect_2, shared->clinicsComboModel());
+        giveModel(clinicSelect_2, clinicChoices());
         giveModel(payTypeSelect, shared->payTypesModel(false, false));
         giveModel(profileSelect_2, shared->appTypesModel(QStringList()));
         giveModel(specialitySelect_2, shared->appProfilesModel());
@@ -444,11 +492,29 @@ void BillAdminDialog::on_filterButton_2_clicked()
     request.setParameter(QStringLiteral("payType"), selectorKey(payTypeSelect));
     request.setParameter(QStringLiteral("byEndDate"), QVariant(dateFilterEnd_2->isChecked()));
     request.setParameter(QStringLiteral("noRows"), QVariant(true));
+    // Only a company text that names exactly one payor company narrows the list.
+    if (companySelect->updateMatch(true))
+        request.setParameter(QStringLiteral("patientPayorCompanyId"), QVariant(companySelect->getSelectionUserData().toInt()));
     logFilter(QStringLiteral("Müügiarved"), request);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
     m_loadingOverlay->show();
     if (Socket *socket = Socket::instance())
         socket->sendTo(request, this, "1setBillList");
+}
+
+void BillAdminDialog::patientCompanyListUpdated()
+{
+    QStringList names;
+    QList<QVariant> ids;
+    if (Model *shared = Model::instance()) {
+        if (CompanyModel *companies = shared->companyModel()) {
+            for (const Data::Company &company : companies->companies()) {
+                names << company.name();
+                ids << QVariant(uint(company.id()));
+            }
+        }
+    }
+    companySelect->setSearchList(names, ids);
 }
 
 void BillAdminDialog::refreshView(int payor)

@@ -8,14 +8,20 @@
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
+#include "data/records/healthfund.h"
 #include "data/stream/response.h"
+
+#include <functional>
 
 #include <QDate>
 #include <QSet>
 
 #include "ui_billadmindialog.h"
 
+class BillDialog;
 class BillsAdminView;
+class BillPaymentModel;
+class ManagerReports;
 class LoadingOverlay;
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +52,27 @@ public:
     // The visit the bill editor opens a listed bill with: its first row's visit, else none.
     static Data::Appoint billAppointment(const Data::Bill &bill);
 
+    // The cash page's balance field for a balance answer: "00.00" when nothing was found, the
+    // amount with six significant digits and " EUR" for one row, "andmed puuduvad" otherwise.
+    static QString balanceText(const Data::QuickList &balance);
+
+    // The unused prepayment a credit leaves: what the patient paid beyond the bill's due less
+    // every credit, less what earlier credits already returned; 0 when nothing is over.
+    static double creditPrepayment(double due, double paid, double earlierCredits, double credit);
+
+    // Opens a gift-card sale from the payments list; installed by the gift-card feature. Unset:
+    // a gift-card payment does not open.
+    using GiftCardOpener = std::function<void(QWidget *parent, const Data::BillPayment &payment)>;
+    static void setGiftCardOpener(const GiftCardOpener &opener);
+
+    // After the editor stored `result` for the bill `edited` of a list: the bill merged into it
+    // (`oldBillId`) written off, the credited bill's credit and the patient's unused prepayment.
+    // False when a change did not reach the server (the user was told).
+    bool followUpEditedBill(const Data::Bill &edited, uint oldBillId, const Data::Bill &result);
+
+    // What the cash page's printout is given: title, totals and the heading of its filters.
+    QVariantMap paymentListPrintData();
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -63,6 +90,29 @@ public slots:
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
+    // The payor companies the sales filter's company field completes.
+    void patientCompanyListUpdated();
+
+    // ---- the cash page ----
+    void setUpMoneyTab();
+    void on_filterButton_4_clicked();
+    void setBillPaymentList2(const Data::Response &response);
+    void updateCurrentBalanceCash();
+    Data::QuickList getCurrentBalanceCash();
+    void on_pushButtonSalvestaHetkeseis_clicked();
+    void showPayment(const Data::BillPayment &payment);
+    void showBillPayments(const QString &billNo);
+    void on_printPayment_clicked(bool pdf);
+    void on_savePayment_clicked();
+    void on_savePaymentCSV_clicked();
+
+    // ---- the Fund's packages ----
+    void on_filterButton_3_clicked();
+    void setHKPackageList(const Data::Response &response);
+    void on_help_HKBillsButton_2_clicked();
+
+    // ---- a bill edited from a list, and what its saving leaves to do ----
+    void editBill(const Data::Bill &bill, uint oldBillId = 0);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,9 +132,18 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    // The clinics a bill or cash page offers: a clinic manager of a firm that locks clinics per
+    // user gets the managed clinics only, everyone else every clinic after the "all" row.
+    static QAbstractItemModel *clinicChoices();
+    // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
+    void refreshDeskChoice();
+    void setUpReportsTab();
+    void setUpPackagesTab();
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;
+    BillPaymentModel *m_paymentsModel = nullptr;
+    ManagerReports *m_reports = nullptr;
     QSet<int> m_visitedPages;
     int m_filterMaxPeriod = 2;
     bool m_userRecordRead = false;
