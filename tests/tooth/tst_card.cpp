@@ -46,6 +46,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QProgressDialog>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -418,6 +419,76 @@ private slots:
         const quint8 deciduous = child.teeth[9]->toothId();
         QVERIFY(deciduous > 50);
         QVERIFY(child.teeth[9]->sideActions().contains(3 * 256));
+    }
+
+    // The chart at a moment is picked in memory; over a history where positions change their
+    // teeth, types meet at one moment and another patient's rows lie between, it must give what
+    // the ranking statement gives.
+    void chartPickMatchesTheRankingStatement()
+    {
+        CacheDatabase cache;
+        CreateTables::createToothImageStructure();
+        QRandomGenerator random(37);
+        for (int visit = 0; visit < 40; ++visit) {
+            const QDateTime at(Today.addDays(-3 * visit), QTime(8 + visit % 9, 15));
+            for (int position = 0; position <= 32; ++position) {
+                if (random.bounded(3) == 0)
+                    continue;
+                // Deciduous numbers in early visits, permanent ones later: a position changes its tooth.
+                const int tooth = Data::Tooth::toothIdForPosition(quint8(position), visit > 25 ? 6 : 40);
+                for (int type : {1, 2}) {
+                    if (type == 2 && random.bounded(2) == 0)
+                        continue;
+                    for (int group = 1; group <= 4; ++group)
+                        if (random.bounded(2) == 0)
+                            addAction(1, quint32(100 + visit), at, type, position, tooth, group, random.bounded(6),
+                                      1 + random.bounded(9));
+                }
+            }
+            addAction(2, quint32(500 + visit), at, 1, visit % 33, 11, 1, 0, 3);
+        }
+        const QString ranking = QStringLiteral(R"(
+WITH d AS (
+    SELECT
+        ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
+        ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
+        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID
+    FROM toothImageData d WHERE patientID=1 AND typeID <= ? AND appDateTime <= ?
+)
+SELECT objectID, toothID, actionGroupID, sideID, actionID FROM d
+WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
+)");
+        Data::Appoint active = appointOf(1, 20);
+        active.setAppDate(Today.addDays(-40));
+        active.setAppStart(QTime(12, 0));
+        const QDateTime now(Today, QTime(9, 0));
+        int compared = 0;
+        for (int view : {0, 2}) {
+            Chart chart;
+            ToothChartState::load(chart.teeth, 1, 40, view, active, now, false);
+            const ToothChartState::Moment moment = ToothChartState::momentFor(view, active, now);
+            QHash<int, QPair<int, QMap<int, int>>> expected;
+            QSqlQuery query;
+            query.prepare(ranking);
+            query.addBindValue(moment.typeLimit);
+            query.addBindValue(moment.at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
+            QVERIFY(query.exec());
+            while (query.next()) {
+                auto &position = expected[query.value(0).toInt()];
+                position.first = query.value(1).toInt();
+                position.second.insert(query.value(2).toInt() * 256 + query.value(3).toInt(), query.value(4).toInt());
+            }
+            QVERIFY(expected.size() > 20);
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+                const Data::Tooth *tooth = chart.teeth.value(quint8(it.key()));
+                QVERIFY(tooth);
+                QCOMPARE(int(tooth->toothId()), it.value().first);
+                for (auto side = it.value().second.constBegin(); side != it.value().second.constEnd(); ++side, ++compared)
+                    QCOMPARE(int(tooth->sideActions().value(quint16(side.key()))), side.value());
+                QCOMPARE(tooth->sideActions().size(), it.value().second.size());
+            }
+        }
+        QVERIFY(compared > 100);
     }
 
     void chartStoredAndReadBack()
