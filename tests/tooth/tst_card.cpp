@@ -199,6 +199,49 @@ private slots:
         QCOMPARE(ToothCardCache::createdTimeValue(QDateTime::fromSecsSinceEpoch(1000, Qt::UTC)), 1000u);
     }
 
+    // Long answers are written many rows to a statement: every row lands under its own entry, and
+    // a row the unique index refuses costs only itself.
+    void longAnswersFillEveryRow()
+    {
+        CacheDatabase cache;
+        Data::ToothVisitList entries;
+        for (int i = 0; i < 37; ++i) {
+            Data::ToothVisit entry;
+            entry.setAppoint(appointOf(7, quint32(60 + i / 3)));
+            entry.setId(i + 1);
+            for (int code = 0; code < 3; ++code)
+                entry.addHKCode(1, QByteArray::number(1000 * (i + 1) + code), QStringLiteral("Töö"), 2.0, Data::StringMap());
+            entries << entry;
+        }
+        ToothCardCache::fillVisits(7, entries, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 7), 111);
+        QSqlQuery rows(QStringLiteral("SELECT m.id, d.code, d.qty FROM toothVisitData d "
+                                      "JOIN toothVisitMasterData m ON m.tmpID = d.masterId ORDER BY d.tmpID"));
+        int seen = 0;
+        while (rows.next()) {
+            QCOMPARE(rows.value(1).toString().toInt() / 1000, rows.value(0).toInt());
+            QCOMPARE(rows.value(2).toDouble(), 2.0);
+            ++seen;
+        }
+        QCOMPARE(seen, 111);
+
+        Data::ToothList chart;
+        for (quint8 position = 0; position < 12; ++position) {
+            Data::Tooth tooth;
+            tooth.setAppoint(appointOf(7, 90));
+            tooth.setTypeId(1);
+            tooth.setObjectId(position);
+            tooth.setToothId(Data::Tooth::toothIdForPosition(position, 40));
+            for (quint8 group = 1; group <= 6; ++group)
+                tooth.setSideAction(group, 0, quint8(position + 1));
+            chart << tooth;
+        }
+        chart.insert(5, chart.at(2)); // the same position's actions twice
+        ToothCardCache::fillChart(7, chart, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 72);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT objectID) FROM toothImageData WHERE patientID = ?"), 7), 12);
+    }
+
     void chartCacheOfAnotherPatient()
     {
         CacheDatabase cache;
