@@ -196,6 +196,11 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 7), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 8), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 8), 1);
+        // The last patient's rows go too, and a row of no patient stays.
+        QSqlQuery(QStringLiteral("INSERT INTO toothVisitMasterData (id) VALUES (5)"));
+        ToothCardCache::fillVisits(8, {}, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 8), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? OR id = 5"), 8), 1);
         QCOMPARE(ToothCardCache::createdTimeValue(QDateTime::fromSecsSinceEpoch(1000, Qt::UTC)), 1000u);
     }
 

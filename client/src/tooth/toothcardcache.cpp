@@ -12,12 +12,23 @@
 
 namespace {
 
-void deletePatientRows(const QStringList &statements, quint32 patientId)
+// The patient's rows go from each table; a table that holds no other patient's rows is emptied
+// whole, which SQLite does without visiting its rows.
+void deletePatientRows(const QStringList &tables, quint32 patientId)
 {
     QSqlQuery query;
-    for (const QString &statement : statements) {
-        query.prepare(statement);
+    for (const QString &table : tables) {
+        query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE patientID IS NULL OR patientID < ? OR patientID > ? LIMIT 1").arg(table));
         query.addBindValue(patientId);
+        query.addBindValue(patientId);
+        const bool others = !query.exec() || query.next();
+        query.finish();
+        if (others) {
+            query.prepare(QStringLiteral("DELETE FROM %1 WHERE patientID=?").arg(table));
+            query.addBindValue(patientId);
+        } else {
+            query.prepare(QStringLiteral("DELETE FROM %1").arg(table));
+        }
         if (!query.exec())
             CacheSql::logFailed(Q_FUNC_INFO, query);
     }
@@ -125,9 +136,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
     QSqlDatabase db = CacheSql::database();
     db.transaction();
     if (clear)
-        deletePatientRows({QStringLiteral("DELETE FROM toothVisitMasterData WHERE patientID=?"),
-                           QStringLiteral("DELETE FROM toothVisitData WHERE patientID=?")},
-                          patientId);
+        deletePatientRows({QStringLiteral("toothVisitMasterData"), QStringLiteral("toothVisitData")}, patientId);
     if (entries.isEmpty()) {
         db.commit();
         return;
@@ -197,9 +206,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
     CreateTables::createToothImageStructure();
     QSqlDatabase db = CacheSql::database();
     db.transaction();
-    deletePatientRows({QStringLiteral("DELETE FROM toothImageData WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM toothImageAdditional WHERE patientID=?")},
-                      patientId);
+    deletePatientRows({QStringLiteral("toothImageData"), QStringLiteral("toothImageAdditional")}, patientId);
     if (records.isEmpty() || quint32(records.first().appoint().patientId()) != patientId) {
         db.commit();
         return;
@@ -244,10 +251,8 @@ void clearPatient(quint32 patientId)
     CreateTables::createToothImageStructure();
     QSqlDatabase db = CacheSql::database();
     db.transaction();
-    deletePatientRows({QStringLiteral("DELETE FROM toothImageData WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM toothImageAdditional WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM bills WHERE patientId=?"),
-                       QStringLiteral("DELETE FROM bills_row WHERE patientId=?")},
+    deletePatientRows({QStringLiteral("toothImageData"), QStringLiteral("toothImageAdditional"), QStringLiteral("bills"),
+                       QStringLiteral("bills_row")},
                       patientId);
     db.commit();
 }
