@@ -18,11 +18,15 @@
 #include "client/src/tooth/cardprint.h"
 #include "tests/chart/chartfixture.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/recipedialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/directives.h"
+#include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
@@ -48,6 +52,8 @@
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
@@ -118,6 +124,19 @@ void addAction(quint32 patientId, quint32 appId, const QDateTime &at, int type, 
     if (!query.exec())
         qFatal("insert failed");
 }
+
+// The documents panel as far as the card reloads its referral list.
+class DocumentsPanelStub : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    QList<Data::DirectiveList> directives;
+
+public slots:
+    void setDirectiveData(Data::Response response) { directives << response.data().value<Data::DirectiveList>(); }
+};
 
 struct Chart
 {
@@ -625,22 +644,10 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
             entry.setId(visit + 100);
             history << entry; // two entries of one visit share a block
         }
-        QList<quint32> prescribed;
-        ToothCardPlaces::installed().prescriptionEditor = [&prescribed](const Data::Appoint &appoint, QWidget *) {
-            prescribed << appoint.appId();
-        };
         ToothDialog card(appointOf(1, 777, 9));
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
         QCOMPARE(card.visitWidgets().size(), 10);
-        // A neighbour's editor opens on the block's visit; an unset one leaves its button disabled.
-        Ui::ToothVisitWidget *second = card.visitWidgets().at(1)->form();
-        QVERIFY(second->visitRecipe->isEnabled());
-        second->visitRecipe->click();
-        QCOMPARE(prescribed, QList<quint32>{601});
-        QVERIFY(!second->visitDirective->isEnabled());
-        QVERIFY(!second->visitDirective->toolTip().isEmpty());
-        ToothCardPlaces::installed().prescriptionEditor = {};
         QCOMPARE(card.pendingBlocks(), 15);
         QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
         QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);
@@ -650,6 +657,127 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(card.visitWidgets().size(), 20);
+    }
+
+    // A visit's stored prescription and referral open from its buttons, fetched from the stand-in
+    // by the id the button carries; another patient's document opens nothing; a visit without
+    // a document has no button.
+    void storedDocumentsOpenFromTheDiary()
+    {
+        DocumentsPanelStub *panel = nullptr;
+        ToothCardPlaces::installed().documentsPanel = [&panel](const Data::Appoint &, QWidget *parent) -> QWidget * {
+            panel = new DocumentsPanelStub(parent);
+            return panel;
+        };
+        Linked f;
+        quint32 mine = 0, theirs = 0, referralId = 0;
+        f.link.server->run([&](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            installDirectives(server);
+            QSqlQuery query(store.database());
+            for (quint32 patient : {1u, 2u}) {
+                QVERIFY(query.exec(QStringLiteral("INSERT INTO prescriptions (patientId, record) VALUES (%1, '')").arg(patient)));
+                Data::Recipe recipe;
+                recipe.m_recipeId = query.lastInsertId().toUInt();
+                recipe.m_clientId = patient;
+                recipe.m_recipeNumber = "1000" + QByteArray::number(patient);
+                query.prepare(QStringLiteral("UPDATE prescriptions SET record = ? WHERE id = ?"));
+                query.addBindValue(QJsonDocument(recipe.toJson().toObject()).toJson(QJsonDocument::Compact));
+                query.addBindValue(recipe.m_recipeId);
+                QVERIFY(query.exec());
+                (patient == 1 ? mine : theirs) = recipe.m_recipeId;
+            }
+            Data::Directive referral;
+            referral.setClientId(1);
+            referral.setAppointId(901);
+            referralId = addDirective(store, referral).directiveId();
+        });
+        QVERIFY(mine != 0 && theirs != 0 && referralId != 0);
+
+        auto *card = new ToothDialog(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QVERIFY(panel);
+        // The local lists the documents panel keeps: visit 901 has a prescription and a referral,
+        // 902 a prescription of another patient, 903 nothing.
+        Data::RecipeList recipes;
+        for (const auto &[id, visit, patient] : {std::make_tuple(mine, 901u, 1u), std::make_tuple(theirs, 902u, 2u)}) {
+            Data::Recipe recipe;
+            recipe.m_recipeId = id;
+            recipe.m_appointId = visit;
+            recipe.m_clientId = patient;
+            recipe.m_createdTime = QDateTime(Today, QTime(9, 0));
+            recipes << recipe;
+        }
+        CreateTables::createRecipeList(appointOf(1, 777),
+                                       Data::Response(Data::RecipeListType, QVariant::fromValue(recipes), QString()));
+        Data::Directive listed;
+        QJsonObject json = listed.toJson().toObject();
+        json.insert(QStringLiteral("directiveId"), double(referralId));
+        listed.fromJson(json);
+        listed.setClientId(1);
+        listed.setAppointId(901);
+        CreateTables::createDirectiveList(
+            appointOf(1, 777), Data::Response(Data::DirectiveListType, QVariant::fromValue(Data::DirectiveList({listed})), QString()));
+        Data::ToothVisitList history;
+        for (quint32 visit : {901u, 902u, 903u}) {
+            Data::ToothVisit entry;
+            entry.setAppoint(appointOf(1, visit));
+            entry.setId(int(visit));
+            entry.addTooth(16);
+            history << entry;
+        }
+        const auto blocks = [&] {
+            card->form()->toothToolBox->setCurrentIndex(2);
+            card->setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+            QHash<quint32, Ui::ToothVisitWidget *> byVisit;
+            for (ToothVisitWidget *block : card->visitWidgets())
+                byVisit.insert(block->entries().first().appoint().appId(), block->form());
+            return byVisit;
+        };
+        QHash<quint32, Ui::ToothVisitWidget *> byVisit = blocks();
+        QCOMPARE(byVisit.value(901)->visitRecipe->objectName(), QStringLiteral("recipeButton_%1").arg(mine));
+        QCOMPARE(byVisit.value(901)->visitDirective->objectName(), QStringLiteral("directiveButton_%1").arg(referralId));
+        QVERIFY(byVisit.value(903)->visitRecipe->isHidden());
+        QVERIFY(byVisit.value(903)->visitDirective->isHidden());
+        // No referral editor in this build: its button says so.
+        QVERIFY(!byVisit.value(901)->visitDirective->isEnabled());
+        QVERIFY(!byVisit.value(901)->visitDirective->toolTip().isEmpty());
+
+        QList<Data::Recipe> opened;
+        Prescriptions::setRun([&opened](RecipeDialog &dialog) {
+            opened << dialog.recipe();
+            return int(QDialog::Rejected);
+        });
+        byVisit.value(901)->visitRecipe->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().m_recipeId, mine);
+        QCOMPARE(opened.first().m_recipeNumber, QByteArray("10001"));
+        byVisit.value(902)->visitRecipe->click();
+        QCOMPARE(opened.size(), 1);
+        const QList<Data::Request> asked = f.link.server->requests(Data::RecipeListType);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().parameter(QStringLiteral("recipeId")).toUInt(), theirs);
+        Prescriptions::setRun({});
+
+        // With a referral editor: it opens on the stored referral; a change reloads the panel's list.
+        QList<quint32> referrals;
+        ToothCardPlaces::installed().storedReferral = [&referrals](const Data::Appoint &appoint,
+                                                                   const Data::Directive &directive, QWidget *) {
+            referrals << directive.directiveId() << appoint.appId();
+            Data::Directive changed = directive;
+            changed.setAction(0x2);
+            return changed;
+        };
+        byVisit = blocks();
+        QVERIFY(byVisit.value(901)->visitDirective->isEnabled());
+        byVisit.value(901)->visitDirective->click();
+        QCOMPARE(referrals, (QList<quint32>{referralId, 777}));
+        QTRY_COMPARE(panel->directives.size(), 1);
+        QCOMPARE(panel->directives.first().size(), 1);
+        QCOMPARE(panel->directives.first().first().directiveId(), referralId);
+        ToothCardPlaces::installed().storedReferral = {};
+        ToothCardPlaces::installed().documentsPanel = {};
+        delete card;
     }
 
     void diaryDayWindows_data()
