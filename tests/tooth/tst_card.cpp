@@ -905,6 +905,10 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(first->form()->visitAddBill->objectName(), QStringLiteral("BillAddButton_701_4"));
         QCOMPARE(first->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_701"));
         QCOMPARE(first->form()->visitPrint->objectName(), QStringLiteral("printButton_701"));
+        // Every block shows the session's icons, the later ones too.
+        for (QAbstractButton *button : {first->form()->visitPrint, byVisit.value(704).first()->form()->visitPrint,
+                                        byVisit.value(704).first()->form()->btn_referral})
+            QVERIFY(!button->icon().pixmap(16, 16).isNull());
         QVERIFY(!byVisit.value(702).first()->form()->visitAddTooth->isHidden());
         QVERIFY(byVisit.value(703).first()->form()->visitAddTooth->isHidden());
         QVERIFY(!byVisit.value(703).first()->form()->visitAddBill->isHidden());
