@@ -148,6 +148,8 @@ int main(int argc, char **argv)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(dir.filePath(QStringLiteral("cache.db")));
     db.open();
+    // As the application opens its cache: the card's tables are temporary ones, kept in memory.
+    QSqlQuery(QStringLiteral("PRAGMA temp_store = MEMORY"));
     initChartResources();
     Model model;
     CreateTables::createVisitTable();

@@ -3,6 +3,7 @@
 #include "data/core/registry.h"
 #include "devserver/documents.h"
 #include "devserver/plans.h"
+#include "devserver/directives.h"
 #include "devserver/proofs.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
@@ -171,6 +172,7 @@ int main(int argc, char **argv)
     seedDemoRadiology(server);
     installProofs(server);
     addDemoProofs(server);
+    installDirectives(server);
     installPlans(server);
     addDemoPlans(server);
     installToothEntries(server);

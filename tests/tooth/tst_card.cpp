@@ -23,12 +23,16 @@
 #include "client/src/tooth/cardprint.h"
 #include "tests/chart/chartfixture.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/recipedialog.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
 #include "devserver/plans.h"
+#include "devserver/directives.h"
+#include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
 #include "devserver/server.h"
 #include "devserver/toothentries.h"
@@ -59,7 +63,10 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
+#include <QRandomGenerator>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
@@ -153,6 +160,19 @@ private:
     QTimer m_timer;
 };
 
+// The documents panel as far as the card reloads its referral list.
+class DocumentsPanelStub : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    QList<Data::DirectiveList> directives;
+
+public slots:
+    void setDirectiveData(Data::Response response) { directives << response.data().value<Data::DirectiveList>(); }
+};
+
 struct Chart
 {
     ToothDataList teeth;
@@ -230,7 +250,55 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 7), 0);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ?"), 8), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 8), 1);
+        // The last patient's rows go too, and a row of no patient stays.
+        QSqlQuery(QStringLiteral("INSERT INTO toothVisitMasterData (id) VALUES (5)"));
+        ToothCardCache::fillVisits(8, {}, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 8), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitMasterData WHERE patientID = ? OR id = 5"), 8), 1);
         QCOMPARE(ToothCardCache::createdTimeValue(QDateTime::fromSecsSinceEpoch(1000, Qt::UTC)), 1000u);
+    }
+
+    // Long answers are written many rows to a statement: every row lands under its own entry, and
+    // a row the unique index refuses costs only itself.
+    void longAnswersFillEveryRow()
+    {
+        CacheDatabase cache;
+        Data::ToothVisitList entries;
+        for (int i = 0; i < 37; ++i) {
+            Data::ToothVisit entry;
+            entry.setAppoint(appointOf(7, quint32(60 + i / 3)));
+            entry.setId(i + 1);
+            for (int code = 0; code < 3; ++code)
+                entry.addHKCode(1, QByteArray::number(1000 * (i + 1) + code), QStringLiteral("Töö"), 2.0, Data::StringMap());
+            entries << entry;
+        }
+        ToothCardCache::fillVisits(7, entries, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothVisitData WHERE patientID = ?"), 7), 111);
+        QSqlQuery rows(QStringLiteral("SELECT m.id, d.code, d.qty FROM toothVisitData d "
+                                      "JOIN toothVisitMasterData m ON m.tmpID = d.masterId ORDER BY d.tmpID"));
+        int seen = 0;
+        while (rows.next()) {
+            QCOMPARE(rows.value(1).toString().toInt() / 1000, rows.value(0).toInt());
+            QCOMPARE(rows.value(2).toDouble(), 2.0);
+            ++seen;
+        }
+        QCOMPARE(seen, 111);
+
+        Data::ToothList chart;
+        for (quint8 position = 0; position < 12; ++position) {
+            Data::Tooth tooth;
+            tooth.setAppoint(appointOf(7, 90));
+            tooth.setTypeId(1);
+            tooth.setObjectId(position);
+            tooth.setToothId(Data::Tooth::toothIdForPosition(position, 40));
+            for (quint8 group = 1; group <= 6; ++group)
+                tooth.setSideAction(group, 0, quint8(position + 1));
+            chart << tooth;
+        }
+        chart.insert(5, chart.at(2)); // the same position's actions twice
+        ToothCardCache::fillChart(7, chart, true);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM toothImageData WHERE patientID = ?"), 7), 72);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(DISTINCT objectID) FROM toothImageData WHERE patientID = ?"), 7), 12);
     }
 
     void chartCacheOfAnotherPatient()
@@ -455,6 +523,76 @@ private slots:
         QVERIFY(child.teeth[9]->sideActions().contains(3 * 256));
     }
 
+    // The chart at a moment is picked in memory; over a history where positions change their
+    // teeth, types meet at one moment and another patient's rows lie between, it must give what
+    // the ranking statement gives.
+    void chartPickMatchesTheRankingStatement()
+    {
+        CacheDatabase cache;
+        CreateTables::createToothImageStructure();
+        QRandomGenerator random(37);
+        for (int visit = 0; visit < 40; ++visit) {
+            const QDateTime at(Today.addDays(-3 * visit), QTime(8 + visit % 9, 15));
+            for (int position = 0; position <= 32; ++position) {
+                if (random.bounded(3) == 0)
+                    continue;
+                // Deciduous numbers in early visits, permanent ones later: a position changes its tooth.
+                const int tooth = Data::Tooth::toothIdForPosition(quint8(position), visit > 25 ? 6 : 40);
+                for (int type : {1, 2}) {
+                    if (type == 2 && random.bounded(2) == 0)
+                        continue;
+                    for (int group = 1; group <= 4; ++group)
+                        if (random.bounded(2) == 0)
+                            addAction(1, quint32(100 + visit), at, type, position, tooth, group, random.bounded(6),
+                                      1 + random.bounded(9));
+                }
+            }
+            addAction(2, quint32(500 + visit), at, 1, visit % 33, 11, 1, 0, 3);
+        }
+        const QString ranking = QStringLiteral(R"(
+WITH d AS (
+    SELECT
+        ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
+        ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
+        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID
+    FROM toothImageData d WHERE patientID=1 AND typeID <= ? AND appDateTime <= ?
+)
+SELECT objectID, toothID, actionGroupID, sideID, actionID FROM d
+WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
+)");
+        Data::Appoint active = appointOf(1, 20);
+        active.setAppDate(Today.addDays(-40));
+        active.setAppStart(QTime(12, 0));
+        const QDateTime now(Today, QTime(9, 0));
+        int compared = 0;
+        for (int view : {0, 2}) {
+            Chart chart;
+            ToothChartState::load(chart.teeth, 1, 40, view, active, now, false);
+            const ToothChartState::Moment moment = ToothChartState::momentFor(view, active, now);
+            QHash<int, QPair<int, QMap<int, int>>> expected;
+            QSqlQuery query;
+            query.prepare(ranking);
+            query.addBindValue(moment.typeLimit);
+            query.addBindValue(moment.at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")));
+            QVERIFY(query.exec());
+            while (query.next()) {
+                auto &position = expected[query.value(0).toInt()];
+                position.first = query.value(1).toInt();
+                position.second.insert(query.value(2).toInt() * 256 + query.value(3).toInt(), query.value(4).toInt());
+            }
+            QVERIFY(expected.size() > 20);
+            for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+                const Data::Tooth *tooth = chart.teeth.value(quint8(it.key()));
+                QVERIFY(tooth);
+                QCOMPARE(int(tooth->toothId()), it.value().first);
+                for (auto side = it.value().second.constBegin(); side != it.value().second.constEnd(); ++side, ++compared)
+                    QCOMPARE(int(tooth->sideActions().value(quint16(side.key()))), side.value());
+                QCOMPARE(tooth->sideActions().size(), it.value().second.size());
+            }
+        }
+        QVERIFY(compared > 100);
+    }
+
     void chartStoredAndReadBack()
     {
         CacheDatabase cache;
@@ -541,22 +679,10 @@ private slots:
             entry.setId(visit + 100);
             history << entry; // two entries of one visit share a block
         }
-        QList<quint32> prescribed;
-        ToothCardPlaces::installed().prescriptionEditor = [&prescribed](const Data::Appoint &appoint, QWidget *) {
-            prescribed << appoint.appId();
-        };
         ToothDialog card(appointOf(1, 777, 9));
         card.form()->toothToolBox->setCurrentIndex(2);
         card.setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
         QCOMPARE(card.visitWidgets().size(), 10);
-        // A neighbour's editor opens on the block's visit; an unset one leaves its button disabled.
-        Ui::ToothVisitWidget *second = card.visitWidgets().at(1)->form();
-        QVERIFY(second->visitRecipe->isEnabled());
-        second->visitRecipe->click();
-        QCOMPARE(prescribed, QList<quint32>{601});
-        QVERIFY(!second->visitDirective->isEnabled());
-        QVERIFY(!second->visitDirective->toolTip().isEmpty());
-        ToothCardPlaces::installed().prescriptionEditor = {};
         QCOMPARE(card.pendingBlocks(), 15);
         QCOMPARE(card.visitWidgets().first()->entries().size(), 2);
         QCOMPARE(card.visitWidgets().first()->entries().first().appoint().appId(), 600u);
@@ -566,6 +692,127 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(card.visitWidgets().size(), 20);
+    }
+
+    // A visit's stored prescription and referral open from its buttons, fetched from the stand-in
+    // by the id the button carries; another patient's document opens nothing; a visit without
+    // a document has no button.
+    void storedDocumentsOpenFromTheDiary()
+    {
+        DocumentsPanelStub *panel = nullptr;
+        ToothCardPlaces::installed().documentsPanel = [&panel](const Data::Appoint &, QWidget *parent) -> QWidget * {
+            panel = new DocumentsPanelStub(parent);
+            return panel;
+        };
+        Linked f;
+        quint32 mine = 0, theirs = 0, referralId = 0;
+        f.link.server->run([&](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            installDirectives(server);
+            QSqlQuery query(store.database());
+            for (quint32 patient : {1u, 2u}) {
+                QVERIFY(query.exec(QStringLiteral("INSERT INTO prescriptions (patientId, record) VALUES (%1, '')").arg(patient)));
+                Data::Recipe recipe;
+                recipe.m_recipeId = query.lastInsertId().toUInt();
+                recipe.m_clientId = patient;
+                recipe.m_recipeNumber = "1000" + QByteArray::number(patient);
+                query.prepare(QStringLiteral("UPDATE prescriptions SET record = ? WHERE id = ?"));
+                query.addBindValue(QJsonDocument(recipe.toJson().toObject()).toJson(QJsonDocument::Compact));
+                query.addBindValue(recipe.m_recipeId);
+                QVERIFY(query.exec());
+                (patient == 1 ? mine : theirs) = recipe.m_recipeId;
+            }
+            Data::Directive referral;
+            referral.setClientId(1);
+            referral.setAppointId(901);
+            referralId = addDirective(store, referral).directiveId();
+        });
+        QVERIFY(mine != 0 && theirs != 0 && referralId != 0);
+
+        auto *card = new ToothDialog(appointOf(1, 777));
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        QVERIFY(panel);
+        // The local lists the documents panel keeps: visit 901 has a prescription and a referral,
+        // 902 a prescription of another patient, 903 nothing.
+        Data::RecipeList recipes;
+        for (const auto &[id, visit, patient] : {std::make_tuple(mine, 901u, 1u), std::make_tuple(theirs, 902u, 2u)}) {
+            Data::Recipe recipe;
+            recipe.m_recipeId = id;
+            recipe.m_appointId = visit;
+            recipe.m_clientId = patient;
+            recipe.m_createdTime = QDateTime(Today, QTime(9, 0));
+            recipes << recipe;
+        }
+        CreateTables::createRecipeList(appointOf(1, 777),
+                                       Data::Response(Data::RecipeListType, QVariant::fromValue(recipes), QString()));
+        Data::Directive listed;
+        QJsonObject json = listed.toJson().toObject();
+        json.insert(QStringLiteral("directiveId"), double(referralId));
+        listed.fromJson(json);
+        listed.setClientId(1);
+        listed.setAppointId(901);
+        CreateTables::createDirectiveList(
+            appointOf(1, 777), Data::Response(Data::DirectiveListType, QVariant::fromValue(Data::DirectiveList({listed})), QString()));
+        Data::ToothVisitList history;
+        for (quint32 visit : {901u, 902u, 903u}) {
+            Data::ToothVisit entry;
+            entry.setAppoint(appointOf(1, visit));
+            entry.setId(int(visit));
+            entry.addTooth(16);
+            history << entry;
+        }
+        const auto blocks = [&] {
+            card->form()->toothToolBox->setCurrentIndex(2);
+            card->setToothVisitList(Data::Response(Data::ToothVisitType, QVariant::fromValue(history), QString()));
+            QHash<quint32, Ui::ToothVisitWidget *> byVisit;
+            for (ToothVisitWidget *block : card->visitWidgets())
+                byVisit.insert(block->entries().first().appoint().appId(), block->form());
+            return byVisit;
+        };
+        QHash<quint32, Ui::ToothVisitWidget *> byVisit = blocks();
+        QCOMPARE(byVisit.value(901)->visitRecipe->objectName(), QStringLiteral("recipeButton_%1").arg(mine));
+        QCOMPARE(byVisit.value(901)->visitDirective->objectName(), QStringLiteral("directiveButton_%1").arg(referralId));
+        QVERIFY(byVisit.value(903)->visitRecipe->isHidden());
+        QVERIFY(byVisit.value(903)->visitDirective->isHidden());
+        // No referral editor in this build: its button says so.
+        QVERIFY(!byVisit.value(901)->visitDirective->isEnabled());
+        QVERIFY(!byVisit.value(901)->visitDirective->toolTip().isEmpty());
+
+        QList<Data::Recipe> opened;
+        Prescriptions::setRun([&opened](RecipeDialog &dialog) {
+            opened << dialog.recipe();
+            return int(QDialog::Rejected);
+        });
+        byVisit.value(901)->visitRecipe->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().m_recipeId, mine);
+        QCOMPARE(opened.first().m_recipeNumber, QByteArray("10001"));
+        byVisit.value(902)->visitRecipe->click();
+        QCOMPARE(opened.size(), 1);
+        const QList<Data::Request> asked = f.link.server->requests(Data::RecipeListType);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().parameter(QStringLiteral("recipeId")).toUInt(), theirs);
+        Prescriptions::setRun({});
+
+        // With a referral editor: it opens on the stored referral; a change reloads the panel's list.
+        QList<quint32> referrals;
+        ToothCardPlaces::installed().storedReferral = [&referrals](const Data::Appoint &appoint,
+                                                                   const Data::Directive &directive, QWidget *) {
+            referrals << directive.directiveId() << appoint.appId();
+            Data::Directive changed = directive;
+            changed.setAction(0x2);
+            return changed;
+        };
+        byVisit = blocks();
+        QVERIFY(byVisit.value(901)->visitDirective->isEnabled());
+        byVisit.value(901)->visitDirective->click();
+        QCOMPARE(referrals, (QList<quint32>{referralId, 777}));
+        QTRY_COMPARE(panel->directives.size(), 1);
+        QCOMPARE(panel->directives.first().size(), 1);
+        QCOMPARE(panel->directives.first().first().directiveId(), referralId);
+        ToothCardPlaces::installed().storedReferral = {};
+        ToothCardPlaces::installed().documentsPanel = {};
+        delete card;
     }
 
     void diaryDayWindows_data()
@@ -693,6 +940,10 @@ private slots:
         QCOMPARE(first->form()->visitAddBill->objectName(), QStringLiteral("BillAddButton_701_4"));
         QCOMPARE(first->form()->visitAddTooth->objectName(), QStringLiteral("visitAddButton_701"));
         QCOMPARE(first->form()->visitPrint->objectName(), QStringLiteral("printButton_701"));
+        // Every block shows the session's icons, the later ones too.
+        for (QAbstractButton *button : {first->form()->visitPrint, byVisit.value(704).first()->form()->visitPrint,
+                                        byVisit.value(704).first()->form()->btn_referral})
+            QVERIFY(!button->icon().pixmap(16, 16).isNull());
         QVERIFY(!byVisit.value(702).first()->form()->visitAddTooth->isHidden());
         QVERIFY(byVisit.value(703).first()->form()->visitAddTooth->isHidden());
         QVERIFY(!byVisit.value(703).first()->form()->visitAddBill->isHidden());

@@ -597,12 +597,6 @@ bool Application::initialize()
         pictures->sendRequest();
         return pictures;
     };
-    places.prescriptionEditor = [](const Data::Appoint &appoint, QWidget *card) {
-        Prescriptions::writeNew(card, appoint, QByteArray(), QString());
-    };
-    places.referralEditor = [](const Data::Appoint &appoint, QWidget *card) {
-        Zuvelo::openReferralCreation(card, appoint.appPat());
-    };
     places.certificateEditor = [](const Data::Appoint &appoint, QWidget *card) {
         ProofDialog dialog(appoint, Data::Proof(), card);
         dialog.exec();

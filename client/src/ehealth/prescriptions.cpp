@@ -61,7 +61,12 @@ std::optional<Data::Recipe> openStored(QWidget *parent, const Data::Appoint &app
         visit = Data::Appoint(recipe.m_appointId,
                               Model::instance()->patientListModel()->patient(recipe.m_clientId, 2));
     }
-    RecipeDialog dialog(visit, recipe, parent);
+    return edit(parent, visit, recipe);
+}
+
+Data::Recipe edit(QWidget *parent, const Data::Appoint &appoint, const Data::Recipe &recipe)
+{
+    RecipeDialog dialog(appoint, recipe, parent);
     run(dialog);
     return dialog.recipe();
 }

@@ -18,6 +18,8 @@ namespace Prescriptions {
 
 Data::Recipe writeNew(QWidget *parent, const Data::Appoint &appoint, const QByteArray &diagnose,
                       const QString &description);
+// The editor on a prescription already fetched, opened on the given visit.
+Data::Recipe edit(QWidget *parent, const Data::Appoint &appoint, const Data::Recipe &recipe);
 // None when the server has no such prescription (the user was told). Without a visit's patient
 // the prescription's own patient is loaded.
 std::optional<Data::Recipe> openStored(QWidget *parent, const Data::Appoint &appoint, quint32 recipeId);

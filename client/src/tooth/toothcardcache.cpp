@@ -6,20 +6,110 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
+#include <QVector>
 #include <QtMath>
 
 namespace {
 
-void deletePatientRows(const QStringList &statements, quint32 patientId)
+// The patient's rows go from each table; a table that holds no other patient's rows is emptied
+// whole, which SQLite does without visiting its rows.
+void deletePatientRows(const QStringList &tables, quint32 patientId)
 {
     QSqlQuery query;
-    for (const QString &statement : statements) {
-        query.prepare(statement);
+    for (const QString &table : tables) {
+        query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE patientID IS NULL OR patientID < ? OR patientID > ? LIMIT 1").arg(table));
         query.addBindValue(patientId);
+        query.addBindValue(patientId);
+        const bool others = !query.exec() || query.next();
+        query.finish();
+        if (others) {
+            query.prepare(QStringLiteral("DELETE FROM %1 WHERE patientID=?").arg(table));
+            query.addBindValue(patientId);
+        } else {
+            query.prepare(QStringLiteral("DELETE FROM %1").arg(table));
+        }
         if (!query.exec())
             CacheSql::logFailed(Q_FUNC_INFO, query);
     }
 }
+
+// Rows written many to a statement: a statement's round through the driver costs more than the
+// rows it carries.
+class CardRowBatch
+{
+public:
+    static constexpr int Rows = 50;
+
+    CardRowBatch(const QString &head, int columns) : m_head(head), m_columns(columns) { m_values.reserve(Rows * columns); }
+
+    void add(std::initializer_list<QVariant> row)
+    {
+        for (const QVariant &value : row)
+            m_values << value;
+        if (m_values.size() >= Rows * m_columns)
+            flush();
+    }
+
+    void flush()
+    {
+        const int rows = m_values.size() / m_columns;
+        if (rows == 0)
+            return;
+        QSqlQuery partial;
+        QSqlQuery &query = rows == Rows ? m_full : partial;
+        if (rows != Rows || !m_fullPrepared) {
+            if (!query.prepare(statement(rows))) {
+                CacheSql::logFailed(Q_FUNC_INFO, query);
+                m_values.clear();
+                return;
+            }
+            m_fullPrepared = m_fullPrepared || rows == Rows;
+        }
+        for (int i = 0; i < m_values.size(); ++i)
+            query.bindValue(i, m_values.at(i));
+        if (!query.exec())
+            writeOneByOne(rows);
+        m_values.clear();
+    }
+
+private:
+    // A batch that failed (a row against a unique index, say) is written row by row, so that
+    // only the failing rows are missing, as they would be written one to a statement.
+    void writeOneByOne(int rows)
+    {
+        QSqlQuery single;
+        if (!single.prepare(statement(1))) {
+            CacheSql::logFailed(Q_FUNC_INFO, single);
+            return;
+        }
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < m_columns; ++column)
+                single.bindValue(column, m_values.at(row * m_columns + column));
+            if (!single.exec())
+                CacheSql::logFailed(Q_FUNC_INFO, single);
+        }
+    }
+
+
+    QString statement(int rows) const
+    {
+        QString one = QStringLiteral("(?");
+        for (int column = 1; column < m_columns; ++column)
+            one += QStringLiteral(",?");
+        one += QLatin1Char(')');
+        QStringList all;
+        for (int row = 0; row < rows; ++row)
+            all << one;
+        return m_head + all.join(QLatin1Char(','));
+    }
+
+    QString m_head;
+    int m_columns;
+    QVector<QVariant> m_values;
+    QSqlQuery m_full;
+    bool m_fullPrepared = false;
+};
 
 double storedQuantity(double quantity)
 {
@@ -46,20 +136,19 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
     QSqlDatabase db = CacheSql::database();
     db.transaction();
     if (clear)
-        deletePatientRows({QStringLiteral("DELETE FROM toothVisitMasterData WHERE patientID=?"),
-                           QStringLiteral("DELETE FROM toothVisitData WHERE patientID=?")},
-                          patientId);
+        deletePatientRows({QStringLiteral("toothVisitMasterData"), QStringLiteral("toothVisitData")}, patientId);
     if (entries.isEmpty()) {
         db.commit();
         return;
     }
-    QSqlQuery master, data;
+    QSqlQuery master;
     master.prepare(QStringLiteral(
         "INSERT INTO toothVisitMasterData (id, appointID, appointDate, appointDoctor, appointType, toothID, objectID, "
         "rhkID, rhkDesc, comment, appointProfile, createdBy, createdTime, patientID, well, assistant, params, "
         "commentC, commentA, commentO, appointStart) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    data.prepare(QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, qty, "
-                                "params) VALUES (?,?,?,?,?,?,?,?)"));
+    CardRowBatch data(QStringLiteral("INSERT INTO toothVisitData (masterId, code, dataType, groupType, patientID, desc, "
+                                     "qty, params) VALUES "),
+                      8);
     for (const Data::ToothVisit &entry : entries) {
         const Data::Appoint appoint = entry.appoint();
         const QList<quint8> teeth = entry.toothList();
@@ -90,19 +179,10 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
             CacheSql::logFailed(Q_FUNC_INFO, master);
             continue;
         }
-        // The entry's columns are bound once for all its rows.
-        data.bindValue(0, master.lastInsertId());
-        data.bindValue(4, appoint.patientId());
+        const QVariant masterId = master.lastInsertId(), patient = appoint.patientId();
         auto addRow = [&](const QString &code, int dataType, int groupType, const QVariant &desc, const QVariant &qty,
                           const QVariant &params) {
-            data.bindValue(1, code);
-            data.bindValue(2, dataType);
-            data.bindValue(3, groupType);
-            data.bindValue(5, desc);
-            data.bindValue(6, qty);
-            data.bindValue(7, params);
-            if (!data.exec())
-                CacheSql::logFailed(Q_FUNC_INFO, data);
+            data.add({masterId, code, dataType, groupType, patient, desc, qty, params});
         };
         const auto codes = entry.HKCodes();
         for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
@@ -117,6 +197,7 @@ void fillVisits(quint32 patientId, const Data::ToothVisitList &entries, bool cle
         for (const QByteArray &side : entry.sides())
             addRow(QString::fromUtf8(side), 2, 0, QString(), QVariant(), QString());
     }
+    data.flush();
     db.commit();
 }
 
@@ -125,16 +206,15 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
     CreateTables::createToothImageStructure();
     QSqlDatabase db = CacheSql::database();
     db.transaction();
-    deletePatientRows({QStringLiteral("DELETE FROM toothImageData WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM toothImageAdditional WHERE patientID=?")},
-                      patientId);
+    deletePatientRows({QStringLiteral("toothImageData"), QStringLiteral("toothImageAdditional")}, patientId);
     if (records.isEmpty() || quint32(records.first().appoint().patientId()) != patientId) {
         db.commit();
         return;
     }
-    QSqlQuery actions, additional;
-    actions.prepare(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, objectID, "
-                                   "toothID, actionGroupID, sideID, actionID) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    CardRowBatch actions(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, "
+                                        "objectID, toothID, actionGroupID, sideID, actionID) VALUES "),
+                         10);
+    QSqlQuery additional;
     additional.prepare(QStringLiteral("INSERT INTO toothImageAdditional (patientID, appID, appDateTime, objectID, toothID, "
                                       "actionID, actionValue) VALUES (?,?,?,?,?,?,?)"));
     for (const Data::Tooth &record : records) {
@@ -143,21 +223,11 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
         const QString at = QDateTime(appoint.appDate(), appoint.appStart()).toString(Qt::ISODateWithMs);
         const auto sides = record.sideActions();
         if (chartEnabled && !sides.isEmpty()) {
-            // The record's columns are bound once; each action rebinds only its own three.
-            actions.bindValue(0, appoint.patientId());
-            actions.bindValue(1, appoint.appId());
-            actions.bindValue(2, appoint.appDoc());
-            actions.bindValue(3, at);
-            actions.bindValue(4, record.typeId());
-            actions.bindValue(5, record.objectId());
-            actions.bindValue(6, record.toothId());
-            for (auto it = sides.constBegin(); it != sides.constEnd(); ++it) {
-                actions.bindValue(7, it.key() >> 8);
-                actions.bindValue(8, it.key() & 0xff);
-                actions.bindValue(9, it.value());
-                if (!actions.exec())
-                    CacheSql::logFailed(Q_FUNC_INFO, actions);
-            }
+            const QVariant patient = appoint.patientId(), appId = appoint.appId(), doctor = appoint.appDoc(),
+                           moment = at, type = record.typeId(), object = record.objectId(), tooth = record.toothId();
+            for (auto it = sides.constBegin(); it != sides.constEnd(); ++it)
+                actions.add({patient, appId, doctor, moment, type, object, tooth, it.key() >> 8, it.key() & 0xff,
+                             it.value()});
         }
         const auto values = record.additional();
         for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
@@ -172,6 +242,7 @@ void fillChart(quint32 patientId, const Data::ToothList &records, bool chartEnab
                 CacheSql::logFailed(Q_FUNC_INFO, additional);
         }
     }
+    actions.flush();
     db.commit();
 }
 
@@ -180,10 +251,8 @@ void clearPatient(quint32 patientId)
     CreateTables::createToothImageStructure();
     QSqlDatabase db = CacheSql::database();
     db.transaction();
-    deletePatientRows({QStringLiteral("DELETE FROM toothImageData WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM toothImageAdditional WHERE patientID=?"),
-                       QStringLiteral("DELETE FROM bills WHERE patientId=?"),
-                       QStringLiteral("DELETE FROM bills_row WHERE patientId=?")},
+    deletePatientRows({QStringLiteral("toothImageData"), QStringLiteral("toothImageAdditional"), QStringLiteral("bills"),
+                       QStringLiteral("bills_row")},
                       patientId);
     db.commit();
 }

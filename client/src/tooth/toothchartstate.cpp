@@ -2,27 +2,77 @@
 
 #include "client/src/cache/cachesql.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QVector>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
-// Per (tooth number, group, side) the latest row not after the moment, the higher type winning a
-// tie; only the number each position held in its own latest row. The numbers are a list that
-// SQLite indexes once: a join of the two halves scans the window's rows once per row.
-const char *const WindowedStatement = R"(
-WITH d AS (
-    SELECT
-        ROW_NUMBER() OVER (PARTITION BY objectID ORDER BY appDateTime DESC, toothID) objectRn,
-        ROW_NUMBER() OVER (PARTITION BY toothID, actionGroupID, sideID ORDER BY appDateTime DESC, typeId DESC) rn,
-        d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
-    FROM toothImageData d WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
-)
-SELECT
-    d.objectID, d.toothID, d.actionGroupID, d.sideID, d.actionID, d.typeID
-FROM d
-WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
+// The rows up to the moment, of which the chart keeps per (tooth number, group, side) the latest
+// one (the higher type winning a tie) and only the numbers each position held in its own latest
+// row. One plain read picks them in memory: ranking them in SQL sorted the window's rows twice.
+const char *const MomentRowsStatement = R"(
+SELECT objectID, toothID, actionGroupID, sideID, actionID, typeID, appDateTime
+FROM toothImageData WHERE patientID=? AND typeID <= ? AND appDateTime <= ?
 )";
+
+struct ChartPick
+{
+    QString at;
+    int position = 0;
+    int tooth = 0;
+    int group = 0;
+    int side = 0;
+    int action = 0;
+    int type = 0;
+};
+
+// Reads the moment's rows and returns the latest row of each (tooth number, group, side) whose
+// number is one a position held in its own latest row (the lower number of a tie), in order of
+// position, number, group and side.
+QVector<ChartPick> pickLatest(QSqlQuery &query)
+{
+    QHash<quint32, ChartPick> latest;
+    QHash<int, QPair<QString, int>> positionTooth;
+    while (query.next()) {
+        ChartPick row;
+        row.position = query.value(0).toInt();
+        row.tooth = query.value(1).toInt();
+        row.group = query.value(2).toInt();
+        row.side = query.value(3).toInt();
+        row.action = query.value(4).toInt();
+        row.type = query.value(5).toInt();
+        row.at = query.value(6).toString();
+        const quint32 key = (quint32(row.tooth & 0xff) << 16) | (quint32(row.group & 0xff) << 8) | quint32(row.side & 0xff);
+        auto found = latest.find(key);
+        if (found == latest.end())
+            latest.insert(key, row);
+        else if (row.at > found->at || (row.at == found->at && row.type > found->type))
+            *found = row;
+        auto held = positionTooth.find(row.position);
+        if (held == positionTooth.end())
+            positionTooth.insert(row.position, qMakePair(row.at, row.tooth));
+        else if (row.at > held->first || (row.at == held->first && row.tooth < held->second))
+            *held = qMakePair(row.at, row.tooth);
+    }
+    QSet<int> heldTeeth;
+    for (const auto &held : qAsConst(positionTooth))
+        heldTeeth.insert(held.second);
+    QVector<ChartPick> picks;
+    picks.reserve(latest.size());
+    for (const ChartPick &pick : qAsConst(latest))
+        if (heldTeeth.contains(pick.tooth))
+            picks << pick;
+    std::sort(picks.begin(), picks.end(), [](const ChartPick &a, const ChartPick &b) {
+        return std::tie(a.position, a.tooth, a.group, a.side) < std::tie(b.position, b.tooth, b.group, b.side);
+    });
+    return picks;
+}
 
 const char *const GroupedStatement = R"(
 WITH myToothImageData AS (
@@ -93,31 +143,36 @@ void load(const ToothDataList &teeth, quint32 patientId, quint8 age, int view, c
         tooth->renumberForAge(age);
     }
     QSqlQuery query;
+    query.setForwardOnly(true);
     if (view == 1) {
         query.prepare(QLatin1String(PlanStatement));
         query.addBindValue(patientId);
         query.addBindValue(active.appId());
     } else {
         const Moment moment = momentFor(view, active, serverNow);
-        query.prepare(QLatin1String(grouped ? GroupedStatement : WindowedStatement));
+        query.prepare(QLatin1String(grouped ? GroupedStatement : MomentRowsStatement));
         query.addBindValue(patientId);
         query.addBindValue(moment.typeLimit);
         query.addBindValue(momentText(moment.at));
     }
+    const auto apply = [&snapshot](int position, int toothId, int group, int side, int action) {
+        if (position < 0 || position > 32)
+            return;
+        Data::Tooth *tooth = snapshot.value(quint8(position));
+        if (!tooth)
+            return;
+        tooth->setToothId(quint8(toothId));
+        tooth->setSideAction(quint8(group), quint8(side), quint8(action));
+    };
     if (!query.exec()) {
         CacheSql::logFailed(Q_FUNC_INFO, query);
+    } else if (view != 1 && !grouped) {
+        for (const ChartPick &pick : pickLatest(query))
+            apply(pick.position, pick.tooth, pick.group, pick.side, pick.action);
     } else {
-        while (query.next()) {
-            const int position = query.value(0).toInt();
-            if (position < 0 || position > 32)
-                continue;
-            Data::Tooth *tooth = snapshot.value(quint8(position));
-            if (!tooth)
-                continue;
-            tooth->setToothId(quint8(query.value(1).toUInt()));
-            tooth->setSideAction(quint8(query.value(2).toUInt()), quint8(query.value(3).toUInt()),
-                                 quint8(query.value(4).toUInt()));
-        }
+        while (query.next())
+            apply(query.value(0).toInt(), int(query.value(1).toUInt()), int(query.value(2).toUInt()),
+                  int(query.value(3).toUInt()), int(query.value(4).toUInt()));
     }
 
     QSqlQuery additional;

@@ -20,6 +20,7 @@
 #include "client/src/chart/toothrenderer.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothstatusview.h"
+#include "client/src/ehealth/prescriptions.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothcardcache.h"
 #include "client/src/tooth/toothchartstate.h"
@@ -27,6 +28,7 @@
 #include "data/records/anamnesis.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
+#include "data/records/recipe.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -218,8 +220,10 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
 
     // Neighbours' places: a factory fills one, an unset one stays empty or disabled.
     const ToothCardPlaces &places = ToothCardPlaces::installed();
-    if (places.documentsPanel)
-        ui->documentsLayout->addWidget(places.documentsPanel(m_appoint, ui->documentsPage));
+    if (places.documentsPanel) {
+        m_documentsPanel = places.documentsPanel(m_appoint, ui->documentsPage);
+        ui->documentsLayout->addWidget(m_documentsPanel);
+    }
     if (places.planView) {
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
     } else {
@@ -991,12 +995,28 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
         } else {
             form->visitProof->hide();
         }
-        for (const auto &[button, table, prefix] :
-             {std::make_tuple(static_cast<QAbstractButton *>(form->visitRecipe), "recipes", "recipeButton_%1"),
-              std::make_tuple(static_cast<QAbstractButton *>(form->visitDirective), "directives", "directiveButton_%1")}) {
-            const quint32 id = VisitDiary::documentOf(QLatin1String(table), appId);
-            if (id != 0)
-                button->setObjectName(QString::fromLatin1(prefix).arg(id));
+        // The visit's stored prescription and referral open from their buttons; a visit without
+        // one has no button.
+        const quint32 recipeId = VisitDiary::documentOf(QStringLiteral("recipes"), appId);
+        if (recipeId != 0) {
+            QAbstractButton *button = form->visitRecipe;
+            button->setObjectName(QStringLiteral("recipeButton_%1").arg(recipeId));
+            connect(button, &QAbstractButton::clicked, this, [this, button] { visitRecipeButtonClicked(button); });
+        } else {
+            form->visitRecipe->hide();
+        }
+        const quint32 directiveId = VisitDiary::documentOf(QStringLiteral("directives"), appId);
+        if (directiveId != 0) {
+            QAbstractButton *button = form->visitDirective;
+            button->setObjectName(QStringLiteral("directiveButton_%1").arg(directiveId));
+            if (ToothCardPlaces::installed().storedReferral) {
+                connect(button, &QAbstractButton::clicked, this, [this, button] { visitDirectiveButtonClicked(button); });
+            } else {
+                button->setEnabled(false);
+                button->setToolTip(tr("Pole selles paigalduses saadaval"));
+            }
+        } else {
+            form->visitDirective->hide();
         }
     }
     // A digital referral of the visit is opened from the patient's documents.
@@ -1017,8 +1037,6 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
         }
         connect(button, &QAbstractButton::clicked, this, [this, appoint, action] { action(appoint, this); });
     };
-    offer(form->visitRecipe, places.prescriptionEditor);
-    offer(form->visitDirective, places.referralEditor);
     offer(form->btn_referral, places.referrals);
     wireVisitEditing(block, visit);
 }
@@ -1040,6 +1058,58 @@ void ToothDialog::openProof(quint32 proofId)
         g_proofRun(&dialog);
     else
         dialog.exec();
+}
+
+void ToothDialog::visitRecipeButtonClicked(QAbstractButton *button)
+{
+    const quint32 id = VisitDiary::documentId(button ? button->objectName() : QString(), QStringLiteral("recipeButton_"));
+    Socket *link = Socket::instance();
+    if (!link || id == 0)
+        return;
+    Data::Request request(Data::RecipeListType, QString());
+    request.setParameter(QStringLiteral("recipeId"), id);
+    const Data::Response answer = link->wait(request, 3000);
+    const Data::RecipeList found = answer.status() == Data::StatusSuccess ? answer.data().value<Data::RecipeList>()
+                                                                          : Data::RecipeList();
+    // Nothing opens for a prescription the server does not give or of another patient.
+    if (found.isEmpty() || found.first().m_clientId != quint32(m_appoint.patientId()))
+        return;
+    const Data::Recipe edited = Prescriptions::edit(this, m_appoint, found.first());
+    if (edited.m_action & 0x2)
+        reloadDocuments(Data::RecipeListType, "1setRecipeData(Data::Response)");
+}
+
+void ToothDialog::visitDirectiveButtonClicked(QAbstractButton *button)
+{
+    const auto &open = ToothCardPlaces::installed().storedReferral;
+    const quint32 id =
+        VisitDiary::documentId(button ? button->objectName() : QString(), QStringLiteral("directiveButton_"));
+    Socket *link = Socket::instance();
+    if (!link || !open || id == 0)
+        return;
+    Data::Request request(Data::DirectiveListType, QString());
+    request.setParameter(QStringLiteral("directiveId"), id);
+    const Data::Response answer = link->wait(request, 3000);
+    const Data::DirectiveList found = answer.status() == Data::StatusSuccess
+        ? answer.data().value<Data::DirectiveList>()
+        : Data::DirectiveList();
+    if (found.isEmpty() || found.first().clientId() != quint32(m_appoint.patientId()))
+        return;
+    const Data::Directive edited = open(m_appoint, found.first(), this);
+    if (edited.action() & 0x2)
+        reloadDocuments(Data::DirectiveListType, "1setDirectiveData(Data::Response)");
+}
+
+void ToothDialog::reloadDocuments(int type, const char *slot)
+{
+    Socket *link = Socket::instance();
+    // Without the panel (or one that keeps no such list) there is nothing to reload.
+    if (!link || !m_documentsPanel
+        || m_documentsPanel->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot + 1).constData()) < 0)
+        return;
+    Data::Request request(type, QString());
+    request.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+    link->sendTo(request, m_documentsPanel, slot);
 }
 
 void ToothDialog::showAllBlocks()

@@ -8,6 +8,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
+#include "data/records/directive.h"
 #include "data/records/image.h"
 #include "data/records/toothvisit.h"
 #include "data/records/treatmentplan.h"
@@ -52,9 +53,11 @@ struct ToothCardPlaces
     Panel pictureStrip;
     Panel planView;
     Action healthRecord;
-    Action prescriptionEditor;
-    Action referralEditor;
     Action certificateEditor;
+    // A stored referral opened from a visit's button on the card's appointment; returns the
+    // referral as the editor left it (bit 0x2 of its action: the documents panel reloads).
+    std::function<Data::Directive(const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card)>
+        storedReferral;
     // The patient's referrals and their answers (a visit's digital referral button).
     Action referrals;
     // The patient's notes as a passing message (the tray, or the main window's notice area).
@@ -153,6 +156,10 @@ public slots:
     void addTreatment();
     // The side menu's proposal boxes ("ravi", "kroonid") are the user's settings.
     void saveTreatmentBoxes(QAbstractButton *btn);
+    // A visit's stored prescription or referral, by the id its button's name carries: fetched
+    // (21 "recipeId", 59 "directiveId"), opened when it is the card's patient's.
+    void visitRecipeButtonClicked(QAbstractButton *button);
+    void visitDirectiveButtonClicked(QAbstractButton *button);
 
 public:
     // Stores a chart under the active appointment; the rows sent with 12 (action 8).
@@ -199,6 +206,9 @@ private:
     QList<QWidget *> visitFrames() const;
     // The visit's certificate from the server, opened when it is the card's patient's.
     void openProof(quint32 proofId);
+    // The documents panel reloads one of its lists (request type, the panel's slot) after an
+    // editor changed a document.
+    void reloadDocuments(int type, const char *slot);
     static constexpr int BlockBatch = 10;
     void answered(int type);
     void loadTimedOut();
@@ -210,6 +220,7 @@ private:
     ToothDataList m_teeth;
     QMap<qint32, Data::ToothVisit> m_visitsById;
     ToothRenderer *m_renderer;
+    QPointer<QWidget> m_documentsPanel;
     ToothScene *m_visitScene = nullptr;
     bool m_editMode = false;
     bool m_readOnly = true;

@@ -30,6 +30,8 @@
 #include <QShowEvent>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QIcon>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -38,6 +40,8 @@
 #include <QSqlQueryModel>
 #include <QTextDocument>
 #include <QToolButton>
+
+#include <utility>
 
 static void initToothResources()
 {
@@ -97,6 +101,17 @@ bool shows(const Data::ToothVisit &stored, const Data::ToothVisit &pushed)
         && stored.rhkDescription() == pushed.rhkDescription() && stored.map() == pushed.map();
 }
 
+// The block's icons, read from their files once for the session: a form's own icons are read
+// and decoded again for every block of a long diary.
+const QIcon &blockIcon(const char *path)
+{
+    static auto *icons = new QHash<QByteArray, QIcon>;
+    auto it = icons->find(path);
+    if (it == icons->end())
+        it = icons->insert(path, QIcon(QString::fromLatin1(path)));
+    return *it;
+}
+
 } // namespace
 
 ToothVisitHost::~ToothVisitHost() = default;
@@ -138,6 +153,17 @@ ToothVisitWidget::ToothVisitWidget(const Data::Appoint &appoint, int tmpId,
     initKitResources();
     initToothResources();
     ui->setupUi(this);
+    for (const auto &[button, path] : {std::make_pair(ui->visitAddTooth, ":/images/images/add_16x16.png"),
+                                       std::make_pair(ui->visitAddBill, ":/images/images/money2_edit_32x32.png"),
+                                       std::make_pair(ui->visitRecipe, ":/images/images/form_green_48x48.png"),
+                                       std::make_pair(ui->visitDirective, ":/images/images/contract_new_32x32.png"),
+                                       std::make_pair(ui->visitProof, ":/images/images/comment_32x32.png"),
+                                       std::make_pair(ui->btn_referral, ":/images/images/contract_new_32x32.png"),
+                                       std::make_pair(ui->visitPrint, ":/images/images/printer3_32x32.png"),
+                                       std::make_pair(ui->btnEtervis, ":/etervis/images/etervis16x16.png"),
+                                       std::make_pair(ui->btnChange, ":/images/images/replace_16x16.png"),
+                                       std::make_pair(ui->btnDelete, ":/images/images/delete_16x16.png")})
+        button->setIcon(blockIcon(path));
     // Code lines are rows of a table: one line each, the height made for them below.
     ui->hk->setLineWrapMode(QTextEdit::NoWrap);
     ui->materials->setLineWrapMode(QTextEdit::NoWrap);

@@ -110,6 +110,15 @@ quint32 documentOf(const QString &table, quint32 appId)
     return query.value(0).toUInt();
 }
 
+quint32 documentId(const QString &objectName, const QString &prefix)
+{
+    if (!objectName.startsWith(prefix))
+        return 0;
+    bool ok = false;
+    const quint32 id = objectName.mid(prefix.size()).toUInt(&ok);
+    return ok ? id : 0;
+}
+
 QHash<int, QString> codesByEntry(const QList<int> &tmpIds, quint32 patientId)
 {
     QHash<int, QString> codes;

@@ -57,6 +57,9 @@ bool hidesBill(bool hideBills, quint32 userLevel, quint32 userId, quint32 billDo
 // The id of the prescription (table "recipes"), referral ("directives") or certificate
 // ("proofs") written at the visit; 0 when none.
 quint32 documentOf(const QString &table, quint32 appId);
+// The id a document button's object name carries after its prefix ("recipeButton_12" gives 12);
+// 0 for a name without the prefix or without a number after it.
+quint32 documentId(const QString &objectName, const QString &prefix);
 
 // Per entry (toothVisitMasterData.tmpID) its codes and quantities as text, the part of the
 // grouping rule that compares codes.
