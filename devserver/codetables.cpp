@@ -228,15 +228,11 @@ Data::RegionOtherList otherRegions()
     return list;
 }
 
-// Every staff member works in the two clinics unless the store says otherwise.
 Data::UserList doctors(const Data::UserList &users)
 {
     Data::UserList list;
-    for (Data::User user : users) {
-        if (user.clinics().isEmpty())
-            user.setClinics({2, 3});
-        list << user;
-    }
+    for (const Data::User &user : users)
+        list << withDemoClinics(user);
     return list;
 }
 
@@ -614,6 +610,13 @@ Data::MaterialList demoMaterials()
 QDateTime codeTablesStamp()
 {
     return QDateTime(QDate(2026, 1, 5), QTime(8, 30), Qt::UTC);
+}
+
+Data::User withDemoClinics(Data::User user)
+{
+    if (user.clinics().isEmpty())
+        user.setClinics({2, 3});
+    return user;
 }
 
 void installCodeTables(DevServer &server)

@@ -5,6 +5,7 @@
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
+#include "devserver/codetables.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -54,6 +55,7 @@ Data::User withExtras(Store &store, Data::User user)
 // What goes to every client: no digest, no certificate, no picture or CV.
 Data::User listedUser(Data::User user)
 {
+    user = withDemoClinics(user);
     user.setUserPwd(QByteArray());
     user.setCert(QByteArray());
     QVariantHash params = user.params();
