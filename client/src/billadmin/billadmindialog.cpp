@@ -130,11 +130,11 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
-    // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : {static_cast<QWidget *>(btnHKPackRTA), static_cast<QWidget *>(exportMeritXML),
-                           static_cast<QWidget *>(exportStandardBooks)})
+    // The exports belong to features not wired here.
+    for (QWidget *later : {static_cast<QWidget *>(exportMeritXML), static_cast<QWidget *>(exportStandardBooks)})
         later->setEnabled(false);
     connectListOutputs();
+    connectFundButtons();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));

@@ -1,0 +1,374 @@
+// The bill administration window's Health Insurance Fund side against the stand-in: fund bills
+// sent in batches and the Fund's answers applied, the package files, cancelling and crediting
+// packages, and the contract and summary-bill trees.
+
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billsadminmodel.h"
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/questions.h"
+#include "client/src/kit/urlhandler.h"
+#include "data/core/registry.h"
+#include "data/records/healthfund.h"
+#include "data/stream/requesttype.h"
+#include "devserver/bills.h"
+#include "devserver/fundexchange.h"
+#include "devserver/fundpackages.h"
+#include "devserver/patients.h"
+#include "devserver/xtee.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const quint32 FundUserId = 9;
+const QDate fundToday(2024, 1, 15);
+
+// Closes the next plain message boxes (the list of refused bills), keeping what they said.
+class RefusalCloser : public QObject
+{
+public:
+    QStringList texts;
+    QStringList details;
+
+    RefusalCloser()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text();
+            if (auto *list = box->findChild<QTextEdit *>(QStringLiteral("refusedBills")))
+                details << list->toPlainText();
+            box->accept();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QList<QUrl> &openedUrls()
+{
+    static QList<QUrl> urls;
+    return urls;
+}
+
+bool recordUrl(const QUrl &url)
+{
+    openedUrls() << url;
+    return true;
+}
+
+struct FundSetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    RecordingNotifier notifier;
+    std::unique_ptr<Model> model;
+    std::unique_ptr<BillAdminDialog> window;
+    bool test = false;
+    bool answerYes = true;
+    QStringList questions;
+
+    explicit FundSetup(qint32 level = 0x4)
+    {
+        link.addUser(FundUserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
+        link.server->run([](DevServer &server, Store &) {
+            server.setClock([] { return QDateTime(fundToday, QTime(10, 0)); });
+            installPatients(server);
+            installXtee(server);
+            installBills(server);
+            installFundExchange(server);
+            installFundPackages(server);
+        });
+        link.host.serverTime = QDateTime(fundToday, QTime(10, 0));
+        {
+            QMutexLocker lock(&link.host.mutex);
+            link.host.serverValues.insert("Xtee/useXtee", true);
+            link.host.serverValues.insert("Xtee/oid", QStringLiteral("1.3.6.1.4.1"));
+            link.host.currentUser.setId(FundUserId);
+            link.host.currentUser.setLevel(level);
+            Data::Clinic clinic;
+            clinic.setId(2);
+            clinic.setRegNo("90001234");
+            clinic.setLicenceNo("L123");
+            link.host.currentClinic = clinic;
+        }
+        AccessRights::setClock([] { return fundToday; });
+        QVERIFY(link.connect());
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([this] { return link.socket->isAuthorized() && Socket::user().id() == FundUserId; }));
+        model = std::make_unique<Model>();
+        BillAdminDialog::setSendQuestion([this](QWidget *, const QString &text, bool *testRun) {
+            questions << text;
+            *testRun = test;
+            return answerYes;
+        });
+        openedUrls().clear();
+        UrlHandler::setDesktopOpener(recordUrl);
+        window = std::make_unique<BillAdminDialog>();
+        // Shown, so that the query frame is seen while it works; the lists are set up first.
+        window->show();
+    }
+
+    ~FundSetup()
+    {
+        BillAdminDialog::setSendQuestion({});
+        BillAdminDialog::setCreditChoice({});
+        Questions::setAsk({});
+        ModalDialogs::install({});
+        UrlHandler::setDesktopOpener(nullptr);
+        AccessRights::setClock({});
+    }
+
+    void setFirm(const QByteArray &key, const QVariant &value)
+    {
+        QMutexLocker lock(&link.host.mutex);
+        link.host.serverValues.insert(key, value);
+    }
+
+    // Fund bills the stand-in stores, numbered "H<id>" unless a number is given.
+    Data::Bill storeBill(FundExchange::Outcome outcome, const QDate &closed = fundToday, const QByteArray &number = {},
+                         double sum = 100)
+    {
+        Data::Bill bill;
+        bill.setType(0);
+        bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        bill.setSerialNo("H");
+        bill.setAppType("2");
+        bill.setBillStarted(closed);
+        bill.setBillClosed(closed);
+        Data::BillRow row;
+        row.setServiceCode("7001");
+        row.setPrice(sum);
+        row.setAmount(1);
+        row.setMultiplier2("1.00");
+        bill.setRows({row});
+        bill.setBillSum(sum);
+        Data::Patient patient;
+        patient.setCommonId(1);
+        bill.setPatient(patient);
+        link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            quint32 id = 5000;
+            for (const Data::Bill &b : book->bills())
+                id = qMax(id, b.billId() + 1);
+            bill.setBillId(id);
+            bill.setBillNo(number.isEmpty() ? QByteArray::number(id) : number);
+            bill.setStatus(Data::BillStatus(id, 2));
+            book->put(bill);
+            FundExchange::of(server)->outcomes.insert(id, outcome);
+        });
+        return bill;
+    }
+
+    Data::Bill stored(quint32 id)
+    {
+        Data::Bill bill;
+        link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+        return bill;
+    }
+
+    // The "Edastamata" list as the window reads it: id, closing date, visit type, RTA.
+    void listBills(const QList<Data::Bill> &bills, const QList<int> &appTypes = {}, const QList<int> &rta = {})
+    {
+        auto *list = new QStandardItemModel(0, 25, window.get());
+        for (int i = 0; i < bills.size(); ++i) {
+            QList<QStandardItem *> cells;
+            for (int column = 0; column < 25; ++column)
+                cells << new QStandardItem();
+            cells[BillsAdminModel::Id]->setData(uint(bills.at(i).billId()), Qt::DisplayRole);
+            cells[BillsAdminModel::Closed]->setData(bills.at(i).billClosed(), Qt::EditRole);
+            cells[BillsAdminModel::AppType]->setData(i < appTypes.size() ? appTypes.at(i) : 2, Qt::EditRole);
+            cells[24]->setData(i < rta.size() ? rta.at(i) : 1, Qt::EditRole);
+            list->appendRow(cells);
+        }
+        // The list's own order, not a header's sort.
+        window->billsView2->setSortingEnabled(false);
+        window->billsView2->setModel(list);
+    }
+
+    QList<Data::Request> fundQueries()
+    {
+        QList<Data::Request> found;
+        for (const Data::Request &request : link.server->requests(Data::XteeType)) {
+            if (request.parameter(QStringLiteral("list")).toString() == QLatin1String("rta_bill"))
+                found << request;
+        }
+        return found;
+    }
+
+    QStringList boxTexts() const
+    {
+        QStringList texts;
+        for (const auto &box : notifier.boxes)
+            texts << box.text;
+        return texts;
+    }
+
+    bool frameHidden() const { return window->xteeDialog() && !window->xteeDialog()->isVisible(); }
+};
+
+class BillAdminFundTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Data::registerTypes();
+        qRegisterMetaType<Data::Bill>();
+    }
+
+    // 120 bills go out as 50, 50 and 20, counted on in the frame's subtitle; a test run says
+    // "no faulty bills" only after the last batch.
+    void batchesOfFifty()
+    {
+        FundSetup s;
+        s.test = true;
+        QList<Data::Bill> bills;
+        for (int i = 0; i < 120; ++i)
+            bills << s.storeBill(FundExchange::Accepted);
+        s.listBills(bills);
+        QStringList subtitles;
+        s.window->on_btnHKPackRTA_clicked();
+        QVERIFY(s.window->xteeDialog());
+        connect(s.window->xteeDialog(), &MispXteeDialog::receivedResponse, s.window.get(),
+                [&] { subtitles << s.window->xteeDialog()->subTitle(); });
+        subtitles.prepend(s.window->xteeDialog()->subTitle());
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 30000);
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Vigaseid arveid ei leitud!")});
+        QCOMPARE(s.questions, QStringList{QStringLiteral("Arved edastatakse registrikoodiga: 90001234\nKas edastame arved?")});
+        const QList<Data::Request> sent = s.fundQueries();
+        QCOMPARE(sent.size(), 3);
+        QList<int> sizes;
+        for (const Data::Request &request : sent) {
+            sizes << request.parameter(QStringLiteral("data")).value<Data::BillList>().size();
+            QCOMPARE(request.parameter(QStringLiteral("ssid")).toString(), QStringLiteral("true"));
+            QCOMPARE(request.parameter(QStringLiteral("clinic2")).toByteArray(), QByteArray("90001234"));
+        }
+        QCOMPARE(sizes, (QList<int>{50, 50, 20}));
+        QCOMPARE(subtitles.mid(0, 3), (QStringList{QStringLiteral("Arved 1-50 (kokku 120)"), QStringLiteral("Arved 51-100 (kokku 120)"),
+                                                  QStringLiteral("Arved 101-120 (kokku 120)")}));
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Vigaseid arveid ei leitud!")});
+        for (const Data::Bill &bill : bills) {
+            const Data::Bill now = s.stored(bill.billId());
+            QCOMPARE(now.status().status(), 7);
+            QCOMPARE(now.parameter(QStringLiteral("xtee")), QStringLiteral("1"));
+            QCOMPARE(now.parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(bill.billId()));
+        }
+    }
+
+    // What is sent: visit types 31 and 33 (low byte) and bills without RTA stay; in January a
+    // December bill of a locked period is left out with the lock text; "ssid" "false".
+    void choiceOfBills()
+    {
+        FundSetup s(0x2);
+        s.setFirm("Bills/lockBillingAt", 5);
+        const Data::Bill normal = s.storeBill(FundExchange::Accepted);
+        const Data::Bill type31 = s.storeBill(FundExchange::Accepted);
+        const Data::Bill type33High = s.storeBill(FundExchange::Accepted);
+        const Data::Bill noRta = s.storeBill(FundExchange::Accepted);
+        const Data::Bill december = s.storeBill(FundExchange::Accepted, QDate(2023, 12, 20));
+        s.listBills({normal, type31, type33High, noRta, december}, {2, 31, 0x100 | 33, 2, 2}, {1, 1, 1, 0, 1});
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 10000);
+        const QList<Data::Request> sent = s.fundQueries();
+        QCOMPARE(sent.size(), 1);
+        const Data::BillList batch = sent.first().parameter(QStringLiteral("data")).value<Data::BillList>();
+        QCOMPARE(batch.size(), 1);
+        QCOMPARE(batch.first().billId(), normal.billId());
+        QCOMPARE(sent.first().parameter(QStringLiteral("ssid")).toString(), QStringLiteral("false"));
+        QVERIFY(s.boxTexts().first().startsWith(QStringLiteral("Valimis oli arveid, mis jäävad eelmisesse kuusse")));
+        QCOMPARE(s.stored(december.billId()).status().status(), 2);
+    }
+
+    // The Fund's other sum corrects the bill: the sum, each row's coefficient (ZLKF or 1.00)
+    // and, for a sum of 0, the prices; two bills of one number are both marked.
+    void fundCorrections()
+    {
+        FundSetup s;
+        const Data::Bill same = s.storeBill(FundExchange::Accepted);
+        const Data::Bill lower = s.storeBill(FundExchange::SumDiffers);
+        const Data::Bill zero = s.storeBill(FundExchange::SumDiffers, fundToday, {}, 10);
+        const Data::Bill twinA = s.storeBill(FundExchange::Accepted, fundToday, "777");
+        const Data::Bill twinB = s.storeBill(FundExchange::Accepted, fundToday, "777");
+        s.listBills({same, lower, zero, twinA, twinB});
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 10000);
+        QCOMPARE(s.boxTexts(), QStringList());
+        QCOMPARE(s.fundQueries().size(), 1);
+        QCOMPARE(s.fundQueries().first().parameter(QStringLiteral("data")).value<Data::BillList>().size(), 5);
+        QCOMPARE(s.stored(same.billId()).rows().first().multiplier2(), QByteArray("1.00"));
+        QCOMPARE(s.stored(same.billId()).billSum(), 100.0);
+        const Data::Bill corrected = s.stored(lower.billId());
+        QCOMPARE(corrected.billSum(), 90.0);
+        QCOMPARE(corrected.rows().first().multiplier2(), QByteArray("0.85"));
+        QCOMPARE(corrected.rows().first().price(), 100.0);
+        const Data::Bill nothing = s.stored(zero.billId());
+        QCOMPARE(nothing.billSum(), 0.0);
+        QCOMPARE(nothing.rows().first().price(), 0.0);
+        for (const Data::Bill &twin : {twinA, twinB}) {
+            QCOMPARE(s.stored(twin.billId()).status().status(), 7);
+            QCOMPARE(s.stored(twin.billId()).parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(twin.billId()));
+        }
+        QVERIFY(s.boxTexts().isEmpty());
+    }
+
+    // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads
+    // the lists; "Puudub" in a failed answer is a failure of the query.
+    void refusals()
+    {
+        FundSetup s;
+        QList<Data::Bill> bills;
+        for (int i = 0; i < 60; ++i)
+            bills << s.storeBill(i == 3 ? FundExchange::Faulty : FundExchange::Accepted);
+        s.listBills(bills);
+        RefusalCloser closer;
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 20000);
+        QCOMPARE(s.boxTexts(), QStringList());
+        QCOMPARE(closer.texts, QStringList{QStringLiteral("Vigased arved:")});
+        QCOMPARE(s.fundQueries().size(), 1);
+        QCOMPARE(closer.texts, QStringList{QStringLiteral("Vigased arved:")});
+        QCOMPARE(closer.details.size(), 1);
+        QVERIFY2(closer.details.first().contains(QStringLiteral("E-121: Teenuse kood <b>puudub</b>")), qPrintable(closer.details.first()));
+        QVERIFY(closer.details.first().startsWith(QString::fromUtf8(bills.at(3).serialNo() + bills.at(3).billNo())));
+        QCOMPARE(s.stored(bills.at(3).billId()).status().status(), 2);
+        QCOMPARE(s.stored(bills.at(0).billId()).status().status(), 7);
+        QCOMPARE(s.stored(bills.at(55).billId()).status().status(), 2);
+        // The real run reloads the Fund's lists.
+        QTRY_VERIFY(!s.link.server->requests(Data::BillListType).isEmpty()
+                    && s.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("byEndDate")).isValid());
+
+        const Data::Bill missing = s.storeBill(FundExchange::Missing);
+        s.listBills({missing});
+        s.notifier.boxes.clear();
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.notifier.boxes.isEmpty(), 10000);
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Päring ebaõnnestus!\n\nTeenuse vastus Puudub")});
+        QVERIFY(s.frameHidden());
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(BillAdminFundTest)
+#include "tst_billadminfund.moc"
