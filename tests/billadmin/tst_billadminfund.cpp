@@ -24,7 +24,10 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -205,6 +208,80 @@ struct FundSetup
         window->billsView2->setModel(list);
     }
 
+    // A package of the stand-in with its bills and files; its row shown and selected in the
+    // package list of the sub-tab (0 composed, 1 sent).
+    quint32 storePackage(int status, const QList<quint32> &billIds, const QMap<QByteArray, QByteArray> &files,
+                         const QDate &to = QDate(2023, 12, 31))
+    {
+        quint32 id = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            Data::HKPackage package;
+            package.setCode("KA-55");
+            package.setDateFrom(QDate(to.year(), to.month(), 1));
+            package.setDateTo(to);
+            Data::HKPackageStatus state;
+            state.setStatus(status);
+            package.setStatus(state);
+            id = FundPackages::of(server)->add(package, billIds);
+            FundPackages::of(server)->setFiles(id, files);
+        });
+        QTabWidget *tabs = window->findChild<QTabWidget *>(QStringLiteral("hkPacketsTabWidget"));
+        if (!tabs) {
+            tabs = new QTabWidget(window.get());
+            tabs->setObjectName(QStringLiteral("hkPacketsTabWidget"));
+            for (int tab = 1; tab <= 2; ++tab) {
+                auto *list = new QTreeView;
+                list->setObjectName(QStringLiteral("HKPackageView_%1").arg(tab));
+                tabs->addTab(list, QString::number(tab));
+            }
+        }
+        const int tab = status == 0 ? 0 : 1;
+        tabs->setCurrentIndex(tab);
+        auto *list = window->findChild<QTreeView *>(QStringLiteral("HKPackageView_%1").arg(tab + 1));
+        auto *rows = new QStandardItemModel(0, 10, list);
+        QList<QStandardItem *> cells;
+        const QVariantList values{uint(id), QString(), package(id).dateFrom(), to, QByteArray("KA-55"), 2, 0.0, status, "EUR", 0};
+        for (const QVariant &value : values) {
+            auto *cell = new QStandardItem;
+            cell->setData(value, Qt::EditRole);
+            cells << cell;
+        }
+        rows->appendRow(cells);
+        list->setModel(rows);
+        list->setCurrentIndex(rows->index(0, 0));
+        list->selectionModel()->select(rows->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return id;
+    }
+
+    Data::HKPackage package(quint32 id)
+    {
+        Data::HKPackage found;
+        link.server->run([&](DevServer &server, Store &) { found = FundPackages::of(server)->package(id); });
+        return found;
+    }
+
+    Data::HKPackageList packages()
+    {
+        Data::HKPackageList found;
+        link.server->run([&](DevServer &server, Store &) { found = FundPackages::of(server)->packages(); });
+        return found;
+    }
+
+    void chooseFolder(const QString &folder)
+    {
+        ModalDialogs::Handlers handlers;
+        handlers.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+        ModalDialogs::install(handlers);
+    }
+
+    QList<Data::Bill> billsOf(const QList<quint32> &ids)
+    {
+        QList<Data::Bill> found;
+        for (quint32 id : ids)
+            found << stored(id);
+        return found;
+    }
+
     QList<Data::Request> fundQueries()
     {
         QList<Data::Request> found;
@@ -330,6 +407,168 @@ private slots:
             QCOMPARE(s.stored(twin.billId()).parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(twin.billId()));
         }
         QVERIFY(s.boxTexts().isEmpty());
+    }
+
+    // The 75 answer's files land byte for byte; a second save overwrites; names that would
+    // leave the folder are refused and named, and a send then goes back to composed without
+    // the login page; no files: the failure text of the mode.
+    void packageFiles()
+    {
+        FundSetup s;
+        QTemporaryDir folder;
+        const QByteArray bytes("<pakk>\x01\x02 õ</pakk>\r\n", 20);
+        const quint32 good = s.storePackage(1, {}, {{"pakk.xml", bytes}, {"saateleht.txt", "1"}});
+        s.chooseFolder(folder.path());
+        QFile old(folder.filePath(QStringLiteral("pakk.xml")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100, 'x'));
+        old.close();
+        QSignalSpy stored(Socket::instance(), &Socket::valueChanged);
+        s.window->on_btnSavePack_clicked();
+        QFile saved(folder.filePath(QStringLiteral("pakk.xml")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+        QCOMPARE(s.boxTexts(), QStringList());
+        QCOMPARE(openedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://eteenus.haigekassa.ee/auth/index.asp"))});
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().at(0).toByteArray(), QByteArray("Bills/HKPackDir"));
+        QCOMPARE(stored.first().at(2).toString(), folder.path());
+        QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("packId")).toUInt(), good);
+        QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("regNo")).toByteArray(),
+                 QByteArray("90001234"));
+
+        openedUrls().clear();
+        QTemporaryDir outside;
+        const QString escape = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x");
+        const quint32 bad = s.storePackage(0, {}, {{escape.toUtf8(), "a"}, {outside.filePath(QStringLiteral("y")).toUtf8(), "b"},
+                                                   {"ok.txt", "c"}});
+        s.window->on_HKPackageSend_clicked();
+        QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("x"))));
+        QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("y"))));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("ok.txt"))));
+        QCOMPARE(s.boxTexts().size(), 1);
+        QVERIFY(s.boxTexts().first().startsWith(QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.")));
+        QVERIFY(s.boxTexts().first().contains(escape));
+        QVERIFY(openedUrls().isEmpty());
+        // Sent first, as the peer expects, then composed again.
+        QTRY_COMPARE(s.package(bad).status().status(), 0);
+        QCOMPARE(s.link.server->requests(Data::HKPackageGenerateType).last().parameter(QStringLiteral("packId")).toUInt(), bad);
+
+        // A file that cannot be written fails the send the same way.
+        s.notifier.boxes.clear();
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("kaust.xml")));
+        const quint32 blocked = s.storePackage(0, {}, {{"kaust.xml", "a"}});
+        s.window->on_HKPackageSend_clicked();
+        QVERIFY(s.boxTexts().first().endsWith(QStringLiteral("kaust.xml")));
+        QTRY_COMPARE(s.package(blocked).status().status(), 0);
+
+        s.notifier.boxes.clear();
+        const quint32 sendable = s.storePackage(0, {}, {{"uus.xml", "u"}});
+        s.window->on_HKPackageSend_clicked();
+        QTRY_COMPARE(s.package(sendable).status().status(), 1);
+        QCOMPARE(s.boxTexts(), QStringList());
+        QCOMPARE(openedUrls().size(), 1);
+
+        s.storePackage(1, {}, {});
+        s.window->on_btnSavePack_clicked();
+        s.storePackage(0, {}, {});
+        s.window->on_HKPackageSend_clicked();
+        QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Tervisekassa paki salvestamine ebaõnnestus."),
+                                            QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.")}));
+    }
+
+    // Cancelling asks the bills of the package (42 "packId", "fields" "billId"), marks each
+    // not sent (64) and the package cancelled (76); a package without bills stays.
+    void cancelPackage()
+    {
+        FundSetup s;
+        QStringList asked;
+        Questions::setAsk([&asked](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                   QMessageBox::StandardButton) {
+            asked << text;
+            return QMessageBox::Yes;
+        });
+        const Data::Bill a = s.storeBill(FundExchange::Accepted);
+        const Data::Bill b = s.storeBill(FundExchange::Accepted);
+        const quint32 composed = s.storePackage(0, {a.billId(), b.billId()}, {});
+        s.window->on_btnCancelPack_2_clicked();
+        QTRY_COMPARE(s.package(composed).status().status(), 2);
+        const Data::Request query = s.link.server->requests(Data::BillListType).first();
+        QCOMPARE(query.parameter(QStringLiteral("packId")).toUInt(), composed);
+        QCOMPARE(query.parameter(QStringLiteral("fields")).toString(), QStringLiteral("billId"));
+        for (const Data::Bill &bill : s.billsOf({a.billId(), b.billId()}))
+            QCOMPARE(bill.status().status(), 2);
+        QCOMPARE(asked, QStringList{QStringLiteral("Oled kindel, et soovid valitud paki tühistada?")});
+        QCOMPARE(s.boxTexts(), QStringList());
+
+        // The sent list is the one when its sub-tab is current.
+        const quint32 empty = s.storePackage(1, {}, {});
+        s.window->on_btnCancelPack_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Koondarve tühistamine ebaõnnestus.")});
+        QCOMPARE(s.package(empty).status().status(), 1);
+        QCOMPARE(s.link.server->requests(Data::BillListType).last().parameter(QStringLiteral("packId")).toUInt(), empty);
+    }
+
+    // A credit package of the chosen bills: sorted lines, the total, "cnt", bill statuses 7 and
+    // kroons only before 2011; Yes adds copies as new unconfirmed bills.
+    void creditPackage()
+    {
+        FundSetup s;
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::Yes;
+        });
+        const Data::Bill first = s.storeBill(FundExchange::Accepted, QDate(2010, 12, 3), "B2", 40);
+        const Data::Bill second = s.storeBill(FundExchange::Accepted, QDate(2010, 12, 4), "A9", 25.5);
+        const Data::Bill third = s.storeBill(FundExchange::Accepted, QDate(2010, 12, 5), "C1", 10);
+        const quint32 sent = s.storePackage(1, {first.billId(), second.billId(), third.billId()}, {}, QDate(2010, 12, 31));
+        QStringList offered;
+        BillAdminDialog::setCreditChoice([&offered](const QStringList &lines) {
+            offered = lines;
+            return QStringList{lines.at(0), lines.at(1)};
+        });
+        const int before = s.link.server->requests(Data::BillListType).size();
+        s.window->on_btnCreditPack_clicked();
+        QCOMPARE(offered, (QStringList{QStringLiteral("HA9\t04.12.2010"), QStringLiteral("HB2\t03.12.2010"),
+                                       QStringLiteral("HC1\t05.12.2010")}));
+        QTRY_COMPARE(s.packages().size(), 2);
+        const Data::HKPackage credit = s.packages().last();
+        QCOMPARE(credit.parameters().value(QStringLiteral("credit")), QStringLiteral("1"));
+        QCOMPARE(credit.parameters().value(QStringLiteral("cnt")), QStringLiteral("2"));
+        QCOMPARE(credit.parameters().value(QStringLiteral("cur")), QStringLiteral("EEK"));
+        QCOMPARE(credit.total(), 65.5);
+        QCOMPARE(credit.status().packageId(), sent);
+        QCOMPARE(credit.list().size(), 2);
+        QCOMPARE(credit.list().at(0).billId(), second.billId());
+        QCOMPARE(credit.list().at(0).status(), 7);
+        QCOMPARE(s.link.server->requests(Data::BillListType).at(before).parameter(QStringLiteral("fields")).toString(),
+                 QStringLiteral("billId,billSerialno,billNo,billClosed,billSum"));
+        // The copies: new unconfirmed bills with the credited numbers.
+        QTRY_VERIFY(s.link.server->requests(Data::BillListType).size() == before + 3);
+        int copies = 0;
+        QTRY_VERIFY([&] {
+            copies = 0;
+            s.link.server->run([&](DevServer &server, Store &) {
+                for (const Data::Bill &bill : BillBook::of(server)->bills())
+                    copies += bill.billId() > third.billId() && bill.status().status() == 1 ? 1 : 0;
+            });
+            return copies == 2;
+        }());
+
+        // A package ending in 2011 keeps euros; an empty choice pushes nothing.
+        const quint32 later = s.storePackage(1, {third.billId()}, {}, QDate(2011, 1, 1));
+        Q_UNUSED(later);
+        BillAdminDialog::setCreditChoice([](const QStringList &lines) { return lines; });
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::No;
+        });
+        s.window->on_btnCreditPack_clicked();
+        QTRY_COMPARE(s.packages().size(), 4);
+        QCOMPARE(s.packages().last().parameters().value(QStringLiteral("cur")), QStringLiteral("EUR"));
+        BillAdminDialog::setCreditChoice([](const QStringList &) { return QStringList(); });
+        s.window->on_btnCreditPack_clicked();
+        // A round trip after it: the server applies a connection's pushes before its requests.
+        Socket::instance()->wait(Data::Request(Data::BillListType, QString()), 5000);
+        QCOMPARE(s.packages().size(), 4);
     }
 
     // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads
