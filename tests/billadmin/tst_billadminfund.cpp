@@ -26,7 +26,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -135,6 +137,7 @@ struct FundSetup
     {
         BillAdminDialog::setSendQuestion({});
         BillAdminDialog::setCreditChoice({});
+        BillAdminDialog::setQueryChoice({});
         Questions::setAsk({});
         ModalDialogs::install({});
         UrlHandler::setDesktopOpener(nullptr);
@@ -279,6 +282,33 @@ struct FundSetup
         QList<Data::Bill> found;
         for (quint32 id : ids)
             found << stored(id);
+        return found;
+    }
+
+    // The "Ravi koondarved" sub-tab's tree and footer, as the packages page names them.
+    QTreeView *summaryTree()
+    {
+        auto *view = window->findChild<QTreeView *>(QStringLiteral("HKPackageViewDefault"));
+        if (view)
+            return view;
+        view = new QTreeView(window.get());
+        view->setObjectName(QStringLiteral("HKPackageViewDefault"));
+        for (const char *name : {"HKPackageRowsDefault", "HKPackageTotalDefault"}) {
+            auto *label = new QLabel(QStringLiteral("x"), window.get());
+            label->setObjectName(QLatin1String(name));
+        }
+        return view;
+    }
+
+    QString label(const char *name) const { return window->findChild<QLabel *>(QLatin1String(name))->text(); }
+
+    QList<Data::Request> queriesOf(const QString &list)
+    {
+        QList<Data::Request> found;
+        for (const Data::Request &request : link.server->requests(Data::XteeType)) {
+            if (request.parameter(QStringLiteral("list")).toString() == list)
+                found << request;
+        }
         return found;
     }
 
@@ -569,6 +599,106 @@ private slots:
         // A round trip after it: the server applies a connection's pushes before its requests.
         Socket::instance()->wait(Data::Request(Data::BillListType, QString()), 5000);
         QCOMPARE(s.packages().size(), 4);
+    }
+
+    // The contract tree: contracts with money additions only, the additions in reverse
+    // document order with one "rta_leping_lisa" query each; their details fill the totals
+    // ("12 / 3400.5", counts formatted, not cut) and hang under their rows by half-year too.
+    void contractTree()
+    {
+        FundSetup s;
+        QTreeView *view = s.summaryTree();
+        BillAdminDialog::setQueryChoice([](QDialog *, QVariantMap *data) {
+            *data = {{QStringLiteral("year"), 2024}, {QStringLiteral("num"), QStringLiteral("L-2024-1")},
+                     {QStringLiteral("version"), 3}};
+            return true;
+        });
+        s.window->on_btnHKOrderContract_clicked();
+        QTRY_COMPARE(s.queriesOf(QStringLiteral("rta_leping_lisa")).size(), 2);
+        const QList<Data::Request> details = s.queriesOf(QStringLiteral("rta_leping_lisa"));
+        QCOMPARE(details.at(0).parameter(QStringLiteral("data")).toMap().value(QStringLiteral("lepinguLiik")).toString(),
+                 QStringLiteral("PROT"));
+        QCOMPARE(details.at(1).parameter(QStringLiteral("data")).toMap().value(QStringLiteral("lepinguLiik")).toString(),
+                 QStringLiteral("HAMBA"));
+        QCOMPARE(details.at(0).parameter(QStringLiteral("data")).toMap().value(QStringLiteral("version")).toInt(), 3);
+        QCOMPARE(details.at(0).parameter(QStringLiteral("data")).toMap().value(QStringLiteral("lepinguNr")).toString(),
+                 QStringLiteral("L-2024-1"));
+        QCOMPARE(s.queriesOf(QStringLiteral("rta_leping")).first().parameter(QStringLiteral("action")).toInt(), 41);
+        auto *tree = qobject_cast<QStandardItemModel *>(view->model());
+        QVERIFY(tree);
+        QTRY_COMPARE(tree->index(1, 4, tree->index(0, 0)).data().toString(), QStringLiteral("12 / 3400.5"));
+        QTRY_COMPARE(tree->index(0, 4, tree->index(0, 0)).data().toString(), QStringLiteral("12 / 3400.5"));
+        QCOMPARE(tree->rowCount(), 1);
+        const QModelIndex contract = tree->index(0, 0);
+        QCOMPARE(contract.data().toString(), QStringLiteral("L-2024-1"));
+        QCOMPARE(tree->index(0, 1).data().toString(), QStringLiteral("01.01.2024"));
+        QCOMPARE(tree->index(0, 2).data().toString(), QStringLiteral("31.12.2024"));
+        QCOMPARE(tree->rowCount(contract), 2);
+        QCOMPARE(tree->index(0, 0, contract).data().toString(), QStringLiteral("PROT"));
+        QCOMPARE(tree->index(0, 3, contract).data().toString(), QStringLiteral("Proteesimine"));
+        QCOMPARE(tree->index(0, 5, contract).data().toString(), QStringLiteral("1.0005 / 120.25"));
+        for (int addition = 0; addition < 2; ++addition) {
+            const QModelIndex row = tree->index(addition, 0, contract);
+            QCOMPARE(tree->rowCount(row), 1);
+            const QModelIndex detail = tree->index(0, 0, row);
+            QCOMPARE(detail.data().toString(), QStringLiteral("10"));
+            QCOMPARE(tree->index(0, 1, row).data().toString(), QStringLiteral("Tallinna kabinet"));
+            QCOMPARE(tree->index(0, 4, row).data().toString(), QStringLiteral("8 / 2000"));
+            QCOMPARE(tree->rowCount(detail), 1);
+            QCOMPARE(tree->index(0, 2, detail).data().toString(), QStringLiteral("E320"));
+        }
+        QCOMPARE(s.label("HKPackageRowsDefault"), QStringLiteral("0"));
+    }
+
+    // Summary invoices by number in the order of their first bills, their totals and the
+    // footer; an empty reply leaves the headers with "0" and "0.00".
+    void summaryTree()
+    {
+        FundSetup s;
+        QTreeView *view = s.summaryTree();
+        BillAdminDialog::setQueryChoice([](QDialog *, QVariantMap *data) {
+            *data = {{QStringLiteral("kaNumber"), QStringLiteral("KA-7")}};
+            return true;
+        });
+        s.window->on_btnHKOrderDefault_clicked();
+        QTRY_COMPARE(s.label("HKPackageRowsDefault"), QStringLiteral("4"));
+        QCOMPARE(s.label("HKPackageTotalDefault"), QStringLiteral("120.00"));
+        auto *tree = qobject_cast<QStandardItemModel *>(view->model());
+        QVERIFY(tree);
+        QCOMPARE(tree->columnCount(), 9);
+        QCOMPARE(tree->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Koondarve info"));
+        QCOMPARE(tree->rowCount(), 2);
+        QCOMPARE(tree->index(0, 1).data().toString(), QStringLiteral("KA-7"));
+        QCOMPARE(tree->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(tree->index(0, 2).data().toString(), QStringLiteral("01.02.2024"));
+        QCOMPARE(tree->index(0, 8).data().toString(), QStringLiteral("20.00"));
+        QCOMPARE(tree->index(1, 1).data().toString(), QStringLiteral("KA-9"));
+        QCOMPARE(tree->index(1, 0).data().toString(), QStringLiteral("ZZ"));
+        QCOMPARE(tree->index(1, 8).data().toString(), QStringLiteral("100.00"));
+        const QModelIndex first = tree->index(0, 0);
+        QCOMPARE(tree->rowCount(first), 3);
+        QCOMPARE(tree->index(0, 5, first).data().toString(), QStringLiteral("H101"));
+        QCOMPARE(tree->index(0, 7, first).data().toString(), QStringLiteral("05.01.2024"));
+        QCOMPARE(tree->index(0, 8, first).data().toString(), QStringLiteral("12.50"));
+        QCOMPARE(tree->index(2, 8, first).data().toString(), QStringLiteral("0.00"));
+        QCOMPARE(s.queriesOf(QStringLiteral("rta_koondarve")).first().parameter(QStringLiteral("data")).toMap(),
+                 (QVariantMap{{QStringLiteral("kaNumber"), QStringLiteral("KA-7")}}));
+
+        // A second query drops the first list at once, also when it then fails.
+        QPointer<QAbstractItemModel> old = view->model();
+        s.link.server->run([](DevServer &server, Store &) {
+            server.setHandler(Data::XteeType, [&server](ServerSession *session, const Data::Request &request) {
+                Data::Response failed = answerTo(request, Data::StatusFailed);
+                failed.setData(QStringLiteral("X-tee ei vasta"));
+                server.answer(session, failed);
+            });
+        });
+        s.window->on_btnHKOrderDefault_clicked();
+        QTRY_VERIFY(old.isNull());
+        QTRY_COMPARE(s.boxTexts(), QStringList{QStringLiteral("Päring ebaõnnestus!\n\nX-tee ei vasta")});
+        QCOMPARE(s.label("HKPackageRowsDefault"), QStringLiteral("0"));
+        QCOMPARE(s.label("HKPackageTotalDefault"), QStringLiteral("0.00"));
+        QVERIFY(!view->model());
     }
 
     // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads
