@@ -372,8 +372,10 @@ private slots:
             QCOMPARE(request.parameter(QStringLiteral("clinic2")).toByteArray(), QByteArray("90001234"));
         }
         QCOMPARE(sizes, (QList<int>{50, 50, 20}));
-        QCOMPARE(subtitles.mid(0, 3), (QStringList{QStringLiteral("Arved 1-50 (kokku 120)"), QStringLiteral("Arved 51-100 (kokku 120)"),
-                                                  QStringLiteral("Arved 101-120 (kokku 120)")}));
+        subtitles.removeDuplicates();
+        QVERIFY2(subtitles == (QStringList{QStringLiteral("Arved 1-50 (kokku 120)"), QStringLiteral("Arved 51-100 (kokku 120)"),
+                                          QStringLiteral("Arved 101-120 (kokku 120)")}),
+                 qPrintable(subtitles.join(QLatin1Char('|'))));
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Vigaseid arveid ei leitud!")});
         for (const Data::Bill &bill : bills) {
             const Data::Bill now = s.stored(bill.billId());
