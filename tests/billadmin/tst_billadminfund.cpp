@@ -354,6 +354,8 @@ private slots:
         for (int i = 0; i < 120; ++i)
             bills << s.storeBill(FundExchange::Accepted);
         s.listBills(bills);
+        // The first subtitle is read before the first answer can come.
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::XteeType, 300); });
         QStringList subtitles;
         s.window->on_btnHKPackRTA_clicked();
         QVERIFY(s.window->xteeDialog());
