@@ -19,6 +19,28 @@ const QStringList Services{QStringLiteral("rta_bill"), QStringLiteral("rta_tyist
                            QStringLiteral("HKorder"), QStringLiteral("HKbill"), QStringLiteral("rta_leping"),
                            QStringLiteral("rta_leping_lisa"), QStringLiteral("rta_koondarve")};
 
+// The benefit summary bills of a period: two bills of K-2, one cancelled; K-1 with one
+// bill; K-3 whose only bill is cancelled.
+const char benefitOrderReply[] =
+    "<arved>"
+    "<arve><koondarve_number>K-2</koondarve_number><arve_number>A1</arve_number><arve_kuupaev>2024-01-03</arve_kuupaev>"
+    "<hyv_summa>30</hyv_summa><arve_tyhistatud>false</arve_tyhistatud></arve>"
+    "<arve><koondarve_number>K-1</koondarve_number><arve_number>A2</arve_number><arve_kuupaev>2024-01-04</arve_kuupaev>"
+    "<hyv_summa>12.5</hyv_summa></arve>"
+    "<arve><koondarve_number>K-2</koondarve_number><arve_number>A3</arve_number><arve_kuupaev>2024-01-05</arve_kuupaev>"
+    "<hyv_summa>20</hyv_summa><arve_tyhistatud>true</arve_tyhistatud></arve>"
+    "<arve><koondarve_number>K-3</koondarve_number><arve_number>A4</arve_number><arve_kuupaev>2024-01-06</arve_kuupaev>"
+    "<hyv_summa>8</hyv_summa><arve_tyhistatud>true</arve_tyhistatud></arve>"
+    "</arved>";
+
+// A prosthetics draft: three base documents, one without its sum.
+const char prostheticsOrderReply[] =
+    "<mustandi_id>M-501</mustandi_id><mustandi_summa>350.75</mustandi_summa><alusdokumendid>"
+    "<item><alusdokumendi_number>P-2</alusdokumendi_number><alusdokumendi_summa>150.75</alusdokumendi_summa></item>"
+    "<item><alusdokumendi_number>P-1</alusdokumendi_number><alusdokumendi_summa>200</alusdokumendi_summa></item>"
+    "<item><alusdokumendi_number>P-3</alusdokumendi_number></item>"
+    "</alusdokumendid>";
+
 // The clinic's contract with the Fund: one contract with two money additions (the later one
 // of the second half-year) and one without any, which the window leaves out.
 const char contractsReply[] =
@@ -131,6 +153,15 @@ struct Exchange
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("list"), list);
         response.setParameter(QStringLiteral("ssid"), request.parameter(QStringLiteral("ssid")));
+        if (list == QLatin1String("HKorder") && request.parameter(QStringLiteral("orderType")).isValid()) {
+            const bool benefit = request.parameter(QStringLiteral("orderType")).toString() == QLatin1String("ZH");
+            response.setParameter(QStringLiteral("content"),
+                                  xteeEnvelope(QString::fromUtf8(benefit ? benefitOrderReply : prostheticsOrderReply)));
+            QMutexLocker lock(&mutex);
+            if (!fund->orderNote.isEmpty())
+                response.setData(fund->orderNote);
+            return response;
+        }
         if (list == QLatin1String("rta_leping") || list == QLatin1String("rta_leping_lisa") || list == QLatin1String("rta_koondarve")) {
             // The query's data comes back with the answer, as the relay echoes it.
             response.setParameter(QStringLiteral("data"), request.parameter(QStringLiteral("data")));

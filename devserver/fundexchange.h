@@ -35,6 +35,9 @@ public:
 
     // By bill id; Accepted for any other bill.
     QHash<quint32, Outcome> outcomes;
+    // The window's summary-bill query ("HKorder" by "orderType": "ZH" the benefit bills, else a
+    // prosthetics draft) answers with this text as its data besides the reply when set.
+    QString orderNote;
 
 private:
     explicit FundExchange(DevServer &server);

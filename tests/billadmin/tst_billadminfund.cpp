@@ -7,7 +7,9 @@
 #include "client/src/bills/billsadminmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/ehealth/hkproteesorder.h"
 #include "client/src/ehealth/mispxteedialog.h"
+#include "data/core/enumtexts.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/urlhandler.h"
@@ -81,6 +83,35 @@ bool recordUrl(const QUrl &url)
     return true;
 }
 
+// A card that refuses with the status word it is given.
+class RefusingCard : public IdCardSigner
+{
+public:
+    QByteArray statusWord;
+    int signings = 0;
+
+    int cardKind() const override { return 1; }
+    IdCardSignature sign(int, int, const QString &, const QByteArray &, QSsl::KeyAlgorithm) override
+    {
+        ++signings;
+        IdCardSignature result;
+        result.statusWord = statusWord;
+        return result;
+    }
+};
+
+RefusingCard &refusingCard()
+{
+    static RefusingCard card;
+    return card;
+}
+
+int &sessionMethod()
+{
+    static int method = 1;
+    return method;
+}
+
 struct FundSetup
 {
     CacheDatabase cache;
@@ -128,6 +159,13 @@ struct FundSetup
         });
         openedUrls().clear();
         UrlHandler::setDesktopOpener(recordUrl);
+        sessionMethod() = 1;
+        XteeSession session;
+        session.authType = [] { return sessionMethod(); };
+        session.signerCertificate = [] { return QByteArray("certificate"); };
+        session.signer = []() -> IdCardSigner * { return &refusingCard(); };
+        session.askPin = [](QWidget *, const QString &) { return QStringLiteral("1234"); };
+        XteeSession::install(session);
         window = std::make_unique<BillAdminDialog>();
         // Shown, so that the query frame is seen while it works; the lists are set up first.
         window->show();
@@ -703,6 +741,111 @@ private slots:
         QCOMPARE(s.label("HKPackageRowsDefault"), QStringLiteral("0"));
         QCOMPARE(s.label("HKPackageTotalDefault"), QStringLiteral("0.00"));
         QVERIFY(!view->model());
+    }
+
+    // A prosthetics draft becomes a package of status 4 with its id and the number of complete
+    // base documents; benefit bills fill the tree by summary number, cancelled ones not summed.
+    void fundSummaryBills()
+    {
+        FundSetup s;
+        s.setFirm("Bills/HKPack", QByteArray("TK77"));
+        BillAdminDialog::setQueryChoice([](QDialog *dialog, QVariantMap *data) {
+            if (!qobject_cast<HKProteesOrder *>(dialog))
+                return false;
+            *data = {{QStringLiteral("dateType"), QStringLiteral("prh_ek")}, {QStringLiteral("orderType"), QStringLiteral("PRH")},
+                     {QStringLiteral("dateFrom"), QStringLiteral("2023-12-01")}, {QStringLiteral("dateTo"), QStringLiteral("2023-12-31")}};
+            return true;
+        });
+        RefusalCloser closer;
+        s.window->on_btnHKOrder_clicked();
+        QTRY_COMPARE(s.packages().size(), 1);
+        const Data::HKPackage draft = s.packages().first();
+        QCOMPARE(draft.status().status(), 4);
+        QCOMPARE(draft.hkCode(), QByteArray("TK77"));
+        QCOMPARE(draft.total(), 350.75);
+        QCOMPARE(draft.dateTo(), QDate(2023, 12, 31));
+        QCOMPARE(draft.parameters().value(QStringLiteral("id")), QStringLiteral("M-501"));
+        QCOMPARE(draft.parameters().value(QStringLiteral("cnt")), QStringLiteral("2"));
+        QCOMPARE(draft.parameters().value(QStringLiteral("clinic")), QStringLiteral("2"));
+        QCOMPARE(closer.texts, QStringList{QStringLiteral("Arvete summa: 350.75\nKoondarve id: M-501")});
+        const Data::Request sent = s.link.server->requests(Data::XteeType).last();
+        QCOMPARE(sent.parameter(QStringLiteral("action")).toInt(), 9);
+        QCOMPARE(sent.parameter(QStringLiteral("clinic2")).toByteArray(), QByteArray("90001234"));
+        QCOMPARE(sent.parameter(QStringLiteral("dateType")).toString(), QStringLiteral("prh_ek"));
+        QVERIFY(!s.window->findChild<QLabel *>(QStringLiteral("orderWait")));
+
+        auto *view = new QTreeView(s.window.get());
+        view->setObjectName(QStringLiteral("HKPackageView_5"));
+        for (const char *name : {"HKPackageRows_5", "HKPackageTotal_5"}) {
+            auto *label = new QLabel(s.window.get());
+            label->setObjectName(QLatin1String(name));
+        }
+        BillAdminDialog::setQueryChoice([](QDialog *, QVariantMap *data) {
+            *data = {{QStringLiteral("dateType"), QStringLiteral("prh_jk")}, {QStringLiteral("orderType"), QStringLiteral("ZH")},
+                     {QStringLiteral("dateFrom"), QStringLiteral("2024-01-01")}, {QStringLiteral("dateTo"), QStringLiteral("2024-01-31")}};
+            return true;
+        });
+        s.window->on_btnHKOrderRavi_clicked();
+        QCOMPARE(s.label("HKPackageRows_5"), QStringLiteral("4"));
+        QCOMPARE(s.label("HKPackageTotal_5"), QStringLiteral("42.50"));
+        const QAbstractItemModel *tree = view->model();
+        QVERIFY(tree);
+        QCOMPARE(tree->rowCount(), 3);
+        QStringList tops;
+        for (int row = 0; row < 3; ++row)
+            tops << tree->index(row, 0).data().toString() + QLatin1Char(' ') + tree->index(row, 2).data().toString();
+        QCOMPARE(tops, (QStringList{QStringLiteral("K-1 12.50"), QStringLiteral("K-2 30.00"), QStringLiteral("K-3 0.00")}));
+        const QModelIndex second = tree->index(1, 0);
+        QCOMPARE(tree->rowCount(second), 2);
+        QCOMPARE(tree->index(0, 0, second).data().toString(), QStringLiteral("A3"));
+        QCOMPARE(tree->index(0, 3, second).data().toString(), QStringLiteral("tühistatud"));
+        QCOMPARE(tree->index(1, 1, second).data().toString(), QStringLiteral("03.01.2024"));
+        QCOMPARE(tree->index(1, 2, second).data().toString(), QStringLiteral("30.00"));
+        QCOMPARE(s.packages().size(), 1);
+
+        // Data text beside the reply is an error, even with status 4.
+        s.link.server->run([](DevServer &server, Store &) { FundExchange::of(server)->orderNote = QStringLiteral("märkus"); });
+        s.window->on_btnHKOrderRavi_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Viga koondarve koostamisel:\n\nmärkus")});
+    }
+
+    // The signed route: only after an ID-card login; the card's refusals by status word.
+    void signedSummaryBills_data()
+    {
+        QTest::addColumn<QByteArray>("statusWord");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("9000 without signature") << QByteArray("9000") << QStringLiteral("Viga ID-kaardiga suhtlemisel!");
+        QTest::newRow("6983") << QByteArray("6983") << QStringLiteral("PIN1 blokeeritud!");
+        QTest::newRow("63C0") << QByteArray("63C0") << QStringLiteral("PIN1 blokeeritud!");
+        QTest::newRow("63C1") << QByteArray("63C1") << QStringLiteral("Vale PIN kood!");
+        QTest::newRow("63C3") << QByteArray("63C3") << QStringLiteral("Vale PIN kood!");
+        QTest::newRow("6A80") << QByteArray("6A80") << QStringLiteral("Viga ID-kaardiga suhtlemisel!");
+    }
+
+    void signedSummaryBills()
+    {
+        QFETCH(QByteArray, statusWord);
+        QFETCH(QString, text);
+        FundSetup s;
+        s.setFirm("Xtee/oid", QString());
+        BillAdminDialog::setQueryChoice([](QDialog *, QVariantMap *data) {
+            *data = {{QStringLiteral("orderType"), QStringLiteral("PRH")}};
+            return true;
+        });
+        s.window->on_btnHKOrder_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Zuvelo programmi tuleb siseneda ID kaardiga!")});
+        QVERIFY(s.link.server->requests(Data::MISPType).isEmpty());
+
+        s.notifier.boxes.clear();
+        sessionMethod() = Data::IdCardAuthMethod;
+        refusingCard().statusWord = statusWord;
+        refusingCard().signings = 0;
+        s.window->on_btnHKOrder_clicked();
+        QCOMPARE(refusingCard().signings, 1);
+        QCOMPARE(s.boxTexts(), QStringList{text});
+        QCOMPARE(s.link.server->requests(Data::MISPType).size(), 1);
+        QCOMPARE(s.link.server->requests(Data::MISPType).first().parameter(QStringLiteral("clinic")).toByteArray(), QByteArray("90001234"));
+        QVERIFY(s.packages().isEmpty());
     }
 
     // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads

@@ -94,6 +94,10 @@ public:
     void on_btnHKOrderRaviPrint_clicked();
     void on_btnHKOrderRaviPDF_clicked();
     void on_btnHKOrderRaviCSV_clicked();
+    // The Fund's summary bills: benefit mode (`ravi`) or a prosthetics summary package.
+    void on_btnHKOrder_clicked(bool ravi);
+    void on_btnHKOrder_clicked();
+    void on_btnHKOrderRavi_clicked();
 
 public:
     // The fund register's login page: "Bills/HKRegisterUrl" (https only) with "/auth/index.asp".

@@ -4,6 +4,7 @@
 #include "client/src/billadmin/billadmindialog.h"
 
 #include "client/src/cache/model.h"
+#include "client/src/ehealth/hkproteesorder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/rtacontract.h"
 #include "client/src/ehealth/rtaorder.h"
@@ -14,6 +15,8 @@
 #include "data/core/xmlpath.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -78,11 +81,12 @@ void BillAdminDialog::connectFundButtons()
         {"btnHKOrderRaviPrint", &BillAdminDialog::on_btnHKOrderRaviPrint_clicked},
         {"btnHKOrderRaviPDF", &BillAdminDialog::on_btnHKOrderRaviPDF_clicked},
         {"btnHKOrderRaviCSV", &BillAdminDialog::on_btnHKOrderRaviCSV_clicked},
+        {"btnHKOrderRavi", &BillAdminDialog::on_btnHKOrderRavi_clicked},
     };
     for (const auto &button : buttons) {
         if (auto *widget = findChild<QAbstractButton *>(QLatin1String(button.first))) {
             widget->setEnabled(true);
-            connect(widget, &QAbstractButton::clicked, this, button.second);
+            connect(widget, &QAbstractButton::clicked, this, [this, slot = button.second] { (this->*slot)(); });
         }
     }
 }
@@ -102,6 +106,16 @@ bool BillAdminDialog::runQueryDialog(QDialog *dialog, QVariantMap *data)
         *data = order->parameters();
     else if (auto *contract = qobject_cast<RTAContract *>(dialog))
         *data = contract->parameters();
+    else if (auto *order = qobject_cast<HKProteesOrder *>(dialog)) {
+        data->insert(QStringLiteral("dateType"), order->periodKind());
+        data->insert(QStringLiteral("orderType"), order->orderType());
+        for (const char *name : {"dateFrom", "dateTo"})
+            if (const auto *date = order->findChild<QDateEdit *>(QLatin1String(name)))
+                data->insert(QLatin1String(name), date->date().toString(QStringLiteral("yyyy-MM-dd")));
+        if (const auto *clinics = order->findChild<QComboBox *>(QStringLiteral("clinicSelect")))
+            if (clinics->model() && clinics->currentIndex() >= 0)
+                data->insert(QStringLiteral("clinic"), clinics->model()->index(clinics->currentIndex(), 0).data().toUInt());
+    }
     return true;
 }
 
