@@ -98,6 +98,10 @@ public:
     void on_btnHKOrder_clicked(bool ravi);
     void on_btnHKOrder_clicked();
     void on_btnHKOrderRavi_clicked();
+    // The summary bill of the selected package (HKPACK) and its prosthetics bills (HKBILL).
+    void printHKPack();
+    void on_printProthesisBills_clicked();
+    void on_printProthesisBills_2_clicked();
 
 public:
     // The fund register's login page: "Bills/HKRegisterUrl" (https only) with "/auth/index.asp".

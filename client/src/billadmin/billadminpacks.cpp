@@ -11,6 +11,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/print/print.h"
 #include "data/core/money.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
@@ -333,4 +334,94 @@ void BillAdminDialog::on_btnCreditPack_clicked()
         if (!BillChanges::push(this, Data::BillType, QVariant::fromValue(copy)))
             return;
     }
+}
+
+void BillAdminDialog::printHKPack()
+{
+    const QString title = QStringLiteral("Tervisekassa koondarve koostamine");
+    auto *tabs = findChild<QTabWidget *>(QStringLiteral("hkPacketsTabWidget"));
+    const int subTab = tabs ? tabs->currentIndex() : 0;
+    QAbstractItemView *list = packageList(subTab == 0 ? 0 : subTab == 1 ? 1 : 4);
+    if (!packSelected(list)) {
+        Notifier::warning(this, title, noPackageText);
+        return;
+    }
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return;
+    const uint packId = packCell(list, 0).toUInt();
+    Data::Request request(Data::HKPackageListType, QString());
+    request.setParameter(QStringLiteral("packageId"), QVariant(packId));
+    const Data::HKPackageList packages = socket->call(this, request, 10000).data().value<Data::HKPackageList>();
+    if (packages.isEmpty()) {
+        Notifier::warning(this, title, QStringLiteral("Koondarve koostamine ebaõnnestus."));
+        return;
+    }
+    Data::HKPackage package = packages.first();
+    // A prosthetics summary package prints from its own lines.
+    if (package.status().status() != 4) {
+        request.setType(Data::BillListType);
+        request.setParameter(QStringLiteral("packId"), QVariant(packId));
+        const Data::BillList bills = socket->call(this, request, 30000).data().value<Data::BillList>();
+        if (bills.isEmpty()) {
+            Notifier::warning(this, title, QStringLiteral("Koondarve koostamine ebaõnnestus."));
+            return;
+        }
+        package.setBillList(bills);
+    }
+    if (Print *printer = Print::instance())
+        printer->print(Print::HKPACK, QVariant::fromValue(package), 0, nullptr);
+}
+
+void BillAdminDialog::on_printProthesisBills_clicked()
+{
+    const QString title = QStringLiteral("Proteesiarvete printimine");
+    auto *tabs = findChild<QTabWidget *>(QStringLiteral("hkPacketsTabWidget"));
+    QAbstractItemView *list = packageList(tabs && tabs->currentIndex() == 0 ? 0 : 1);
+    if (!list || !list->model() || list->model()->rowCount() == 0 || !list->selectionModel()
+        || !list->selectionModel()->hasSelection()) {
+        Notifier::warning(this, title, noPackageText);
+        return;
+    }
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return;
+    const uint packId = packCell(list, 0).toUInt();
+    const QString failed = QStringLiteral("Proteesiarvete printimine ebaõnnestus");
+    Data::Request request(Data::HKPackageListType, QString());
+    request.setParameter(QStringLiteral("packageId"), QVariant(packId));
+    if (socket->call(this, request, 10000).data().value<Data::HKPackageList>().isEmpty()) {
+        Notifier::warning(this, title, failed);
+        return;
+    }
+    request.setType(Data::BillListType);
+    request.setParameter(QStringLiteral("packId"), QVariant(packId));
+    const Data::BillList bills = socket->call(this, request, 30000).data().value<Data::BillList>();
+    if (bills.isEmpty()) {
+        Notifier::warning(this, title, failed);
+        return;
+    }
+    Data::BillList prostheses;
+    for (const Data::Bill &bill : bills) {
+        if (bill.payor() != Data::Bill::HealthInsuranceFundPayor)
+            continue;
+        const Data::BillRowList rows = bill.rows();
+        if (std::any_of(rows.cbegin(), rows.cend(), [](const Data::BillRow &row) { return row.serviceCode() == "5999"; }))
+            prostheses << bill;
+    }
+    if (prostheses.isEmpty()) {
+        Notifier::warning(this, title, QStringLiteral("Pakis ei leidu ühtegi proteesiarvet"));
+        return;
+    }
+    if (Questions::ask(this, title, QStringLiteral("Pakis on %1 proteesiarvet. Kas soovite need välja printida?").arg(prostheses.size()),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    if (Print *printer = Print::instance())
+        printer->print(Print::HKBILL, QVariant::fromValue(prostheses), 0, nullptr);
+}
+
+void BillAdminDialog::on_printProthesisBills_2_clicked()
+{
+    on_printProthesisBills_clicked();
 }

@@ -82,6 +82,11 @@ void BillAdminDialog::connectFundButtons()
         {"btnHKOrderRaviPDF", &BillAdminDialog::on_btnHKOrderRaviPDF_clicked},
         {"btnHKOrderRaviCSV", &BillAdminDialog::on_btnHKOrderRaviCSV_clicked},
         {"btnHKOrderRavi", &BillAdminDialog::on_btnHKOrderRavi_clicked},
+        {"printHKPack", &BillAdminDialog::printHKPack},
+        {"printHKPack_2", &BillAdminDialog::printHKPack},
+        {"printHKPack_3", &BillAdminDialog::printHKPack},
+        {"printProthesisBills", &BillAdminDialog::on_printProthesisBills_clicked},
+        {"printProthesisBills_2", &BillAdminDialog::on_printProthesisBills_2_clicked},
     };
     for (const auto &button : buttons) {
         if (auto *widget = findChild<QAbstractButton *>(QLatin1String(button.first))) {

@@ -9,6 +9,8 @@
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/directiveprint.h"
 #include "client/src/print/hkbillprintout.h"
+#include "client/src/print/hkpackprint.h"
+#include "data/records/healthfund.h"
 #include "client/src/print/proofprint.h"
 #include "client/src/print/recipeprint.h"
 #include "client/src/print/tableprint.h"
@@ -92,6 +94,8 @@ QString Print::documentName(int form, const QVariant &data)
             return QStringLiteral("HKarve_");
         return QStringLiteral("HKarve_") + QString::fromUtf8(bills.first().billPrefix() + bills.first().billNo());
     }
+    case HKPACK:
+        return QStringLiteral("koondarve_") + QString::fromUtf8(data.value<Data::HKPackage>().code());
     case DIRECTIVE:
         return QStringLiteral("saatekiri");
     case PROOF:
@@ -148,6 +152,9 @@ void Print::createPrintout(int form, const QVariant &data)
         break;
     case HKBILL:
         m_printout = new HKBILLPRINTOUT;
+        break;
+    case HKPACK:
+        m_printout = new HKPackPrint;
         break;
     case DIRECTIVE:
         m_printout = new DirectivePrint;
