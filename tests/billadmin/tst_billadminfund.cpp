@@ -13,6 +13,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/urlhandler.h"
+#include "client/src/print/print.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
@@ -23,6 +24,7 @@
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
@@ -294,6 +296,18 @@ struct FundSetup
         return id;
     }
 
+    // Bills of a package are sent ones.
+    void markSent(const QList<Data::Bill> &bills)
+    {
+        link.server->run([&](DevServer &server, Store &) {
+            for (Data::Bill bill : bills) {
+                bill = BillBook::of(server)->bill(bill.billId());
+                bill.setStatus(Data::BillStatus(bill.billId(), 7));
+                BillBook::of(server)->put(bill);
+            }
+        });
+    }
+
     Data::HKPackage package(quint32 id)
     {
         Data::HKPackage found;
@@ -562,6 +576,7 @@ private slots:
         });
         const Data::Bill a = s.storeBill(FundExchange::Accepted);
         const Data::Bill b = s.storeBill(FundExchange::Accepted);
+        s.markSent({a, b});
         const quint32 composed = s.storePackage(0, {a.billId(), b.billId()}, {});
         s.window->on_btnCancelPack_2_clicked();
         QTRY_COMPARE(s.package(composed).status().status(), 2);
@@ -846,6 +861,90 @@ private slots:
         QCOMPARE(s.link.server->requests(Data::MISPType).size(), 1);
         QCOMPARE(s.link.server->requests(Data::MISPType).first().parameter(QStringLiteral("clinic")).toByteArray(), QByteArray("90001234"));
         QVERIFY(s.packages().isEmpty());
+    }
+
+    // The summary of a composed package prints with its bills loaded by "packId"; the
+    // prosthetics bills are the Fund bills with a row exactly "5999".
+    void packagePrints()
+    {
+        FundSetup s;
+        Print print;
+        QTemporaryDir folder;
+        s.setFirm("print/HKPACK", 4);
+        s.setFirm("print/HKBILL", 4);
+        QStringList saved;
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            saved << folder.filePath(QStringLiteral("job%1.pdf").arg(saved.size()));
+            return saved.last();
+        };
+        ModalDialogs::install(handlers);
+        QStringList asked;
+        QMessageBox::StandardButton answer = QMessageBox::Yes;
+        Questions::setAsk([&](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            asked << text;
+            return answer;
+        });
+        const Data::Bill first = s.storeBill(FundExchange::Accepted);
+        Data::Bill prosthesis = s.storeBill(FundExchange::Accepted);
+        Data::Bill lookalike = s.storeBill(FundExchange::Accepted);
+        Data::Bill sales = s.storeBill(FundExchange::Accepted);
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            for (Data::Bill *bill : {&prosthesis, &lookalike, &sales}) {
+                Data::BillRowList rows = bill->rows();
+                Data::BillRow row = rows.first();
+                row.setServiceCode(bill == &lookalike ? "59991" : "5999");
+                rows << row << row;
+                bill->setRows(rows);
+                if (bill == &sales)
+                    bill->setPayor(Data::Bill::PatientPayor);
+                book->put(*bill);
+            }
+        });
+        const quint32 id = s.storePackage(0, {first.billId(), prosthesis.billId(), lookalike.billId(), sales.billId()}, {});
+        s.window->printHKPack();
+        QCOMPARE(saved.size(), 1);
+        const QString summary = PdfReader::fromFile(saved.first()).text(0);
+        QVERIFY2(summary.contains(QStringLiteral("koondarve nr KA-55")), qPrintable(summary));
+        QVERIFY(summary.contains(QStringLiteral("Kokku")));
+        const Data::Request bills = s.link.server->requests(Data::BillListType).last();
+        QCOMPARE(bills.parameter(QStringLiteral("packId")).toUInt(), id);
+        QCOMPARE(bills.parameter(QStringLiteral("packageId")).toUInt(), id);
+
+        s.window->on_printProthesisBills_clicked();
+        QCOMPARE(asked, QStringList{QStringLiteral("Pakis on 1 proteesiarvet. Kas soovite need välja printida?")});
+        QCOMPARE(saved.size(), 2);
+        QCOMPARE(PdfReader::fromFile(saved.last()).pageCount(), 1);
+        const QString printed = PdfReader::fromFile(saved.last()).text(0);
+        QVERIFY2(printed.contains(QString::fromUtf8(prosthesis.billNo())), qPrintable(printed));
+
+        answer = QMessageBox::No;
+        s.window->on_printProthesisBills_2_clicked();
+        QCOMPARE(saved.size(), 2);
+        s.storePackage(0, {first.billId(), lookalike.billId(), sales.billId()}, {});
+        s.window->on_printProthesisBills_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Pakis ei leidu ühtegi proteesiarvet")});
+    }
+
+    // Package changes need level bit 4 or 8: a doctor's cancel is refused by the server and
+    // the window says the change did not arrive.
+    void packageChangesNeedTheRight()
+    {
+        FundSetup s(0x2);
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+            return QMessageBox::Yes;
+        });
+        const Data::Bill bill = s.storeBill(FundExchange::Accepted);
+        s.markSent({bill});
+        const quint32 id = s.storePackage(1, {bill.billId()}, {});
+        s.window->on_btnCancelPack_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+        QCOMPARE(s.package(id).status().status(), 1);
+        QCOMPARE(s.stored(bill.billId()).status().status(), 7);
+        s.window->on_btnMarkComposed_clicked();
+        Socket::instance()->wait(Data::Request(Data::BillListType, QString()), 5000);
+        QCOMPARE(s.package(id).status().status(), 1);
     }
 
     // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads

@@ -182,11 +182,15 @@ void BillAdminDialog::on_btnCancelPack_clicked()
         statuses << Data::BillStatus(bill.billId(), 2);
     if (!BillChanges::push(this, Data::BillStatusListType, QVariant::fromValue(statuses)) || !pushPackageStatus(packId, 2))
         return;
-    // Done only when the server's bills of the package show it.
+    // Done only when the server's bills of the package and the package itself show it.
     const Data::BillList now = packageBills(this, packId, QStringLiteral("billId"), BillChanges::ConfirmTimeoutMs);
+    Data::Request reread(Data::HKPackageListType, QString());
+    reread.setParameter(QStringLiteral("packageId"), QVariant(packId));
+    const Data::HKPackageList package =
+        Socket::instance()->call(this, reread, BillChanges::ConfirmTimeoutMs).data().value<Data::HKPackageList>();
     const bool applied = !now.isEmpty() && std::all_of(now.cbegin(), now.cend(), [](const Data::Bill &bill) {
         return bill.status().status() == 2;
-    });
+    }) && package.size() == 1 && package.first().status().status() == 2;
     if (!applied) {
         Notifier::warning(this, title, BillChanges::notConfirmedText());
         return;
