@@ -12,6 +12,7 @@
 #include "devserver/bills.h"
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
+#include "devserver/fundpackages.h"
 #include "devserver/payments.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
@@ -147,6 +148,8 @@ int main(int argc, char **argv)
     installFundExchange(server);
     installMessages(server);
     installBillAdmin(server);
+    installFundPackages(server);
+    seedDemoFundPackages(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);

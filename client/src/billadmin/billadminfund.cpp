@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDomDocument>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -53,6 +54,36 @@ BillAdminDialog::CreditChoice &creditChoiceHook()
 {
     static BillAdminDialog::CreditChoice hook;
     return hook;
+}
+
+// The answers of several queries, in their order: all sent at once and waited for together,
+// so that a run of bill queries costs one round trip's latency, not one per bill. A query
+// without an answer in time (or without a link) gives an empty response.
+QList<Data::Response> callTogether(QObject *context, const QList<Data::Request> &requests, int timeoutMs)
+{
+    QList<Data::Response> answers;
+    for (int i = 0; i < requests.size(); ++i)
+        answers << Data::Response(QString());
+    Socket *socket = Socket::instance();
+    if (!socket || requests.isEmpty())
+        return answers;
+    QEventLoop loop;
+    int open = requests.size();
+    const auto done = [&open, &loop] {
+        if (--open == 0)
+            loop.quit();
+    };
+    for (int i = 0; i < requests.size(); ++i) {
+        Future<Data::Response> future = socket->send(requests.at(i), QString(), timeoutMs);
+        future.then(context, [&answers, i, done](const Data::Response &response) {
+            answers[i] = response;
+            done();
+        });
+        future.onCanceled(context, [done] { done(); });
+    }
+    if (open > 0)
+        loop.exec();
+    return answers;
 }
 
 QString fundNumber(const Data::Bill &bill)
@@ -192,13 +223,14 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         frame->hide();
         return;
     }
-    Socket *socket = Socket::instance();
+    QList<Data::Request> loads;
     Data::Request request(Data::BillListType, QString());
     for (quint32 id : candidates) {
-        if (!socket)
-            break;
         request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
-        const Data::BillList found = socket->call(this, request, 10000).data().value<Data::BillList>();
+        loads << request;
+    }
+    for (const Data::Response &answer : callTogether(this, loads, 10000)) {
+        const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
             continue;
         m_rtaQueue << found.first();
@@ -292,7 +324,14 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
     QMap<QString, QString> errors;
     QStringList notUpdated;
     QSet<quint32> answered;
-    Socket *socket = Socket::instance();
+    struct Accepted
+    {
+        quint32 billId;
+        QString number;
+        QString hkId;
+        QDomElement reply;
+    };
+    QList<Accepted> accepted;
     for (QDomNode node = container.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QString hkId = Data::xmlPathText(node, QStringLiteral("arveHkId"));
         const QString number = Data::xmlPathText(node, QStringLiteral("arveNumber"));
@@ -317,34 +356,44 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
                 break;
             }
         }
-        if (billId == 0 || !socket)
+        if (billId == 0)
             continue;
         answered.insert(billId);
+        accepted.append({billId, number, hkId, node.firstChildElement(QStringLiteral("raviarveVastus"))});
+    }
+    QList<Data::Request> queries;
+    for (const Accepted &bill : qAsConst(accepted)) {
         Data::Request one = query;
-        one.setParameter(QStringLiteral("billId"), QVariant(uint(billId)));
-        const Data::Response found = socket->call(this, one, 30000);
-        const Data::BillList bills = found.data().value<Data::BillList>();
-        if (found.status() != 4 || bills.size() != 1 || bills.first().billId() != billId || bills.first().patient().id() == 0) {
-            notUpdated << number;
+        one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
+        queries << one;
+    }
+    const QList<Data::Response> found = callTogether(this, queries, 30000);
+    Socket *socket = Socket::instance();
+    QList<int> pushed;
+    for (int i = 0; i < accepted.size(); ++i) {
+        const Accepted &sent = accepted.at(i);
+        const Data::BillList bills = found.at(i).data().value<Data::BillList>();
+        if (found.at(i).status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
+            || bills.first().patient().id() == 0) {
+            notUpdated << sent.number;
             continue;
         }
         Data::Bill bill = bills.first();
-        Data::BillStatus status(billId, 7);
+        Data::BillStatus status(sent.billId, 7);
         status.setType(0);
         bill.setStatus(status);
         Data::StringMap parameters = bill.parameters();
         parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));
-        parameters.insert(QStringLiteral("HKID"), hkId);
+        parameters.insert(QStringLiteral("HKID"), sent.hkId);
         bill.setParameters(parameters);
-        const QDomElement reply = node.firstChildElement(QStringLiteral("raviarveVastus"));
         bool numeric = false;
-        double fundSum = Data::xmlPathText(reply, QStringLiteral("arveSummad/arveSumma")).toDouble(&numeric);
+        double fundSum = Data::xmlPathText(sent.reply, QStringLiteral("arveSummad/arveSumma")).toDouble(&numeric);
         if (!numeric)
             fundSum = 0;
         if (!fundSumsEqual(fundSum, bill.billSum())) {
             bill.setBillSum(fundSum);
             double coefficient = 1.0;
-            const QDomNode first = reply.firstChildElement(QStringLiteral("lepinguKoefitsiendid")).firstChild();
+            const QDomNode first = sent.reply.firstChildElement(QStringLiteral("lepinguKoefitsiendid")).firstChild();
             if (!first.isNull() && Data::xmlPathText(first, QStringLiteral("koefitsiendiLiik")) == QLatin1String("ZLKF"))
                 coefficient = Data::xmlPathText(first, QStringLiteral("koefitsiendiVaartus")).toDouble();
             Data::BillRowList rows = bill.rows();
@@ -355,10 +404,24 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
             }
             bill.setRows(rows);
         }
-        const bool sent = socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant());
-        const Data::Bill now = sent ? BillChanges::fetch(QVariant(uint(billId)), BillChanges::ConfirmTimeoutMs) : Data::Bill();
-        if (now.billId() != billId || now.status().status() != 7 || now.parameter(QStringLiteral("HKID")) != hkId)
-            notUpdated << number;
+        if (socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant()))
+            pushed << i;
+        else
+            notUpdated << sent.number;
+    }
+    // A change counts when a re-read shows it; the server applies the pushes before these.
+    QList<Data::Request> rereads;
+    for (int i : qAsConst(pushed)) {
+        Data::Request one(Data::BillListType, QString());
+        one.setParameter(QStringLiteral("billId"), QVariant(uint(accepted.at(i).billId)));
+        rereads << one;
+    }
+    const QList<Data::Response> confirmed = callTogether(this, rereads, BillChanges::ConfirmTimeoutMs);
+    for (int k = 0; k < pushed.size(); ++k) {
+        const Accepted &sent = accepted.at(pushed.at(k));
+        const Data::BillList now = confirmed.at(k).data().value<Data::BillList>();
+        if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
+            notUpdated << sent.number;
     }
     if (!notUpdated.isEmpty())
         Notifier::warning(this, QStringLiteral("Arvete edastamine"),
