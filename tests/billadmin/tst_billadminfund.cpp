@@ -493,6 +493,20 @@ private slots:
             QCOMPARE(s.stored(twin.billId()).parameter(QStringLiteral("HKID")), QStringLiteral("HK%1").arg(twin.billId()));
         }
         QVERIFY(s.boxTexts().isEmpty());
+
+        // A bill accepted by the Fund that cannot be re-read as it was is named, not marked.
+        const Data::Bill moved = s.storeBill(FundExchange::Accepted);
+        s.listBills({moved});
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::XteeType, 300); });
+        s.window->on_btnHKPackRTA_clicked();
+        s.link.server->run([&](DevServer &server, Store &) {
+            Data::Bill bill = BillBook::of(server)->bill(moved.billId());
+            bill.setPatient(Data::Patient());
+            BillBook::of(server)->put(bill);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 10000);
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\nH%1").arg(moved.billId())});
+        QCOMPARE(s.stored(moved.billId()).status().status(), 2);
     }
 
     // The 75 answer's files land byte for byte; a second save overwrites; names that would
@@ -740,6 +754,33 @@ private slots:
         QCOMPARE(tree->index(2, 8, first).data().toString(), QStringLiteral("0.00"));
         QCOMPARE(s.queriesOf(QStringLiteral("rta_koondarve")).first().parameter(QStringLiteral("data")).toMap(),
                  (QVariantMap{{QStringLiteral("kaNumber"), QStringLiteral("KA-7")}}));
+
+        // The list prints as a landscape table with its total, as PDF and as CSV.
+        Print print;
+        QTemporaryDir folder;
+        QStringList saved;
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &filter) {
+            saved << folder.filePath(filter.contains(QLatin1String("csv"), Qt::CaseInsensitive) ? QStringLiteral("list.csv")
+                                                                                                : QStringLiteral("list.pdf"));
+            return saved.last();
+        };
+        ModalDialogs::install(handlers);
+        s.window->on_btnHKOrderDefaultPDF_clicked();
+        QCOMPARE(saved.size(), 1);
+        const PdfReader pdf = PdfReader::fromFile(saved.first());
+        QVERIFY(pdf.pageCount() >= 1);
+        QVERIFY(pdf.pageSize(0).width() > pdf.pageSize(0).height());
+        const QString printed = pdf.text(0);
+        QVERIFY2(printed.contains(QStringLiteral("TK koondarved")) && printed.contains(QStringLiteral("KA-9"))
+                     && printed.contains(QStringLiteral("H103")) && printed.contains(QStringLiteral("120.00")),
+                 qPrintable(printed));
+        s.window->on_btnHKOrderDefaultCSV_clicked();
+        QCOMPARE(saved.size(), 2);
+        QFile csv(saved.last());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString rows = QString::fromUtf8(csv.readAll());
+        QVERIFY2(rows.contains(QStringLiteral("KA-7")) && rows.contains(QStringLiteral("H101")), qPrintable(rows));
 
         // A second query drops the first list at once, also when it then fails.
         QPointer<QAbstractItemModel> old = view->model();
