@@ -206,9 +206,15 @@ struct Exchange
                     continue;
                 }
                 const double itsPaid = its == FundExchange::SumDiffers ? qMax(0.0, one.billSum() - 10.0) : one.billSum();
+                QString kind;
+                {
+                    QMutexLocker lock(&mutex);
+                    kind = fund->coefficientKind;
+                }
                 const QString coefficients = its == FundExchange::SumDiffers
-                                                 ? QStringLiteral("<lepinguKoefitsiendid><item><koefitsiendiLiik>ZLKF</koefitsiendiLiik>"
+                                                 ? QStringLiteral("<lepinguKoefitsiendid><item><koefitsiendiLiik>%1</koefitsiendiLiik>"
                                                                   "<koefitsiendiVaartus>0.85</koefitsiendiVaartus></item></lepinguKoefitsiendid>")
+                                                       .arg(kind.toHtmlEscaped())
                                                  : QString();
                 items += QStringLiteral("<item><arveNumber>%1</arveNumber><arveHkId>HK%2</arveHkId><raviarveVastus>"
                                         "<arveSummad><arveSumma>%3</arveSumma></arveSummad>%4</raviarveVastus></item>")

@@ -38,6 +38,8 @@ public:
     // The window's summary-bill query ("HKorder" by "orderType": "ZH" the benefit bills, else a
     // prosthetics draft) answers with this text as its data besides the reply when set.
     QString orderNote;
+    // The kind of the contract coefficient a batch's SumDiffers bills carry.
+    QString coefficientKind = QStringLiteral("ZLKF");
 
 private:
     explicit FundExchange(DevServer &server);

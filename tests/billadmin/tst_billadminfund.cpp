@@ -494,6 +494,15 @@ private slots:
         }
         QVERIFY(s.boxTexts().isEmpty());
 
+        // The coefficient's kind counts only as "ZLKF".
+        s.link.server->run([](DevServer &server, Store &) { FundExchange::of(server)->coefficientKind = QStringLiteral("zlkf"); });
+        const Data::Bill lowerKind = s.storeBill(FundExchange::SumDiffers);
+        s.listBills({lowerKind});
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 10000);
+        QCOMPARE(s.stored(lowerKind.billId()).billSum(), 90.0);
+        QCOMPARE(s.stored(lowerKind.billId()).rows().first().multiplier2(), QByteArray("1.00"));
+
         // A bill accepted by the Fund that cannot be re-read as it was is named, not marked.
         const Data::Bill moved = s.storeBill(FundExchange::Accepted);
         s.listBills({moved});
