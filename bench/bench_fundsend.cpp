@@ -1,6 +1,8 @@
 // Sending 500 fund bills to the Health Insurance Fund through the bill administration window
 // (loading each bill, ten batches over X-tee, each accepted bill re-read, marked and confirmed),
-// beside the 500 re-queries of the same bills as bare calls in the same run.
+// beside the 500 re-queries of the same bills as bare calls in the same run. The stand-in answers
+// each bill query after the time the first argument gives (default 5 ms, a round trip to a
+// practice server on the clinic's network; 0 measures the processing alone).
 
 #include "client/src/billadmin/billadmindialog.h"
 #include "client/src/bills/billsadminmodel.h"
@@ -27,6 +29,7 @@ int main(int argc, char **argv)
     Data::registerTypes();
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false\n*.debug=false"));
 
+    const int answerMs = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
     CacheDatabase cache;
     LinkFixture link;
     link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
@@ -36,6 +39,8 @@ int main(int argc, char **argv)
         installXtee(server);
         installBills(server);
         installFundExchange(server);
+        if (answerMs > 0)
+            server.delay(Data::BillListType, answerMs);
         BillBook *book = BillBook::of(server);
         for (int i = 0; i < count; ++i) {
             Data::Bill bill;
@@ -110,7 +115,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%d bills marked sent, not %d\n", sent, count);
         return 1;
     }
-    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f\n", "sending 500 fund bills", sendMs,
-                "500 bare bill re-queries", bareMs, sendMs / bareMs);
+    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f\n",
+                qPrintable(QStringLiteral("sending 500 fund bills (%1 ms)").arg(answerMs)), sendMs, "500 bare bill re-queries",
+                bareMs, sendMs / bareMs);
     return 0;
 }
