@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -736,6 +737,10 @@ private slots:
     {
         FundSetup s;
         QTreeView *view = s.summaryTree();
+        // The kind texts of the cached RTA codes; "ZZ" has none.
+        QSqlQuery rta;
+        QVERIFY(rta.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RTA (desc1 TEXT, desc2 TEXT, desc3 TEXT, desc4 TEXT)")));
+        QVERIFY(rta.exec(QStringLiteral("INSERT INTO RTA VALUES ('packagetype', '1', 'Ravi koondarve', 'ALL')")));
         BillAdminDialog::setQueryChoice([](QDialog *, QVariantMap *data) {
             *data = {{QStringLiteral("kaNumber"), QStringLiteral("KA-7")}};
             return true;
@@ -749,7 +754,7 @@ private slots:
         QCOMPARE(tree->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Koondarve info"));
         QCOMPARE(tree->rowCount(), 2);
         QCOMPARE(tree->index(0, 1).data().toString(), QStringLiteral("KA-7"));
-        QCOMPARE(tree->index(0, 0).data().toString(), QStringLiteral("1"));
+        QCOMPARE(tree->index(0, 0).data().toString(), QStringLiteral("Ravi koondarve"));
         QCOMPARE(tree->index(0, 2).data().toString(), QStringLiteral("01.02.2024"));
         QCOMPARE(tree->index(0, 8).data().toString(), QStringLiteral("20.00"));
         QCOMPARE(tree->index(1, 1).data().toString(), QStringLiteral("KA-9"));
