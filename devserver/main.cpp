@@ -12,6 +12,7 @@
 #include "devserver/bills.h"
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
+#include "devserver/fundpackageactions.h"
 #include "devserver/fundpackages.h"
 #include "devserver/payments.h"
 #include "devserver/dayplans.h"
@@ -149,7 +150,8 @@ int main(int argc, char **argv)
     installMessages(server);
     installBillAdmin(server);
     installFundPackages(server);
-    seedDemoFundPackages(server);
+    installFundPackageActions(server);
+    seedDemoFundPackageContents(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);

@@ -19,7 +19,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/fundexchange.h"
-#include "devserver/fundpackages.h"
+#include "devserver/fundpackageactions.h"
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
@@ -135,7 +135,7 @@ struct FundSetup
             installXtee(server);
             installBills(server);
             installFundExchange(server);
-            installFundPackages(server);
+            installFundPackageActions(server);
         });
         link.host.serverTime = QDateTime(fundToday, QTime(10, 0));
         {
@@ -266,8 +266,8 @@ struct FundSetup
             Data::HKPackageStatus state;
             state.setStatus(status);
             package.setStatus(state);
-            id = FundPackages::of(server)->add(package, billIds);
-            FundPackages::of(server)->setFiles(id, files);
+            id = FundPackageContents::of(server)->add(package, billIds);
+            FundPackageContents::of(server)->setFiles(id, files);
         });
         QTabWidget *tabs = window->findChild<QTabWidget *>(QStringLiteral("hkPacketsTabWidget"));
         if (!tabs) {
@@ -312,14 +312,14 @@ struct FundSetup
     Data::HKPackage package(quint32 id)
     {
         Data::HKPackage found;
-        link.server->run([&](DevServer &server, Store &) { found = FundPackages::of(server)->package(id); });
+        link.server->run([&](DevServer &server, Store &) { found = FundPackageContents::of(server)->package(id); });
         return found;
     }
 
     Data::HKPackageList packages()
     {
         Data::HKPackageList found;
-        link.server->run([&](DevServer &server, Store &) { found = FundPackages::of(server)->packages(); });
+        link.server->run([&](DevServer &server, Store &) { found = FundPackageContents::of(server)->packages(); });
         return found;
     }
 
