@@ -134,7 +134,6 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     for (QWidget *later : {static_cast<QWidget *>(exportMeritXML), static_cast<QWidget *>(exportStandardBooks)})
         later->setEnabled(false);
     connectListOutputs();
-    connectFundButtons();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
@@ -145,6 +144,8 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         request.setParameter(QStringLiteral("userId"), QVariant(uint(user.id())));
         socket->sendTo(request, this, "1userDataReceived");
     }
+    // Last: the Fund's buttons are live once their actions are connected.
+    connectFundButtons();
 }
 
 BillAdminDialog::~BillAdminDialog() = default;
