@@ -4,7 +4,8 @@
 // ("rta_bill"), cancelling it ("rta_tyista"), its details ("rta_detail"), the summary-bill query of
 // older bills ("HKorder") and the benefit bill ("HKbill"), unsigned (94) or signed with the ID card
 // (90: the first call gives a digest of the bill, the second must carry a signature over it that
-// verifies against "cert"). Each bill answers as its outcome says; tests choose it.
+// verifies against "cert"). Each bill answers as its outcome says; tests choose it. "rta_bill"
+// answers every bill of the batch ("data" a bill list) in one "raviarved".
 
 #include <QHash>
 #include <QObject>
@@ -25,13 +26,20 @@ public:
         Unknown,      // the Fund does not know it: "E: 092", "E: 005", "ZHYMSG.040"
         Cancelled,    // HKorder: cancelled at the Fund; without "arve_tyhistatud" with NoCancelMark
         NoCancelMark,
-        NoContent     // HKbill: a success without a reply document
+        NoContent,    // HKbill: a success without a reply document
+        Faulty,       // rta_bill: in the batch's reply without a Fund id, with two "vead"
+        Missing       // rta_bill: the whole batch fails with a text holding "Puudub"
     };
 
     static FundExchange *of(DevServer &server);
 
     // By bill id; Accepted for any other bill.
     QHash<quint32, Outcome> outcomes;
+    // The window's summary-bill query ("HKorder" by "orderType": "ZH" the benefit bills, else a
+    // prosthetics draft) answers with this text as its data besides the reply when set.
+    QString orderNote;
+    // The kind of the contract coefficient a batch's SumDiffers bills carry.
+    QString coefficientKind = QStringLiteral("ZLKF");
 
 private:
     explicit FundExchange(DevServer &server);

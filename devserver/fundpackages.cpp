@@ -87,7 +87,6 @@ void installFundPackages(DevServer &server)
 {
     DevServer *self = &server;
     FundPackageBook *book = FundPackageBook::of(server);
-    book->seed(server.now().date());
     const DevServer::Handler earlier = server.handler(Data::HKPackageListType);
     server.setHandler(Data::HKPackageListType, [self, book, earlier](ServerSession *session, const Data::Request &request) {
         const QVariantMap parameters = request.parameters();

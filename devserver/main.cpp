@@ -13,9 +13,10 @@
 #include "devserver/bills.h"
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
+#include "devserver/fundpackageactions.h"
+#include "devserver/fundpackages.h"
 #include "devserver/payments.h"
 #include "devserver/cashdesk.h"
-#include "devserver/fundpackages.h"
 #include "devserver/dayplans.h"
 #include "devserver/clinics.h"
 #include "devserver/schedules.h"
@@ -151,6 +152,9 @@ int main(int argc, char **argv)
     installMessages(server);
     installBillAdmin(server);
     installFundPackages(server);
+    FundPackageBook::of(server)->seed(server.now().date());
+    installFundPackageActions(server);
+    seedDemoFundPackageContents(server);
     installNotices(server);
     installReminders(server);
     installMessageTemplates(server);

@@ -41,4 +41,15 @@ QDomElement xmlPathElement(const QDomNode &node, const QString &path)
     return parent.firstChildElement(lastName);
 }
 
+QVariantMap xmlElementToMap(const QDomNode &node)
+{
+    QVariantMap map;
+    for (QDomElement child = node.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QVariant value = child.firstChildElement().isNull() ? QVariant(child.text().trimmed())
+                                                                  : QVariant(xmlElementToMap(child));
+        map.insertMulti(child.tagName(), value);
+    }
+    return map;
+}
+
 } // namespace Data

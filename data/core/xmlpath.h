@@ -6,6 +6,7 @@
 #include <QDomElement>
 #include <QDomNode>
 #include <QString>
+#include <QVariantMap>
 
 namespace Data {
 
@@ -14,5 +15,9 @@ namespace Data {
 QString xmlPathText(const QDomNode &node, const QString &path);
 // The element at the path, or a null element when a step is missing.
 QDomElement xmlPathElement(const QDomNode &node, const QString &path);
+// The child elements of the node by tag name: a child holding only text gives its trimmed text,
+// a child holding elements gives its map. A name met several times keeps every entry
+// (QMultiMap order: the last one read comes first in values()).
+QVariantMap xmlElementToMap(const QDomNode &node);
 
 } // namespace Data

@@ -99,6 +99,7 @@ struct WindowSetup
             installPayments(server);
             installCashDesk(server);
             installFundPackages(server);
+            FundPackageBook::of(server)->seed(server.now().date());
             installCompanies(server);
             if (!viewOnly.isEmpty()) {
                 QSqlQuery query(store.database());

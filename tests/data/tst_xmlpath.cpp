@@ -62,6 +62,21 @@ private slots:
         QVERIFY(xmlPathElement(QDomElement(), QStringLiteral("kood")).isNull());
         QCOMPARE(xmlPathText(QDomElement(), QStringLiteral("kood")), QString());
     }
+
+    // Text children give trimmed texts, element children maps; a repeated name keeps every
+    // entry, the last read first.
+    void elementToMap()
+    {
+        const QVariantMap map = xmlElementToMap(root());
+        QCOMPARE(map.values(QStringLiteral("kood")), (QVariantList{QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+        const QVariantList authors = map.values(QStringLiteral("koostaja"));
+        QCOMPARE(authors.size(), 2);
+        QCOMPARE(authors.at(1).toMap().value(QStringLiteral("dr_nimi")).toString(), QStringLiteral("Mari Maasikas"));
+        QCOMPARE(authors.at(0).toMap().value(QStringLiteral("dr_kood")).toString(), QStringLiteral("D999"));
+        QCOMPARE(map.value(QStringLiteral("x")).toMap().value(QStringLiteral("kood")).toString(), QStringLiteral("inner"));
+        QCOMPARE(map.value(QStringLiteral("tyhi")).toString(), QString());
+        QVERIFY(xmlElementToMap(QDomElement()).isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlPath)

@@ -107,6 +107,7 @@ private slots:
         QTest::newRow("sick leave") << int(Print::TVL) << "TVLPrint";
         QTest::newRow("prescription") << int(Print::RECIPE) << "RecipePrint";
         QTest::newRow("fund bill") << int(Print::HKBILL) << "HKBILLPRINTOUT";
+        QTest::newRow("fund package") << int(Print::HKPACK) << "HKPackPrint";
         QTest::newRow("referral") << int(Print::DIRECTIVE) << "DirectivePrint";
         QTest::newRow("day plan") << int(Print::CAL) << "CalendarPrintOut";
         QTest::newRow("treatment card") << int(Print::VISITPRINTOUT) << "VisitPrintOut";
@@ -126,19 +127,9 @@ private slots:
         QCOMPARE(f.saveAsked.size(), className.isEmpty() ? 0 : 1);
     }
 
-    void laterPrintoutsRegisterThemselves()
+    void dayPlanNamesItsDocument()
     {
         PrintFixture f;
-        QVariant given;
-        Print::setPrintout(Print::HKPACK, [&given](const QVariant &data) {
-            given = data;
-            return new PrintInterface;
-        });
-        f.print.print(Print::HKPACK, QStringLiteral("pack"), Print::PdfFile);
-        Print::setPrintout(Print::HKPACK, nullptr);
-        QVERIFY(f.print.printout());
-        QCOMPARE(given.toString(), QStringLiteral("pack"));
-        // The types built in do not ask the table.
         f.print.print(Print::CAL, QStringLiteral("plan"), Print::PdfFile);
         QVERIFY(f.print.printout()->documentName().startsWith(QLatin1String("paevaplaan_")));
     }

@@ -10,6 +10,7 @@
 #include "client/src/print/printtranslation.h"
 #include "client/src/print/recipeprint.h"
 #include "client/src/print/suminwords.h"
+#include "data/records/healthfund.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/directive.h"
@@ -2411,6 +2412,94 @@ private slots:
         QVERIFY(pdf.isValid());
         QVERIFY(pdf.pageCount() >= 1);
         ModalDialogs::install(ModalDialogs::Handlers());
+    }
+
+    // ---- the package summary ----
+
+    void packageSummary()
+    {
+        PrintFixture f;
+        billClinics();
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS appInsRegions (code TEXT, desc1 TEXT, desc2 TEXT, desc3 TEXT, desc4 TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO appInsRegions VALUES ('1', 'x', 'Harju', 'TK01', 'Lastekodu 48')")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO appInsRegions VALUES ('2', 'y', 'Teine', 'TK01', 'Muu 1')")));
+        Data::HKPackage package;
+        package.setCode("KA-55");
+        package.setHKCode("TK01");
+        package.setDateFrom(QDate(2023, 12, 1));
+        package.setDateTo(QDate(2023, 12, 31));
+        package.setDateCreated(QDate(2024, 1, 5));
+        package.setTotal(60.5);
+        Data::BillList bills;
+        for (double sum : {10.0, 20.0, 30.5}) {
+            Data::Bill bill;
+            bill.setAppType("1");
+            bill.setBillSum(sum);
+            bill.setSerialNo("A");
+            bill.setBillNo(QByteArray::number(bills.size() + 1));
+            bills << bill;
+        }
+        package.setBillList(bills);
+        f.saveAnswer = f.dir.filePath(QStringLiteral("summary.pdf"));
+        f.print.print(Print::HKPACK, QVariant::fromValue(package), Print::PdfFile);
+        PdfReader pdf = PdfReader::fromFile(f.saveAnswer);
+        QCOMPARE(pdf.pageCount(), 1);
+        QStringList rows = lines(pdf, 0);
+        const QString all = rows.join(QLatin1Char('|'));
+        QVERIFY2(rows.contains(QStringLiteral("Tervishoiuasutus Hambakliinik Kellele TK Harju osakond")), qPrintable(all));
+        QVERIFY2(rows.contains(QStringLiteral("Registreerimis nr 10000018 Aadress Lastekodu 48")), qPrintable(all));
+        QVERIFY2(rows.contains(QStringLiteral("Osutatud raviteenuste koondarve nr KA-55")), qPrintable(all));
+        QVERIFY2(rows.contains(QStringLiteral("perioodi 01.12.2023 kuni 31.12.2023 eest")), qPrintable(all));
+        QVERIFY2(rows.contains(QStringLiteral("Arv (tk) Summa (eur)")), qPrintable(all));
+        // The ten types in their order, then the total.
+        const QStringList types = rows.filter(QStringLiteral("( "));
+        QCOMPARE(types.size(), 10);
+        QCOMPARE(types.first(), QStringLiteral("Ambulatoorne arstiabi ( tüüp 1 ) 3 60.50"));
+        QCOMPARE(types.at(1), QStringLiteral("Vältimatu hambaravi üle 19-aastastele ( tüüp 3 ) 0 0.00"));
+        QStringList order;
+        for (const QString &row : types)
+            order << row.section(QStringLiteral("tüüp "), 1).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(order, (QStringList{"1", "3", "4", "11", "12", "13", "31", "10", "34", "35"}));
+        QVERIFY2(rows.contains(QStringLiteral("Kokku 3 60.50")), qPrintable(all));
+        QVERIFY2(rows.contains(QStringLiteral("Tasumisele kuulub: kuuskümmend eurot ja 50 senti")), qPrintable(all));
+        QVERIFY2(rows.filter(QStringLiteral("Koostaja")).value(0).endsWith(QStringLiteral("Kuupäev 05.01.2024")), qPrintable(all));
+        QCOMPARE(f.saveAsked.last().at(1), QStringLiteral("koondarve_KA-55.pdf"));
+
+        // A prosthetics summary counts its lines as type 31; a credit summary names its bills,
+        // in kroons before 2011, with no period line.
+        Data::HKPackage prostheses = package;
+        prostheses.setBillList({});
+        prostheses.setTotal(99);
+        prostheses.setHKCode("TK99");
+        Data::HKPackageStatus status;
+        status.setStatus(4);
+        prostheses.setStatus(status);
+        Data::StringMap parameters = prostheses.parameters();
+        parameters.insert(QStringLiteral("cnt"), QStringLiteral("12"));
+        prostheses.setParameters(parameters);
+        f.saveAnswer = f.dir.filePath(QStringLiteral("prostheses.pdf"));
+        f.print.print(Print::HKPACK, QVariant::fromValue(prostheses), Print::PdfFile);
+        rows = lines(PdfReader::fromFile(f.saveAnswer), 0);
+        QVERIFY2(rows.contains(QStringLiteral("Hambaproteesimine ( tüüp 31 ) 12 99.00")), qPrintable(rows.join('|')));
+        QVERIFY2(rows.contains(QStringLiteral("Kokku 0 99.00")), qPrintable(rows.join('|')));
+        QVERIFY2(rows.filter(QStringLiteral("Kellele")).value(0).endsWith(QStringLiteral("Kellele TK99")), qPrintable(rows.join('|')));
+
+        Data::HKPackage credit = package;
+        parameters = credit.parameters();
+        parameters.insert(QStringLiteral("credit"), QStringLiteral("1"));
+        parameters.insert(QStringLiteral("cur"), QStringLiteral("EEK"));
+        credit.setParameters(parameters);
+        credit.setBillList(bills.mid(0, 2));
+        f.saveAnswer = f.dir.filePath(QStringLiteral("credit.pdf"));
+        f.print.print(Print::HKPACK, QVariant::fromValue(credit), Print::PdfFile);
+        rows = lines(PdfReader::fromFile(f.saveAnswer), 0);
+        const QString creditText = rows.join('|');
+        QVERIFY2(rows.contains(QStringLiteral("Osutatud raviteenuste kreeditarve koondarvest nr KA-55")), qPrintable(creditText));
+        QVERIFY2(rows.contains(QStringLiteral("arvetele nr A1,A2")), qPrintable(creditText));
+        QVERIFY(!creditText.contains(QStringLiteral("perioodi")));
+        QVERIFY2(rows.contains(QStringLiteral("Arv (tk) Summa (kr)")), qPrintable(creditText));
+        QVERIFY2(rows.contains(QStringLiteral("Summa sõnadega: kuuskümmend krooni ja 50 senti")), qPrintable(creditText));
     }
 
     // ---- the sum in words ----

@@ -150,13 +150,10 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
-    // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : std::initializer_list<QWidget *>{
-             btnHKPackRTA, exportMeritXML, exportStandardBooks, exportHansa, exportOptions, addGiftCard, addCashPaymentIn,
-             addCashPaymentOut, HKPackageSend, btnCancelPack, btnCancelPack_2, printHKPack, printHKPack_2, printHKPack_3,
-             printProthesisBills, printProthesisBills_2, btnSavePack, btnMarkComposed, btnCreditPack, btnHKOrderDefault,
-             btnHKOrderContract, btnHKOrderDefaultPrint, btnHKOrderDefaultPDF, btnHKOrderDefaultCSV, btnHKOrderRavi,
-             btnHKOrderRaviPrint, btnHKOrderRaviPDF, btnHKOrderRaviCSV})
+    // Exports and the cash desk's own entries belong to features not wired here; the Fund's buttons are
+    // connected by connectFundButtons.
+    for (QWidget *later : std::initializer_list<QWidget *>{exportMeritXML, exportStandardBooks, exportHansa, exportOptions,
+                                                           addGiftCard, addCashPaymentIn, addCashPaymentOut})
         later->setEnabled(false);
     connectListOutputs();
 
@@ -174,6 +171,8 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
         request.setParameter(QStringLiteral("userId"), QVariant(uint(user.id())));
         socket->sendTo(request, this, "1userDataReceived");
     }
+    // Last: the Fund's buttons are live once their actions are connected.
+    connectFundButtons();
 }
 
 BillAdminDialog::~BillAdminDialog() = default;

@@ -14,7 +14,11 @@
 #include <functional>
 
 #include <QDate>
+#include <QDomElement>
 #include <QSet>
+#include <QUrl>
+
+#include <functional>
 
 #include "ui_billadmindialog.h"
 
@@ -23,6 +27,8 @@ class BillsAdminView;
 class BillPaymentModel;
 class ManagerReports;
 class LoadingOverlay;
+class MispXteeDialog;
+class QAbstractItemView;
 class QButtonGroup;
 class QComboBox;
 class QRadioButton;
@@ -114,6 +120,54 @@ public slots:
     // ---- a bill edited from a list, and what its saving leaves to do ----
     void editBill(const Data::Bill &bill, uint oldBillId = 0);
 
+    // The Fund's answers and the transmission (billadminfund.cpp).
+    void receivedResponse(const Data::Response &response);
+    void on_btnHKPackRTA_clicked();
+
+public:
+    // The package actions and the contract and summary-invoice queries (billadminpacks.cpp,
+    // billadmintrees.cpp) act on the packages page's widgets, found by their names; each is
+    // connected to its button when the page has one (connectFundButtons).
+    void on_HKPackageSend_clicked();
+    void on_btnCancelPack_clicked();
+    void on_btnCancelPack_2_clicked();
+    void on_btnMarkComposed_clicked();
+    void on_btnSavePack_clicked();
+    void on_btnCreditPack_clicked();
+    // Whether every file of the package landed in the chosen folder.
+    bool getHKPackage(uint packId, ushort clinicId, bool save = false);
+    void on_btnHKOrderDefault_clicked();
+    void on_btnHKOrderContract_clicked();
+    void on_btnHKOrderDefaultPrint_clicked();
+    void on_btnHKOrderDefaultPDF_clicked();
+    void on_btnHKOrderDefaultCSV_clicked();
+    void on_btnHKOrderRaviPrint_clicked();
+    void on_btnHKOrderRaviPDF_clicked();
+    void on_btnHKOrderRaviCSV_clicked();
+    // The Fund's summary bills: benefit mode (`ravi`) or a prosthetics summary package.
+    void on_btnHKOrder_clicked(bool ravi);
+    void on_btnHKOrder_clicked();
+    void on_btnHKOrderRavi_clicked();
+    // The summary bill of the selected package (HKPACK) and its prosthetics bills (HKBILL).
+    void printHKPack();
+    void on_printProthesisBills_clicked();
+    void on_printProthesisBills_2_clicked();
+
+public:
+    // The fund register's login page: "Bills/HKRegisterUrl" (https only) with "/auth/index.asp".
+    static QUrl fundRegisterLoginUrl();
+    // Tests answer the transmission's question (Yes/No and the "Testimine" box).
+    using SendQuestion = std::function<bool(QWidget *parent, const QString &text, bool *test)>;
+    static void setSendQuestion(const SendQuestion &question);
+    // Tests choose the credit package's bills instead of the list box (the lines offered in;
+    // the chosen lines out; an empty list cancels).
+    using CreditChoice = std::function<QStringList(const QStringList &lines)>;
+    static void setCreditChoice(const CreditChoice &choice);
+    // Tests answer the contract and summary-invoice dialogs: the data map out, false cancels.
+    using QueryChoice = std::function<bool(QDialog *dialog, QVariantMap *data)>;
+    static void setQueryChoice(const QueryChoice &choice);
+    MispXteeDialog *xteeDialog() const { return m_xteeDialog; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -139,6 +193,29 @@ private:
     void refreshDeskChoice();
     void setUpReportsTab();
     void setUpPackagesTab();
+
+    // Fund: the transmission's bills by id and what is still queued (billadminfund.cpp).
+    void connectFundButtons();
+    MispXteeDialog *fundFrame(const QString &title);
+    // The clinic the Fund sees: the user's or the company's, or with "Clinics/locked" the one
+    // the selector names when it has a registry code.
+    Data::Clinic fundQueryClinic(const QComboBox *selector) const;
+    static const CreditChoice &creditChoice();
+    static bool runQueryDialog(QDialog *dialog, QVariantMap *data);
+    void printFundTree(const char *viewName, bool summary, int mode);
+    void sendNextBatch(const QByteArray &ssid, bool first);
+    void handleBillAnswer(const QDomElement &response, const Data::Response &answer);
+    void handleContracts(const QDomElement &response, const Data::Response &answer);
+    void handleContractAddition(const QDomElement &response, const Data::Response &answer);
+    void handleSummaryBills(const QDomElement &response);
+    QAbstractItemView *packageList(int subTab) const;
+    void refreshPackages();
+    bool pushPackageStatus(uint packId, int status);
+    void openFundRegister();
+
+    MispXteeDialog *m_xteeDialog = nullptr;
+    QList<QPair<quint32, QString>> m_rtaBills; // bill id and the Fund's number, in queue order
+    Data::BillList m_rtaQueue;
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;

@@ -9,6 +9,8 @@
 #include "client/src/print/cashorderprint.h"
 #include "client/src/print/directiveprint.h"
 #include "client/src/print/hkbillprintout.h"
+#include "client/src/print/hkpackprint.h"
+#include "data/records/healthfund.h"
 #include "client/src/print/proofprint.h"
 #include "client/src/print/recipeprint.h"
 #include "client/src/print/tableprint.h"
@@ -29,12 +31,6 @@
 namespace {
 
 QPointer<Print> s_instance;
-
-QHash<int, Print::PrintoutFactory> &factories()
-{
-    static QHash<int, Print::PrintoutFactory> table;
-    return table;
-}
 
 std::unique_ptr<QPrinter> newPrinter()
 {
@@ -66,11 +62,6 @@ Print *Print::instance()
     return s_instance;
 }
 
-void Print::setPrintout(PrintForm form, const PrintoutFactory &factory)
-{
-    factories().insert(form, factory);
-}
-
 void Print::serveChartPrints()
 {
     ChartSession::instance().print = [](int type, const QVariant &data, int mode) {
@@ -92,6 +83,8 @@ QString Print::documentName(int form, const QVariant &data)
             return QStringLiteral("HKarve_");
         return QStringLiteral("HKarve_") + QString::fromUtf8(bills.first().billPrefix() + bills.first().billNo());
     }
+    case HKPACK:
+        return QStringLiteral("koondarve_") + QString::fromUtf8(data.value<Data::HKPackage>().code());
     case DIRECTIVE:
         return QStringLiteral("saatekiri");
     case PROOF:
@@ -149,6 +142,9 @@ void Print::createPrintout(int form, const QVariant &data)
     case HKBILL:
         m_printout = new HKBILLPRINTOUT;
         break;
+    case HKPACK:
+        m_printout = new HKPackPrint;
+        break;
     case DIRECTIVE:
         m_printout = new DirectivePrint;
         break;
@@ -161,8 +157,6 @@ void Print::createPrintout(int form, const QVariant &data)
         m_printout = new TextPrint;
         break;
     default:
-        if (const PrintoutFactory factory = factories().value(form))
-            m_printout = factory(data);
         break;
     }
     if (m_printout)

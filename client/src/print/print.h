@@ -4,17 +4,14 @@
 // type, the data and a mode; it makes the type's printout, chooses between the print dialog, a
 // named printer, the preview, a PDF file and the default printer by the user's "print/<FORM>"
 // setting, sets the paper from "print/<FORM>size" and lets the printout draw. printToPdf renders
-// the PDF bytes without any dialog (a bill attached to an e-mail).
-//
-// The printouts of later features register themselves with setPrintout; a type without a
-// printout prints nothing.
+// the PDF bytes without any dialog (a bill attached to an e-mail). A number that is no type prints
+// nothing.
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 #include <QVariant>
 
-#include <functional>
 
 class PrintInterface;
 class QPrinter;
@@ -57,9 +54,6 @@ public:
     // The application's print manager; null before it is made.
     static Print *instance();
 
-    // Makes the printout of a type from the request's data; owned by the manager.
-    using PrintoutFactory = std::function<PrintInterface *(const QVariant &data)>;
-    static void setPrintout(PrintForm form, const PrintoutFactory &factory);
     // The dental chart's print buttons (the treatment card's print dialog) print through the
     // application's manager.
     static void serveChartPrints();

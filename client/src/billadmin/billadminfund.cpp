@@ -1,0 +1,457 @@
+// The Health Insurance Fund's side of the bill administration window: sending fund bills in
+// batches and reading the Fund's answers, and the actions on the fund packages.
+
+#include "client/src/billadmin/billadmindialog.h"
+
+#include "client/src/bills/accessrights.h"
+#include "client/src/bills/billsadminmodel.h"
+#include "client/src/bills/billchanges.h"
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
+#include "client/src/kit/urlhandler.h"
+#include "client/src/link/socket.h"
+#include "data/core/xmlpath.h"
+#include "data/records/healthfund.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDomDocument>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace {
+
+const int fundBatchSize = 50;
+
+QString sendTitle()
+{
+    return QStringLiteral("Arvete edastamine Tervisekassasse");
+}
+
+BillAdminDialog::SendQuestion &sendQuestionHook()
+{
+    static BillAdminDialog::SendQuestion hook;
+    return hook;
+}
+
+BillAdminDialog::CreditChoice &creditChoiceHook()
+{
+    static BillAdminDialog::CreditChoice hook;
+    return hook;
+}
+
+// The answers of several queries, in their order: all sent at once and waited for together,
+// so that a run of bill queries costs one round trip's latency, not one per bill. A query
+// without an answer in time (or without a link) gives an empty response.
+QList<Data::Response> callTogether(QObject *context, const QList<Data::Request> &requests, int timeoutMs)
+{
+    QList<Data::Response> answers;
+    for (int i = 0; i < requests.size(); ++i)
+        answers << Data::Response(QString());
+    Socket *socket = Socket::instance();
+    if (!socket || requests.isEmpty())
+        return answers;
+    QEventLoop loop;
+    int open = requests.size();
+    const auto done = [&open, &loop] {
+        if (--open == 0)
+            loop.quit();
+    };
+    for (int i = 0; i < requests.size(); ++i) {
+        Future<Data::Response> future = socket->send(requests.at(i), QString(), timeoutMs);
+        future.then(context, [&answers, i, done](const Data::Response &response) {
+            answers[i] = response;
+            done();
+        });
+        future.onCanceled(context, [done] { done(); });
+    }
+    if (open > 0)
+        loop.exec();
+    return answers;
+}
+
+QString fundNumber(const Data::Bill &bill)
+{
+    return QString::fromUtf8(bill.serialNo() + bill.billNo());
+}
+
+// Sums are equal when they differ by no more than a trillionth of the smaller one.
+bool fundSumsEqual(double a, double b)
+{
+    return qAbs(a - b) * 1e12 <= qMin(qAbs(a), qAbs(b));
+}
+
+} // namespace
+
+void BillAdminDialog::setSendQuestion(const SendQuestion &question)
+{
+    sendQuestionHook() = question;
+}
+
+void BillAdminDialog::setCreditChoice(const CreditChoice &choice)
+{
+    creditChoiceHook() = choice;
+}
+
+const BillAdminDialog::CreditChoice &BillAdminDialog::creditChoice()
+{
+    return creditChoiceHook();
+}
+
+QUrl BillAdminDialog::fundRegisterLoginUrl()
+{
+    const QUrl base(Socket::value("Bills/HKRegisterUrl", Data::FirmLevel, QStringLiteral("https://eteenus.haigekassa.ee"))
+                        .toString());
+    if (base.scheme() != QLatin1String("https") || base.host().isEmpty())
+        return QUrl();
+    QUrl login = base;
+    login.setPath(QStringLiteral("/auth/index.asp"));
+    login.setQuery(QString());
+    login.setFragment(QString());
+    return login;
+}
+
+void BillAdminDialog::openFundRegister()
+{
+    const QUrl login = fundRegisterLoginUrl();
+    if (login.isValid())
+        UrlHandler::openOnDesktop(login);
+}
+
+MispXteeDialog *BillAdminDialog::fundFrame(const QString &title)
+{
+    if (!m_xteeDialog) {
+        m_xteeDialog = new MispXteeDialog(title, this);
+        connect(m_xteeDialog, &MispXteeDialog::receivedResponse, this, &BillAdminDialog::receivedResponse);
+    } else {
+        m_xteeDialog->setTitle(title);
+    }
+    return m_xteeDialog;
+}
+
+Data::Clinic BillAdminDialog::fundQueryClinic(const QComboBox *selector) const
+{
+    Data::Clinic clinic = Model::issuerClinic();
+    if (selector && Socket::value("Clinics/locked", Data::FirmLevel, false).toBool()) {
+        const QAbstractItemModel *model = selector->model();
+        const quint16 key = model && selector->currentIndex() >= 0
+                                ? quint16(model->index(selector->currentIndex(), 0).data().toUInt())
+                                : 0;
+        if (key != 0 && key != clinic.id()) {
+            const Data::Clinic chosen = ClinicListModel::clinic(key);
+            if (chosen.id() != 0 && !chosen.regNo().isEmpty())
+                clinic = chosen;
+        }
+    }
+    return clinic;
+}
+
+void BillAdminDialog::on_btnHKPackRTA_clicked()
+{
+    m_rtaBills.clear();
+    m_rtaQueue.clear();
+    MispXteeDialog *frame = fundFrame(sendTitle());
+    frame->show();
+    QAbstractItemModel *model = billsView2->model();
+    if (!model || model->rowCount() == 0) {
+        Notifier::warning(this, sendTitle(), QStringLiteral("Arved puuduvad"));
+        frame->hide();
+        return;
+    }
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const QDate today = AccessRights::today();
+    const bool previousLocked = AccessRights::instance()->isBillingLocked(today.addMonths(-1));
+    QList<quint32> candidates;
+    bool leftOut = false;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const uint appType = model->index(row, BillsAdminModel::AppType).data(Qt::EditRole).toUInt();
+        if ((appType & 0xff) == 31 || (appType & 0xff) == 33)
+            continue;
+        if (model->index(row, 24).data(Qt::EditRole).toUInt() == 0)
+            continue;
+        const QDate closed = model->index(row, BillsAdminModel::Closed).data(Qt::EditRole).toDate();
+        // Any earlier month, also a December seen from January.
+        if (previousLocked && closed.isValid()
+            && (today.year() - closed.year() > 0 || today.month() - closed.month() > 0)) {
+            leftOut = true;
+            continue;
+        }
+        candidates << model->index(row, BillsAdminModel::Id).data().toUInt();
+    }
+    if (leftOut)
+        Notifier::warning(this, sendTitle(),
+                          QStringLiteral("Valimis oli arveid, mis jäävad eelmisesse kuusse või varasemasse preioodi,\n"
+                                         "mis on tänase seisuga lukustatud.\nNeed arved jäeti valimist välja. Nende "
+                                         "edastamiseks võta ühendust juhatajaga"));
+    if (candidates.isEmpty()) {
+        Notifier::warning(this, sendTitle(), QStringLiteral("Sellel perioodil ei leitud ühtegi sobivat arvet."));
+        frame->hide();
+        return;
+    }
+    const Data::Clinic clinic = fundQueryClinic(clinicSelect);
+    const QString question =
+        QStringLiteral("Arved edastatakse registrikoodiga: %1\nKas edastame arved?").arg(QString::fromUtf8(clinic.regNo()));
+    bool test = false;
+    bool yes = false;
+    if (sendQuestionHook()) {
+        yes = sendQuestionHook()(this, question, &test);
+    } else {
+        QMessageBox box(QMessageBox::Question, sendTitle(), question, QMessageBox::Yes | QMessageBox::No);
+        auto *testBox = new QCheckBox(QStringLiteral("Testimine"), &box);
+        box.setCheckBox(testBox);
+        yes = box.exec() == QMessageBox::Yes;
+        test = testBox->isChecked();
+    }
+    if (!yes) {
+        frame->hide();
+        return;
+    }
+    QList<Data::Request> loads;
+    Data::Request request(Data::BillListType, QString());
+    for (quint32 id : candidates) {
+        request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
+        loads << request;
+    }
+    for (const Data::Response &answer : callTogether(this, loads, 10000)) {
+        const Data::BillList found = answer.data().value<Data::BillList>();
+        if (found.size() != 1 || found.first().patient().id() == 0)
+            continue;
+        m_rtaQueue << found.first();
+        m_rtaBills << qMakePair(quint32(found.first().billId()), fundNumber(found.first()));
+    }
+    if (m_rtaQueue.isEmpty()) {
+        Notifier::warning(nullptr, sendTitle(), QStringLiteral("Viga arvete laadimisel serverist\nPalun proovida uuesti!"));
+        frame->hide();
+        return;
+    }
+    frame->m_clinic = clinic;
+    sendNextBatch(test ? QByteArrayLiteral("true") : QByteArrayLiteral("false"), true);
+}
+
+void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
+{
+    const int total = m_rtaBills.size();
+    const int remaining = m_rtaQueue.size();
+    Data::BillList batch;
+    while (batch.size() < fundBatchSize && !m_rtaQueue.isEmpty())
+        batch << m_rtaQueue.takeFirst();
+    const int start = total - remaining + 1;
+    m_xteeDialog->setSubTitle(QStringLiteral("Arved %1-%2 (kokku %3)").arg(start).arg(start + batch.size() - 1).arg(total));
+    m_xteeDialog->show();
+    m_xteeDialog->setService(43, 21, ssid, QVariant::fromValue(batch));
+    // The first batch keeps the transmission's clinic for the rest; the last one lets it go.
+    m_xteeDialog->sendRequest(!first && m_rtaQueue.isEmpty());
+}
+
+void BillAdminDialog::receivedResponse(const Data::Response &response)
+{
+    if (auto *rows = findChild<QLabel *>(QStringLiteral("HKPackageRowsDefault")))
+        rows->setText(QStringLiteral("0"));
+    if (auto *total = findChild<QLabel *>(QStringLiteral("HKPackageTotalDefault")))
+        total->setText(QStringLiteral("0.00"));
+    const QString title = m_xteeDialog ? m_xteeDialog->title() : sendTitle();
+    const QString list = response.parameter(QStringLiteral("list")).toString();
+    const QString dataText = response.data().toString();
+    if (response.status() != 4 && (list != QLatin1String("rta_bill") || dataText.contains(QLatin1String("Puudub")))) {
+        const QString reason = m_xteeDialog && !m_xteeDialog->errorText().isEmpty() ? m_xteeDialog->errorText() : dataText;
+        Notifier::warning(nullptr, title, QStringLiteral("Päring ebaõnnestus!\n\n%1").arg(reason));
+        if (m_xteeDialog) {
+            m_xteeDialog->m_clinic = Data::Clinic();
+            m_xteeDialog->clearQueryError();
+            m_xteeDialog->hide();
+        }
+        return;
+    }
+    const QString content = response.parameter(QStringLiteral("content")).toString();
+    QDomDocument document;
+    if (!document.setContent(content)) {
+        Notifier::warning(nullptr, title, QStringLiteral("Viga XML parsimisel\n%1").arg(content));
+        if (m_xteeDialog)
+            m_xteeDialog->hide();
+        return;
+    }
+    const QDomElement answer = document.elementsByTagName(QStringLiteral("response")).item(0).toElement();
+    if (answer.isNull()) {
+        Notifier::warning(nullptr, title, QStringLiteral("Viga XML parsimisel: puudub element \"response\""));
+        if (m_xteeDialog)
+            m_xteeDialog->hide();
+        return;
+    }
+    if (list == QLatin1String("rta_bill")) {
+        handleBillAnswer(answer, response);
+        return;
+    }
+    if (m_xteeDialog)
+        m_xteeDialog->hide();
+    if (list == QLatin1String("rta_leping"))
+        handleContracts(answer, response);
+    else if (list == QLatin1String("rta_leping_lisa"))
+        handleContractAddition(answer, response);
+    else if (list == QLatin1String("rta_koondarve"))
+        handleSummaryBills(answer);
+}
+
+void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Response &response)
+{
+    const QDomElement container = answer.firstChildElement(QStringLiteral("raviarved"));
+    if (container.isNull() || container.firstChild().isNull()) {
+        Notifier::warning(this, QStringLiteral("Arve päring"), QStringLiteral("Viga vastuse töötlemisel!\n\nÜhtegi arvet ei leitud."));
+        m_xteeDialog->hide();
+        return;
+    }
+    Data::Request query(Data::BillListType, QString());
+    query.setParameter(QStringLiteral("payor"), QStringLiteral("0"));
+    query.setParameter(QStringLiteral("dateRTAFrom"), dateFrom->date());
+    query.setParameter(QStringLiteral("dateRTATo"), dateTo->date());
+    query.setParameter(QStringLiteral("byEndDate"), dateFilterEnd->isChecked());
+    QMap<QString, QString> errors;
+    QStringList notUpdated;
+    QSet<quint32> answered;
+    struct Accepted
+    {
+        quint32 billId;
+        QString number;
+        QString hkId;
+        QDomElement reply;
+    };
+    QList<Accepted> accepted;
+    for (QDomNode node = container.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QString hkId = Data::xmlPathText(node, QStringLiteral("arveHkId"));
+        const QString number = Data::xmlPathText(node, QStringLiteral("arveNumber"));
+        if (hkId.isEmpty()) {
+            QStringList lines;
+            const QDomElement faults = node.firstChildElement(QStringLiteral("vead"));
+            for (QDomNode fault = faults.firstChild(); !fault.isNull(); fault = fault.nextSibling())
+                // The Fund's texts are shown as text, never as markup.
+                lines << QStringLiteral("%1-%2: %3")
+                             .arg(Data::xmlPathText(fault, QStringLiteral("tyyp")), Data::xmlPathText(fault, QStringLiteral("kood")),
+                                  Data::xmlPathText(fault, QStringLiteral("teade")))
+                             .toHtmlEscaped();
+            if (!lines.isEmpty())
+                errors.insert(number, lines.join(QStringLiteral("<br>")));
+            continue;
+        }
+        // Bills are known by id: of two bills sharing a number each node takes the next one.
+        quint32 billId = 0;
+        for (const auto &sent : qAsConst(m_rtaBills)) {
+            if (sent.second == number && !answered.contains(sent.first)) {
+                billId = sent.first;
+                break;
+            }
+        }
+        if (billId == 0)
+            continue;
+        answered.insert(billId);
+        accepted.append({billId, number, hkId, node.firstChildElement(QStringLiteral("raviarveVastus"))});
+    }
+    QList<Data::Request> queries;
+    for (const Accepted &bill : qAsConst(accepted)) {
+        Data::Request one = query;
+        one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
+        queries << one;
+    }
+    const QList<Data::Response> found = callTogether(this, queries, 30000);
+    Socket *socket = Socket::instance();
+    QList<int> pushed;
+    for (int i = 0; i < accepted.size(); ++i) {
+        const Accepted &sent = accepted.at(i);
+        const Data::BillList bills = found.at(i).data().value<Data::BillList>();
+        if (found.at(i).status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
+            || bills.first().patient().id() == 0) {
+            notUpdated << sent.number;
+            continue;
+        }
+        Data::Bill bill = bills.first();
+        Data::BillStatus status(sent.billId, 7);
+        status.setType(0);
+        bill.setStatus(status);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("xtee"), QStringLiteral("1"));
+        parameters.insert(QStringLiteral("HKID"), sent.hkId);
+        bill.setParameters(parameters);
+        bool numeric = false;
+        double fundSum = Data::xmlPathText(sent.reply, QStringLiteral("arveSummad/arveSumma")).toDouble(&numeric);
+        if (!numeric)
+            fundSum = 0;
+        if (!fundSumsEqual(fundSum, bill.billSum())) {
+            bill.setBillSum(fundSum);
+            double coefficient = 1.0;
+            const QDomNode first = sent.reply.firstChildElement(QStringLiteral("lepinguKoefitsiendid")).firstChild();
+            if (!first.isNull() && Data::xmlPathText(first, QStringLiteral("koefitsiendiLiik")) == QLatin1String("ZLKF"))
+                coefficient = Data::xmlPathText(first, QStringLiteral("koefitsiendiVaartus")).toDouble();
+            Data::BillRowList rows = bill.rows();
+            for (Data::BillRow &row : rows) {
+                row.setMultiplier2(QByteArray::number(coefficient, 'f', 2));
+                if (qAbs(fundSum) <= 1e-12)
+                    row.setPrice(0);
+            }
+            bill.setRows(rows);
+        }
+        if (socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant()))
+            pushed << i;
+        else
+            notUpdated << sent.number;
+    }
+    // A change counts when a re-read shows it; the server applies the pushes before these.
+    QList<Data::Request> rereads;
+    for (int i : qAsConst(pushed)) {
+        Data::Request one(Data::BillListType, QString());
+        one.setParameter(QStringLiteral("billId"), QVariant(uint(accepted.at(i).billId)));
+        rereads << one;
+    }
+    const QList<Data::Response> confirmed = callTogether(this, rereads, BillChanges::ConfirmTimeoutMs);
+    for (int k = 0; k < pushed.size(); ++k) {
+        const Accepted &sent = accepted.at(pushed.at(k));
+        const Data::BillList now = confirmed.at(k).data().value<Data::BillList>();
+        if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
+            notUpdated << sent.number;
+    }
+    if (!notUpdated.isEmpty())
+        Notifier::warning(this, QStringLiteral("Arvete edastamine"),
+                          QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\n%1").arg(notUpdated.join(QLatin1Char('\n'))));
+    if (!errors.isEmpty()) {
+        QStringList entries;
+        for (auto it = errors.cbegin(); it != errors.cend(); ++it)
+            entries << QStringLiteral("<b>%1</b><br>%2").arg(it.key().toHtmlEscaped(), it.value());
+        const QString html = entries.join(QStringLiteral("<br><br>"));
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigased arved:"), QMessageBox::Ok);
+        auto *text = new QTextEdit(&box);
+        text->setObjectName(QStringLiteral("refusedBills"));
+        text->setReadOnly(true);
+        text->setMinimumSize(700, 500);
+        text->setHtml(html);
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(text, 1, 2);
+        box.exec();
+    }
+    const QString ssidText = response.parameter(QStringLiteral("ssid")).toString();
+    const bool test = ssidText == QLatin1String("true");
+    if (test && errors.isEmpty() && m_rtaQueue.isEmpty())
+        Notifier::information(nullptr, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigaseid arveid ei leitud!"));
+    if (errors.isEmpty() && !m_rtaQueue.isEmpty()) {
+        sendNextBatch(ssidText.toUtf8(), false);
+        return;
+    }
+    m_xteeDialog->hide();
+    m_rtaBills.clear();
+    m_rtaQueue.clear();
+    if (!test)
+        on_filterButton_clicked();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the bill administration window does with a Fund package on the stand-in: the bills of a
+// package (42 by "packId", other 42s go on), a package by "packageId" (69), its generated files
+// (75 by "packId"), and the pushed package statuses (76), bill statuses (64) and new packages (68:
+// credit and prosthetics summary packages). The packages themselves are `FundPackageBook`'s.
+// Package changes come only from users with level bit 4 or 8; others are logged and dropped.
+
+#include "data/records/healthfund.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+
+class DevServer;
+
+class FundPackageContents : public QObject
+{
+    Q_OBJECT
+
+public:
+    static FundPackageContents *of(DevServer &server);
+
+    // Stores a new package in the book with its bills (its status list's bills too); its id.
+    quint32 add(Data::HKPackage package, const QList<quint32> &billIds = {});
+    Data::HKPackage package(quint32 id) const;
+    Data::HKPackageList packages() const;
+    QList<quint32> billIds(quint32 packageId) const;
+    void setBills(quint32 packageId, const QList<quint32> &billIds);
+    // The files generated for a package (75); none: the package has no files.
+    void setFiles(quint32 packageId, const QMap<QByteArray, QByteArray> &files);
+    QMap<QByteArray, QByteArray> files(quint32 packageId) const;
+    void setStatus(quint32 packageId, int status);
+
+private:
+    explicit FundPackageContents(DevServer &server);
+
+    DevServer *m_server;
+    mutable QMutex m_mutex;
+    QHash<quint32, QList<quint32>> m_bills;
+    QHash<quint32, QMap<QByteArray, QByteArray>> m_files;
+};
+
+// After installBills, installBillAdmin and installFundPackages.
+void installFundPackageActions(DevServer &server);
+// The demo packages' bills (sent Fund bills, three each) and files.
+void seedDemoFundPackageContents(DevServer &server);
