@@ -131,10 +131,9 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
     // Fund transmission, exports and packages belong to features not wired here.
-    for (QWidget *later : {static_cast<QWidget *>(btnHKPackRTA), static_cast<QWidget *>(exportMeritXML),
-                           static_cast<QWidget *>(exportStandardBooks)})
-        later->setEnabled(false);
+    btnHKPackRTA->setEnabled(false);
     connectListOutputs();
+    setUpExports();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));

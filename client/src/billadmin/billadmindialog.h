@@ -64,6 +64,20 @@ public slots:
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
 
+    // The accounting exports (billadminexports.cpp): the sales bills as an e-invoice file for
+    // Merit or StandardBooks, and the server's Hansaraama file.
+    void exportBillsXML(bool standardBooks = false);
+    void on_exportMeritXML_clicked();
+    void on_exportStandardBooks_clicked();
+    void on_exportHansa_clicked();
+    void on_exportOptions_clicked();
+
+public:
+    // The Invoice element of one sales bill: the buyer is the payor company of "comp" when the
+    // company list knows it, else the patient.
+    static QString writeEInvoiceXml(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                                    bool standardBooks);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -82,6 +96,7 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    void setUpExports();
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;
