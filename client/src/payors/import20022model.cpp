@@ -189,9 +189,9 @@ bool Import20022Model::setData(const QModelIndex &index, const QVariant &value, 
 
 Qt::ItemFlags Import20022Model::flags(const QModelIndex &index) const
 {
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     if (!index.isValid())
-        return flags;
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     const int column = index.column();
     if (column == Ok)
         return flags | Qt::ItemIsEditable;
