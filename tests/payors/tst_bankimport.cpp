@@ -243,7 +243,7 @@ private slots:
             QCOMPARE(first.parameter(QStringLiteral("ustrd")), QStringLiteral("Arve 1001 Arve 1002"));
             // " SVC1 " twice: joined by one blank, only the ends trimmed.
             QCOMPARE(first.parameter(QStringLiteral("AcctSvcrRef")), QStringLiteral("SVC1   SVC1"));
-            QCOMPARE(first.parameter(QStringLiteral("Ref")), QStringLiteral("1234561"));
+            QCOMPARE(first.parameter(QStringLiteral("Ref")), QStringLiteral("1234561 1234561"));
             QCOMPARE(first.parameter(QStringLiteral("IBAN")), QStringLiteral("EE382200221020145685"));
             QCOMPARE(first.parameter(QStringLiteral("bankName")), QStringLiteral("Swedbank"));
             QCOMPARE(first.parameter(QStringLiteral("MsgId")), QStringLiteral("MSG-7"));
