@@ -24,7 +24,6 @@ public:
     explicit ImportExportWindow(QWidget *parent = nullptr);
     ~ImportExportWindow() override;
 
-    Ui::ImportExportWidget *form() const { return ui.get(); }
     // Whether every reader of the last import run went through.
     bool lastRunSucceeded() const { return m_lastRunSucceeded; }
 

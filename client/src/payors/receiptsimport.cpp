@@ -97,16 +97,20 @@ bool importReceipts(const QString &path, QWidget *parent)
             error = where + QStringLiteral("Ei leitud isikukoodi: %1").arg(fields.at(1));
             break;
         }
-        if (!line.prepayment && !bills.contains(fields.at(6))) {
-            Data::Request request(Data::BillListType, QString());
-            request.setParameter(QStringLiteral("billNo"), fields.at(6));
-            const Data::BillList found =
-                socket ? socket->call(parent, request, 3000).data().value<Data::BillList>() : Data::BillList();
-            if (found.isEmpty()) {
-                error = where + QStringLiteral("Ei leitud arvet: %1").arg(fields.at(6));
-                break;
+        if (!line.prepayment) {
+            // A bill is asked for once a run; every line of it is checked against it.
+            if (!bills.contains(fields.at(6))) {
+                Data::Request request(Data::BillListType, QString());
+                request.setParameter(QStringLiteral("billNo"), fields.at(6));
+                const Data::BillList found =
+                    socket ? socket->call(parent, request, 3000).data().value<Data::BillList>() : Data::BillList();
+                if (found.isEmpty()) {
+                    error = where + QStringLiteral("Ei leitud arvet: %1").arg(fields.at(6));
+                    break;
+                }
+                bills.insert(fields.at(6), found.first());
             }
-            const Data::Bill bill = found.first();
+            const Data::Bill bill = bills.value(fields.at(6));
             if (bill.patient().patientCode() != fields.at(1).toLatin1()) {
                 error = where + QStringLiteral("Arve %1 ei kuulu patsiendile %2").arg(fields.at(6), fields.at(1));
                 break;
@@ -118,7 +122,6 @@ bool importReceipts(const QString &path, QWidget *parent)
                           .arg(fields.at(6), reference, fields.at(5));
                 break;
             }
-            bills.insert(fields.at(6), bill);
         }
         lines << line;
     }
