@@ -10,6 +10,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/lib/future/future.h"
 #include "data/core/money.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -121,21 +122,34 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
     qint64 totalCents = 0;
     QStringList missing;
     Socket *socket = Socket::instance();
+    // Every bill is asked for at once and the answers taken in the list's order: a month's bills
+    // one round trip after another would keep the accountant waiting for the link, not the work.
+    struct Listed
+    {
+        QString billId;
+        double paidByPatient;
+        QString defaultPaymentType;
+        Future<Data::Response> answer;
+    };
+    QList<Listed> listed;
     for (int row = 0; row < list->rowCount(); ++row) {
         const QVariant billId = list->index(row, ExportBillId).data(Qt::EditRole);
         if (billId.isNull() || billId.toString().isEmpty())
             continue;
         Data::Request request(Data::BillListType, QString());
         request.setParameter(QStringLiteral("billId"), billId);
-        const Data::BillList bills = socket ? socket->call(this, request, 3000).data().value<Data::BillList>()
-                                            : Data::BillList();
+        listed.append({billId.toString(), list->index(row, ExportPaidByPatient).data(Qt::EditRole).toDouble(),
+                       list->index(row, ExportDefaultPaymentType).data(Qt::EditRole).toString(),
+                       socket ? socket->send(request, 3000) : Future<Data::Response>()});
+    }
+    for (const Listed &bill : listed) {
+        // A future never sent is cancelled: it gives the empty answer at once.
+        const Data::BillList bills = bill.answer.waitForResult(3000, Data::Response()).data().value<Data::BillList>();
         if (bills.size() != 1) {
-            missing << billId.toString();
+            missing << bill.billId;
             continue;
         }
-        document += writeEInvoiceXml(bills.first(), list->index(row, ExportPaidByPatient).data(Qt::EditRole).toDouble(),
-                                     list->index(row, ExportDefaultPaymentType).data(Qt::EditRole).toString(),
-                                     standardBooks);
+        document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
         ++invoices;
         totalCents += Money::toCents(bills.first().billSum());
     }

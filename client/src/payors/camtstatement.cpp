@@ -3,48 +3,74 @@
 #include <QStringList>
 
 #include <libxml/parser.h>
-#include <libxml/xpath.h>
 
 #include <memory>
 
 namespace {
 
-// "A/B/@c" as an XPath that matches the elements by local name only.
-QByteArray localPath(const char *steps, bool absolute)
+// A path of local names below a node ("NtryDtls/TxDtls/Refs/AcctSvcrRef", "Amt/@Ccy"): the
+// namespace and any prefix are not looked at, as the statement's version is not.
+using CamtPath = QList<QByteArray>;
+
+CamtPath camtPath(const char *steps)
 {
-    QByteArray path;
-    for (const QByteArray &step : QByteArray(steps).split('/')) {
-        if (!path.isEmpty() || absolute)
-            path += '/';
-        path += step.startsWith('@') ? step : "*[local-name()='" + step + "']";
-    }
-    return path;
+    return QByteArray(steps).split('/');
 }
 
-struct CompiledPath
+bool camtNamed(const xmlNode *node, const QByteArray &name)
 {
-    explicit CompiledPath(const QByteArray &path) : expression(xmlXPathCompile(reinterpret_cast<const xmlChar *>(path.constData()))) {}
-    ~CompiledPath() { xmlXPathFreeCompExpr(expression); }
-    Q_DISABLE_COPY(CompiledPath)
-    xmlXPathCompExprPtr expression;
-};
+    return node->name && qstrcmp(reinterpret_cast<const char *>(node->name), name.constData()) == 0;
+}
 
-// The string values of every node found, joined by single blanks, trimmed.
-QString joinedValues(xmlXPathContextPtr context, const CompiledPath &path)
+// The string values of every node the path reaches from `node`, in document order.
+void camtCollect(xmlNodePtr node, const CamtPath &path, int step, QStringList *values)
 {
-    xmlXPathObjectPtr result = xmlXPathCompiledEval(path.expression, context);
-    if (!result)
-        return QString();
-    QStringList values;
-    if (result->type == XPATH_NODESET && result->nodesetval) {
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-            xmlChar *text = xmlXPathCastNodeToString(result->nodesetval->nodeTab[i]);
-            values << QString::fromUtf8(reinterpret_cast<const char *>(text));
+    const QByteArray &name = path.at(step);
+    const bool last = step == path.size() - 1;
+    if (name.startsWith('@')) {
+        const QByteArray attribute = name.mid(1);
+        for (xmlAttrPtr a = node->properties; a; a = a->next) {
+            if (!camtNamed(reinterpret_cast<const xmlNode *>(a), attribute))
+                continue;
+            xmlChar *text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+            values->append(QString::fromUtf8(reinterpret_cast<const char *>(text)));
             xmlFree(text);
         }
+        return;
     }
-    xmlXPathFreeObject(result);
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !camtNamed(child, name))
+            continue;
+        if (!last) {
+            camtCollect(child, path, step + 1, values);
+            continue;
+        }
+        xmlChar *text = xmlNodeGetContent(child);
+        values->append(QString::fromUtf8(reinterpret_cast<const char *>(text)));
+        xmlFree(text);
+    }
+}
+
+// The values joined by single blanks, trimmed: what the statement's queries give.
+QString camtValue(xmlNodePtr node, const CamtPath &path)
+{
+    QStringList values;
+    camtCollect(node, path, 0, &values);
     return values.join(QLatin1Char(' ')).trimmed();
+}
+
+QList<xmlNodePtr> camtNodes(xmlNodePtr node, const CamtPath &path, int step = 0)
+{
+    QList<xmlNodePtr> found;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !camtNamed(child, path.at(step)))
+            continue;
+        if (step == path.size() - 1)
+            found << child;
+        else
+            found += camtNodes(child, path, step + 1);
+    }
+    return found;
 }
 
 } // namespace
@@ -74,49 +100,38 @@ bool read(const QByteArray &bytes, Statement *statement, QString *error)
         *error = QStringLiteral("dokumenditüübi (DTD) kirjeldusega faili ei loeta");
         return false;
     }
-    std::unique_ptr<xmlXPathContext, void (*)(xmlXPathContextPtr)> context(xmlXPathNewContext(doc.get()), xmlXPathFreeContext);
-    const auto value = [&context](const char *steps) {
-        return joinedValues(context.get(), CompiledPath(localPath(steps, true)));
-    };
-    statement->msgId = value("Document/BkToCstmrStmt/GrpHdr/MsgId");
-    statement->iban = value("Document/BkToCstmrStmt/Stmt/Acct/Id/IBAN");
-    statement->ownerRegCode = value("Document/BkToCstmrStmt/Stmt/Acct/Ownr/Id/OrgId/Othr/Id");
+    // The document node's child is the Document element itself: the paths start at it.
+    xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc.get());
+    statement->msgId = camtValue(top, camtPath("Document/BkToCstmrStmt/GrpHdr/MsgId"));
+    statement->iban = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Id/IBAN"));
+    statement->ownerRegCode = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Ownr/Id/OrgId/Othr/Id"));
 
-    // Compiled once: a month's statement holds thousands of entries.
-    const CompiledPath ntryRef(localPath("NtryRef", false)), amount(localPath("Amt", false)),
-        currency(localPath("Amt/@Ccy", false)), bookingDate(localPath("BookgDt/Dt", false)),
-        valueDate(localPath("ValDt/Dt", false)), acctSvcrRef(localPath("NtryDtls/TxDtls/Refs/AcctSvcrRef", false)),
-        debtorName(localPath("NtryDtls/TxDtls/RltdPties/Dbtr/Nm", false)),
-        privateId(localPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/PrvtId/Othr/Id", false)),
-        orgId(localPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/OrgId/Othr/Id", false)),
-        unstructured(localPath("NtryDtls/TxDtls/RmtInf/Ustrd", false)),
-        reference(localPath("NtryDtls/TxDtls/RmtInf/Strd/CdtrRefInf/Ref", false)), creditDebit(localPath("CdtDbtInd", false)),
-        debtorIban(localPath("NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN", false));
-
-    const QByteArray entriesPath = localPath("Document/BkToCstmrStmt/Stmt/Ntry", true);
-    xmlXPathObjectPtr entries = xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(entriesPath.constData()), context.get());
-    if (entries && entries->type == XPATH_NODESET && entries->nodesetval) {
-        for (int i = 0; i < entries->nodesetval->nodeNr; ++i) {
-            context->node = entries->nodesetval->nodeTab[i];
-            xmlXPathContextPtr c = context.get();
-            Entry entry;
-            entry.ntryRef = joinedValues(c, ntryRef);
-            entry.amount = joinedValues(c, amount);
-            entry.currency = joinedValues(c, currency);
-            entry.bookingDate = joinedValues(c, bookingDate);
-            entry.valueDate = joinedValues(c, valueDate);
-            entry.acctSvcrRef = joinedValues(c, acctSvcrRef);
-            entry.debtorName = joinedValues(c, debtorName);
-            entry.debtorPrivateId = joinedValues(c, privateId);
-            entry.debtorOrgId = joinedValues(c, orgId);
-            entry.unstructured = joinedValues(c, unstructured);
-            entry.reference = joinedValues(c, reference);
-            entry.creditDebit = joinedValues(c, creditDebit);
-            entry.debtorIban = joinedValues(c, debtorIban);
-            statement->entries << entry;
-        }
+    const CamtPath ntryRef = camtPath("NtryRef"), amount = camtPath("Amt"), currency = camtPath("Amt/@Ccy"),
+                   bookingDate = camtPath("BookgDt/Dt"), valueDate = camtPath("ValDt/Dt"),
+                   acctSvcrRef = camtPath("NtryDtls/TxDtls/Refs/AcctSvcrRef"),
+                   debtorName = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Nm"),
+                   privateId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/PrvtId/Othr/Id"),
+                   orgId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/OrgId/Othr/Id"),
+                   unstructured = camtPath("NtryDtls/TxDtls/RmtInf/Ustrd"),
+                   reference = camtPath("NtryDtls/TxDtls/RmtInf/Strd/CdtrRefInf/Ref"), creditDebit = camtPath("CdtDbtInd"),
+                   debtorIban = camtPath("NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN");
+    for (xmlNodePtr node : camtNodes(top, camtPath("Document/BkToCstmrStmt/Stmt/Ntry"))) {
+        Entry entry;
+        entry.ntryRef = camtValue(node, ntryRef);
+        entry.amount = camtValue(node, amount);
+        entry.currency = camtValue(node, currency);
+        entry.bookingDate = camtValue(node, bookingDate);
+        entry.valueDate = camtValue(node, valueDate);
+        entry.acctSvcrRef = camtValue(node, acctSvcrRef);
+        entry.debtorName = camtValue(node, debtorName);
+        entry.debtorPrivateId = camtValue(node, privateId);
+        entry.debtorOrgId = camtValue(node, orgId);
+        entry.unstructured = camtValue(node, unstructured);
+        entry.reference = camtValue(node, reference);
+        entry.creditDebit = camtValue(node, creditDebit);
+        entry.debtorIban = camtValue(node, debtorIban);
+        statement->entries << entry;
     }
-    xmlXPathFreeObject(entries);
     return true;
 }
 
