@@ -5,7 +5,9 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/combobox.h"
 #include "client/src/payors/camtstatement.h"
+#include "client/src/payors/import20022dialog.h"
 #include "client/src/payors/import20022model.h"
+#include "client/src/payors/importexportwindow.h"
 #include "client/src/payors/moneyimports.h"
 #include "data/records/patient.h"
 #include "devserver/bills.h"
@@ -16,6 +18,9 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
 #include <QColor>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -472,6 +477,48 @@ private slots:
         waitForPushes(setup);
         QCOMPARE(setup.pushes(Data::BillPaymentListType), 0);
         QCOMPARE(setup.pushes(Data::BillPayment20022ListType), 0);
+    }
+
+    void theWindowReadsTheDemoStatementAndOpensItsLines()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const QString demo = QFINDTESTDATA("../../devserver/demo/statement-camt053.xml");
+        QVERIFY(!demo.isEmpty());
+        ImportExportWindow window;
+        window.resize(879, 581);
+        window.findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(demo);
+        const int before = setup.storedLines().size();
+        window.importFiles();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Andmete importimine lõpetatud!"));
+        QVERIFY(window.lastRunSucceeded());
+        // Two incoming payments; the bank's fee is not one.
+        QTRY_COMPARE(setup.storedLines().size(), before + 2);
+        window.button20022Clicked(1);
+        Import20022Dialog *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<Import20022Dialog *>(top))
+                dialog = found;
+        }
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView20022"));
+        QCOMPARE(table->model()->rowCount(), before + 2);
+        QStringList payers;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            payers << table->model()->index(row, Import20022Model::PayerName).data().toString();
+        QVERIFY(payers.contains(QStringLiteral("Firma OÜ")));
+        QVERIFY(payers.contains(QStringLiteral("Mari Tamm")));
+        if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
+            const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
+            window.grab().save(folder + QStringLiteral("/importexport.png"));
+            dialog->resize(1100, 420);
+            dialog->grab().save(folder + QStringLiteral("/statementlines.png"));
+        }
+        dialog->close();
+        // The same file again is refused: the run is not reported as done.
+        window.importFiles();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
+        QVERIFY(!window.lastRunSucceeded());
     }
 
     void aCutLinkLeavesTheRestForARetry()
