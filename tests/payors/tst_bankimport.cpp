@@ -192,11 +192,16 @@ Data::BillPayment statementLine(quint32 id, const QString &ok, double amount, qu
     return line;
 }
 
+void fillLines(const Data::Response &answer)
+{
+    CreateTables::createBillsPayment20022List(answer);
+}
+
 void fillLines(const Data::BillPaymentList &lines)
 {
     Data::Response answer(Data::BillPayment20022ListType, QVariant::fromValue(lines), QString());
     answer.setStatus(Data::StatusSuccess);
-    CreateTables::createBillsPayment20022List(answer);
+    fillLines(answer);
 }
 
 } // namespace
@@ -521,22 +526,58 @@ private slots:
         QVERIFY(!window.lastRunSucceeded());
     }
 
-    void aCutLinkLeavesTheRestForARetry()
+    void aRetryAfterACutLinkPaysNothingTwice()
     {
         BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         setup.putBill(921, 20);
-        fillLines({statementLine(1, QStringLiteral("1"), 20, 921, 0, 1)});
+        setup.putBill(922, 30);
+        const Data::BillPaymentList held = {statementLine(6001, QStringLiteral("1"), 20, 921, 0, 1),
+                                            statementLine(6002, QStringLiteral("1"), 30, 922, 0, 1)};
+        // The link breaks right after the first payment is booked: whatever follows it is lost.
+        setup.link.server->run([&held](DevServer &server, Store &) {
+            BillBook::of(server)->setStatementLines(held);
+            const DevServer::PushHandler payments = server.pushHandler(Data::BillPaymentListType);
+            auto cut = std::make_shared<bool>(false);
+            server.setPushHandler(Data::BillPaymentListType, [payments, cut](ServerSession *session, const Data::Response &record) {
+                payments(session, record);
+                if (!*cut) {
+                    *cut = true;
+                    session->cut();
+                }
+            });
+        });
+        fillLines(held);
         Import20022Model model(nullptr);
-        const Data::Bill before = setup.storedBill(921);
-        // The server goes away: nothing can be paid, and the line stays unprocessed for a retry.
-        setup.link.server.reset();
         QString text;
-        QVERIFY(!model.send20022Payments(text));
-        QSqlQuery query(QStringLiteral("SELECT OK FROM bills_payment_20022"));
-        QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 1);
-        QCOMPARE(before.parameter(QStringLiteral("paid")), QStringLiteral("0.00"));
+        model.send20022Payments(text);
+        const auto sessions = [&setup] {
+            int count = 0;
+            setup.link.server->run([&count](DevServer &server, Store &) { count = server.sessionCount(); });
+            return count;
+        };
+        QTRY_COMPARE(sessions(), 0);
+
+        // Signed in again, the window reads the server's lines and is sent once more.
+        QVERIFY(setup.link.connect());
+        setup.link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QTRY_VERIFY(setup.link.socket->isAuthorized());
+        fillLines(setup.link.socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), 5000));
+        model.select();
+        QVERIFY2(model.send20022Payments(text), qPrintable(text));
+        waitForPushes(setup);
+        for (quint32 id : {921u, 922u}) {
+            const Data::Bill bill = setup.storedBill(id);
+            QVERIFY2(bill.payments().size() <= 1, qPrintable(QString::number(id)));
+            QVERIFY(bill.parameter(QStringLiteral("paid")).toDouble() <= bill.billPatientPaid());
+        }
+        // The booked line is not paid again; the line the cut left unmarked is paid by the retry.
+        QCOMPARE(setup.storedBill(921).parameter(QStringLiteral("paid")), QStringLiteral("20.00"));
+        QCOMPARE(setup.storedBill(922).parameter(QStringLiteral("paid")), QStringLiteral("30.00"));
+        // The first was marked processed before its payment went.
+        const Data::BillPaymentList stored = setup.storedLines();
+        QCOMPARE(stored.first().parameter(QStringLiteral("OK")), QStringLiteral("2"));
+        QVERIFY(stored.first().parameter(QStringLiteral("mlog")).contains(QStringLiteral("bId=921 amt=20 ")));
     }
 };
 

@@ -88,11 +88,6 @@ bool pushRecord(int type, const QVariant &data)
     return socket && socket->write(Data::Response(type, data, QString()).toVariant());
 }
 
-bool pushPayments(const Data::BillPaymentList &payments)
-{
-    return pushRecord(Data::BillPaymentListType, QVariant::fromValue(payments));
-}
-
 QPointer<Import20022Model> &theStatementModel()
 {
     static QPointer<Import20022Model> model;
@@ -271,12 +266,13 @@ bool Import20022Model::send20022Payments(QString &text)
         const int billType = line.billType();
         const bool unprocessed = row.value(QStringLiteral("OK")).toUInt() == 1;
         const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+        // What the line makes, in the order it is pushed after the line's processed mark.
+        QList<QPair<int, QVariant>> records;
         bool acted = false;
-        bool pushed = true;
         if (unprocessed && billType == 3 && billId == 0 && paymentId != 0) {
             const Data::BillPayment prepayment =
                 statementPrepayment(line, lineColumn(row, "date"), line.clinicId(), line.amount(), lineColumn(row, "ustrd"));
-            pushed = pushPayments({prepayment});
+            records.append({Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{prepayment})});
             log += QStringLiteral("prepay %1 pId=%2 bId=%3 amt=%4 ... ")
                        .arg(stamp)
                        .arg(prepayment.patientId())
@@ -288,6 +284,7 @@ bool Import20022Model::send20022Payments(QString &text)
             const double paidBefore = bill.parameter(QStringLiteral("paid")).toDouble();
             const qint64 left = leftCents.value(billId);
             const qint64 amount = Money::toCents(line.amount());
+            const qint64 onBill = amount > left ? qMax<qint64>(left, 0) : amount;
             Data::BillPayment payment;
             payment.setParameter(QStringLiteral("cur"), QStringLiteral("EUR"));
             payment.setBillId(billId);
@@ -296,31 +293,25 @@ bool Import20022Model::send20022Payments(QString &text)
             payment.setClinicId(line.clinicId());
             payment.setPaymentType(1);
             payment.setBillType(0);
-            payment.setAmount(amount / 100.0);
+            payment.setAmount(onBill / 100.0);
             payment.setParameter(QStringLiteral("bankname"), line.parameter(QStringLiteral("bankName")));
             payment.setParameter(QStringLiteral("bankiban"), line.parameter(QStringLiteral("IBAN")));
-            Data::BillPaymentList made;
+            records.append({Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment})});
             if (amount > left) {
-                const qint64 onBill = qMax<qint64>(left, 0);
                 const Data::BillPayment excess = statementPrepayment(line, lineColumn(row, "date"), signedInClinic,
                                                                      (amount - onBill) / 100.0, lineColumn(row, "ustrd"));
-                payment.setAmount(onBill / 100.0);
+                records.append({Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{excess})});
                 log += QStringLiteral("paybillprepay %1 pId=%2 bId=%3 amt=%4 atp=%5 arp=%6 ... ")
                            .arg(stamp)
                            .arg(excess.patientId())
                            .arg(0)
                            .arg(logAmount(excess.amount()), logAmount(bill.billPatientPaid()), logAmount(paidBefore));
-                made << excess;
             }
-            made.prepend(payment);
-            pushed = pushPayments({payment});
-            if (pushed && made.size() > 1)
-                pushed = pushPayments({made.at(1)});
-            if (pushed && amount >= left) {
-                pushed = pushRecord(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5)))
-                    && pushRecord(Data::BillPaymentIDType, QVariant::fromValue(billId));
+            if (amount >= left) {
+                records.append({Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, 5))});
+                records.append({Data::BillPaymentIDType, QVariant::fromValue(billId)});
             }
-            leftCents[billId] = left - (payment.amount() * 100 > 0 ? Money::toCents(payment.amount()) : 0);
+            leftCents[billId] = left - onBill;
             log += QStringLiteral("paybill %1 pId=%2 bId=%3 amt=%4 atp=%5 arp=%6 ... ")
                        .arg(stamp)
                        .arg(payment.patientId())
@@ -333,18 +324,23 @@ bool Import20022Model::send20022Payments(QString &text)
             parameters.insert(QStringLiteral("OK"), QStringLiteral("2"));
             parameters.insert(QStringLiteral("mlog"), log);
             line.setParameters(parameters);
-            // The line is marked processed with the server as soon as its payments are out, and
-            // here too: a send tried again after a cut link must not pay it twice.
-            if (pushed)
-                pushed = pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(Data::BillPaymentList{line}));
-            if (!pushed) {
-                text = QStringLiteral("Ühendus serveriga katkes; rea %1 makse võis jääda saatmata.").arg(paymentId);
+            // The line goes to the server as processed before its payments, on the same link and
+            // in order, and is marked here too: a send tried again after a cut link finds it
+            // processed and never pays it twice. What a cut loses is in the line's log.
+            if (!pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(Data::BillPaymentList{line}))) {
+                text = QStringLiteral("Ühendus serveriga katkes; rida %1 ja järgmised jäid saatmata.").arg(paymentId);
                 return false;
             }
             mark.bindValue(0, log);
             mark.bindValue(1, paymentId);
             if (!mark.exec())
                 qDebug() << "statement lines:" << mark.lastError().text();
+            for (const auto &record : records) {
+                if (!pushRecord(record.first, record.second)) {
+                    text = QStringLiteral("Ühendus serveriga katkes; rea %1 makse võis jääda saatmata (vt logi).").arg(paymentId);
+                    return false;
+                }
+            }
         }
         lines << line;
     }
