@@ -287,10 +287,15 @@ private slots:
         entry.amount = QStringLiteral("12.30");
         entry.privateId = QStringLiteral("48001010005");
         const QString path = writeStatementFile(dir, QStringLiteral("s.xml"), camtDocument({entry, entry}, QStringLiteral("MSG-42")));
+        // No clinic of the cache has the account owner's registry code: the signed-in one gets the lines.
+        Data::Clinic signedIn;
+        signedIn.setId(3);
+        setup.link.host.setClinic(signedIn);
         const int before = setup.storedLines().size();
         QVERIFY(MoneyImports::importStatement(path, nullptr));
         QTRY_COMPARE(setup.storedLines().size(), before + 2);
         const Data::BillPayment stored = setup.storedLines().last();
+        QCOMPARE(stored.clinicId(), quint16(3));
         QVERIFY(stored.paymentId() != 0);
         QCOMPARE(stored.parameter(QStringLiteral("ntryref")), QStringLiteral("N2"));
         QCOMPARE(stored.parameter(QStringLiteral("acctsvcrref")), QStringLiteral("SVC2"));
