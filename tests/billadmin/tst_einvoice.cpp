@@ -203,6 +203,11 @@ private slots:
         QVERIFY(invoice.contains(QStringLiteral("<PayerName>Tamm &amp; Poeg</PayerName>")));
         QVERIFY(invoice.contains(QStringLiteral("<Name>Tamm &amp; Poeg</Name>")));
         QVERIFY(invoice.contains(QStringLiteral("R&lt;1&gt;")));
+        // A control character from a record would make the file unreadable: it is left out.
+        Data::Bill odd = einvoiceBill({einvoiceRow("C\x01" "D", 10, 1, QString())}, 10);
+        const QString oddInvoice = EInvoice::invoiceElement(odd, 0, QString(), false, einvoiceParties(QStringLiteral("Tamm\x02")));
+        QVERIFY(oddInvoice.contains(QStringLiteral("<EAN>CD</EAN>")));
+        QCOMPARE(EInvoice::schemaProblems(document(oddInvoice, 1, 1000)), QStringList());
         QCOMPARE(EInvoice::schemaProblems(document(invoice, 1, 1000)), QStringList());
     }
 

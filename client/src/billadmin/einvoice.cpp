@@ -20,6 +20,20 @@ static void registerEInvoiceSchema()
 
 namespace {
 
+// Texts from records may hold control characters XML cannot carry (a pasted name, a scanner's
+// code); they are left out rather than making the whole file one the accounting program refuses.
+QString xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == '\t' || u == '\n' || u == '\r'))
+            clean += c;
+    }
+    return clean;
+}
+
 // A writer that lays the elements out one a line, indented by tabs, as the accounting programs
 // expect; `inline` blocks stay on one line.
 class InvoiceWriter
@@ -32,7 +46,7 @@ public:
         indent();
         m_xml.writeStartElement(name);
         for (const auto &attribute : attributes)
-            m_xml.writeAttribute(attribute.first, attribute.second);
+            m_xml.writeAttribute(attribute.first, xmlText(attribute.second));
         newLine();
         ++m_depth;
     }
@@ -46,7 +60,7 @@ public:
     void leaf(const QString &name, const QString &text)
     {
         indent();
-        m_xml.writeTextElement(name, text);
+        m_xml.writeTextElement(name, xmlText(text));
         newLine();
     }
     void empty(const QString &name, const QString &attribute, const QString &value)
@@ -66,7 +80,7 @@ public:
             else if (item.first == QLatin1String(">"))
                 m_xml.writeEndElement();
             else
-                m_xml.writeTextElement(item.first, item.second);
+                m_xml.writeTextElement(item.first, xmlText(item.second));
         }
         newLine();
     }
