@@ -496,6 +496,10 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
             // The waiting list beside the calendar.
             Data::Setting(Data::FirmLevel, "Modules/waitinglist", true),
+            // The accounting exports of the sales bills and the import and export window.
+            Data::Setting(Data::FirmLevel, "Modules/importExport", true),
+            Data::Setting(Data::FirmLevel, "Modules/meritXML", true),
+            Data::Setting(Data::FirmLevel, "Modules/sbXML", true),
             // Ordering from the supplier: the firm's username and where order confirmations go.
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),

@@ -28,6 +28,7 @@
 #include "devserver/imagebank.h"
 #include "devserver/medicalrecords.h"
 #include "devserver/messages.h"
+#include "devserver/moneyfiles.h"
 #include "devserver/massmessages.h"
 #include "devserver/notices.h"
 #include "devserver/templates.h"
@@ -186,6 +187,7 @@ int main(int argc, char **argv)
     installDocuments(server);
     addDemoDocuments(server);
     installReports(server);
+    installMoneyFiles(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

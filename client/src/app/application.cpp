@@ -18,6 +18,7 @@
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
 #include "client/src/payors/companydialog.h"
+#include "client/src/payors/importexportwindow.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
 #include "client/src/chart/chartsession.h"
@@ -759,6 +760,8 @@ void Application::hideLogin()
             d->mainWindow->setOpener(17, [](MainWindow *main) { return main->findOrOpen<LogDataList>(); });
             // "Arved": one bill administration window, kept while the main window lives.
             d->mainWindow->setOpener(0, [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); });
+            // "Import/Eksport": one money-files window at a time, deleted when closed.
+            d->mainWindow->setOpener(11, [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); });
             // "Juhataja": one manager's window at a time, deleted when closed.
             d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
             ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {

@@ -150,12 +150,12 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
-    // Exports and the cash desk's own entries belong to features not wired here; the Fund's buttons are
-    // connected by connectFundButtons.
-    for (QWidget *later : std::initializer_list<QWidget *>{exportMeritXML, exportStandardBooks, exportHansa, exportOptions,
-                                                           addGiftCard, addCashPaymentIn, addCashPaymentOut})
+    // The cash desk's own entries belong to features not wired here; the Fund's buttons are connected by
+    // connectFundButtons, the exports by setUpExports.
+    for (QWidget *later : std::initializer_list<QWidget *>{addGiftCard, addCashPaymentIn, addCashPaymentOut})
         later->setEnabled(false);
     connectListOutputs();
+    setUpExports();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));

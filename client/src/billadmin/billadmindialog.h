@@ -168,6 +168,20 @@ public:
     static void setQueryChoice(const QueryChoice &choice);
     MispXteeDialog *xteeDialog() const { return m_xteeDialog; }
 
+    // The accounting exports (billadminexports.cpp): the sales bills as an e-invoice file for
+    // Merit or StandardBooks, and the server's Hansaraama file.
+    void exportBillsXML(bool standardBooks = false);
+    void on_exportMeritXML_clicked();
+    void on_exportStandardBooks_clicked();
+    void on_exportHansa_clicked();
+    void on_exportOptions_clicked();
+
+public:
+    // The Invoice element of one sales bill: the buyer is the payor company of "comp" when the
+    // company list knows it, else the patient.
+    static QString writeEInvoiceXml(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                                    bool standardBooks);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -193,6 +207,7 @@ private:
     void refreshDeskChoice();
     void setUpReportsTab();
     void setUpPackagesTab();
+    void setUpExports();
 
     // Fund: the transmission's bills by id and what is still queued (billadminfund.cpp).
     void connectFundButtons();

@@ -205,6 +205,20 @@ Data::Clinic ClinicListModel::clinicByRegNo(const QString &regNo)
     return Data::Clinic();
 }
 
+QString ClinicListModel::bankNameByIban(const QString &iban)
+{
+    if (iban.isEmpty())
+        return QString();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT name FROM ClinicAccounts WHERE iban=? OR iban=? LIMIT 1"));
+    // Older rows hold the account as bytes, newer ones as text.
+    query.bindValue(0, iban);
+    query.bindValue(1, iban.toUtf8());
+    if (query.exec() && query.next())
+        return query.value(0).toString();
+    return QString();
+}
+
 QString ClinicListModel::clinicName(quint16 id)
 {
     QSqlQuery query;

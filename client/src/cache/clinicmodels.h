@@ -37,6 +37,8 @@ public:
     static Data::Clinic clinic(uint id);
     // The clinic (id above 1) with that registry code; an empty clinic when there is none.
     static Data::Clinic clinicByRegNo(const QString &regNo);
+    // The name of the firm's bank account with that IBAN; empty when there is none.
+    static QString bankNameByIban(const QString &iban);
     // The id in decimal digits when the row is missing.
     static QString clinicName(quint16 id);
     // Every row, the company included.

@@ -1,0 +1,227 @@
+// The bill administration window's accounting exports: the confirmed sales bills as one e-invoice
+// file for Merit or StandardBooks, and the Hansaraama file the server's script makes.
+
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/billadmin/einvoice.h"
+#include "client/src/cache/companymodel.h"
+#include "client/src/cache/model.h"
+#include "client/src/cache/regionmodel.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/link/socket.h"
+#include "client/lib/future/future.h"
+#include "data/core/money.h"
+#include "data/records/setting.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextStream>
+
+namespace {
+
+const char *const ExportDirKey = "Bills/ExportDir";
+const char *const ExportCaption = "Vali kataloog kuhu koostatud failid salvestatakse ";
+
+// Columns of billsAdminView the export reads.
+enum ExportColumn { ExportBillId = 0, ExportPaidByPatient = 16, ExportDefaultPaymentType = 19 };
+
+QString chooseExportFolder(QWidget *parent)
+{
+    const QString start = Socket::value(ExportDirKey, Data::UserLevel, QStringLiteral("c:\\")).toString();
+    return ModalDialogs::existingDirectory(parent, QString::fromLatin1(ExportCaption), start);
+}
+
+void rememberExportFolder(const QString &folder)
+{
+    if (Socket *socket = Socket::instance())
+        socket->setValue(ExportDirKey, Data::UserLevel, folder);
+}
+
+QString withSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+}
+
+} // namespace
+
+void BillAdminDialog::setUpExports()
+{
+    exportMeritXML->setVisible(Socket::value("Modules/meritXML", Data::FirmLevel, false).toBool());
+    exportStandardBooks->setVisible(Socket::value("Modules/sbXML", Data::FirmLevel, false).toBool());
+    // The code mapping is edited by a widget this program does not have yet.
+    exportOptions->setEnabled(false);
+}
+
+QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
+                                         const QString &defaultPaymentType, bool standardBooks)
+{
+    EInvoice::Parties parties;
+    const Data::Patient patient = bill.patient();
+    parties.buyerName = QStringLiteral("%1 %2").arg(patient.lastName(), patient.firstName());
+    parties.buyerRegNo = QString::fromLatin1(patient.patientCode());
+    const QString comp = bill.parameter(QStringLiteral("comp"));
+    Model *model = Model::instance();
+    if (!comp.isEmpty() && model && model->companyModel()) {
+        uint companyId = comp.toUInt();
+        if (companyId == 0)
+            companyId = patient.company();
+        CompanyModel *companies = model->companyModel();
+        for (int row = 0; row < companies->rowCount(); ++row) {
+            if (companies->index(row, 0).data(Qt::EditRole).toUInt() != companyId)
+                continue;
+            parties.buyerName = companies->index(row, 1).data().toString();
+            parties.buyerRegNo = QString::fromLatin1(companies->company(companyId).regNo());
+            break;
+        }
+    }
+    parties.sellerCity = RegionModel::name(bill.clinic().city());
+    parties.fineRate = EInvoice::fineRate(Socket::value("Bills/interest", Data::FirmLevel).toString(), standardBooks);
+    const Data::ClinicBankAccountList accounts = bill.clinic().accounts();
+    if (!accounts.isEmpty())
+        parties.account = QString::fromLatin1(accounts.first().account());
+    return EInvoice::invoiceElement(bill, paidByPatient, defaultPaymentType, standardBooks, parties);
+}
+
+void BillAdminDialog::on_exportMeritXML_clicked()
+{
+    exportBillsXML(false);
+}
+
+void BillAdminDialog::on_exportStandardBooks_clicked()
+{
+    exportBillsXML(true);
+}
+
+void BillAdminDialog::exportBillsXML(bool standardBooks)
+{
+    qDebug() << "[MeritXML] Export initiated.";
+    QAbstractItemModel *list = billsCashView_5->model();
+    if (!list)
+        return;
+    while (list->canFetchMore(QModelIndex()))
+        list->fetchMore(QModelIndex());
+    if (list->rowCount() == 0)
+        return;
+    QString folder = chooseExportFolder(this);
+    if (folder.isEmpty())
+        return;
+    m_loadingOverlay->setTitle(QStringLiteral("Laadimine..."));
+    m_loadingOverlay->show();
+    rememberExportFolder(folder);
+    folder = withSeparator(folder);
+
+    const QDateTime now = Socket::dateTime();
+    QString document = EInvoice::documentStart(now);
+    int invoices = 0;
+    qint64 totalCents = 0;
+    QStringList missing;
+    Socket *socket = Socket::instance();
+    // Every bill is asked for at once and the answers taken in the list's order: a month's bills
+    // one round trip after another would keep the accountant waiting for the link, not the work.
+    struct Listed
+    {
+        QString billId;
+        double paidByPatient;
+        QString defaultPaymentType;
+        Future<Data::Response> answer;
+    };
+    QList<Listed> listed;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const QVariant billId = list->index(row, ExportBillId).data(Qt::EditRole);
+        if (billId.isNull() || billId.toString().isEmpty())
+            continue;
+        Data::Request request(Data::BillListType, QString());
+        request.setParameter(QStringLiteral("billId"), billId);
+        listed.append({billId.toString(), list->index(row, ExportPaidByPatient).data(Qt::EditRole).toDouble(),
+                       list->index(row, ExportDefaultPaymentType).data(Qt::EditRole).toString(),
+                       socket ? socket->send(request, 3000) : Future<Data::Response>()});
+    }
+    for (const Listed &bill : listed) {
+        // A future never sent is cancelled: it gives the empty answer at once.
+        const Data::BillList bills = bill.answer.waitForResult(3000, Data::Response()).data().value<Data::BillList>();
+        if (bills.size() != 1) {
+            missing << bill.billId;
+            continue;
+        }
+        document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
+        ++invoices;
+        totalCents += Money::toCents(bills.first().billSum());
+    }
+    document += EInvoice::documentEnd(invoices, totalCents);
+
+    const QString path = EInvoice::freeFileName(folder, now.date(), standardBooks);
+    const QByteArray bytes = document.toUtf8();
+    // A file the accounting program would refuse is not written at all.
+    const QStringList problems = EInvoice::schemaProblems(bytes);
+    if (!problems.isEmpty()) {
+        m_loadingOverlay->hide();
+        qWarning() << "e-invoice does not match its schema:" << problems;
+        Notifier::warning(this, QStringLiteral("Eksport ebaõnnestus"),
+                          QStringLiteral("E-arve fail ei vasta skeemile:\n%1").arg(problems.join(QLatin1Char('\n'))));
+        return;
+    }
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written)
+        written = file.write(bytes) == bytes.size() && file.commit();
+    m_loadingOverlay->hide();
+    // A file that could not be written, or bills the server did not give, are said: a success
+    // box over a short file would have the accountant book a wrong month.
+    if (!written) {
+        Notifier::warning(this, QStringLiteral("Eksport ebaõnnestus"),
+                          QStringLiteral("Faili %1 kirjutamine ebaõnnestus.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (!missing.isEmpty()) {
+        Notifier::warning(this, QStringLiteral("Eksport ebaõnnestus"),
+                          QStringLiteral("Server ei andnud arveid (id): %1\nFaili %2 jäid need arved välja.")
+                              .arg(missing.join(QStringLiteral(", ")), QDir::toNativeSeparators(path)));
+        return;
+    }
+    Notifier::information(this, QStringLiteral("Eksport lõpetatud"), QStringLiteral("Arved eksporditi kataloogi:\n%1").arg(folder));
+}
+
+void BillAdminDialog::on_exportHansa_clicked()
+{
+    QString folder = chooseExportFolder(this);
+    if (folder.isEmpty())
+        return;
+    rememberExportFolder(folder);
+    Data::Request request(Data::RunScriptType, QString());
+    request.setParameter(QStringLiteral("script"), QStringLiteral("hansaraama.php"));
+    request.setParameter(QStringLiteral("params"), QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("1"),
+                                                              QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"),
+                                                              QStringLiteral("2"), QStringLiteral("0"), QString()});
+    Socket *socket = Socket::instance();
+    const Data::Response answer = socket ? socket->call(this, request, 30000) : Data::Response();
+    const QString title = QStringLiteral("Hansaraama eksport");
+    // A refused or lost run is not "nothing to export": the accountant would wait for bills
+    // that never come.
+    if (answer.status() != Data::StatusSuccess) {
+        Notifier::warning(this, title, QStringLiteral("Eksport ebaõnnestus.\n%1").arg(answer.data().toString()));
+        return;
+    }
+    const QByteArray data = answer.data().toByteArray();
+    if (data.isEmpty()) {
+        Notifier::warning(this, title, QStringLiteral("Kõik arved on juba eksporditud."));
+        return;
+    }
+    const QString path = EInvoice::freeHansaraamaName(withSeparator(folder), Socket::dateTime().date());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        Notifier::warning(this, title, QStringLiteral("Faili %1 kirjutamine ebaõnnestus.").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    Notifier::information(this, title, QStringLiteral("Andmed salvestati edukalt faili: %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void BillAdminDialog::on_exportOptions_clicked()
+{
+    // The mapping widget is not part of this program yet; its button stays off until it is.
+}

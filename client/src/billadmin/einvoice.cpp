@@ -1,0 +1,408 @@
+#include "client/src/billadmin/einvoice.h"
+
+#include "data/core/money.h"
+#include "data/records/billparts.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+#include <libxml/parser.h>
+#include <libxml/xmlschemas.h>
+
+// The schema travels in the library's resources, which a static library registers only when asked.
+static void registerEInvoiceSchema()
+{
+    Q_INIT_RESOURCE(billadmin);
+}
+
+namespace {
+
+// Texts from records may hold control characters XML cannot carry (a pasted name, a scanner's
+// code); they are left out rather than making the whole file one the accounting program refuses.
+QString xmlText(const QString &text)
+{
+    QString clean;
+    clean.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == '\t' || u == '\n' || u == '\r'))
+            clean += c;
+    }
+    return clean;
+}
+
+// A writer that lays the elements out one a line, indented by tabs, as the accounting programs
+// expect; `inline` blocks stay on one line.
+class InvoiceWriter
+{
+public:
+    explicit InvoiceWriter(QString *out, int depth = 0) : m_xml(out), m_depth(depth) {}
+
+    void open(const QString &name, const QList<QPair<QString, QString>> &attributes = {})
+    {
+        indent();
+        m_xml.writeStartElement(name);
+        for (const auto &attribute : attributes)
+            m_xml.writeAttribute(attribute.first, xmlText(attribute.second));
+        newLine();
+        ++m_depth;
+    }
+    void close()
+    {
+        --m_depth;
+        indent();
+        m_xml.writeEndElement();
+        newLine();
+    }
+    void leaf(const QString &name, const QString &text)
+    {
+        indent();
+        m_xml.writeTextElement(name, xmlText(text));
+        newLine();
+    }
+    void empty(const QString &name, const QString &attribute, const QString &value)
+    {
+        indent();
+        m_xml.writeEmptyElement(name);
+        m_xml.writeAttribute(attribute, value);
+        newLine();
+    }
+    // Several elements on one line: each (name, text) a leaf, "<" opens and ">" closes a level.
+    void line(const QList<QPair<QString, QString>> &items)
+    {
+        indent();
+        for (const auto &item : items) {
+            if (item.first == QLatin1String("<"))
+                m_xml.writeStartElement(item.second);
+            else if (item.first == QLatin1String(">"))
+                m_xml.writeEndElement();
+            else
+                m_xml.writeTextElement(item.first, xmlText(item.second));
+        }
+        newLine();
+    }
+    QXmlStreamWriter &xml() { return m_xml; }
+    void indent() { m_xml.writeCharacters(QString(m_depth, QLatin1Char('\t'))); }
+    void newLine() { m_xml.writeCharacters(QStringLiteral("\n")); }
+
+private:
+    QXmlStreamWriter m_xml;
+    int m_depth;
+};
+
+QString cents(qint64 value)
+{
+    return Money::text(value);
+}
+
+double numberOf(QByteArray text)
+{
+    text = text.trimmed();
+    text.replace(',', '.');
+    return text.toDouble();
+}
+
+QString billNumber(const Data::Bill &bill)
+{
+    return QString::fromLatin1(bill.billPrefix() + bill.billNo());
+}
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The bill's own discount in cents: "10%" of the bill's sum, else an amount; 0 without one.
+qint64 billDiscountCents(const Data::Bill &bill)
+{
+    const QByteArray text = bill.billDiscount().trimmed();
+    if (text.isEmpty())
+        return 0;
+    if (text.endsWith('%'))
+        return Money::toCents(numberOf(text.chopped(1)) * bill.billSum() / 100.0);
+    return Money::toCents(numberOf(text));
+}
+
+void writeVat(InvoiceWriter &w, bool exempt, qint64 base, double rate, qint64 vat)
+{
+    w.open(QStringLiteral("VAT"), {{QStringLiteral("vatId"), exempt ? QStringLiteral("TAXEX") : QStringLiteral("TAX")}});
+    w.leaf(QStringLiteral("SumBeforeVAT"), cents(base));
+    w.leaf(QStringLiteral("VATRate"), exempt ? QStringLiteral("0.00") : cents(qint64(std::llround(rate * 100)) * 100));
+    w.leaf(QStringLiteral("VATSum"), exempt ? QStringLiteral("0.00") : cents(vat));
+    w.leaf(QStringLiteral("Currency"), QStringLiteral("EUR"));
+    w.close();
+}
+
+void writeExtension(InvoiceWriter &w, const QString &name, const QString &content)
+{
+    w.open(QStringLiteral("Extension"));
+    w.leaf(QStringLiteral("InformationName"), name);
+    w.leaf(QStringLiteral("InformationContent"), content);
+    w.close();
+}
+
+void collectSchemaProblem(void *context, xmlErrorPtr error)
+{
+    if (error && error->message)
+        static_cast<QStringList *>(context)->append(
+            QStringLiteral("%1: %2").arg(error->line).arg(QString::fromUtf8(error->message).trimmed()));
+}
+
+QString freeName(const QString &pattern)
+{
+    for (int counter = 1;; ++counter) {
+        const QString name = pattern.arg(counter);
+        if (!QFile::exists(name))
+            return name;
+    }
+}
+
+} // namespace
+
+namespace EInvoice {
+
+QString fineRate(const QString &setting, bool standardBooks)
+{
+    QString rate = setting;
+    rate.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (!standardBooks)
+        rate.remove(QLatin1Char('%'));
+    rate.remove(QRegularExpression(QStringLiteral("\\s")));
+    return rate;
+}
+
+QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
+                       bool standardBooks, const Parties &parties)
+{
+    const QString clinicName = bill.clinic().name();
+    const QString clinicRegNo = QString::fromLatin1(bill.clinic().regNo());
+    const QString reference = bill.parameter(QStringLiteral("ref"));
+
+    // The rows go first into their own text while the sums are added up: the sums come before them.
+    QString rowsText;
+    qint64 basesCents = 0;
+    qint64 vatCents = 0;
+    int rowNo = 0;
+    {
+        InvoiceWriter rows(&rowsText, 2);
+        for (const Data::BillRow &row : bill.rows()) {
+            const qint64 amount = Money::toCents(row.price() * row.amount());
+            const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
+            const double rate = rateText.isEmpty() ? 0.0 : rateText.toDouble();
+            const bool exempt = qFuzzyIsNull(rate);
+            rows.open(QStringLiteral("ItemEntry"));
+            rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
+            rows.leaf(QStringLiteral("SellerProductId"), QString::fromLatin1(row.serviceCode()));
+            rows.leaf(QStringLiteral("Description"), row.serviceDesc());
+            rows.leaf(QStringLiteral("EAN"), QString::fromLatin1(row.serviceCode()));
+            rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
+                       {QStringLiteral("ItemAmount"), Money::amountText(row.amount())},
+                       {QStringLiteral("ItemPrice"), Money::amountText(row.price())},
+                       {QStringLiteral(">"), QString()}});
+            rows.leaf(QStringLiteral("ItemSum"), cents(amount));
+            qint64 discount = 0;
+            const QByteArray multiplier = row.multiplier2().trimmed();
+            if (!multiplier.isEmpty()) {
+                rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
+                rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
+                if (multiplier.endsWith('%')) {
+                    const double percent = numberOf(multiplier.chopped(1));
+                    discount = Money::toCents(percent * amount / 100.0 / 100.0);
+                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(percent / 100.0));
+                } else {
+                    discount = Money::toCents(numberOf(multiplier));
+                }
+                rows.leaf(QStringLiteral("AddSum"), cents(-discount));
+                rows.close();
+            }
+            // VAT is due on what the row costs after its discount.
+            const qint64 base = amount - discount;
+            const qint64 vat = exempt ? 0 : Money::toCents(base / 100.0 * rate);
+            writeVat(rows, exempt, base, rate, vat);
+            rows.leaf(QStringLiteral("ItemTotal"), cents(base + vat));
+            rows.close();
+            basesCents += base;
+            vatCents += vat;
+        }
+        const qint64 discount = billDiscountCents(bill);
+        if (!bill.billDiscount().trimmed().isEmpty()) {
+            const QString fundShare = bill.parameter(QStringLiteral("HKd"));
+            const bool fund = bill.parameters().contains(QStringLiteral("HKd")) && !qFuzzyIsNull(fundShare.toDouble());
+            rows.open(QStringLiteral("ItemEntry"));
+            rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
+            rows.leaf(QStringLiteral("SellerProductId"), fund ? QString() : QStringLiteral("PTDSC"));
+            rows.leaf(QStringLiteral("Description"),
+                      fund ? QStringLiteral("Tervisekassa hüvitis") : QStringLiteral("Soodustus"));
+            rows.leaf(QStringLiteral("EAN"), fund ? QString() : QStringLiteral("PTDSC"));
+            rows.line({{QStringLiteral("<"), QStringLiteral("ItemDetailInfo")},
+                       {QStringLiteral("ItemAmount"), QStringLiteral("1")},
+                       {QStringLiteral("ItemPrice"), cents(-discount)},
+                       {QStringLiteral(">"), QString()}});
+            rows.leaf(QStringLiteral("ItemSum"), cents(-discount));
+            writeVat(rows, true, -discount, 0, 0);
+            rows.leaf(QStringLiteral("ItemTotal"), cents(-discount));
+            rows.close();
+        }
+        basesCents -= discount;
+    }
+    const qint64 totalCents = Money::toCents(bill.billSum()) - billDiscountCents(bill);
+
+    QString out;
+    InvoiceWriter w(&out);
+    w.open(QStringLiteral("Invoice"), {{QStringLiteral("sellerRegnumber"), clinicRegNo},
+                                       {QStringLiteral("invoiceId"), QString::number(bill.billId())},
+                                       {QStringLiteral("regNumber"), parties.buyerRegNo}});
+    w.open(QStringLiteral("InvoiceParties"));
+    w.open(QStringLiteral("SellerParty"));
+    w.leaf(QStringLiteral("Name"), clinicName);
+    w.leaf(QStringLiteral("RegNumber"), clinicRegNo);
+    w.leaf(QStringLiteral("VATRegNumber"), QString::fromLatin1(bill.clinic().vatNo()));
+    if (!parties.sellerCity.isEmpty() && !bill.clinic().address().isEmpty())
+        w.line({{QStringLiteral("<"), QStringLiteral("ContactData")},
+                {QStringLiteral("<"), QStringLiteral("LegalAddress")},
+                {QStringLiteral("PostalAddress1"), bill.clinic().address()},
+                {QStringLiteral("City"), parties.sellerCity},
+                {QStringLiteral("PostalCode"), bill.clinic().zip()},
+                {QStringLiteral("Country"), QStringLiteral("EE")},
+                {QStringLiteral(">"), QString()},
+                {QStringLiteral(">"), QString()}});
+    w.close();
+    w.open(QStringLiteral("BuyerParty"));
+    w.leaf(QStringLiteral("Name"), parties.buyerName);
+    w.leaf(QStringLiteral("RegNumber"), parties.buyerRegNo);
+    w.line({{QStringLiteral("<"), QStringLiteral("ContactData")},
+            {QStringLiteral("<"), QStringLiteral("LegalAddress")},
+            {QStringLiteral("PostalAddress1"), QString()},
+            {QStringLiteral("City"), QString()},
+            {QStringLiteral("PostalCode"), QString()},
+            {QStringLiteral("Country"), QStringLiteral("EE")},
+            {QStringLiteral(">"), QString()},
+            {QStringLiteral(">"), QString()}});
+    w.close();
+    w.close();
+
+    w.open(QStringLiteral("InvoiceInformation"));
+    w.empty(QStringLiteral("Type"), QStringLiteral("type"), QStringLiteral("DEB"));
+    w.leaf(QStringLiteral("DocumentName"), QStringLiteral("ARVE"));
+    w.leaf(QStringLiteral("InvoiceNumber"), billNumber(bill));
+    w.leaf(QStringLiteral("InvoiceContentText"), bill.parameter(QStringLiteral("bComm")).trimmed());
+    w.leaf(QStringLiteral("PaymentReferenceNumber"), reference);
+    if (!standardBooks && paidByPatient > 0)
+        w.leaf(QStringLiteral("PaymentMethod"), QString::number(defaultPaymentType.toInt()));
+    w.leaf(QStringLiteral("InvoiceDate"), isoDate(bill.billStarted()));
+    w.leaf(QStringLiteral("DueDate"), isoDate(bill.payDate()));
+    w.leaf(QStringLiteral("FineRatePerDay"), parties.fineRate);
+    if (paidByPatient > 0) {
+        writeExtension(w, QStringLiteral("Currency"), QStringLiteral("EUR"));
+        writeExtension(w, QStringLiteral("PaidAmount"), Money::amountText(paidByPatient));
+        writeExtension(w, QStringLiteral("PaymDueDate"), isoDate(bill.payDate()));
+    }
+    writeExtension(w, QStringLiteral("TransDate"), isoDate(bill.billClosed()));
+    w.close();
+
+    w.open(QStringLiteral("InvoiceSumGroup"));
+    w.leaf(QStringLiteral("InvoiceSum"), cents(basesCents));
+    w.leaf(QStringLiteral("TotalVATSum"), cents(vatCents));
+    w.leaf(QStringLiteral("TotalSum"), cents(totalCents));
+    w.leaf(QStringLiteral("Currency"), QStringLiteral("EUR"));
+    w.close();
+
+    // Both start tags on one line, the rows below them, both end tags on one line.
+    w.indent();
+    w.xml().writeStartElement(QStringLiteral("InvoiceItem"));
+    w.xml().writeStartElement(QStringLiteral("InvoiceItemGroup"));
+    w.newLine();
+    // The rows were written by a writer of their own, indented two levels: they go in as they are.
+    out += rowsText;
+    w.indent();
+    w.xml().writeEndElement();
+    w.xml().writeEndElement();
+    w.newLine();
+
+    w.open(QStringLiteral("PaymentInfo"));
+    w.leaf(QStringLiteral("Currency"), QStringLiteral("EUR"));
+    w.leaf(QStringLiteral("PaymentRefId"), reference);
+    w.leaf(QStringLiteral("PaymentDescription"), QStringLiteral("Arve number ") + billNumber(bill));
+    w.leaf(QStringLiteral("Payable"), QStringLiteral("YES"));
+    w.leaf(QStringLiteral("PayDueDate"), isoDate(bill.payDate()));
+    w.leaf(QStringLiteral("PaymentTotalSum"), Money::amountText(bill.billPatientPaid()));
+    w.leaf(QStringLiteral("PayerName"), parties.buyerName);
+    w.leaf(QStringLiteral("PaymentId"), billNumber(bill));
+    w.leaf(QStringLiteral("PayToAccount"), parties.account);
+    w.leaf(QStringLiteral("PayToName"), clinicName);
+    w.close();
+    w.close();
+    return out;
+}
+
+QString documentStart(const QDateTime &now)
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<E_Invoice xsi:noNamespaceSchemaLocation=\"e-invoice_ver1.2.xsd\" "
+                                 "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n");
+    InvoiceWriter w(&out);
+    w.open(QStringLiteral("Header"));
+    w.leaf(QStringLiteral("Date"), now.date().toString(QStringLiteral("yyyy-MM-dd")));
+    w.leaf(QStringLiteral("FileId"), now.toString(QStringLiteral("yyMMddHHmmss")));
+    w.leaf(QStringLiteral("Version"), QStringLiteral("1.2"));
+    w.close();
+    return out;
+}
+
+QString documentEnd(int invoices, qint64 totalCents)
+{
+    QString out;
+    InvoiceWriter w(&out);
+    w.open(QStringLiteral("Footer"));
+    w.leaf(QStringLiteral("TotalNumberInvoices"), QString::number(invoices));
+    w.leaf(QStringLiteral("TotalAmount"), cents(totalCents));
+    w.close();
+    return out + QStringLiteral("</E_Invoice>");
+}
+
+QStringList schemaProblems(const QByteArray &document)
+{
+    QStringList problems;
+    registerEInvoiceSchema();
+    QFile schemaFile(QStringLiteral(":/billadmin/schema/e-invoice_ver1.2.xsd"));
+    if (!schemaFile.open(QIODevice::ReadOnly))
+        return {QStringLiteral("the e-invoice schema is missing")};
+    const QByteArray schemaText = schemaFile.readAll();
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(schemaText.constData(), schemaText.size());
+    xmlSchemaSetParserStructuredErrors(parser, collectSchemaProblem, &problems);
+    xmlSchemaPtr schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (!schema)
+        return problems.isEmpty() ? QStringList{QStringLiteral("the e-invoice schema does not parse")} : problems;
+    // The file is our own, but it is read as any outside XML: no network, no entities, no DTD.
+    xmlDocPtr doc = xmlReadMemory(document.constData(), document.size(), "e-invoice.xml", "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        problems << QStringLiteral("the file is not well-formed XML");
+    } else {
+        xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidStructuredErrors(validator, collectSchemaProblem, &problems);
+        if (xmlSchemaValidateDoc(validator, doc) != 0 && problems.isEmpty())
+            problems << QStringLiteral("the file does not match the e-invoice schema");
+        xmlSchemaFreeValidCtxt(validator);
+        xmlFreeDoc(doc);
+    }
+    xmlSchemaFree(schema);
+    return problems;
+}
+
+QString freeFileName(const QString &folder, const QDate &day, bool standardBooks)
+{
+    return freeName(folder + day.toString(QStringLiteral("yyyy-MM-dd"))
+                    + (standardBooks ? QStringLiteral("_sb_%1.xml") : QStringLiteral("_merit_%1.xml")));
+}
+
+QString freeHansaraamaName(const QString &folder, const QDate &day)
+{
+    return freeName(folder + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_import_%1.txt"));
+}
+
+} // namespace EInvoice

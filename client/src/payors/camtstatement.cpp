@@ -1,0 +1,138 @@
+#include "client/src/payors/camtstatement.h"
+
+#include <QStringList>
+
+#include <libxml/parser.h>
+
+#include <memory>
+
+namespace {
+
+// A path of local names below a node ("NtryDtls/TxDtls/Refs/AcctSvcrRef", "Amt/@Ccy"): the
+// namespace and any prefix are not looked at, as the statement's version is not.
+using CamtPath = QList<QByteArray>;
+
+CamtPath camtPath(const char *steps)
+{
+    return QByteArray(steps).split('/');
+}
+
+bool camtNamed(const xmlNode *node, const QByteArray &name)
+{
+    return node->name && qstrcmp(reinterpret_cast<const char *>(node->name), name.constData()) == 0;
+}
+
+// The string values of every node the path reaches from `node`, in document order.
+void camtCollect(xmlNodePtr node, const CamtPath &path, int step, QStringList *values)
+{
+    const QByteArray &name = path.at(step);
+    const bool last = step == path.size() - 1;
+    if (name.startsWith('@')) {
+        const QByteArray attribute = name.mid(1);
+        for (xmlAttrPtr a = node->properties; a; a = a->next) {
+            if (!camtNamed(reinterpret_cast<const xmlNode *>(a), attribute))
+                continue;
+            xmlChar *text = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+            values->append(QString::fromUtf8(reinterpret_cast<const char *>(text)));
+            xmlFree(text);
+        }
+        return;
+    }
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !camtNamed(child, name))
+            continue;
+        if (!last) {
+            camtCollect(child, path, step + 1, values);
+            continue;
+        }
+        xmlChar *text = xmlNodeGetContent(child);
+        values->append(QString::fromUtf8(reinterpret_cast<const char *>(text)));
+        xmlFree(text);
+    }
+}
+
+// The values joined by single blanks, trimmed: what the statement's queries give.
+QString camtValue(xmlNodePtr node, const CamtPath &path)
+{
+    QStringList values;
+    camtCollect(node, path, 0, &values);
+    return values.join(QLatin1Char(' ')).trimmed();
+}
+
+QList<xmlNodePtr> camtNodes(xmlNodePtr node, const CamtPath &path, int step = 0)
+{
+    QList<xmlNodePtr> found;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !camtNamed(child, path.at(step)))
+            continue;
+        if (step == path.size() - 1)
+            found << child;
+        else
+            found += camtNodes(child, path, step + 1);
+    }
+    return found;
+}
+
+} // namespace
+
+namespace Camt053 {
+
+bool read(const QByteArray &bytes, Statement *statement, QString *error)
+{
+    *statement = Statement();
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!parser) {
+        *error = QStringLiteral("XML lugeja puudub");
+        return false;
+    }
+    // No network, no entity substitution, no DTD loading: the file comes from outside.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlCtxtReadMemory(parser.get(), bytes.constData(), bytes.size(), "statement.xml", nullptr, options), xmlFreeDoc);
+    if (!doc) {
+        const xmlError *last = &parser->lastError;
+        *error = QStringLiteral("rida %1: %2")
+                     .arg(last->line)
+                     .arg(last->message ? QString::fromUtf8(last->message).trimmed() : QStringLiteral("vigane XML"));
+        return false;
+    }
+    if (doc->intSubset || doc->extSubset) {
+        *error = QStringLiteral("dokumenditüübi (DTD) kirjeldusega faili ei loeta");
+        return false;
+    }
+    // The document node's child is the Document element itself: the paths start at it.
+    xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc.get());
+    statement->msgId = camtValue(top, camtPath("Document/BkToCstmrStmt/GrpHdr/MsgId"));
+    statement->iban = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Id/IBAN"));
+    statement->ownerRegCode = camtValue(top, camtPath("Document/BkToCstmrStmt/Stmt/Acct/Ownr/Id/OrgId/Othr/Id"));
+
+    const CamtPath ntryRef = camtPath("NtryRef"), amount = camtPath("Amt"), currency = camtPath("Amt/@Ccy"),
+                   bookingDate = camtPath("BookgDt/Dt"), valueDate = camtPath("ValDt/Dt"),
+                   acctSvcrRef = camtPath("NtryDtls/TxDtls/Refs/AcctSvcrRef"),
+                   debtorName = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Nm"),
+                   privateId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/PrvtId/Othr/Id"),
+                   orgId = camtPath("NtryDtls/TxDtls/RltdPties/Dbtr/Id/OrgId/Othr/Id"),
+                   unstructured = camtPath("NtryDtls/TxDtls/RmtInf/Ustrd"),
+                   reference = camtPath("NtryDtls/TxDtls/RmtInf/Strd/CdtrRefInf/Ref"), creditDebit = camtPath("CdtDbtInd"),
+                   debtorIban = camtPath("NtryDtls/TxDtls/RltdPties/DbtrAcct/Id/IBAN");
+    for (xmlNodePtr node : camtNodes(top, camtPath("Document/BkToCstmrStmt/Stmt/Ntry"))) {
+        Entry entry;
+        entry.ntryRef = camtValue(node, ntryRef);
+        entry.amount = camtValue(node, amount);
+        entry.currency = camtValue(node, currency);
+        entry.bookingDate = camtValue(node, bookingDate);
+        entry.valueDate = camtValue(node, valueDate);
+        entry.acctSvcrRef = camtValue(node, acctSvcrRef);
+        entry.debtorName = camtValue(node, debtorName);
+        entry.debtorPrivateId = camtValue(node, privateId);
+        entry.debtorOrgId = camtValue(node, orgId);
+        entry.unstructured = camtValue(node, unstructured);
+        entry.reference = camtValue(node, reference);
+        entry.creditDebit = camtValue(node, creditDebit);
+        entry.debtorIban = camtValue(node, debtorIban);
+        statement->entries << entry;
+    }
+    return true;
+}
+
+} // namespace Camt053

@@ -1,0 +1,45 @@
+#pragma once
+
+// The readers of the files the import window takes in: bank statements (camt.053), receipts
+// files and another system's price lists. Each reads its whole file first and refuses it, naming
+// file and line, before anything is sent; each shows its own message boxes and says whether it
+// went through.
+
+#include "client/src/payors/camtstatement.h"
+#include "data/records/billparts.h"
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QWidget;
+
+namespace MoneyImports {
+
+// The payments of a statement's incoming entries that name the payer's account, for the clinic;
+// entries in another currency than the euro are left out and named in `foreign`.
+Data::BillPaymentList statementPayments(const Camt053::Statement &statement, quint32 clinicId, const QString &bankName,
+                                        QStringList *foreign);
+
+// A camt.053 file: refused when the server already holds its message id; its payments pushed
+// as one list of statement lines (129).
+bool importStatement(const QString &path, QWidget *parent);
+
+// A receipts file (ISO 8859-15, ";"): prepayments by personal code, bill payments by bill
+// number, reference and patient, never more than what is left of a bill.
+bool importReceipts(const QString &path, QWidget *parent);
+
+// Price lists: the products file (units, 100 "productUnit"), the service-product file (100
+// "serviceProduct") and the services file (31 "productPrice", then the price list again).
+bool importProducts(const QString &path, QWidget *parent);
+bool importServiceProducts(const QString &path, QWidget *parent);
+bool importServices(const QString &path, QWidget *parent);
+
+// The other system's visit type and sub-type as this system's visit type, by the export code
+// mapping (ExportOptions); 0 when neither is mapped.
+quint8 mappedVisitType(quint8 type, quint8 subType);
+
+// The number of fields of a ";" file's first line; -1 when it cannot be read.
+int firstLineFields(const QString &path);
+
+} // namespace MoneyImports

@@ -1,0 +1,201 @@
+#include "devserver/moneyfiles.h"
+
+#include "data/records/bill.h"
+#include "data/records/billparts.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "devserver/bills.h"
+#include "devserver/server.h"
+
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+const QStringList ExportScripts = {QStringLiteral("exportBills.php"),    QStringLiteral("exportBillRows.php"),
+                                   QStringLiteral("exportPayments.php"), QStringLiteral("exportClients.php"),
+                                   QStringLiteral("exportVisits.php"),   QStringLiteral("exportAll.php"),
+                                   QStringLiteral("hansaraama.php")};
+
+// A statement's reader sends the keys as the statement names them; the lines are kept, listed
+// and read back into the client's table under lower-case ones.
+Data::StringMap storedLineKeys(const Data::StringMap &fields)
+{
+    Data::StringMap stored;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const QString key = it.key();
+        if (key == QLatin1String("NtryRef") || key == QLatin1String("AcctSvcrRef") || key == QLatin1String("Ref"))
+            stored.insert(key.toLower(), it.value());
+        else
+            stored.insert(key, it.value());
+    }
+    if (!stored.contains(QStringLiteral("OK")))
+        stored.insert(QStringLiteral("OK"), QStringLiteral("1"));
+    return stored;
+}
+
+QString lineKey(const Data::BillPayment &line)
+{
+    return line.parameter(QStringLiteral("acctsvcrref")) + QLatin1Char('\x1f') + line.parameter(QStringLiteral("ntryref"))
+        + QLatin1Char('\x1f') + line.parameter(QStringLiteral("IBAN"));
+}
+
+} // namespace
+
+MoneyFiles::MoneyFiles(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("moneyFiles"));
+    // Demo bytes as the firm's scripts give them: Latin-1 text with Windows line ends.
+    scriptOutputs.insert(QStringLiteral("hansaraama.php"),
+                         QByteArray("ARVE;A1001;2024-01-10;Tamm Mari;122.00\r\nARVE;A1002;2024-01-11;M\xe4nd J\xfcri;45.50\r\n"));
+    scriptOutputs.insert(QStringLiteral("exportBills.php"), QByteArray("A1001;122.00;M\xe4nd\r\n"));
+    scriptOutputs.insert(QStringLiteral("exportBillRows.php"), QByteArray("A1001;R1;2;50.00\r\n"));
+    scriptOutputs.insert(QStringLiteral("exportPayments.php"), QByteArray("A1001;122.00;2024-01-12\r\n"));
+    scriptOutputs.insert(QStringLiteral("exportClients.php"), QByteArray("48001010005;Tamm;Mari\r\n"));
+    scriptOutputs.insert(QStringLiteral("exportVisits.php"), QByteArray());
+    scriptOutputs.insert(QStringLiteral("exportAll.php"), QByteArray("ALL;A1001;122.00\r\n"));
+    Data::ExportOption visit;
+    visit.m_type = "visitType";
+    visit.m_other = QStringLiteral("1");
+    visit.m_zuvelo = QStringLiteral("3");
+    Data::ExportOption subType;
+    subType.m_type = "visitSubType";
+    subType.m_other = QStringLiteral("9");
+    subType.m_zuvelo = QStringLiteral("4");
+    exportOptions = Data::ExportOptionList({visit, subType});
+}
+
+MoneyFiles *MoneyFiles::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<MoneyFiles *>(QStringLiteral("moneyFiles"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new MoneyFiles(server);
+}
+
+QList<Data::Response> MoneyFiles::importPushes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_importPushes;
+}
+
+QList<QPair<QString, QStringList>> MoneyFiles::scriptRuns() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_scriptRuns;
+}
+
+void installMoneyFiles(DevServer &server)
+{
+    DevServer *self = &server;
+    MoneyFiles *files = MoneyFiles::of(server);
+    BillBook *book = BillBook::of(server);
+
+    server.setHandler(Data::BillPayment20022ListType, [self, book](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        const QVariant msgId = request.parameter(QStringLiteral("MsgId"));
+        Data::BillPaymentList lines;
+        for (const Data::BillPayment &line : book->statementLines()) {
+            if (!msgId.isValid() || line.parameter(QStringLiteral("MsgId")) == msgId.toString())
+                lines << line;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(lines));
+        self->answer(session, response);
+    });
+    // Reviewed lines replace the stored ones of their id; new lines of a statement get ids,
+    // and an entry the server holds already (same bank references and account) is not taken twice.
+    server.setPushHandler(Data::BillPayment20022ListType, [book](ServerSession *session, const Data::Response &record) {
+        if (session->user().level() == 0) {
+            qInfo("statement lines refused: user %u has level 0", session->user().id());
+            return;
+        }
+        Data::BillPaymentList stored = book->statementLines();
+        QSet<QString> known;
+        for (const Data::BillPayment &kept : stored)
+            known.insert(lineKey(kept));
+        for (Data::BillPayment line : record.data().value<Data::BillPaymentList>()) {
+            line.setParameters(storedLineKeys(line.parameters()));
+            bool replaced = false;
+            if (line.paymentId() != 0) {
+                for (Data::BillPayment &kept : stored) {
+                    if (kept.paymentId() == line.paymentId()) {
+                        kept = line;
+                        replaced = true;
+                    }
+                }
+            }
+            if (replaced || line.paymentId() != 0 || known.contains(lineKey(line)))
+                continue;
+            line.setPaymentId(book->takePaymentId());
+            known.insert(lineKey(line));
+            stored << line;
+        }
+        book->setStatementLines(stored);
+    });
+
+    // Bills by their printed number, prefix and number together, as a receipts file names them.
+    const DevServer::Handler billLists = server.handler(Data::BillListType);
+    server.setHandler(Data::BillListType, [self, book, billLists](ServerSession *session, const Data::Request &request) {
+        const QVariant billNo = request.parameter(QStringLiteral("billNo"));
+        if (!billNo.isValid() || session->user().id() == 0) {
+            if (billLists)
+                billLists(session, request);
+            return;
+        }
+        Data::BillList found;
+        for (const Data::Bill &bill : book->bills()) {
+            if (!billNo.toString().isEmpty() && QString::fromLatin1(bill.billPrefix() + bill.billNo()) == billNo.toString())
+                found << bill;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(found));
+        self->answer(session, response);
+    });
+
+    const DevServer::Handler scripts = server.handler(Data::RunScriptType);
+    server.setHandler(Data::RunScriptType, [self, files, scripts](ServerSession *session, const Data::Request &request) {
+        const QString script = request.parameter(QStringLiteral("script")).toString();
+        if (!ExportScripts.contains(script) || session->user().id() == 0) {
+            if (scripts)
+                scripts(session, request);
+            return;
+        }
+        QByteArray output;
+        QString failure;
+        {
+            QMutexLocker lock(&files->m_mutex);
+            files->m_scriptRuns.append({script, request.parameter(QStringLiteral("params")).toStringList()});
+            failure = files->failingScripts.value(script);
+            output = files->scriptOutputs.value(script);
+        }
+        if (!failure.isEmpty()) {
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setData(failure);
+            self->answer(session, refused);
+            return;
+        }
+        Data::Response response = answerTo(request);
+        response.setData(output);
+        self->answer(session, response);
+    });
+
+    server.setHandler(Data::ExportOptionsType, [self, files](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+            return;
+        }
+        Data::Response response = answerTo(request);
+        QMutexLocker lock(&files->m_mutex);
+        response.setData(QVariant::fromValue(files->exportOptions));
+        self->answer(session, response);
+    });
+    server.setPushHandler(Data::ImportExportType, [files](ServerSession *session, const Data::Response &record) {
+        if (session->user().level() == 0)
+            return;
+        QMutexLocker lock(&files->m_mutex);
+        files->m_importPushes << record;
+    });
+}

@@ -1,0 +1,169 @@
+// The sales bills' accounting exports of the bill administration window against the stand-in:
+// the e-invoice file of the confirmed bills and the server's Hansaraama file.
+
+#include "client/src/billadmin/billadmindialog.h"
+#include "client/src/billadmin/einvoice.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/modaldialogs.h"
+#include "data/stream/requesttype.h"
+#include "devserver/billadmin.h"
+#include "devserver/bills.h"
+#include "devserver/moneyfiles.h"
+#include "devserver/reports.h"
+#include "devserver/users.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDateTime exportNow(QDate(2024, 1, 31), QTime(9, 15, 2));
+
+struct ExportSetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    RecordingNotifier notifier;
+    QTemporaryDir dir;
+    std::unique_ptr<Model> model;
+    std::unique_ptr<BillAdminDialog> window;
+
+    ExportSetup()
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.server->run([](DevServer &server, Store &) {
+            server.setClock([] { return exportNow; });
+            installBills(server);
+            installUsers(server);
+            installBillAdmin(server);
+            installReports(server);
+            installMoneyFiles(server);
+        });
+        link.host.serverTime = exportNow;
+        if (!link.connect())
+            return;
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        LinkFixture::waitFor([this] { return link.socket->isAuthorized(); });
+        model = std::make_unique<Model>();
+        window = std::make_unique<BillAdminDialog>();
+        window->tabChanged(2);
+        ModalDialogs::Handlers handlers;
+        const QString folder = dir.path();
+        handlers.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
+        ModalDialogs::install(handlers);
+    }
+    ~ExportSetup() { ModalDialogs::install({}); }
+
+    Data::Bill bill(quint32 id, double sum)
+    {
+        Data::Bill bill;
+        bill.setBillId(id);
+        bill.setBillPrefix("M");
+        bill.setBillNo(QByteArray::number(id));
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setStatus(Data::BillStatus(id, 2));
+        bill.setBillSum(sum);
+        bill.setBillPatientPaid(sum);
+        bill.setBillStarted(exportNow.date());
+        bill.setBillClosed(exportNow.date());
+        return bill;
+    }
+
+    // The stand-in keeps `stored`; the list "Kõik kinnitatud" shows `listed`.
+    void list(const Data::BillList &stored, const Data::BillList &listed)
+    {
+        link.server->run([stored](DevServer &server, Store &) {
+            for (const Data::Bill &one : stored)
+                BillBook::of(server)->put(one);
+        });
+        Data::Response answer(Data::BillListType, QVariant::fromValue(listed), QString());
+        answer.setStatus(Data::StatusSuccess);
+        window->setBillList(answer);
+    }
+
+    QByteArray read(const QString &name)
+    {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+class BillExportsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void confirmedBillsBecomeOneEInvoiceFile()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const Data::BillList bills = {setup.bill(801, 19.99), setup.bill(802, 0.29)};
+        setup.list(bills, bills);
+        setup.window->exportBillsXML(false);
+        const QByteArray first = setup.read(QStringLiteral("2024-01-31_merit_1.xml"));
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first.contains("<TotalNumberInvoices>2</TotalNumberInvoices>\n\t<TotalAmount>20.28</TotalAmount>"));
+        QVERIFY(first.contains("<Date>2024-01-31</Date>\n\t<FileId>240131091502</FileId>"));
+        QCOMPARE(EInvoice::schemaProblems(first), QStringList());
+        QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
+        QCOMPARE(setup.link.server->requests(Data::BillListType).size() >= 2, true);
+
+        setup.window->exportBillsXML(true);
+        QVERIFY(!setup.read(QStringLiteral("2024-01-31_sb_1.xml")).isEmpty());
+
+        // A listed bill the server does not give is left out and said; no success box.
+        setup.list(bills, {setup.bill(801, 19.99), setup.bill(803, 5)});
+        const int boxes = setup.notifier.boxes.size();
+        setup.window->exportBillsXML(false);
+        const QByteArray second = setup.read(QStringLiteral("2024-01-31_merit_2.xml"));
+        QVERIFY(second.contains("<TotalNumberInvoices>1</TotalNumberInvoices>\n\t<TotalAmount>19.99</TotalAmount>"));
+        QCOMPARE(setup.notifier.boxes.size(), boxes + 1);
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
+        QVERIFY(setup.notifier.boxes.last().text.contains(QStringLiteral("803")));
+    }
+
+    void hansaraamaWritesTheScriptsBytes()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        QFile taken(setup.dir.filePath(QStringLiteral("2024-01-31_import_1.txt")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        setup.window->on_exportHansa_clicked();
+        QList<QPair<QString, QStringList>> runs;
+        setup.link.server->run([&](DevServer &server, Store &) { runs = MoneyFiles::of(server)->scriptRuns(); });
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(runs.first().first, QStringLiteral("hansaraama.php"));
+        QCOMPARE(runs.first().second, (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("1"),
+                                                    QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0"),
+                                                    QString()}));
+        QCOMPARE(setup.read(QStringLiteral("2024-01-31_import_2.txt")),
+                 QByteArray("ARVE;A1001;2024-01-10;Tamm Mari;122.00\r\nARVE;A1002;2024-01-11;M\xe4nd J\xfcri;45.50\r\n"));
+        QVERIFY(setup.notifier.boxes.last().text.startsWith(QStringLiteral("Andmed salvestati edukalt faili: ")));
+
+        setup.link.server->run([](DevServer &server, Store &) {
+            MoneyFiles::of(server)->failingScripts.insert(QStringLiteral("hansaraama.php"), QStringLiteral("Periood on suletud"));
+        });
+        setup.window->on_exportHansa_clicked();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Eksport ebaõnnestus.\nPeriood on suletud"));
+        QVERIFY(!QFile::exists(setup.dir.filePath(QStringLiteral("2024-01-31_import_3.txt"))));
+
+        setup.link.server->run([](DevServer &server, Store &) {
+            MoneyFiles::of(server)->failingScripts.clear();
+            MoneyFiles::of(server)->scriptOutputs.insert(QStringLiteral("hansaraama.php"), QByteArray());
+        });
+        setup.window->on_exportHansa_clicked();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Kõik arved on juba eksporditud."));
+        QVERIFY(!QFile::exists(setup.dir.filePath(QStringLiteral("2024-01-31_import_3.txt"))));
+    }
+};
+
+QTEST_MAIN(BillExportsTest)
+#include "tst_billexports.moc"

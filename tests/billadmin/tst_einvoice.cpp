@@ -1,0 +1,243 @@
+// The e-invoice 1.2 files of the sales bills: the bytes of one invoice against a golden file,
+// the schema check of every written document, and the sums, variants and file names.
+
+#include "client/src/billadmin/einvoice.h"
+#include "data/records/billparts.h"
+#include "data/records/clinic.h"
+#include "data/records/patient.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+Data::BillRow einvoiceRow(const QByteArray &code, double price, double amount, const QString &vat,
+                          const QByteArray &discount = QByteArray())
+{
+    Data::BillRow row;
+    row.setServiceCode(code);
+    row.setServiceDesc(QStringLiteral("Hambaravi ") + QString::fromLatin1(code));
+    row.setPrice(price);
+    row.setAmount(amount);
+    row.setMultiplier2(discount);
+    if (!vat.isEmpty())
+        row.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), vat}}));
+    return row;
+}
+
+Data::Bill einvoiceBill(const Data::BillRowList &rows, double sum)
+{
+    Data::Clinic clinic;
+    clinic.setId(2);
+    clinic.setName(QStringLiteral("Demo Kliinik"));
+    clinic.setRegNo("10000001");
+    clinic.setVatNo("EE100000017");
+    clinic.setAddress(QStringLiteral("Tartu mnt 1"));
+    clinic.setZip(QStringLiteral("10115"));
+    Data::ClinicBankAccount account;
+    account.setAccount("EE382200221020145685");
+    clinic.setAccounts(Data::ClinicBankAccountList{account});
+    Data::Patient patient;
+    patient.setLastName(QStringLiteral("Tamm"));
+    patient.setFirstName(QStringLiteral("Mari"));
+    patient.setPatientCode("48001010005");
+    Data::Bill bill;
+    bill.setBillId(77);
+    bill.setBillPrefix("A");
+    bill.setBillNo("1001");
+    bill.setBillStarted(QDate(2024, 1, 10));
+    bill.setBillClosed(QDate(2024, 1, 11));
+    bill.setPayDate(QDate(2024, 1, 24));
+    bill.setClinic(clinic);
+    bill.setPatient(patient);
+    bill.setRows(rows);
+    bill.setBillSum(sum);
+    bill.setBillPatientPaid(sum);
+    bill.setParameters(Data::StringMap({{QStringLiteral("ref"), QStringLiteral("1234561")},
+                                        {QStringLiteral("bComm"), QStringLiteral("  Ravi jaanuaris \n")}}));
+    return bill;
+}
+
+EInvoice::Parties einvoiceParties(const QString &buyerName = QStringLiteral("Tamm Mari"))
+{
+    return {buyerName, QStringLiteral("48001010005"), QStringLiteral("Tallinn"), QStringLiteral("0.5"),
+            QStringLiteral("EE382200221020145685")};
+}
+
+// The text of the last element of that name.
+QString between(const QString &text, const QString &tag)
+{
+    const QString open = QStringLiteral("<%1>").arg(tag);
+    const int from = text.lastIndexOf(open);
+    if (from < 0)
+        return QStringLiteral("(none)");
+    const int start = from + open.size();
+    return text.mid(start, text.indexOf(QStringLiteral("</%1>").arg(tag), start) - start);
+}
+
+QByteArray document(const QString &invoices, int count, qint64 cents)
+{
+    return (EInvoice::documentStart(QDateTime(QDate(2024, 1, 31), QTime(14, 5, 9))) + invoices
+            + EInvoice::documentEnd(count, cents))
+        .toUtf8();
+}
+
+class EInvoiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneBillMatchesTheGoldenFile()
+    {
+        const Data::Bill bill = einvoiceBill({einvoiceRow("R1", 50, 2, QStringLiteral("0.22"))}, 122);
+        const QByteArray written =
+            document(EInvoice::invoiceElement(bill, 122, QStringLiteral("2"), false, einvoiceParties()), 1, 12200);
+        QFile golden(QFINDTESTDATA("data/einvoice_one_bill.xml"));
+        QVERIFY(golden.open(QIODevice::ReadOnly));
+        const QByteArray expected = golden.readAll();
+        if (qEnvironmentVariableIsSet("EINVOICE_WRITE_GOLDEN")) {
+            QFile out(QString::fromLocal8Bit(qgetenv("EINVOICE_WRITE_GOLDEN")));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(written);
+        }
+        if (written != expected) {
+            const QList<QByteArray> a = written.split('\n'), b = expected.split('\n');
+            for (int i = 0; i < qMin(a.size(), b.size()); ++i)
+                QCOMPARE(a.at(i), b.at(i));
+            QCOMPARE(a.size(), b.size());
+        }
+        QVERIFY(!written.endsWith('\n'));
+        QCOMPARE(EInvoice::schemaProblems(written), QStringList());
+    }
+
+    // Every document these cases write must pass the schema as well.
+    void sumsAndVariants_data()
+    {
+        QTest::addColumn<Data::BillRowList>("rows");
+        QTest::addColumn<QByteArray>("billDiscount");
+        QTest::addColumn<QString>("fundShare");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<QStringList>("expected"); // "Tag=text" of the last such element, "!text" absent, "+text" present
+
+        QTest::newRow("two rows at 20%") << Data::BillRowList{einvoiceRow("A", 10, 1, QStringLiteral("0.2")),
+                                                              einvoiceRow("B", 30, 1, QStringLiteral("0.2"))}
+                                         << QByteArray() << QString() << 48.0
+                                         << QStringList{QStringLiteral("TotalVATSum=8.00"), QStringLiteral("InvoiceSum=40.00"),
+                                                        QStringLiteral("!Addition")};
+        QTest::newRow("row discount 10% on 200, VAT on the rest")
+            << Data::BillRowList{einvoiceRow("C", 100, 2, QStringLiteral("0.22"), "10%")} << QByteArray() << QString()
+            << 219.6
+            << QStringList{QStringLiteral("AddRate=0.10"), QStringLiteral("AddSum=-20.00"), QStringLiteral("SumBeforeVAT=180.00"),
+                           QStringLiteral("VATSum=39.60"), QStringLiteral("ItemTotal=219.60"), QStringLiteral("InvoiceSum=180.00")};
+        QTest::newRow("row discount of 5") << Data::BillRowList{einvoiceRow("D", 20, 1, QString(), "5")} << QByteArray()
+                                           << QString() << 15.0
+                                           << QStringList{QStringLiteral("!AddRate"), QStringLiteral("AddSum=-5.00"),
+                                                          QStringLiteral("VATRate=0.00"), QStringLiteral("ItemTotal=15.00")};
+        QTest::newRow("bill discount 10% of 80") << Data::BillRowList{einvoiceRow("E", 80, 1, QString())} << QByteArray("10%")
+                                                 << QString() << 80.0
+                                                 << QStringList{QStringLiteral("ItemPrice=-8.00"), QStringLiteral("EAN=PTDSC"),
+                                                                QStringLiteral("InvoiceSum=72.00"), QStringLiteral("TotalSum=72.00")};
+        QTest::newRow("the Fund's benefit") << Data::BillRowList{einvoiceRow("F", 30, 1, QString())} << QByteArray("15")
+                                            << QStringLiteral("15") << 30.0
+                                            << QStringList{QStringLiteral("Description=Tervisekassa hüvitis"),
+                                                           QStringLiteral("!PTDSC"), QStringLiteral("TotalSum=15.00")};
+        // A rate outside the four groups still counts in the sums: the file must add up.
+        QTest::newRow("13% counts") << Data::BillRowList{einvoiceRow("G", 100, 1, QStringLiteral("0.13")),
+                                                         einvoiceRow("H", 100, 1, QStringLiteral("0.09"))}
+                                    << QByteArray() << QString() << 222.0
+                                    << QStringList{QStringLiteral("TotalVATSum=22.00"), QStringLiteral("InvoiceSum=200.00"),
+                                                   QStringLiteral("+<VATRate>13.00</VATRate>")};
+    }
+
+    void sumsAndVariants()
+    {
+        QFETCH(Data::BillRowList, rows);
+        QFETCH(QByteArray, billDiscount);
+        QFETCH(QString, fundShare);
+        QFETCH(double, sum);
+        QFETCH(QStringList, expected);
+        Data::Bill bill = einvoiceBill(rows, sum);
+        bill.setBillDiscount(billDiscount);
+        if (!fundShare.isEmpty()) {
+            Data::StringMap parameters = bill.parameters();
+            parameters.insert(QStringLiteral("HKd"), fundShare);
+            bill.setParameters(parameters);
+        }
+        const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties());
+        for (const QString &item : expected) {
+            if (item.startsWith(QLatin1Char('!'))) {
+                QVERIFY2(!invoice.contains(item.mid(1)), qPrintable(item));
+                continue;
+            }
+            if (item.startsWith(QLatin1Char('+'))) {
+                QVERIFY2(invoice.contains(item.mid(1)), qPrintable(item));
+                continue;
+            }
+            const QString tag = item.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(between(invoice, tag), item.section(QLatin1Char('='), 1));
+        }
+        QCOMPARE(EInvoice::schemaProblems(document(invoice, 1, 0)), QStringList());
+    }
+
+    void meritAndStandardBooksDiffer()
+    {
+        const Data::Bill bill = einvoiceBill({einvoiceRow("R1", 10, 1, QString())}, 10);
+        QCOMPARE(EInvoice::fineRate(QStringLiteral("0,5 %"), false), QStringLiteral("0.5"));
+        QCOMPARE(EInvoice::fineRate(QStringLiteral("0,5 %"), true), QStringLiteral("0.5%"));
+        const QString merit = EInvoice::invoiceElement(bill, 10, QStringLiteral("x"), false, einvoiceParties());
+        QCOMPARE(between(merit, QStringLiteral("PaymentMethod")), QStringLiteral("0"));
+        QVERIFY(merit.contains(QStringLiteral("PaidAmount")));
+        const QString books = EInvoice::invoiceElement(bill, 10, QStringLiteral("2"), true, einvoiceParties());
+        QVERIFY(!books.contains(QStringLiteral("PaymentMethod")));
+        const QString unpaid = EInvoice::invoiceElement(bill, 0, QStringLiteral("2"), false, einvoiceParties());
+        QVERIFY(!unpaid.contains(QStringLiteral("PaymentMethod")));
+        QVERIFY(!unpaid.contains(QStringLiteral("PaidAmount")));
+        QCOMPARE(unpaid.count(QStringLiteral("<Extension>")), 1);
+        QVERIFY(unpaid.contains(QStringLiteral("<InformationName>TransDate</InformationName>")));
+    }
+
+    void textsAreEscaped()
+    {
+        const Data::Bill bill = einvoiceBill({einvoiceRow("R<1>", 10, 1, QString())}, 10);
+        const QString invoice = EInvoice::invoiceElement(bill, 0, QString(), false, einvoiceParties(QStringLiteral("Tamm & Poeg")));
+        QVERIFY(invoice.contains(QStringLiteral("<PayerName>Tamm &amp; Poeg</PayerName>")));
+        QVERIFY(invoice.contains(QStringLiteral("<Name>Tamm &amp; Poeg</Name>")));
+        QVERIFY(invoice.contains(QStringLiteral("R&lt;1&gt;")));
+        // A control character from a record would make the file unreadable: it is left out.
+        Data::Bill odd = einvoiceBill({einvoiceRow("C\x01" "D", 10, 1, QString())}, 10);
+        const QString oddInvoice = EInvoice::invoiceElement(odd, 0, QString(), false, einvoiceParties(QStringLiteral("Tamm\x02")));
+        QVERIFY(oddInvoice.contains(QStringLiteral("<EAN>CD</EAN>")));
+        QCOMPARE(EInvoice::schemaProblems(document(oddInvoice, 1, 1000)), QStringList());
+        QCOMPARE(EInvoice::schemaProblems(document(invoice, 1, 1000)), QStringList());
+    }
+
+    void emptyRunAndTotals()
+    {
+        const QByteArray empty = document(QString(), 0, 0);
+        QVERIFY(empty.contains("<TotalNumberInvoices>0</TotalNumberInvoices>\n\t<TotalAmount>0.00</TotalAmount>\n</Footer>\n</E_Invoice>"));
+        QCOMPARE(EInvoice::schemaProblems(empty), QStringList());
+        // A broken document is caught: the check can fail.
+        QVERIFY(!EInvoice::schemaProblems(QByteArray(empty).replace("<Version>1.2</Version>", "")).isEmpty());
+        QVERIFY(!EInvoice::schemaProblems(empty.left(empty.size() - 3)).isEmpty());
+    }
+
+    void fileNamesCountUp()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        const QDate day(2024, 1, 31);
+        const QString first = EInvoice::freeFileName(folder, day, false);
+        QCOMPARE(first, folder + QStringLiteral("2024-01-31_merit_1.xml"));
+        QFile(first).open(QIODevice::WriteOnly);
+        QCOMPARE(EInvoice::freeFileName(folder, day, false), folder + QStringLiteral("2024-01-31_merit_2.xml"));
+        QCOMPARE(EInvoice::freeFileName(folder, day, true), folder + QStringLiteral("2024-01-31_sb_1.xml"));
+        for (int n : {1, 2})
+            QFile(folder + QStringLiteral("2024-01-31_import_%1.txt").arg(n)).open(QIODevice::WriteOnly);
+        QCOMPARE(EInvoice::freeHansaraamaName(folder, day), folder + QStringLiteral("2024-01-31_import_3.txt"));
+    }
+};
+
+} // namespace
+
+QTEST_GUILESS_MAIN(EInvoiceTest)
+#include "tst_einvoice.moc"

@@ -1,0 +1,590 @@
+// Bank statements from file to payments: the camt.053 reader, the import against the stand-in
+// (duplicates, refused files, the stored lines), the lines model and its editors, and sending the
+// reviewed lines as payments.
+
+#include "client/src/cache/createtables.h"
+#include "client/src/kit/combobox.h"
+#include "client/src/payors/camtstatement.h"
+#include "client/src/payors/import20022dialog.h"
+#include "client/src/payors/import20022model.h"
+#include "client/src/payors/importexportwindow.h"
+#include "client/src/payors/moneyimports.h"
+#include "data/records/patient.h"
+#include "devserver/bills.h"
+#include "devserver/moneyfiles.h"
+#include "devserver/payments.h"
+#include "tests/cache/cachetesthost.h"
+#include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QColor>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct CamtEntry
+{
+    QString amount;
+    QString currency = QStringLiteral("EUR");
+    QString indicator = QStringLiteral("CRDT");
+    QString debtorIban = QStringLiteral("EE471000001020145685");
+    QString privateId;
+    QString orgId;
+    QStringList details = {QStringLiteral("Arve 1001")};
+    QString reference;
+};
+
+QByteArray camtDocument(const QList<CamtEntry> &entries, const QString &msgId = QStringLiteral("MSG-1"),
+                        const QString &prefix = QString())
+{
+    const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char(':');
+    const auto element = [&p](const QString &name, const QString &content) {
+        return QStringLiteral("<%1%2>%3</%1%2>").arg(p, name, content);
+    };
+    QString body;
+    int n = 0;
+    for (const CamtEntry &entry : entries) {
+        ++n;
+        QString details;
+        for (const QString &text : entry.details) {
+            QString debtor = element(QStringLiteral("Nm"), QStringLiteral("Mari Tamm"));
+            if (!entry.privateId.isEmpty())
+                debtor += element(QStringLiteral("Id"),
+                                  element(QStringLiteral("PrvtId"), element(QStringLiteral("Othr"), element(QStringLiteral("Id"), entry.privateId))));
+            if (!entry.orgId.isEmpty())
+                debtor += element(QStringLiteral("Id"),
+                                  element(QStringLiteral("OrgId"), element(QStringLiteral("Othr"), element(QStringLiteral("Id"), entry.orgId))));
+            QString parties = element(QStringLiteral("Dbtr"), debtor);
+            if (!entry.debtorIban.isEmpty())
+                parties += element(QStringLiteral("DbtrAcct"), element(QStringLiteral("Id"), element(QStringLiteral("IBAN"), entry.debtorIban)));
+            QString remittance = element(QStringLiteral("Ustrd"), text);
+            if (!entry.reference.isEmpty())
+                remittance += element(QStringLiteral("Strd"),
+                                      element(QStringLiteral("CdtrRefInf"), element(QStringLiteral("Ref"), entry.reference)));
+            details += element(QStringLiteral("TxDtls"),
+                               element(QStringLiteral("Refs"), element(QStringLiteral("AcctSvcrRef"), QStringLiteral(" SVC%1 ").arg(n)))
+                                   + element(QStringLiteral("RltdPties"), parties) + element(QStringLiteral("RmtInf"), remittance));
+        }
+        body += element(QStringLiteral("Ntry"),
+                        element(QStringLiteral("NtryRef"), QStringLiteral("N%1").arg(n))
+                            + QStringLiteral("<%1Amt Ccy=\"%2\">%3</%1Amt>").arg(p, entry.currency, entry.amount)
+                            + element(QStringLiteral("CdtDbtInd"), entry.indicator)
+                            + element(QStringLiteral("BookgDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-04")))
+                            + element(QStringLiteral("ValDt"), element(QStringLiteral("Dt"), QStringLiteral("2024-03-05")))
+                            + element(QStringLiteral("NtryDtls"), details));
+    }
+    const QString ns = QStringLiteral("urn:iso:std:iso:20022:tech:xsd:camt.053.001.02");
+    const QString root = prefix.isEmpty() ? QStringLiteral("<Document xmlns=\"%1\">").arg(ns)
+                                          : QStringLiteral("<%1:Document xmlns:%1=\"%2\">").arg(prefix, ns);
+    const QString statement = element(
+        QStringLiteral("BkToCstmrStmt"),
+        element(QStringLiteral("GrpHdr"), element(QStringLiteral("MsgId"), QStringLiteral("\n  %1 ").arg(msgId)))
+            + element(QStringLiteral("Stmt"),
+                      element(QStringLiteral("Acct"),
+                              element(QStringLiteral("Id"), element(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685")))
+                                  + element(QStringLiteral("Ownr"),
+                                            element(QStringLiteral("Id"),
+                                                    element(QStringLiteral("OrgId"),
+                                                            element(QStringLiteral("Othr"), element(QStringLiteral("Id"), QStringLiteral("99999999")))))))
+                          + body));
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + root + statement
+            + (prefix.isEmpty() ? QStringLiteral("</Document>") : QStringLiteral("</%1:Document>").arg(prefix)))
+        .toUtf8();
+}
+
+QString writeStatementFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+struct BankSetup
+{
+    CacheDatabase cache;
+    LinkFixture link;
+    RecordingNotifier notifier;
+
+    BankSetup()
+    {
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x02);
+        link.server->run([](DevServer &server, Store &) {
+            installBills(server);
+            installPayments(server);
+            installMoneyFiles(server);
+        });
+        if (!link.connect())
+            return;
+        link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        LinkFixture::waitFor([this] { return link.socket->isAuthorized(); });
+    }
+
+    Data::BillPaymentList storedLines()
+    {
+        Data::BillPaymentList lines;
+        link.server->run([&lines](DevServer &server, Store &) { lines = BillBook::of(server)->statementLines(); });
+        return lines;
+    }
+
+    // The stand-in's bill with that id, its share to pay and no payments.
+    void putBill(quint32 id, double share, quint32 patientId = 1)
+    {
+        link.server->run([=](DevServer &server, Store &) {
+            Data::Bill bill;
+            bill.setBillId(id);
+            bill.setBillPrefix("P");
+            bill.setBillNo(QByteArray::number(id));
+            bill.setPayor(Data::Bill::PatientPayor);
+            bill.setBillSum(share);
+            bill.setBillPatientPaid(share);
+            bill.setBillStarted(server.now().date());
+            Data::Patient patient;
+            patient.setCommonId(patientId);
+            bill.setPatient(patient);
+            BillBook::of(server)->put(bill);
+        });
+    }
+
+    Data::Bill storedBill(quint32 id)
+    {
+        Data::Bill bill;
+        link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+        return bill;
+    }
+
+    int pushes(int type) { return link.server->pushedRecords(type).size(); }
+};
+
+// A marker push after the ones under test: once it has arrived, so have they.
+void waitForPushes(BankSetup &setup)
+{
+    const int before = setup.pushes(Data::LogMessageType);
+    setup.link.socket->write(Data::Response(Data::LogMessageType, QStringLiteral("marker"), QString()).toVariant());
+    QTRY_VERIFY(setup.pushes(Data::LogMessageType) > before);
+}
+
+Data::BillPayment statementLine(quint32 id, const QString &ok, double amount, quint32 billId, int billType, quint32 patientId)
+{
+    Data::BillPayment line;
+    line.setPaymentId(id);
+    line.setAmount(amount);
+    line.setBillId(billId);
+    line.setBillType(billType);
+    line.setPatientId(patientId);
+    line.setClinicId(2);
+    line.setDate(QDate(2024, 3, 5));
+    line.setParameters(Data::StringMap({{QStringLiteral("OK"), ok},
+                                        {QStringLiteral("ntryref"), QStringLiteral("N%1").arg(id)},
+                                        {QStringLiteral("acctsvcrref"), QStringLiteral("S%1").arg(id)},
+                                        {QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685")},
+                                        {QStringLiteral("ustrd"), QStringLiteral("Arve tasumine")},
+                                        {QStringLiteral("bankName"), QStringLiteral("Swedbank")},
+                                        {QStringLiteral("patientInfo"), QStringLiteral("Mari-Liis Tamm-48001010005")},
+                                        {QStringLiteral("MsgId"), QStringLiteral("M")}}));
+    return line;
+}
+
+void fillLines(const Data::Response &answer)
+{
+    CreateTables::createBillsPayment20022List(answer);
+}
+
+void fillLines(const Data::BillPaymentList &lines)
+{
+    Data::Response answer(Data::BillPayment20022ListType, QVariant::fromValue(lines), QString());
+    answer.setStatus(Data::StatusSuccess);
+    fillLines(answer);
+}
+
+} // namespace
+
+class BankImportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void readerKeepsIncomingPaymentsWithAnAccount()
+    {
+        CamtEntry both;
+        both.amount = QStringLiteral(" 100.50 ");
+        both.privateId = QStringLiteral("48001010005");
+        both.orgId = QStringLiteral("10000001");
+        both.details = QStringList{QStringLiteral("Arve 1001"), QStringLiteral("Arve 1002")};
+        both.reference = QStringLiteral("1234561");
+        CamtEntry company;
+        company.amount = QStringLiteral("20");
+        company.orgId = QStringLiteral("10000001");
+        company.currency = QStringLiteral("eur");
+        CamtEntry noAccount = company;
+        noAccount.debtorIban.clear();
+        CamtEntry outgoing = company;
+        outgoing.indicator = QStringLiteral("DBIT");
+        CamtEntry dollars = company;
+        dollars.currency = QStringLiteral("USD");
+        for (const QString &prefix : {QString(), QStringLiteral("c")}) {
+            Camt053::Statement statement;
+            QString error;
+            QVERIFY(Camt053::read(camtDocument({both, company, noAccount, outgoing, dollars}, QStringLiteral("MSG-7"), prefix),
+                                  &statement, &error));
+            QCOMPARE(statement.msgId, QStringLiteral("MSG-7"));
+            QCOMPARE(statement.entries.size(), 5);
+            QStringList foreign;
+            const Data::BillPaymentList payments = MoneyImports::statementPayments(statement, 3, QStringLiteral("Swedbank"), &foreign);
+            QCOMPARE(payments.size(), 2);
+            QCOMPARE(foreign.size(), 1);
+            QVERIFY(foreign.first().contains(QStringLiteral("'USD'")));
+            const Data::BillPayment first = payments.at(0);
+            QCOMPARE(first.amount(), 100.5);
+            QCOMPARE(first.date(), QDate(2024, 3, 5));
+            QCOMPARE(first.clinicId(), quint16(3));
+            QCOMPARE(first.paymentType(), 1);
+            // Each transaction of the entry gives its value, joined by blanks.
+            QCOMPARE(first.parameter(QStringLiteral("payerIdCode")), QStringLiteral("48001010005 48001010005"));
+            QCOMPARE(first.parameter(QStringLiteral("ustrd")), QStringLiteral("Arve 1001 Arve 1002"));
+            // " SVC1 " twice: joined by one blank, only the ends trimmed.
+            QCOMPARE(first.parameter(QStringLiteral("AcctSvcrRef")), QStringLiteral("SVC1   SVC1"));
+            QCOMPARE(first.parameter(QStringLiteral("Ref")), QStringLiteral("1234561 1234561"));
+            QCOMPARE(first.parameter(QStringLiteral("IBAN")), QStringLiteral("EE382200221020145685"));
+            QCOMPARE(first.parameter(QStringLiteral("bankName")), QStringLiteral("Swedbank"));
+            QCOMPARE(first.parameter(QStringLiteral("MsgId")), QStringLiteral("MSG-7"));
+            QCOMPARE(payments.at(1).parameter(QStringLiteral("payerIdCode")), QStringLiteral("10000001"));
+            QCOMPARE(payments.at(1).parameter(QStringLiteral("cur")), QStringLiteral("eur"));
+        }
+    }
+
+    void readerRefusesBrokenAndTypedFiles()
+    {
+        CamtEntry entry;
+        entry.amount = QStringLiteral("5");
+        const QByteArray whole = camtDocument({entry});
+        Camt053::Statement statement;
+        QString error;
+        QVERIFY(!Camt053::read(whole.left(whole.size() - 40), &statement, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("rida ")), qPrintable(error));
+        // An entity that would read a local file, or a DTD of any kind, is refused unread.
+        const QByteArray entity = QByteArray("<?xml version=\"1.0\"?><!DOCTYPE Document [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                             "<Document><BkToCstmrStmt><GrpHdr><MsgId>&x;</MsgId></GrpHdr></BkToCstmrStmt></Document>");
+        QVERIFY(!Camt053::read(entity, &statement, &error));
+        QVERIFY(statement.msgId.isEmpty());
+    }
+
+    void importPushesOnceAndRefusesTheSameFileAgain()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        QTemporaryDir dir;
+        CamtEntry entry;
+        entry.amount = QStringLiteral("12.30");
+        entry.privateId = QStringLiteral("48001010005");
+        const QString path = writeStatementFile(dir, QStringLiteral("s.xml"), camtDocument({entry, entry}, QStringLiteral("MSG-42")));
+        // No clinic of the cache has the account owner's registry code: the signed-in one gets the lines.
+        Data::Clinic signedIn;
+        signedIn.setId(3);
+        setup.link.host.setClinic(signedIn);
+        const int before = setup.storedLines().size();
+        QVERIFY(MoneyImports::importStatement(path, nullptr));
+        QTRY_COMPARE(setup.storedLines().size(), before + 2);
+        const Data::BillPayment stored = setup.storedLines().last();
+        QCOMPARE(stored.clinicId(), quint16(3));
+        QVERIFY(stored.paymentId() != 0);
+        QCOMPARE(stored.parameter(QStringLiteral("ntryref")), QStringLiteral("N2"));
+        QCOMPARE(stored.parameter(QStringLiteral("acctsvcrref")), QStringLiteral("SVC2"));
+        QCOMPARE(stored.parameter(QStringLiteral("OK")), QStringLiteral("1"));
+
+        // The same file again: refused by its message id, nothing pushed.
+        const int pushed = setup.pushes(Data::BillPayment20022ListType);
+        QVERIFY(!MoneyImports::importStatement(path, nullptr));
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
+        waitForPushes(setup);
+        QCOMPARE(setup.pushes(Data::BillPayment20022ListType), pushed);
+        // The same entries under another message id are not stored twice either.
+        const QString copy = writeStatementFile(dir, QStringLiteral("c.xml"), camtDocument({entry, entry}, QStringLiteral("MSG-43")));
+        QVERIFY(MoneyImports::importStatement(copy, nullptr));
+        waitForPushes(setup);
+        QCOMPARE(setup.storedLines().size(), before + 2);
+
+        // A cut-off file is refused before any request.
+        const QByteArray bytes = camtDocument({entry}, QStringLiteral("MSG-44"));
+        const QString broken = writeStatementFile(dir, QStringLiteral("b.xml"), bytes.left(bytes.size() / 2));
+        const int checks = setup.link.server->requests(Data::BillPayment20022ListType).size();
+        QVERIFY(!MoneyImports::importStatement(broken, nullptr));
+        QVERIFY(setup.notifier.boxes.last().text.contains(broken));
+        QCOMPARE(setup.link.server->requests(Data::BillPayment20022ListType).size(), checks);
+
+        // Only debits: nothing pushed, and said.
+        CamtEntry debit = entry;
+        debit.indicator = QStringLiteral("DBIT");
+        const QString debits = writeStatementFile(dir, QStringLiteral("d.xml"), camtDocument({debit}, QStringLiteral("MSG-45")));
+        QVERIFY(MoneyImports::importStatement(debits, nullptr));
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Information);
+    }
+
+    void modelShowsStatusesColoursAndEditableCells()
+    {
+        CacheDatabase cache;
+        fillLines({statementLine(1, QStringLiteral("0"), 5, 0, 0, 0), statementLine(2, QStringLiteral("1"), 5, 0, 0, 0),
+                   statementLine(3, QStringLiteral("1"), 5, 0, 3, 7), statementLine(4, QStringLiteral("2"), 5, 11, 0, 7),
+                   statementLine(5, QStringLiteral("3"), 5, 0, 0, 0)});
+        Import20022Model model(nullptr);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 4); // "OK != 3"
+        const QStringList texts = {QStringLiteral("ignoreeri"), QStringLiteral("töötlemata"), QStringLiteral("töötlemata"),
+                                   QStringLiteral("töödeldud")};
+        const QList<QVariant> colours = {QColor(QStringLiteral("#FED9C0")), QVariant(), QColor(QStringLiteral("#FEFCAB")),
+                                         QColor(QStringLiteral("#ABFD9F"))};
+        for (int row = 0; row < 4; ++row) {
+            QCOMPARE(model.index(row, 0).data().toString(), texts.at(row));
+            QCOMPARE(model.index(row, 6).data(Qt::BackgroundRole), colours.at(row));
+        }
+        QCOMPARE(model.index(0, 8).data().toString(), QStringLiteral("05.03.2024"));
+        QCOMPARE(model.index(2, 16).data().toString(), QStringLiteral("ettemaks"));
+        QCOMPARE(model.index(1, 16).data().toString(), QStringLiteral("arve"));
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Staatus"));
+        // A processed line: only its status can change.
+        for (int column : {12, 15, 16, 28, 29})
+            QVERIFY(!(model.flags(model.index(3, column)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(model.index(3, 0)) & Qt::ItemIsEditable);
+        QVERIFY(model.flags(model.index(1, 15)) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(model.index(1, 10)) & Qt::ItemIsEditable));
+        // Status 0 is coloured whatever the match.
+        model.setData(model.index(2, 0), 0);
+        QCOMPARE(model.index(2, 6).data(Qt::BackgroundRole), QVariant(QColor(QStringLiteral("#FED9C0"))));
+    }
+
+    void editorsWriteTheMatch()
+    {
+        CacheDatabase cache;
+        fillLines({statementLine(1, QStringLiteral("0"), 5, 0, 0, 0)});
+        Import20022Model model(nullptr);
+        QWidget parent;
+        BillComboDelegate bills(&parent);
+        Data::Patient patient;
+        patient.setCommonId(8);
+        patient.setFirstName(QStringLiteral("Mari"));
+        patient.setLastName(QStringLiteral("Tamm"));
+        patient.setPatientCode("48001010005");
+        Data::Bill bill;
+        bill.setBillId(31);
+        bill.setBillPrefix("A");
+        bill.setBillNo("77");
+        bill.setBillPatientPaid(12.5);
+        bill.setPatient(patient);
+        bills.setBills({bill}, 0);
+        QCOMPARE(bills.bills()->index(0, 1).data().toString(), QStringLiteral("Mari Tamm Arve nr A77 - 12.50€"));
+        const QModelIndex cell = model.index(0, 15);
+        std::unique_ptr<QWidget> editor(bills.createEditor(&parent, {}, cell));
+        bills.setEditorData(editor.get(), cell);
+        bills.setModelData(editor.get(), &model, cell);
+        QCOMPARE(model.index(0, 15).data(Qt::EditRole).toUInt(), 31u);
+        QCOMPARE(model.index(0, 15).data().toString(), QStringLiteral("A77 - 12.50€"));
+        QCOMPARE(model.index(0, 12).data(Qt::EditRole).toUInt(), 8u);
+        QCOMPARE(model.index(0, 12).data().toString(), QStringLiteral("Mari Tamm-48001010005"));
+        QCOMPARE(model.index(0, 0).data(Qt::EditRole).toUInt(), 1u);
+
+        // Choosing a patient drops the bill.
+        Data::Patient other;
+        other.setCommonId(9);
+        other.setFirstName(QStringLiteral("Jaan"));
+        other.setLastName(QStringLiteral("Lepp"));
+        other.setPatientCode("38001010006");
+        PatientComboDelegate::writePatient(&model, model.index(0, 12), other);
+        QCOMPARE(model.index(0, 15).data(Qt::EditRole).toUInt(), 0u);
+        QCOMPARE(model.index(0, 15).data().toString(), QString());
+        QCOMPARE(model.index(0, 12).data().toString(), QStringLiteral("Jaan Lepp-38001010006"));
+
+        // The status editor writes the chosen code.
+        OKDelegate status(&parent);
+        std::unique_ptr<QWidget> statusEditor(status.createEditor(&parent, {}, model.index(0, 0)));
+        auto *combo = qobject_cast<ComboBox *>(statusEditor.get());
+        QVERIFY(combo);
+        status.setEditorData(combo, model.index(0, 0));
+        QCOMPARE(combo->currentText(), QStringLiteral("töötlemata"));
+        combo->setCurrentIndex(3);
+        status.setModelData(combo, &model, model.index(0, 0));
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("kustutatud"));
+    }
+
+    void sendingPaysEachMatchedLineOnce()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.putBill(901, 100);
+        setup.putBill(902, 100);
+        setup.putBill(903, 100);
+        const Data::BillPaymentList held = {statementLine(5001, QStringLiteral("1"), 100, 901, 0, 1),
+                                            statementLine(5002, QStringLiteral("1"), 40, 902, 0, 1),
+                                            statementLine(5003, QStringLiteral("1"), 130, 903, 0, 1),
+                                            statementLine(5004, QStringLiteral("0"), 70, 902, 0, 1)};
+        setup.link.server->run([&held](DevServer &server, Store &) { BillBook::of(server)->setStatementLines(held); });
+        fillLines(held);
+        Import20022Model model(nullptr);
+        QString text;
+        QVERIFY2(model.send20022Payments(text), qPrintable(text));
+        waitForPushes(setup);
+        QCOMPARE(setup.storedBill(901).parameter(QStringLiteral("paid")), QStringLiteral("100.00"));
+        QCOMPARE(setup.storedBill(902).parameter(QStringLiteral("paid")), QStringLiteral("40.00"));
+        QCOMPARE(setup.storedBill(903).parameter(QStringLiteral("paid")), QStringLiteral("100.00"));
+        QCOMPARE(setup.storedBill(901).status().status(), 5);
+        QVERIFY(setup.storedBill(902).status().status() != 5);
+        // 45 and 85 for the two bills paid in full.
+        QCOMPARE(setup.pushes(Data::BillStatusType), 2);
+        QCOMPARE(setup.pushes(Data::BillPaymentIDType), 2);
+        // The excess of 130 is a prepayment of the signed-in clinic, name and code split at the last "-".
+        Data::BillPayment excess;
+        for (const Data::Response &push : setup.link.server->pushedRecords(Data::BillPaymentListType)) {
+            for (const Data::BillPayment &payment : push.data().value<Data::BillPaymentList>()) {
+                if (payment.billType() == 4)
+                    excess = payment;
+            }
+        }
+        QCOMPARE(excess.amount(), 30.0);
+        QCOMPARE(excess.parameter(QStringLiteral("name")), QStringLiteral("Mari-Liis Tamm"));
+        QCOMPARE(excess.parameter(QStringLiteral("ssid")), QStringLiteral("48001010005"));
+        QCOMPARE(excess.parameter(QStringLiteral("bankname")), QStringLiteral("Swedbank"));
+        QSqlQuery query(QStringLiteral("SELECT OK, mlog FROM bills_payment_20022 ORDER BY paymentId"));
+        QList<QPair<int, QString>> rows;
+        while (query.next())
+            rows.append({query.value(0).toInt(), query.value(1).toString()});
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0).first, 2);
+        QVERIFY(rows.at(0).second.startsWith(QStringLiteral("paybill ")));
+        QVERIFY(rows.at(2).second.startsWith(QStringLiteral("paybillprepay ")));
+        QCOMPARE(rows.at(3).first, 0);
+        const Data::BillPaymentList stored = setup.storedLines();
+        QCOMPARE(stored.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(stored.at(i).parameter(QStringLiteral("OK")), i < 3 ? QStringLiteral("2") : QStringLiteral("0"));
+        QVERIFY(stored.at(2).parameter(QStringLiteral("mlog")).contains(QStringLiteral("amt=30 ")));
+
+        // Sent again, nothing is paid twice.
+        const int payments = setup.pushes(Data::BillPaymentListType);
+        model.select();
+        QVERIFY(model.send20022Payments(text));
+        waitForPushes(setup);
+        QCOMPARE(setup.pushes(Data::BillPaymentListType), payments);
+    }
+
+    void anUnknownBillStopsBeforeAnyPayment()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.putBill(911, 50);
+        fillLines({statementLine(1, QStringLiteral("1"), 50, 911, 0, 1), statementLine(2, QStringLiteral("1"), 10, 999, 0, 1)});
+        Import20022Model model(nullptr);
+        QString text;
+        QVERIFY(!model.send20022Payments(text));
+        QCOMPARE(text, QStringLiteral("Ei leia arvet 999 list.size() == 0"));
+        waitForPushes(setup);
+        QCOMPARE(setup.pushes(Data::BillPaymentListType), 0);
+        QCOMPARE(setup.pushes(Data::BillPayment20022ListType), 0);
+    }
+
+    void theWindowReadsTheDemoStatementAndOpensItsLines()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const QString demo = QFINDTESTDATA("../../devserver/demo/statement-camt053.xml");
+        QVERIFY(!demo.isEmpty());
+        ImportExportWindow window;
+        window.resize(879, 581);
+        window.findChild<QLineEdit *>(QStringLiteral("import20022"))->setText(demo);
+        const int before = setup.storedLines().size();
+        window.importFiles();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("Andmete importimine lõpetatud!"));
+        QVERIFY(window.lastRunSucceeded());
+        // Two incoming payments; the bank's fee is not one.
+        QTRY_COMPARE(setup.storedLines().size(), before + 2);
+        window.button20022Clicked(1);
+        Import20022Dialog *dialog = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<Import20022Dialog *>(top))
+                dialog = found;
+        }
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableView20022"));
+        QCOMPARE(table->model()->rowCount(), before + 2);
+        QStringList payers;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            payers << table->model()->index(row, Import20022Model::PayerName).data().toString();
+        QVERIFY(payers.contains(QStringLiteral("Firma OÜ")));
+        QVERIFY(payers.contains(QStringLiteral("Mari Tamm")));
+        if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
+            const QString folder = QString::fromLocal8Bit(qgetenv("ZUVELO_SHOTS"));
+            window.grab().save(folder + QStringLiteral("/importexport.png"));
+            dialog->resize(1100, 420);
+            dialog->grab().save(folder + QStringLiteral("/statementlines.png"));
+        }
+        dialog->close();
+        // The same file again is refused: the run is not reported as done.
+        window.importFiles();
+        QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
+        QVERIFY(!window.lastRunSucceeded());
+    }
+
+    void aRetryAfterACutLinkPaysNothingTwice()
+    {
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.putBill(921, 20);
+        setup.putBill(922, 30);
+        const Data::BillPaymentList held = {statementLine(6001, QStringLiteral("1"), 20, 921, 0, 1),
+                                            statementLine(6002, QStringLiteral("1"), 30, 922, 0, 1)};
+        // The link breaks right after the first payment is booked: whatever follows it is lost.
+        setup.link.server->run([&held](DevServer &server, Store &) {
+            BillBook::of(server)->setStatementLines(held);
+            const DevServer::PushHandler payments = server.pushHandler(Data::BillPaymentListType);
+            auto cut = std::make_shared<bool>(false);
+            server.setPushHandler(Data::BillPaymentListType, [payments, cut](ServerSession *session, const Data::Response &record) {
+                payments(session, record);
+                if (!*cut) {
+                    *cut = true;
+                    session->cut();
+                }
+            });
+        });
+        fillLines(held);
+        Import20022Model model(nullptr);
+        QString text;
+        model.send20022Payments(text);
+        const auto sessions = [&setup] {
+            int count = 0;
+            setup.link.server->run([&count](DevServer &server, Store &) { count = server.sessionCount(); });
+            return count;
+        };
+        QTRY_COMPARE(sessions(), 0);
+
+        // Signed in again, the window reads the server's lines and is sent once more.
+        QVERIFY(setup.link.connect());
+        setup.link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
+        QTRY_VERIFY(setup.link.socket->isAuthorized());
+        fillLines(setup.link.socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), 5000));
+        model.select();
+        QVERIFY2(model.send20022Payments(text), qPrintable(text));
+        waitForPushes(setup);
+        for (quint32 id : {921u, 922u}) {
+            const Data::Bill bill = setup.storedBill(id);
+            QVERIFY2(bill.payments().size() <= 1, qPrintable(QString::number(id)));
+            QVERIFY(bill.parameter(QStringLiteral("paid")).toDouble() <= bill.billPatientPaid());
+        }
+        // The booked line is not paid again; the line the cut left unmarked is paid by the retry.
+        QCOMPARE(setup.storedBill(921).parameter(QStringLiteral("paid")), QStringLiteral("20.00"));
+        QCOMPARE(setup.storedBill(922).parameter(QStringLiteral("paid")), QStringLiteral("30.00"));
+        // The first was marked processed before its payment went.
+        const Data::BillPaymentList stored = setup.storedLines();
+        QCOMPARE(stored.first().parameter(QStringLiteral("OK")), QStringLiteral("2"));
+        QVERIFY(stored.first().parameter(QStringLiteral("mlog")).contains(QStringLiteral("bId=921 amt=20 ")));
+    }
+};
+
+QTEST_MAIN(BankImportTest)
+#include "tst_bankimport.moc"
