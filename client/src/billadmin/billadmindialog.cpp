@@ -135,6 +135,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
                            static_cast<QWidget *>(exportStandardBooks)})
         later->setEnabled(false);
     connectListOutputs();
+    setUpCashDeskButtons();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));
@@ -254,6 +255,7 @@ void BillAdminDialog::userDataReceived(const Data::Response &response)
         return;
     }
     buttonCash->setVisible(true);
+    buttonMoney->setVisible(true);
 }
 
 void BillAdminDialog::chooseDoctor(QComboBox *combo)

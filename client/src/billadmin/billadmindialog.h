@@ -46,10 +46,17 @@ public:
     // The visit the bill editor opens a listed bill with: its first row's visit, else none.
     static Data::Appoint billAppointment(const Data::Bill &bill);
 
+    // A cash-desk entry of no bill ("direction" "0" in, "1" out), as the cash page's buttons start it.
+    Data::BillPayment cashEntry(const QString &direction) const;
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
     bool userRecordRead() const { return m_userRecordRead; }
+
+signals:
+    // The cash page's payments were asked to refresh (after an entry was added, changed or deleted).
+    void paymentsRefreshed();
 
 public slots:
     void tabChanged(int index);
@@ -63,6 +70,12 @@ public slots:
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
+
+    // The cash desk's entries outside any bill, and a recorded cash-desk payment opened.
+    void on_addCashPaymentIn_clicked();
+    void on_addCashPaymentOut_clicked();
+    void on_addGiftCard_clicked();
+    void showPayment(const Data::BillPayment &payment);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +95,8 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    void setUpCashDeskButtons();
+    void refreshPayments();
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;

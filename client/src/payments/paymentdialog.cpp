@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
 #include <QVBoxLayout>
@@ -265,6 +266,21 @@ void PaymentDialog::disableWidgets(const QStringList &names)
         if (auto *widget = findChild<QWidget *>(name))
             widget->setEnabled(false);
     }
+}
+
+void PaymentDialog::setupPayTypes()
+{
+    Model *shared = Model::instance();
+    if (!shared)
+        return;
+    const QVariant current = paymentType->currentData();
+    const bool prepay = m_hidePrePayTypes && Socket::value("Pay/prePayEnabled", Data::FirmLevel, false).toBool();
+    const QSignalBlocker quiet(paymentType);
+    paymentType->clear();
+    QSqlQueryModel *kinds = shared->payTypesModel(false, !prepay);
+    for (int row = 0; row < kinds->rowCount(); ++row)
+        paymentType->addItem(kinds->index(row, 1).data().toString(), kinds->index(row, 0).data().toInt());
+    paymentType->setCurrentIndex(qMax(0, paymentType->findData(current.isValid() ? current : QVariant(m_payment.paymentType()))));
 }
 
 int PaymentDialog::chosenCode() const

@@ -32,6 +32,9 @@ public:
     bool m_hidePrePayTypes = false;
 
     void disableWidgets(const QStringList &names);
+    // Rebuilds the pay-type choice: the prepayment kinds only with the third switch and the
+    // firm's "Pay/prePayEnabled"; the payment's own kind stays chosen.
+    void setupPayTypes();
     Data::BillPayment payment() const { return m_payment; }
 
 public slots:

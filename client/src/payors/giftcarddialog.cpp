@@ -205,8 +205,8 @@ void GiftCardDialog::prepare()
     ui->selectPatientLabel->setVisible(!billsMode);
     ui->selectBillPatient->setVisible(billsMode);
     ui->selectBillPatientLabel->setVisible(billsMode);
-    if (!billsMode)
-        ui->methodTransfer->hide();
+    // In bills mode a transfer is offered once another recipient than the firm's own is chosen.
+    ui->methodTransfer->setVisible(!billsMode);
     if (fresh)
         buildGoods();
     adjustSize();

@@ -17,11 +17,9 @@
 
 #include <memory>
 
-class QButtonGroup;
+#include "ui_giftcarddialog.h"
 
-namespace Ui {
-class GiftCardDialog;
-}
+class QButtonGroup;
 
 namespace GiftCards {
 
