@@ -209,6 +209,10 @@ void GiftCardDialog::prepare()
     ui->methodTransfer->setVisible(!billsMode);
     if (fresh)
         buildGoods();
+    // The window keeps the size its contents ask for: the goods show whole up to a screenful.
+    ui->boxGoods->setMinimumHeight(ui->boxGoods->sizeHint().height());
+    ui->scrollAreaWidgetContents_2->layout()->invalidate();
+    ui->scrollArea->setMinimumHeight(qMin(360, ui->scrollAreaWidgetContents_2->sizeHint().height() + 4));
     adjustSize();
 
     Model *shared = Model::instance();
