@@ -7,6 +7,9 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/questions.h"
+#include "client/src/bills/billhooks.h"
+#include "client/src/messaging/smsformwidget.h"
+#include "client/src/messaging/smsmodel.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/terminaldialog.h"
@@ -14,6 +17,7 @@
 #include "data/core/money.h"
 #include "devserver/bills.h"
 #include "devserver/images.h"
+#include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "tests/cache/cachetesthost.h"
@@ -71,8 +75,9 @@ struct GiftSetup
     explicit GiftSetup(qint32 level = 0x04)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
-        link.server->run([](DevServer &server, Store &) {
+        link.server->run([](DevServer &server, Store &store) {
             server.setClock([] { return giftNow; });
+            seedDemoPatients(store);
             installPatients(server);
             installBills(server);
             installPayments(server);
@@ -90,6 +95,8 @@ struct GiftSetup
             qWarning() << "no login";
         Data::Clinic clinic;
         clinic.setId(2);
+        // The e-mails go out from the clinic's address.
+        clinic.setEmail("kliinik@example.ee");
         link.host.setClinic(clinic);
         model = std::make_unique<Model>();
         model->patientListModel()->setWaitTimeout(2000);
@@ -813,6 +820,74 @@ private slots:
         QCOMPARE(opened.parameter(QStringLiteral("direction")), QStringLiteral("0"));
         QCOMPARE(s.cards().size(), 2);
         QCOMPARE(refreshed.size(), 1);
+    }
+
+    // "Maksa ja saada e-mailile": the stored bill re-read, its PDF attached by its number, sent
+    // through the server with the bill's own outcome told.
+    void email_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sent") << false << "Arve saadetud!";
+        QTest::newRow("refused") << true << QStringLiteral("Viga teate saatmisel: %1").arg(SMSModel::statusText(999));
+    }
+
+    void email()
+    {
+        QFETCH(bool, failing);
+        QFETCH(QString, told);
+        GiftSetup s;
+        s.link.server->run([failing](DevServer &server, Store &) {
+            installMessages(server);
+            setMessageQueueFailing(server, failing);
+        });
+        BillHooks hooks;
+        hooks.billPdf = [](const Data::Bill &bill) { return QByteArray("%PDF-1.4 bill ") + bill.billNo(); };
+        BillHooks::install(hooks);
+        // Patient 1 has an e-mail address.
+        s.setFirm("Modules/giftCardBills", 1);
+        s.choice = 0;
+        GiftCardDialog dialog(s.newSale());
+        QVERIFY(!dialog.form()->btnSaveEmail->isHidden());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK25"));
+        QTimer sender;
+        QObject::connect(&sender, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QLatin1String("giftCardMail"))
+                return;
+            sender.stop();
+            window->findChild<SMSFormWidget *>()->prepareMessages();
+            // A form that refused to prepare leaves its window open: the test ends it.
+            if (window->isVisible()) {
+                for (const RecordingNotifier::Box &box : s.notifier.boxes)
+                    qWarning() << "refused:" << box.text;
+                window->reject();
+            }
+        });
+        sender.start(10);
+        dialog.on_btnSaveEmail_clicked();
+        QTRY_COMPARE(refreshed.size(), 1);
+        BillHooks::install(BillHooks());
+        QVERIFY(s.choices.first().startsWith(QStringLiteral("Kas soovite arve e-mailile saata?")));
+        const Data::Bill bill = s.bills().first();
+        const QList<Data::Request> sent = s.link.server->requests(Data::SMSSendType);
+        QCOMPARE(sent.size(), 1);
+        const Data::SMS mail = sent.first().parameter(QStringLiteral("data")).value<Data::SMS>();
+        QCOMPARE(mail.type(), 1);
+        QCOMPARE(mail.subject(), QStringLiteral("Arve"));
+        QCOMPARE(mail.sendTo(), QByteArray("mari.tamm@example.ee"));
+        QCOMPARE(mail.attachments().size(), 1);
+        QCOMPARE(mail.attachments().first().name(), QStringLiteral("arve_%1.pdf").arg(QString::fromLatin1(bill.billNo())));
+        QCOMPARE(mail.attachments().first().mimeType(), QStringLiteral("application/pdf"));
+        QCOMPARE(mail.attachments().first().data(), QByteArray("%PDF-1.4 bill ") + bill.billNo());
+        QVERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(),
+                            [&](const RecordingNotifier::Box &box) { return box.text == told; }));
+        // The bill was re-read by its id before the mail.
+        const QList<Data::Request> reads = s.link.server->requests(Data::BillListType);
+        QVERIFY(std::any_of(reads.cbegin(), reads.cend(),
+                            [&](const Data::Request &r) { return r.parameter(QStringLiteral("billId")).toUInt() == bill.billId(); }));
     }
 
 private:

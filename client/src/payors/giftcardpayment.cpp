@@ -9,6 +9,8 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/messaging/smsformwidget.h"
+#include "client/src/messaging/smsmodel.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
@@ -20,6 +22,8 @@
 
 #include "ui_giftcarddialog.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
 
@@ -447,34 +451,68 @@ void GiftCardDialog::printBill()
 void GiftCardDialog::emailBill()
 {
     const BillHooks &hooks = BillHooks::installed();
-    if (!hooks.emailBill || !hooks.billPdf)
-        return;
     const Data::Bill bill = BillChanges::fetch(m_bill.billId(), 5000);
-    if (bill.billId() == 0)
+    if (bill.billId() == 0 || !hooks.billPdf)
         return;
     const QByteArray pdf = hooks.billPdf(bill);
-    if (pdf.isEmpty())
+    if (pdf.isEmpty()) {
+        Notifier::warning(this, tr("E-posti saatmine"), tr("Arve PDF-i koostamine ebaõnnestus."));
         return;
+    }
     const Data::Patient recipient = ui->selectBillPatient->patient();
-    Data::SMS message = BillMail::billMessage(bill, pdf, quint32(recipient.id()), recipient.email());
-    Data::SMSAttachmentList attachments = message.attachments();
-    for (auto &attachment : attachments)
-        attachment.setName(QString::fromUtf8("arve_" + bill.billNo() + ".pdf"));
-    message.setAttachments(attachments);
+    Data::SMSAttachment attachment;
+    attachment.setName(QString::fromUtf8("arve_" + bill.billNo() + ".pdf"));
+    attachment.setMimeType(QStringLiteral("application/pdf"));
+    attachment.setData(pdf);
+    Data::SMS message;
+    message.setType(1);
+    message.setResult(100);
+    message.setDataType(6);
+    message.setTargetPatientId(quint32(recipient.id()));
+    message.setDataId(bill.billId());
+    message.setUserId(quint16(Socket::user().id()));
+    message.setSendTo(recipient.email());
     message.setSubject(tr("Arve"));
     message.setText(giftFirm("Bills/emailManualText", false).toBool() ? QString() : tr("Teie arve on lisatud manusesse"));
-    BillMail mail;
-    mail.message = message;
-    mail.bill = bill;
-    mail.offerSms = false;
-    QPointer<GiftCardDialog> self(this);
-    hooks.emailBill(this, mail, [self, stored = bill](const QByteArray &id) {
-        Data::Bill bill = stored;
-        if (id.isEmpty() || !self)
-            return;
-        Data::StringMap parameters = bill.parameters();
-        parameters.insert(QStringLiteral("einvoiceid"), QString::fromLatin1(id));
-        bill.setParameters(parameters);
-        BillChanges::push(self, Data::BillType, QVariant::fromValue(bill));
-    });
+    message.setAttachments({attachment});
+
+    QDialog window(this);
+    window.setObjectName(QStringLiteral("giftCardMail"));
+    window.setWindowTitle(tr("Arve saatmine e-postiga"));
+    auto *layout = new QHBoxLayout(&window);
+    auto *form = new SMSFormWidget(&window);
+    layout->addWidget(form);
+    form->setMessageKind(1, false, false);
+    form->setBill(bill);
+    form->setSMS(message);
+    // The form prepares; this window sends, and tells the bill's own outcome.
+    connect(form, &SMSFormWidget::msgInfoReady, &window, &QDialog::accept);
+    window.resize(757, 700);
+    window.exec();
+
+    const QPair<bool, Data::SMS> einvoice = form->preparedMessage(3);
+    if (einvoice.first && einvoice.second.type() == 3 && !einvoice.second.from().isEmpty()) {
+        Data::Bill sent = bill;
+        Data::StringMap parameters = sent.parameters();
+        parameters.insert(QStringLiteral("einvoiceid"), QString::fromLatin1(einvoice.second.from()));
+        sent.setParameters(parameters);
+        BillChanges::push(this, Data::BillType, QVariant::fromValue(sent));
+        close();
+    }
+    const QPair<bool, Data::SMS> email = form->preparedMessage(1);
+    if (!email.first)
+        return;
+    if (email.second.sendTo().isEmpty()) {
+        Notifier::warning(this, tr("E-posti saatmine"), tr("Puudub patsiendi e-posti aadress"));
+        return;
+    }
+    Socket *socket = Socket::instance();
+    Data::Request send(Data::SMSSendType, 0, QVariant(), QString());
+    send.setParameter(QStringLiteral("data"), QVariant::fromValue(email.second));
+    const Data::Response answer = socket ? socket->call(this, send, 30000) : Data::Response();
+    if (answer.status() == 4)
+        Notifier::information(this, tr("E-posti saatmine"), tr("Arve saadetud!"));
+    else
+        Notifier::warning(this, tr("E-posti saatmine"),
+                          tr("Viga teate saatmisel: %1").arg(SMSModel::statusText(answer.parameter(QStringLiteral("error")).toInt())));
 }
