@@ -2,6 +2,7 @@
 
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
+#include "devserver/codetables.h"
 #include "devserver/server.h"
 
 #include <QDebug>
@@ -332,7 +333,14 @@ struct BillPushes
     bool deletionRefused(const ServerSession *session, const QDate &paid) const
     {
         const int level = session->user().level();
-        return book->regDeleteToday && (level & 0x1) && !(level & (0x4 | 0x8)) && paid != server->now().date();
+        if (!(level & 0x1) || (level & (0x4 | 0x8)) || paid == server->now().date())
+            return false;
+        if (book->regDeleteToday)
+            return true;
+        const Data::SettingList firm = demoSettings();
+        return std::any_of(firm.cbegin(), firm.cend(), [](const Data::Setting &setting) {
+            return setting.key() == "Bills/regDeleteToday" && setting.value().toBool();
+        });
     }
 
     void bill(ServerSession *session, const Data::Response &record)
