@@ -653,6 +653,36 @@ private slots:
         QCOMPARE(paid.parameter(QStringLiteral("checkNumber")), transactions.first().transactionData().value(QStringLiteral("Stan")));
     }
 
+    // Part one approved, part two declined: part one is recorded, the rest told, no card yet.
+    void secondCardDeclined()
+    {
+        GiftSetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        s.setFirm("Modules/giftCardBills", 2);
+        terminal->queue(TerminalSimulator::Approve);
+        terminal->queue(TerminalSimulator::Decline);
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK50"));
+        dialog.form()->methodCard->setChecked(true);
+        GiftSetup::typeAmount(dialog.form()->patientAmount, QStringLiteral("30"));
+        dialog.form()->boxSecond->setChecked(true);
+        dialog.form()->methodCard_2->setChecked(true);
+        QCOMPARE(dialog.form()->patientAmount_2->text(), QStringLiteral("20.00"));
+        dialog.on_btnSave_clicked();
+        QTRY_COMPARE(kindsOf(s.bills().value(0).payments()), QStringList{"2:30.00"});
+        QTRY_VERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
+            return box.text == QStringLiteral("Arvest jäi tasumata 20.00 EUR. Kinkekaarte ei salvestatud.");
+        }));
+        QCOMPARE(s.bills().first().status().status(), 2);
+        QVERIFY(s.cards().isEmpty());
+        QCOMPARE(refreshed.size(), 0);
+        QCOMPARE(terminal->charged(), QList<qint64>{3000});
+        QTRY_COMPARE(s.link.server->pushedRecords(Data::TransactionType).size(), 1);
+    }
+
     // Money the terminal took is recorded even when the question is cancelled.
     void approvedThenCancelled()
     {

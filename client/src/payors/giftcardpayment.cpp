@@ -12,6 +12,7 @@
 #include "client/src/messaging/smsformwidget.h"
 #include "client/src/messaging/smsmodel.h"
 #include "client/src/payments/billpaydialog.h"
+#include "client/src/payments/posxml.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
@@ -86,20 +87,41 @@ bool GiftCardDialog::runTerminal(bool needOne, bool needTwo, bool &usedOne, bool
         return fail(tr("Maksmine katkestatud"), text);
     }
     const quint32 recipient = quint32(ui->selectBillPatient->patient().id());
+    TerminalDialog::Outcome outcome = TerminalDialog::NotRun;
     const auto charge = [&](QLineEdit *amount, QLineEdit *receipt, Data::Transaction &out) {
         terminal.setAmount(giftEuros(giftTypedCents(amount->text())));
         terminal.startTransaction();
         terminal.exec();
         out = terminal.m_transaction;
         out.setPatientId(recipient);
-        if (terminal.outcome() != TerminalDialog::Approved)
+        outcome = terminal.outcome();
+        if (outcome != TerminalDialog::Approved)
             return false;
         receipt->setText(stanOf(out));
         return true;
     };
-    const auto declined = [this](const Data::Transaction &transaction) {
-        Notifier::warning(this, tr("Kaardimakse ebaõnnestus"),
-                          transaction.returnText().isEmpty() ? tr("Tehing tühistatud!") : transaction.returnText());
+    const auto declined = [&](const Data::Transaction &transaction) {
+        const QString stan = stanOf(transaction);
+        if (outcome == TerminalDialog::WrongAmount) {
+            // Approved for another amount: taken back at once, or the receipt is to be checked.
+            terminal.setTransactionSTAN(stan);
+            terminal.startReverseTransaction();
+            terminal.exec();
+            const bool reversed = PosXml::validStan(stan) && terminal.m_transaction.returnCode() == "0";
+            Notifier::warning(this, tr("Kaardimakse ebaõnnestus"),
+                              reversed ? tr("Terminal kinnitas makse vale summaga; makse tühistati terminalis.")
+                                       : tr("Terminal kinnitas makse vale summaga ja selle tühistamine ebaõnnestus. "
+                                            "Kontrollige terminali kviitungit (tehingu number %1).")
+                                             .arg(stan));
+        } else if (outcome == TerminalDialog::Unknown) {
+            Notifier::warning(this, tr("Kaardimakse ebaõnnestus"),
+                              tr("Terminali vastus jäi saamata, makse tulemus on teadmata. Makset ei salvestatud.\n\n"
+                                 "Kontrollige terminali kviitungit: kui kaardilt võeti raha, sisestage kviitungi number "
+                                 "väljale \"Kviitungi #\" ja makske uuesti."));
+        } else {
+            Notifier::warning(this, tr("Kaardimakse ebaõnnestus"),
+                              transaction.returnText().isEmpty() ? tr("Tehing tühistatud!") : transaction.returnText());
+        }
     };
     if (needOne) {
         usedOne = true;
