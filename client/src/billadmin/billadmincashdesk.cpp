@@ -74,7 +74,7 @@ void BillAdminDialog::on_addCashPaymentIn_clicked()
     dialog.m_noSplit = true;
     dialog.m_prepayPending = true;
     dialog.m_hidePrePayTypes = true;
-    dialog.setupPayTypes();
+    dialog.resetPayTypesModel();
     if (dialog.exec() == QDialog::Accepted)
         refreshPayments();
 }
