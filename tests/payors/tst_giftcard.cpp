@@ -112,7 +112,7 @@ struct GiftSetup
         ClinicListModel::setClinics(QVariant::fromValue(clinics));
         model->doctorListModel();
         QSqlQuery query;
-        query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId) VALUES (9, 'Tiina', 'Test', 2)"));
+        query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId, deleted) VALUES (9, 'Tiina', 'Test', 2, 0)"));
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, name TEXT, cat INTEGER, subCat INTEGER, "
                                   "type INTEGER, sideCount INTEGER, deleted INTEGER)"));
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS payTypes (code TEXT, desc1 TEXT)"));
