@@ -144,7 +144,11 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
     }
     Data::BillPaymentList stored;
     for (Data::BillPayment payment : list) {
-        payment.setPaymentId(book.takePaymentId());
+        // A changed cash order (a gift card among them) names the order it replaces.
+        const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
+        const bool replaces = parent != 0 && payment.billId() == 0 && book.payment(parent).paymentId() == parent
+            && book.payment(parent).billId() == 0;
+        payment.setPaymentId(replaces ? parent : book.takePaymentId());
         payment.setAction(0);
         payment.setCBy(quint16(session->user().id()));
         if (payment.billId() == 0) {

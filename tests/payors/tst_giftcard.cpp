@@ -395,6 +395,38 @@ private slots:
         QCOMPARE(dialog.selection().value(QStringLiteral("KK50")).toString(), QStringLiteral("20261"));
     }
 
+    // A recorded card changed: the same card with its new validity, no second card.
+    void changeCard()
+    {
+        GiftSetup s;
+        Data::BillPayment card = s.newSale();
+        card.setAmount(25);
+        card.setParameter(QStringLiteral("KK"), QStringLiteral("1"));
+        card.setParameter(QStringLiteral("gcode"), QStringLiteral("KK25"));
+        card.setParameter(QStringLiteral("reason"), QStringLiteral("41"));
+        card.setParameter(QStringLiteral("validDate"), QStringLiteral("10.03.2027"));
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            card.setPaymentId(book->takePaymentId());
+            book->putOrder(card);
+        });
+        GiftCardDialog dialog(card);
+        QCOMPARE(dialog.form()->validDate->date(), QDate(2027, 3, 10));
+        QVERIFY(!dialog.form()->validDate->isEnabled());
+        dialog.on_paymentChange_clicked();
+        dialog.form()->validDate->setDate(QDate(2027, 6, 1));
+        dialog.form()->paymentType->setCurrentIndex(dialog.form()->paymentType->findText(QStringLiteral("Sularaha")));
+        const int calls = s.counterCalls();
+        dialog.on_paymentSave_clicked(false);
+        QCOMPARE(s.counterCalls(), calls);
+        const Data::BillPaymentList cards = s.cards();
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first().paymentId(), card.paymentId());
+        QCOMPARE(cards.first().parameter(QStringLiteral("validDate")), QStringLiteral("01.06.2027"));
+        QCOMPARE(cards.first().parameter(QStringLiteral("reason")), QStringLiteral("41"));
+        QCOMPARE(cards.first().parameter(QStringLiteral("parentId")), QString::number(card.paymentId()));
+    }
+
     // The stand-in keeps the rule whatever the window offered.
     void deletionRuleOnServer()
     {

@@ -564,8 +564,6 @@ void GiftCardDialog::on_paymentPrint_clicked()
         return;
     bool savedHere = false;
     if (m_payment.paymentId() == 0) {
-        if (!(ui->paymentSave->isEnabled()))
-            return;
         savedHere = true;
         on_paymentSave_clicked(true);
     }
