@@ -670,6 +670,9 @@ private slots:
         if (!message.isEmpty()) {
             QTRY_VERIFY(!s.notifier.boxes.isEmpty());
             QVERIFY2(s.notifier.boxes.last().text.contains(message), qPrintable(s.notifier.boxes.last().text));
+            if (!ready)
+                QCOMPARE(s.notifier.boxes.last().text,
+                         QStringLiteral("Ühenduse loomine kaardimakse terminaliga ebaõnnestus.\n\nTerminal: 127.0.0.1:%1").arg(terminal.port()));
             QVERIFY(s.bills().first().payments().isEmpty());
             QVERIFY(s.cards().isEmpty());
             return;
@@ -683,6 +686,25 @@ private slots:
         QCOMPARE(transactions.size(), 1);
         QCOMPARE(transactions.first().paymentId(), paid.paymentId());
         QCOMPARE(paid.parameter(QStringLiteral("checkNumber")), transactions.first().transactionData().value(QStringLiteral("Stan")));
+    }
+
+    // "..." as the terminal's address is no terminal: the typed receipt's rules apply instead.
+    void dotsAreNoTerminal()
+    {
+        GiftSetup s;
+        TerminalThread terminal;
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
+        s.setFirm("Modules/terminalIngenico", true);
+        s.setFirm("Modules/giftCardBills", 2);
+        s.setFirm("Bills/checkNumberRequired", true);
+        GiftCardDialog dialog(s.newSale());
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK50"));
+        dialog.form()->methodCard->setChecked(true);
+        dialog.on_btnSave_clicked();
+        QTRY_VERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Kaardimakse puhul on vaja sisestada kviitungi number"));
+        QVERIFY(terminal->received().isEmpty());
     }
 
     // Part one approved, part two declined: part one is recorded, the rest told, no card yet.
