@@ -588,6 +588,7 @@ private slots:
     {
         GiftSetup s;
         s.setFirm("Modules/giftCardBills", 2);
+        s.setFirm("Bills/prefix4", true);
         GiftCardDialog dialog(s.newSale());
         QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
         dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
@@ -607,6 +608,10 @@ private slots:
         QCOMPARE(bill.rows().at(1).serviceCode(), QByteArray("KK50"));
         QCOMPARE(bill.rows().at(1).amount(), 2.0);
         QCOMPARE(bill.billSum(), 125.0);
+        QCOMPARE(bill.billPrefix(), QByteArray("2026"));
+        QCOMPARE(bill.payDate(), giftNow.date());
+        QCOMPARE(bill.clinic().licenceNo(), QByteArray("L-2"));
+        QCOMPARE(quint32(bill.doctor().id()), 9u);
         QVERIFY(s.cards().isEmpty());
         QCOMPARE(refreshed.size(), 0);
         QCOMPARE(dialog.form()->patientAmount->text(), QStringLiteral("25.00"));
