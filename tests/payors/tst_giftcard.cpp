@@ -427,6 +427,43 @@ private slots:
         QCOMPARE(cards.first().parameter(QStringLiteral("parentId")), QString::number(card.paymentId()));
     }
 
+    // A listed gift card opens in the gift-card window, even one paid in cash; deleting it there
+    // removes it on the server and refreshes the list.
+    void openAndDelete()
+    {
+        GiftSetup s;
+        Data::BillPayment card = s.newSale();
+        card.setAmount(25);
+        card.setParameter(QStringLiteral("KK"), QStringLiteral("1"));
+        card.setParameter(QStringLiteral("gcode"), QStringLiteral("KK25"));
+        card.setParameter(QStringLiteral("reason"), QStringLiteral("7"));
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            card.setPaymentId(book->takePaymentId());
+            book->putOrder(card);
+        });
+        Questions::setAsk([](QWidget *, const QString &, const QString &, QMessageBox::StandardButtons,
+                             QMessageBox::StandardButton) { return QMessageBox::Yes; });
+        BillAdminDialog window;
+        QSignalSpy refreshed(&window, &BillAdminDialog::paymentsRefreshed);
+        QString opened;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<GiftCardDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            driver.stop();
+            opened = dialog->form()->cardNumber->text();
+            QVERIFY(dialog->form()->paymentDelete->isEnabled());
+            dialog->on_paymentDelete_clicked();
+        });
+        driver.start(10);
+        window.showPayment(card);
+        QCOMPARE(opened, QStringLiteral("7"));
+        QVERIFY(s.cards().isEmpty());
+        QVERIFY(refreshed.size() >= 1);
+    }
+
     // The stand-in keeps the rule whatever the window offered.
     void deletionRuleOnServer()
     {
