@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 QVariant giftSetting(const char *key, const QVariant &fallback = QVariant())
@@ -34,7 +36,7 @@ QVariant giftSetting(const char *key, const QVariant &fallback = QVariant())
 }
 
 // Column 0 of a combo's current row (edit role).
-QVariant comboKey(const QComboBox *combo)
+QVariant giftComboKey(const QComboBox *combo)
 {
     if (!combo->model() || combo->currentIndex() < 0)
         return QVariant();
@@ -42,7 +44,7 @@ QVariant comboKey(const QComboBox *combo)
 }
 
 // Selects the row whose column 0 equals `key` when exactly one row does.
-void selectUnique(QComboBox *combo, const QVariant &key)
+void giftSelectUnique(QComboBox *combo, const QVariant &key)
 {
     QAbstractItemModel *model = combo->model();
     if (!model)
@@ -59,7 +61,7 @@ void selectUnique(QComboBox *combo, const QVariant &key)
         combo->setCurrentIndex(found);
 }
 
-void giveComboModel(QComboBox *combo, QAbstractItemModel *model)
+void giftGiveModel(QComboBox *combo, QAbstractItemModel *model)
 {
     if (!model)
         return;
@@ -67,7 +69,7 @@ void giveComboModel(QComboBox *combo, QAbstractItemModel *model)
     combo->setModelColumn(1);
 }
 
-qint64 typedCents(const QString &text)
+qint64 giftDialogCents(const QString &text)
 {
     bool ok = false;
     const double amount = QLocale::c().toDouble(text.trimmed(), &ok);
@@ -217,17 +219,17 @@ void GiftCardDialog::prepare()
 
     Model *shared = Model::instance();
     if (shared)
-        giveComboModel(ui->clinicName, shared->clinicsComboModel());
-    selectUnique(ui->clinicName, uint(m_payment.clinicId()));
+        giftGiveModel(ui->clinicName, shared->clinicsComboModel());
+    giftSelectUnique(ui->clinicName, uint(m_payment.clinicId()));
     ui->paymentAmount->setText(Money::text(Money::toCents(m_payment.amount())));
     ui->paymentDate->setDate(m_payment.date());
     if (shared)
-        giveComboModel(ui->paymentType, shared->payTypesModel(false, true));
-    selectUnique(ui->paymentType, m_payment.paymentType());
+        giftGiveModel(ui->paymentType, shared->payTypesModel(false, true));
+    giftSelectUnique(ui->paymentType, m_payment.paymentType());
     ui->checkNumber->setText(m_payment.parameter(QStringLiteral("checkNumber")));
 
     if (shared)
-        giveComboModel(ui->deskCombo, shared->cashDeskModel());
+        giftGiveModel(ui->deskCombo, shared->cashDeskModel());
     const bool desks = ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 0;
     ui->deskCombo->setVisible(desks);
     ui->deskComboLabel->setVisible(desks);
@@ -241,8 +243,8 @@ void GiftCardDialog::prepare()
     if (!currency.isEmpty())
         ui->paymentAmountLabel->setText(ui->paymentAmountLabel->text().replace(QStringLiteral("EUR"), currency));
     if (shared)
-        giveComboModel(ui->selectUserOut, shared->usersComboModel());
-    selectUnique(ui->selectUserOut, uint(m_payment.cBy() != 0 ? m_payment.cBy() : Socket::user().id()));
+        giftGiveModel(ui->selectUserOut, shared->usersComboModel());
+    giftSelectUnique(ui->selectUserOut, uint(m_payment.cBy() != 0 ? m_payment.cBy() : Socket::user().id()));
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -370,7 +372,7 @@ bool GiftCardDialog::cardNumbersFilled()
 
 quint16 GiftCardDialog::chosenClinic() const
 {
-    return quint16(comboKey(ui->clinicName).toUInt());
+    return quint16(giftComboKey(ui->clinicName).toUInt());
 }
 
 void GiftCardDialog::setPatient(const Data::Patient &p)
@@ -389,7 +391,7 @@ void GiftCardDialog::setBillPatient(const Data::Patient &p)
 void GiftCardDialog::on_patientAmount_textEdited(const QString &text)
 {
     // The second part offers what the first leaves of the sale.
-    const qint64 rest = typedCents(ui->paymentAmount->text()) - typedCents(text);
+    const qint64 rest = giftDialogCents(ui->paymentAmount->text()) - giftDialogCents(text);
     ui->patientAmount_2->setText(rest > 0 ? Money::text(rest) : QString());
 }
 
@@ -405,7 +407,7 @@ bool GiftCardDialog::checkBillSale(Data::Clinic &clinic)
         ui->clinicName->setFocus();
         return false;
     }
-    if (typedCents(ui->paymentAmount->text()) <= 0) {
+    if (giftDialogCents(ui->paymentAmount->text()) <= 0) {
         Notifier::warning(this, tr("Kinkekaardi salvestamine"), tr("Summa puudub või on vigane."));
         ui->paymentAmount->setFocus();
         return false;
@@ -423,7 +425,7 @@ bool GiftCardDialog::checkBillSale(Data::Clinic &clinic)
 Data::Bill GiftCardDialog::saleBill(const Data::Clinic &clinic) const
 {
     const QDate today = Socket::dateTime().date();
-    const double amount = double(typedCents(ui->paymentAmount->text())) / 100.0;
+    const double amount = double(giftDialogCents(ui->paymentAmount->text())) / 100.0;
     Data::Bill bill;
     bill.setAction(1);
     bill.setPayor(Data::Bill::Payors(1));
@@ -496,12 +498,12 @@ void GiftCardDialog::on_paymentSave_clicked(bool print)
         ui->clinicName->setFocus();
         return;
     }
-    if (comboKey(ui->paymentType).toByteArray().isEmpty()) {
+    if (giftComboKey(ui->paymentType).toByteArray().isEmpty()) {
         Notifier::warning(this, tr("Makse salvestamine"), tr("Makseviis peab olema täidetud."));
         ui->paymentType->setFocus();
         return;
     }
-    if (typedCents(ui->paymentAmount->text()) <= 0) {
+    if (giftDialogCents(ui->paymentAmount->text()) <= 0) {
         Notifier::warning(this, tr("Kinkekaardi salvestamine"), tr("Summa puudub või on vigane."));
         ui->paymentAmount->setFocus();
         return;
@@ -569,7 +571,7 @@ void GiftCardDialog::on_paymentPrint_clicked()
     }
     if (m_payment.paymentId() != 0) {
         Data::BillPayment printed = m_payment;
-        printed.setParameter(QStringLiteral("sumTotal"), Money::text(typedCents(ui->paymentAmount->text())));
+        printed.setParameter(QStringLiteral("sumTotal"), Money::text(giftDialogCents(ui->paymentAmount->text())));
         if (!m_savedCards.isEmpty())
             printed.setParameter(QStringLiteral("reasons"), QStringList(m_savedCards.keys()).join(QLatin1Char(',')));
         if (Print *printer = Print::instance())

@@ -47,7 +47,7 @@ QVariant giftFirm(const char *key, const QVariant &fallback)
     return Socket::value(QByteArray(key), Data::FirmLevel, fallback);
 }
 
-QString stanOf(const Data::Transaction &transaction)
+QString giftStanOf(const Data::Transaction &transaction)
 {
     return transaction.transactionData().value(QStringLiteral("Stan"));
 }
@@ -97,11 +97,11 @@ bool GiftCardDialog::runTerminal(bool needOne, bool needTwo, bool &usedOne, bool
         outcome = terminal.outcome();
         if (outcome != TerminalDialog::Approved)
             return false;
-        receipt->setText(stanOf(out));
+        receipt->setText(giftStanOf(out));
         return true;
     };
     const auto declined = [&](const Data::Transaction &transaction) {
-        const QString stan = stanOf(transaction);
+        const QString stan = giftStanOf(transaction);
         if (outcome == TerminalDialog::WrongAmount) {
             // Approved for another amount: taken back at once, or the receipt is to be checked.
             terminal.setTransactionSTAN(stan);
@@ -169,9 +169,7 @@ bool GiftCardDialog::pay()
     Socket *socket = Socket::instance();
     if (!socket)
         return false;
-    const quint16 clinicId = quint16(ui->clinicName->model()
-                                         ? ui->clinicName->model()->index(ui->clinicName->currentIndex(), 0).data(Qt::EditRole).toUInt()
-                                         : 0);
+    const quint16 clinicId = chosenClinic();
     m_transaction = Data::Transaction();
     m_transaction2 = Data::Transaction();
     const bool transfer = ui->methodTransfer->isChecked();
@@ -255,9 +253,9 @@ bool GiftCardDialog::pay()
             const QString check = payment.parameter(QStringLiteral("checkNumber"));
             if (check.isEmpty())
                 continue;
-            if (check == stanOf(m_transaction))
+            if (check == giftStanOf(m_transaction))
                 m_transaction.setPaymentId(payment.paymentId());
-            else if (check == stanOf(m_transaction2))
+            else if (check == giftStanOf(m_transaction2))
                 m_transaction2.setPaymentId(payment.paymentId());
         }
         m_billPaid += split.first + split.second;
