@@ -150,7 +150,9 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
             && book.payment(parent).billId() == 0;
         payment.setPaymentId(replaces ? parent : book.takePaymentId());
         payment.setAction(0);
-        payment.setCBy(quint16(session->user().id()));
+        // The issuer the client chose stays; the signing-in user is the one without a choice.
+        if (payment.cBy() == 0)
+            payment.setCBy(quint16(session->user().id()));
         if (payment.billId() == 0) {
             book.putOrder(payment);
         } else {
@@ -211,7 +213,8 @@ void installPayments(DevServer &server)
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
             if (payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
                 payment.setPaymentId(book->takePaymentId());
-                payment.setCBy(quint16(session->user().id()));
+                if (payment.cBy() == 0)
+                    payment.setCBy(quint16(session->user().id()));
                 book->putOrder(payment);
                 continue;
             }

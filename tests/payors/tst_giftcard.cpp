@@ -112,7 +112,8 @@ struct GiftSetup
         ClinicListModel::setClinics(QVariant::fromValue(clinics));
         model->doctorListModel();
         QSqlQuery query;
-        query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId, deleted) VALUES (9, 'Tiina', 'Test', 2, 0)"));
+        query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId, deleted) "
+                                  "VALUES (9, 'Tiina', 'Test', 2, 0), (21, 'Rein', 'Raud', 2, 0)"));
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, name TEXT, cat INTEGER, subCat INTEGER, "
                                   "type INTEGER, sideCount INTEGER, deleted INTEGER)"));
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS payTypes (code TEXT, desc1 TEXT)"));
@@ -840,6 +841,8 @@ private slots:
         dialog.form()->paymentType->setCurrentIndex(dialog.form()->paymentType->findText(QStringLiteral("Sularaha")));
         dialog.form()->paymentDate->setDate(date);
         GiftSetup::tick(dialog, QStringLiteral("KK25"), 3);
+        // Issued by another employee than the one signed in.
+        dialog.form()->selectUserOut->setCurrentIndex(dialog.form()->selectUserOut->findText(QStringLiteral("Raud Rein")));
         if (!quantityMode)
             dialog.form()->boxGoods->findChild<QLineEdit *>(QStringLiteral("input_KK25"))->setText(QStringLiteral(" A-77 "));
         const int before = s.counterCalls();
@@ -852,6 +855,8 @@ private slots:
             QCOMPARE(card.parameter(QStringLiteral("cur")), currency);
             QCOMPARE(card.amount(), 25.0);
             QCOMPARE(card.patientId(), BuyerId);
+            QCOMPARE(card.cBy(), quint16(21));
+            QCOMPARE(card.parameter(QStringLiteral("cBy")), QStringLiteral("9"));
         }
         // The server keeps its orders unordered.
         stored.sort();
