@@ -870,6 +870,37 @@ private slots:
             QVERIFY(s.notifier.boxes.isEmpty());
     }
 
+    // The plain sale's checks, in their order.
+    void plainChecks_data()
+    {
+        QTest::addColumn<bool>("clinic");
+        QTest::addColumn<bool>("kind");
+        QTest::addColumn<bool>("goods");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clinic first") << false << false << false << "Makse salvestamine|Kliinik peab olema valitud.";
+        QTest::newRow("pay kind") << true << false << false << "Makse salvestamine|Makseviis peab olema täidetud.";
+        QTest::newRow("amount") << true << true << false << "Kinkekaardi salvestamine|Summa puudub või on vigane.";
+    }
+
+    void plainChecks()
+    {
+        QFETCH(bool, clinic);
+        QFETCH(bool, kind);
+        QFETCH(bool, goods);
+        QFETCH(QString, expected);
+        GiftSetup s;
+        GiftCardDialog dialog(s.newSale());
+        dialog.form()->clinicName->setCurrentIndex(clinic ? dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")) : 0);
+        dialog.form()->paymentType->setCurrentIndex(kind ? 0 : -1);
+        if (goods)
+            GiftSetup::tick(dialog, QStringLiteral("KK25"));
+        dialog.on_paymentSave_clicked(false);
+        QCOMPARE(s.notifier.boxes.size(), 1);
+        QCOMPARE(s.notifier.boxes.first().title + "|" + s.notifier.boxes.first().text, expected);
+        QVERIFY(dialog.form()->paymentSave->isEnabled());
+        QCOMPARE(s.counterCalls(), 0);
+    }
+
     void numberModeNeedsNumbers()
     {
         GiftSetup s;
