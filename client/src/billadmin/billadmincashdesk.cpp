@@ -27,11 +27,13 @@ void BillAdminDialog::setUpCashDeskButtons()
         {"addCashPaymentIn", "Lisa kassa sissetulek", &BillAdminDialog::on_addCashPaymentIn_clicked},
         {"addCashPaymentOut", "Lisa kassa väljaminek", &BillAdminDialog::on_addCashPaymentOut_clicked},
     };
-    // A form that carries the buttons connects them by name; the bare cash page gets them here.
+    // The bare cash page gets the buttons here.
     QHBoxLayout *row = nullptr;
     for (const Entry &entry : entries) {
-        if (findChild<QToolButton *>(QLatin1String(entry.name)))
+        if (auto *formed = findChild<QToolButton *>(QLatin1String(entry.name))) {
+            connect(formed, &QToolButton::clicked, this, entry.slot);
             continue;
+        }
         if (!row) {
             row = new QHBoxLayout;
             row->setObjectName(QStringLiteral("cashDeskButtons"));

@@ -49,6 +49,12 @@ public:
     // A cash-desk entry of no bill ("direction" "0" in, "1" out), as the cash page's buttons start it.
     Data::BillPayment cashEntry(const QString &direction) const;
 
+    // The cash desk's entries outside any bill. Their buttons are connected here, whether the
+    // form carries them or the page makes them.
+    void on_addCashPaymentIn_clicked();
+    void on_addCashPaymentOut_clicked();
+    void on_addGiftCard_clicked();
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
@@ -70,11 +76,6 @@ public slots:
 
     void on_filterButton_clicked();
     void on_filterButton_2_clicked();
-
-    // The cash desk's entries outside any bill, and a recorded cash-desk payment opened.
-    void on_addCashPaymentIn_clicked();
-    void on_addCashPaymentOut_clicked();
-    void on_addGiftCard_clicked();
     void showPayment(const Data::BillPayment &payment);
 
 protected:
