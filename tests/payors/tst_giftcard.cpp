@@ -750,6 +750,38 @@ private slots:
         QVERIFY(terminal->received().isEmpty());
     }
 
+    // The server does not store the payment after the card was charged: the STAN stays, and the
+    // next press stores it with its transaction without a second charge.
+    void failedStoreRetried()
+    {
+        GiftSetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        s.setFirm("Modules/giftCardBills", 2);
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK25"));
+        dialog.form()->methodCard->setChecked(true);
+        s.link.server->run([](DevServer &server, Store &) { PaymentBook::of(server)->setFailStores(true); });
+        dialog.on_btnSave_clicked();
+        QTRY_VERIFY(!s.notifier.boxes.isEmpty());
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Muudatus ei jõudnud serverisse."));
+        QCOMPARE(terminal->charged(), QList<qint64>{2500});
+        QVERIFY(!dialog.form()->methodCardText->text().isEmpty());
+        QVERIFY(s.cards().isEmpty());
+        s.link.server->run([](DevServer &server, Store &) { PaymentBook::of(server)->setFailStores(false); });
+        dialog.on_btnSave_clicked();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(terminal->charged(), QList<qint64>{2500});
+        QCOMPARE(kindsOf(s.bills().first().payments()), QStringList{"2:25.00"});
+        QTRY_COMPARE(s.link.server->pushedRecords(Data::TransactionType).size(), 1);
+        Data::TransactionList transactions;
+        s.link.server->run([&](DevServer &server, Store &) { transactions = PaymentBook::of(server)->transactions(); });
+        QCOMPARE(transactions.first().paymentId(), s.bills().first().payments().first().paymentId());
+        QCOMPARE(s.link.server->requests(Data::BillType).size(), 1);
+    }
+
     // Part one approved, part two declined: part one is recorded, the rest told, no card yet.
     void secondCardDeclined()
     {

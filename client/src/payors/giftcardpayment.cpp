@@ -170,8 +170,12 @@ bool GiftCardDialog::pay()
     if (!socket)
         return false;
     const quint16 clinicId = chosenClinic();
-    m_transaction = Data::Transaction();
-    m_transaction2 = Data::Transaction();
+    // A charge whose STAN still stands in its receipt field was not stored yet: it is kept for
+    // this try instead of being taken again.
+    if (m_transaction.cardData().isEmpty() || ui->methodCardText->text() != giftStanOf(m_transaction))
+        m_transaction = Data::Transaction();
+    if (m_transaction2.cardData().isEmpty() || ui->methodCardText2->text() != giftStanOf(m_transaction2))
+        m_transaction2 = Data::Transaction();
     const bool transfer = ui->methodTransfer->isChecked();
     const bool second = ui->boxSecond->isChecked();
     const bool card1 = ui->methodCard->isChecked();
