@@ -2,6 +2,7 @@
 
 #include "data/core/money.h"
 #include "data/stream/requesttype.h"
+#include "devserver/codetables.h"
 #include "devserver/server.h"
 
 #include <QDebug>
@@ -327,6 +328,21 @@ struct BillPushes
         return date < QDate(today.year(), qMax(1, openMonth), 1);
     }
 
+    // A receptionist without manager or billing rights deletes only the server's today's payments
+    // when the firm says so, whatever the window offered.
+    bool deletionRefused(const ServerSession *session, const QDate &paid) const
+    {
+        const int level = session->user().level();
+        if (!(level & 0x1) || (level & (0x4 | 0x8)) || paid == server->now().date())
+            return false;
+        if (book->regDeleteToday)
+            return true;
+        const Data::SettingList firm = demoSettings();
+        return std::any_of(firm.cbegin(), firm.cend(), [](const Data::Setting &setting) {
+            return setting.key() == "Bills/regDeleteToday" && setting.value().toBool();
+        });
+    }
+
     void bill(ServerSession *session, const Data::Response &record)
     {
         Data::Bill pushed = record.data().value<Data::Bill>();
@@ -522,6 +538,10 @@ struct BillPushes
                 continue;
             }
             if (payment.action() == 2) {
+                if (deletionRefused(session, payments.at(index).date())) {
+                    log(session, QStringLiteral("payment %1 of an earlier day").arg(payment.paymentId()));
+                    continue;
+                }
                 payments.removeAt(index);
             } else {
                 payment.setAction(0);
@@ -552,6 +572,10 @@ struct BillPushes
         }
         if (locked(session, stored.date())) {
             log(session, QStringLiteral("order %1 in a closed period").arg(payment.paymentId()));
+            return true;
+        }
+        if (payment.action() == 2 && deletionRefused(session, stored.date())) {
+            log(session, QStringLiteral("order %1 of an earlier day").arg(payment.paymentId()));
             return true;
         }
         QMutexLocker lock(&book->m_mutex);

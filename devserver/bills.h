@@ -27,6 +27,9 @@ public:
     // Firm-wide rules the checks read (tests change them).
     int lockBillingAt = 0;
     bool denyPaymentChg = false;
+    // A receptionist deletes only payments of the server's today (also when the firm's
+    // "Bills/regDeleteToday" says so).
+    bool regDeleteToday = false;
     // Goods in stock by code (a code not listed is not counted); a stored goods bill takes its
     // quantities off. The demo: "A10" three left, "B1" none at all.
     QHash<QByteArray, int> stock;

@@ -500,6 +500,10 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Modules/importExport", true),
             Data::Setting(Data::FirmLevel, "Modules/meritXML", true),
             Data::Setting(Data::FirmLevel, "Modules/sbXML", true),
+            // Gift cards at the desk, numbered by the server in quantity mode.
+            Data::Setting(Data::FirmLevel, "Modules/giftCard", true),
+            Data::Setting(Data::FirmLevel, "Modules/giftCardNum", true),
+            Data::Setting(Data::FirmLevel, "Modules/giftCardCodes", QStringLiteral("KK25,KK50")),
             // Ordering from the supplier: the firm's username and where order confirmations go.
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),

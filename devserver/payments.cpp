@@ -144,9 +144,15 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
     }
     Data::BillPaymentList stored;
     for (Data::BillPayment payment : list) {
-        payment.setPaymentId(book.takePaymentId());
+        // A changed cash order (a gift card among them) names the order it replaces.
+        const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
+        const bool replaces = parent != 0 && payment.billId() == 0 && book.payment(parent).paymentId() == parent
+            && book.payment(parent).billId() == 0;
+        payment.setPaymentId(replaces ? parent : book.takePaymentId());
         payment.setAction(0);
-        payment.setCBy(quint16(session->user().id()));
+        // The issuer the client chose stays; the signing-in user is the one without a choice.
+        if (payment.cBy() == 0)
+            payment.setCBy(quint16(session->user().id()));
         if (payment.billId() == 0) {
             book.putOrder(payment);
         } else {
@@ -207,7 +213,8 @@ void installPayments(DevServer &server)
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
             if (payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
                 payment.setPaymentId(book->takePaymentId());
-                payment.setCBy(quint16(session->user().id()));
+                if (payment.cBy() == 0)
+                    payment.setCBy(quint16(session->user().id()));
                 book->putOrder(payment);
                 continue;
             }

@@ -835,6 +835,129 @@ private slots:
         QVERIFY(s.link.server->pushedRecords(Data::BillPaymentListType).isEmpty());
     }
 
+    // A cash order names an employee or a patient; the issuer chosen in "Väljastaja" goes with it.
+    void cashOrderPerson()
+    {
+        PaySetup s;
+        s.model->doctorListModel();
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId, ssid, deleted) "
+                                          "VALUES (21, 'Tiina', 'Tamm', 2, '47001010001', 0), (22, 'Rein', 'Raud', 2, '', 0)")));
+        Data::BillPayment order;
+        order.setBillType(4);
+        order.setClinicId(2);
+        order.setDate(serverNow.date());
+        order.setParameter(QStringLiteral("direction"), QStringLiteral("1"));
+        PaymentDialog dialog(order);
+        auto *user = dialog.findChild<QComboBox *>(QStringLiteral("selectUser"));
+        auto *issuer = dialog.findChild<QComboBox *>(QStringLiteral("selectUserOut"));
+        QVERIFY(user && issuer && dialog.findChild<QLineEdit *>(QStringLiteral("selectPatient")));
+        QVERIFY(user->isEnabled());
+        user->setCurrentIndex(user->findData(21));
+        QCOMPARE(PaySetup::field(&dialog, "editName"), QStringLiteral("Tiina Tamm"));
+        QCOMPARE(PaySetup::field(&dialog, "editSSID"), QStringLiteral("47001010001"));
+        // A patient chosen for the order gives way to the employee.
+        dialog.setPatient(payer());
+        QCOMPARE(PaySetup::field(&dialog, "editName"), QStringLiteral("Mari Maasikas"));
+        user->setCurrentIndex(user->findData(22));
+        QCOMPARE(PaySetup::field(&dialog, "editName"), QStringLiteral("Rein Raud"));
+        QCOMPARE(PaySetup::field(&dialog, "editSSID"), QString());
+        issuer->setCurrentIndex(issuer->findData(21));
+        PaySetup::type(&dialog, "paymentAmount", QStringLiteral("5.00"));
+        PaySetup::click(&dialog, "paymentSave");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.payment().cBy(), quint16(21));
+        QCOMPARE(dialog.payment().parameter(QStringLiteral("cBy")), QStringLiteral("9"));
+        QCOMPARE(dialog.payment().parameter(QStringLiteral("name")), QStringLiteral("Rein Raud"));
+        QCOMPARE(dialog.payment().patientId(), 0u);
+    }
+
+    // A recorded payment shows its own issuer, a new one the signed-in user.
+    void paymentIssuer()
+    {
+        PaySetup s;
+        s.model->doctorListModel();
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO DoctorList (id, firstName, lastName, groupId, deleted) "
+                                          "VALUES (9, 'Test', 'Kasutaja', 2, 0), (21, 'Tiina', 'Tamm', 2, 0)")));
+        Data::BillPayment payment;
+        payment.setBillType(4);
+        payment.setClinicId(2);
+        payment.setDate(serverNow.date());
+        PaymentDialog fresh(payment);
+        QCOMPARE(fresh.findChild<QComboBox *>(QStringLiteral("selectUserOut"))->currentData().toUInt(), 9u);
+        payment.setPaymentId(77);
+        payment.setCBy(21);
+        PaymentDialog recorded(payment);
+        auto *issuer = recorded.findChild<QComboBox *>(QStringLiteral("selectUserOut"));
+        QCOMPARE(issuer->currentData().toUInt(), 21u);
+        QVERIFY(!issuer->isEnabled());
+        QVERIFY(!recorded.findChild<QComboBox *>(QStringLiteral("selectUser"))->isEnabled());
+    }
+
+    // Ellore KKIS: a card payment the terminal marks as KKIS is recorded under the firm's KKIS kind,
+    // which the pay window does not offer itself.
+    void kkisPayType_data()
+    {
+        QTest::addColumn<bool>("kkis");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("returnCode");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("KKIS card") << true << 2 << QByteArray("0") << true << "1" << 12;
+        QTest::newRow("module off") << false << 2 << QByteArray("0") << true << "1" << 2;
+        QTest::newRow("not KKIS") << true << 2 << QByteArray("0") << true << "0" << 2;
+        QTest::newRow("mark absent") << true << 2 << QByteArray("0") << true << QString() << 2;
+        QTest::newRow("declined") << true << 2 << QByteArray("1") << true << "1" << 2;
+        QTest::newRow("no card read") << true << 2 << QByteArray("0") << false << "1" << 2;
+        QTest::newRow("cash") << true << 0 << QByteArray("0") << true << "1" << 0;
+    }
+
+    void kkisPayType()
+    {
+        QFETCH(bool, kkis);
+        QFETCH(int, code);
+        QFETCH(QByteArray, returnCode);
+        QFETCH(bool, card);
+        QFETCH(QString, marked);
+        QFETCH(int, expected);
+        PaySetup s;
+        s.setFirm("Modules/elloreKKIS", kkis);
+        s.setFirm("Modules/elloreKKISType", QStringLiteral("12"));
+        Data::Transaction transaction;
+        transaction.setReturnCode(returnCode);
+        if (card) {
+            Data::StringMap cardData;
+            cardData.insert(QStringLiteral("CardName"), QStringLiteral("VISA"));
+            transaction.setCardData(cardData);
+        }
+        Data::StringMap data;
+        if (!marked.isNull())
+            data.insert(QStringLiteral("KKISTransaction"), marked);
+        transaction.setTransactionData(data);
+        QCOMPARE(BillPayDialog::cardPayType(code, transaction), expected);
+    }
+
+    void kkisKindNotOffered()
+    {
+        PaySetup s;
+        QSqlQuery query;
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS payTypes (code TEXT, desc1 TEXT)"));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO payTypes VALUES ('7', 'Kinkekaart'), ('12', 'KKIS')")));
+        s.setFirm("Modules/elloreKKISType", QStringLiteral("12"));
+        for (bool kkis : {false, true}) {
+            s.setFirm("Modules/elloreKKIS", kkis);
+            s.addBill(10.00);
+            std::unique_ptr<BillPayDialog> dialog(s.open(1 + int(kkis)));
+            QStringList offered;
+            for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+                offered << radio->text();
+            QVERIFY(offered.contains(QStringLiteral("Kinkekaart")));
+            QCOMPARE(offered.contains(QStringLiteral("KKIS")), !kkis);
+        }
+    }
+
     // A transfer names the firm's bank account it went to, when the firm has more than one.
     void transferNamesTheBank()
     {

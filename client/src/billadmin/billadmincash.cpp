@@ -57,12 +57,6 @@ void setCashModel(QComboBox *combo, QAbstractItemModel *model)
     combo->setModelColumn(1);
 }
 
-BillAdminDialog::GiftCardOpener &installedGiftCardOpener()
-{
-    static BillAdminDialog::GiftCardOpener opener;
-    return opener;
-}
-
 } // namespace
 
 QAbstractItemModel *BillAdminDialog::clinicChoices()
@@ -73,11 +67,6 @@ QAbstractItemModel *BillAdminDialog::clinicChoices()
     if (cashPageSetting("Clinics/locked", Data::FirmLevel, false).toBool() && Socket::user().isClinicManager())
         return shared->userClinicsModel();
     return shared->clinicsComboModel();
-}
-
-void BillAdminDialog::setGiftCardOpener(const GiftCardOpener &opener)
-{
-    installedGiftCardOpener() = opener;
 }
 
 void BillAdminDialog::setUpMoneyTab()
@@ -278,18 +267,6 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
                              failed ? tr("VIGA! Jooksva saldo salvestamine ebaõnnestus")
                                     : tr("Jooksva saldo salvestamine õnnestus"),
                              QMessageBox::Ok);
-}
-
-void BillAdminDialog::showPayment(const Data::BillPayment &payment)
-{
-    if (payment.parameter(QStringLiteral("KK")) == QLatin1String("1")) {
-        if (const GiftCardOpener &open = installedGiftCardOpener())
-            open(this, payment);
-        return;
-    }
-    PaymentDialog dialog(payment, this);
-    if (dialog.exec() == QDialog::Accepted)
-        on_filterButton_4_clicked();
 }
 
 void BillAdminDialog::showBillPayments(const QString &billNo)

@@ -150,12 +150,11 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     buttonCash->setVisible(false);
     buttonMoney->setVisible(false);
     buttonRep->setVisible(false);
-    // The cash desk's own entries belong to features not wired here; the Fund's buttons are connected by
-    // connectFundButtons, the exports by setUpExports.
-    for (QWidget *later : std::initializer_list<QWidget *>{addGiftCard, addCashPaymentIn, addCashPaymentOut})
-        later->setEnabled(false);
+    // The Fund's buttons are connected by connectFundButtons, the exports by setUpExports, the cash
+    // desk's own entries by setUpCashDeskButtons.
     connectListOutputs();
     setUpExports();
+    setUpCashDeskButtons();
 
     m_loadingOverlay = new LoadingOverlay(this);
     m_loadingOverlay->setTitle(QStringLiteral("Filtreerimine..."));

@@ -66,11 +66,6 @@ public:
     // every credit, less what earlier credits already returned; 0 when nothing is over.
     static double creditPrepayment(double due, double paid, double earlierCredits, double credit);
 
-    // Opens a gift-card sale from the payments list; installed by the gift-card feature. Unset:
-    // a gift-card payment does not open.
-    using GiftCardOpener = std::function<void(QWidget *parent, const Data::BillPayment &payment)>;
-    static void setGiftCardOpener(const GiftCardOpener &opener);
-
     // After the editor stored `result` for the bill `edited` of a list: the bill merged into it
     // (`oldBillId`) written off, the credited bill's credit and the patient's unused prepayment.
     // False when a change did not reach the server (the user was told).
@@ -79,10 +74,23 @@ public:
     // What the cash page's printout is given: title, totals and the heading of its filters.
     QVariantMap paymentListPrintData();
 
+    // A cash-desk entry of no bill ("direction" "0" in, "1" out), as the cash page's buttons start it.
+    Data::BillPayment cashEntry(const QString &direction) const;
+
+    // The cash desk's entries outside any bill. Their buttons are connected here, whether the
+    // form carries them or the page makes them.
+    void on_addCashPaymentIn_clicked();
+    void on_addCashPaymentOut_clicked();
+    void on_addGiftCard_clicked();
+
     int filterMaxPeriod() const { return m_filterMaxPeriod; }
     LoadingOverlay *loadingOverlay() const { return m_loadingOverlay; }
     // Whether the answer to the user's record has come (read or refused).
     bool userRecordRead() const { return m_userRecordRead; }
+
+signals:
+    // The cash page's payments were asked to refresh (after an entry was added, changed or deleted).
+    void paymentsRefreshed();
 
 public slots:
     void tabChanged(int index);
@@ -231,6 +239,8 @@ private:
     MispXteeDialog *m_xteeDialog = nullptr;
     QList<QPair<quint32, QString>> m_rtaBills; // bill id and the Fund's number, in queue order
     Data::BillList m_rtaQueue;
+    void setUpCashDeskButtons();
+    void refreshPayments();
 
     QButtonGroup *m_pageButtons = nullptr;
     LoadingOverlay *m_loadingOverlay = nullptr;

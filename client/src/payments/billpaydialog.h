@@ -49,6 +49,9 @@ public:
     // A typed amount in whole cents (point or comma; anything else counts as 0).
     static qint64 toCents(const QString &text);
     static double centsToEuros(qint64 cents);
+    // The kind a card payment is recorded under: the firm's Ellore KKIS kind for a KKIS card the
+    // terminal approved, else the code as it is.
+    static int cardPayType(int code, const Data::Transaction &transaction);
     // A bill's debt as the list holds it: what the patient pays less what is paid, in cents,
     // kroon bills in euros.
     static qint64 billDebt(const QSqlRecord &record);
@@ -59,6 +62,8 @@ public:
     using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
                                         const QStringList &buttons)>;
     static void setChoiceRun(const ChoiceRun &run);
+    // Asks with these buttons and "Katkesta" (through the installed run, if any).
+    static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons);
 
     // The pay-window hook of the bill editor and the calendar: runs the window modally.
     static void run(QWidget *parent, const Data::Appoint &visit, const BillHooks::BillsPaid &paid);
@@ -122,7 +127,6 @@ private:
     bool reverse(TerminalDialog &terminal, const QString &stan);
     void showTerminalError(const TerminalDialog &terminal);
     bool checkReceiptNumbers();
-    static int cardPayType(int code, const Data::Transaction &transaction);
     Data::BillPayment baseRecord(quint32 billId) const;
     Data::BillPaymentList prepaymentOrders(qint64 rest1, qint64 rest2) const;
     void printBill(quint32 billId);

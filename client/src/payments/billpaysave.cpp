@@ -117,6 +117,20 @@ bool BillPayDialog::checkAmountLimits()
     return true;
 }
 
+int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons)
+{
+    if (billPayChoiceRun())
+        return billPayChoiceRun()(parent, title, text, buttons);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
+    QList<QAbstractButton *> made;
+    for (const QString &caption : buttons)
+        made << box.addButton(caption, QMessageBox::ActionRole);
+    box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
+    box.exec();
+    return int(made.indexOf(box.clickedButton()));
+}
+
 bool BillPayDialog::askPrintOrEmail(bool &sendEmail, int &copies)
 {
     sendEmail = false;
@@ -132,19 +146,7 @@ bool BillPayDialog::askPrintOrEmail(bool &sendEmail, int &copies)
         text = tr("Kas soovite arve printida?");
         buttons << tr("Jah (1 koopia)") << tr("Jah (2 koopiat)") << tr("Ei");
     }
-    int chosen = -1;
-    if (billPayChoiceRun()) {
-        chosen = billPayChoiceRun()(this, BillPay::title(), text, buttons);
-    } else {
-        QMessageBox box(QMessageBox::Question, BillPay::title(), text);
-        box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
-        QList<QAbstractButton *> made;
-        for (const QString &caption : buttons)
-            made << box.addButton(caption, QMessageBox::ActionRole);
-        box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
-        box.exec();
-        chosen = made.indexOf(box.clickedButton());
-    }
+    const int chosen = choose(this, BillPay::title(), text, buttons);
     if (chosen < 0)
         return true;
     if (m_sendByEmail)

@@ -3,16 +3,19 @@
 #include "client/src/bills/accessrights.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/lineedit.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "client/src/patients/searchpatientedit.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
 #include "data/records/healthfund.h"
 #include "data/records/setting.h"
+#include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -23,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQueryModel>
 #include <QSqlTableModel>
 #include <QVBoxLayout>
@@ -77,10 +81,21 @@ PaymentDialog::PaymentDialog(const Data::BillPayment &payment, QWidget *parent)
         : Data::Patient();
     if (isOrder()) {
         billData->hide();
+        if (Model *shared = Model::instance()) {
+            QAbstractItemModel *users = shared->usersComboModel();
+            for (int row = 0; row < users->rowCount(); ++row)
+                selectUser->addItem(users->index(row, 1).data().toString(), users->index(row, 0).data());
+        }
+        selectUser->setCurrentIndex(-1);
+        connect(selectUser, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &PaymentDialog::setUser);
+        connect(selectPatient, &SearchPatientEdit::selected, this, &PaymentDialog::setPatient);
+        if (payment.patientId() != 0)
+            selectPatient->selectPatient(uint(payment.patientId()));
         editName->setText(payment.parameter(QStringLiteral("name")));
         editSSID->setText(payment.parameter(QStringLiteral("ssid")));
         const QString name = editName->text(), ssid = editSSID->text();
-        setPatient(patient);
+        setPatient(name.isEmpty() && payment.patientId() != 0 && selectPatient->patient().id() != 0 ? selectPatient->patient()
+                                                                                                    : patient);
         // The order names its person as it was saved, even when the patient changed since.
         if (!name.isEmpty() || !ssid.isEmpty()) {
             editName->setText(name);
@@ -146,6 +161,18 @@ PaymentDialog::PaymentDialog(const Data::BillPayment &payment, QWidget *parent)
     amountLabel->setText(tr("Summa (EUR)").replace(QStringLiteral("EUR"), cur.isEmpty() ? QStringLiteral("EUR") : cur));
     connect(paymentType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PaymentDialog::on_paymentType_currentIndexChanged);
+    if (Model *shared = Model::instance()) {
+        QAbstractItemModel *users = shared->usersComboModel();
+        for (int row = 0; row < users->rowCount(); ++row)
+            selectUserOut->addItem(users->index(row, 1).data().toString(), users->index(row, 0).data());
+    }
+    // The issuer: the record's, or the signed-in user for a record without one.
+    const uint issuer = payment.cBy() != 0 ? uint(payment.cBy()) : uint(Socket::user().id());
+    int issuers = 0;
+    for (int row = 0; row < selectUserOut->count(); ++row)
+        issuers += selectUserOut->itemData(row).toUInt() == issuer ? 1 : 0;
+    if (issuers == 1)
+        selectUserOut->setCurrentIndex(selectUserOut->findData(issuer));
 
     if (payment.paymentId() == 0) {
         on_paymentChange_clicked();
@@ -191,8 +218,14 @@ void PaymentDialog::build()
 
     personData = new QGroupBox(tr("Andmed"), this);
     auto *personForm = new QFormLayout(personData);
+    selectUser = choice(personData, "selectUser");
+    selectPatient = new SearchPatientEdit(personData);
+    selectPatient->setObjectName(QStringLiteral("selectPatient"));
+    selectPatient->setEnabled(false);
     editName = line(personData, "editName");
     editSSID = line(personData, "editSSID");
+    personForm->addRow(tr("Vali töötaja"), selectUser);
+    personForm->addRow(tr("Vali patsient"), selectPatient);
     personForm->addRow(tr("Nimi"), editName);
     personForm->addRow(tr("Isikukood"), editSSID);
     layout->addWidget(personData);
@@ -227,7 +260,9 @@ void PaymentDialog::build()
     form->addRow(tr("Arve tüüp"), billType);
     form->addRow(tr("Kviitungi #"), checkNumber);
     form->addRow(tr("Orderi tüüp"), orderType);
+    selectUserOut = choice(main, "selectUserOut");
     form->addRow(tr("Selgitus"), description);
+    form->addRow(tr("Väljastaja"), selectUserOut);
     layout->addWidget(main);
 
     deskBox = new QGroupBox(this);
@@ -265,6 +300,33 @@ void PaymentDialog::disableWidgets(const QStringList &names)
         if (auto *widget = findChild<QWidget *>(name))
             widget->setEnabled(false);
     }
+}
+
+void PaymentDialog::resetPayTypesModel()
+{
+    Model *shared = Model::instance();
+    if (!shared)
+        return;
+    const bool hidePrepay = m_hidePrePayTypes && Socket::value("Pay/prePayEnabled", Data::FirmLevel, false).toBool();
+    const QSignalBlocker quiet(paymentType);
+    paymentType->clear();
+    QSqlQueryModel *kinds = shared->payTypesModel(false, hidePrepay);
+    for (int row = 0; row < kinds->rowCount(); ++row)
+        paymentType->addItem(kinds->index(row, 1).data().toString(), kinds->index(row, 0).data().toInt());
+    const int row = paymentType->findData(m_payment.paymentType());
+    if (row >= 0 && paymentType->findData(m_payment.paymentType(), Qt::UserRole, Qt::MatchExactly) == row)
+        paymentType->setCurrentIndex(row);
+    if (chosenCode() == 3)
+        paymentType->setEnabled(false);
+}
+
+void PaymentDialog::setUser()
+{
+    m_patient = Data::Patient();
+    const quint16 id = quint16(selectUser->currentData().toUInt());
+    const Data::User user = id != 0 ? Model::doctor(id, false) : Data::User();
+    editName->setText(user.displayName(false));
+    editSSID->setText(QString::fromLatin1(user.ssid()));
 }
 
 int PaymentDialog::chosenCode() const
@@ -307,8 +369,8 @@ void PaymentDialog::setQuickList(const Data::Response &response)
 
 void PaymentDialog::on_paymentChange_clicked()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{editName, editSSID, clinicName, paymentType, paymentDate, deskCombo,
-                                                       bankCombo})
+    for (QWidget *w : std::initializer_list<QWidget *>{selectUser, selectPatient, editName, editSSID, clinicName, paymentType,
+                                                       paymentDate, deskCombo, bankCombo, selectUserOut})
         w->setEnabled(true);
     editName->setReadOnly(false);
     editSSID->setReadOnly(false);
@@ -424,8 +486,9 @@ bool PaymentDialog::save(bool wait)
     if (m_payment.paymentId() != 0)
         parameters.insert(QStringLiteral("parentId"), QString::number(m_payment.paymentId()));
     record.setParameters(parameters);
-    if (record.cBy() == 0)
-        record.setCBy(quint16(Socket::user().id()));
+    // The issuer chosen in "Väljastaja"; the signed-in user when none is.
+    const quint16 issuer = quint16(selectUserOut->currentData().toUInt());
+    record.setCBy(issuer != 0 ? issuer : quint16(Socket::user().id()));
     Data::BillPaymentList list{record};
     if (!m_noSplit && capped && record.billId() != 0 && !record.billNo().isEmpty()
         && record.parameter(QStringLiteral("direction")) != QLatin1String("1")) {

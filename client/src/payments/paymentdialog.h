@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class SearchPatientEdit;
 
 class PaymentDialog : public PersistentDialog
 {
@@ -32,10 +33,15 @@ public:
     bool m_hidePrePayTypes = false;
 
     void disableWidgets(const QStringList &names);
+    // Reloads the pay-type choice; with `m_hidePrePayTypes` the prepayment kinds follow the firm's
+    // "Pay/prePayEnabled". The record's own kind is chosen; the prepayment kind (3) is fixed.
+    void resetPayTypesModel();
     Data::BillPayment payment() const { return m_payment; }
 
 public slots:
     void setPatient(const Data::Patient &patient);
+    // A cash order's employee: the user chosen in "Vali töötaja" names the order instead of a patient.
+    void setUser();
     void setQuickList(const Data::Response &response);
 
 private slots:
@@ -64,6 +70,8 @@ private:
     QLineEdit *billNo = nullptr;
     QLineEdit *billSum = nullptr;
     QLineEdit *patientName = nullptr;
+    QComboBox *selectUser = nullptr;
+    SearchPatientEdit *selectPatient = nullptr;
     QLineEdit *editName = nullptr;
     QLineEdit *editSSID = nullptr;
     QComboBox *clinicName = nullptr;
@@ -75,6 +83,7 @@ private:
     QLineEdit *checkNumber = nullptr;
     QComboBox *orderType = nullptr;
     QLineEdit *description = nullptr;
+    QComboBox *selectUserOut = nullptr;
     QGroupBox *deskBox = nullptr;
     QComboBox *deskCombo = nullptr;
     QGroupBox *bankBox = nullptr;
