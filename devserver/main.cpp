@@ -33,6 +33,7 @@
 #include "devserver/reports.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
+#include "devserver/sickleave.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
@@ -157,6 +158,7 @@ int main(int argc, char **argv)
     installSupplier(server);
     installMaterialsWindow(server);
     installPayments(server);
+    installSickLeave(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);
