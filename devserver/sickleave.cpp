@@ -75,8 +75,8 @@ QByteArray sickLeaveAnswer(const Data::Request &request)
     if (diagnosis == QLatin1String(DemoSickLeave::NoResponse))
         return xteeEnvelope(QStringLiteral("<viga>Tundmatu vastus</viga>"));
     QString warnings;
-    // The Fund's checks warn on the test run, before anything is registered.
-    if (tvl.isTest()) {
+    // The Fund's checks warn on a test run and on the check service ("tvl_valid").
+    if (tvl.isTest() || request.parameter(QStringLiteral("list")).toString() == QLatin1String("tvl_valid")) {
         if (diagnosis == QLatin1String(DemoSickLeave::OnlyZ01))
             warnings = warning("Z01.002", QStringLiteral("Päring töödeldud"));
         else if (diagnosis == QLatin1String(DemoSickLeave::TwoWarnings))

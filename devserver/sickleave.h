@@ -29,8 +29,9 @@ void installSickLeave(DevServer &server);
 
 // Diagnoses whose Fund answers differ from the usual one.
 namespace DemoSickLeave {
-inline constexpr char OnlyZ01[] = "K04.7";      // the test run warns with Z01.002 only
-inline constexpr char TwoWarnings[] = "K05.2";  // the test run warns twice
+// The warnings come with a test run and with the check service "tvl_valid".
+inline constexpr char OnlyZ01[] = "K04.7";      // a warning with Z01.002 only
+inline constexpr char TwoWarnings[] = "K05.2";  // two warnings besides Z01.002
 inline constexpr char NoResponse[] = "K10.2";   // an answer without "response"
 inline constexpr char NotXml[] = "K12.2";       // an answer that is not XML
 } // namespace DemoSickLeave

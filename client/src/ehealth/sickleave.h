@@ -32,6 +32,8 @@ class SickLeaveDialog : public PersistentDialog
     Q_OBJECT
 
 public:
+    ~SickLeaveDialog() override;
+
     // A date edit showing this date counts as empty.
     static QDate emptyDate() { return QDate(2000, 1, 1); }
     static bool isEmptyDate(const QDate &date) { return !date.isValid() || date == emptyDate(); }
@@ -67,7 +69,6 @@ public slots:
 
 protected:
     SickLeaveDialog(const Data::TVL &tvl, const Data::Appoint &appoint, QWidget *parent);
-    ~SickLeaveDialog() override;
 
     struct Fields
     {

@@ -82,7 +82,7 @@ TVLDialog::TVLDialog(const Data::TVL &tvl, const Data::Appoint &appoint, QWidget
         if (Socket *link = Socket::instance()) {
             Data::Request request(Data::QuickListType, QString());
             request.setParameter(QStringLiteral("id"), quint32(m_patient.id()));
-            request.setParameter(QStringLiteral("TVL"), QString());
+            request.setParameter(QStringLiteral("TVL"), QVariant(QString()));
             link->sendTo(request, this, "1setQuickList");
         }
         const QDate day = today();
