@@ -28,6 +28,7 @@
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/sickleave.h"
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
@@ -366,6 +367,7 @@ bool Application::initialize()
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
+    billHooks.openSickLeave = &SickLeaveDialog::openStored;
     billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
         // A bill that could not be read again is not printed from what the editor holds.
         if (!printStoredBill(bill, mode))

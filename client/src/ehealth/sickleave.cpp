@@ -86,6 +86,24 @@ Data::TVL SickLeaveDialog::open(QWidget *parent, const Data::TVL &tvl, const Dat
     return result;
 }
 
+void SickLeaveDialog::openStored(QWidget *parent, const Data::Appoint &appoint, quint32 tvlId)
+{
+    Socket *link = Socket::instance();
+    Data::TVL tvl;
+    if (link) {
+        Data::Request request(Data::TVLListType, QString());
+        request.setParameter(QStringLiteral("tvlId"), tvlId);
+        const Data::Response resp = link->call(parent, request, 10000);
+        if (resp.status() == Data::StatusSuccess)
+            tvl = resp.data().value<Data::TVLList>().value(0);
+    }
+    if (tvl.m_id == 0 || tvl.m_clientId != quint32(appoint.patientId())) {
+        Notifier::warning(parent, tr("Töövõimetusleht"), tr("Töövõimetuslehe laadimine serverist ebaõnnestus."));
+        return;
+    }
+    open(parent, tvl, appoint);
+}
+
 void SickLeaveDialog::runDialog(SickLeaveDialog *dialog)
 {
     if (!dialog)

@@ -49,6 +49,8 @@ public:
     // Opens a stored or new certificate in the dialog it belongs to ("isNew" or from the Fund's
     // list: the newer one), modally; the certificate as the dialog left it.
     static Data::TVL open(QWidget *parent, const Data::TVL &tvl, const Data::Appoint &appoint);
+    // A stored certificate of the visit's patient, read by its id (request 54) and opened.
+    static void openStored(QWidget *parent, const Data::Appoint &appoint, quint32 tvlId);
     // Tests run the dialogs themselves.
     using Run = std::function<void(SickLeaveDialog *dialog)>;
     static void setRun(const Run &run);
