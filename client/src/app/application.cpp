@@ -25,6 +25,8 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/hkprotees.h"
+#include "client/src/tooth/workmaterialsview.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/ehealth/prescriptions.h"
@@ -368,6 +370,15 @@ bool Application::initialize()
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
     billHooks.openSickLeave = &SickLeaveDialog::openStored;
+    // The Fund's benefit widget of the Fund bill, the calendar's visit and the work picker.
+    billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
+        return HKProtees::placeInto(frame, limits);
+    };
+    HKProtees::setSessionFacts([] { return Application::instance() && Application::instance()->isEstonian(); },
+                               [] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
+    PickerBenefitWidget::installed().make = [](QFrame *frame, const PickerBenefitWidget::Limits &limits) {
+        return PickerBenefitWidget::Patient(HKProtees::placeInto(frame, limits));
+    };
     billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
         // A bill that could not be read again is not printed from what the editor holds.
         if (!printStoredBill(bill, mode))
@@ -583,6 +594,14 @@ bool Application::initialize()
     // The treatment card: one per patient under the main window, opened from the calendar too.
     AppointHooks card;
     card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
+    card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
+    card.loadBenefit = [](QWidget *widget, const QString &code, bool protEntitled,
+                          const std::function<void(double, double, const QByteArray &)> &limits) {
+        if (auto *benefit = qobject_cast<HKProtees *>(widget)) {
+            benefit->setLimits(limits);
+            benefit->setPatient(code.toLatin1(), protEntitled, true);
+        }
+    };
     AppointHooks::install(card);
     ToothCardPlaces places;
     places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };
