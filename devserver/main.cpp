@@ -19,6 +19,7 @@
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
+#include "devserver/healthrecord.h"
 #include "devserver/identity.h"
 #include "devserver/images.h"
 #include "devserver/imagebank.h"
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
     installMobileId(server);
     installXtee(server);
     installPrescriptions(server);
+    installHealthRecord(server);
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);

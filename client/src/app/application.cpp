@@ -26,6 +26,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/hkprotees.h"
+#include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
@@ -346,6 +347,8 @@ bool Application::initialize()
     d->temporaryFolder = prepareTemporaryFolder(QDir::tempPath(), userName());
     if (d->temporaryFolder.isEmpty())
         qWarning() << "no private temporary folder below" << QDir::tempPath();
+    else
+        DigiluguWidget::setTemporaryFolder(d->temporaryFolder);
     if (!openDatabase()) {
         d->startFailed = true;
         Notifier::critical(nullptr, QStringLiteral("Zuvelo"),
@@ -595,6 +598,13 @@ bool Application::initialize()
     AppointHooks card;
     card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
     card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
+    // The visit's "&Digisaatekirjade päring": the patient's digital referrals.
+    card.healthRecords = [](QWidget *parent, const Data::Patient &patient) {
+        DigiluguWidget window(parent);
+        window.setPatient(patient);
+        window.setMode(1);
+        window.exec();
+    };
     card.loadBenefit = [](QWidget *widget, const QString &code, bool protEntitled,
                           const std::function<void(double, double, const QByteArray &)> &limits) {
         if (auto *benefit = qobject_cast<HKProtees *>(widget)) {
@@ -648,10 +658,10 @@ bool Application::initialize()
                 QObject::tr("Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!"),
                 true, false))
             return;
-        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
-        if (!windows)
-            windows = new Zuvelo::PatientReferralWindows(card);
-        windows->open(appoint.appPat());
+        auto *window = new DigiluguWidget(card);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setPatient(appoint.appPat());
+        window->show();
     };
     ToothCardPlaces::installed() = places;
 
