@@ -12,7 +12,7 @@
 
 namespace {
 
-const char DigitalReferralType[] = "1.3.6.1.4.1.28284.6.1.1.63.1";
+const char HealthReferralType[] = "1.3.6.1.4.1.28284.6.1.1.63.1";
 
 Data::StringMap healthDocument(const QString &type, const char *typeCode, const QString &time, const QString &number,
                                const QString &organization, const QString &oid, const QString &doctor,
@@ -47,14 +47,14 @@ Data::StringMapList healthDocuments(const QByteArray &code)
                            when(150, 1, "yyyyMMddhhmmss"), QStringLiteral("PKE-%1").arg(suffix),
                            QStringLiteral("Ida-Tallinna Keskhaigla"), QStringLiteral("2.25.1002%1").arg(suffix),
                            QStringLiteral("Liis Lepp"), QStringLiteral("D10002"));
-    Data::StringMap referral = healthDocument(QStringLiteral("Digisaatekiri"), DigitalReferralType, when(20, 0, "yyyyMMddhhmmss.zzz"),
+    Data::StringMap referral = healthDocument(QStringLiteral("Digisaatekiri"), HealthReferralType, when(20, 0, "yyyyMMddhhmmss.zzz"),
                                               QStringLiteral("SK-%1-1").arg(suffix), QStringLiteral("Perearstikeskus Kesklinn"),
                                               QStringLiteral("2.25.1003%1").arg(suffix), QStringLiteral("Mari Mets"),
                                               QStringLiteral("D10003"));
     referral.insert(QStringLiteral("sentSpeciality"), QStringLiteral("Suu-, näo- ja lõualuukirurgia"));
     referral.insert(QStringLiteral("sentText"), QStringLiteral("Tarkusehamba eemaldamine"));
     rows << referral;
-    Data::StringMap second = healthDocument(QStringLiteral("Digisaatekiri"), DigitalReferralType, when(10, 0, "yyyyMMdd"),
+    Data::StringMap second = healthDocument(QStringLiteral("Digisaatekiri"), HealthReferralType, when(10, 0, "yyyyMMdd"),
                                             QStringLiteral("SK-%1-2").arg(suffix), QStringLiteral("Perearstikeskus Kesklinn"),
                                             QStringLiteral("2.25.1004%1").arg(suffix), QStringLiteral("Mari Mets"),
                                             QStringLiteral("D10003"));
@@ -111,7 +111,7 @@ void installHealthRecord(DevServer &server)
             const QDate day = QDate::fromString(row.value(QStringLiteral("documentDateTime")).left(8), QStringLiteral("yyyyMMdd"));
             if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
-            if (referralsOnly && row.value(QStringLiteral("documentType")) != QLatin1String(DigitalReferralType))
+            if (referralsOnly && row.value(QStringLiteral("documentType")) != QLatin1String(HealthReferralType))
                 continue;
             rows << row;
         }
@@ -156,7 +156,7 @@ void installHealthRecord(DevServer &server)
         for (const Data::StringMap &row : healthDocuments(patient.patientCode())) {
             if (row.value(QStringLiteral("documentOID")) != document.oid()
                 || row.value(QStringLiteral("documentNumber")) != document.ext()
-                || row.value(QStringLiteral("documentType")) != QLatin1String(DigitalReferralType))
+                || row.value(QStringLiteral("documentType")) != QLatin1String(HealthReferralType))
                 continue;
             Data::Directive directive;
             directive.setClientId(patientId);

@@ -55,12 +55,12 @@ bool putSickLeave(QSqlDatabase db, Data::TVL &tvl)
 }
 
 // The Fund's number of a certificate, made from the stand-in's id.
-QByteArray fundNumber(quint32 id)
+QByteArray sickLeaveNumber(quint32 id)
 {
     return QByteArray::number(3100000000u + id);
 }
 
-QString warning(const char *code, const QString &text)
+QString sickLeaveWarning(const char *code, const QString &text)
 {
     return QStringLiteral("<viga><kood>%1</kood><teade>%2</teade></viga>").arg(QLatin1String(code), text.toHtmlEscaped());
 }
@@ -78,17 +78,17 @@ QByteArray sickLeaveAnswer(const Data::Request &request)
     // The Fund's checks warn on a test run and on the check service ("tvl_valid").
     if (tvl.isTest() || request.parameter(QStringLiteral("list")).toString() == QLatin1String("tvl_valid")) {
         if (diagnosis == QLatin1String(DemoSickLeave::OnlyZ01))
-            warnings = warning("Z01.002", QStringLiteral("Päring töödeldud"));
+            warnings = sickLeaveWarning("Z01.002", QStringLiteral("Päring töödeldud"));
         else if (diagnosis == QLatin1String(DemoSickLeave::TwoWarnings))
-            warnings = warning("Z01.002", QStringLiteral("Päring töödeldud"))
-                + warning("TVL.041", QStringLiteral("Diagnoos ei vasta lehe liigile"))
-                + warning("TVL.052", QStringLiteral("Töövabastuse periood on pikem kui tavaliselt"));
+            warnings = sickLeaveWarning("Z01.002", QStringLiteral("Päring töödeldud"))
+                + sickLeaveWarning("TVL.041", QStringLiteral("Diagnoos ei vasta lehe liigile"))
+                + sickLeaveWarning("TVL.052", QStringLiteral("Töövabastuse periood on pikem kui tavaliselt"));
     }
     QString body;
     if (!warnings.isEmpty())
         body += QStringLiteral("<vead>%1</vead>").arg(warnings);
     if (!tvl.isTest()) {
-        const QByteArray number = tvl.m_number.isEmpty() ? fundNumber(tvl.m_id) : tvl.m_number;
+        const QByteArray number = tvl.m_number.isEmpty() ? sickLeaveNumber(tvl.m_id) : tvl.m_number;
         body += QStringLiteral("<tvl><tvlId>%1</tvlId></tvl>").arg(QString::fromLatin1(number));
     }
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><response>%1</response></Body>"

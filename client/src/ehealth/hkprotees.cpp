@@ -349,6 +349,8 @@ void HKProtees::showList()
     getList();
     m_view->move(mapToGlobal(QPoint(0, 0)));
     m_view->show();
+    // Wide enough for its columns once they took their contents' width.
+    m_view->resize(qMax(370, m_view->header()->length() + 2 * m_view->frameWidth() + 4), m_view->height());
 }
 
 void HKProtees::showError(const QString &text)

@@ -26,8 +26,8 @@
 
 namespace {
 
-const char ReferralOidEstonia[] = "1.3.6.1.4.1.28284.6.2.2.1";
-const char ReferralOidAbroad[] = "1.3.6.1.4.1.28284.6.2.2.16.1";
+const char HealthRecordOidEstonia[] = "1.3.6.1.4.1.28284.6.2.2.1";
+const char HealthRecordOidAbroad[] = "1.3.6.1.4.1.28284.6.2.2.16.1";
 
 QString &healthRecordFolder()
 {
@@ -42,35 +42,35 @@ bool &healthRecordFolderGiven()
     return given;
 }
 
-std::function<void(const Data::Directive &)> &referralOpener()
+std::function<void(const Data::Directive &)> &healthRecordReferralOpener()
 {
     static std::function<void(const Data::Directive &)> opener;
     return opener;
 }
 
-std::function<bool(QWidget *, const QPoint &)> &saveMenuRun()
+std::function<bool(QWidget *, const QPoint &)> &healthRecordMenuRun()
 {
     static std::function<bool(QWidget *, const QPoint &)> run;
     return run;
 }
 
 // Every page written by any window, so that those still there go at exit.
-QSet<QString> &writtenPages()
+QSet<QString> &healthRecordPages()
 {
     static QSet<QString> pages;
     static bool hooked = false;
     if (!hooked && QCoreApplication::instance()) {
         hooked = true;
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
-            for (const QString &page : writtenPages())
+            for (const QString &page : healthRecordPages())
                 QFile::remove(page);
-            writtenPages().clear();
+            healthRecordPages().clear();
         });
     }
     return pages;
 }
 
-QString pagesFolder()
+QString healthRecordPagesFolder()
 {
     QString &folder = healthRecordFolder();
     if (healthRecordFolderGiven())
@@ -84,7 +84,7 @@ QString pagesFolder()
     return folder;
 }
 
-QString joinedTarget(const Data::StringMap &row)
+QString healthRecordTarget(const Data::StringMap &row)
 {
     QStringList parts;
     for (const char *key : {"sentSpeciality", "sentService", "sentDoctor"}) {
@@ -133,12 +133,12 @@ void DigiluguWidget::setTemporaryFolder(const QString &folder)
 
 void DigiluguWidget::setReferralOpener(const std::function<void(const Data::Directive &)> &opener)
 {
-    referralOpener() = opener;
+    healthRecordReferralOpener() = opener;
 }
 
 void DigiluguWidget::setMenuRun(const std::function<bool(QWidget *, const QPoint &)> &run)
 {
-    saveMenuRun() = run;
+    healthRecordMenuRun() = run;
 }
 
 void DigiluguWidget::setPatient(const Data::Patient &patient)
@@ -293,7 +293,7 @@ void DigiluguWidget::doQueryRecieve(Data::Response response)
         type->setData(row.value(QStringLiteral("documentType")), Qt::UserRole);
         items << type << new QStandardItem(documentTime(row.value(QStringLiteral("documentDateTime"))))
               << text("documentNumber") << text("documentOrganization") << text("documentOID") << text("doctorName")
-              << text("doctorId") << text("documentType") << text("documentOID") << new QStandardItem(joinedTarget(row))
+              << text("doctorId") << text("documentType") << text("documentOID") << new QStandardItem(healthRecordTarget(row))
               << text("sentText");
         m_model->appendRow(items);
     }
@@ -355,7 +355,7 @@ void DigiluguWidget::getDocumentRecieve(Data::Response response)
         return;
     }
     hideLoading();
-    const QString folder = pagesFolder();
+    const QString folder = healthRecordPagesFolder();
     QTemporaryFile file(QDir(folder).filePath(
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss.zzz")) + QStringLiteral("_XXXXXX.html")));
     file.setAutoRemove(false);
@@ -373,7 +373,7 @@ void DigiluguWidget::getDocumentRecieve(Data::Response response)
         return;
     }
     m_pages << file.fileName();
-    writtenPages().insert(file.fileName());
+    healthRecordPages().insert(file.fileName());
     UrlHandler::openOnDesktop(QUrl::fromLocalFile(file.fileName()));
 }
 
@@ -387,8 +387,8 @@ void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
         return;
     const QPoint global = ui->documentsList->viewport()->mapToGlobal(pos);
     bool chosen = false;
-    if (saveMenuRun()) {
-        chosen = saveMenuRun()(this, global);
+    if (healthRecordMenuRun()) {
+        chosen = healthRecordMenuRun()(this, global);
     } else {
         QMenu menu(this);
         QAction *save = menu.addAction(tr("Salvesta Zuvelosse"));
@@ -406,7 +406,7 @@ void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
     const int nul = code.indexOf('\0');
     if (nul >= 0)
         code.truncate(nul);
-    const QString oid = QLatin1String(m_patient.country() == 49 ? ReferralOidEstonia : ReferralOidAbroad);
+    const QString oid = QLatin1String(m_patient.country() == 49 ? HealthRecordOidEstonia : HealthRecordOidAbroad);
     request.setParameter(QStringLiteral("patientId"), QVariant::fromValue(Data::OidId(oid, QString::fromLatin1(code))));
     request.setParameter(QStringLiteral("zuveloPatientId"), QVariant(uint(m_patient.id())));
     showLoading();
@@ -433,7 +433,7 @@ void DigiluguWidget::receiveImportResponse(Data::Response response)
     if (response.status() != Data::StatusSuccess)
         return;
     const Data::Directive directive = response.data().value<Data::Directive>();
-    if (!referralOpener()) {
+    if (!healthRecordReferralOpener()) {
         Notifier::information(this, tr("Valmis"),
                               tr("Patsiendi %1 digisaatekiri on Zuvelosse laetud.").arg(m_patient.fullName(false)));
         return;
@@ -442,7 +442,7 @@ void DigiluguWidget::receiveImportResponse(Data::Response response)
                        tr("Patsiendi %1 digisaatekiri on Zuvelosse laetud. Kas avame selle?").arg(m_patient.fullName(false)),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
-        referralOpener()(directive);
+        healthRecordReferralOpener()(directive);
 }
 
 void DigiluguWidget::closeEvent(QCloseEvent *event)
@@ -461,7 +461,7 @@ void DigiluguWidget::removePages()
 {
     for (const QString &page : qAsConst(m_pages)) {
         QFile::remove(page);
-        writtenPages().remove(page);
+        healthRecordPages().remove(page);
     }
     m_pages.clear();
 }
