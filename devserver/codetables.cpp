@@ -522,7 +522,10 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001")),
             // The firm speaks to the Fund over its own X-tee connection: no card needed to query.
             Data::Setting(Data::FirmLevel, "Xtee/useXtee", true),
-            Data::Setting(Data::FirmLevel, "Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"))};
+            Data::Setting(Data::FirmLevel, "Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo")),
+            // Adults' dental benefit and the prosthetics benefit are asked of the Fund.
+            Data::Setting(Data::FirmLevel, "Company/HKHyvitis", true),
+            Data::Setting(Data::FirmLevel, "Company/HKPHyvitis", true)};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.
