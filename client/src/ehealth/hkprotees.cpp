@@ -246,7 +246,13 @@ void HKProtees::getList()
         return;
     Data::Request request(Data::HKProteesListType, QString());
     request.setParameter(QStringLiteral("ssid"), QVariant(m_ssid));
-    link->sendTo(request, this, "1receivedList");
+    // A late answer for the patient before is not stored under the current one's code.
+    QPointer<HKProtees> self(this);
+    const QByteArray asked = m_ssid;
+    link->send(request).then(this, [self, asked](const Data::Response &resp) {
+        if (self && self->m_ssid == asked)
+            self->receivedList(resp);
+    });
 }
 
 void HKProtees::receivedList(Data::Response resp)
