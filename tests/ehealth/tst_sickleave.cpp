@@ -247,6 +247,29 @@ private slots:
         QVERIFY(!find<QLabel>(dialog, "labelInfo")->isVisibleTo(&dialog));
     }
 
+    void fromTheFundsList()
+    {
+        SickLeaveFixture f;
+        Data::TVL listed = storedSheet(0, "3100000042", QDate(2024, 3, 1), QDate(2024, 3, 8));
+        listed.m_parameters.clear();
+        listed.setParameter(QStringLiteral("fromList"), QStringLiteral("true"));
+        listed.setParameter(QStringLiteral("diag"), QStringLiteral("J06.9"));
+        listed.m_xtee = true;
+        listed.m_firstName = QStringLiteral("JAAN");
+        TVLDialogNew dialog(listed, f.appoint(), nullptr);
+        QVERIFY(!isOn(dialog, "tvlOpen") && isOn(dialog, "tvlFinish") && !isOn(dialog, "tvlClear"));
+        // Forwarded and open: no follow-up sheet yet.
+        QVERIFY(isOn(dialog, "tvlChange") && !isOn(dialog, "tvlSave") && !isOn(dialog, "tvlNext"));
+        QVERIFY(!isOn(dialog, "tvlNumber") && !isOn(dialog, "diagnosis"));
+        QCOMPARE(find<QLineEdit>(dialog, "tvlNumber")->text(), QStringLiteral("3100000042"));
+        // The list's names stay; the dialog's own issuer and marks are added.
+        QCOMPARE(find<QLineEdit>(dialog, "first")->text(), QStringLiteral("JAAN"));
+        QCOMPARE(find<QLineEdit>(dialog, "code")->text(), QStringLiteral("D12345"));
+        QCOMPARE(dialog.tvl().m_action, 1);
+        QCOMPARE(dialog.tvl().m_appointId, 77u);
+        QCOMPARE(dialog.tvl().parameter(QStringLiteral("isNew")), QStringLiteral("true"));
+    }
+
     void reasonFilter_data()
     {
         QTest::addColumn<QString>("kind");
