@@ -630,6 +630,24 @@ private slots:
         QVERIFY(f.opened[0].isNull() && f.opened[1].isNull());
     }
 
+    // The opener reads the follow-up sheet's certificate when the dialog gave way to one.
+    void openerReadsTheFollowUp()
+    {
+        SickLeaveFixture f;
+        int runs = 0;
+        f.whileRunning = [&runs](SickLeaveDialog *dialog) {
+            if (runs++ == 0)
+                static_cast<TVLDialogNew *>(dialog)->on_tvlNext_clicked();
+        };
+        const Data::TVL result
+            = SickLeaveDialog::open(nullptr, storedSheet(5, "3100000005", QDate(2024, 3, 1), QDate(2024, 3, 8)), f.appoint());
+        QCOMPARE(runs, 2);
+        QCOMPARE(result.m_id, 0u);
+        QCOMPARE(result.m_action, 1);
+        QCOMPARE(result.initialId(), QStringLiteral("3100000005"));
+        QCOMPARE(result.m_treatmentFrom1, QDate(2024, 3, 9));
+    }
+
     void olderPeriods()
     {
         SickLeaveFixture f;

@@ -79,9 +79,17 @@ Data::TVL SickLeaveDialog::open(QWidget *parent, const Data::TVL &tvl, const Dat
     else
         dialog = new TVLDialog(tvl, appoint, parent);
     QPointer<SickLeaveDialog> running = dialog;
+    // A follow-up sheet replaces the dialog (which deletes itself); the opener then reads the
+    // follow-up's certificate.
+    bool replaced = false;
+    Data::TVL result = tvl;
+    connect(dialog, &SickLeaveDialog::replacedBy, [&replaced, &result](const Data::TVL &next) {
+        replaced = true;
+        result = next;
+    });
     runDialog(dialog);
-    // A follow-up sheet replaces the dialog and deletes it once it is done.
-    const Data::TVL result = running ? running->tvl() : tvl;
+    if (!replaced && running)
+        result = running->tvl();
     delete running.data();
     return result;
 }

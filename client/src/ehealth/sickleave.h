@@ -61,6 +61,10 @@ public:
     static constexpr int NewSaveTimeoutMs = 30000;
     static constexpr int SaveTimeoutMs = 10000;
 
+signals:
+    // The dialog gave way to a follow-up sheet, which left its certificate so.
+    void replacedBy(Data::TVL tvl);
+
 public slots:
     void typeClicked(QAbstractButton *btn);
     void setNeglect(int id, bool set);

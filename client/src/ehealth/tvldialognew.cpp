@@ -299,7 +299,15 @@ void TVLDialogNew::on_tvlNext_clicked()
     if (above && above->parentWidget())
         above = above->parentWidget()->window();
     QPointer<TVLDialogNew> followUp = new TVLDialogNew(next, m_appoint, above);
+    // A follow-up of the follow-up speaks for the whole chain.
+    bool replaced = false;
+    connect(followUp, &SickLeaveDialog::replacedBy, this, [this, &replaced](const Data::TVL &last) {
+        replaced = true;
+        emit replacedBy(last);
+    });
     runDialog(followUp);
+    if (!replaced)
+        emit replacedBy(followUp ? followUp->tvl() : next);
     delete followUp.data();
 }
 
