@@ -88,7 +88,11 @@ Data::TablesList package()
            << codeTable("billStatus", {{"1", "Kinnitamata"}, {"2", "Edastamata"}, {"3", "Prinditud"}, {"4", "Mahakantud"},
                                       {"5", "Makstud"}, {"6", "Tähtajaks maksmata"}, {"7", "Edastatud"}, {"8", "Vigane"},
                                       {"9", "Kustutatud püsivalt"}})
-           << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}})
+           << codeTable("tvlReasons", {{"1", "Haigus"}, {"2", "Vigastus"}, {"3", "Tööõnnetus"}, {"4", "Kutsehaigus"},
+                                        {"5", "Liiklusvigastus"}, {"6", "Olmevigastus"}, {"7", "Raseduse katkemine"},
+                                        {"8", "Karantiin"}, {"10", "Elundidoonorlus"}, {"12", "Haige lapse hooldus"},
+                                        {"13", "Haige pereliikme hooldus"}, {"14", "Puudega lapse hooldus"},
+                                        {"15", "Rasedus ja sünnitus"}, {"16", "Lapsendamine"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
            << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}, {"muu", "Muu", "99"}})
            << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
@@ -102,8 +106,9 @@ Data::TablesList package()
            << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
            << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
            << codeTable("toothActionGroups", demoToothActionGroups())
-           << codeTable("tvlEndType", {{"1", "Tervenenud"}})
-           << codeTable("tvlTreatmentType", {{"1", "Ambulatoorne"}})
+           << codeTable("tvlEndType", {{"1", "Tervenenud"}, {"2", "Suunatud SKA-sse"}, {"6", "Töövõimeline"}})
+           << codeTable("tvlTreatmentType", {{"A", "Ambulatoorne või päevaravi"}, {"H", "Statsionaarne ravi"},
+                                              {"AT", "Ambulatoorne taastusravi"}, {"HT", "Statsionaarne taastusravi"}})
            << codeTable("cephList", {{"1", "Steiner"}})
            // The notices read their topics by "id" and "topic".
            << namedTable("messageTopic", {{{QStringLiteral("id"), 1}, {QStringLiteral("topic"), QStringLiteral("Meeldetuletus")}},
@@ -524,7 +529,10 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "images/AccNr", QStringLiteral("ZUV1001")),
             // The firm speaks to the Fund over its own X-tee connection: no card needed to query.
             Data::Setting(Data::FirmLevel, "Xtee/useXtee", true),
-            Data::Setting(Data::FirmLevel, "Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"))};
+            Data::Setting(Data::FirmLevel, "Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo")),
+            // Adults' dental benefit and the prosthetics benefit are asked of the Fund.
+            Data::Setting(Data::FirmLevel, "Company/HKHyvitis", true),
+            Data::Setting(Data::FirmLevel, "Company/HKPHyvitis", true)};
 }
 
 // Types whose answer is "unchanged" (the number 0) for a client that holds the current stamp.

@@ -23,6 +23,7 @@
 #include "devserver/codetables.h"
 #include "devserver/demodata.h"
 #include "devserver/favourites.h"
+#include "devserver/healthrecord.h"
 #include "devserver/identity.h"
 #include "devserver/images.h"
 #include "devserver/imagebank.h"
@@ -38,6 +39,7 @@
 #include "devserver/reports.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
+#include "devserver/sickleave.h"
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/stylesheets.h"
@@ -139,6 +141,7 @@ int main(int argc, char **argv)
     installMobileId(server);
     installXtee(server);
     installPrescriptions(server);
+    installHealthRecord(server);
     installFavourites(server);
     installSession(server);
     installMedicalRecords(server);
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
     installMaterialsWindow(server);
     installPayments(server);
     installCashDesk(server);
+    installSickLeave(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);

@@ -31,6 +31,16 @@ public:
     QString title() const override;
 
     void setParameter(const QString &key, const QString &value);
+    // The value of a mark, empty when absent.
+    QString parameter(const QString &key) const { return m_parameters.value(key); }
+    // The number of the first sheet of a chain of follow-up sheets.
+    QString initialId() const { return parameter(QStringLiteral("initialId")); }
+    bool isFromList() const { return parameter(QStringLiteral("fromList")) == QLatin1String("true"); }
+    // The next submission to the Fund is a test run.
+    bool isTest() const { return parameter(QStringLiteral("test")) == QLatin1String("true"); }
+    void setTest(bool test) { setParameter(QStringLiteral("test"), test ? QStringLiteral("true") : QStringLiteral("false")); }
+    // Belongs to the newer dialog.
+    void setNew() { setParameter(QStringLiteral("isNew"), QStringLiteral("true")); }
     // The kind as a lower-case word; anything unknown is a sick leave.
     QString typeText() const;
 
@@ -89,7 +99,7 @@ public:
     qint32 m_action = 0;
     QDate m_deletedDate;
     bool m_xtee = false;
-    // "fromList", "diag", "initialId".
+    // "fromList", "diag", "initialId", "isNew", "test".
     StringMap m_parameters;
 };
 

@@ -12,8 +12,10 @@
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/payments/terminaldialog.h"
 #include "data/records/bill.h"
+#include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/payments.h"
+#include "devserver/sickleave.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
 #include "tests/payments/terminalthread.h"
@@ -365,6 +367,44 @@ private slots:
         hooks.openBill = nullptr;
         BillHooks::install(hooks);
         QCOMPARE(opened, QList<quint32>{sales});
+    }
+
+    // The visit's sick-leave certificates that stand get a button each, opening the certificate by id.
+    void visitSickLeaves()
+    {
+        PaySetup s;
+        s.link.server->run([](DevServer &server, Store &) { installSickLeave(server); });
+        const auto store = [&s](quint32 visit) {
+            Data::TVL tvl;
+            tvl.m_clientId = PatientId;
+            tvl.m_appointId = visit;
+            const Data::Response stored = s.link.socket->call(
+                nullptr, Data::Request(Data::TVLType, Data::AddAction, QVariant::fromValue(tvl), QString()), 5000);
+            return stored.data().value<Data::TVL>();
+        };
+        const Data::TVL kept = store(55);
+        const Data::TVL cancelled = store(55);
+        store(56);
+        QCOMPARE(s.link.socket
+                     ->call(nullptr, Data::Request(Data::TVLType, Data::DeleteAction, QVariant::fromValue(cancelled), QString()),
+                            5000)
+                     .status(),
+                 int(Data::StatusSuccess));
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openSickLeave = [&opened](QWidget *, const Data::Appoint &visit, quint32 tvlId) {
+            QCOMPARE(visit.appId(), 55u);
+            opened << tvlId;
+        };
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(55, payer())));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)));
+        QCOMPARE(group->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^tvl"))).size(), 1);
+        QTest::mouseClick(group->findChild<QPushButton *>(QStringLiteral("tvl%1").arg(kept.m_id)), Qt::LeftButton);
+        hooks.openSickLeave = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{kept.m_id});
     }
 
     // A list that did not come keeps the rows shown and says so.

@@ -26,9 +26,13 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/hkprotees.h"
+#include "client/src/tooth/digiluguwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/patientinsurancehooks.h"
 #include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/sickleave.h"
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
@@ -344,6 +348,8 @@ bool Application::initialize()
     d->temporaryFolder = prepareTemporaryFolder(QDir::tempPath(), userName());
     if (d->temporaryFolder.isEmpty())
         qWarning() << "no private temporary folder below" << QDir::tempPath();
+    else
+        DigiluguWidget::setTemporaryFolder(d->temporaryFolder);
     if (!openDatabase()) {
         d->startFailed = true;
         Notifier::critical(nullptr, QStringLiteral("Zuvelo"),
@@ -366,6 +372,16 @@ bool Application::initialize()
     billHooks.pickReferral = &Zuvelo::pickReferralNumber;
     billHooks.openPrescription = [](QWidget *parent, quint32 recipeId) {
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
+    };
+    billHooks.openSickLeave = &SickLeaveDialog::openStored;
+    // The Fund's benefit widget of the Fund bill, the calendar's visit and the work picker.
+    billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
+        return HKProtees::placeInto(frame, limits);
+    };
+    HKProtees::setSessionFacts([] { return Application::instance() && Application::instance()->isEstonian(); },
+                               [] { return Application::instance() && Application::instance()->specialtiesEnabled(); });
+    PickerBenefitWidget::installed().make = [](QFrame *frame, const PickerBenefitWidget::Limits &limits) {
+        return PickerBenefitWidget::Patient(HKProtees::placeInto(frame, limits));
     };
     billHooks.printBill = [](QWidget *parent, const Data::Bill &bill, int mode) {
         // A bill that could not be read again is not printed from what the editor holds.
@@ -582,6 +598,21 @@ bool Application::initialize()
     // The treatment card: one per patient under the main window, opened from the calendar too.
     AppointHooks card;
     card.openToothDialog = [](const Data::Appoint &appoint) -> QWidget * { return openToothDialog(appoint); };
+    card.benefitWidget = [](QWidget *parent) -> QWidget * { return new HKProtees(parent); };
+    // The visit's "&Digisaatekirjade päring": the patient's digital referrals.
+    card.healthRecords = [](QWidget *parent, const Data::Patient &patient) {
+        DigiluguWidget window(parent);
+        window.setPatient(patient);
+        window.setMode(1);
+        window.exec();
+    };
+    card.loadBenefit = [](QWidget *widget, const QString &code, bool protEntitled,
+                          const std::function<void(double, double, const QByteArray &)> &limits) {
+        if (auto *benefit = qobject_cast<HKProtees *>(widget)) {
+            benefit->setLimits(limits);
+            benefit->setPatient(code.toLatin1(), protEntitled, true);
+        }
+    };
     AppointHooks::install(card);
     ToothCardPlaces places;
     places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };
@@ -622,10 +653,10 @@ bool Application::initialize()
                 QObject::tr("Digiloo andmete pärimiseks peab kasutaja olema autenditud ID kaarti või Mobiil-ID kasutades!"),
                 true, false))
             return;
-        auto *windows = card->findChild<Zuvelo::PatientReferralWindows *>();
-        if (!windows)
-            windows = new Zuvelo::PatientReferralWindows(card);
-        windows->open(appoint.appPat());
+        auto *window = new DigiluguWidget(card);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setPatient(appoint.appPat());
+        window->show();
     };
     ToothCardPlaces::installed() = places;
 

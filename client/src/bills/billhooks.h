@@ -74,6 +74,8 @@ struct BillHooks
 
     // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
     std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;
+    // Opens a stored sick-leave certificate of the visit's patient by its id; unset: no button.
+    std::function<void(QWidget *parent, const Data::Appoint &visit, quint32 tvlId)> openSickLeave;
 
     // Nothing installed: no referral can be picked (the field is typed).
     static const BillHooks &installed();

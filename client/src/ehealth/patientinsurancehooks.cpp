@@ -1,5 +1,6 @@
 #include "client/src/ehealth/patientinsurancehooks.h"
 
+#include "client/src/ehealth/hkprotees.h"
 #include "client/src/ehealth/visitfeelabel.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/patients/patientinsurance.h"
@@ -14,6 +15,15 @@ void installPatientInsurance()
     services.loadVisitFee = [](QWidget *label, const Data::Patient &patient) {
         if (auto *fee = qobject_cast<VisitFeeLabel *>(label))
             fee->load(patient);
+    };
+    services.benefitWidget = [](QWidget *parent) -> QWidget * {
+        auto *widget = new HKProtees(parent);
+        widget->setObjectName(QStringLiteral("protees"));
+        return widget;
+    };
+    services.loadBenefit = [](QWidget *widget, const QByteArray &code, bool protEntitled) {
+        if (auto *benefit = qobject_cast<HKProtees *>(widget))
+            benefit->setPatient(code, protEntitled, true);
     };
     PatientInsurance::install(services);
 }

@@ -61,6 +61,10 @@ PatientDialog::PatientDialog(QWidget *parent)
     auto *insuranceRow = new QHBoxLayout;
     insuranceRow->addWidget(m_injuredLabel, 1);
     const PatientInsurance &insurance = PatientInsurance::installed();
+    if (insurance.benefitWidget) {
+        m_benefit = insurance.benefitWidget(this);
+        insuranceRow->addWidget(m_benefit);
+    }
     if (insurance.visitFeeLabel) {
         m_visitFee = insurance.visitFeeLabel(this);
         m_visitFee->setObjectName(QStringLiteral("visitFeeLabel"));
@@ -523,6 +527,9 @@ void PatientDialog::setInjuredStatus(Data::Response resp)
     m_injuredLabel->setText(text);
     m_injuredLabel->setStyleSheet(valid ? QStringLiteral("color: black;") : QStringLiteral("color: red;"));
     m_injuredLabel->show();
+    const PatientInsurance &insurance = PatientInsurance::installed();
+    if (valid && m_benefit && insurance.loadBenefit)
+        insurance.loadBenefit(m_benefit, injured.ssid(), injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah");
 }
 
 QString PatientDialog::insuredText() const

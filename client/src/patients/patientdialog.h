@@ -114,6 +114,7 @@ private:
     QList<QWidget *> m_invalid;
     QLabel *m_injuredLabel;
     QWidget *m_visitFee = nullptr;
+    QWidget *m_benefit = nullptr;
     class QGroupBox *m_visitsGroup = nullptr;
     class QTableView *m_visitsView = nullptr;
     EuInsuranceGroup *m_euGroup;

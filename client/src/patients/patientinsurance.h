@@ -22,6 +22,10 @@ struct PatientInsurance
     // The visit-fee box (object name "visitFeeLabel"), and how a patient is loaded into it.
     std::function<QWidget *(QWidget *parent)> visitFeeLabel;
     std::function<void(QWidget *label, const Data::Patient &patient)> loadVisitFee;
+    // The Fund's benefit widget (object name "protees"), and how the insured person is handed
+    // to it (personal code, entitled to the prosthetics benefit).
+    std::function<QWidget *(QWidget *parent)> benefitWidget;
+    std::function<void(QWidget *widget, const QByteArray &code, bool protEntitled)> loadBenefit;
 
     // Nothing installed: no query is made and no box is shown.
     static const PatientInsurance &installed();

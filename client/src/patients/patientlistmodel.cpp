@@ -63,6 +63,19 @@ Future<Data::Patient> PatientListModel::patientFuture(uint id, int fetchType)
     return fetch(QStringLiteral("id"), id, fetchType);
 }
 
+Future<Data::Patient> PatientListModel::patientFutureByCode(const QByteArray &code, int fetchType)
+{
+    if (code.isEmpty())
+        return Future<Data::Patient>::ready(Data::Patient());
+    const auto it = m_byCode.constFind(code);
+    if (it != m_byCode.constEnd()) {
+        const Data::Patient known = m_cache.value(*it);
+        if (known.patientCode() == code && deepEnough(int(known.fetchType()), fetchType))
+            return Future<Data::Patient>::ready(known);
+    }
+    return fetch(QStringLiteral("patientcode"), code, fetchType);
+}
+
 Data::Patient PatientListModel::patientByCode(const QByteArray &code, int fetchType)
 {
     if (code.isEmpty())

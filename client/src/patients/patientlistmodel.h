@@ -44,6 +44,8 @@ public:
     Future<Data::Patient> patientFuture(uint id, int fetchType);
     // By personal or registry code, waiting in 50 ms steps; an empty patient when none is found.
     Data::Patient patientByCode(const QByteArray &code, int fetchType = 2);
+    // The same without blocking: finished at once for an empty code and for a cached patient.
+    Future<Data::Patient> patientFutureByCode(const QByteArray &code, int fetchType = 2);
 
     // The names of the patient's missing required data, joined with ", "; empty when complete.
     QString missingData(uint id);

@@ -22,6 +22,7 @@
 #include "data/records/proof.h"
 #include "data/records/recipe.h"
 #include "data/records/setting.h"
+#include "data/records/tvl.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -145,6 +146,11 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         recipes.setParameter(QStringLiteral("appointId"), m_appoint.appId());
         socket->sendTo(recipes, this, "1setRecipeList");
     }
+    if (m_appoint.appId() != 0 && socket && BillHooks::installed().openSickLeave) {
+        Data::Request sickLeaves(Data::TVLListType, QString());
+        sickLeaves.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+        socket->sendTo(sickLeaves, this, "1setTVLList");
+    }
 }
 
 BillPayDialog::~BillPayDialog() = default;
@@ -176,6 +182,22 @@ void BillPayDialog::setRecipeList(const Data::Response &response)
     }
 }
 
+// The visit's sick-leave certificates that are not cancelled.
+void BillPayDialog::setTVLList(const Data::Response &response)
+{
+    if (response.type() != Data::TVLListType)
+        return;
+    for (const Data::TVL &tvl : response.data().value<Data::TVLList>()) {
+        if (tvl.m_clientId != quint32(m_appoint.patientId()) || tvl.m_appointId != m_appoint.appId()
+            || tvl.m_deletedDate.isValid())
+            continue;
+        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/form_green_48x48.png")),
+                                       tr("töövõimetusleht"), this);
+        button->setObjectName(QStringLiteral("tvl%1").arg(tvl.m_id));
+        addDocumentButton(button);
+    }
+}
+
 void BillPayDialog::documentsButtonClicked(QPushButton *button)
 {
     const QString name = button->objectName();
@@ -183,6 +205,9 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     if (name.startsWith(QLatin1String("recipe"))) {
         if (hooks.openPrescription)
             hooks.openPrescription(this, name.mid(6).toUInt());
+    } else if (name.startsWith(QLatin1String("tvl"))) {
+        if (hooks.openSickLeave)
+            hooks.openSickLeave(this, m_appoint, name.mid(3).toUInt());
     } else if (name.startsWith(QLatin1String("bill")) && hooks.openBill) {
         const Data::Bill bill = BillChanges::fetch(name.mid(4).toUInt(), 3000);
         if (bill.billId() != 0)

@@ -81,6 +81,7 @@ public slots:
     void getQuickList();
     void setQuickList(const Data::Response &response);
     void setRecipeList(const Data::Response &response);
+    void setTVLList(const Data::Response &response);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
