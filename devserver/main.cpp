@@ -31,6 +31,7 @@
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
+#include "devserver/statistics.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -176,6 +177,7 @@ int main(int argc, char **argv)
     installDocuments(server);
     addDemoDocuments(server);
     installReports(server);
+    installStatistics(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

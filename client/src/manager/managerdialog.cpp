@@ -50,9 +50,10 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::tabChanged);
 
     // Pages whose tools are not in this window yet keep their buttons off.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
-                                    static_cast<QAbstractButton *>(ui->buttonStatistics), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
         button->setEnabled(false);
+    ui->statisticTabs->setStyleSheet(QStringLiteral(
+        "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
         "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
@@ -116,6 +117,8 @@ void ManagerDialog::tabChanged(int id)
         m_preparedPages.insert(page, true);
         if (page == ui->tabPriceList)
             preparePriceList();
+        else if (page == ui->tabStatistics)
+            prepareStatistics();
     }
 }
 

@@ -19,11 +19,16 @@ class ManagerDialog;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class PriceItem;
+class AbstractVatPricesModel;
 class QTreeView;
 class DataWidgetMapper;
 class ManagerReports;
 class PriceListMasterModel;
 namespace Data {
+class Request;
 class Response;
 }
 
@@ -62,6 +67,19 @@ public:
     // How long the price list's refresh after a save or a discard may take (30 s).
     static void setPriceRefreshTimeout(int ms);
 
+    // ---- statistics ----
+    // The tabs left after the page's preparation, and how many of them have answered the last run.
+    int statisticsTabCount() const { return m_statisticsTabCount; }
+    int statisticsDoneCount() const { return m_statisticsDoneCount; }
+    // The request of one statistics tab at that position for the chosen period and filters.
+    Data::Request statisticsRequest(int position) const;
+
+    // ---- firm codes and goods ----
+    // A company price as the editors show it: two decimals with a comma, empty for 0.
+    static QString companyPriceText(double price);
+    // The editors' text read back; false when it is no number.
+    static bool readCompanyPrice(const QString &text, double *price);
+
 public slots:
     // Shows and prepares the page of the tool-bar button with this id (the page's stack index).
     void tabChanged(int id);
@@ -80,6 +98,38 @@ public slots:
     void on_savePriceListCSV_clicked();
     void on_savePriceListPDF_clicked();
 
+    void on_treeTypeUser_clicked(const QModelIndex &index);
+    void on_customPriceDeleteButton_clicked();
+    void on_customPriceCancelButton_clicked();
+    void on_customPriceChangeButton_clicked();
+    void on_customPriceAddButton_clicked();
+    void on_goodsTree_clicked(const QModelIndex &index);
+    void on_goodsDelete_clicked();
+    void on_goodsCancel_clicked();
+    void on_goodsChange_clicked();
+    void on_goodsAdd_clicked();
+
+    void on_filterButton_S_clicked();
+    void on_dateFrom_S_dateChanged(const QDate &date);
+    void on_dateTo_S_dateChanged(const QDate &date);
+    void on_dateAll_S_toggled(bool checked);
+    void on_dateThisMonth_S_toggled(bool checked);
+    void on_dateLastMonth_S_toggled(bool checked);
+    void on_dateFromLast_S_toggled(bool checked);
+    void on_date4Last_S_toggled(bool checked);
+    void on_thisQuarter_toggled(bool checked);
+    void on_lastQuarter_toggled(bool checked);
+    void on_dateToday_S_toggled(bool checked);
+    void setStatisticsVisit();
+    void setStatisticsTreatment();
+    void setStatisticsProsthesis();
+    void setStatisticsOrto();
+    void setStatisticsSurgery();
+    void setStatisticsXray();
+    void setStatisticsLine();
+    void on_printStatistics_clicked();
+    void on_saveStatistics_clicked();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -92,10 +142,33 @@ private:
     // After a save: the refreshed list is compared with what was pushed.
     void priceListSaved(const Data::PriceList &sent, const Data::Response &answer);
 
+    void prepareStatistics();
+    void setStatisticsPeriod(const QDate &from, const QDate &to);
+    // A tab's model was refilled: its columns are fitted and the run's count grows.
+    void statisticsLoaded(int index);
+    QTreeView *statisticsView(int position) const;
+    void statisticsTimedOut(int run);
+
+    // The firm-code box's checks; the first failing one is shown and focused.
+    bool customPriceChecked(PriceItem *picked);
+    bool goodsChecked(PriceItem *picked);
+    // The editors' common end: the tree rebuilt from the local tables, the box emptied.
+    void refreshCustomPrices();
+    void refreshGoods();
+    PriceItem *customPriceGroupItem() const;
+    void refuseEntry(const QString &title, const QString &text, QLineEdit *field);
+
     Ui::ManagerDialog *ui;
     QButtonGroup *m_pageButtons = nullptr;
     QHash<QWidget *, bool> m_preparedPages;
     ManagerReports *m_reports = nullptr;
     PriceListMasterModel *m_priceMasterModel = nullptr;
     DataWidgetMapper *m_priceMapper = nullptr;
+
+    int m_statisticsTabCount = 0;
+    int m_statisticsDoneCount = 0;
+    QLabel *m_statisticsBusyLabel = nullptr;
+    // The run each statistics view waits for; later answers of an earlier run are dropped.
+    QHash<QTreeView *, int> m_statisticsPending;
+    int m_statisticsRun = 0;
 };

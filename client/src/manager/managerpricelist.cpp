@@ -3,6 +3,7 @@
 
 #include "client/src/bills/clinicpricemodels.h"
 #include "client/src/bills/datawidgetmapper.h"
+#include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelistmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
@@ -115,6 +116,12 @@ void ManagerDialog::preparePriceList()
     m_priceMapper->addMapping(ui->priceSign, 2);
     m_priceMapper->addMapping(ui->priceComment, 3);
     m_priceMapper->addMapping(ui->priceCoef, 5);
+    if (Model *cache = Model::instance()) {
+        ui->customPriceGroup->setModel(cache->priceGroupsModel());
+        ui->customPriceGroup->setModelColumn(1);
+        ui->customPriceGroup->setCurrentIndex(0);
+    }
+    ui->customPriceHKCode->setCompleter(new PriceListCompleter(1, false, true, this));
     // Giving the box its model selects the first version, which loads it.
     ui->priceDate->setModel(m_priceMasterModel);
     ui->priceDate->setModelColumn(1);
