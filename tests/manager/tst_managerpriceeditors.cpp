@@ -378,8 +378,8 @@ private slots:
         QVERIFY(f.messages().isEmpty());
     }
 
-    // A manager's new firm code goes out with the save, comes back and closes the window; the
-    // next refresh of the price list holds it with its company price.
+    // A manager's new firm code and a code moved to another group go out with the save, come back
+    // and close the window; the next refresh of the price list holds them.
     void addedCodeReachesTheServer()
     {
         EditorFixture f;
@@ -392,8 +392,9 @@ private slots:
         QVERIFY(tables.createPriceListMasterList(fetch(Data::PriceListMasterType)));
         QVERIFY(tables.createPriceList(fetch(Data::PriceListType)));
         PriceFixture::createTables();
-        if (rowCount(QStringLiteral("SELECT count(*) FROM visitTypes")) == 0)
-            PriceFixture::visitType(2, QStringLiteral("Läbivaatus"), 1);
+        PriceFixture::exec(QStringLiteral("DELETE FROM visitTypes"));
+        PriceFixture::visitType(2, QStringLiteral("Läbivaatus"), 1);
+        PriceFixture::visitType(3, QStringLiteral("Täidised"), 2);
         ManagerDialog::setPriceRefreshTimeout(5000);
 
         QPointer<ManagerDialog> window = new ManagerDialog;
@@ -404,13 +405,24 @@ private slots:
         field(*window, "customPriceCompany")->setText(QStringLiteral("33,30"));
         press(*window, "customPriceAddButton");
         QVERIFY(f.messages().isEmpty());
+        auto *tree = editorChild<QTreeView>(*window, "treeTypeUser");
+        pick(*window, tree, rowOf(tree->model(), QStringLiteral("5101")));
+        QCOMPARE(field(*window, "customPriceDesc")->text(), QStringLiteral("Kliiniku läbivaatus"));
+        editorChild<QComboBox>(*window, "customPriceGroup")->setCurrentIndex(1);
+        press(*window, "customPriceChangeButton");
+        QCOMPARE(rowOf(tree->model(), QStringLiteral("5101")).parent().data().toString(), QStringLiteral("Täidised"));
         press(*window, "buttonSavePrices");
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 8000);
         ManagerDialog::setPriceRefreshTimeout(30000);
         QVERIFY(f.messages().isEmpty());
 
         bool found = false;
+        bool moved = false;
         for (const Data::Price &price : fetch(Data::PriceListType).data().value<Data::PriceList>()) {
+            if (price.code() == "5101") {
+                QVERIFY(!price.deleted());
+                moved = price.groups().contains(3) && !price.groups().contains(2);
+            }
             if (price.code() == "5150" && !price.deleted()) {
                 found = true;
                 QCOMPARE(price.type(), quint8(10));
@@ -419,6 +431,7 @@ private slots:
             }
         }
         QVERIFY(found);
+        QVERIFY(moved);
     }
 };
 

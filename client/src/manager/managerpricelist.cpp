@@ -26,6 +26,7 @@
 #include "ui_managerdialog.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -263,8 +264,17 @@ void ManagerDialog::priceListSaved(const Data::PriceList &sent, const Data::Resp
         tables.createPriceList(answer);
     }
     const Data::PriceList stored = answer.data().value<Data::PriceList>();
+    // A code moved to another group goes out twice, its old row deleted and its new one live; the
+    // server keeps the live one.
+    QSet<QPair<quint8, QByteArray>> live;
+    for (const Data::Price &price : sent) {
+        if (!price.deleted())
+            live.insert(qMakePair(price.type(), price.code()));
+    }
     QStringList missing;
     for (const Data::Price &price : sent) {
+        if (price.deleted() && live.contains(qMakePair(price.type(), price.code())))
+            continue;
         if (!answered || !cameBack(price, stored))
             missing << QString::fromUtf8(price.code());
     }
