@@ -49,9 +49,20 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     m_pageButtons->addButton(ui->buttonHPAppReasons, 5);
     connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::tabChanged);
 
-    // Pages whose tools are not in this window yet keep their buttons off.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
-        button->setEnabled(false);
+    if (timeSlots) {
+        m_v3PageButtons = new QButtonGroup(this);
+        m_v3PageButtons->addButton(ui->buttonV3Schedule, 0);
+        m_v3PageButtons->addButton(ui->buttonV3Web, 1);
+        m_v3PageButtons->addButton(ui->buttonV3Help, 2);
+        connect(m_v3PageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::v3tabChanged);
+        ui->v3menu->show();
+        ui->v3menuHide->show();
+        ui->v3menuShow->hide();
+    }
+    // Pages whose tools are not in this window yet keep their buttons off: the weekly grid and
+    // profiles (time slots off) and the online booking.
+    ui->buttonWorkSchedule->setEnabled(timeSlots);
+    ui->buttonHPAppReasons->setEnabled(false);
     ui->statisticTabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
@@ -119,6 +130,14 @@ void ManagerDialog::tabChanged(int id)
             preparePriceList();
         else if (page == ui->tabStatistics)
             prepareStatistics();
+        else if (page == ui->tabWorkScheduleV3)
+            prepareTimeSlots();
+    }
+    // The time slots the server pushes reach the page while it is shown.
+    disconnect(m_v3SlotPushes);
+    if (page == ui->tabWorkScheduleV3) {
+        if (Socket *link = Socket::instance())
+            m_v3SlotPushes = connect(link, &Socket::receivedTimeSlotList, this, &ManagerDialog::v3slotListReceived);
     }
 }
 

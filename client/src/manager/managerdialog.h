@@ -9,6 +9,7 @@
 #include "data/records/price.h"
 
 #include <QHash>
+#include <QDate>
 #include <QModelIndex>
 
 #include <functional>
@@ -74,6 +75,18 @@ public:
     // The request of one statistics tab at that position for the chosen period and filters.
     Data::Request statisticsRequest(int position) const;
 
+    // ---- time-slot schedules ----
+    // The start of the doctor's schedule in force on the date in the clinic; null when none is.
+    static QDate v3scheduleStartAt(const QDate &date, quint16 userId, quint16 clinicId);
+    // The first start after the date; null when there is none.
+    static QDate v3nextScheduleStart(const QDate &date, quint16 userId, quint16 clinicId);
+    // Every start from the first date to the last (both included), latest first.
+    static QList<QDate> v3scheduleStartsBetween(const QDate &first, const QDate &last, quint16 userId, quint16 clinicId);
+    static QDate mondayOf(const QDate &date);
+    // The clinic chosen on the time-slot page and the doctors selected there.
+    quint16 v3clinicId() const;
+    QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
+
     // ---- firm codes and goods ----
     // A company price as the editors show it: two decimals with a comma, empty for 0.
     static QString companyPriceText(double price);
@@ -109,6 +122,20 @@ public slots:
     void on_goodsChange_clicked();
     void on_goodsAdd_clicked();
 
+    void v3slotListReceived(const Data::Response &response);
+    void on_v3docList_clicked(const QModelIndex &index);
+    void v3tabChanged(int id);
+    void on_v3menuHide_clicked();
+    void on_v3menuShow_clicked();
+    void v3refreshDocList();
+    void v3refreshSlots();
+    void on_buttonV3zoomIn_clicked();
+    void on_buttonV3zoomOut_clicked();
+    void on_buttonV3zoomReset_clicked();
+    bool v3updateSlotScheduleList(const QDate &date = QDate(), bool select = false);
+    void v3scheduleSelected();
+    void v3docInput_FilterDocList();
+
     void on_filterButton_S_clicked();
     void on_dateFrom_S_dateChanged(const QDate &date);
     void on_dateTo_S_dateChanged(const QDate &date);
@@ -142,6 +169,10 @@ private:
     // After a save: the refreshed list is compared with what was pushed.
     void priceListSaved(const Data::PriceList &sent, const Data::Response &answer);
 
+    void prepareTimeSlots();
+    void v3patternChanged(int index);
+    void v3setCollapse(int factor);
+
     void prepareStatistics();
     void setStatisticsPeriod(const QDate &from, const QDate &to);
     // A tab's model was refilled: its columns are fitted and the run's count grows.
@@ -164,6 +195,11 @@ private:
     ManagerReports *m_reports = nullptr;
     PriceListMasterModel *m_priceMasterModel = nullptr;
     DataWidgetMapper *m_priceMapper = nullptr;
+
+    QButtonGroup *m_v3PageButtons = nullptr;
+    QList<quint16> m_v3SelectedDoctorIds;
+    bool m_v3EditMode = false;
+    QMetaObject::Connection m_v3SlotPushes;
 
     int m_statisticsTabCount = 0;
     int m_statisticsDoneCount = 0;

@@ -1,0 +1,251 @@
+// The manager's time-slot page: the schedule queries over the local timeslots table, the clinic's
+// doctors with their name filter, each doctor's dated schedules and the grid of the one chosen,
+// the pushes that reload the page while it is shown, and the grid's zoom.
+
+#include "client/src/manager/managerdialog.h"
+#include "client/src/schedules/slotschedulemodel.h"
+#include "data/stream/response.h"
+#include "tests/schedules/schedulefixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+template <class W>
+W *slotChild(ManagerDialog &window, const char *name)
+{
+    return window.findChild<W *>(QLatin1String(name));
+}
+
+struct TimeSlotFixture : ScheduleFixture
+{
+    RecordingNotifier notifier;
+
+    TimeSlotFixture()
+    {
+        host.set("WorkSchedule/v3enabled", true);
+        // All three doctors work in clinic 2, Jaan Tamm in clinic 3 too.
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("INSERT OR IGNORE INTO DoctorClinicList (userId, clinicId) VALUES "
+                                          "(2, 2), (3, 2), (4, 2), (4, 3)")));
+        const QTime nine(9, 0);
+        const QTime noon(12, 0);
+        // Mari Maasikas in clinic 2: one-week from 1 January, one-week from 4 March, two-week from 3 June;
+        // a row outside every schedule. Jaan Tamm in clinic 3.
+        slotRow(1, 2, 2, 1, QDate(2024, 1, 1), nine, noon, 2);
+        slotRow(2, 2, 2, 3, QDate(2024, 1, 1), nine, noon, 2);
+        slotRow(3, 2, 2, 2, QDate(2024, 3, 4), nine, noon, 2);
+        slotRow(4, 2, 2, 1, QDate(2024, 6, 3), nine, noon, 2);
+        slotRow(5, 2, 2, 12, QDate(2024, 6, 3), nine, noon, 3);
+        slotRow(6, 2, 2, 0, QDate(2024, 2, 1), nine, noon, 2);
+        slotRow(7, 4, 3, 1, QDate(2024, 2, 5), nine, noon, 2);
+        // His only schedule in clinic 2 is an empty two-week one.
+        slotRow(8, 4, 2, 10, QDate(2024, 5, 6), nine, nine, 1);
+    }
+};
+
+QStringList rowTexts(QAbstractItemModel *model, int row, int columns)
+{
+    QStringList texts;
+    for (int c = 0; c < columns; ++c)
+        texts << model->index(row, c).data().toString();
+    return texts;
+}
+
+void selectDoctor(ManagerDialog &window, const QString &lastName, QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect)
+{
+    QTreeView *doctors = slotChild<QTreeView>(window, "v3docList");
+    QAbstractItemModel *model = doctors->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 2).data().toString() == lastName) {
+            doctors->selectionModel()->select(model->index(row, 0), how | QItemSelectionModel::Rows);
+            return;
+        }
+    }
+    QFAIL("no such doctor");
+}
+
+} // namespace
+
+class TestManagerTimeSlots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void scheduleQueries()
+    {
+        TimeSlotFixture fixture;
+        const QDate none;
+        QCOMPARE(ManagerDialog::v3scheduleStartAt(QDate(2024, 3, 3), 2, 2), QDate(2024, 1, 1));
+        QCOMPARE(ManagerDialog::v3scheduleStartAt(QDate(2024, 3, 4), 2, 2), QDate(2024, 3, 4));
+        QCOMPARE(ManagerDialog::v3scheduleStartAt(QDate(2023, 12, 31), 2, 2), none);
+        QCOMPARE(ManagerDialog::v3scheduleStartAt(QDate(2024, 3, 1), 4, 3), QDate(2024, 2, 5));
+        QCOMPARE(ManagerDialog::v3scheduleStartAt(QDate(2024, 3, 1), 2, 3), none);
+        QCOMPARE(ManagerDialog::v3nextScheduleStart(QDate(2024, 1, 1), 2, 2), QDate(2024, 3, 4));
+        // The row of no schedule (weekDay 0) starts nothing.
+        QCOMPARE(ManagerDialog::v3nextScheduleStart(QDate(2024, 1, 15), 2, 2), QDate(2024, 3, 4));
+        QCOMPARE(ManagerDialog::v3nextScheduleStart(QDate(2024, 6, 3), 2, 2), none);
+        QCOMPARE(ManagerDialog::v3scheduleStartsBetween(QDate(2024, 1, 1), QDate(2024, 3, 4), 2, 2),
+                 (QList<QDate>{QDate(2024, 3, 4), QDate(2024, 1, 1)}));
+        QCOMPARE(ManagerDialog::v3scheduleStartsBetween(QDate(2024, 1, 2), QDate(2024, 3, 3), 2, 2), QList<QDate>());
+        QCOMPARE(ManagerDialog::mondayOf(QDate(2024, 3, 6)), QDate(2024, 3, 4));
+        QCOMPARE(ManagerDialog::mondayOf(QDate(2024, 3, 4)), QDate(2024, 3, 4));
+        QCOMPARE(ManagerDialog::mondayOf(QDate(2024, 3, 10)), QDate(2024, 3, 4));
+    }
+
+    // "Töögraafik" opens the time-slot page on the user's clinic with its doctors by last name;
+    // a doctor's schedules run until the next one starts; the grid shows the chosen one with the
+    // second week only for a two-week pattern.
+    void schedulesOfADoctor()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        slotChild<QAbstractButton>(window, "buttonWorkSchedule")->click();
+        QCOMPARE(slotChild<QStackedWidget>(window, "tabWidget")->currentIndex(), 6);
+        QCOMPARE(window.v3clinicId(), quint16(2));
+        QTreeView *doctors = slotChild<QTreeView>(window, "v3docList");
+        QCOMPARE(doctors->model()->rowCount(), 3);
+        QCOMPARE(rowTexts(doctors->model(), 0, 3), (QStringList{"3", "Kati", "Karu"}));
+        QCOMPARE(doctors->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Eesnimi"));
+        QCOMPARE(doctors->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Perekonnanimi"));
+        QVERIFY(doctors->isColumnHidden(0));
+        // The first doctor is chosen; she has no schedules.
+        QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{3});
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        auto *grid = slotChild<SlotScheduleView>(window, "slotView");
+        QCOMPARE(schedules->model()->rowCount(), 0);
+        QVERIFY(!grid->isEnabled());
+
+        selectDoctor(window, QStringLiteral("Maasikas"));
+        QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{2});
+        QAbstractItemModel *list = schedules->model();
+        QCOMPARE(list->rowCount(), 3);
+        QCOMPARE(rowTexts(list, 0, 3), (QStringList{"2024-01-01", "2024-03-03", "Ühenädalane"}));
+        QCOMPARE(rowTexts(list, 1, 3), (QStringList{"2024-03-04", "2024-06-02", "Ühenädalane"}));
+        QCOMPARE(rowTexts(list, 2, 3), (QStringList{"2024-06-03", "", "Kahenädalane"}));
+        QCOMPARE(list->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Algus"));
+        QVERIFY(schedules->isColumnHidden(3));
+        QVERIFY(grid->isEnabled());
+        // The first schedule is shown: Monday and Wednesday worked, one week only.
+        SlotScheduleModel *cells = grid->slotModel();
+        QCOMPARE(cells->date(), QDate(2024, 1, 1));
+        QCOMPARE(cells->userId(), quint16(2));
+        int worked[14] = {};
+        for (auto it = cells->m_slots.cbegin(); it != cells->m_slots.cend(); ++it)
+            ++worked[it.key().column()];
+        QVERIFY(worked[0] > 0 && worked[2] > 0 && worked[1] == 0);
+        QVERIFY(grid->isColumnHidden(7));
+        QVERIFY(!grid->isColumnHidden(6));
+
+        schedules->selectionModel()->select(list->index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QCOMPARE(cells->date(), QDate(2024, 6, 3));
+        QVERIFY(!grid->isColumnHidden(7));
+        QVERIFY(!grid->isColumnHidden(13));
+        QCOMPARE(slotChild<QComboBox>(window, "v3patternSelect")->currentIndex(), 1);
+
+        // An empty two-week schedule is listed as two-week.
+        selectDoctor(window, QStringLiteral("Tamm"));
+        QCOMPARE(rowTexts(schedules->model(), 0, 3), (QStringList{"2024-05-06", "", "Kahenädalane"}));
+
+        // Two doctors: no list and no grid.
+        selectDoctor(window, QStringLiteral("Maasikas"), QItemSelectionModel::Select);
+        QCOMPARE(window.v3selectedDoctorIds().size(), 2);
+        QCOMPARE(schedules->model()->rowCount(), 0);
+        QVERIFY(!grid->isEnabled());
+        QVERIFY(!cells->date().isValid());
+
+        // Another clinic lists its own doctors.
+        auto *clinics = slotChild<QComboBox>(window, "v3clinicSelect");
+        clinics->setCurrentIndex(clinics->findText(QStringLiteral("Mustamäe filiaal")));
+        QCOMPARE(window.v3clinicId(), quint16(3));
+        QCOMPARE(doctors->model()->rowCount(), 1);
+        QCOMPARE(rowTexts(schedules->model(), 0, 1), QStringList{"2024-02-05"});
+    }
+
+    // The name filter matches "first last" anywhere, without regard to case.
+    void doctorFilter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<bool>>("hidden"); // Karu, Maasikas, Tamm
+        QTest::newRow("empty") << QString() << QList<bool>{false, false, false};
+        QTest::newRow("across the names") << QStringLiteral("RI MAA") << QList<bool>{true, false, true};
+        QTest::newRow("last name") << QStringLiteral("tamm") << QList<bool>{true, true, false};
+        QTest::newRow("nobody") << QStringLiteral("Kask") << QList<bool>{true, true, true};
+    }
+    void doctorFilter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<bool>, hidden);
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        slotChild<QLineEdit>(window, "v3docInput")->setText(text);
+        QTreeView *doctors = slotChild<QTreeView>(window, "v3docList");
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(doctors->isRowHidden(row, QModelIndex()), hidden.at(row));
+    }
+
+    // A push reloads the list and grid while the page is shown, not after another page is.
+    void pushesWhileShown()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        selectDoctor(window, QStringLiteral("Maasikas"));
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        QCOMPARE(schedules->model()->rowCount(), 3);
+        ScheduleFixture::slotRow(20, 2, 2, 1, QDate(2024, 9, 2), QTime(8, 0), QTime(10, 0), 2);
+        emit fixture.socket.receivedTimeSlotList(Data::Response());
+        QCOMPARE(schedules->model()->rowCount(), 4);
+        QCOMPARE(schedules->model()->index(2, 1).data().toString(), QStringLiteral("2024-09-01"));
+
+        window.tabChanged(0);
+        ScheduleFixture::slotRow(21, 2, 2, 1, QDate(2024, 12, 2), QTime(8, 0), QTime(10, 0), 2);
+        emit fixture.socket.receivedTimeSlotList(Data::Response());
+        QCOMPARE(schedules->model()->rowCount(), 4);
+        // Shown again, the page listens again.
+        window.tabChanged(6);
+        emit fixture.socket.receivedTimeSlotList(Data::Response());
+        QCOMPARE(schedules->model()->rowCount(), 5);
+    }
+
+    // The grid's zoom stays within 1 to 6.
+    void zoom()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        auto *grid = slotChild<SlotScheduleView>(window, "slotView");
+        window.on_buttonV3zoomIn_clicked();
+        QCOMPARE(grid->collapseFactor(), 1);
+        for (int i = 0; i < 7; ++i)
+            window.on_buttonV3zoomOut_clicked();
+        QCOMPARE(grid->collapseFactor(), 6);
+        window.on_buttonV3zoomIn_clicked();
+        QCOMPARE(grid->collapseFactor(), 5);
+        window.on_buttonV3zoomReset_clicked();
+        QCOMPARE(grid->collapseFactor(), 1);
+    }
+
+    // Without time slots the button stays off (the weekly grid is not in this window yet).
+    void buttonByTheSetting()
+    {
+        TimeSlotFixture fixture;
+        fixture.host.set("WorkSchedule/v3enabled", false);
+        ManagerDialog window;
+        QVERIFY(!slotChild<QAbstractButton>(window, "buttonWorkSchedule")->isEnabled());
+        window.tabChanged(6);
+        QCOMPARE(slotChild<QStackedWidget>(window, "tabWidget")->currentIndex(), 0);
+    }
+};
+
+QTEST_MAIN(TestManagerTimeSlots)
+#include "tst_managertimeslots.moc"
