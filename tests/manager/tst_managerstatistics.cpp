@@ -2,6 +2,7 @@
 // doctor's own choice, and runs of the seven scripts against the stand-in (what each tab is sent,
 // what comes back, and the busy notice that ends when every tab has answered).
 
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
@@ -16,6 +17,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -254,6 +256,24 @@ private slots:
         QVERIFY(statisticsChild<QTreeView>(window, "statisticsTreatment")->isColumnHidden(1));
         QVERIFY(statisticsChild<QTreeView>(window, "statisticsLine")->isColumnHidden(1));
         QVERIFY(!statisticsChild<QTreeView>(window, "statisticsXray")->isColumnHidden(1));
+
+        // The current tab saves what it shows through the one CSV writer.
+        statisticTabs(window)->setCurrentIndex(0);
+        ModalDialogs::Handlers dialogs;
+        dialogs.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) {
+            return QStringLiteral("/tmp/statistika.csv");
+        };
+        ModalDialogs::install(dialogs);
+        QByteArray written;
+        ManagerReports::setDeviceOpener([&](const QString &) -> std::unique_ptr<QIODevice> {
+            auto buffer = std::make_unique<QBuffer>(&written);
+            buffer->open(QIODevice::WriteOnly);
+            return buffer;
+        });
+        statisticsChild<QAbstractButton>(window, "saveStatistics")->click();
+        ModalDialogs::install({});
+        ManagerReports::setDeviceOpener(nullptr);
+        QVERIFY2(written.contains("Arst;Visiite;Patsiente;\nMari Maasikas;2;1;\nKokku;2;1;\n"), written.constData());
 
         // A chosen doctor without visits empties the table but its total.
         auto *doctors = statisticsChild<QComboBox>(window, "doctorSelect_S");
