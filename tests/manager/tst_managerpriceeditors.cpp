@@ -311,6 +311,17 @@ private slots:
                                          "AND deleted = 0 AND itemChanged = 1")),
                  1);
 
+        // A new code text takes the group link with it.
+        pick(window, tree, rowOf(tree->model(), QStringLiteral("5101")));
+        field(window, "customPriceCode")->setText(QStringLiteral("5111"));
+        press(window, "customPriceChangeButton");
+        QVERIFY(rowOf(tree->model(), QStringLiteral("5111")).isValid());
+        QCOMPARE(rowCount(QStringLiteral("SELECT count(*) FROM PriceListVisitTypes WHERE code = '5101'")), 0);
+        pick(window, tree, rowOf(tree->model(), QStringLiteral("5111")));
+        field(window, "customPriceCode")->setText(QStringLiteral("5101"));
+        press(window, "customPriceChangeButton");
+        QVERIFY(f.messages().isEmpty());
+
         pick(window, tree, rowOf(tree->model(), QStringLiteral("5101")));
         editorChild<QComboBox>(window, "customPriceGroup")->setCurrentIndex(1);
         press(window, "customPriceChangeButton");

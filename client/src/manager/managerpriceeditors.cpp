@@ -11,6 +11,7 @@
 #include "ui_managerdialog.h"
 
 #include <QItemSelectionModel>
+#include <QSqlQuery>
 #include <QTreeView>
 
 #include <memory>
@@ -235,9 +236,18 @@ void ManagerDialog::on_customPriceChangeButton_clicked()
         PriceItem moved(price);
         model->saveItemData(&moved);
     } else {
+        const QByteArray oldCode = picked->price().code();
         fillPrice(picked->price(), ui->customPriceDesc->text(), codeField(ui->customPriceCode), &fundCode, company,
                   companyClinicId());
         model->saveItemData(picked);
+        if (oldCode != picked->price().code()) {
+            // The group link of the code's old text would claim a later code of that text.
+            QSqlQuery unlink;
+            unlink.prepare(QStringLiteral("DELETE FROM PriceListVisitTypes WHERE code = ? AND visitTypeID = ?"));
+            unlink.addBindValue(QString::fromLatin1(oldCode));
+            unlink.addBindValue(int(picked->price().cat()));
+            unlink.exec();
+        }
     }
     refreshCustomPrices();
 }
