@@ -613,6 +613,11 @@ QDateTime codeTablesStamp()
     return QDateTime(QDate(2026, 1, 5), QTime(8, 30), Qt::UTC);
 }
 
+Data::WorkScheduleTimeSlotList demoTimeSlots()
+{
+    return timeSlots();
+}
+
 void installCodeTables(DevServer &server)
 {
     DevServer *self = &server;

@@ -6,6 +6,7 @@
 #include "data/records/clinic.h"
 #include "data/records/material.h"
 #include "data/records/setting.h"
+#include "data/records/workschedule.h"
 
 #include <QDateTime>
 
@@ -20,6 +21,9 @@ Data::ClinicList demoClinics();
 Data::SettingList demoSettings();
 // A firm setting of this run of the program, handed out before the demo ones (call before serving).
 void addRunSetting(const Data::Setting &setting);
+
+// The demo time slots of this week, as the refresh hands them out.
+Data::WorkScheduleTimeSlotList demoTimeSlots();
 
 // The firm's demo materials, as the refresh hands them out.
 Data::MaterialList demoMaterials();

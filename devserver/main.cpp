@@ -32,6 +32,7 @@
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
 #include "devserver/statistics.h"
+#include "devserver/timeslotschedules.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);
+    installTimeSlotSchedules(server);
     addDemoReservations(server);
     installUsers(server);
     installRadiology(server);

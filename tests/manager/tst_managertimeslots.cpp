@@ -2,9 +2,15 @@
 // doctors with their name filter, each doctor's dated schedules and the grid of the one chosen,
 // the pushes that reload the page while it is shown, and the grid's zoom.
 
+#include "client/src/cache/createtables.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/schedules/slotschedulemodel.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "devserver/codetables.h"
+#include "devserver/timeslotschedules.h"
+#include "tests/reports/reportsfixture.h"
 #include "tests/schedules/schedulefixture.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -47,6 +53,53 @@ struct TimeSlotFixture : ScheduleFixture
         slotRow(7, 4, 3, 1, QDate(2024, 2, 5), nine, noon, 2);
         // His only schedule in clinic 2 is an empty two-week one.
         slotRow(8, 4, 2, 10, QDate(2024, 5, 6), nine, nine, 1);
+    }
+};
+
+// A signed-in workstation with the stand-in's time slots in its cache, kept current by pushes
+// (applied before any window hears of them), and the demo's clinics and doctors.
+struct SlotLinkFixture
+{
+    ReportsFixture link;
+    RecordingNotifier notifier;
+    // The cache is written on this thread, as the application's cache is.
+    QObject cacheThread;
+
+    bool signIn(qint32 level)
+    {
+        link.host.set("WorkSchedule/v3enabled", true);
+        Data::Clinic own;
+        own.setId(2);
+        link.host.currentClinic = own;
+        if (!link.signIn(QStringLiteral("mari"), level, [](DevServer &server, Store &) {
+                installCodeTables(server);
+                installTimeSlotSchedules(server);
+            }))
+            return false;
+        ClinicListModel::setClinics(QVariant::fromValue(demoClinics()));
+        QObject::connect(link.socket.get(), &Socket::receivedTimeSlotList, &cacheThread,
+                         [](const Data::Response &push) { CreateTables::createWorkScheduleTimeSlotList(push); });
+        const Data::Response list = link.socket->send(Data::Request(Data::WorkScheduleTimeSlotsListType), 5000)
+                                        .waitForResult(6000, Data::Response());
+        if (!CreateTables::createWorkScheduleTimeSlotList(list))
+            return false;
+        Data::User doctor;
+        doctor.setId(2);
+        doctor.setFirstName(QStringLiteral("Mari"));
+        doctor.setLastName(QStringLiteral("Maasikas"));
+        doctor.setLevel(0x02);
+        Model::instance()->doctorListModel()->setUsers(Data::UserList{doctor});
+        QSqlQuery query;
+        return query.exec(QStringLiteral("INSERT OR IGNORE INTO DoctorClinicList (userId, clinicId) VALUES (2, 2), (2, 3)"));
+    }
+    QList<Data::Request> deletes() const
+    {
+        QList<Data::Request> found;
+        for (const Data::Request &request : link.server->requests(Data::WorkScheduleTimeSlotsListType)) {
+            if (request.action() == 8)
+                found << request;
+        }
+        return found;
     }
 };
 
@@ -233,6 +286,85 @@ private slots:
         QCOMPARE(grid->collapseFactor(), 5);
         window.on_buttonV3zoomReset_clicked();
         QCOMPARE(grid->collapseFactor(), 1);
+    }
+
+    // Confirming a deletion sends the schedule's rows once (212 action 8) and the doctor to tell;
+    // the server's push takes the schedule off the list. Rows already gone locally still send
+    // the request, with an empty list.
+    void deleteThroughTheStandIn()
+    {
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x04));
+        ManagerDialog window;
+        window.tabChanged(6);
+        QCOMPARE(window.v3selectedDoctorIds(), QList<quint16>{2});
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        QCOMPARE(schedules->model()->rowCount(), 2);
+        const QDate ended = QDate::fromString(schedules->model()->index(0, 0).data().toString(), QStringLiteral("yyyy-MM-dd"));
+        auto *remove = slotChild<QAbstractButton>(window, "buttonV3deleteSchedule");
+        auto *confirm = slotChild<QAbstractButton>(window, "buttonV3confirmDelete");
+        QVERIFY(remove->isEnabled());
+        QVERIFY(confirm->isHidden());
+        remove->click();
+        QVERIFY(!confirm->isHidden());
+        QVERIFY(remove->isHidden());
+        confirm->click();
+        QCOMPARE(f.deletes().size(), 1);
+        const Data::Request sent = f.deletes().first();
+        QCOMPARE(sent.parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 15);
+        QCOMPARE(sent.parameter(QStringLiteral("toBeBroadcasted")).toStringList(), QStringList{"2"});
+        QCOMPARE(sent.parameter(QStringLiteral("isSchedule")).toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(schedules->model()->rowCount(), 1, 5000);
+        QVERIFY(schedules->model()->index(0, 0).data().toString() != ended.toString(QStringLiteral("yyyy-MM-dd")));
+        QVERIFY(confirm->isHidden());
+        QVERIFY(f.notifier.boxes.isEmpty() || f.notifier.boxes.last().text != QStringLiteral("Graafiku kustutamine ebaõnnestus."));
+
+        QSqlQuery gone;
+        QVERIFY(gone.exec(QStringLiteral("DELETE FROM timeslots WHERE userId = 2 AND clinicId = 2 AND weekDay > 0")));
+        QVERIFY(ManagerDialog::v3deleteSchedule(2, 2, QDate(2024, 1, 1)));
+        QCOMPARE(f.deletes().size(), 2);
+        QCOMPARE(f.deletes().last().parameter(QStringLiteral("toBeDeleted")).toStringList(), QStringList());
+    }
+
+    // A user without the manager's right is refused: the message, and the list stays.
+    void refusedDelete()
+    {
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x02));
+        ManagerDialog window;
+        window.tabChanged(6);
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        QCOMPARE(schedules->model()->rowCount(), 2);
+        slotChild<QAbstractButton>(window, "buttonV3deleteSchedule")->click();
+        slotChild<QAbstractButton>(window, "buttonV3confirmDelete")->click();
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Graafiku kustutamine ebaõnnestus."));
+        QCOMPARE(schedules->model()->rowCount(), 2);
+        QVERIFY(slotChild<QAbstractButton>(window, "buttonV3confirmDelete")->isHidden());
+    }
+
+    // The confirmation flips without reset and always ends with it.
+    void deleteConfirmation()
+    {
+        TimeSlotFixture fixture;
+        ManagerDialog window;
+        window.tabChanged(6);
+        auto *remove = slotChild<QAbstractButton>(window, "buttonV3deleteSchedule");
+        auto *confirm = slotChild<QAbstractButton>(window, "buttonV3confirmDelete");
+        auto *cancel = slotChild<QAbstractButton>(window, "buttonV3cancelDelete");
+        window.v3toggleDeleteConfirm(false);
+        QVERIFY(!confirm->isHidden() && !cancel->isHidden() && remove->isHidden());
+        window.v3toggleDeleteConfirm(false);
+        QVERIFY(confirm->isHidden() && cancel->isHidden() && !remove->isHidden());
+        window.v3toggleDeleteConfirm(false);
+        window.v3toggleDeleteConfirm(true);
+        QVERIFY(confirm->isHidden() && !remove->isHidden());
+        window.v3toggleDeleteConfirm(true);
+        QVERIFY(confirm->isHidden() && !remove->isHidden());
+        // Another doctor chosen ends a pending deletion.
+        cancel->click();
+        remove->click();
+        selectDoctor(window, QStringLiteral("Tamm"));
+        QVERIFY(confirm->isHidden());
     }
 
     // Without time slots the button stays off (the weekly grid is not in this window yet).

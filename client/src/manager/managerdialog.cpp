@@ -136,6 +136,7 @@ void ManagerDialog::tabChanged(int id)
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);
     if (page == ui->tabWorkScheduleV3) {
+        v3toggleDeleteConfirm(true);
         if (Socket *link = Socket::instance())
             m_v3SlotPushes = connect(link, &Socket::receivedTimeSlotList, this, &ManagerDialog::v3slotListReceived);
     }

@@ -83,6 +83,10 @@ public:
     // Every start from the first date to the last (both included), latest first.
     static QList<QDate> v3scheduleStartsBetween(const QDate &first, const QDate &last, quint16 userId, quint16 clinicId);
     static QDate mondayOf(const QDate &date);
+    // Deletes one schedule on the server (212 action 8 with its rows' ids); true on status 4.
+    static bool v3deleteSchedule(quint16 userId, quint16 clinicId, const QDate &start);
+    // The delete confirmation of the time-slot page: reset ends it, otherwise it flips.
+    void v3toggleDeleteConfirm(bool reset);
     // The clinic chosen on the time-slot page and the doctors selected there.
     quint16 v3clinicId() const;
     QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
@@ -135,6 +139,9 @@ public slots:
     bool v3updateSlotScheduleList(const QDate &date = QDate(), bool select = false);
     void v3scheduleSelected();
     void v3docInput_FilterDocList();
+    void on_buttonV3deleteSchedule_clicked();
+    void on_buttonV3cancelDelete_clicked();
+    void on_buttonV3confirmDelete_clicked();
 
     void on_filterButton_S_clicked();
     void on_dateFrom_S_dateChanged(const QDate &date);
@@ -199,6 +206,7 @@ private:
     QButtonGroup *m_v3PageButtons = nullptr;
     QList<quint16> m_v3SelectedDoctorIds;
     bool m_v3EditMode = false;
+    bool m_v3DeleteConfirm = false;
     QMetaObject::Connection m_v3SlotPushes;
 
     int m_statisticsTabCount = 0;

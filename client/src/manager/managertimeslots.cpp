@@ -4,9 +4,12 @@
 
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/schedules/slotschedulemodel.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "ui_managerdialog.h"
 
@@ -23,6 +26,7 @@ namespace {
 const QString SlotDateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr int SlotWeekColumns = 7;
 constexpr int SlotMaxCollapse = 6;
+constexpr int SlotDeleteWaitMs = 10000;
 
 QList<QDate> scheduleStarts(const QString &condition, const QString &order, const QVariantList &values, int limit)
 {
@@ -93,6 +97,7 @@ void ManagerDialog::prepareTimeSlots()
     ui->formV3pattern->hide();
     ui->sliderV3->hide();
     ui->slotView->setSelectionMode(QAbstractItemView::NoSelection);
+    v3toggleDeleteConfirm(true);
     // Buttons whose picture is not among the program's resources say what they do in words.
     const QList<QPair<QToolButton *, QString>> plain{{ui->buttonV3zoomIn, QStringLiteral("+")},
                                                     {ui->buttonV3zoomReset, QStringLiteral("1:1")},
@@ -182,8 +187,10 @@ void ManagerDialog::v3refreshDocList()
     ui->v3docList->setColumnHidden(0, true);
     if (model->rowCount() > 0) {
         connect(ui->v3docList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            if (ui->stackV3->currentWidget() == ui->tabV3Schedule)
+            if (ui->stackV3->currentWidget() == ui->tabV3Schedule) {
+                v3toggleDeleteConfirm(true);
                 v3refreshSlots();
+            }
         });
         ui->v3docList->selectionModel()->select(model->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
@@ -211,7 +218,9 @@ void ManagerDialog::v3refreshSlots()
         for (const QModelIndex &row : selection->selectedRows(0))
             m_v3SelectedDoctorIds << quint16(row.data().toUInt());
     }
-    ui->slotView->setEnabled(v3updateSlotScheduleList());
+    const bool listed = v3updateSlotScheduleList();
+    ui->slotView->setEnabled(listed);
+    ui->buttonV3deleteSchedule->setEnabled(listed && !m_v3EditMode);
 }
 
 bool ManagerDialog::v3updateSlotScheduleList(const QDate &date, bool select)
@@ -262,9 +271,12 @@ void ManagerDialog::v3scheduleSelected()
     const QModelIndexList rows = ui->v3scheduleList->selectionModel() ? ui->v3scheduleList->selectionModel()->selectedRows(0)
                                                                       : QModelIndexList();
     if (rows.isEmpty() || m_v3SelectedDoctorIds.isEmpty()) {
+        ui->buttonV3deleteSchedule->setEnabled(false);
         grid->setDate(QDate());
         return;
     }
+    v3toggleDeleteConfirm(true);
+    ui->buttonV3deleteSchedule->setEnabled(!m_v3EditMode);
     const QModelIndex row = rows.first();
     grid->setClinicId(v3clinicId());
     grid->setUserId(m_v3SelectedDoctorIds.first());
@@ -313,4 +325,58 @@ void ManagerDialog::on_buttonV3zoomOut_clicked()
 void ManagerDialog::on_buttonV3zoomReset_clicked()
 {
     v3setCollapse(1);
+}
+
+void ManagerDialog::v3toggleDeleteConfirm(bool reset)
+{
+    m_v3DeleteConfirm = reset ? false : !m_v3DeleteConfirm;
+    ui->buttonV3confirmDelete->setVisible(m_v3DeleteConfirm);
+    ui->buttonV3cancelDelete->setVisible(m_v3DeleteConfirm);
+    ui->buttonV3deleteSchedule->setVisible(!m_v3DeleteConfirm);
+}
+
+void ManagerDialog::on_buttonV3deleteSchedule_clicked()
+{
+    v3toggleDeleteConfirm(false);
+}
+
+void ManagerDialog::on_buttonV3cancelDelete_clicked()
+{
+    v3toggleDeleteConfirm(false);
+}
+
+void ManagerDialog::on_buttonV3confirmDelete_clicked()
+{
+    const QModelIndexList doctors = ui->v3docList->selectionModel() ? ui->v3docList->selectionModel()->selectedRows(0)
+                                                                   : QModelIndexList();
+    if (!doctors.isEmpty()) {
+        const quint16 doctor = quint16(doctors.first().data().toUInt());
+        if (!v3deleteSchedule(doctor, v3clinicId(), ui->slotView->slotModel()->date()))
+            Notifier::warning(this, tr("Graafiku kustutamine"), tr("Graafiku kustutamine ebaõnnestus."));
+        v3updateSlotScheduleList(QDate(), true);
+    }
+    v3toggleDeleteConfirm(true);
+}
+
+bool ManagerDialog::v3deleteSchedule(quint16 userId, quint16 clinicId, const QDate &start)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT t.id FROM timeslots t WHERE t.userId = ? AND t.clinicId = ? AND t.slotDate = ? "
+                                 "AND t.weekDay > 0"));
+    query.addBindValue(int(userId));
+    query.addBindValue(int(clinicId));
+    query.addBindValue(start.toString(SlotDateFormat));
+    Socket *link = Socket::instance();
+    if (!link || !query.exec())
+        return false;
+    QStringList ids;
+    while (query.next())
+        ids << QString::number(query.value(0).toUInt());
+    Data::Request request(Data::WorkScheduleTimeSlotsListType, QString());
+    request.setAction(8);
+    request.setParameter(QStringLiteral("toBeDeleted"), ids);
+    request.setParameter(QStringLiteral("toBeBroadcasted"), QStringList{QString::number(userId)});
+    request.setParameter(QStringLiteral("isSchedule"), true);
+    request.setHash(Data::Request::generateHash());
+    return link->call(nullptr, request, SlotDeleteWaitMs).status() == Data::StatusSuccess;
 }
