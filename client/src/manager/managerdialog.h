@@ -7,6 +7,7 @@
 #include "client/src/kit/persistentdialog.h"
 
 #include "data/records/price.h"
+#include "data/records/workschedule.h"
 
 #include <QHash>
 #include <QDate>
@@ -140,6 +141,18 @@ public slots:
     void v3scheduleSelected();
     void v3docInput_FilterDocList();
     void on_buttonV3deleteSchedule_clicked();
+    void on_buttonV3newSchedule_clicked();
+    void on_buttonV3alterSchedule_clicked();
+    void on_buttonV3reset_clicked();
+    void on_buttonV3save_clicked();
+    void v3toggleEditMode(bool on);
+    void on_buttonV3slotWork_clicked();
+    void on_buttonV3slotOffice_clicked();
+    void on_buttonV3slotWeb_clicked();
+    void on_buttonV3slotLunch_clicked();
+    void on_buttonV3slotFirstAid_clicked();
+    void on_buttonV3slotClear_clicked();
+    void on_buttonV3slotVacation_clicked();
     void on_buttonV3cancelDelete_clicked();
     void on_buttonV3confirmDelete_clicked();
 
@@ -179,6 +192,13 @@ private:
     void prepareTimeSlots();
     void v3patternChanged(int index);
     void v3setCollapse(int factor);
+    void v3startDateChanged(const QDate &date);
+    void v3endDateChanged(const QDate &date);
+    // The rows of the schedule in force on the date for the doctor in the chosen clinic, each dated
+    // the day after the end date.
+    Data::WorkScheduleTimeSlotList v3loadScheduleSlots(quint16 userId, const QDate &date) const;
+    // The painted grid as runs of equal cells, dated from the start for the doctor.
+    Data::WorkScheduleTimeSlotList v3gridRuns(quint16 userId, const QDate &start) const;
 
     void prepareStatistics();
     void setStatisticsPeriod(const QDate &from, const QDate &to);
@@ -207,6 +227,8 @@ private:
     QList<quint16> m_v3SelectedDoctorIds;
     bool m_v3EditMode = false;
     bool m_v3DeleteConfirm = false;
+    // A time-slot push came while a schedule was being drawn: the page reloads when drawing ends.
+    bool m_v3PushWaiting = false;
     QMetaObject::Connection m_v3SlotPushes;
 
     int m_statisticsTabCount = 0;

@@ -14,6 +14,8 @@
 #include "ui_managerdialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
@@ -93,10 +95,13 @@ void ManagerDialog::prepareTimeSlots()
     ui->v3docList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui->v3scheduleList->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->v3scheduleList->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Viewing only: the schedule's dates and pattern are chosen while editing.
-    ui->formV3pattern->hide();
     ui->sliderV3->hide();
-    ui->slotView->setSelectionMode(QAbstractItemView::NoSelection);
+    connect(ui->v3sDate, &QDateEdit::dateChanged, this, &ManagerDialog::v3startDateChanged);
+    connect(ui->v3eDate, &QDateEdit::dateChanged, this, &ManagerDialog::v3endDateChanged);
+    ui->v3eDate->hide();
+    connect(ui->v3eDateEnabled, &QCheckBox::toggled, ui->v3eDate, &QWidget::setVisible);
+    ui->v3sDate->setDate(Socket::dateTime().date());
+    v3toggleEditMode(false);
     v3toggleDeleteConfirm(true);
     // Buttons whose picture is not among the program's resources say what they do in words.
     const QList<QPair<QToolButton *, QString>> plain{{ui->buttonV3zoomIn, QStringLiteral("+")},
@@ -220,6 +225,7 @@ void ManagerDialog::v3refreshSlots()
     }
     const bool listed = v3updateSlotScheduleList();
     ui->slotView->setEnabled(listed);
+    ui->buttonV3alterSchedule->setEnabled(listed && !m_v3EditMode);
     ui->buttonV3deleteSchedule->setEnabled(listed && !m_v3EditMode);
 }
 
@@ -271,11 +277,13 @@ void ManagerDialog::v3scheduleSelected()
     const QModelIndexList rows = ui->v3scheduleList->selectionModel() ? ui->v3scheduleList->selectionModel()->selectedRows(0)
                                                                       : QModelIndexList();
     if (rows.isEmpty() || m_v3SelectedDoctorIds.isEmpty()) {
+        ui->buttonV3alterSchedule->setEnabled(false);
         ui->buttonV3deleteSchedule->setEnabled(false);
         grid->setDate(QDate());
         return;
     }
     v3toggleDeleteConfirm(true);
+    ui->buttonV3alterSchedule->setEnabled(!m_v3EditMode);
     ui->buttonV3deleteSchedule->setEnabled(!m_v3EditMode);
     const QModelIndex row = rows.first();
     grid->setClinicId(v3clinicId());
@@ -299,8 +307,10 @@ void ManagerDialog::v3patternChanged(int index)
 
 void ManagerDialog::v3slotListReceived(const Data::Response &)
 {
-    if (m_v3EditMode)
+    if (m_v3EditMode) {
+        m_v3PushWaiting = true;
         return;
+    }
     SlotScheduleModel *grid = ui->slotView->slotModel();
     grid->setDate(grid->date());
     v3updateSlotScheduleList();
