@@ -71,7 +71,7 @@ Data::WorkScheduleTimeSlot patternSlot(quint16 clinic, quint16 doctor, const QDa
     return slot;
 }
 
-void seedSchedules(Store &store)
+void seedSchedules(Store &store, const QDate &today)
 {
     QSqlQuery count(store.database());
     if (count.exec(QStringLiteral("SELECT count(*) FROM timeSlotRows")) && count.next() && count.value(0).toInt() > 0)
@@ -79,7 +79,6 @@ void seedSchedules(Store &store)
     store.database().transaction();
     for (const Data::WorkScheduleTimeSlot &slot : demoTimeSlots())
         keepSlot(store, slot);
-    const QDate today = QDate::currentDate();
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const QDate ended = monday.addDays(-91);
     const QDate current = monday.addDays(-28);
@@ -130,7 +129,7 @@ void installTimeSlotSchedules(DevServer &server)
     QSqlQuery create(store.database());
     create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS timeSlotRows (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "userId INTEGER NOT NULL, record TEXT NOT NULL)"));
-    seedSchedules(store);
+    seedSchedules(store, server.now().date());
 
     server.setHandler(Data::WorkScheduleTimeSlotsListType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();

@@ -3,6 +3,8 @@
 // the pushes that reload the page while it is shown, and the grid's zoom.
 
 #include "client/src/cache/createtables.h"
+#include "client/src/calendar/timegrid.h"
+#include "client/src/kit/questions.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/schedules/slotschedulemodel.h"
 #include "data/stream/request.h"
@@ -15,6 +17,9 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -102,6 +107,16 @@ struct SlotLinkFixture
         return found;
     }
 };
+
+Data::WorkScheduleTimeSlotList savedSlots(const Data::Request &request)
+{
+    return request.parameter(QStringLiteral("data")).value<Data::WorkScheduleTimeSlotList>();
+}
+
+// The stand-in's demo on the server's day 2026-03-31: doctor 2 in clinic 2 has a one-week
+// schedule from 2025-12-29 (Monday to Friday, three rows a day) and a two-week one from 2026-03-02.
+const QDate EndedStart(2025, 12, 29);
+const QDate CurrentStart(2026, 3, 2);
 
 QStringList rowTexts(QAbstractItemModel *model, int row, int columns)
 {
@@ -324,6 +339,144 @@ private slots:
         QVERIFY(ManagerDialog::v3deleteSchedule(2, 2, QDate(2024, 1, 1)));
         QCOMPARE(f.deletes().size(), 2);
         QCOMPARE(f.deletes().last().parameter(QStringLiteral("toBeDeleted")).toStringList(), QStringList());
+    }
+
+    // Saving sends one 212 action 8: a new schedule without an end its runs dated from its start
+    // and nothing to delete; a changed one its own rows once and the grid as runs; a shortened one
+    // with "Tühja graafikut" the empty-schedule marker after its end and its rows twice.
+    void saveThroughTheStandIn()
+    {
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x04));
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("101"); });
+        ManagerDialog window;
+        window.tabChanged(6);
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        QCOMPARE(rowTexts(schedules->model(), 0, 2), (QStringList{"2025-12-29", "2026-03-01"}));
+        auto *grid = slotChild<SlotScheduleView>(window, "slotView");
+        auto *save = slotChild<QAbstractButton>(window, "buttonV3save");
+        QVERIFY(!save->isEnabled());
+
+        // New, from 6 April, without an end: two cells on Monday and one on Wednesday's last row.
+        slotChild<QAbstractButton>(window, "buttonV3newSchedule")->click();
+        QVERIFY(save->isEnabled());
+        QVERIFY(!slotChild<QWidget>(window, "v3docList")->isEnabled());
+        slotChild<QDateEdit>(window, "v3sDate")->setDate(QDate(2026, 4, 6));
+        QCOMPARE(slotChild<QDateEdit>(window, "v3eDate")->date(), QDate(2026, 5, 6));
+        slotChild<QAbstractButton>(window, "buttonV3slotWork")->click();
+        SlotScheduleModel *cells = grid->slotModel();
+        const int last = cells->rowCount() - 1;
+        grid->viewClicked(cells->index(0, 0));
+        grid->viewClicked(cells->index(1, 0));
+        grid->viewClicked(cells->index(last, 2));
+        save->click();
+        QCOMPARE(f.deletes().size(), 1);
+        Data::Request sent = f.deletes().last();
+        QCOMPARE(sent.parameter(QStringLiteral("toBeDeleted")).toStringList(), QStringList());
+        QCOMPARE(sent.parameter(QStringLiteral("isSchedule")).toBool(), true);
+        QCOMPARE(sent.parameter(QStringLiteral("timeout")).toInt(), 10000);
+        Data::WorkScheduleTimeSlotList runs = savedSlots(sent);
+        QCOMPARE(runs.size(), 2);
+        QCOMPARE(runs.at(0).weekDay(), quint16(1));
+        QCOMPARE(runs.at(0).slotDate(), QDate(2026, 4, 6));
+        QCOMPARE(runs.at(0).slotStartTime(), calendarRowTime(0, 1));
+        QCOMPARE(runs.at(0).slotEndTime(), calendarRowTime(2, 1));
+        QCOMPARE(runs.at(0).userId(), quint16(2));
+        QCOMPARE(runs.at(0).clinicId(), quint16(2));
+        QCOMPARE(runs.at(0).slotRoom(), QStringLiteral("101"));
+        QCOMPARE(runs.at(1).weekDay(), quint16(3));
+        // A run in the last row ends where the row after it would start.
+        QCOMPARE(runs.at(1).slotEndTime(), calendarRowTime(last + 1, 1));
+        QVERIFY(!save->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(schedules->model()->rowCount(), 3, 5000);
+
+        // The two-week schedule changed with its end as it is: a schedule already follows, so no
+        // copy; its seven rows go twice. Changed without an end: once. Its cells return as seven
+        // runs (Monday, Wednesday, Friday; Tuesday and Thursday of week two in two parts).
+        const auto alterCurrent = [&] {
+            schedules->selectionModel()->select(schedules->model()->index(1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            QCOMPARE(cells->date(), CurrentStart);
+            slotChild<QAbstractButton>(window, "buttonV3alterSchedule")->click();
+        };
+        alterCurrent();
+        QVERIFY(!slotChild<QWidget>(window, "v3sDate")->isEnabled());
+        QVERIFY(slotChild<QCheckBox>(window, "v3eDateEnabled")->isChecked());
+        QCOMPARE(slotChild<QDateEdit>(window, "v3eDate")->date(), QDate(2026, 4, 5));
+        save->click();
+        QCOMPARE(f.deletes().size(), 2);
+        QCOMPARE(f.deletes().last().parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 14);
+        QCOMPARE(savedSlots(f.deletes().last()).size(), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(schedules->model()->rowCount(), 3, 5000);
+        alterCurrent();
+        slotChild<QCheckBox>(window, "v3eDateEnabled")->setChecked(false);
+        save->click();
+        QCOMPARE(f.deletes().size(), 3);
+        sent = f.deletes().last();
+        QCOMPARE(sent.parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 7);
+        QCOMPARE(sent.parameter(QStringLiteral("toBeDeleted")).toStringList().removeDuplicates(), 0);
+        runs = savedSlots(sent);
+        QCOMPARE(runs.size(), 7);
+        QList<int> days;
+        for (const Data::WorkScheduleTimeSlot &run : runs) {
+            days << run.weekDay();
+            QCOMPARE(run.slotDate(), CurrentStart);
+            QCOMPARE(run.id(), 0);
+        }
+        QCOMPARE(days, (QList<int>{1, 3, 5, 12, 12, 14, 14}));
+
+        // The ended schedule shortened to 31 January with an empty schedule after it.
+        QTRY_COMPARE_WITH_TIMEOUT(schedules->model()->rowCount(), 3, 5000);
+        schedules->selectionModel()->select(schedules->model()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        slotChild<QAbstractButton>(window, "buttonV3alterSchedule")->click();
+        QVERIFY(slotChild<QCheckBox>(window, "v3eDateEnabled")->isChecked());
+        QCOMPARE(slotChild<QDateEdit>(window, "v3eDate")->date(), QDate(2026, 3, 1));
+        slotChild<QDateEdit>(window, "v3eDate")->setDate(QDate(2026, 1, 31));
+        QVERIFY(!slotChild<QWidget>(window, "formV3nextSchedule")->isHidden());
+        QVERIFY(slotChild<QRadioButton>(window, "radioV3next")->isChecked());
+        QVERIFY(!slotChild<QRadioButton>(window, "radioV3prev")->isEnabled());
+        slotChild<QRadioButton>(window, "radioV3blank")->setChecked(true);
+        save->click();
+        QCOMPARE(f.deletes().size(), 4);
+        sent = f.deletes().last();
+        QCOMPARE(sent.parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 30);
+        runs = savedSlots(sent);
+        QCOMPARE(runs.first().weekDay(), quint16(10));
+        QCOMPARE(runs.first().slotDate(), QDate(2026, 2, 1));
+        QCOMPARE(runs.first().slotStartTime(), runs.first().slotEndTime());
+        QCOMPARE(runs.size(), 1 + 15);
+        SlotScheduleView::setTextQuestion(nullptr);
+    }
+
+    // A new schedule on a start the doctor already has asks first: No sends nothing, Yes replaces
+    // it. A user without the right is refused with the message and keeps drawing.
+    void saveQuestionAndRefusal()
+    {
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x02));
+        QStringList asked;
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        Questions::setAsk([&](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) {
+            asked << text;
+            return answer;
+        });
+        ManagerDialog window;
+        window.tabChanged(6);
+        slotChild<QAbstractButton>(window, "buttonV3newSchedule")->click();
+        slotChild<QDateEdit>(window, "v3sDate")->setDate(CurrentStart);
+        auto *save = slotChild<QAbstractButton>(window, "buttonV3save");
+        save->click();
+        QCOMPARE(asked, QStringList{QStringLiteral("Arstil Mari Maasikas on juba graafik, mis algab 02.03.2026. Kas asendada?")});
+        QCOMPARE(f.deletes().size(), 0);
+        answer = QMessageBox::Yes;
+        save->click();
+        Questions::setAsk(nullptr);
+        QCOMPARE(f.deletes().size(), 1);
+        QCOMPARE(f.deletes().first().parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 7);
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Graafiku salvestamine ebaõnnestus."));
+        QVERIFY(save->isEnabled());
     }
 
     // A user without the manager's right is refused: the message, and the list stays.

@@ -123,7 +123,7 @@ void ManagerDialog::on_buttonV3alterSchedule_clicked()
 
 void ManagerDialog::v3startDateChanged(const QDate &date)
 {
-    if (!ui->v3sDate->isEnabled() || !ui->formV3sDate->isVisible())
+    if (!ui->v3sDate->isEnabled() || ui->formV3sDate->isHidden())
         return;
     QDate end = date.addMonths(1);
     if (m_v3SelectedDoctorIds.size() == 1) {
