@@ -479,6 +479,62 @@ private slots:
         QVERIFY(save->isEnabled());
     }
 
+    // Clashes with the doctor's schedules in another clinic: a one-week one marks both weeks of a
+    // two-week drawing; "Vaba" never clashes, lunch does; an ended schedule is left out, as is one
+    // starting on or after an enabled end; two schedules on one cell give two lines; unchecking
+    // clears the marks.
+    void clashesWithOtherClinics()
+    {
+        TimeSlotFixture fixture;
+        // Doctor 2 in clinic 3: an ended schedule, one from 1 January to 31 May, one from 1 June.
+        ScheduleFixture::slotRow(40, 2, 3, 1, QDate(2023, 1, 2), QTime(7, 0), QTime(18, 0), 2);
+        ScheduleFixture::slotRow(41, 2, 3, 1, QDate(2024, 1, 1), QTime(8, 0), QTime(12, 0), 2);
+        ScheduleFixture::slotRow(42, 2, 3, 2, QDate(2024, 1, 1), QTime(8, 0), QTime(12, 0), 1);
+        ScheduleFixture::slotRow(43, 2, 3, 3, QDate(2024, 1, 1), QTime(12, 0), QTime(12, 30), 3);
+        ScheduleFixture::slotRow(44, 2, 3, 1, QDate(2024, 6, 1), QTime(10, 0), QTime(11, 0), 5);
+        ManagerDialog window;
+        window.tabChanged(6);
+        selectDoctor(window, QStringLiteral("Maasikas"));
+        slotChild<QAbstractButton>(window, "buttonV3newSchedule")->click();
+        slotChild<QDateEdit>(window, "v3sDate")->setDate(QDate(2024, 3, 4));
+        slotChild<QComboBox>(window, "v3patternSelect")->setCurrentIndex(1);
+        auto *clashes = slotChild<QAbstractButton>(window, "buttonV3conflicts");
+        clashes->click();
+        SlotScheduleModel *cells = slotChild<SlotScheduleView>(window, "slotView")->slotModel();
+        const auto rowAt = [](const QTime &time) {
+            int row = 0;
+            while (calendarRowTime(row, 1) < time)
+                ++row;
+            return row;
+        };
+        const QString first = QStringLiteral("Mustamäe filiaal  2024-01-01 - 2024-06-01");
+        const QString second = QStringLiteral("Mustamäe filiaal  2024-06-01");
+        const auto text = [&](const QTime &time, int column) { return cells->m_conflicts.value(cells->index(rowAt(time), column)); };
+        QCOMPARE(text(QTime(8, 0), 0), first);
+        QCOMPARE(text(QTime(11, 45), 7), first);
+        QCOMPARE(text(QTime(10, 0), 0), first + QLatin1Char('\n') + second);
+        QCOMPARE(text(QTime(12, 0), 0), QString());
+        QCOMPARE(text(QTime(7, 0), 0), QString());
+        QCOMPARE(text(QTime(8, 0), 1), QString());
+        QCOMPARE(text(QTime(12, 15), 2), first);
+        QCOMPARE(text(QTime(12, 15), 9), first);
+
+        // An end before 1 June leaves the later schedule out.
+        slotChild<QCheckBox>(window, "v3eDateEnabled")->setChecked(true);
+        slotChild<QDateEdit>(window, "v3eDate")->setDate(QDate(2024, 5, 31));
+        window.v3_initConflictMarking();
+        QCOMPARE(text(QTime(10, 0), 0), first);
+
+        clashes->click();
+        QVERIFY(cells->m_conflicts.isEmpty());
+        // Leaving editing ends the marking.
+        clashes->click();
+        QVERIFY(!cells->m_conflicts.isEmpty());
+        slotChild<QAbstractButton>(window, "buttonV3reset")->click();
+        QVERIFY(!clashes->isChecked());
+        QVERIFY(cells->m_conflicts.isEmpty());
+    }
+
     // A user without the manager's right is refused: the message, and the list stays.
     void refusedDelete()
     {

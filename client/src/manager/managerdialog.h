@@ -146,6 +146,10 @@ public slots:
     void on_buttonV3reset_clicked();
     void on_buttonV3save_clicked();
     void v3toggleEditMode(bool on);
+    void on_buttonV3conflicts_toggled(bool checked);
+    void v3_initConflictMarking();
+    void v3_markConflicts();
+    void loadConflictsFromSchedule(const QString &clinicId, const QString &userId, const QDate &from, const QDate &to);
     void on_buttonV3slotWork_clicked();
     void on_buttonV3slotOffice_clicked();
     void on_buttonV3slotWeb_clicked();

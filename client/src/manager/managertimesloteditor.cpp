@@ -2,6 +2,7 @@
 // changed; an end date makes the previous, the next or an empty schedule apply after it. The
 // painted grid goes to the server as runs of equal cells in one request with the rows it replaces.
 
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
@@ -63,7 +64,9 @@ void ManagerDialog::v3toggleEditMode(bool on)
     }
     ui->buttonV3reset->setEnabled(on);
     ui->buttonV3save->setEnabled(on);
+    ui->buttonV3conflicts->setEnabled(on);
     if (!on) {
+        ui->buttonV3conflicts->setChecked(false);
         for (QWidget *form : {ui->formV3nextSchedule, ui->formV3eDate, ui->formV3sDate, ui->formV3pattern})
             form->hide();
     }
@@ -125,6 +128,7 @@ void ManagerDialog::v3startDateChanged(const QDate &date)
 {
     if (!ui->v3sDate->isEnabled() || ui->formV3sDate->isHidden())
         return;
+    v3_initConflictMarking();
     QDate end = date.addMonths(1);
     if (m_v3SelectedDoctorIds.size() == 1) {
         const QDate next = v3nextScheduleStart(date, m_v3SelectedDoctorIds.first(), v3clinicId());
@@ -147,6 +151,7 @@ void ManagerDialog::v3endDateChanged(const QDate &date)
         rows.isEmpty() ? QDate() : QDate::fromString(rows.first().siblingAtColumn(1).data().toString(), EditorDateFormat);
     if (!currentEnd.isValid() || date >= currentEnd || m_v3SelectedDoctorIds.isEmpty())
         return;
+    v3_initConflictMarking();
     const quint16 doctor = m_v3SelectedDoctorIds.first();
     ui->radioV3blank->setChecked(true);
     if (v3nextScheduleStart(date, doctor, v3clinicId()).isValid()) {
@@ -354,4 +359,100 @@ void ManagerDialog::on_buttonV3save_clicked()
     }
     v3toggleEditMode(false);
     v3updateSlotScheduleList();
+}
+
+// ---- clashes with the doctor's other clinics ----
+
+void ManagerDialog::on_buttonV3conflicts_toggled(bool)
+{
+    v3_initConflictMarking();
+}
+
+void ManagerDialog::v3_initConflictMarking()
+{
+    SlotScheduleModel *grid = ui->slotView->slotModel();
+    grid->m_conflicts.clear();
+    if (grid->rowCount() > 0)
+        emit grid->dataChanged(grid->index(0, 0), grid->index(grid->rowCount() - 1, grid->columnCount() - 1));
+    if (!ui->buttonV3conflicts->isChecked())
+        return;
+    LoadingOverlay overlay(this);
+    overlay.setTitle(tr("Toimub konfliktide kontroll"));
+    overlay.show();
+    v3_markConflicts();
+}
+
+void ManagerDialog::v3_markConflicts()
+{
+    SlotScheduleModel *grid = ui->slotView->slotModel();
+    grid->m_conflicts.clear();
+    const quint16 doctor = m_v3SelectedDoctorIds.size() == 1 ? m_v3SelectedDoctorIds.first() : 0;
+    const QDate start = ui->v3sDate->date();
+    QSqlQuery query;
+    const bool ending = ui->v3eDateEnabled->isChecked();
+    query.prepare(QStringLiteral("SELECT slotDate, clinicId FROM timeslots WHERE userId = ? AND clinicId != ? AND weekDay > 0 "
+                                 "AND slotType > 1%1 GROUP BY slotDate, clinicId")
+                      .arg(ending ? QStringLiteral(" AND slotDate < ?") : QString()));
+    query.addBindValue(int(doctor));
+    query.addBindValue(int(v3clinicId()));
+    if (ending)
+        query.addBindValue(ui->v3eDate->date().toString(EditorDateFormat));
+    if (!query.exec())
+        return;
+    while (query.next()) {
+        const QDate from = QDate::fromString(query.value(0).toString(), EditorDateFormat);
+        const quint16 clinic = quint16(query.value(1).toUInt());
+        const QDate next = v3nextScheduleStart(from, doctor, clinic);
+        // That schedule ended before the edited one starts.
+        if (next.isValid() && from <= start && next <= start)
+            continue;
+        loadConflictsFromSchedule(QString::number(clinic), QString::number(doctor), from, next);
+    }
+}
+
+void ManagerDialog::loadConflictsFromSchedule(const QString &clinicId, const QString &userId, const QDate &from, const QDate &to)
+{
+    SlotScheduleModel *grid = ui->slotView->slotModel();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT MAX(weekDay) FROM timeslots WHERE weekDay > 0 AND userId = ? AND clinicId = ? AND slotDate = ?"));
+    query.addBindValue(userId.toInt());
+    query.addBindValue(clinicId.toInt());
+    query.addBindValue(from.toString(EditorDateFormat));
+    const bool otherTwoWeeks = query.exec() && query.next() && query.value(0).toInt() >= 10;
+    const qint64 weeks = mondayOf(from).daysTo(mondayOf(ui->v3sDate->date())) / 7;
+    const bool swap = otherTwoWeeks && grid->m_twoWeeks && weeks % 2 != 0;
+    const QString text = QStringLiteral("%1  %2%3")
+                             .arg(ClinicListModel::clinicName(quint16(clinicId.toUInt())), from.toString(EditorDateFormat),
+                                  to.isValid() ? QStringLiteral(" - %1").arg(to.toString(EditorDateFormat)) : QString());
+    const auto addText = [grid](const QModelIndex &cell, const QString &line) {
+        QString &texts = grid->m_conflicts[cell];
+        texts = texts.isEmpty() ? line : texts + QLatin1Char('\n') + line;
+        emit grid->dataChanged(cell, cell);
+    };
+    query.prepare(QStringLiteral("SELECT weekDay, slotStartTime, slotEndTime FROM timeslots WHERE clinicId = ? AND slotDate = ? "
+                                 "AND userId = ? AND weekDay > 0 AND slotType > 1"));
+    query.addBindValue(clinicId.toInt());
+    query.addBindValue(from.toString(EditorDateFormat));
+    query.addBindValue(userId.toInt());
+    if (!query.exec())
+        return;
+    const int rows = grid->rowCount();
+    QVector<QTime> times;
+    for (int r = 0; r < rows; ++r)
+        times << calendarRowTime(r, 1);
+    while (query.next()) {
+        const int weekDay = query.value(0).toInt();
+        const int column = swap ? (weekDay < 11 ? weekDay + 6 : weekDay - 11) : (weekDay < 11 ? weekDay - 1 : weekDay - 4);
+        if (column < 0 || column >= grid->columnCount())
+            continue;
+        const QTime begin = QTime::fromString(query.value(1).toString(), EditorTimeFormat);
+        const QTime end = QTime::fromString(query.value(2).toString(), EditorTimeFormat);
+        for (int row = 0; row < rows; ++row) {
+            if (times.at(row) < begin || times.at(row) >= end)
+                continue;
+            addText(grid->index(row, column), text);
+            if (grid->m_twoWeeks && !otherTwoWeeks && column + 7 < grid->columnCount())
+                addText(grid->index(row, column + 7), text);
+        }
+    }
 }
