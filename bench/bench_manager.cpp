@@ -1,12 +1,23 @@
 // The manager's price-list page: changing the shown version rebuilds its five Fund lists over
 // 5,000 codes (1,000 of each kind) x 5 clinics x 2 versions, beside five bare SELECTs of the same
 // rows and their clinic prices into QStandardItemModels, measured in turns in the same run.
+// The time-slot page: a doctor with 200 schedules in one clinic and 20 in another, the schedule
+// list, the grid of the latest schedule and the clash marking, beside one prepared query reading
+// the same rows.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/doctorlistmodel.h"
+#include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/schedules/slotschedulemodel.h"
+#include "tests/support/fakehost.h"
+#include "tests/support/recordingnotifier.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QDate>
 #include <QHash>
@@ -122,6 +133,37 @@ void bareKind(QStandardItemModel &model, int kind, int master)
     }
 }
 
+// 200 weekly schedules of doctor 2 in clinic 2 (a week apart, ten slots each) and 20 in clinic 3.
+void fillSchedules()
+{
+    CreateTables::createWorkScheduleTimeSlotList(Data::Response());
+    QSqlDatabase::database().transaction();
+    QSqlQuery row;
+    row.prepare(QStringLiteral("INSERT INTO timeslots (userId, clinicId, weekDay, slotDate, slotStartTime, slotEndTime, slotType, "
+                               "doubleBooking, slotDesc, slotResources, slotRoom) VALUES (2, ?, ?, ?, ?, ?, ?, 0, '', '', '101')"));
+    const QDate first(2022, 1, 3);
+    const auto add = [&](int clinic, const QDate &start, int weekDay, const QTime &from, const QTime &to, int type) {
+        row.addBindValue(clinic);
+        row.addBindValue(weekDay);
+        row.addBindValue(start.toString(QStringLiteral("yyyy-MM-dd")));
+        row.addBindValue(from.toString(QStringLiteral("hh:mm:ss.zzz")));
+        row.addBindValue(to.toString(QStringLiteral("hh:mm:ss.zzz")));
+        row.addBindValue(type);
+        row.exec();
+    };
+    for (int n = 0; n < 200; ++n) {
+        for (int day = 1; day <= 5; ++day) {
+            add(2, first.addDays(7 * n), day, QTime(8, 0), QTime(12, 0), 2);
+            add(2, first.addDays(7 * n), day, QTime(12, 30), QTime(16, 0), 7);
+        }
+    }
+    for (int n = 0; n < 20; ++n) {
+        for (int day = 1; day <= 5; ++day)
+            add(3, first.addDays(70 * n), day, QTime(9, 0), QTime(13, 0), 2);
+    }
+    QSqlDatabase::database().commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,5 +212,55 @@ int main(int argc, char **argv)
     std::printf("%-64s %9.1f ms\n", "version change, five price lists of 1,000 codes x 5 clinics", times.first);
     std::printf("%-64s %9.1f ms\n", "five bare SELECTs into QStandardItemModels", times.second);
     std::printf("ratio %.2f\n", times.first / times.second);
-    return shownCodes == Kinds * CodesPerKind && bareCodes == Kinds * CodesPerKind ? 0 : 1;
+    if (shownCodes != Kinds * CodesPerKind || bareCodes != Kinds * CodesPerKind)
+        return 1;
+
+    // The time-slot page over a doctor's long history; the link stays down (its failed document
+    // list speaks to the recorder, not to a box).
+    RecordingNotifier notifier;
+    fillSchedules();
+    FakeHost host;
+    host.serverValues.insert("WorkSchedule/v3enabled", true);
+    Data::Clinic own;
+    own.setId(2);
+    host.currentClinic = own;
+    Socket link(&host);
+    Data::User doctor;
+    doctor.setId(2);
+    doctor.setFirstName(QStringLiteral("Mari"));
+    doctor.setLastName(QStringLiteral("Maasikas"));
+    cache.doctorListModel()->setUsers(Data::UserList{doctor});
+    exec(QStringLiteral("INSERT OR IGNORE INTO DoctorClinicList (userId, clinicId) VALUES (2, 2)"));
+    ManagerDialog slotWindow;
+    slotWindow.tabChanged(6);
+    auto *schedules = slotWindow.findChild<QTreeView *>(QStringLiteral("v3scheduleList"));
+    auto *grid = slotWindow.findChild<SlotScheduleView *>(QStringLiteral("slotView"));
+    slotWindow.findChild<QAbstractButton *>(QStringLiteral("buttonV3alterSchedule"))->click();
+    slotWindow.findChild<QAbstractButton *>(QStringLiteral("buttonV3conflicts"))->setChecked(true);
+    int slotCells = 0;
+    int clashCells = 0;
+    const auto slotTimes = Bench::medianInTurns(
+        9,
+        [&] {
+            slotWindow.v3updateSlotScheduleList(QDate(), true);
+            schedules->selectionModel()->select(schedules->model()->index(schedules->model()->rowCount() - 1, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            slotWindow.v3_initConflictMarking();
+            slotCells = grid->slotModel()->m_slots.size();
+            clashCells = grid->slotModel()->m_conflicts.size();
+        },
+        [&] {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT * FROM timeslots WHERE userId = ? AND weekDay > 0 ORDER BY clinicId, slotDate"));
+            query.addBindValue(2);
+            query.exec();
+            while (query.next()) {
+            }
+        });
+    std::printf("schedules listed %d, cells of the latest %d, clashing cells %d\n", schedules->model()->rowCount(), slotCells,
+                clashCells);
+    std::printf("%-64s %9.1f ms\n", "time slots: 200 schedules listed, grid loaded, clashes marked", slotTimes.first);
+    std::printf("%-64s %9.1f ms\n", "one prepared query of the same rows", slotTimes.second);
+    std::printf("ratio %.2f\n", slotTimes.first / slotTimes.second);
+    return schedules->model()->rowCount() == 200 && slotCells > 0 && clashCells > 0 ? 0 : 1;
 }
