@@ -449,6 +449,50 @@ private slots:
         SlotScheduleView::setTextQuestion(nullptr);
     }
 
+    // Shortening with "Eelnevat graafikut" copies the schedule before it after the new end, as new
+    // rows; a two-week source an odd number of weeks away has its weeks swapped (3 to 13, 15 to 5).
+    void previousScheduleAfterTheEnd_data()
+    {
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QList<int>>("copiedDays");
+        QTest::newRow("odd weeks") << QDate(2026, 3, 8) << QList<int>{13, 5};
+        QTest::newRow("even weeks") << QDate(2026, 3, 15) << QList<int>{3, 15};
+    }
+    void previousScheduleAfterTheEnd()
+    {
+        QFETCH(QDate, end);
+        QFETCH(QList<int>, copiedDays);
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x04));
+        // Known here only: a two-week schedule from 2 February and one from 1 June.
+        ScheduleFixture::slotRow(900, 2, 2, 3, QDate(2026, 2, 2), QTime(9, 0), QTime(12, 0), 2);
+        ScheduleFixture::slotRow(901, 2, 2, 15, QDate(2026, 2, 2), QTime(9, 0), QTime(12, 0), 3);
+        ScheduleFixture::slotRow(902, 2, 2, 1, QDate(2026, 6, 1), QTime(9, 0), QTime(12, 0), 2);
+        ManagerDialog window;
+        window.tabChanged(6);
+        QTreeView *schedules = slotChild<QTreeView>(window, "v3scheduleList");
+        QCOMPARE(rowTexts(schedules->model(), 2, 2), (QStringList{"2026-03-02", "2026-05-31"}));
+        schedules->selectionModel()->select(schedules->model()->index(2, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        slotChild<QAbstractButton>(window, "buttonV3alterSchedule")->click();
+        slotChild<QDateEdit>(window, "v3eDate")->setDate(end);
+        // Both neighbours exist: the previous one is proposed.
+        QVERIFY(slotChild<QRadioButton>(window, "radioV3prev")->isChecked());
+        QVERIFY(slotChild<QRadioButton>(window, "radioV3next")->isEnabled());
+        slotChild<QAbstractButton>(window, "buttonV3save")->click();
+        QCOMPARE(f.deletes().size(), 1);
+        const Data::WorkScheduleTimeSlotList sent = savedSlots(f.deletes().first());
+        QCOMPARE(sent.size(), 2 + 7);
+        QList<int> days;
+        for (int i = 0; i < 2; ++i) {
+            days << sent.at(i).weekDay();
+            QCOMPARE(sent.at(i).slotDate(), end.addDays(1));
+            QCOMPARE(sent.at(i).id(), 0);
+        }
+        QCOMPARE(days, copiedDays);
+        QCOMPARE(f.deletes().first().parameter(QStringLiteral("toBeDeleted")).toStringList().size(), 14);
+    }
+
     // A new schedule on a start the doctor already has asks first: No sends nothing, Yes replaces
     // it. A user without the right is refused with the message and keeps drawing.
     void saveQuestionAndRefusal()
