@@ -606,6 +606,8 @@ private slots:
         auto *cancel = slotChild<QAbstractButton>(window, "buttonV3cancelDelete");
         window.v3toggleDeleteConfirm(false);
         QVERIFY(!confirm->isHidden() && !cancel->isHidden() && remove->isHidden());
+        QVERIFY(slotChild<QWidget>(window, "buttonV3newSchedule")->isHidden());
+        QVERIFY(slotChild<QWidget>(window, "buttonV3alterSchedule")->isHidden());
         window.v3toggleDeleteConfirm(false);
         QVERIFY(confirm->isHidden() && cancel->isHidden() && !remove->isHidden());
         window.v3toggleDeleteConfirm(false);

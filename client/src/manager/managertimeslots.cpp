@@ -343,6 +343,8 @@ void ManagerDialog::v3toggleDeleteConfirm(bool reset)
     ui->buttonV3confirmDelete->setVisible(m_v3DeleteConfirm);
     ui->buttonV3cancelDelete->setVisible(m_v3DeleteConfirm);
     ui->buttonV3deleteSchedule->setVisible(!m_v3DeleteConfirm);
+    ui->buttonV3alterSchedule->setVisible(!m_v3DeleteConfirm);
+    ui->buttonV3newSchedule->setVisible(!m_v3DeleteConfirm);
 }
 
 void ManagerDialog::on_buttonV3deleteSchedule_clicked()
