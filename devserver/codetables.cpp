@@ -635,6 +635,11 @@ Data::User withDemoClinics(Data::User user)
     return user;
 }
 
+Data::WorkScheduleTimeSlotList demoTimeSlots()
+{
+    return timeSlots();
+}
+
 void installCodeTables(DevServer &server)
 {
     DevServer *self = &server;

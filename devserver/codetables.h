@@ -7,6 +7,7 @@
 #include "data/records/material.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
+#include "data/records/workschedule.h"
 
 #include <QDateTime>
 
@@ -24,6 +25,8 @@ void addRunSetting(const Data::Setting &setting);
 
 // A staff member as the stand-in hands him out: working in the two clinics unless the store says otherwise.
 Data::User withDemoClinics(Data::User user);
+// The demo time slots of this week, as the refresh hands them out.
+Data::WorkScheduleTimeSlotList demoTimeSlots();
 
 // The firm's demo materials, as the refresh hands them out.
 Data::MaterialList demoMaterials();

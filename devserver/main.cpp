@@ -37,6 +37,8 @@
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
+#include "devserver/statistics.h"
+#include "devserver/timeslotschedules.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/sickleave.h"
@@ -174,6 +176,7 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("card-terminal")))
         addRunSetting(Data::Setting(Data::FirmLevel, "Modules/terminalIngenico", true));
     installWorkSchedules(server);
+    installTimeSlotSchedules(server);
     addDemoReservations(server);
     installUsers(server);
     installRadiology(server);
@@ -192,6 +195,7 @@ int main(int argc, char **argv)
     addDemoDocuments(server);
     installReports(server);
     installMoneyFiles(server);
+    installStatistics(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

@@ -172,6 +172,14 @@ Data::PriceList demoPriceList()
     return list;
 }
 
+Data::PriceList storedPriceList(DevServer &server)
+{
+    QSqlQuery query = priceQuery(&server);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM priceList")) || !query.next() || query.value(0).toInt() == 0)
+        return demoPriceList();
+    return storedList(&server);
+}
+
 void installPriceLists(DevServer &server)
 {
     DevServer *self = &server;

@@ -10,6 +10,9 @@ class DevServer;
 // The demo price list as a fresh store starts with it.
 Data::PriceList demoPriceList();
 
+// The price list the server holds now (pushed changes applied); the demo list before install.
+Data::PriceList storedPriceList(DevServer &server);
+
 // Takes over the refresh's answers for the price list (31) and its masters (32) and applies
 // pushed price lists (31) from users of level 0x4 or 0x40.
 void installPriceLists(DevServer &server);

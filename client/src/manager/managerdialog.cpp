@@ -49,10 +49,22 @@ ManagerDialog::ManagerDialog(QWidget *parent)
     m_pageButtons->addButton(ui->buttonHPAppReasons, 5);
     connect(m_pageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::tabChanged);
 
-    // Pages whose tools are not in this window yet keep their buttons off.
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
-                                    static_cast<QAbstractButton *>(ui->buttonStatistics), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
-        button->setEnabled(false);
+    if (timeSlots) {
+        m_v3PageButtons = new QButtonGroup(this);
+        m_v3PageButtons->addButton(ui->buttonV3Schedule, 0);
+        m_v3PageButtons->addButton(ui->buttonV3Web, 1);
+        m_v3PageButtons->addButton(ui->buttonV3Help, 2);
+        connect(m_v3PageButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &ManagerDialog::v3tabChanged);
+        ui->v3menu->show();
+        ui->v3menuHide->show();
+        ui->v3menuShow->hide();
+    }
+    // Pages whose tools are not in this window yet keep their buttons off: the weekly grid and
+    // profiles (time slots off) and the online booking.
+    ui->buttonWorkSchedule->setEnabled(timeSlots);
+    ui->buttonHPAppReasons->setEnabled(false);
+    ui->statisticTabs->setStyleSheet(QStringLiteral(
+        "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
         "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size:10.5pt; border: 1px solid gray; alignment: center; }"));
@@ -116,6 +128,17 @@ void ManagerDialog::tabChanged(int id)
         m_preparedPages.insert(page, true);
         if (page == ui->tabPriceList)
             preparePriceList();
+        else if (page == ui->tabStatistics)
+            prepareStatistics();
+        else if (page == ui->tabWorkScheduleV3)
+            prepareTimeSlots();
+    }
+    // The time slots the server pushes reach the page while it is shown.
+    disconnect(m_v3SlotPushes);
+    if (page == ui->tabWorkScheduleV3) {
+        v3toggleDeleteConfirm(true);
+        if (Socket *link = Socket::instance())
+            m_v3SlotPushes = connect(link, &Socket::receivedTimeSlotList, this, &ManagerDialog::v3slotListReceived);
     }
 }
 

@@ -7,8 +7,10 @@
 #include "client/src/kit/persistentdialog.h"
 
 #include "data/records/price.h"
+#include "data/records/workschedule.h"
 
 #include <QHash>
+#include <QDate>
 #include <QModelIndex>
 
 #include <functional>
@@ -19,11 +21,16 @@ class ManagerDialog;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class PriceItem;
+class AbstractVatPricesModel;
 class QTreeView;
 class DataWidgetMapper;
 class ManagerReports;
 class PriceListMasterModel;
 namespace Data {
+class Request;
 class Response;
 }
 
@@ -62,6 +69,35 @@ public:
     // How long the price list's refresh after a save or a discard may take (30 s).
     static void setPriceRefreshTimeout(int ms);
 
+    // ---- statistics ----
+    // The tabs left after the page's preparation, and how many of them have answered the last run.
+    int statisticsTabCount() const { return m_statisticsTabCount; }
+    int statisticsDoneCount() const { return m_statisticsDoneCount; }
+    // The request of one statistics tab at that position for the chosen period and filters.
+    Data::Request statisticsRequest(int position) const;
+
+    // ---- time-slot schedules ----
+    // The start of the doctor's schedule in force on the date in the clinic; null when none is.
+    static QDate v3scheduleStartAt(const QDate &date, quint16 userId, quint16 clinicId);
+    // The first start after the date; null when there is none.
+    static QDate v3nextScheduleStart(const QDate &date, quint16 userId, quint16 clinicId);
+    // Every start from the first date to the last (both included), latest first.
+    static QList<QDate> v3scheduleStartsBetween(const QDate &first, const QDate &last, quint16 userId, quint16 clinicId);
+    static QDate mondayOf(const QDate &date);
+    // Deletes one schedule on the server (212 action 8 with its rows' ids); true on status 4.
+    static bool v3deleteSchedule(quint16 userId, quint16 clinicId, const QDate &start);
+    // The delete confirmation of the time-slot page: reset ends it, otherwise it flips.
+    void v3toggleDeleteConfirm(bool reset);
+    // The clinic chosen on the time-slot page and the doctors selected there.
+    quint16 v3clinicId() const;
+    QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
+
+    // ---- firm codes and goods ----
+    // A company price as the editors show it: two decimals with a comma, empty for 0.
+    static QString companyPriceText(double price);
+    // The editors' text read back; false when it is no number.
+    static bool readCompanyPrice(const QString &text, double *price);
+
 public slots:
     // Shows and prepares the page of the tool-bar button with this id (the page's stack index).
     void tabChanged(int id);
@@ -80,6 +116,71 @@ public slots:
     void on_savePriceListCSV_clicked();
     void on_savePriceListPDF_clicked();
 
+    void on_treeTypeUser_clicked(const QModelIndex &index);
+    void on_customPriceDeleteButton_clicked();
+    void on_customPriceCancelButton_clicked();
+    void on_customPriceChangeButton_clicked();
+    void on_customPriceAddButton_clicked();
+    void on_goodsTree_clicked(const QModelIndex &index);
+    void on_goodsDelete_clicked();
+    void on_goodsCancel_clicked();
+    void on_goodsChange_clicked();
+    void on_goodsAdd_clicked();
+
+    void v3slotListReceived(const Data::Response &response);
+    void on_v3docList_clicked(const QModelIndex &index);
+    void v3tabChanged(int id);
+    void on_v3menuHide_clicked();
+    void on_v3menuShow_clicked();
+    void v3refreshDocList();
+    void v3refreshSlots();
+    void on_buttonV3zoomIn_clicked();
+    void on_buttonV3zoomOut_clicked();
+    void on_buttonV3zoomReset_clicked();
+    bool v3updateSlotScheduleList(const QDate &date = QDate(), bool select = false);
+    void v3scheduleSelected();
+    void v3docInput_FilterDocList();
+    void on_buttonV3deleteSchedule_clicked();
+    void on_buttonV3newSchedule_clicked();
+    void on_buttonV3alterSchedule_clicked();
+    void on_buttonV3reset_clicked();
+    void on_buttonV3save_clicked();
+    void v3toggleEditMode(bool on);
+    void on_buttonV3conflicts_toggled(bool checked);
+    void v3_initConflictMarking();
+    void v3_markConflicts();
+    void loadConflictsFromSchedule(const QString &clinicId, const QString &userId, const QDate &from, const QDate &to);
+    void on_buttonV3slotWork_clicked();
+    void on_buttonV3slotOffice_clicked();
+    void on_buttonV3slotWeb_clicked();
+    void on_buttonV3slotLunch_clicked();
+    void on_buttonV3slotFirstAid_clicked();
+    void on_buttonV3slotClear_clicked();
+    void on_buttonV3slotVacation_clicked();
+    void on_buttonV3cancelDelete_clicked();
+    void on_buttonV3confirmDelete_clicked();
+
+    void on_filterButton_S_clicked();
+    void on_dateFrom_S_dateChanged(const QDate &date);
+    void on_dateTo_S_dateChanged(const QDate &date);
+    void on_dateAll_S_toggled(bool checked);
+    void on_dateThisMonth_S_toggled(bool checked);
+    void on_dateLastMonth_S_toggled(bool checked);
+    void on_dateFromLast_S_toggled(bool checked);
+    void on_date4Last_S_toggled(bool checked);
+    void on_thisQuarter_toggled(bool checked);
+    void on_lastQuarter_toggled(bool checked);
+    void on_dateToday_S_toggled(bool checked);
+    void setStatisticsVisit();
+    void setStatisticsTreatment();
+    void setStatisticsProsthesis();
+    void setStatisticsOrto();
+    void setStatisticsSurgery();
+    void setStatisticsXray();
+    void setStatisticsLine();
+    void on_printStatistics_clicked();
+    void on_saveStatistics_clicked();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -92,10 +193,52 @@ private:
     // After a save: the refreshed list is compared with what was pushed.
     void priceListSaved(const Data::PriceList &sent, const Data::Response &answer);
 
+    void prepareTimeSlots();
+    void v3patternChanged(int index);
+    void v3setCollapse(int factor);
+    void v3startDateChanged(const QDate &date);
+    void v3endDateChanged(const QDate &date);
+    // The rows of the schedule in force on the date for the doctor in the chosen clinic, each dated
+    // the day after the end date.
+    Data::WorkScheduleTimeSlotList v3loadScheduleSlots(quint16 userId, const QDate &date) const;
+    // The painted grid as runs of equal cells, dated from the start for the doctor.
+    Data::WorkScheduleTimeSlotList v3gridRuns(quint16 userId, const QDate &start) const;
+
+    void prepareStatistics();
+    void setStatisticsPeriod(const QDate &from, const QDate &to);
+    // A tab's model was refilled: its columns are fitted and the run's count grows.
+    void statisticsLoaded(int index);
+    QTreeView *statisticsView(int position) const;
+    void statisticsTimedOut(int run);
+
+    // The firm-code box's checks; the first failing one is shown and focused.
+    bool customPriceChecked(PriceItem *picked);
+    bool goodsChecked(PriceItem *picked);
+    // The editors' common end: the tree rebuilt from the local tables, the box emptied.
+    void refreshCustomPrices();
+    void refreshGoods();
+    PriceItem *customPriceGroupItem() const;
+    void refuseEntry(const QString &title, const QString &text, QLineEdit *field);
+
     Ui::ManagerDialog *ui;
     QButtonGroup *m_pageButtons = nullptr;
     QHash<QWidget *, bool> m_preparedPages;
     ManagerReports *m_reports = nullptr;
     PriceListMasterModel *m_priceMasterModel = nullptr;
     DataWidgetMapper *m_priceMapper = nullptr;
+
+    QButtonGroup *m_v3PageButtons = nullptr;
+    QList<quint16> m_v3SelectedDoctorIds;
+    bool m_v3EditMode = false;
+    bool m_v3DeleteConfirm = false;
+    // A time-slot push came while a schedule was being drawn: the page reloads when drawing ends.
+    bool m_v3PushWaiting = false;
+    QMetaObject::Connection m_v3SlotPushes;
+
+    int m_statisticsTabCount = 0;
+    int m_statisticsDoneCount = 0;
+    QLabel *m_statisticsBusyLabel = nullptr;
+    // The run each statistics view waits for; later answers of an earlier run are dropped.
+    QHash<QTreeView *, int> m_statisticsPending;
+    int m_statisticsRun = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "client/src/bills/clinicpricemodels.h"
 #include "client/src/bills/datawidgetmapper.h"
+#include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelistmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
@@ -25,6 +26,7 @@
 #include "ui_managerdialog.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -115,6 +117,12 @@ void ManagerDialog::preparePriceList()
     m_priceMapper->addMapping(ui->priceSign, 2);
     m_priceMapper->addMapping(ui->priceComment, 3);
     m_priceMapper->addMapping(ui->priceCoef, 5);
+    if (Model *cache = Model::instance()) {
+        ui->customPriceGroup->setModel(cache->priceGroupsModel());
+        ui->customPriceGroup->setModelColumn(1);
+        ui->customPriceGroup->setCurrentIndex(0);
+    }
+    ui->customPriceHKCode->setCompleter(new PriceListCompleter(1, false, true, this));
     // Giving the box its model selects the first version, which loads it.
     ui->priceDate->setModel(m_priceMasterModel);
     ui->priceDate->setModelColumn(1);
@@ -256,8 +264,17 @@ void ManagerDialog::priceListSaved(const Data::PriceList &sent, const Data::Resp
         tables.createPriceList(answer);
     }
     const Data::PriceList stored = answer.data().value<Data::PriceList>();
+    // A code moved to another group goes out twice, its old row deleted and its new one live; the
+    // server keeps the live one.
+    QSet<QPair<quint8, QByteArray>> live;
+    for (const Data::Price &price : sent) {
+        if (!price.deleted())
+            live.insert(qMakePair(price.type(), price.code()));
+    }
     QStringList missing;
     for (const Data::Price &price : sent) {
+        if (price.deleted() && live.contains(qMakePair(price.type(), price.code())))
+            continue;
         if (!answered || !cameBack(price, stored))
             missing << QString::fromUtf8(price.code());
     }

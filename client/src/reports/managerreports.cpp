@@ -323,6 +323,8 @@ QString ManagerReports::patientIdText() const
 
 void ManagerReports::setRunTimeout(int ms) { runTimeout() = ms; }
 
+int ManagerReports::currentRunTimeout() { return runTimeout(); }
+
 QString ManagerReports::timeoutText() { return tr("Server ei vastanud õigeaegselt."); }
 
 void ManagerReports::on_filterButton_R_clicked()

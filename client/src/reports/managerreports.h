@@ -54,6 +54,7 @@ public:
 
     // How long a report may take before its tab ends with the time-out table (10 minutes).
     static void setRunTimeout(int ms);
+    static int currentRunTimeout();
     static QString timeoutText();
 
     QList<ReportView *> reportViews() const;
