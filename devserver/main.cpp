@@ -34,6 +34,8 @@
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
+#include "devserver/onlinebooking.h"
+#include "devserver/contractdemo.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -157,6 +159,7 @@ int main(int argc, char **argv)
     installMassMessages(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
+    addContractBillingDemo(server);
     installImages(server);
     installSupplier(server);
     installMaterialsWindow(server);
@@ -182,6 +185,7 @@ int main(int argc, char **argv)
     installDocuments(server);
     addDemoDocuments(server);
     installReports(server);
+    installOnlineBooking(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

@@ -51,7 +51,7 @@ ManagerDialog::ManagerDialog(QWidget *parent)
 
     // Pages whose tools are not in this window yet keep their buttons off.
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(ui->buttonWorkSchedule),
-                                    static_cast<QAbstractButton *>(ui->buttonStatistics), static_cast<QAbstractButton *>(ui->buttonHPAppReasons)})
+                                    static_cast<QAbstractButton *>(ui->buttonStatistics)})
         button->setEnabled(false);
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
         "QTabBar::tab { min-width: 160px; min-height: 5ex; }\n"
@@ -64,6 +64,8 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         link->send(Data::Request(Data::DocumentListType, QString()))
             .then(this, [this](const Data::Response &answer) { recieveDocumentList(answer); });
     }
+
+    prepareContracts();
 
     m_reports = new ManagerReports(ui->tabReportsMain);
     ui->reportsMainLayout->addWidget(m_reports);
@@ -112,10 +114,14 @@ void ManagerDialog::tabChanged(int id)
 
     // The general and reports pages are ready from the form.
     QWidget *page = ui->tabWidget->currentWidget();
+    if (page != ui->tabHPAppReasons)
+        maskApiKey();
     if (!m_preparedPages.value(page)) {
         m_preparedPages.insert(page, true);
         if (page == ui->tabPriceList)
             preparePriceList();
+        else if (page == ui->tabHPAppReasons)
+            prepareOnlineBooking();
     }
 }
 
