@@ -247,6 +247,9 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             if (choice.yes && contract.sMapValue(QStringLiteral("noEmail")) != QLatin1String("true"))
                 editor->sendBillEmail(contract.sMapValue(QStringLiteral("cEmail")), int(choice.templateId));
             part.setBillId(saved.billId());
+            Data::StringMap partParameters = part.parameters();
+            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(saved.billPrefix() + saved.billNo()));
+            part.setParameters(partParameters);
             made.insert(part.partId(), saved);
             if (link)
                 link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
