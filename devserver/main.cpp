@@ -36,6 +36,7 @@
 #include "devserver/reports.h"
 #include "devserver/onlinebooking.h"
 #include "devserver/contractdemo.h"
+#include "devserver/exportcodes.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/signing.h"
@@ -186,6 +187,8 @@ int main(int argc, char **argv)
     addDemoDocuments(server);
     installReports(server);
     installOnlineBooking(server);
+    installExportCodes(server);
+    addExportCodesDemo(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));
