@@ -93,8 +93,11 @@ void installExportCodes(DevServer &server)
         case Data::AddAction:
         case Data::ChangeAction: {
             const bool add = request.action() == Data::AddAction;
+            // A code moving to another user may still be held by the user it leaves.
+            const QString holder = codeHolder(*self, option);
+            const QString moveFrom = request.parameter(QStringLiteral("moveFrom")).toString();
             if (option.m_type.isEmpty() || option.m_zuvelo.toUInt() == 0 || option.m_other.trimmed().isEmpty()
-                || (add ? exists : !exists) || !codeHolder(*self, option).isEmpty()) {
+                || (add ? exists : !exists) || (!holder.isEmpty() && !(add && holder == moveFrom))) {
                 self->answer(session, exportAnswer(request, false));
                 return;
             }

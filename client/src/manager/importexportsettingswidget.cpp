@@ -53,15 +53,18 @@ Data::Response failedMapping() { return Data::Response(QString()); }
 
 // Sends a request 99 and hands its answer (a failure when nothing came) to `done`.
 void sendOption(QObject *context, int action, const Data::ExportOption &option,
-                const std::function<void(const Data::Response &)> &done)
+                const std::function<void(const Data::Response &)> &done, const QString &moveFrom = QString())
 {
     Socket *link = Socket::instance();
     if (!link) {
         done(failedMapping());
         return;
     }
-    Future<Data::Response> reply =
-        link->send(Data::Request(Data::ExportOptionsType, action, QVariant::fromValue(option), QString()), MappingSaveMs);
+    Data::Request request(Data::ExportOptionsType, action, QVariant::fromValue(option), QString());
+    // A code moving to another user is still the old user's until the old entry goes.
+    if (!moveFrom.isEmpty())
+        request.setParameter(QStringLiteral("moveFrom"), moveFrom);
+    Future<Data::Response> reply = link->send(request, MappingSaveMs);
     QPointer<QObject> guard(context);
     reply.then(context, done);
     reply.onCanceled([guard, done] {
@@ -137,21 +140,27 @@ void ImportExportSettingsWidget::init()
     auto *deleted = new RecordDeletedTransition;
     deleted->setTargetState(init);
     selected->addTransition(deleted);
-    QSignalTransition *deleteRow = selected->addTransition(ui->deleteRow, &QPushButton::clicked, nullptr);
+    // Stays in the state: the transition has no target and only runs the slot.
+    auto *deleteRow = new QSignalTransition(ui->deleteRow, &QPushButton::clicked);
+    selected->addTransition(deleteRow);
     connect(deleteRow, &QSignalTransition::triggered, selected, &SelectedState::deleteRecordRequest);
 
     add->addTransition(ui->cancel, &QPushButton::clicked, init);
     auto *addSaved = new RecordSavedTransition;
     addSaved->setTargetState(init);
     add->addTransition(addSaved);
-    QSignalTransition *addSave = add->addTransition(ui->saveRow, &QPushButton::clicked, nullptr);
+    // Stays in the state: the transition has no target and only runs the slot.
+    auto *addSave = new QSignalTransition(ui->saveRow, &QPushButton::clicked);
+    add->addTransition(addSave);
     connect(addSave, &QSignalTransition::triggered, add, &AddState::saveNewRecordRequest);
 
     edit->addTransition(ui->cancel, &QPushButton::clicked, init);
     auto *editSaved = new RecordSavedTransition;
     editSaved->setTargetState(init);
     edit->addTransition(editSaved);
-    QSignalTransition *editSave = edit->addTransition(ui->saveRow, &QPushButton::clicked, nullptr);
+    // Stays in the state: the transition has no target and only runs the slot.
+    auto *editSave = new QSignalTransition(ui->saveRow, &QPushButton::clicked);
+    edit->addTransition(editSave);
     connect(editSave, &QSignalTransition::triggered, edit, &EditState::saveEditedRecordRequest);
 
     for (QAbstractState *state : {static_cast<QAbstractState *>(init), static_cast<QAbstractState *>(selected),
@@ -199,6 +208,8 @@ void ImportExportSettingsWidget::getExportOptions(const Data::Response &answer)
     model->setHeaderData(3, Qt::Horizontal, tr("Eesnimi"));
     model->setHeaderData(4, Qt::Horizontal, tr("Projektikood"));
     auto *proxy = new MultipleSortFilterProxyModel(this);
+    // Without a search text every row passes.
+    proxy->setFilterColumn(0);
     proxy->setSourceModel(model);
     ui->importExportList->setModel(proxy);
     ui->importExportList->setSortingEnabled(true);
@@ -237,6 +248,8 @@ void ImportExportSettingsWidget::getImportExport(const Data::Response &answer)
         model->appendRow(row);
     }
     auto *proxy = new MultipleSortFilterProxyModel(this);
+    // Without a search text every row passes.
+    proxy->setFilterColumn(0);
     proxy->setSourceModel(model);
     ui->importExportList->setModel(proxy);
     ui->importExportList->setIndentation(0);
@@ -591,11 +604,14 @@ void EditState::saveEditedRecordRequest()
         return;
     const QString user = ui->chooseUserBox->model()->index(ui->chooseUserBox->currentIndex(), 0).data().toString();
     QPointer<EditState> self(this);
-    sendOption(this, userChanged() ? Data::AddAction : Data::ChangeAction, projectOption(user, ui->otherValue->text()),
-               [self](const Data::Response &answer) {
-                   if (self)
-                       self->saveEditedRecordResponse(answer);
-               });
+    const bool moved = userChanged();
+    sendOption(
+        this, moved ? Data::AddAction : Data::ChangeAction, projectOption(user, ui->otherValue->text()),
+        [self](const Data::Response &answer) {
+            if (self)
+                self->saveEditedRecordResponse(answer);
+        },
+        moved ? m_openedUser : QString());
 }
 
 void EditState::saveEditedRecordResponse(const Data::Response &answer)
