@@ -3,6 +3,9 @@
 #include "data/records/contract.h"
 #include "devserver/contracts.h"
 #include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -33,6 +36,12 @@ Data::Contract demoBillingContract(quint32 patient, const QString &prefix, const
 
 void addContractBillingDemo(DevServer &server)
 {
+    // Once per store: a restarted stand-in keeps what it has.
+    QSqlQuery query(server.store()->database());
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS contractBillingDemo (added INTEGER)"));
+    if (query.exec(QStringLiteral("SELECT 1 FROM contractBillingDemo")) && query.next())
+        return;
+    query.exec(QStringLiteral("INSERT INTO contractBillingDemo VALUES (1)"));
     const QDate today = server.now().date();
     const QDate due(today.year(), today.month(), qMin(20, today.daysInMonth()));
 
