@@ -222,6 +222,11 @@ private slots:
         for (const BillMail &mail : run.mails) {
             addresses << QString::fromUtf8(mail.message.sendTo());
             QCOMPARE(mail.message.templateId(), 1u);
+            QVERIFY(mail.hidden);
+            QCOMPARE(mail.message.attachments().size(), 1);
+            QCOMPARE(mail.message.attachments().first().data(), QByteArray("%PDF-arve"));
+            QCOMPARE(mail.message.attachments().first().name(),
+                     QStringLiteral("arve_%1.pdf").arg(QString::fromLatin1(mail.bill.billPrefix() + mail.bill.billNo())));
         }
         QVERIFY(!addresses.contains(QStringLiteral("klient5@example.ee")));
         QCOMPARE(addresses.count(QStringLiteral("klient6@example.ee")), 1);
