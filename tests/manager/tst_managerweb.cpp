@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTreeView>
@@ -299,7 +300,17 @@ private slots:
 
         webChild<QCheckBox>(window, "disableWebCancel")->setChecked(true);
         webChild<QSpinBox>(window, "patientAppLimit")->setValue(2);
+        QSignalSpy stores(web.fixture.socket.get(), &Socket::valueChanged);
         save->click();
+        QStringList order;
+        for (const QList<QVariant> &store : stores) {
+            order << QString::fromLatin1(store.at(0).toByteArray());
+            QCOMPARE(store.at(1).toInt(), 0);
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("HP/manyVisitsNotifyEnabled"), QStringLiteral("HP/manyVisitsNotifyCount"),
+                                     QStringLiteral("HP/hpHideGlobal"), QStringLiteral("HP/allowHolidaysGlobal"),
+                                     QStringLiteral("HP/disableWebCancel"), QStringLiteral("HP/patientAppLimit"),
+                                     QStringLiteral("HP/minAge")}));
         QVERIFY(!save->isEnabled());
         const QHash<QByteArray, QVariant> firm = web.fixture.host.levels[0];
         QCOMPARE(firm.value("HP/manyVisitsNotifyEnabled"), QVariant(false));
