@@ -23,6 +23,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/diagnoses.h"
 #include "devserver/messages.h"
+#include "devserver/onlinebooking.h"
 #include "devserver/pricelists.h"
 #include "devserver/companies.h"
 #include "devserver/orderingrights.h"
@@ -329,23 +330,6 @@ QVariantList directiveTypes()
             QVariantMap{{QStringLiteral("ext"), QStringLiteral("EK")}, {QStringLiteral("name"), QStringLiteral("E-konsultatsioon")}}};
 }
 
-Data::HPAppReasonList bookingReasons()
-{
-    Data::HPAppReasonList list;
-    auto add = [&list](quint16 id, const char *et, const char *en, quint16 length, bool local) {
-        Data::HPAppReason reason;
-        reason.setId(id);
-        reason.setLanguages({{"et", QString::fromUtf8(et)}, {"en", QString::fromUtf8(en)}});
-        reason.setLength(length);
-        reason.setLocal(local);
-        reason.setProfiles({QStringLiteral("1")});
-        list << reason;
-    };
-    add(1, "Läbivaatus", "Check-up", 30, true);
-    add(2, "Hambavalu", "Toothache", 45, false);
-    return list;
-}
-
 Data::XRayRoomsList xrayRooms()
 {
     Data::XRayRooms room;
@@ -565,7 +549,7 @@ QVariant tableData(int type, DevServer &server)
     case Data::MaterialListType: return QVariant::fromValue(SupplierRelay::of(server)->firmMaterials());
     case Data::ServiceListType: return services();
     case Data::DirectiveEtervisTypeListType: return directiveTypes();
-    case Data::HPAppReasonListType: return QVariant::fromValue(bookingReasons());
+    case Data::HPAppReasonListType: return QVariant::fromValue(storedBookingReasons(server));
     case Data::XRayRoomsListType: return QVariant::fromValue(xrayRooms());
     case Data::WorkScheduleListType: return QVariant::fromValue(workSchedule());
     case Data::WorkScheduleProfileListType: return QVariant::fromValue(workProfiles());

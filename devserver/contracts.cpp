@@ -251,6 +251,22 @@ void saveContract(DevServer *server, ServerSession *session, const Data::Request
 
 } // namespace
 
+quint32 addStoredContract(DevServer &server, Data::Contract contract)
+{
+    seedContracts(server);
+    QSqlDatabase db = server.store()->database();
+    contract.setContractId(nextId(db, QStringLiteral("contract")));
+    Data::BillPartList parts = contract.pList();
+    for (Data::BillPart &p : parts) {
+        p.setPartId(nextId(db, QStringLiteral("part")));
+        p.setContractId(contract.contractId());
+        p.setPatientId(quint32(contract.patientId()));
+    }
+    contract.setPList(parts);
+    putContract(db, contract);
+    return contract.contractId();
+}
+
 void installContracts(DevServer &server)
 {
     seedContracts(server);

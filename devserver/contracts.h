@@ -7,6 +7,15 @@
 // deleted). Pushed instalment lists (48) link an instalment to its bill. Every request needs a
 // login; saves and links need a user above level 0.
 
+#include <QtGlobal>
+
 class DevServer;
 
 void installContracts(DevServer &server);
+
+namespace Data {
+class Contract;
+}
+
+// Stores a contract as a new one: it and its instalments get the next ids.
+quint32 addStoredContract(DevServer &server, Data::Contract contract);

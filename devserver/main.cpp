@@ -39,6 +39,9 @@
 #include "devserver/reports.h"
 #include "devserver/statistics.h"
 #include "devserver/timeslotschedules.h"
+#include "devserver/onlinebooking.h"
+#include "devserver/contractdemo.h"
+#include "devserver/exportcodes.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
 #include "devserver/sickleave.h"
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
     installMassMessages(server);
     installDirectory(server, data.filePath(QStringLiteral("certs")));
     installBillEditorData(server);
+    addContractBillingDemo(server);
     installImages(server);
     installSupplier(server);
     installMaterialsWindow(server);
@@ -196,6 +200,9 @@ int main(int argc, char **argv)
     installReports(server);
     installMoneyFiles(server);
     installStatistics(server);
+    installOnlineBooking(server);
+    installExportCodes(server);
+    addExportCodesDemo(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

@@ -244,6 +244,12 @@ Data::SettingList demoReportSettings()
     return settings;
 }
 
+void writeServerActionLog(DevServer &server, ServerSession *session, const QString &dataClass, const QByteArray &content)
+{
+    keepLogRow(*server.store(), Data::LogDataRow(0, dataClass, 0, 0, content), session->user(),
+               session->peerAddress().toString(), server.now());
+}
+
 void seedDemoActionLog(DevServer &server)
 {
     Store &store = *server.store();

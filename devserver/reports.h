@@ -7,9 +7,14 @@
 #include "data/records/setting.h"
 
 class DevServer;
+class ServerSession;
+class QByteArray;
+class QString;
 
 void installReports(DevServer &server);
 // The five demo report slots with their rights, handed out with the code tables' settings.
 Data::SettingList demoReportSettings();
 // A month of demo log rows up to the server's day.
 void seedDemoActionLog(DevServer &server);
+// A row of the action log written by the server itself for what the session's user did.
+void writeServerActionLog(DevServer &server, ServerSession *session, const QString &dataClass, const QByteArray &content);

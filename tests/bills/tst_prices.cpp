@@ -787,7 +787,7 @@ private slots:
         };
         ContractsManagerModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setContracts({contract(7, QStringLiteral("L"), {2020, 2021, 2022}), contract(8, QStringLiteral("XPA"), {2023})});
+        model.setContracts({contract(7, QStringLiteral("L"), {2020, 2021, 2022}), contract(8, QStringLiteral("PAX"), {2023})});
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("L7"));
         QCOMPARE(model.index(0, 3).data().toDate(), QDate(2021, 3, 1));

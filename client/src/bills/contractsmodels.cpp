@@ -48,6 +48,7 @@ void ContractsManagerModel::setContracts(const Data::ContractList &contracts)
 {
     beginResetModel();
     m_contracts.clear();
+    m_overflow = 0;
     endResetModel();
     for (const Data::Contract &contract : contracts)
         addContract(contract);
@@ -57,9 +58,12 @@ void ContractsManagerModel::addContract(const Data::Contract &contract)
 {
     QList<Data::Contract> rows;
     for (const Data::BillPart &part : contract.pList()) {
-        if (part.payDate().year() < 2021 || contract.bCPref().contains(QLatin1String("PA"))
-            || m_contracts.size() + rows.size() >= MaxRows)
+        if (part.payDate().year() < 2021 || contract.bCPref().startsWith(QLatin1String("PA")))
             continue;
+        if (m_contracts.size() + rows.size() >= MaxRows) {
+            ++m_overflow;
+            continue;
+        }
         Data::Contract row = contract;
         row.setPList(Data::BillPartList{part});
         rows << row;

@@ -35,6 +35,8 @@ public:
     void setContracts(const Data::ContractList &contracts);
     // Adds a row per instalment from 2021 on; contracts numbered "PA…" stay out.
     void addContract(const Data::Contract &contract);
+    // Instalments left out because the list was full.
+    int overflow() const { return m_overflow; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,6 +47,7 @@ public:
 
 private:
     QList<Data::Contract> m_contracts;
+    int m_overflow = 0;
 };
 
 class ContractsView : public QTreeView

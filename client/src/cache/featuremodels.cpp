@@ -379,6 +379,26 @@ HPAppReasonModel::HPAppReasonModel(bool durationEditable, QObject *parent)
     select();
 }
 
+bool HPAppReasonModel::select()
+{
+    if (columnCount() == 0)
+        setTable(QStringLiteral("hpAppReasons"));
+    const bool selected = QSqlTableModel::select();
+    const char *titles[] = {"Globaalne", "Kood", "Nimetus", "Nimetus (ingl. k.)", "Nimetus (vene k.)", "Nimetus (soome k.)",
+                            "Nominaalkestus", "Teade arstile", "Teade registratuurile", nullptr, nullptr, "Hinnakirja kood"};
+    for (int column = 0; column < 12; ++column) {
+        if (titles[column])
+            setHeaderData(column, Qt::Horizontal, tr(titles[column]));
+    }
+    return selected;
+}
+
+void HPAppReasonModel::setHideGlobal(bool hide)
+{
+    setFilter(hide ? QStringLiteral("global = 1") : QString());
+    select();
+}
+
 Qt::ItemFlags HPAppReasonModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())

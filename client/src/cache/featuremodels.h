@@ -97,6 +97,10 @@ public:
     explicit HPAppReasonModel(bool durationEditable, QObject *parent = nullptr);
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // On: only the practice's own reasons (column "global" holds the local flag, 1).
+    void setHideGlobal(bool hide);
+    // The table is the cache's temporary one: its columns (and their titles) come with a select.
+    bool select() override;
 
 private:
     bool m_durationEditable;

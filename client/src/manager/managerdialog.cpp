@@ -59,10 +59,8 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         ui->v3menuHide->show();
         ui->v3menuShow->hide();
     }
-    // Pages whose tools are not in this window yet keep their buttons off: the weekly grid and
-    // profiles (time slots off) and the online booking.
+    // The weekly grid and profiles (time slots off) are not in this window yet: their button stays off.
     ui->buttonWorkSchedule->setEnabled(timeSlots);
-    ui->buttonHPAppReasons->setEnabled(false);
     ui->statisticTabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
@@ -76,6 +74,8 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         link->send(Data::Request(Data::DocumentListType, QString()))
             .then(this, [this](const Data::Response &answer) { recieveDocumentList(answer); });
     }
+
+    prepareContracts();
 
     m_reports = new ManagerReports(ui->tabReportsMain);
     ui->reportsMainLayout->addWidget(m_reports);
@@ -124,6 +124,8 @@ void ManagerDialog::tabChanged(int id)
 
     // The general and reports pages are ready from the form.
     QWidget *page = ui->tabWidget->currentWidget();
+    if (page != ui->tabHPAppReasons)
+        maskApiKey();
     if (!m_preparedPages.value(page)) {
         m_preparedPages.insert(page, true);
         if (page == ui->tabPriceList)
@@ -132,6 +134,8 @@ void ManagerDialog::tabChanged(int id)
             prepareStatistics();
         else if (page == ui->tabWorkScheduleV3)
             prepareTimeSlots();
+        else if (page == ui->tabHPAppReasons)
+            prepareOnlineBooking();
     }
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);

@@ -6,6 +6,8 @@
 
 #include "client/src/kit/persistentdialog.h"
 
+#include "data/records/contract.h"
+#include "data/records/hpappreason.h"
 #include "data/records/price.h"
 #include "data/records/workschedule.h"
 
@@ -28,6 +30,8 @@ class AbstractVatPricesModel;
 class QTreeView;
 class DataWidgetMapper;
 class ManagerReports;
+class ContractsManagerModel;
+class LoadingOverlay;
 class PriceListMasterModel;
 namespace Data {
 class Request;
@@ -97,6 +101,26 @@ public:
     static QString companyPriceText(double price);
     // The editors' text read back; false when it is no number.
     static bool readCompanyPrice(const QString &text, double *price);
+
+    // ---- online booking ----
+    // Runs the callback after the delay; the clipboard's clearing goes through it (tests: at once).
+    using Later = std::function<void(int ms, QObject *context, const std::function<void()> &run)>;
+    static void setLater(const Later &later);
+    const Data::HPAppReason &hpReason() const { return m_hpReason; }
+
+    // ---- contract bills ----
+    ContractsManagerModel *contractsModel() const { return m_contractsModel; }
+    // The run's question: mail the bills, and with which template (0: none chosen).
+    struct MailChoice
+    {
+        bool yes = false;
+        quint32 templateId = 0;
+    };
+    using MailQuestion = std::function<MailChoice()>;
+    // Tests answer the question; unset, the box asks.
+    static void setMailQuestion(const MailQuestion &question);
+    // Whether a billing run goes on.
+    bool contractRunActive() const { return m_contractRun; }
 
 public slots:
     // Shows and prepares the page of the tool-bar button with this id (the page's stack index).
@@ -180,6 +204,31 @@ public slots:
     void setStatisticsLine();
     void on_printStatistics_clicked();
     void on_saveStatistics_clicked();
+    void on_hpAPIKeySee_clicked();
+    void on_hpAPIKeyNew_clicked();
+    void on_hpAPIKeyCopy_clicked();
+    void on_hpAPIHostCopy_clicked();
+    void on_hpManyVisitsNotifyEnabled_stateChanged(int);
+    void on_hpManyVisitsNotifyCount_valueChanged(int);
+    void on_hpHolidays_stateChanged(int);
+    void on_disableWebCancel_stateChanged(int);
+    void on_patientAppLimit_valueChanged(int);
+    void on_minAge_valueChanged(int);
+    void on_hpHideGlobal_stateChanged(int state);
+    void on_hpMiscSettingsSave_clicked();
+    void on_hpMiscSettingsCancel_clicked();
+    void on_hpAppReasonView_doubleClicked(const QModelIndex &index);
+    void on_hpAppReasonBtnAdd_clicked();
+    void on_hpAppReasonBtnEdit_clicked();
+    void on_hpAppReasonBtnRemove_clicked();
+    void on_hpAppReasonBtnCancel_clicked();
+    void refreshHPAppReasonList(const Data::Response &answer);
+
+    void on_btnContractsAdd_clicked();
+    void on_btnContractsApprove_clicked();
+    void on_contractsPrint_clicked();
+    void on_contractsPDF_clicked();
+    void on_contractsCSV_clicked();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -219,8 +268,24 @@ private:
     void refreshGoods();
     PriceItem *customPriceGroupItem() const;
     void refuseEntry(const QString &title, const QString &text, QLineEdit *field);
+    // The "Veeb" page: options, the key check, the reasons; the key is masked when the page is left.
+    void prepareOnlineBooking();
+    void loadOnlineBookingSettings();
+    void maskApiKey();
+    void resetHPAppReasonForm();
+    // The form into m_hpReason; false (with the warning) when no profile is chosen.
+    bool readHPAppReasonForm();
+    void sendHPAppReason(int action);
+    void prepareContracts();
+    // Loads the list (107 "dateTo" the end of the server's month); false when the call failed.
+    bool loadContracts();
 
     Ui::ManagerDialog *ui;
+    Data::HPAppReason m_hpReason;
+    bool m_apiKeyShown = false;
+    ContractsManagerModel *m_contractsModel = nullptr;
+    LoadingOverlay *m_busyOverlay = nullptr;
+    bool m_contractRun = false;
     QButtonGroup *m_pageButtons = nullptr;
     QHash<QWidget *, bool> m_preparedPages;
     ManagerReports *m_reports = nullptr;

@@ -1,0 +1,306 @@
+// The general page's bills for contract clients: the due instalments of the payment contracts
+// (107 up to the end of the server's month) and the monthly run that composes, approves and
+// optionally e-mails one bill per instalment in a bill editor that is never shown, then records
+// the bill on its instalment (push 48). The run re-reads the contracts right before it starts,
+// so an instalment billed meanwhile elsewhere is not billed twice, and checks afterwards that
+// every new bill reached its instalment.
+
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/bills/contractsmodels.h"
+#include "client/src/cache/model.h"
+#include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/link/socket.h"
+#include "client/src/manager/managerdialog.h"
+#include "client/src/messaging/messagetemplates.h"
+#include "client/src/patients/patientlistmodel.h"
+#include "client/src/print/print.h"
+#include "client/src/reports/managerreports.h"
+#include "data/records/bill.h"
+#include "data/records/clinic.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "ui_managerdialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSqlQueryModel>
+
+namespace {
+
+constexpr int ContractListWaitMs = 120000;
+// Bills started before this belong to books already exported.
+const QDate ContractExportedBefore(2011, 9, 1);
+
+ManagerDialog::MailQuestion &mailQuestion()
+{
+    static ManagerDialog::MailQuestion question;
+    return question;
+}
+
+QDate endOfServerMonth()
+{
+    const QDate today = Socket::dateTime().date();
+    return QDate(today.year(), today.month(), today.daysInMonth());
+}
+
+// The question of the run: whether to mail the bills and with which template.
+ManagerDialog::MailChoice askMailChoice()
+{
+    QMessageBox box(QMessageBox::Question, QObject::tr("Arvete koostamine"),
+                    QObject::tr("Kas soovite saata automaatseid e-maile?"), QMessageBox::Yes | QMessageBox::No);
+    auto *grid = new QGridLayout;
+    auto *templates = new QComboBox(&box);
+    auto *model = new QSqlQueryModel(templates);
+    model->setQuery(QStringLiteral("SELECT 0, '' UNION SELECT id, name FROM messageTemplates ORDER BY 2"));
+    templates->setModel(model);
+    templates->setModelColumn(1);
+    auto *subject = new QLineEdit(&box);
+    subject->setReadOnly(true);
+    auto *text = new QPlainTextEdit(&box);
+    text->setReadOnly(true);
+    text->setFixedSize(400, 400);
+    grid->addWidget(new QLabel(QObject::tr("Vali mall: "), &box), 0, 0);
+    grid->addWidget(templates, 0, 1);
+    grid->addWidget(new QLabel(QObject::tr("E-maili pealkiri: "), &box), 1, 0);
+    grid->addWidget(subject, 1, 1);
+    grid->addWidget(new QLabel(QObject::tr("E-maili sisu: "), &box), 2, 0, Qt::AlignTop);
+    grid->addWidget(text, 2, 1);
+    if (auto *layout = qobject_cast<QGridLayout *>(box.layout()))
+        layout->addLayout(grid, 1, 1, 1, 3);
+    quint32 chosen = 0;
+    QObject::connect(templates, QOverload<int>::of(&QComboBox::currentIndexChanged), &box, [&](int row) {
+        chosen = model->index(row, 0).data().toUInt();
+        const Data::MessageTemplate found = chosen ? MessageTemplatesModel::templateById(int(chosen)) : Data::MessageTemplate();
+        subject->setText(chosen ? found.subject().value("EST") : QString());
+        text->setPlainText(chosen ? found.text().value("EST") : QString());
+    });
+    templates->setCurrentIndex(0);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    return {yes, chosen};
+}
+
+} // namespace
+
+void ManagerDialog::setMailQuestion(const MailQuestion &question)
+{
+    mailQuestion() = question;
+}
+
+void ManagerDialog::prepareContracts()
+{
+    m_contractsModel = new ContractsManagerModel(this);
+    ui->viewContracts->setModel(m_contractsModel);
+    ui->viewContracts->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->contractsNotice->hide();
+    m_busyOverlay = new LoadingOverlay(this);
+    m_busyOverlay->setTitle(tr("Toimub andmete salvestamine/laadimine!"));
+    m_busyOverlay->hide();
+}
+
+bool ManagerDialog::loadContracts()
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return false;
+    m_busyOverlay->show();
+    Data::Request request(Data::ContractListType, QString());
+    request.setParameter(QStringLiteral("dateTo"), endOfServerMonth());
+    const Data::Response answer = link->call(this, request, ContractListWaitMs);
+    m_busyOverlay->hide();
+    if (answer.status() != Data::StatusSuccess)
+        return false;
+    m_contractsModel->setContracts(answer.data().value<Data::ContractList>());
+    // No silent cap: the user learns that the list holds only the first instalments.
+    if (m_contractsModel->overflow() > 0) {
+        ui->contractsNotice->setText(tr("Nimekirjas on %1 esimest osamakset; ülejäänud tulevad järgmisel koostamisel.")
+                                         .arg(m_contractsModel->rowCount()));
+        ui->contractsNotice->show();
+    } else {
+        ui->contractsNotice->hide();
+    }
+    return true;
+}
+
+void ManagerDialog::on_btnContractsAdd_clicked()
+{
+    loadContracts();
+}
+
+void ManagerDialog::on_btnContractsApprove_clicked()
+{
+    if (m_contractRun || m_contractsModel->rowCount() == 0)
+        return;
+    m_contractRun = true;
+    ui->btnContractsApprove->setEnabled(false);
+    const auto finish = [this] {
+        m_busyOverlay->hide();
+        m_contractRun = false;
+        ui->btnContractsApprove->setEnabled(true);
+    };
+    m_busyOverlay->setSubTitle(tr("Arvete koostamine.\nPalun oodake..."));
+    m_busyOverlay->show();
+
+    const MailChoice choice = mailQuestion() ? mailQuestion()() : askMailChoice();
+    Data::MessageTemplate mailTemplate;
+    if (choice.yes) {
+        if (choice.templateId == 0) {
+            Notifier::warning(nullptr, tr("Arvete kinnitamine"), tr("E-maili mall on valimata!"));
+            return finish();
+        }
+        mailTemplate = MessageTemplatesModel::templateById(int(choice.templateId));
+        if (mailTemplate.subject().value("EST").isEmpty()) {
+            Notifier::warning(nullptr, tr("Arvete kinnitamine"), tr("E-maili pealkiri on seadistamata!"));
+            return finish();
+        }
+    }
+
+    // The run works on what the server holds now: an instalment billed meanwhile is skipped.
+    if (!loadContracts()) {
+        Notifier::warning(this, tr("Arvete kinnitamine"), tr("Lepingute laadimine ebaõnnestus."));
+        return finish();
+    }
+    m_busyOverlay->show();
+    QList<Data::Contract> entries;
+    for (int row = 0; row < m_contractsModel->rowCount(); ++row)
+        entries << m_contractsModel->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+
+    const QDate monthEnd = endOfServerMonth();
+    const QString firmCode = Socket::value("Bills/caseCode", Data::FirmLevel, QString()).toString();
+    QHash<QString, QString> codeNames;
+    QHash<quint32, Data::Bill> made; // part id -> the bill made for it
+    Model *shared = Model::instance();
+    Socket *link = Socket::instance();
+
+    for (const Data::Contract &contract : entries) {
+        Data::BillPart part;
+        bool found = false;
+        for (const Data::BillPart &candidate : contract.pList()) {
+            if (candidate.payDate() <= monthEnd && candidate.billId() == 0
+                && candidate.parameters().value(QStringLiteral("billNo")).isEmpty()) {
+                part = candidate;
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            continue;
+
+        const Data::Clinic issuer = Model::billingClinic(quint16(contract.clinicId()), false);
+        const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
+        const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
+        if (code.isEmpty()) {
+            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+            return finish();
+        }
+
+        const QDate monthStart(part.payDate().year(), part.payDate().month(), 1);
+        Data::Bill bill;
+        bill.setPayor(Data::Bill::Payors(1));
+        bill.setBillStarted(monthStart);
+        bill.setBillClosed(monthStart);
+        bill.setPayDate(part.payDate());
+        bill.setDoctor(Model::doctor(quint16(contract.doctorId()), false));
+        bill.setClinic(issuer);
+        QHash<quint8, Data::DiagnoseHash> diagnoses;
+        diagnoses.insert(1, Data::DiagnoseHash({{QByteArray(), QByteArrayLiteral("-")}}));
+        bill.setDiagnoses(diagnoses);
+        bill.setExported(monthStart < ContractExportedBefore);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("contractId"), QString::number(contract.contractId()));
+        parameters.insert(QStringLiteral("manualAdd"), QStringLiteral("true"));
+        bill.setParameters(parameters);
+
+        const Data::Patient patient =
+            shared ? shared->patientListModel()->patient(uint(contract.patientId()), 2) : Data::Patient();
+        if (patient.id() == 0)
+            continue;
+        Data::Appoint visit;
+        visit.setAppPat(patient);
+        visit.setAppDate(monthEnd);
+
+        auto *editor = new BillDialog(visit, bill, false, false, this);
+        if (!editor->isConstructed() || !editor->patientRows()) {
+            editor->deleteLater();
+            continue;
+        }
+        if (!codeNames.contains(code))
+            codeNames.insert(code, Model::priceListItemName(code));
+        Data::BillRow row;
+        row.setServiceCode(code.toLatin1());
+        row.setServiceDesc(codeNames.value(code));
+        row.setAmount(1.0);
+        row.setPrice(part.payAmount());
+        row.setVisitDate(monthEnd);
+        editor->patientRows()->appendRow(row);
+        editor->patientRows()->recalcTotal();
+        editor->on_billApprove_clicked();
+        const Data::Bill saved = editor->bill();
+        if (saved.billId() != 0) {
+            if (choice.yes && contract.sMapValue(QStringLiteral("noEmail")) != QLatin1String("true"))
+                editor->sendBillEmail(contract.sMapValue(QStringLiteral("cEmail")), int(choice.templateId));
+            part.setBillId(saved.billId());
+            Data::StringMap partParameters = part.parameters();
+            partParameters.insert(QStringLiteral("billNo"), QString::fromLatin1(saved.billPrefix() + saved.billNo()));
+            part.setParameters(partParameters);
+            made.insert(part.partId(), saved);
+            if (link)
+                link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
+        }
+        editor->deleteLater();
+    }
+
+    finish();
+    if (made.isEmpty()) {
+        loadContracts();
+        return;
+    }
+    // The push has no answer: the re-read list tells whether each bill reached its instalment.
+    QStringList unmarked;
+    if (loadContracts()) {
+        QSet<quint32> marked;
+        for (int row = 0; row < m_contractsModel->rowCount(); ++row) {
+            const Data::Contract contract = m_contractsModel->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            for (const Data::BillPart &listed : contract.pList()) {
+                if (made.contains(listed.partId()) && listed.billId() == made.value(listed.partId()).billId())
+                    marked.insert(listed.partId());
+            }
+        }
+        for (auto it = made.constBegin(); it != made.constEnd(); ++it) {
+            if (!marked.contains(it.key()))
+                unmarked << QString::fromLatin1(it.value().billPrefix() + it.value().billNo());
+        }
+    } else {
+        for (const Data::Bill &bill : made)
+            unmarked << QString::fromLatin1(bill.billPrefix() + bill.billNo());
+    }
+    if (!unmarked.isEmpty())
+        Notifier::warning(this, tr("Arvete kinnitamine"),
+                          tr("Arve on tehtud, kuid osamaksele märkimata: %1").arg(unmarked.join(QStringLiteral(", "))));
+}
+
+void ManagerDialog::on_contractsPrint_clicked()
+{
+    if (Print *print = Print::instance())
+        print->printTable(ui->viewContracts, QVariantMap{{QStringLiteral("title"), tr("Arved lepingulistele klientidele")}},
+                          Print::Preview);
+}
+
+void ManagerDialog::on_contractsPDF_clicked()
+{
+    if (Print *print = Print::instance())
+        print->printTable(ui->viewContracts, QVariantMap{{QStringLiteral("title"), tr("Arved lepingulistele klientidele")}},
+                          Print::PdfFile);
+}
+
+void ManagerDialog::on_contractsCSV_clicked()
+{
+    ManagerReports::saveCSV(ui->viewContracts);
+}

@@ -1,0 +1,301 @@
+// The manager's bills for contract clients against the stand-in in January: the list's rules,
+// the run's bills through the hidden bill editor, the e-mails, the instalments' links (push 48),
+// a second run that bills nothing and the run's refusals.
+
+#include "client/src/bills/billhooks.h"
+#include "client/src/bills/contractsmodels.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/manager/managerdialog.h"
+#include "data/records/bill.h"
+#include "data/records/clinic.h"
+#include "data/records/contract.h"
+#include "data/records/user.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "data/stream/response.h"
+#include "devserver/billeditor.h"
+#include "devserver/codetables.h"
+#include "devserver/bills.h"
+#include "devserver/contractdemo.h"
+#include "devserver/contracts.h"
+#include "devserver/messages.h"
+#include "devserver/patients.h"
+#include "tests/cache/modelfixture.h"
+#include "tests/reports/reportsfixture.h"
+#include "tests/support/recordingnotifier.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QDateTime JanuaryNow(QDate(2027, 1, 10), QTime(10, 0));
+
+struct ContractRun
+{
+    ReportsFixture fixture;
+    RecordingNotifier notifier;
+    QList<BillMail> mails;
+    bool ready = false;
+
+    explicit ContractRun(const QString &clinicCode = QString(), const QString &firmCode = QStringLiteral("7001"))
+    {
+        ready = fixture.signIn(QStringLiteral("mari"), 0x04, [](DevServer &server, Store &store) {
+            server.setClock([] { return JanuaryNow; });
+            installPatients(server);
+            seedDemoPatients(store);
+            installBillEditorData(server);
+            installBills(server);
+            installCodeTables(server);
+            addContractBillingDemo(server);
+        });
+        fixture.host.serverTime = JanuaryNow;
+        if (!firmCode.isEmpty())
+            fixture.host.set("Bills/caseCode", firmCode);
+        Data::Clinic clinic;
+        clinic.setId(2);
+        clinic.setName(QStringLiteral("Kesklinna kliinik"));
+        if (!clinicCode.isEmpty())
+            clinic.setParameter(QStringLiteral("CaseCode"), clinicCode);
+        {
+            QMutexLocker lock(&fixture.host.mutex);
+            fixture.host.currentClinic = clinic;
+        }
+        fixture.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({clinic}))));
+        Data::User doctor;
+        doctor.setId(2);
+        doctor.setFirstName(QStringLiteral("Tiina"));
+        doctor.setLastName(QStringLiteral("Arst"));
+        doctor.setLevel(0x2);
+        doctor.setClinics({2});
+        Data::User me;
+        me.setId(4);
+        me.setFirstName(QStringLiteral("Mari"));
+        me.setLastName(QStringLiteral("Juhataja"));
+        me.setLevel(0x04);
+        me.setClinics({2});
+        fixture.model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, me}))));
+        ModelFixture::codeTable(QStringLiteral("appTypes"), 2, {{"1", "Esmane", "30"}, {"2", "Korduv", "20"}});
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        ModelFixture::codeTable(QStringLiteral("billDiscounts"), 3, {{"1", "1", "Pensionär", "10"}});
+        ModelFixture::codeTable(QStringLiteral("billComments"), 1, {{"1", "Tasuda 14 päeva jooksul"}});
+        ModelFixture::codeTable(QStringLiteral("billEndReason"), 1, {{"1", "Ravi lõpetatud"}});
+        ModelFixture::codeTable(QStringLiteral("referredTypes"), 1, {{"1", "Konsultatsioon"}});
+        ModelFixture::codeTable(QStringLiteral("visitTypes"), 1, {{"1", "Visiit"}});
+        // The service codes' names come from the price list.
+        FakeCacheHost cacheHost;
+        CreateTables tables(&cacheHost);
+        Data::Request prices(Data::PriceListType);
+        const Data::Response priceAnswer = fixture.socket->wait(prices, 5000);
+        if (priceAnswer.status() != Data::StatusSuccess || !tables.createPriceList(priceAnswer)) {
+            qWarning() << "price list" << priceAnswer.status() << priceAnswer.data().typeName();
+            ready = false;
+        }
+        CreateTables::createMessageTemplatesTable(
+            Data::Response(Data::MessageTemplateListType, QVariant::fromValue(demoMessageTemplates())));
+        BillHooks hooks;
+        hooks.printBill = [](QWidget *, const Data::Bill &, int) {};
+        hooks.billPdf = [](const Data::Bill &) { return QByteArray("%PDF-arve"); };
+        hooks.emailBill = [this](QWidget *, const BillMail &mail, const BillHooks::EinvoicePrepared &) { mails << mail; };
+        BillHooks::install(hooks);
+        BillDialog::setPatientWaitTimeout(5000);
+    }
+    ~ContractRun()
+    {
+        ManagerDialog::setMailQuestion(nullptr);
+        BillHooks::install(BillHooks());
+        BillDialog::setPatientWaitTimeout(30000);
+    }
+
+    QList<Data::Bill> contractBills()
+    {
+        QList<Data::Bill> found;
+        fixture.server->run([&found](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                if (!bill.parameters().value(QStringLiteral("contractId")).isEmpty())
+                    found << bill;
+            }
+        });
+        return found;
+    }
+
+    QStringList warnings() const
+    {
+        QStringList texts;
+        for (const RecordingNotifier::Box &box : notifier.boxes) {
+            if (!box.text.startsWith(QLatin1String("Dokumendi")))
+                texts << box.text;
+        }
+        return texts;
+    }
+};
+
+QStringList column(QAbstractItemModel *model, int c)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, c).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class TestManagerContracts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    // 2020's instalments and "PA" contracts stay out; sixty instalments fill the list to 51 and
+    // the group says so.
+    void list()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        QAbstractItemModel *model = window.findChild<QTreeView *>(QStringLiteral("viewContracts"))->model();
+        QCOMPARE(model->rowCount(), 51);
+        const QStringList numbers = column(model, 0);
+        for (const QString &number : numbers)
+            QVERIFY2(!number.startsWith(QLatin1String("PA")), qPrintable(number));
+        QVERIFY(numbers.contains(QStringLiteral("L5")));
+        QVERIFY(numbers.contains(QStringLiteral("L6")));
+        QVERIFY(!numbers.contains(QStringLiteral("L8")));
+        for (int row = 0; row < model->rowCount(); ++row)
+            QVERIFY(model->index(row, 3).data().toDate().year() >= 2021);
+        QLabel *notice = window.findChild<QLabel *>(QStringLiteral("contractsNotice"));
+        QVERIFY(!notice->isHidden());
+        QCOMPARE(notice->text(), QStringLiteral("Nimekirjas on 51 esimest osamakset; ülejäänud tulevad järgmisel koostamisel."));
+    }
+
+    // One bill per due instalment, the e-mail only where the contract allows it, each instalment
+    // linked to its bill; an instalment billed meanwhile elsewhere is skipped; a second run makes
+    // nothing.
+    void run()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{true, 1}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        // Patient 1's December instalment is billed elsewhere after the list was made.
+        Data::Contract first = window.contractsModel()->index(0, 0).data(Qt::UserRole).value<Data::Contract>();
+        QCOMPARE(first.patientId(), 1);
+        Data::BillPartList parts = window.contractsModel()->index(1, 0).data(Qt::UserRole).value<Data::Contract>().pList();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first().payDate().month(), 12);
+        parts.first().setBillId(777);
+        run.fixture.socket->write(Data::Response(Data::BillPartListType, QVariant::fromValue(parts)).toVariant());
+
+        window.on_btnContractsApprove_clicked();
+        QVERIFY(!window.contractRunActive());
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("btnContractsApprove"))->isEnabled());
+        const QList<Data::Bill> bills = run.contractBills();
+        // Patient 1's January instalment and the two clients due on 20 January.
+        QCOMPARE(bills.size(), 3);
+        QVERIFY2(run.warnings().isEmpty(), qPrintable(run.warnings().join('\n')));
+
+        Data::Bill quiet;
+        for (const Data::Bill &bill : bills) {
+            QVERIFY(!bill.billNo().isEmpty());
+            if (bill.patient().id() == 5)
+                quiet = bill;
+        }
+        QVERIFY(quiet.billId() != 0);
+        QCOMPARE(quiet.billStarted(), QDate(2027, 1, 1));
+        QCOMPARE(quiet.billClosed(), QDate(2027, 1, 1));
+        QCOMPARE(quiet.payDate(), QDate(2027, 1, 20));
+        QCOMPARE(int(quiet.payor()), 1);
+        QCOMPARE(quiet.parameters().value(QStringLiteral("manualAdd")), QStringLiteral("true"));
+        QVERIFY(!quiet.parameters().value(QStringLiteral("contractId")).isEmpty());
+        QCOMPARE(quiet.rows().size(), 1);
+        QCOMPARE(quiet.rows().first().visitDate(), QDate(2027, 1, 31));
+        QCOMPARE(quiet.rows().first().serviceCode(), QByteArray("7001"));
+
+        // "noEmail": no mail; the mailed client gets the bill's PDF.
+        QStringList addresses;
+        for (const BillMail &mail : run.mails) {
+            addresses << QString::fromUtf8(mail.message.sendTo());
+            QCOMPARE(mail.message.templateId(), 1u);
+            QVERIFY(mail.hidden);
+            QCOMPARE(mail.message.attachments().size(), 1);
+            QCOMPARE(mail.message.attachments().first().data(), QByteArray("%PDF-arve"));
+            QCOMPARE(mail.message.attachments().first().name(),
+                     QStringLiteral("arve_%1.pdf").arg(QString::fromLatin1(mail.bill.billPrefix() + mail.bill.billNo())));
+        }
+        QVERIFY(!addresses.contains(QStringLiteral("klient5@example.ee")));
+        QCOMPARE(addresses.count(QStringLiteral("klient6@example.ee")), 1);
+
+        // Each bill is on its instalment as the re-read list shows it.
+        const QList<Data::Request> pushes = run.fixture.server->requests(-1);
+        Q_UNUSED(pushes);
+        QAbstractItemModel *model = window.contractsModel();
+        for (const Data::Bill &bill : bills) {
+            bool shown = false;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const Data::Contract entry = model->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+                if (entry.pList().value(0).billId() == bill.billId()) {
+                    shown = true;
+                    QCOMPARE(model->index(row, 5).data().toString(), QString::fromLatin1(bill.billPrefix() + bill.billNo()));
+                }
+            }
+            QVERIFY2(shown, qPrintable(QString::number(bill.billId())));
+        }
+
+        window.on_btnContractsApprove_clicked();
+        QCOMPARE(run.contractBills().size(), 3);
+        QVERIFY(run.warnings().isEmpty());
+    }
+
+    // The run's refusals come before any bill.
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("firmCode");
+        QTest::addColumn<bool>("mail");
+        QTest::addColumn<quint32>("templateId");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no template") << QStringLiteral("7001") << true << 0u << QStringLiteral("E-maili mall on valimata!");
+        QTest::newRow("no service code") << QString() << false << 0u << QStringLiteral("Teenuse kood on sisestamata!");
+    }
+    void refusals()
+    {
+        QFETCH(QString, firmCode);
+        QFETCH(bool, mail);
+        QFETCH(quint32, templateId);
+        QFETCH(QString, warning);
+        ContractRun run(QString(), firmCode);
+        QVERIFY(run.ready);
+        ManagerDialog::setMailQuestion([=] { return ManagerDialog::MailChoice{mail, templateId}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        window.on_btnContractsApprove_clicked();
+        QCOMPARE(run.warnings(), QStringList{warning});
+        QVERIFY(run.contractBills().isEmpty());
+        QVERIFY(window.findChild<QPushButton *>(QStringLiteral("btnContractsApprove"))->isEnabled());
+    }
+
+    // The clinic's own service code wins over the firm's.
+    void clinicCode()
+    {
+        ContractRun run(QStringLiteral("7002"));
+        QVERIFY(run.ready);
+        QCOMPARE(Model::priceListItemName(QStringLiteral("7002")), QStringLiteral("Röntgen"));
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        window.on_btnContractsApprove_clicked();
+        const QList<Data::Bill> bills = run.contractBills();
+        QVERIFY2(!bills.isEmpty(), qPrintable(run.warnings().join('|')));
+        for (const Data::Bill &bill : bills)
+            QCOMPARE(bill.rows().value(0).serviceCode(), QByteArray("7002"));
+        QVERIFY(run.mails.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestManagerContracts)
+#include "tst_managercontracts.moc"
