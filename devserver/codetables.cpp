@@ -553,8 +553,8 @@ QVariant tableData(int type, DevServer &server)
     case Data::DirectiveEtervisTypeListType: return directiveTypes();
     case Data::HPAppReasonListType: return QVariant::fromValue(bookingReasons());
     case Data::XRayRoomsListType: return QVariant::fromValue(xrayRooms());
-    case Data::WorkScheduleListType: return QVariant::fromValue(workSchedule() + storedWorkRows(*server.store()));
-    case Data::WorkScheduleProfileListType: return QVariant::fromValue(workProfiles() + storedWorkProfiles(*server.store()));
+    case Data::WorkScheduleListType: return QVariant::fromValue(Data::WorkScheduleItemList(workSchedule() + storedWorkRows(*server.store())));
+    case Data::WorkScheduleProfileListType: return QVariant::fromValue(Data::WorkScheduleProfileList(workProfiles() + storedWorkProfiles(*server.store())));
     case Data::WorkScheduleTimeSlotsListType: return QVariant::fromValue(timeSlots());
     case Data::WorkScheduleTimeSlotsNotesListType: return QVariant::fromValue(slotNotes());
     case Data::CalendarRoomType: return QVariant::fromValue(calendarRooms());

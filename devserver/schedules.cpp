@@ -522,8 +522,8 @@ void installWorkSchedules(DevServer &server)
                 continue;
             const bool dated = item.date().isValid();
             if (!dated) {
-                // Erased cells are no rows.
-                if (!weekly.contains(item.userId()) || item.type() == Data::WorkScheduleItem::NoType
+                // Erased cells are no rows; a marker names a date.
+                if (!weekly.contains(item.userId()) || isMarker(item.weekDay()) || item.type() == Data::WorkScheduleItem::NoType
                     || item.type() == Data::WorkScheduleItem::Cancel)
                     continue;
             } else {

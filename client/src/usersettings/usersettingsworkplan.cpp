@@ -319,6 +319,10 @@ Data::WorkScheduleItemList UserSettingsDialog::scheduleToSend() const
     Data::WorkScheduleItemList list;
     const WorkScheduleModel *model = m_schedule->scheduleModel();
     for (auto it = model->m_items.cbegin(); it != model->m_items.cend(); ++it) {
+        // A stored row whose code names no weekday ("EMPTY") has no cell and so no clock time; the
+        // markers follow as stored.
+        if (!it.key().isValid())
+            continue;
         Data::WorkScheduleItem item = it.value();
         item.setTime(calendarRowTime(it.key().row(), 1));
         list.append(item);
