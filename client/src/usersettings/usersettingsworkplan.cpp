@@ -117,6 +117,8 @@ void UserSettingsDialog::buildSchedulePart(QWidget *page, QGridLayout *pageLayou
     m_schedule = new WorkScheduleView(gridPage);
     m_schedule->setObjectName(QStringLiteral("workScheduleView"));
     m_schedule->setMinimumHeight(420);
+    // The week fills the page's width, so that the clinics' names in the cells can be read.
+    m_schedule->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(m_schedule, &QAbstractItemView::clicked, m_schedule, &WorkScheduleView::viewClicked);
     gridLayout->addWidget(m_schedule, 1);
     auto *side = new QVBoxLayout;
@@ -430,6 +432,7 @@ void UserSettingsDialog::on_clinics_v2_view_clicked(const QModelIndex &)
         if (clinic != 0 && user != 0) {
             m_profiles->setModel(model->workScheduleProfilesModel(clinic, user));
             m_profiles->setColumnHidden(0, true);
+            m_profiles->header()->resizeSections(QHeaderView::ResizeToContents);
             return;
         }
     }
