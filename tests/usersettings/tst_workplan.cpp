@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QListView>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -281,6 +282,54 @@ private slots:
         save->click();
         QCOMPARE(weeklyOnServer(), 1);
         QCOMPARE(m_server->pushedRecords(Data::WorkScheduleListType).size(), pushesBefore + 3);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // Another workstation is sent the confirmed week; the next login's refresh carries it; a
+    // receptionist's push cannot replace mari's week.
+    void confirmedWeekReachesOthersAndTheNextLogin()
+    {
+        refreshLocalSchedule();
+        FakeHost otherHost;
+        otherHost.settings = m_host.settings;
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        other.loginWithPassword(QStringLiteral("kati"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        Socket::makeInstance(m_socket.get());
+        QSignalSpy pushed(&other, &Socket::receivedWorkList);
+
+        std::unique_ptr<UserSettingsDialog> dialog(new UserSettingsDialog);
+        dialog->show();
+        dialog->currentChanged(UserSettingsDialog::WorkPlan);
+        auto *grid = child<WorkScheduleView>(dialog.get(), "workScheduleView");
+        child<QToolButton>(dialog.get(), "btnWork")->click();
+        const QModelIndex cell = grid->model()->index(8, 4);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        child<QToolButton>(dialog.get(), "btnWorkSave")->click();
+        const QByteArray day = grid->model()->headerData(4, Qt::Horizontal).toString().toUtf8();
+        const QString time = calendarRowTime(8, 1).toString(QStringLiteral("hh:mm"));
+        const auto holdsTheCell = [&](const Data::WorkScheduleItemList &items) {
+            for (const Data::WorkScheduleItem &item : items) {
+                if (item.userId() == 2 && item.weekDay() == day && item.time().toString(QStringLiteral("hh:mm")) == time
+                    && !item.date().isValid())
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(!pushed.isEmpty() && holdsTheCell(pushed.last().first().value<Data::Response>().data().value<Data::WorkScheduleItemList>()));
+        QCOMPARE(pushed.last().first().value<Data::Response>().parameter(QStringLiteral("userId")).toUInt(), 2u);
+        QVERIFY(holdsTheCell(fetch(Data::Request(Data::WorkScheduleListType)).data().value<Data::WorkScheduleItemList>()));
+
+        // kati (reception) sends mari an empty week: mari's week stays.
+        Data::WorkScheduleItem erased(2, 2, Data::WorkScheduleItem::Cancel, day);
+        erased.setTime(calendarRowTime(8, 1));
+        other.write(Data::Response(Data::WorkScheduleListType, QVariant::fromValue(Data::WorkScheduleItemList{erased}), QString()).toVariant());
+        Data::Request reread(Data::WorkScheduleListType, QString());
+        reread.setParameter(QStringLiteral("userId"), 2u);
+        QVERIFY(other.send(reread, 5000).waitForResult(6000, Data::Response()).status() == Data::StatusSuccess);
+        QVERIFY(holdsTheCell(fetch(reread).data().value<Data::WorkScheduleItemList>()));
         QVERIFY(m_messages.isEmpty());
     }
 
