@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QListView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -454,6 +455,24 @@ private slots:
             profileOpenedBy([&] { dialog->on_profiles_v2_view_clicked(profiles->model()->index(0, 1)); });
         QCOMPARE(opened.id(), 1u);
         QCOMPARE(opened.parameter(QStringLiteral("desc")), QStringLiteral("Tavaline nädal"));
+
+        // The row's menu offers the copy of that profile; outside the rows there is none.
+        QStringList menus;
+        QTimer menuPoll;
+        menuPoll.setInterval(10);
+        connect(&menuPoll, &QTimer::timeout, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : menu->actions())
+                    menus << action->text() + QLatin1Char('/') + action->data().toString();
+                menu->close();
+            }
+        });
+        menuPoll.start();
+        dialog->profileCustomContextMenu(profiles->visualRect(profiles->model()->index(0, 1)).center());
+        QCOMPARE(menus, QStringList{QStringLiteral("Kopeeri/1")});
+        dialog->profileCustomContextMenu(QPoint(5, profiles->viewport()->height() - 5));
+        QCOMPARE(menus.size(), 1);
+        menuPoll.stop();
 
         // Saved elsewhere (as the profile dialog does), then the list is fetched again.
         Data::WorkScheduleProfile made;
