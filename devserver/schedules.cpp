@@ -488,8 +488,9 @@ void installWorkSchedules(DevServer &server)
     });
 
     // Work rows pushed (72): dated rows a user marked in the calendar ("userId"), stored over the
-    // same rows, and a doctor's whole weekly schedule (rows with a weekday code and no date), which
-    // replaces that doctor's weekly rows; the doctor's rows then go to every workstation.
+    // same rows, and a doctor's weekly schedule (rows with a weekday code and no date), each stored
+    // over the row of its weekday and time (an erased cell removes it); the doctor's rows then go to
+    // every workstation.
     server.setPushHandler(Data::WorkScheduleListType, [self](ServerSession *session, const Data::Response &record) {
         const Data::User sender = session->user();
         if (sender.level() == 0)
@@ -511,20 +512,25 @@ void installWorkSchedules(DevServer &server)
         }
         QSqlQuery query(store.database());
         store.database().transaction();
-        for (quint32 user : qAsConst(weekly)) {
-            query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND (workDate IS NULL OR workDate='')"));
-            query.addBindValue(user);
-            query.exec();
-            doctors.insert(user);
-        }
         for (const Data::WorkScheduleItem &item : items) {
             if (item.userId() == 0 || !item.time().isValid())
                 continue;
             const bool dated = item.date().isValid();
             if (!dated) {
-                // Erased cells are no rows; a marker names a date.
-                if (!weekly.contains(item.userId()) || isMarker(item.weekDay()) || item.type() == Data::WorkScheduleItem::NoType
-                    || item.type() == Data::WorkScheduleItem::Cancel)
+                // A marker names a date.
+                if (!weekly.contains(item.userId()) || isMarker(item.weekDay()))
+                    continue;
+                // Each cell sent replaces its own row only: rows the sender's grid does not show
+                // (hours outside its range) stay.
+                query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND (workDate IS NULL OR workDate='') "
+                                             "AND weekDay=? AND workTime=?"));
+                query.addBindValue(item.userId());
+                query.addBindValue(QString::fromUtf8(item.weekDay()));
+                query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
+                query.exec();
+                doctors.insert(item.userId());
+                // Erased cells are no rows.
+                if (item.type() == Data::WorkScheduleItem::NoType || item.type() == Data::WorkScheduleItem::Cancel)
                     continue;
             } else {
                 query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND workDate=? AND workTime=?"));

@@ -179,6 +179,12 @@ private slots:
     // copy read back shows it; the cache then holds the server's rows.
     void confirmSendsTheWeekAndTheMarkersAndReadsThemBack()
     {
+        // An hour before the grid's first row: never shown, never sent, kept.
+        m_server->run([](DevServer &, Store &store) {
+            QSqlQuery query(store.database());
+            query.exec(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType, weekDay) "
+                                      "VALUES (2, 2, '', '06:00', 2, 'E')"));
+        });
         refreshLocalSchedule();
         QSqlQuery markers;
         markers.exec(QStringLiteral("INSERT INTO workSchedule (id, userId, clinicId, weekDay, workDate, workTime, workType, text) "
@@ -283,6 +289,10 @@ private slots:
         save->click();
         QCOMPARE(weeklyOnServer(), 1);
         QCOMPARE(m_server->pushedRecords(Data::WorkScheduleListType).size(), pushesBefore + 3);
+        m_server->run([&](DevServer &, Store &store) { stored = storedWorkRows(store, 2); });
+        QVERIFY(std::any_of(stored.cbegin(), stored.cend(), [](const Data::WorkScheduleItem &item) {
+            return item.weekDay() == "E" && item.time() == QTime(6, 0);
+        }));
         QVERIFY(m_messages.isEmpty());
     }
 

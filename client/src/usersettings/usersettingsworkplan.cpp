@@ -47,23 +47,32 @@ QToolButton *workPlanToolButton(QWidget *parent, const char *name, const QString
     return button;
 }
 
-// What a confirmed week must show on the server: its real entries (erased cells are none), by
-// clinic, weekday, clock time and kind.
-QStringList weeklyEntries(const Data::WorkScheduleItemList &items, quint16 userId)
+// The weekly rows of a user by weekday and clock time: clinic and kind of each.
+QHash<QString, QString> weeklyRows(const Data::WorkScheduleItemList &items, quint16 userId)
 {
-    QStringList entries;
+    QHash<QString, QString> rows;
     for (const Data::WorkScheduleItem &item : items) {
         const QByteArray weekDay = item.weekDay();
-        if (item.userId() != userId || item.date().isValid() || weekDay.isEmpty() || weekDay == "EMP" || weekDay == "EMPTY"
-            || item.type() == Data::WorkScheduleItem::NoType || item.type() == Data::WorkScheduleItem::Cancel)
+        if (item.userId() != userId || item.date().isValid() || weekDay.isEmpty() || weekDay == "EMP" || weekDay == "EMPTY")
             continue;
-        entries << QStringLiteral("%1|%2|%3|%4")
-                       .arg(item.clinicId())
-                       .arg(QString::fromUtf8(weekDay), item.time().toString(QStringLiteral("hh:mm")))
-                       .arg(int(item.type()));
+        rows.insert(QString::fromUtf8(weekDay) + QLatin1Char('|') + item.time().toString(QStringLiteral("hh:mm")),
+                    QStringLiteral("%1|%2").arg(item.clinicId()).arg(int(item.type())));
     }
-    entries.sort();
-    return entries;
+    return rows;
+}
+
+// A confirmed week shows on the server as sent: each marked cell with its clinic and kind, no row
+// where a cell was erased; rows of hours the grid does not show are not the grid's to judge.
+bool weekHeld(const Data::WorkScheduleItemList &sent, const Data::WorkScheduleItemList &stored, quint16 userId)
+{
+    const QHash<QString, QString> held = weeklyRows(stored, userId);
+    const QHash<QString, QString> wanted = weeklyRows(sent, userId);
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const bool erased = it.value().endsWith(QLatin1String("|0")) || it.value().endsWith(QLatin1String("|1"));
+        if (erased ? held.contains(it.key()) : held.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
 }
 
 QDate serverToday()
@@ -368,13 +377,12 @@ void UserSettingsDialog::on_btnWorkSave_clicked()
     socket->write(Data::Response(Data::WorkScheduleListType, QVariant::fromValue(items), QString()).toVariant());
     Data::Request reread(Data::WorkScheduleListType, QString());
     reread.setParameter(QStringLiteral("userId"), uint(userId));
-    const QStringList expected = weeklyEntries(items, userId);
-    socket->send(reread, s_saveTimeoutMs).then(this, [this, generation, expected, userId](const Data::Response &answer) {
+    socket->send(reread, s_saveTimeoutMs).then(this, [this, generation, items, userId](const Data::Response &answer) {
         if (generation != m_scheduleGeneration)
             return;
         const Data::WorkScheduleItemList stored = answer.data().value<Data::WorkScheduleItemList>();
         if (answer.status() != Data::StatusSuccess || answer.parameter(QStringLiteral("userId")).toUInt() != userId
-            || weeklyEntries(stored, userId) != expected) {
+            || !weekHeld(items, stored, userId)) {
             scheduleSaveFailed();
             return;
         }
