@@ -117,14 +117,9 @@ public slots:
     void updateWorkProfileModel(Data::Response resp);
 
 public:
-    // The list "Kinnita" sends: the grid's entries at their rows' clock times, then the user's
-    // empty-day markers as stored.
-    Data::WorkScheduleItemList scheduleToSend() const;
     // The profile a copy of the stored one starts as: from its end when that lies ahead, else
     // from today, for one month.
     static Data::WorkScheduleProfile profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today);
-    // A profile of the local table by id (an id of 0 when there is none).
-    static Data::WorkScheduleProfile storedProfile(int id);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -138,6 +133,11 @@ private:
     QWidget *buildServicesPage();
     void buildSchedulePart(QWidget *page, QGridLayout *pageLayout);
     void openWorkProfile(const Data::WorkScheduleProfile &profile);
+    // The list "Kinnita" sends: the grid's entries at their rows' clock times, then the user's
+    // empty-day markers as stored.
+    Data::WorkScheduleItemList scheduleToSend() const;
+    // A profile of the local table by id (an id of 0 when there is none).
+    static Data::WorkScheduleProfile storedProfile(int id);
     void scheduleSaveFailed();
     // The row test of the services list: blank codes always shown, then the code and name searches.
     bool serviceRowShown(int sourceRow, const QModelIndex &sourceParent) const;
