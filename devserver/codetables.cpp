@@ -1,5 +1,6 @@
 #include "devserver/codetables.h"
 #include "devserver/reports.h"
+#include "devserver/schedules.h"
 #include "devserver/supplier.h"
 
 #include "data/records/calendarroom.h"
@@ -551,8 +552,8 @@ QVariant tableData(int type, DevServer &server)
     case Data::DirectiveEtervisTypeListType: return directiveTypes();
     case Data::HPAppReasonListType: return QVariant::fromValue(storedBookingReasons(server));
     case Data::XRayRoomsListType: return QVariant::fromValue(xrayRooms());
-    case Data::WorkScheduleListType: return QVariant::fromValue(workSchedule());
-    case Data::WorkScheduleProfileListType: return QVariant::fromValue(workProfiles());
+    case Data::WorkScheduleListType: return QVariant::fromValue(Data::WorkScheduleItemList(workSchedule() + storedWorkRows(*server.store())));
+    case Data::WorkScheduleProfileListType: return QVariant::fromValue(Data::WorkScheduleProfileList(workProfiles() + storedWorkProfiles(*server.store())));
     case Data::WorkScheduleTimeSlotsListType: return QVariant::fromValue(timeSlots());
     case Data::WorkScheduleTimeSlotsNotesListType: return QVariant::fromValue(slotNotes());
     case Data::CalendarRoomType: return QVariant::fromValue(calendarRooms());

@@ -23,6 +23,11 @@ void ensureScheduleTables(Store &store)
                               "userId INTEGER, clinicId INTEGER, workDate TEXT, workTime TEXT, workType INTEGER, workText TEXT)"));
     // Stores made before rows had texts.
     query.exec(QStringLiteral("ALTER TABLE scheduleRows ADD COLUMN workText TEXT"));
+    // Weekly rows carry their weekday code and no date; dated empty-day markers keep "EMP"/"EMPTY".
+    query.exec(QStringLiteral("ALTER TABLE scheduleRows ADD COLUMN weekDay TEXT"));
+    // Saved profiles start after the demo profile of the code tables.
+    query.exec(QStringLiteral("INSERT OR IGNORE INTO sqlite_sequence (name, seq) SELECT 'scheduleProfiles', 100 WHERE NOT "
+                              "EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='scheduleProfiles')"));
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS slotNotes (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                               "userId INTEGER, record BLOB)"));
     // Notes start after the demo notes of the code tables.
@@ -289,27 +294,69 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
 
 } // namespace
 
-Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
+namespace {
+
+Data::WorkScheduleItemList readWorkRows(QSqlQuery &query)
 {
     Data::WorkScheduleItemList rows;
-    QSqlQuery query(store.database());
-    query.prepare(QStringLiteral("SELECT id, clinicId, workDate, workTime, workType, workText FROM scheduleRows WHERE userId=? "
-                                 "ORDER BY workDate, workTime"));
-    query.addBindValue(doctor);
-    query.exec();
     while (query.next()) {
         Data::WorkScheduleItem item;
         // Apart from the code tables' demo entries (ids below 1000).
         item.setId(query.value(0).toUInt() + 1000);
-        item.setUserId(quint16(doctor));
+        item.setUserId(quint16(query.value(6).toUInt()));
         item.setClinicId(quint16(query.value(1).toUInt()));
-        item.setDate(QDate::fromString(query.value(2).toString(), DateFormat));
+        const QString date = query.value(2).toString();
+        if (!date.isEmpty())
+            item.setDate(QDate::fromString(date, DateFormat));
         item.setTime(QTime::fromString(query.value(3).toString(), QStringLiteral("hh:mm")));
         item.setType(Data::WorkScheduleItem::Types(query.value(4).toInt()));
         item.setText(query.value(5).toString());
+        item.setWeekDay(query.value(7).toString().toUtf8());
         rows.append(item);
     }
     return rows;
+}
+
+const char *const WorkRowColumns = "SELECT id, clinicId, workDate, workTime, workType, workText, userId, coalesce(weekDay, '') "
+                                   "FROM scheduleRows";
+
+bool isMarker(const QByteArray &weekDay)
+{
+    return weekDay == "EMP" || weekDay == "EMPTY";
+}
+
+} // namespace
+
+Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor)
+{
+    QSqlQuery query(store.database());
+    query.prepare(QLatin1String(WorkRowColumns) + QStringLiteral(" WHERE userId=? ORDER BY workDate, workTime"));
+    query.addBindValue(doctor);
+    if (!query.exec())
+        return {};
+    return readWorkRows(query);
+}
+
+Data::WorkScheduleItemList storedWorkRows(Store &store)
+{
+    QSqlQuery query(store.database());
+    if (!query.exec(QLatin1String(WorkRowColumns) + QStringLiteral(" ORDER BY userId, workDate, workTime")))
+        return {};
+    return readWorkRows(query);
+}
+
+Data::WorkScheduleProfileList storedWorkProfiles(Store &store)
+{
+    Data::WorkScheduleProfileList profiles;
+    QSqlQuery query(store.database());
+    if (!query.exec(QStringLiteral("SELECT record FROM scheduleProfiles ORDER BY id")))
+        return profiles;
+    while (query.next()) {
+        Data::WorkScheduleProfile profile;
+        profile.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        profiles.append(profile);
+    }
+    return profiles;
 }
 
 void installWorkSchedules(DevServer &server)
@@ -317,7 +364,7 @@ void installWorkSchedules(DevServer &server)
     ensureScheduleTables(*server.store());
     DevServer *self = &server;
 
-    // The profile list of the refresh stays the code tables' answer.
+    // The profile list of the refresh stays the code tables' answer (the demo profile and the saved ones).
     const DevServer::Handler profileList = server.handler(Data::WorkScheduleProfileListType);
     server.setHandler(Data::WorkScheduleProfileListType, [self, profileList](ServerSession *session, const Data::Request &request) {
         const int action = request.action();
@@ -358,6 +405,9 @@ void installWorkSchedules(DevServer &server)
             query.addBindValue(profile.doctor());
             query.exec();
             profile.setId(query.lastInsertId().toUInt());
+            // The list shows when a profile was made and by whom: the server's moment.
+            profile.setCTime(self->now());
+            profile.setCBy(session->user().id());
         }
         query.prepare(QStringLiteral("INSERT OR REPLACE INTO scheduleProfiles (id, doctor, record) VALUES(?,?,?)"));
         query.addBindValue(profile.id());
@@ -437,37 +487,93 @@ void installWorkSchedules(DevServer &server)
         }
     });
 
-    // Work rows a user marked in the calendar (72 with "userId"): stored over the same rows, then
-    // the doctor's rows go to every workstation.
+    // Work rows pushed (72): dated rows a user marked in the calendar ("userId"), stored over the
+    // same rows, and a doctor's weekly schedule (rows with a weekday code and no date), each stored
+    // over the row of its weekday and time (an erased cell removes it); the doctor's rows then go to
+    // every workstation.
     server.setPushHandler(Data::WorkScheduleListType, [self](ServerSession *session, const Data::Response &record) {
-        if (session->user().level() == 0)
+        const Data::User sender = session->user();
+        if (sender.level() == 0)
             return;
         Store &store = *self->store();
         const Data::WorkScheduleItemList items = record.data().value<Data::WorkScheduleItemList>();
         QSet<quint32> doctors;
+        QSet<quint32> weekly;
+        for (const Data::WorkScheduleItem &item : items) {
+            if (item.userId() != 0 && !item.date().isValid() && !item.weekDay().isEmpty() && !isMarker(item.weekDay()))
+                weekly.insert(item.userId());
+        }
+        // Another doctor's week only from a manager or an administrator.
+        for (auto user = weekly.begin(); user != weekly.end();) {
+            if (*user != quint32(sender.id()) && !(sender.level() & (0x04 | 0x40)))
+                user = weekly.erase(user);
+            else
+                ++user;
+        }
         QSqlQuery query(store.database());
         store.database().transaction();
         for (const Data::WorkScheduleItem &item : items) {
-            if (item.userId() == 0 || !item.date().isValid() || !item.time().isValid())
+            if (item.userId() == 0 || !item.time().isValid())
                 continue;
-            query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND workDate=? AND workTime=?"));
-            query.addBindValue(item.userId());
-            query.addBindValue(item.date().toString(DateFormat));
-            query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
-            query.exec();
-            query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType, workText) VALUES(?,?,?,?,?,?)"));
+            const bool dated = item.date().isValid();
+            if (!dated) {
+                // A marker names a date.
+                if (!weekly.contains(item.userId()) || isMarker(item.weekDay()))
+                    continue;
+                // Each cell sent replaces its own row only: rows the sender's grid does not show
+                // (hours outside its range) stay.
+                query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND (workDate IS NULL OR workDate='') "
+                                             "AND weekDay=? AND workTime=?"));
+                query.addBindValue(item.userId());
+                query.addBindValue(QString::fromUtf8(item.weekDay()));
+                query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
+                query.exec();
+                doctors.insert(item.userId());
+                // Erased cells are no rows.
+                if (item.type() == Data::WorkScheduleItem::NoType || item.type() == Data::WorkScheduleItem::Cancel)
+                    continue;
+            } else {
+                query.prepare(QStringLiteral("DELETE FROM scheduleRows WHERE userId=? AND workDate=? AND workTime=?"));
+                query.addBindValue(item.userId());
+                query.addBindValue(item.date().toString(DateFormat));
+                query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
+                query.exec();
+            }
+            query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType, workText, weekDay) "
+                                         "VALUES(?,?,?,?,?,?,?)"));
             query.addBindValue(item.userId());
             query.addBindValue(item.clinicId());
-            query.addBindValue(item.date().toString(DateFormat));
+            query.addBindValue(dated ? item.date().toString(DateFormat) : QString());
             query.addBindValue(item.time().toString(QStringLiteral("hh:mm")));
             query.addBindValue(int(item.type()));
             query.addBindValue(item.text());
+            // A dated row's own weekday text (the calendar sends its date) is not kept: only markers.
+            query.addBindValue(!dated || isMarker(item.weekDay()) ? QString::fromUtf8(item.weekDay()) : QString());
             query.exec();
             doctors.insert(item.userId());
         }
         store.database().commit();
         for (quint32 doctor : qAsConst(doctors))
             pushWorkRows(self, doctor);
+    });
+
+    // A doctor's schedule read back (72 with "userId"): what the store holds, answered; the
+    // code tables answer the refresh's list of everyone.
+    const DevServer::Handler workList = server.handler(Data::WorkScheduleListType);
+    server.setHandler(Data::WorkScheduleListType, [self, workList](ServerSession *session, const Data::Request &request) {
+        if (!request.parameters().contains(QStringLiteral("userId"))) {
+            if (workList)
+                workList(session, request);
+            return;
+        }
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const quint32 doctor = request.parameter(QStringLiteral("userId")).toUInt();
+        Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(storedWorkRows(*self->store(), doctor)));
+        response.setParameter(QStringLiteral("userId"), doctor);
+        self->answer(session, response);
     });
 
     server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {

@@ -14,5 +14,9 @@ class DevServer;
 class Store;
 
 void installWorkSchedules(DevServer &server);
-// The dated work entries the stand-in keeps for a doctor.
+// The work entries the stand-in keeps for a doctor (dated ones and the weekly ones, whose
+// weekday code stands in `weekDay`), and for every doctor.
 Data::WorkScheduleItemList storedWorkRows(Store &store, quint32 doctor);
+Data::WorkScheduleItemList storedWorkRows(Store &store);
+// The profiles saved with 133.
+Data::WorkScheduleProfileList storedWorkProfiles(Store &store);

@@ -654,9 +654,19 @@ void Socket::dispatchResponse(const Data::Response &response)
     case Data::SettingListType:
         invokeApplication("updateSettings", Q_ARG(Data::Response, response));
         return;
-    case Data::WorkScheduleListType:
-        emit receivedWorkList(response);
-        return;
+    case Data::WorkScheduleListType: {
+        // A schedule read back answers its caller; every other list is a push for the cache.
+        bool pending;
+        {
+            QMutexLocker lock(&m_pendingMutex);
+            pending = m_pending.contains(response.hash());
+        }
+        if (!pending) {
+            emit receivedWorkList(response);
+            return;
+        }
+        break;
+    }
     case Data::PingType:
         invokeApplication("setDateTime", Q_ARG(QDateTime, response.timestamp()));
         break;

@@ -472,7 +472,7 @@ void UserSettingsDialog::currentChanged(int index)
         on_userCancel_clicked();
         break;
     case WorkPlan:
-        calendarDisplaySettingsInit();
+        loadWorkPlanPage();
         break;
     case Rhk:
         m_rhk->setupPage();
@@ -819,8 +819,7 @@ QWidget *UserSettingsDialog::buildWorkPlanPage()
     for (QWidget *control : std::initializer_list<QWidget *>{m_satSun, m_start, m_end, m_visitLength, m_favSave})
         control->setEnabled(false);
     pageLayout->addWidget(box, 0, 0);
-    pageLayout->setRowStretch(1, 1);
-    pageLayout->setColumnStretch(1, 1);
+    buildSchedulePart(page, pageLayout);
     connect(picker, &QPushButton::clicked, this, &UserSettingsDialog::on_calColPicker_clicked);
     connect(m_favChange, &QPushButton::clicked, this, &UserSettingsDialog::on_workFavChange_clicked);
     connect(m_favSave, &QPushButton::clicked, this, &UserSettingsDialog::on_workFavSave_clicked);

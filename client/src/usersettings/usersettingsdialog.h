@@ -2,19 +2,28 @@
 
 // The signed-in user's own settings window "Kasutaja seaded": a tool bar of page buttons over a
 // stack of pages, each page loaded when it becomes current. Built so far: the own data and
-// preferences (page 0), the calendar preferences and colours of the work-plan page (page 1), the
+// preferences (page 0), the work-plan page (page 1: calendar preferences and colours, then the own
+// weekly schedule grid or the own work-schedule profiles, as the firm's schedule version says), the
 // favourite diagnoses (page 3), favourite services (page 4), printing (page 5) and this workstation's card
-// terminal (page 6); the buttons of pages not built yet stay hidden.
+// terminal (page 6); the materials page (2) is never shown.
 
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/user.h"
+#include "data/records/workschedule.h"
+#include "data/stream/response.h"
 
 #include <QByteArray>
+#include <QModelIndex>
 #include <QStringList>
 
 #include <functional>
 
+class QAction;
 class QButtonGroup;
+class QGridLayout;
+class QGroupBox;
+class QItemSelection;
+class WorkScheduleView;
 class QColor;
 class QDialog;
 class QPushButton;
@@ -86,6 +95,35 @@ public slots:
     void servicesCustomContextMenu(const QPoint &pos);
     void favoriteServicesCustomContextMenu(const QPoint &pos);
 
+    // The work plan: the weekly grid of the first schedule version.
+    void loadWorkPlanPage();
+    void loadScheduleClinics();
+    void on_btnWork_clicked();
+    void on_btnLunch_clicked();
+    void on_btnFirstAid_clicked();
+    void on_btnClear_clicked();
+    void on_scheduleClinicView_clicked(const QModelIndex &index);
+    void workScheduleView_selectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+    void on_btnWorkSave_clicked();
+    void on_btnWorkCancel_clicked();
+    // The work plan: the profiles of the profile version.
+    void loadProfileClinics();
+    void on_clinics_v2_view_clicked(const QModelIndex &index = QModelIndex());
+    void on_profiles_v2_view_clicked(const QModelIndex &index);
+    void on_addWorkProfile_clicked();
+    void profileCustomContextMenu(const QPoint &pos);
+    void copyProfile(QAction *act);
+    void refreshWorkProfile();
+    void updateWorkProfileModel(Data::Response resp);
+
+public:
+    // The profile a copy of the stored one starts as: from its end when that lies ahead, else
+    // from today, for one month.
+    static Data::WorkScheduleProfile profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildForm();
     QWidget *buildPreferencesPage();
@@ -93,6 +131,14 @@ private:
     QWidget *buildWorkPlanPage();
     QWidget *buildComputerPage();
     QWidget *buildServicesPage();
+    void buildSchedulePart(QWidget *page, QGridLayout *pageLayout);
+    void openWorkProfile(const Data::WorkScheduleProfile &profile);
+    // The list "Kinnita" sends: the grid's entries at their rows' clock times, then the user's
+    // empty-day markers as stored.
+    Data::WorkScheduleItemList scheduleToSend() const;
+    // A profile of the local table by id (an id of 0 when there is none).
+    static Data::WorkScheduleProfile storedProfile(int id);
+    void scheduleSaveFailed();
     // The row test of the services list: blank codes always shown, then the code and name searches.
     bool serviceRowShown(int sourceRow, const QModelIndex &sourceParent) const;
     bool isFavoriteService(const QString &code) const;
@@ -141,4 +187,17 @@ private:
     // One proxy each for the window's life: a keystroke re-runs the filter, it never builds another.
     MultipleSortFilterProxyModel *m_servicesProxy = nullptr, *m_favoritesProxy = nullptr;
     FavoriteModel *m_favorites = nullptr;
+
+    QGroupBox *m_info = nullptr;
+    QFrame *m_scheduleHelp = nullptr;
+    QStackedWidget *m_scheduleTabs = nullptr;
+    WorkScheduleView *m_schedule = nullptr;
+    QListView *m_scheduleClinics = nullptr;
+    QGroupBox *m_tools = nullptr;
+    QToolButton *m_workSave = nullptr, *m_workCancel = nullptr;
+    QGroupBox *m_profileGroup = nullptr;
+    QTreeView *m_profileClinics = nullptr, *m_profiles = nullptr;
+    bool m_profileMenuConnected = false;
+    // Counts the confirmations: only the latest one's read-back decides.
+    int m_scheduleGeneration = 0;
 };

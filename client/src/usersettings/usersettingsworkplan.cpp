@@ -1,0 +1,580 @@
+// The work-plan page's own schedule: the weekly grid the doctor marks with tools and confirms
+// (the first schedule version), or the doctor's work-schedule profiles per clinic (the profile
+// version); the time-slot version shows neither.
+
+#include "client/src/usersettings/usersettingsdialog.h"
+
+#include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
+#include "client/src/calendar/timegrid.h"
+#include "client/src/kit/questions.h"
+#include "client/src/link/socket.h"
+#include "client/src/schedules/workprofile.h"
+#include "client/src/schedules/workschedulemodel.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *workPlanToolButton(QWidget *parent, const char *name, const QString &text, const char *icon)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setIcon(QIcon(QLatin1String(icon)));
+    button->setIconSize(QSize(24, 24));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return button;
+}
+
+// The weekly rows of a user by weekday and clock time: clinic and kind of each.
+QHash<QString, QString> weeklyRows(const Data::WorkScheduleItemList &items, quint16 userId)
+{
+    QHash<QString, QString> rows;
+    for (const Data::WorkScheduleItem &item : items) {
+        const QByteArray weekDay = item.weekDay();
+        if (item.userId() != userId || item.date().isValid() || weekDay.isEmpty() || weekDay == "EMP" || weekDay == "EMPTY")
+            continue;
+        rows.insert(QString::fromUtf8(weekDay) + QLatin1Char('|') + item.time().toString(QStringLiteral("hh:mm")),
+                    QStringLiteral("%1|%2").arg(item.clinicId()).arg(int(item.type())));
+    }
+    return rows;
+}
+
+// A confirmed week shows on the server as sent: each marked cell with its clinic and kind, no row
+// where a cell was erased; rows of hours the grid does not show are not the grid's to judge.
+bool weekHeld(const Data::WorkScheduleItemList &sent, const Data::WorkScheduleItemList &stored, quint16 userId)
+{
+    const QHash<QString, QString> held = weeklyRows(stored, userId);
+    const QHash<QString, QString> wanted = weeklyRows(sent, userId);
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        const bool erased = it.value().endsWith(QLatin1String("|0")) || it.value().endsWith(QLatin1String("|1"));
+        if (erased ? held.contains(it.key()) : held.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
+}
+
+QDate serverToday()
+{
+    return Socket::dateTime().date();
+}
+
+} // namespace
+
+void UserSettingsDialog::buildSchedulePart(QWidget *page, QGridLayout *pageLayout)
+{
+    m_info = new QGroupBox(tr("Info"), page);
+    m_info->setObjectName(QStringLiteral("groupBox_6"));
+    m_info->setEnabled(false);
+    auto *infoLayout = new QVBoxLayout(m_info);
+    auto *tree = new QTreeWidget(m_info);
+    tree->setObjectName(QStringLiteral("treeWidget"));
+    tree->setColumnCount(2);
+    tree->setHeaderLabels({tr("näitaja"), tr("tunde")});
+    infoLayout->addWidget(tree);
+    pageLayout->addWidget(m_info, 0, 1);
+
+    m_scheduleHelp = new QFrame(page);
+    m_scheduleHelp->setObjectName(QStringLiteral("stdInfoBox"));
+    auto *helpLayout = new QHBoxLayout(m_scheduleHelp);
+    auto *icon = new QLabel(m_scheduleHelp);
+    icon->setObjectName(QStringLiteral("label_19"));
+    icon->setPixmap(QIcon(QStringLiteral(":/images/images/about_32x32.png")).pixmap(32, 32));
+    helpLayout->addWidget(icon);
+    auto *help = new QLabel(tr("Vali tööriist \"tööriistad\" alt ning klõpsa kalendris soovitud tundidel. "
+                               "\"Vaba\" tööriist eemaldab märgitud tunnid."),
+                            m_scheduleHelp);
+    help->setObjectName(QStringLiteral("label_20"));
+    help->setWordWrap(true);
+    QFont small = help->font();
+    small.setPointSize(9);
+    help->setFont(small);
+    helpLayout->addWidget(help, 1);
+    pageLayout->addWidget(m_scheduleHelp, 1, 0, 1, 2);
+
+    m_scheduleTabs = new QStackedWidget(page);
+    m_scheduleTabs->setObjectName(QStringLiteral("wscheduleTabs"));
+    pageLayout->addWidget(m_scheduleTabs, 2, 0, 1, 2);
+    pageLayout->setRowStretch(2, 1);
+    pageLayout->setColumnStretch(1, 1);
+
+    // The grid version.
+    auto *gridPage = new QWidget;
+    gridPage->setObjectName(QStringLiteral("page"));
+    auto *gridLayout = new QHBoxLayout(gridPage);
+    m_schedule = new WorkScheduleView(gridPage);
+    m_schedule->setObjectName(QStringLiteral("workScheduleView"));
+    m_schedule->setMinimumHeight(420);
+    // The week fills the page's width, so that the clinics' names in the cells can be read.
+    m_schedule->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(m_schedule, &QAbstractItemView::clicked, m_schedule, &WorkScheduleView::viewClicked);
+    gridLayout->addWidget(m_schedule, 1);
+    auto *side = new QVBoxLayout;
+    auto *clinicBox = new QGroupBox(tr("Aktiivne kliinik"), gridPage);
+    clinicBox->setObjectName(QStringLiteral("groupBox_7"));
+    auto *clinicLayout = new QVBoxLayout(clinicBox);
+    m_scheduleClinics = new QListView(clinicBox);
+    m_scheduleClinics->setObjectName(QStringLiteral("scheduleClinicView"));
+    m_scheduleClinics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    clinicLayout->addWidget(m_scheduleClinics);
+    side->addWidget(clinicBox);
+    m_tools = new QGroupBox(tr("Tööriistad"), gridPage);
+    m_tools->setObjectName(QStringLiteral("groupBox_4"));
+    auto *toolLayout = new QGridLayout(m_tools);
+    const struct
+    {
+        const char *name;
+        const char *text;
+        const char *icon;
+        int type;
+    } tools[] = {
+        {"btnWork", QT_TR_NOOP("Tööaeg"), ":/images/images/marker_32x32.png", 2},
+        {"btnFirstAid", QT_TR_NOOP("Esmaabi"), ":/images/images/first_aid_32x32.png", 4},
+        {"btnLunch", QT_TR_NOOP("Lõuna"), ":/images/images/apple_32x32.png", 3},
+        {"btnClear", QT_TR_NOOP("Vaba"), ":/images/images/eraser_32x32.png", 1},
+    };
+    int position = 0;
+    for (const auto &tool : tools) {
+        QToolButton *button = workPlanToolButton(m_tools, tool.name, tr(tool.text), tool.icon);
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        toolLayout->addWidget(button, position / 2, position % 2);
+        ++position;
+        const int type = tool.type;
+        connect(button, &QToolButton::clicked, this, [this, type] {
+            switch (type) {
+            case 2: on_btnWork_clicked(); break;
+            case 4: on_btnFirstAid_clicked(); break;
+            case 3: on_btnLunch_clicked(); break;
+            default: on_btnClear_clicked(); break;
+            }
+        });
+    }
+    side->addWidget(m_tools);
+    m_workCancel = workPlanToolButton(gridPage, "btnWorkCancel", tr("Tühista"), ":/images/images/undo_48x48.png");
+    m_workSave = workPlanToolButton(gridPage, "btnWorkSave", tr("Kinnita"), ":/images/images/check_48x48.png");
+    m_workCancel->setIconSize(QSize(32, 32));
+    m_workSave->setIconSize(QSize(32, 32));
+    m_workCancel->setEnabled(false);
+    m_workSave->setEnabled(false);
+    auto *confirm = new QHBoxLayout;
+    confirm->addWidget(m_workCancel);
+    confirm->addWidget(m_workSave);
+    side->addLayout(confirm);
+    side->addStretch(1);
+    gridLayout->addLayout(side);
+    m_scheduleTabs->addWidget(gridPage);
+    connect(m_scheduleClinics, &QListView::clicked, this, &UserSettingsDialog::on_scheduleClinicView_clicked);
+    connect(m_workSave, &QToolButton::clicked, this, &UserSettingsDialog::on_btnWorkSave_clicked);
+    connect(m_workCancel, &QToolButton::clicked, this, &UserSettingsDialog::on_btnWorkCancel_clicked);
+
+    // The profile version.
+    auto *profilePage = new QWidget;
+    profilePage->setObjectName(QStringLiteral("page_2"));
+    auto *profileLayout = new QVBoxLayout(profilePage);
+    m_profileGroup = new QGroupBox(tr("Töögraafiku muutmine"), profilePage);
+    m_profileGroup->setObjectName(QStringLiteral("wsChangeGroup"));
+    auto *changeLayout = new QGridLayout(m_profileGroup);
+    auto *clinicsBox = new QGroupBox(tr("1. Vali kliinik"), m_profileGroup);
+    clinicsBox->setObjectName(QStringLiteral("groupBox_2"));
+    auto *clinicsLayout = new QVBoxLayout(clinicsBox);
+    m_profileClinics = new QTreeView(clinicsBox);
+    m_profileClinics->setObjectName(QStringLiteral("clinics_v2_view"));
+    m_profileClinics->setRootIsDecorated(false);
+    m_profileClinics->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    clinicsLayout->addWidget(m_profileClinics);
+    changeLayout->addWidget(clinicsBox, 0, 0);
+    auto *profilesBox = new QGroupBox(tr("2. Graafikud"), m_profileGroup);
+    profilesBox->setObjectName(QStringLiteral("groupBox_5"));
+    auto *profilesLayout = new QVBoxLayout(profilesBox);
+    m_profiles = new QTreeView(profilesBox);
+    m_profiles->setObjectName(QStringLiteral("profiles_v2_view"));
+    m_profiles->setRootIsDecorated(false);
+    m_profiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    profilesLayout->addWidget(m_profiles);
+    auto *add = new QPushButton(QIcon(QStringLiteral(":/images/images/add_16x16.png")), tr("Lisa uus graafik"), profilesBox);
+    add->setObjectName(QStringLiteral("addWorkProfile"));
+    add->setMinimumSize(200, 30);
+    profilesLayout->addWidget(add, 0, Qt::AlignLeft);
+    changeLayout->addWidget(profilesBox, 0, 1);
+    changeLayout->setColumnStretch(1, 2);
+    profileLayout->addWidget(m_profileGroup);
+    m_scheduleTabs->addWidget(profilePage);
+    m_scheduleTabs->setCurrentIndex(0);
+    connect(m_profileClinics, &QTreeView::clicked, this, &UserSettingsDialog::on_clinics_v2_view_clicked);
+    connect(m_profiles, &QTreeView::clicked, this, &UserSettingsDialog::on_profiles_v2_view_clicked);
+    connect(add, &QPushButton::clicked, this, &UserSettingsDialog::on_addWorkProfile_clicked);
+}
+
+void UserSettingsDialog::loadWorkPlanPage()
+{
+    if (Socket::value("WorkSchedule/v3enabled", Data::FirmLevel, false).toBool()) {
+        m_scheduleTabs->hide();
+        m_scheduleHelp->hide();
+        calendarDisplaySettingsInit();
+        return;
+    }
+    m_scheduleTabs->show();
+    calendarDisplaySettingsInit();
+    if (!m_profileVersion) {
+        m_scheduleHelp->show();
+        loadScheduleClinics();
+        return;
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{m_tools, m_workSave, m_workCancel, m_schedule, m_scheduleClinics})
+        control->setEnabled(false);
+    m_scheduleTabs->setCurrentIndex(1);
+    m_scheduleHelp->hide();
+    if (!m_profileMenuConnected) {
+        m_profiles->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_profiles, &QWidget::customContextMenuRequested, this, &UserSettingsDialog::profileCustomContextMenu);
+        m_profileMenuConnected = true;
+    }
+    if (!m_profilesChangeable)
+        m_profileGroup->setEnabled(false);
+    loadProfileClinics();
+}
+
+// Once per window: the clinic chosen and the tool stay for later visits.
+void UserSettingsDialog::loadScheduleClinics()
+{
+    if (m_scheduleClinics->model())
+        return;
+    auto *clinics = new QSqlQueryModel(this);
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT c.name,c.id FROM DoctorClinicList l JOIN ClinicList c WHERE l.userId=? AND "
+                                 "l.clinicId=c.id AND l.clinicId <> '1' ORDER BY c.name"));
+    query.bindValue(0, uint(Socket::user().id()));
+    query.exec();
+    clinics->setQuery(query);
+    m_scheduleClinics->setModel(clinics);
+    m_schedule->setType(1);
+    connect(m_schedule->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &UserSettingsDialog::workScheduleView_selectionChanged);
+    int current = 0;
+    const uint signedIn = Socket::clinic().id();
+    for (int row = 0; row < clinics->rowCount(); ++row) {
+        if (clinics->index(row, 1).data().toUInt() == signedIn) {
+            current = row;
+            break;
+        }
+    }
+    m_scheduleClinics->setCurrentIndex(clinics->index(current, 0));
+    m_schedule->m_clinicId = quint16(clinics->index(current, 1).data().toUInt());
+}
+
+void UserSettingsDialog::on_btnWork_clicked()
+{
+    m_schedule->setType(2);
+}
+
+void UserSettingsDialog::on_btnLunch_clicked()
+{
+    m_schedule->setType(3);
+}
+
+void UserSettingsDialog::on_btnFirstAid_clicked()
+{
+    m_schedule->setType(4);
+}
+
+void UserSettingsDialog::on_btnClear_clicked()
+{
+    m_schedule->setType(1);
+}
+
+void UserSettingsDialog::on_scheduleClinicView_clicked(const QModelIndex &index)
+{
+    if (index.isValid())
+        m_schedule->m_clinicId = quint16(index.sibling(index.row(), 1).data().toUInt());
+}
+
+void UserSettingsDialog::workScheduleView_selectionChanged(const QItemSelection &, const QItemSelection &)
+{
+    const bool marked = m_schedule->selectionModel()->hasSelection();
+    m_workCancel->setEnabled(marked);
+    m_workSave->setEnabled(marked);
+}
+
+void UserSettingsDialog::on_btnWorkCancel_clicked()
+{
+    m_schedule->scheduleModel()->load(int(Socket::user().id()));
+    m_workCancel->setEnabled(false);
+    m_workSave->setEnabled(false);
+    m_schedule->clearSelection();
+}
+
+Data::WorkScheduleItemList UserSettingsDialog::scheduleToSend() const
+{
+    Data::WorkScheduleItemList list;
+    const WorkScheduleModel *model = m_schedule->scheduleModel();
+    for (auto it = model->m_items.cbegin(); it != model->m_items.cend(); ++it) {
+        // A stored row whose code names no weekday ("EMPTY") has no cell and so no clock time; the
+        // markers follow as stored.
+        if (!it.key().isValid())
+            continue;
+        Data::WorkScheduleItem item = it.value();
+        item.setTime(calendarRowTime(it.key().row(), 1));
+        list.append(item);
+    }
+    const quint16 userId = quint16(Socket::user().id());
+    QSqlQuery markers;
+    markers.prepare(QStringLiteral("SELECT * FROM workSchedule WHERE userId=? AND (weekDay='EMP' OR weekDay='EMPTY')"));
+    markers.bindValue(0, int(userId));
+    if (markers.exec()) {
+        while (markers.next()) {
+            Data::WorkScheduleItem item;
+            item.setId(quint32(-1));
+            item.setUserId(userId);
+            item.setClinicId(quint16(markers.value(QStringLiteral("clinicId")).toUInt()));
+            item.setType(Data::WorkScheduleItem::Types(markers.value(QStringLiteral("workType")).toInt()));
+            item.setDate(markers.value(QStringLiteral("workDate")).toDate());
+            item.setTime(QTime::fromString(markers.value(QStringLiteral("workTime")).toString(), QStringLiteral("hh:mm")));
+            item.setWeekDay(markers.value(QStringLiteral("weekDay")).toString().toUtf8());
+            item.setText(markers.value(QStringLiteral("text")).toString());
+            list.append(item);
+        }
+    }
+    return list;
+}
+
+// The push gets no answer of its own, so the week is read back: saved once the server holds what
+// was sent, else the marks stay for another try.
+void UserSettingsDialog::on_btnWorkSave_clicked()
+{
+    m_schedule->clearSelection();
+    m_workCancel->setEnabled(false);
+    m_workSave->setEnabled(false);
+    const Data::WorkScheduleItemList items = scheduleToSend();
+    const quint16 userId = quint16(Socket::user().id());
+    Socket *socket = Socket::instance();
+    const int generation = ++m_scheduleGeneration;
+    if (!socket || socket->linkState() != Socket::Connected) {
+        scheduleSaveFailed();
+        return;
+    }
+    socket->write(Data::Response(Data::WorkScheduleListType, QVariant::fromValue(items), QString()).toVariant());
+    Data::Request reread(Data::WorkScheduleListType, QString());
+    reread.setParameter(QStringLiteral("userId"), uint(userId));
+    socket->send(reread, s_saveTimeoutMs).then(this, [this, generation, items, userId](const Data::Response &answer) {
+        if (generation != m_scheduleGeneration)
+            return;
+        const Data::WorkScheduleItemList stored = answer.data().value<Data::WorkScheduleItemList>();
+        if (answer.status() != Data::StatusSuccess || answer.parameter(QStringLiteral("userId")).toUInt() != userId
+            || !weekHeld(items, stored, userId)) {
+            scheduleSaveFailed();
+            return;
+        }
+        // The answer holds all of the user's rows: the cache takes them, the calendar follows.
+        CreateTables::createWorkScheduleList(answer);
+    });
+}
+
+void UserSettingsDialog::scheduleSaveFailed()
+{
+    Questions::warn(this, tr("Töögraafik"), tr("Töögraafiku salvestamine ebaõnnestus."));
+}
+
+void UserSettingsDialog::closeEvent(QCloseEvent *event)
+{
+    // Marks not confirmed are dropped.
+    m_schedule->scheduleModel()->load(int(Socket::user().id()));
+    m_workCancel->setEnabled(false);
+    m_workSave->setEnabled(false);
+    m_schedule->clearSelection();
+    PersistentDialog::closeEvent(event);
+}
+
+// ---- the profile version ----
+
+void UserSettingsDialog::loadProfileClinics()
+{
+    if (!m_profileClinics->model()) {
+        auto *clinics = new QSqlQueryModel(this);
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT c.name, c.id FROM ClinicList c JOIN DoctorClinicList l ON l.clinicId=c.id "
+                                     "WHERE l.userId=:userId AND c.id <> 1 ORDER BY c.name"));
+        query.bindValue(QStringLiteral(":userId"), uint(Socket::user().id()));
+        query.exec();
+        clinics->setQuery(query);
+        clinics->setHeaderData(0, Qt::Horizontal, tr("Nimi"));
+        m_profileClinics->setModel(clinics);
+        m_profileClinics->setColumnHidden(1, true);
+    }
+    QAbstractItemModel *clinics = m_profileClinics->model();
+    if (clinics->rowCount() > 0) {
+        m_profileClinics->setCurrentIndex(clinics->index(0, 0));
+        on_clinics_v2_view_clicked(clinics->index(0, 0));
+    }
+}
+
+void UserSettingsDialog::on_clinics_v2_view_clicked(const QModelIndex &)
+{
+    QItemSelectionModel *selection = m_profileClinics->selectionModel();
+    Model *model = Model::instance();
+    if (model && selection && selection->selectedRows().size() == 1) {
+        const QModelIndex current = m_profileClinics->currentIndex();
+        const uint clinic = current.sibling(current.row(), 1).data().toUInt();
+        const uint user = quint16(Socket::user().id());
+        if (clinic != 0 && user != 0) {
+            m_profiles->setModel(model->workScheduleProfilesModel(clinic, user));
+            m_profiles->setColumnHidden(0, true);
+            m_profiles->header()->resizeSections(QHeaderView::ResizeToContents);
+            return;
+        }
+    }
+    // The list empties; its models are the cache's own, shared, so only the view lets go.
+    m_profiles->setModel(nullptr);
+}
+
+Data::WorkScheduleProfile UserSettingsDialog::storedProfile(int id)
+{
+    Data::WorkScheduleProfile profile;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT * FROM workScheduleProfile WHERE id=:id LIMIT 1"));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec() || !query.next())
+        return profile;
+    profile.setId(query.value(QStringLiteral("id")).toUInt());
+    profile.setClinic(query.value(QStringLiteral("clinic")).toUInt());
+    profile.setDoctor(query.value(QStringLiteral("doctor")).toUInt());
+    profile.setFrom(query.value(QStringLiteral("fromDate")).toDate());
+    profile.setTo(query.value(QStringLiteral("toDate")).toDate());
+    profile.setEvenDays(query.value(QStringLiteral("evenDays")).toBool());
+    profile.setOddDays(query.value(QStringLiteral("oddDays")).toBool());
+    profile.setDefaultPattern(query.value(QStringLiteral("defPattern")).toBool());
+    profile.setCTime(QDateTime::fromString(query.value(QStringLiteral("cTime")).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    profile.setCBy(query.value(QStringLiteral("cBy")).toUInt());
+    profile.setPattern(query.value(QStringLiteral("pattern")));
+    profile.setParameters(Data::StringMap(query.value(QStringLiteral("params")).toByteArray()));
+    return profile;
+}
+
+void UserSettingsDialog::openWorkProfile(const Data::WorkScheduleProfile &profile)
+{
+    auto *dialog = new WorkProfile(profile, this);
+    connect(dialog, &WorkProfile::refreshView, this, &UserSettingsDialog::refreshWorkProfile);
+    dialog->exec();
+    delete dialog;
+}
+
+void UserSettingsDialog::on_profiles_v2_view_clicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const int id = index.sibling(index.row(), 0).data().toInt();
+    if (id == 0)
+        return;
+    const Data::WorkScheduleProfile profile = storedProfile(id);
+    if (profile.id() == 0)
+        return;
+    openWorkProfile(profile);
+}
+
+void UserSettingsDialog::on_addWorkProfile_clicked()
+{
+    QAbstractItemModel *clinics = m_profileClinics->model();
+    if (!clinics) {
+        Questions::ask(nullptr, QString(), tr("Kasutaja peab olema märgitud kliinikusse tööle ning kliinik valitud."),
+                       QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    const QModelIndex current = m_profileClinics->currentIndex();
+    const uint clinic = current.isValid() ? current.sibling(current.row(), 1).data().toUInt() : 0;
+    const uint user = quint16(Socket::user().id());
+    if (clinic <= 1 || user == 0) {
+        Questions::ask(nullptr, QString(), tr("Kasutaja ja kliinik peavad olema valitud."), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    Data::WorkScheduleProfile profile;
+    profile.setClinic(clinic);
+    profile.setDoctor(user);
+    profile.setMultidoc({qint32(user)});
+    const QDate today = serverToday();
+    profile.setFrom(today);
+    profile.setTo(today.addDays(7));
+    profile.setEvenDays(true);
+    profile.setOddDays(true);
+    profile.setDefaultPattern(false);
+    openWorkProfile(profile);
+}
+
+void UserSettingsDialog::profileCustomContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = m_profiles->indexAt(pos);
+    if (!index.isValid())
+        return;
+    if (!m_profiles->selectionModel()->isSelected(index))
+        m_profiles->setCurrentIndex(index);
+    const int id = index.sibling(index.row(), 0).data().toInt();
+    if (id < 1)
+        return;
+    QMenu menu(this);
+    auto *group = new QActionGroup(&menu);
+    QAction *copy = menu.addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopeeri"));
+    copy->setData(id);
+    group->addAction(copy);
+    connect(group, &QActionGroup::triggered, this, &UserSettingsDialog::copyProfile);
+    menu.exec(QCursor::pos());
+}
+
+Data::WorkScheduleProfile UserSettingsDialog::profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today)
+{
+    Data::WorkScheduleProfile copy;
+    copy.setClinic(stored.clinic());
+    copy.setDoctor(stored.doctor());
+    copy.setMultidoc({qint32(stored.doctor())});
+    const QDate from = stored.to().isValid() && stored.to() > today ? stored.to() : today;
+    copy.setFrom(from);
+    copy.setTo(from.addMonths(1));
+    copy.setEvenDays(stored.evenDays());
+    copy.setOddDays(stored.oddDays());
+    copy.setDefaultPattern(stored.defaultPattern());
+    copy.setPattern(stored.pattern());
+    return copy;
+}
+
+void UserSettingsDialog::copyProfile(QAction *act)
+{
+    const int id = act ? act->data().toInt() : 0;
+    if (id < 1)
+        return;
+    const Data::WorkScheduleProfile stored = storedProfile(id);
+    if (stored.id() == 0)
+        return;
+    openWorkProfile(profileCopy(stored, serverToday()));
+}
+
+void UserSettingsDialog::refreshWorkProfile()
+{
+    if (Socket *socket = Socket::instance())
+        socket->sendTo(Data::Request(Data::WorkScheduleProfileListType, QString()), this,
+                       "1updateWorkProfileModel(Data::Response)");
+}
+
+void UserSettingsDialog::updateWorkProfileModel(Data::Response resp)
+{
+    CreateTables::createWorkScheduleProfileList(resp);
+    on_clinics_v2_view_clicked();
+}
