@@ -269,8 +269,12 @@ void seedDemoActionLog(DevServer &server)
             const Data::User user = users.value(n % qMax(1, users.size()));
             const quint32 patient = quint32(n % 10 + 1);
             const QByteArray content = QStringLiteral("{\"patientId\":%1,\"step\":%2}").arg(patient).arg(n).toUtf8();
+            // Each day keeps its three rows, also in the first hours after midnight.
+            QDateTime at = now.addDays(-day).addSecs(-3600 * (i + 1));
+            if (at.date() != now.date().addDays(-day))
+                at = qMin(QDateTime(now.date().addDays(-day), QTime(0, 0)).addSecs(i), now.addDays(-day));
             keepLogRow(store, Data::LogDataRow(patient, QString::fromUtf8(classes[n % 6]), quint32(100 + n % 7), quint32(actions[n % 6]), content),
-                       user, QStringLiteral("10.0.0.%1").arg(n % 20 + 2), now.addDays(-day).addSecs(-3600 * (i + 1)));
+                       user, QStringLiteral("10.0.0.%1").arg(n % 20 + 2), at);
         }
     }
     store.database().commit();
