@@ -16,6 +16,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -199,6 +200,26 @@ private slots:
         QVERIFY2(setup.notifier.boxes.first().text.contains(error), qPrintable(setup.notifier.boxes.first().text));
         setup.settle();
         QCOMPARE(setup.pushedPayments().size(), 0);
+    }
+
+    // The mapping button opens what the application installed, and stays off without it.
+    void mappingButtonFollowsTheInstalledOpener()
+    {
+        FilesSetup setup;
+        {
+            ImportExportWindow window;
+            QVERIFY(!windowChild<QPushButton>(window, "editProjectCodes")->isEnabled());
+        }
+        QWidget *openedFor = nullptr;
+        ImportExportWindow::setMappingOpener([&openedFor](QWidget *parent) { openedFor = parent; });
+        {
+            ImportExportWindow window;
+            auto *button = windowChild<QPushButton>(window, "editProjectCodes");
+            QVERIFY(button->isEnabled());
+            button->click();
+            QCOMPARE(openedFor, &window);
+        }
+        ImportExportWindow::setMappingOpener(nullptr);
     }
 
     void theChooserChecksTheFirstLine()

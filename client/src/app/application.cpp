@@ -36,6 +36,7 @@
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/manager/importexportsettingswidget.h"
 #include "client/src/manager/managerdialog.h"
 #include "client/src/reports/logdatalist.h"
 #include "client/src/billadmin/billadmindialog.h"
@@ -793,6 +794,7 @@ void Application::hideLogin()
             d->mainWindow->setOpener(0, [](MainWindow *main) { return main->findOrOpen<BillAdminDialog>(); });
             // "Import/Eksport": one money-files window at a time, deleted when closed.
             d->mainWindow->setOpener(11, [](MainWindow *main) { return main->findOrOpen<ImportExportWindow>(); });
+            ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
             // "Juhataja": one manager's window at a time, deleted when closed.
             d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
             ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {

@@ -10,6 +10,7 @@
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/payors/importexportwindow.h"
 #include "client/lib/future/future.h"
 #include "data/core/money.h"
 #include "data/records/setting.h"
@@ -54,8 +55,7 @@ void BillAdminDialog::setUpExports()
 {
     exportMeritXML->setVisible(Socket::value("Modules/meritXML", Data::FirmLevel, false).toBool());
     exportStandardBooks->setVisible(Socket::value("Modules/sbXML", Data::FirmLevel, false).toBool());
-    // The code mapping is edited by a widget this program does not have yet.
-    exportOptions->setEnabled(false);
+    exportOptions->setEnabled(ImportExportWindow::canOpenMapping());
 }
 
 QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
@@ -223,5 +223,5 @@ void BillAdminDialog::on_exportHansa_clicked()
 
 void BillAdminDialog::on_exportOptions_clicked()
 {
-    // The mapping widget is not part of this program yet; its button stays off until it is.
+    ImportExportWindow::openMapping(this);
 }

@@ -39,6 +39,16 @@ const ExportKind ExportKinds[] = {{"Bills/ExportBills", "exportBills.php", "arve
 
 } // namespace
 
+namespace {
+
+ImportExportWindow::MappingOpener &mappingOpener()
+{
+    static ImportExportWindow::MappingOpener opener;
+    return opener;
+}
+
+} // namespace
+
 ImportExportWindow::ImportExportWindow(QWidget *parent) : QWidget(parent), ui(new Ui::ImportExportWidget)
 {
     setWindowFlags(windowFlags() | Qt::Window);
@@ -57,8 +67,7 @@ ImportExportWindow::ImportExportWindow(QWidget *parent) : QWidget(parent), ui(ne
     m_statementButtons = new QButtonGroup(this);
     m_statementButtons->addButton(ui->pushButton20022, 1);
     connect(m_statementButtons, &QButtonGroup::idClicked, this, &ImportExportWindow::button20022Clicked);
-    // The code mapping is edited by a widget this program does not have yet.
-    ui->editProjectCodes->setEnabled(false);
+    ui->editProjectCodes->setEnabled(canOpenMapping());
 
     if (Socket *socket = Socket::instance())
         socket->sendTo(Data::Request(Data::ExportOptionsType, QString()), this, SLOT(getExportOptions(Data::Response)));
@@ -210,7 +219,23 @@ void ImportExportWindow::button20022Clicked(int)
 
 void ImportExportWindow::on_editProjectCodes_clicked()
 {
-    // The mapping widget is not part of this program yet; its button stays off until it is.
+    openMapping(this);
+}
+
+void ImportExportWindow::setMappingOpener(const MappingOpener &opener)
+{
+    mappingOpener() = opener;
+}
+
+bool ImportExportWindow::canOpenMapping()
+{
+    return bool(mappingOpener());
+}
+
+void ImportExportWindow::openMapping(QWidget *parent)
+{
+    if (const MappingOpener &open = mappingOpener())
+        open(parent);
 }
 
 void ImportExportWindow::exportFiles()

@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -29,6 +30,13 @@ public:
 
     // The other system's visit codes as this system's visit type (the export code mapping).
     static quint8 mappedVisitType(quint8 type, quint8 subType);
+
+    // The export-code mapping ("Projekti/toote koodid") is the manager's window; the application
+    // installs its opener. Without one the mapping buttons stay off.
+    using MappingOpener = std::function<void(QWidget *parent)>;
+    static void setMappingOpener(const MappingOpener &opener);
+    static bool canOpenMapping();
+    static void openMapping(QWidget *parent);
 
 public slots:
     void exportFiles();
