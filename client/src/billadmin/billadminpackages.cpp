@@ -55,8 +55,10 @@ void BillAdminDialog::setUpPackagesTab()
     }
     HKPackageView_1->setColumnHidden(9, true);
     HKPackageView_4->setColumnHidden(10, false);
-    if (!locked)
+    if (!locked) {
         HKSelect_2->hide();
+        HKSelect_2label->hide();
+    }
 }
 
 void BillAdminDialog::on_filterButton_3_clicked()

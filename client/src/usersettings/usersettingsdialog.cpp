@@ -257,11 +257,11 @@ void UserSettingsDialog::buildForm()
         const char *text;
         const char *icon;
     } buttons[] = {
-        {"buttonPreferences", QT_TR_NOOP("Minu andmed"), ":/images/images/find_text_32x32.png"},
+        {"buttonPreferences", QT_TR_NOOP("Minu andmed"), ":/images/images/user_view_48x48.png"},
         {"buttonWorkPlan", QT_TR_NOOP("Töögraafik"), ":/images/images/chart_gantt.png"},
         {"buttonMaterials", QT_TR_NOOP("Materjalid"), ":/images/images/shelf_32x32.png"},
-        {"buttonRhk", QT_TR_NOOP("Diagnoosid"), ":/images/images/medical_bag_48x48.png"},
-        {"buttonServices", QT_TR_NOOP("Teenused"), ":/images/images/text_list_bullets_32x32.png"},
+        {"buttonRhk", QT_TR_NOOP("Diagnoosid"), ":/images/images/book_open_16x16.png"},
+        {"buttonServices", QT_TR_NOOP("Teenused"), ":/images/images/text_tree_24x24.png"},
         {"buttonPrint", QT_TR_NOOP("Printimine"), ":/images/images/printer_48x48.png"},
         {"buttonComputer", QT_TR_NOOP("Arvuti seaded"), ":/images/images/monitor_32x32.png"},
     };
