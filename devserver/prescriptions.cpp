@@ -2,6 +2,7 @@
 
 #include "data/records/recipe.h"
 #include "data/stream/requesttype.h"
+#include "devserver/patientrecords.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
@@ -126,43 +127,21 @@ QByteArray cancellation(const Data::Request &)
                              error("709", QStringLiteral("Retsept on tühistatud"))));
 }
 
-void createRecipeTable(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prescriptions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "patientId INTEGER NOT NULL, record BLOB NOT NULL)"));
-}
+const QString RecipeTable = QStringLiteral("prescriptions");
 
-QList<Data::Recipe> selectRecipes(QSqlDatabase db, const char *where, const QVariant &value)
+QList<Data::Recipe> selectRecipes(QSqlDatabase db, const char *column, quint32 value)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT record FROM prescriptions WHERE %1 ORDER BY id").arg(QLatin1String(where)));
-    query.addBindValue(value);
-    QList<Data::Recipe> found;
-    if (query.exec()) {
-        while (query.next()) {
-            Data::Recipe recipe;
-            recipe.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
-            found << recipe;
-        }
-    }
-    return found;
+    return PatientRecords::selectAs<Data::Recipe>(db, RecipeTable, column, value);
 }
 
 bool putRecipe(QSqlDatabase db, Data::Recipe &recipe)
 {
-    QSqlQuery query(db);
     if (recipe.m_recipeId == 0) {
-        query.prepare(QStringLiteral("INSERT INTO prescriptions (patientId, record) VALUES (?, '')"));
-        query.addBindValue(recipe.m_clientId);
-        if (!query.exec())
+        recipe.m_recipeId = PatientRecords::addRow(db, RecipeTable, recipe.m_clientId);
+        if (recipe.m_recipeId == 0)
             return false;
-        recipe.m_recipeId = query.lastInsertId().toUInt();
     }
-    query.prepare(QStringLiteral("UPDATE prescriptions SET record = ? WHERE id = ?"));
-    query.addBindValue(QJsonDocument(recipe.toJson().toObject()).toJson(QJsonDocument::Compact));
-    query.addBindValue(recipe.m_recipeId);
-    return query.exec();
+    return PatientRecords::write(db, RecipeTable, recipe.m_recipeId, recipe.toJson().toObject());
 }
 
 void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *session, const Data::Request &request)
@@ -193,7 +172,7 @@ void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *sessio
         if (!sent.m_createdTime.isValid())
             sent.m_createdTime = now;
     } else {
-        const Data::Recipe stored = selectRecipes(db, "id = ?", sent.m_recipeId).value(0);
+        const Data::Recipe stored = selectRecipes(db, "id", sent.m_recipeId).value(0);
         if (stored.m_recipeId == 0 || !stored.m_deletedTime.isNull()) {
             server->answer(session, refusal(request, QStringLiteral("Retsepti ei leitud")));
             return;
@@ -329,7 +308,7 @@ QList<QVariantHash> demoDrugSettings()
 
 void installPrescriptions(DevServer &server)
 {
-    createRecipeTable(server.store()->database());
+    PatientRecords::createTable(server.store()->database(), RecipeTable);
     PrescriptionBook *book = PrescriptionBook::of(server);
     DevServer *self = &server;
     server.setHandler(Data::RecipeType, [self, book](ServerSession *session, const Data::Request &request) {
@@ -352,8 +331,8 @@ void installPrescriptions(DevServer &server)
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));
         QList<Data::Recipe> found = one.isValid()
-            ? selectRecipes(db, "id = ?", one.toUInt())
-            : selectRecipes(db, "patientId = ?", request.parameter(QStringLiteral("id")).toUInt());
+            ? selectRecipes(db, "id", one.toUInt())
+            : selectRecipes(db, "patientId", request.parameter(QStringLiteral("id")).toUInt());
         // The prescriptions of one visit (the pay window's documents).
         const QVariant visit = request.parameter(QStringLiteral("appointId"));
         if (!one.isValid() && visit.isValid()) {

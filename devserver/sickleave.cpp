@@ -5,6 +5,7 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "devserver/patientrecords.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
@@ -15,43 +16,21 @@
 
 namespace {
 
-void createSickLeaveTable(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS sickleaves (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "patientId INTEGER NOT NULL, record BLOB NOT NULL)"));
-}
+const QString SickLeaveTable = QStringLiteral("sickleaves");
 
-QList<Data::TVL> selectSickLeaves(QSqlDatabase db, const char *where, const QVariant &value)
+QList<Data::TVL> selectSickLeaves(QSqlDatabase db, const char *column, quint32 value)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT record FROM sickleaves WHERE %1 ORDER BY id").arg(QLatin1String(where)));
-    query.addBindValue(value);
-    QList<Data::TVL> found;
-    if (query.exec()) {
-        while (query.next()) {
-            Data::TVL tvl;
-            tvl.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
-            found << tvl;
-        }
-    }
-    return found;
+    return PatientRecords::selectAs<Data::TVL>(db, SickLeaveTable, column, value);
 }
 
 bool putSickLeave(QSqlDatabase db, Data::TVL &tvl)
 {
-    QSqlQuery query(db);
     if (tvl.m_id == 0) {
-        query.prepare(QStringLiteral("INSERT INTO sickleaves (patientId, record) VALUES (?, '')"));
-        query.addBindValue(tvl.m_clientId);
-        if (!query.exec())
+        tvl.m_id = PatientRecords::addRow(db, SickLeaveTable, tvl.m_clientId);
+        if (tvl.m_id == 0)
             return false;
-        tvl.m_id = query.lastInsertId().toUInt();
     }
-    query.prepare(QStringLiteral("UPDATE sickleaves SET record = ? WHERE id = ?"));
-    query.addBindValue(QJsonDocument(tvl.toJson().toObject()).toJson(QJsonDocument::Compact));
-    query.addBindValue(tvl.m_id);
-    return query.exec();
+    return PatientRecords::write(db, SickLeaveTable, tvl.m_id, tvl.toJson().toObject());
 }
 
 // The Fund's number of a certificate, made from the stand-in's id.
@@ -117,7 +96,7 @@ void saveSickLeave(DevServer *server, SickLeaveBook *book, ServerSession *sessio
         }
         sent.m_id = 0;
     } else {
-        const Data::TVL stored = selectSickLeaves(db, "id = ?", sent.m_id).value(0);
+        const Data::TVL stored = selectSickLeaves(db, "id", sent.m_id).value(0);
         if (stored.m_id == 0 || stored.m_deletedDate.isValid()) {
             server->answer(session, refusal(request, QStringLiteral("Töövõimetuslehte ei leitud")));
             return;
@@ -157,7 +136,7 @@ SickLeaveBook *SickLeaveBook::of(DevServer &server)
 
 void installSickLeave(DevServer &server)
 {
-    createSickLeaveTable(server.store()->database());
+    PatientRecords::createTable(server.store()->database(), SickLeaveTable);
     SickLeaveBook *book = SickLeaveBook::of(server);
     DevServer *self = &server;
     const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
@@ -182,8 +161,8 @@ void installSickLeave(DevServer &server)
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("tvlId"));
         const QList<Data::TVL> found = one.isValid()
-            ? selectSickLeaves(db, "id = ?", one.toUInt())
-            : selectSickLeaves(db, "patientId = ?", request.parameter(QStringLiteral("id")).toUInt());
+            ? selectSickLeaves(db, "id", one.toUInt())
+            : selectSickLeaves(db, "patientId", request.parameter(QStringLiteral("id")).toUInt());
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::TVLList(found)));
         self->answer(session, response);
