@@ -45,10 +45,8 @@ void PriceListCompleter::changeModel(bool show)
         codes = m_fund ? holder->fundCodesModel() : m_goods ? holder->goodsCodesModel() : holder->clinicCodesModel();
     if (model() != codes)
         setModel(codes);
-    if (show && widget()) {
-        if (auto *edit = qobject_cast<QLineEdit *>(widget()))
-            complete();
-    }
+    if (show && qobject_cast<QLineEdit *>(widget()))
+        complete();
 }
 
 QString PriceListCompleter::pathFromIndex(const QModelIndex &index) const

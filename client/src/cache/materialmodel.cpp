@@ -28,12 +28,6 @@ Data::Material materialFromRow(const QSqlQuery &query)
     return material;
 }
 
-void warnOnFailure(QSqlQuery &query, const char *what)
-{
-    if (!query.exec())
-        qWarning() << what << query.lastError().text();
-}
-
 } // namespace
 
 MaterialModel::MaterialModel(QObject *parent, QAbstractItemModel *visitTypes) : QAbstractItemModel(parent)
