@@ -16,6 +16,7 @@
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
 #include "client/src/settings/settings.h"
+#include "ui_billpaydialog.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
@@ -30,7 +31,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,35 +56,6 @@ QVariant own(const char *key, const QVariant &fallback)
     return Socket::value(key, Data::UserLevel, fallback);
 }
 
-QLineEdit *amountField(QWidget *parent, const char *name, bool editable)
-{
-    QLineEdit *field = editable ? new LineEditDot(parent) : new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setText(QStringLiteral("0.00"));
-    field->setEnabled(editable);
-    field->setMaxLength(9);
-    field->setMinimumWidth(70);
-    field->setMaximumWidth(90);
-    field->setAlignment(Qt::AlignRight);
-    return field;
-}
-
-QRadioButton *kind(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QRadioButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
-QToolButton *tool(QWidget *parent, const char *name, const QString &text)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
-
 } // namespace
 
 BillPayDialog::ChoiceRun billPayChoiceRun()
@@ -95,6 +66,7 @@ BillPayDialog::ChoiceRun billPayChoiceRun()
 BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
     : PersistentDialog(parent)
     , m_appoint(appointment)
+    , ui(std::make_unique<Ui::BillPayDialog>())
 {
     setObjectName(QStringLiteral("billPayDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -104,8 +76,9 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         if (patient.id() != 0)
             m_appoint.setAppPat(patient);
     }
-    build();
-    patientLabel->setText(m_appoint.appPat().fullName(false));
+    ui->setupUi(this);
+    connectForm();
+    ui->patientLabel->setText(m_appoint.appPat().fullName(false));
     WorkingTables::createBillsStructure();
     if (Socket *socket = Socket::instance()) {
         Data::Request log(Data::LogDataClientActionType, 6, QVariant());
@@ -113,22 +86,22 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         socket->write(log.toVariant());
     }
     m_bills = new BillsAdminModel(Data::Bill::Payors(1), 2, this);
-    unpaidView->setModel(m_bills);
+    ui->unpaidView->setModel(m_bills);
     for (int column = 0; column < m_bills->columnCount(); ++column) {
         static const QList<int> shown{2, 5, 9, 10, 11, 14, 17, 25, 26, 27, 28, 29, 30};
-        unpaidView->setColumnHidden(column, !shown.contains(column));
+        ui->unpaidView->setColumnHidden(column, !shown.contains(column));
     }
-    connect(unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BillPayDialog::updateAmounts);
-    connect(unpaidView, &QTreeView::doubleClicked, this, &BillPayDialog::on_unpaidView_doubleClicked);
+    connect(ui->unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &BillPayDialog::updateAmounts);
+    connect(ui->unpaidView, &QTreeView::doubleClicked, this, &BillPayDialog::on_unpaidView_doubleClicked);
     m_paymentsModel = new BillPaymentModel(this);
-    viewPayments->setModel(m_paymentsModel);
+    ui->viewPayments->setModel(m_paymentsModel);
     // The payer is this window's patient: who paid and on what terms the list need not repeat.
     for (int column : {2, 3, 6, 10, 12, 13})
-        viewPayments->setColumnHidden(column, true);
-    viewPayments->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    unpaidView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(viewPayments, &BillPaymentView::showPayment, this, &BillPayDialog::showPayment);
-    connect(viewPayments, &BillPaymentView::refreshView, this, [this] {
+        ui->viewPayments->setColumnHidden(column, true);
+    ui->viewPayments->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->unpaidView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(ui->viewPayments, &BillPaymentView::showPayment, this, &BillPayDialog::showPayment);
+    connect(ui->viewPayments, &BillPaymentView::refreshView, this, [this] {
         getBillList();
         getPaymentList();
     });
@@ -158,9 +131,9 @@ BillPayDialog::~BillPayDialog() = default;
 // The newest document stands first in the row.
 void BillPayDialog::addDocumentButton(QPushButton *button)
 {
-    auto *row = qobject_cast<QHBoxLayout *>(groupDocuments->layout());
+    auto *row = qobject_cast<QHBoxLayout *>(ui->groupDocuments->layout());
     if (!row) {
-        row = new QHBoxLayout(groupDocuments);
+        row = new QHBoxLayout(ui->groupDocuments);
         row->setContentsMargins(9, 3, 9, 3);
         row->addStretch();
     }
@@ -215,219 +188,63 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     }
 }
 
-void BillPayDialog::build()
+// The widgets come from the form; what they do is wired here.
+void BillPayDialog::connectForm()
 {
-    resize(908, 801);
-    auto *layout = new QVBoxLayout(this);
-    patientLabel = new QLabel(this);
-    patientLabel->setObjectName(QStringLiteral("patientLabel"));
-    patientLabel->setStyleSheet(QStringLiteral("background: white; border: 1px solid black; padding: 3px;"));
-    layout->addWidget(patientLabel);
-
-    auto *unpaid = new QGroupBox(tr("Tasumata arved"), this);
-    unpaid->setObjectName(QStringLiteral("groupUnpaid"));
-    auto *unpaidLayout = new QGridLayout(unpaid);
-    unpaidCheckAll = new QCheckBox(tr("vali kõik"), unpaid);
-    unpaidCheckAll->setObjectName(QStringLiteral("unpaidCheckAll"));
-    unpaidView = new QTreeView(unpaid);
-    unpaidView->setObjectName(QStringLiteral("unpaidView"));
-    unpaidView->setRootIsDecorated(false);
-    unpaidView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    unpaidView->setSelectionMode(QAbstractItemView::MultiSelection);
-    unpaidView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    unpaidView->setMinimumWidth(480);
-    unpaidCount = new QLabel(QStringLiteral("0"), unpaid);
-    unpaidCount->setObjectName(QStringLiteral("unpaidCount"));
-    unpaidAmount = new QLabel(QStringLiteral("0"), unpaid);
-    unpaidAmount->setObjectName(QStringLiteral("unpaidAmount"));
-    unpaidAmountPaid = new QLabel(QStringLiteral("0"), unpaid);
-    unpaidAmountPaid->setObjectName(QStringLiteral("unpaidAmountPaid"));
-    unpaidLayout->addWidget(unpaidCheckAll, 0, 0);
-    unpaidLayout->addWidget(unpaidView, 1, 0, 1, 5);
-    unpaidLayout->addWidget(new QLabel(tr("Arveid kokku:"), unpaid), 2, 0);
-    unpaidLayout->addWidget(unpaidCount, 2, 1);
-    unpaidLayout->addWidget(unpaidAmount, 2, 2);
-    unpaidLayout->addWidget(unpaidAmountPaid, 2, 3);
-    layout->addWidget(unpaid, 3);
-
-    gb_payments = new QGroupBox(tr("Kliendi viimased 10 laekumist"), this);
-    gb_payments->setObjectName(QStringLiteral("gb_payments"));
-    auto *paymentsLayout = new QVBoxLayout(gb_payments);
-    viewPayments = new BillPaymentView(gb_payments);
-    viewPayments->setObjectName(QStringLiteral("viewPayments"));
-    auto *loadAll = new QPushButton(tr("Lae kõik laekumised"), gb_payments);
-    loadAll->setObjectName(QStringLiteral("pb_loadAllPayments"));
-    connect(loadAll, &QPushButton::clicked, this, [this] { getPaymentList(false); });
-    paymentsLayout->addWidget(viewPayments);
-    paymentsLayout->addWidget(loadAll, 0, Qt::AlignRight);
-    layout->addWidget(gb_payments, 2);
-
-    groupDocuments = new QGroupBox(tr("Viimase visiidi jooksul koostatud dokumendid (arved, retseptid, saatekirjad jms)"), this);
-    groupDocuments->setObjectName(QStringLiteral("groupDocuments"));
-    layout->addWidget(groupDocuments);
-
-    auto *debtRow = new QHBoxLayout;
-    debtLabel = new QLabel(tr("Võlgnevus:"), this);
-    debtLabel->setObjectName(QStringLiteral("debtLabel"));
-    debt = new QLabel(QStringLiteral("0"), this);
-    debt->setObjectName(QStringLiteral("debt"));
-    debtRow->addStretch();
-    debtRow->addWidget(debtLabel);
-    debtRow->addWidget(debt);
-    layout->addLayout(debtRow);
-
-    auto *parts = new QHBoxLayout;
-    auto *first = new QGroupBox(tr("Ühes osas"), this);
-    first->setObjectName(QStringLiteral("boxFirst"));
-    auto *firstLayout = new QGridLayout(first);
-    methodCash = kind(first, "methodCash", tr("sularahas"));
-    methodTransfer = kind(first, "methodTransfer", tr("ülekanne"));
-    methodCard = kind(first, "methodCard", tr("kaardimakse"));
-    methodPrePay = kind(first, "methodPrePay", tr("ettemakse kasutamine"));
-    methodCardText = new QLineEdit(first);
-    methodCardText->setObjectName(QStringLiteral("methodCardText"));
-    methodCardText->setPlaceholderText(tr("Kviitungi #"));
-    methodCardText->setEnabled(false);
-    amountToPay1 = amountField(first, "amountToPay1", false);
-    le_round1 = amountField(first, "le_round1", false);
-    patientAmount = amountField(first, "patientAmount", true);
-    payBackWidget = new QWidget(first);
-    payBackWidget->setObjectName(QStringLiteral("payBackWidget"));
-    auto *payBackLayout = new QHBoxLayout(payBackWidget);
-    payBackLayout->setContentsMargins(0, 0, 0, 0);
-    payBackValue = amountField(payBackWidget, "payBackValue", false);
-    payBackPrepay = new QCheckBox(tr(" kasuta ettemaksuks"), payBackWidget);
-    payBackPrepay->setObjectName(QStringLiteral("payBackPrepay"));
-    payBackLayout->addWidget(new QLabel(tr("Tagasi anda"), payBackWidget));
-    payBackLayout->addWidget(payBackValue);
-    payBackLayout->addWidget(payBackPrepay);
-    firstLayout->addWidget(methodCash, 0, 0);
-    firstLayout->addWidget(methodTransfer, 1, 0);
-    firstLayout->addWidget(methodCard, 2, 0);
-    firstLayout->addWidget(methodCardText, 2, 1);
-    firstLayout->addWidget(methodPrePay, 3, 0);
-    firstLayout->addWidget(new QLabel(tr("Kokku Tasuda"), first), 0, 2);
-    firstLayout->addWidget(amountToPay1, 0, 3);
-    firstLayout->addWidget(new QLabel(tr("Ümardus"), first), 1, 2);
-    firstLayout->addWidget(le_round1, 1, 3);
-    firstLayout->addWidget(new QLabel(tr("Klient maksab"), first), 2, 2);
-    firstLayout->addWidget(patientAmount, 2, 3);
-    firstLayout->addWidget(payBackWidget, 3, 2, 1, 2);
-    dynamicMethodsLayout = new QVBoxLayout;
-    firstLayout->addLayout(dynamicMethodsLayout, 4, 0, 1, 2);
-    parts->addWidget(first);
-
-    boxSecond = new QGroupBox(tr("Kahes osas"), this);
-    boxSecond->setObjectName(QStringLiteral("boxSecond"));
-    boxSecond->setCheckable(true);
-    boxSecond->setChecked(false);
-    auto *secondLayout = new QGridLayout(boxSecond);
-    methodCash_2 = kind(boxSecond, "methodCash_2", tr("sularahas"));
-    methodCard_2 = kind(boxSecond, "methodCard_2", tr("kaardimakse"));
-    methodPrePay_2 = kind(boxSecond, "methodPrePay_2", tr("ettemakse kasutamine"));
-    methodCardText2 = new QLineEdit(boxSecond);
-    methodCardText2->setObjectName(QStringLiteral("methodCardText2"));
-    methodCardText2->setPlaceholderText(tr("Kviitungi #"));
-    amountToPay2 = amountField(boxSecond, "amountToPay2", false);
-    le_round2 = amountField(boxSecond, "le_round2", false);
-    patientAmount_2 = amountField(boxSecond, "patientAmount_2", true);
-    secondLayout->addWidget(methodCash_2, 0, 0);
-    secondLayout->addWidget(methodCard_2, 1, 0);
-    secondLayout->addWidget(methodCardText2, 1, 1);
-    secondLayout->addWidget(methodPrePay_2, 2, 0);
-    secondLayout->addWidget(new QLabel(tr("Tasuda jäänud"), boxSecond), 0, 2);
-    secondLayout->addWidget(amountToPay2, 0, 3);
-    secondLayout->addWidget(new QLabel(tr("Ümardus"), boxSecond), 1, 2);
-    secondLayout->addWidget(le_round2, 1, 3);
-    secondLayout->addWidget(new QLabel(tr("Klient maksab"), boxSecond), 2, 2);
-    secondLayout->addWidget(patientAmount_2, 2, 3);
-    dynamicMethodsLayout_2 = new QVBoxLayout;
-    secondLayout->addLayout(dynamicMethodsLayout_2, 3, 0, 1, 2);
-    parts->addWidget(boxSecond);
-    layout->addLayout(parts);
-
-    auto *bottom = new QHBoxLayout;
-    boxOrder = new QGroupBox(tr("Kassaorder"), this);
-    boxOrder->setObjectName(QStringLiteral("boxOrder"));
-    auto *orderLayout = new QHBoxLayout(boxOrder);
-    QToolButton *orderIn = tool(boxOrder, "boxOrderIn", tr("Kassa sissetulek"));
-    QToolButton *orderOut = tool(boxOrder, "boxOrderOut", tr("Kassa väljaminek"));
-    connect(orderIn, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderIn_clicked);
-    connect(orderOut, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderOut_clicked);
-    orderLayout->addWidget(orderIn);
-    orderLayout->addWidget(orderOut);
-    bottom->addWidget(boxOrder);
-    deskBox = new QGroupBox(tr("Kassa"), this);
-    deskBox->setObjectName(QStringLiteral("deskBox"));
-    auto *deskLayout = new QHBoxLayout(deskBox);
-    deskCombo = new QComboBox(deskBox);
-    deskCombo->setObjectName(QStringLiteral("deskCombo"));
-    deskLayout->addWidget(new QLabel(tr("Vali kassa"), deskBox));
-    deskLayout->addWidget(deskCombo);
-    bottom->addWidget(deskBox);
-    bottom->addStretch();
-    btnSave = tool(this, "btnSave", tr("Maksa arved ja prindi"));
-    btnSave->setIcon(QIcon(QStringLiteral(":/images/images/money_32x32.png")));
-    btnSaveEmail = tool(this, "btnSaveEmail", tr("Maksa ja saada e-mailile"));
-    btnSaveEmail->setIcon(QIcon(QStringLiteral(":/images/images/mail_32x32.png")));
-    btnCancel = tool(this, "btnCancel", tr("katkesta"));
-    btnCancel->setIcon(QIcon(QStringLiteral(":/images/images/undo_16x16.png")));
-    bottom->addWidget(btnSave);
-    bottom->addWidget(btnSaveEmail);
-    bottom->addWidget(btnCancel);
-    layout->addLayout(bottom);
-
-    connect(btnSave, &QToolButton::clicked, this, &BillPayDialog::on_btnSave_clicked);
-    connect(btnSaveEmail, &QToolButton::clicked, this, &BillPayDialog::on_btnSaveEmail_clicked);
-    connect(btnCancel, &QToolButton::clicked, this, &BillPayDialog::close);
-    connect(unpaidCheckAll, &QCheckBox::toggled, this, &BillPayDialog::on_unpaidCheckAll_toggled);
-    connect(patientAmount, &QLineEdit::textEdited, this, &BillPayDialog::splitPayment);
-    connect(patientAmount_2, &QLineEdit::textEdited, this, &BillPayDialog::on_patientAmount_2_textEdited);
-    connect(boxSecond, &QGroupBox::toggled, this, &BillPayDialog::on_boxSecond_toggled);
-    connect(payBackPrepay, &QCheckBox::toggled, this, &BillPayDialog::splitPayment);
-    connect(methodCard, &QRadioButton::toggled, methodCardText, &QLineEdit::setEnabled);
-    connect(methodCard_2, &QRadioButton::toggled, methodCardText2, &QLineEdit::setEnabled);
+    connect(ui->pb_loadAllPayments, &QPushButton::clicked, this, [this] { getPaymentList(false); });
+    connect(ui->boxOrderIn, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderIn_clicked);
+    connect(ui->boxOrderOut, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderOut_clicked);
+    connect(ui->btnSave, &QToolButton::clicked, this, &BillPayDialog::on_btnSave_clicked);
+    connect(ui->btnSaveEmail, &QToolButton::clicked, this, &BillPayDialog::on_btnSaveEmail_clicked);
+    connect(ui->btnCancel, &QToolButton::clicked, this, &BillPayDialog::close);
+    connect(ui->unpaidCheckAll, &QCheckBox::toggled, this, &BillPayDialog::on_unpaidCheckAll_toggled);
+    connect(ui->patientAmount, &QLineEdit::textEdited, this, &BillPayDialog::splitPayment);
+    connect(ui->patientAmount_2, &QLineEdit::textEdited, this, &BillPayDialog::on_patientAmount_2_textEdited);
+    connect(ui->boxSecond, &QGroupBox::toggled, this, &BillPayDialog::on_boxSecond_toggled);
+    connect(ui->payBackPrepay, &QCheckBox::toggled, this, &BillPayDialog::splitPayment);
+    connect(ui->methodCard, &QRadioButton::toggled, ui->methodCardText, &QLineEdit::setEnabled);
+    connect(ui->methodCard_2, &QRadioButton::toggled, ui->methodCardText2, &QLineEdit::setEnabled);
 }
 
 void BillPayDialog::setUpPayKinds()
 {
     m_payTypeGroup = new QButtonGroup(this);
-    m_payTypeGroup->addButton(methodCash, 0);
-    m_payTypeGroup->addButton(methodCard, 2);
-    m_payTypeGroup->addButton(methodTransfer, 1);
-    m_payTypeGroup->addButton(methodPrePay, 3);
+    m_payTypeGroup->addButton(ui->methodCash, 0);
+    m_payTypeGroup->addButton(ui->methodCard, 2);
+    m_payTypeGroup->addButton(ui->methodTransfer, 1);
+    m_payTypeGroup->addButton(ui->methodPrePay, 3);
     m_payTypeGroup2 = new QButtonGroup(this);
-    m_payTypeGroup2->addButton(methodCash_2, 0);
-    m_payTypeGroup2->addButton(methodCard_2, 2);
-    m_payTypeGroup2->addButton(methodPrePay_2, 3);
-    methodPrePay->hide();
-    methodPrePay_2->hide();
+    m_payTypeGroup2->addButton(ui->methodCash_2, 0);
+    m_payTypeGroup2->addButton(ui->methodCard_2, 2);
+    m_payTypeGroup2->addButton(ui->methodPrePay_2, 3);
+    ui->methodPrePay->hide();
+    ui->methodPrePay_2->hide();
     if (BillPay::firm("Pay/defCash", true).toBool()) {
-        methodCash->setChecked(true);
-        methodCash_2->setChecked(true);
+        ui->methodCash->setChecked(true);
+        ui->methodCash_2->setChecked(true);
     }
     if (BillPay::firm("Pay/defCard", false).toBool()) {
-        methodCard->setChecked(true);
-        methodCard_2->setChecked(true);
+        ui->methodCard->setChecked(true);
+        ui->methodCard_2->setChecked(true);
     }
     if (BillPay::firm("Pay/defTransfer", false).toBool())
-        methodTransfer->setChecked(true);
+        ui->methodTransfer->setChecked(true);
     QSqlTableModel *desks = Model::instance() ? Model::instance()->cashDeskModel() : nullptr;
     if (desks) {
-        deskCombo->setModel(desks);
-        deskCombo->setModelColumn(1);
+        ui->deskCombo->setModel(desks);
+        ui->deskCombo->setModelColumn(1);
         const int wanted = own("Pay/desk", 0).toInt();
         for (int row = 0; row < desks->rowCount(); ++row) {
             if (desks->index(row, 0).data(Qt::EditRole).toInt() == wanted) {
-                deskCombo->setCurrentIndex(row);
+                ui->deskCombo->setCurrentIndex(row);
                 break;
             }
         }
     }
-    deskBox->setVisible(desks && desks->rowCount() > 0);
-    boxOrder->setVisible(BillPay::firm("Bills/ordersBillPay", false).toBool());
+    ui->deskBox->setVisible(desks && desks->rowCount() > 0);
+    ui->boxOrder->setVisible(BillPay::firm("Bills/ordersBillPay", false).toBool());
     m_payBack = own("Bills/payBack", false).toBool();
-    payBackWidget->setVisible(m_payBack);
+    ui->payBackWidget->setVisible(m_payBack);
     connect(m_payTypeGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &BillPayDialog::payType_clicked);
     loadPayTypes();
@@ -453,8 +270,8 @@ void clearLayout(QLayout *layout)
 // The firm's own pay kinds (codes 6 to 98), in both parts.
 void BillPayDialog::loadPayTypes()
 {
-    clearLayout(dynamicMethodsLayout);
-    clearLayout(dynamicMethodsLayout_2);
+    clearLayout(ui->dynamicMethodsLayout);
+    clearLayout(ui->dynamicMethodsLayout_2);
     Model *shared = Model::instance();
     if (!shared)
         return;
@@ -471,8 +288,8 @@ void BillPayDialog::loadPayTypes()
         QString balance;
         if (prePayEnabled && prePayKinds.contains(QString::number(code)))
             balance = Money::text(Money::toCents(prePayBalance(quint32(m_appoint.patientId()), code)));
-        const QList<QPair<QVBoxLayout *, QButtonGroup *>> parts{{dynamicMethodsLayout, m_payTypeGroup},
-                                                                {dynamicMethodsLayout_2, m_payTypeGroup2}};
+        const QList<QPair<QVBoxLayout *, QButtonGroup *>> parts{{ui->dynamicMethodsLayout, m_payTypeGroup},
+                                                                {ui->dynamicMethodsLayout_2, m_payTypeGroup2}};
         for (const auto &part : parts) {
             auto *holder = new QWidget(this);
             auto *line = new QHBoxLayout(holder);
@@ -524,7 +341,7 @@ quint16 BillPayDialog::clinicId() const
 
 bool BillPayDialog::desksShown() const
 {
-    return deskCombo->model() && deskCombo->model()->rowCount() > 0;
+    return ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 0;
 }
 
 void BillPayDialog::setChoiceRun(const ChoiceRun &run)
@@ -569,12 +386,12 @@ void BillPayDialog::setBillList(const Data::Response &response)
     Data::StringMap counters;
     WorkingTables::createBillsList(response, counters, true);
     m_bills->select();
-    unpaidCount->setText(QString::number(m_bills->rowCount()));
-    unpaidAmount->setText(Money::text(updateTotals()));
+    ui->unpaidCount->setText(QString::number(m_bills->rowCount()));
+    ui->unpaidAmount->setText(Money::text(updateTotals()));
     const Data::BillList bills = response.data().value<Data::BillList>();
     if (bills.isEmpty() || quint32(bills.first().patientId()) != quint32(m_appoint.patientId()))
         return;
-    for (QPushButton *old : groupDocuments->findChildren<QPushButton *>()) {
+    for (QPushButton *old : ui->groupDocuments->findChildren<QPushButton *>()) {
         if (old->objectName().contains(QLatin1String("bill")))
             old->deleteLater();
     }
@@ -589,7 +406,7 @@ void BillPayDialog::setBillList(const Data::Response &response)
             const QString icon = bill.payor() == 0 ? QStringLiteral(":/images/images/piggy_bank_32x32.png")
                 : bill.type() == 2                 ? QStringLiteral(":/images/images/product_green_32x32.png")
                                                    : QStringLiteral(":/images/images/money_32x32.png");
-            auto *button = new QPushButton(QIcon(icon), caption, groupDocuments);
+            auto *button = new QPushButton(QIcon(icon), caption, ui->groupDocuments);
             button->setObjectName(QStringLiteral("bill%1").arg(bill.billId()));
             addDocumentButton(button);
         }
@@ -598,23 +415,23 @@ void BillPayDialog::setBillList(const Data::Response &response)
         const QDate today = Socket::dateTime().date();
         for (int row = 0; row < m_bills->rowCount(); ++row) {
             if (m_bills->record(row).value(BillsAdminModel::Closed).toDate() >= today)
-                unpaidView->selectionModel()->select(m_bills->index(row, 0),
+                ui->unpaidView->selectionModel()->select(m_bills->index(row, 0),
                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-    } else if (unpaidCheckAll->isChecked()) {
+    } else if (ui->unpaidCheckAll->isChecked()) {
         on_unpaidCheckAll_toggled(true);
     } else {
-        unpaidCheckAll->setChecked(true);
+        ui->unpaidCheckAll->setChecked(true);
     }
-    if (methodTransfer->isChecked())
+    if (ui->methodTransfer->isChecked())
         payType_clicked();
 }
 
 qint64 BillPayDialog::updateTotals()
 {
-    debtLabel->setText(tr("Võlgnevus:"));
-    methodPrePay->hide();
-    methodPrePay_2->hide();
+    ui->debtLabel->setText(tr("Võlgnevus:"));
+    ui->methodPrePay->hide();
+    ui->methodPrePay_2->hide();
     qint64 sum = 0, paid = 0, overdue = 0;
     const QDate today = Socket::dateTime().date();
     for (int row = 0; row < m_bills->rowCount(); ++row) {
@@ -629,8 +446,8 @@ qint64 BillPayDialog::updateTotals()
         if (due.isValid() && due < today)
             overdue += owed;
     }
-    debt->setText(Money::text(overdue));
-    unpaidAmountPaid->setText(Money::text(paid));
+    ui->debt->setText(Money::text(overdue));
+    ui->unpaidAmountPaid->setText(Money::text(paid));
     showPrepayment();
     return sum;
 }
@@ -642,10 +459,10 @@ void BillPayDialog::getPaymentList(bool limit)
         return;
     Data::Request request(Data::BillPaymentListType, QString());
     request.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
-    gb_payments->setTitle(tr("Kliendi laekumised"));
+    ui->gb_payments->setTitle(tr("Kliendi laekumised"));
     if (limit) {
         request.setParameter(QStringLiteral("limit"), 10);
-        gb_payments->setTitle(tr("Kliendi viimased 10 laekumist"));
+        ui->gb_payments->setTitle(tr("Kliendi viimased 10 laekumist"));
     }
     socket->sendTo(request, this, "1setBillPaymentList");
 }
@@ -686,10 +503,10 @@ void BillPayDialog::showPrepayment()
 {
     if (m_prepayment <= 0)
         return;
-    debt->setText(Money::text(m_prepayment));
-    debtLabel->setText(tr("Sidumata ettemaks:"));
-    methodPrePay->show();
-    methodPrePay_2->show();
+    ui->debt->setText(Money::text(m_prepayment));
+    ui->debtLabel->setText(tr("Sidumata ettemaks:"));
+    ui->methodPrePay->show();
+    ui->methodPrePay_2->show();
 }
 
 void BillPayDialog::showPayment(const Data::BillPayment &payment)
@@ -711,7 +528,7 @@ void BillPayDialog::on_unpaidView_doubleClicked(const QModelIndex &index)
     if (bill.billId() == 0)
         return;
     if (open(this, bill)) {
-        unpaidView->clearSelection();
+        ui->unpaidView->clearSelection();
         getBillList(false);
     }
 }
@@ -719,9 +536,9 @@ void BillPayDialog::on_unpaidView_doubleClicked(const QModelIndex &index)
 void BillPayDialog::on_unpaidCheckAll_toggled(bool checked)
 {
     if (checked)
-        unpaidView->selectAll();
+        ui->unpaidView->selectAll();
     else
-        unpaidView->clearSelection();
+        ui->unpaidView->clearSelection();
 }
 
 // ---- amounts ----
@@ -729,7 +546,7 @@ void BillPayDialog::on_unpaidCheckAll_toggled(bool checked)
 QList<BillPayDialog::Chosen> BillPayDialog::chosenBills() const
 {
     QList<Chosen> chosen;
-    for (const QModelIndex &index : unpaidView->selectionModel()->selectedRows(0)) {
+    for (const QModelIndex &index : ui->unpaidView->selectionModel()->selectedRows(0)) {
         const QSqlRecord record = m_bills->record(index.row());
         chosen << Chosen{record.value(BillsAdminModel::Id).toUInt(), billDebt(record),
                          record.value(BillsAdminModel::Closed).toDate()};
@@ -752,65 +569,65 @@ void BillPayDialog::sumSelectedBills()
 
 void BillPayDialog::payType_clicked()
 {
-    if (boxSecond->isChecked()) {
+    if (ui->boxSecond->isChecked()) {
         for (QAbstractButton *button : m_payTypeGroup2->buttons())
             button->setEnabled(true);
-        if (methodCash->isChecked()) {
-            methodCash_2->setEnabled(false);
-            if (methodCash_2->isChecked())
-                methodCard_2->setChecked(true);
+        if (ui->methodCash->isChecked()) {
+            ui->methodCash_2->setEnabled(false);
+            if (ui->methodCash_2->isChecked())
+                ui->methodCard_2->setChecked(true);
         }
     }
-    patientAmount->setEnabled(!methodTransfer->isChecked());
-    payBackWidget->setVisible(m_payBack && methodCash->isChecked());
+    ui->patientAmount->setEnabled(!ui->methodTransfer->isChecked());
+    ui->payBackWidget->setVisible(m_payBack && ui->methodCash->isChecked());
     updateAmounts();
 }
 
 void BillPayDialog::updateAmounts()
 {
-    for (QLineEdit *field : {amountToPay2, le_round1, le_round2, patientAmount_2, patientAmount})
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{ui->amountToPay2, ui->le_round1, ui->le_round2, ui->patientAmount_2, ui->patientAmount})
         setAmount(field, 0);
     sumSelectedBills();
-    setAmount(amountToPay1, m_total);
-    if (methodTransfer->isChecked())
+    setAmount(ui->amountToPay1, m_total);
+    if (ui->methodTransfer->isChecked())
         return;
-    const bool cash = methodCash->isChecked();
-    const qint64 prepayment = toCents(debt->text());
-    const bool prepayCap = methodPrePay->isChecked() && m_total > prepayment;
-    setAmount(patientAmount, cash ? m_totalRounded : prepayCap ? prepayment : m_total);
-    setAmount(le_round1, cash ? m_total - m_totalRounded : 0);
+    const bool cash = ui->methodCash->isChecked();
+    const qint64 prepayment = toCents(ui->debt->text());
+    const bool prepayCap = ui->methodPrePay->isChecked() && m_total > prepayment;
+    setAmount(ui->patientAmount, cash ? m_totalRounded : prepayCap ? prepayment : m_total);
+    setAmount(ui->le_round1, cash ? m_total - m_totalRounded : 0);
     m_rest = 0;
-    if (prepayCap || boxSecond->isChecked())
+    if (prepayCap || ui->boxSecond->isChecked())
         splitPayment();
     else
-        setAmount(payBackValue, 0);
+        setAmount(ui->payBackValue, 0);
 }
 
 void BillPayDialog::splitPayment()
 {
-    if (m_payBack && methodCash->isChecked() && !payBackPrepay->isChecked()
-        && toCents(patientAmount->text()) >= m_totalRounded) {
-        const qint64 given = toCents(patientAmount->text());
-        if (boxSecond->isChecked())
-            boxSecond->setChecked(false);
-        setAmount(payBackValue, given - m_totalRounded);
-        patientAmount->setText(Money::text(given));
+    if (m_payBack && ui->methodCash->isChecked() && !ui->payBackPrepay->isChecked()
+        && toCents(ui->patientAmount->text()) >= m_totalRounded) {
+        const qint64 given = toCents(ui->patientAmount->text());
+        if (ui->boxSecond->isChecked())
+            ui->boxSecond->setChecked(false);
+        setAmount(ui->payBackValue, given - m_totalRounded);
+        ui->patientAmount->setText(Money::text(given));
     } else {
-        setAmount(payBackValue, 0);
+        setAmount(ui->payBackValue, 0);
     }
-    if (!boxSecond->isChecked()) {
-        for (QLineEdit *field : {amountToPay2, le_round2, patientAmount_2})
+    if (!ui->boxSecond->isChecked()) {
+        for (QLineEdit *field : std::initializer_list<QLineEdit *>{ui->amountToPay2, ui->le_round2, ui->patientAmount_2})
             setAmount(field, 0);
         m_rest = 0;
         return;
     }
-    if (!methodCash->isChecked()) {
-        m_rest = m_total - toCents(patientAmount->text());
-        setAmount(amountToPay2, m_rest);
+    if (!ui->methodCash->isChecked()) {
+        m_rest = m_total - toCents(ui->patientAmount->text());
+        setAmount(ui->amountToPay2, m_rest);
         updateSecondPart(true);
         return;
     }
-    qint64 rest = toCents(patientAmount->text());
+    qint64 rest = toCents(ui->patientAmount->text());
     qint64 rounding = 0;
     for (const Chosen &bill : chosenBills()) {
         if (bill.debt <= 0)
@@ -824,10 +641,10 @@ void BillPayDialog::splitPayment()
         }
     }
     m_rest = -rest;
-    setAmount(amountToPay2, -rest);
-    setAmount(patientAmount_2, m_rest);
-    setAmount(le_round2, 0);
-    setAmount(le_round1, rounding);
+    setAmount(ui->amountToPay2, -rest);
+    setAmount(ui->patientAmount_2, m_rest);
+    setAmount(ui->le_round2, 0);
+    setAmount(ui->le_round1, rounding);
 }
 
 void BillPayDialog::on_patientAmount_2_textEdited()
@@ -837,25 +654,25 @@ void BillPayDialog::on_patientAmount_2_textEdited()
 
 void BillPayDialog::updateSecondPart(bool fill)
 {
-    if (!boxSecond->isChecked() || toCents(patientAmount->text()) >= toCents(amountToPay1->text())) {
-        for (QLineEdit *field : {amountToPay2, le_round2, patientAmount_2})
+    if (!ui->boxSecond->isChecked() || toCents(ui->patientAmount->text()) >= toCents(ui->amountToPay1->text())) {
+        for (QLineEdit *field : std::initializer_list<QLineEdit *>{ui->amountToPay2, ui->le_round2, ui->patientAmount_2})
             setAmount(field, 0);
         m_rest = 0;
         return;
     }
-    if (!methodCash_2->isChecked()) {
-        setAmount(amountToPay2, m_rest);
-        setAmount(le_round2, 0);
-        if (methodPrePay_2->isChecked()) {
-            const qint64 avail = toCents(debt->text()) - (methodPrePay->isChecked() ? toCents(patientAmount->text()) : 0);
+    if (!ui->methodCash_2->isChecked()) {
+        setAmount(ui->amountToPay2, m_rest);
+        setAmount(ui->le_round2, 0);
+        if (ui->methodPrePay_2->isChecked()) {
+            const qint64 avail = toCents(ui->debt->text()) - (ui->methodPrePay->isChecked() ? toCents(ui->patientAmount->text()) : 0);
             m_rest = qMin(m_rest, avail);
         }
-        setAmount(patientAmount_2, m_rest);
+        setAmount(ui->patientAmount_2, m_rest);
         m_rest = 0;
         return;
     }
-    qint64 paid1 = toCents(patientAmount->text());
-    qint64 entered = fill || patientAmount_2->text().isEmpty() ? 0 : toCents(patientAmount_2->text());
+    qint64 paid1 = toCents(ui->patientAmount->text());
+    qint64 entered = fill || ui->patientAmount_2->text().isEmpty() ? 0 : toCents(ui->patientAmount_2->text());
     qint64 rounding = 0, sum = 0;
     bool crossed = false;
     for (const Chosen &bill : chosenBills()) {
@@ -876,14 +693,14 @@ void BillPayDialog::updateSecondPart(bool fill)
                 entered -= rem5;
                 rounding += rem - rem5;
             } else {
-                setAmount(le_round2, 0);
+                setAmount(ui->le_round2, 0);
                 return;
             }
         } else if (fill) {
             rounding += bill.debt - debt5;
             sum += debt5;
         } else if (entered < debt5) {
-            setAmount(le_round2, rounding);
+            setAmount(ui->le_round2, rounding);
             return;
         } else {
             entered -= debt5;
@@ -891,8 +708,8 @@ void BillPayDialog::updateSecondPart(bool fill)
         }
     }
     if (fill)
-        setAmount(patientAmount_2, sum);
-    setAmount(le_round2, rounding);
+        setAmount(ui->patientAmount_2, sum);
+    setAmount(ui->le_round2, rounding);
 }
 
 void BillPayDialog::on_boxSecond_toggled(bool checked)

@@ -17,25 +17,21 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class BillPayDialog;
+}
 
 class BillPaymentModel;
-class BillPaymentView;
 class BillsAdminModel;
 class QAbstractButton;
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QItemSelection;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QModelIndex;
-class QRadioButton;
 class QSqlRecord;
-class QToolButton;
-class QTreeView;
-class QVBoxLayout;
 class TerminalDialog;
 
 class BillPayDialog : public PersistentDialog
@@ -110,7 +106,7 @@ private:
     };
     enum TerminalStep { Paid, Stopped, FirstOnly };
 
-    void build();
+    void connectForm();
     void addDocumentButton(QPushButton *button);
     void documentsButtonClicked(QPushButton *button);
     void loadPayTypes();
@@ -156,42 +152,5 @@ private:
     Data::Transaction m_pending1;
     Data::Transaction m_pending2;
 
-    QLabel *patientLabel = nullptr;
-    QCheckBox *unpaidCheckAll = nullptr;
-    QTreeView *unpaidView = nullptr;
-    QLabel *unpaidCount = nullptr;
-    QLabel *unpaidAmount = nullptr;
-    QLabel *unpaidAmountPaid = nullptr;
-    QGroupBox *gb_payments = nullptr;
-    QGroupBox *groupDocuments = nullptr;
-    BillPaymentView *viewPayments = nullptr;
-    QLabel *debtLabel = nullptr;
-    QLabel *debt = nullptr;
-    QRadioButton *methodCash = nullptr;
-    QRadioButton *methodTransfer = nullptr;
-    QRadioButton *methodCard = nullptr;
-    QRadioButton *methodPrePay = nullptr;
-    QRadioButton *methodCash_2 = nullptr;
-    QRadioButton *methodCard_2 = nullptr;
-    QRadioButton *methodPrePay_2 = nullptr;
-    QLineEdit *methodCardText = nullptr;
-    QLineEdit *methodCardText2 = nullptr;
-    QLineEdit *amountToPay1 = nullptr;
-    QLineEdit *le_round1 = nullptr;
-    QLineEdit *patientAmount = nullptr;
-    QWidget *payBackWidget = nullptr;
-    QLineEdit *payBackValue = nullptr;
-    QCheckBox *payBackPrepay = nullptr;
-    QGroupBox *boxSecond = nullptr;
-    QLineEdit *amountToPay2 = nullptr;
-    QLineEdit *le_round2 = nullptr;
-    QLineEdit *patientAmount_2 = nullptr;
-    QVBoxLayout *dynamicMethodsLayout = nullptr;
-    QVBoxLayout *dynamicMethodsLayout_2 = nullptr;
-    QGroupBox *boxOrder = nullptr;
-    QGroupBox *deskBox = nullptr;
-    QComboBox *deskCombo = nullptr;
-    QToolButton *btnSave = nullptr;
-    QToolButton *btnSaveEmail = nullptr;
-    QToolButton *btnCancel = nullptr;
+    std::unique_ptr<Ui::BillPayDialog> ui;
 };

@@ -10,6 +10,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/payments/paymentdialog.h"
+#include "ui_billpaydialog.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/print/print.h"
 #include "data/core/money.h"
@@ -74,11 +75,11 @@ extern BillPayDialog::ChoiceRun billPayChoiceRun();
 bool BillPayDialog::validateChoice()
 {
     QString text;
-    if (!unpaidView->selectionModel()->hasSelection())
+    if (!ui->unpaidView->selectionModel()->hasSelection())
         text = tr("Valige arve(d), mida soovite tasuda.");
     else if (m_payTypeGroup->checkedId() < 0)
         text = tr("Ühtegi makseviisi ei ole valitud.");
-    else if (methodCash->isChecked() && boxSecond->isChecked() && methodCash_2->isChecked())
+    else if (ui->methodCash->isChecked() && ui->boxSecond->isChecked() && ui->methodCash_2->isChecked())
         text = tr("Sularahamaksed kahes osas ei ole lubatud.");
     if (text.isEmpty())
         return false;
@@ -88,9 +89,9 @@ bool BillPayDialog::validateChoice()
 
 bool BillPayDialog::checkAmountLimits()
 {
-    const qint64 a1 = toCents(patientAmount->text());
-    const qint64 a2 = toCents(patientAmount_2->text());
-    const bool second = boxSecond->isChecked();
+    const qint64 a1 = toCents(ui->patientAmount->text());
+    const qint64 a2 = toCents(ui->patientAmount_2->text());
+    const bool second = ui->boxSecond->isChecked();
     const qint64 maximum = 99999999;
     if (a1 > maximum || (second && a2 > maximum)) {
         Notifier::warning(this, tr("Viga"),
@@ -205,22 +206,22 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     // A charge of an earlier try whose payments were not stored: its receipt number is still in
     // the field, so the terminal is not asked again.
     if (!m_pending1.cardData().isEmpty()
-        && methodCardText->text() == m_pending1.transactionData().value(QStringLiteral("Stan")))
+        && ui->methodCardText->text() == m_pending1.transactionData().value(QStringLiteral("Stan")))
         t1 = m_pending1;
     if (!m_pending2.cardData().isEmpty()
-        && methodCardText2->text() == m_pending2.transactionData().value(QStringLiteral("Stan")))
+        && ui->methodCardText2->text() == m_pending2.transactionData().value(QStringLiteral("Stan")))
         t2 = m_pending2;
     bool usedTerminal = false;
     const TerminalStep step = payByTerminal(t1, t2, usedTerminal);
     if (step == Stopped)
         return;
-    qint64 a1 = toCents(patientAmount->text());
-    qint64 a2 = boxSecond->isChecked() && step != FirstOnly ? toCents(patientAmount_2->text()) : 0;
+    qint64 a1 = toCents(ui->patientAmount->text());
+    qint64 a2 = ui->boxSecond->isChecked() && step != FirstOnly ? toCents(ui->patientAmount_2->text()) : 0;
     const qint64 total = a1 + a2;
-    const bool cash1 = methodCash->isChecked();
-    const bool cash2 = methodCash_2->isChecked() && boxSecond->isChecked();
-    const bool change = m_payBack && methodCash->isChecked() && !payBackPrepay->isChecked();
-    const bool transfer = methodTransfer->isChecked();
+    const bool cash1 = ui->methodCash->isChecked();
+    const bool cash2 = ui->methodCash_2->isChecked() && ui->boxSecond->isChecked();
+    const bool change = m_payBack && ui->methodCash->isChecked() && !ui->payBackPrepay->isChecked();
+    const bool transfer = ui->methodTransfer->isChecked();
     const QList<Chosen> chosen = chosenBills();
 
     Data::BillPaymentList records;
@@ -252,13 +253,13 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         qint64 rest = bill.debt;
         Data::BillPayment r1 = baseRecord(bill.id);
         r1.setPaymentType(cardPayType(m_payTypeGroup->checkedId(), t1));
-        if (!methodCardText->text().isEmpty())
-            r1.setParameter(QStringLiteral("checkNumber"), methodCardText->text());
+        if (!ui->methodCardText->text().isEmpty())
+            r1.setParameter(QStringLiteral("checkNumber"), ui->methodCardText->text());
         if (desksShown())
-            r1.setParameter(QStringLiteral("desk"), deskCombo->model()->index(deskCombo->currentIndex(), 0).data(Qt::EditRole).toString());
-        if (change && toCents(payBackValue->text()) != 0 && chosen.size() == 1) {
-            r1.setParameter(QStringLiteral("pTotal"), patientAmount->text());
-            r1.setParameter(QStringLiteral("pBack"), payBackValue->text());
+            r1.setParameter(QStringLiteral("desk"), ui->deskCombo->model()->index(ui->deskCombo->currentIndex(), 0).data(Qt::EditRole).toString());
+        if (change && toCents(ui->payBackValue->text()) != 0 && chosen.size() == 1) {
+            r1.setParameter(QStringLiteral("pTotal"), ui->patientAmount->text());
+            r1.setParameter(QStringLiteral("pBack"), ui->payBackValue->text());
         }
         const Data::BillPayment firstRecord = r1;
         auto add = [&](Data::BillPayment record, const Spread &share, int *cardIndex) {
@@ -286,8 +287,8 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         if (a2 >= 1 && rest != 0) {
             Data::BillPayment r2 = firstRecord;
             r2.setPaymentType(cardPayType(m_payTypeGroup2->checkedId(), t2));
-            if (!methodCardText2->text().isEmpty())
-                r2.setParameter(QStringLiteral("checkNumber"), methodCardText2->text());
+            if (!ui->methodCardText2->text().isEmpty())
+                r2.setParameter(QStringLiteral("checkNumber"), ui->methodCardText2->text());
             const Spread share = spread(a2, rest, cash2);
             add(r2, share, !t2.cardData().isEmpty() ? &part2Index : nullptr);
         }
@@ -360,7 +361,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         socket->write(Data::Response(Data::TransactionType, QVariant::fromValue(transactions)).toVariant());
     if (socket && desksShown())
         socket->setValue("Pay/desk", Data::UserLevel,
-                         deskCombo->model()->index(deskCombo->currentIndex(), 0).data(Qt::EditRole).toUInt());
+                         ui->deskCombo->model()->index(ui->deskCombo->currentIndex(), 0).data(Qt::EditRole).toUInt());
     if (printOrders) {
         for (int i = ordersFrom; i < stored.size(); ++i) {
             if (Print *print = Print::instance())
@@ -378,10 +379,10 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             }
         }
     }
-    for (QLineEdit *field : {patientAmount, payBackValue, patientAmount_2, methodCardText, methodCardText2})
+    for (QLineEdit *field : std::initializer_list<QLineEdit *>{ui->patientAmount, ui->payBackValue, ui->patientAmount_2, ui->methodCardText, ui->methodCardText2})
         field->clear();
-    boxSecond->setChecked(false);
-    unpaidView->clearSelection();
+    ui->boxSecond->setChecked(false);
+    ui->unpaidView->clearSelection();
     getBillList(true);
     getPaymentList(true);
     emit billPaid(m_appoint, billsPaid);
@@ -401,9 +402,9 @@ Data::BillPaymentList BillPayDialog::prepaymentOrders(qint64 rest1, qint64 rest2
     base.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
     base.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(false));
     base.setParameter(QStringLiteral("ssid"), QString::fromLatin1(m_appoint.appPat().patientCode()));
-    if (deskCombo->model() && deskCombo->model()->rowCount() > 1)
+    if (ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 1)
         base.setParameter(QStringLiteral("desk"), QString::number(Socket::value("Pay/desk", Data::UserLevel, 0).toInt()));
-    if (rest1 > 0 && !methodTransfer->isChecked()) {
+    if (rest1 > 0 && !ui->methodTransfer->isChecked()) {
         Data::BillPayment order = base;
         order.setPaymentType(m_payTypeGroup->checkedId());
         order.setAmount(centsToEuros(rest1));
@@ -423,13 +424,13 @@ Data::BillPaymentList BillPayDialog::prepaymentOrders(qint64 rest1, qint64 rest2
 BillPayDialog::TerminalStep BillPayDialog::payByTerminal(Data::Transaction &first, Data::Transaction &second,
                                                          bool &usedTerminal)
 {
-    const bool card1 = methodCard->isChecked();
-    const bool card2 = boxSecond->isChecked() && methodCard_2->isChecked();
+    const bool card1 = ui->methodCard->isChecked();
+    const bool card2 = ui->boxSecond->isChecked() && ui->methodCard_2->isChecked();
     if (!TerminalDialog::enabled() || (!card1 && !card2))
         return checkReceiptNumbers() ? Stopped : Paid;
     usedTerminal = true;
-    const bool need1 = card1 && toCents(patientAmount->text()) > 0 && methodCardText->text().isEmpty();
-    const bool need2 = card2 && toCents(patientAmount_2->text()) > 0 && methodCardText2->text().isEmpty();
+    const bool need1 = card1 && toCents(ui->patientAmount->text()) > 0 && ui->methodCardText->text().isEmpty();
+    const bool need2 = card2 && toCents(ui->patientAmount_2->text()) > 0 && ui->methodCardText2->text().isEmpty();
     if (!need1 && !need2)
         return Paid;
     setEnabled(false);
@@ -438,15 +439,15 @@ BillPayDialog::TerminalStep BillPayDialog::payByTerminal(Data::Transaction &firs
     if (!terminal.m_ready) {
         showTerminalError(terminal);
         step = Stopped;
-    } else if (need1 && !runTerminalPart(terminal, patientAmount, methodCardText, first)) {
+    } else if (need1 && !runTerminalPart(terminal, ui->patientAmount, ui->methodCardText, first)) {
         step = Stopped;
-    } else if (need2 && !runTerminalPart(terminal, patientAmount_2, methodCardText2, second)) {
+    } else if (need2 && !runTerminalPart(terminal, ui->patientAmount_2, ui->methodCardText2, second)) {
         step = Stopped;
         // The first part was charged in this very save: it is taken back, or else stored alone.
         if (need1) {
             const QString stan = first.transactionData().value(QStringLiteral("Stan"));
             if (reverse(terminal, stan)) {
-                methodCardText->clear();
+                ui->methodCardText->clear();
                 first = Data::Transaction();
                 Notifier::warning(this, BillPay::title(), tr("Teine osa jäi tasumata, esimese osa kaardimakse tühistati terminalis."));
             } else {
@@ -454,7 +455,7 @@ BillPayDialog::TerminalStep BillPayDialog::payByTerminal(Data::Transaction &firs
                 Notifier::warning(this, BillPay::title(),
                                   tr("Esimese osa kaardimakset ei õnnestunud terminalis tühistada, see salvestatakse. "
                                      "Tasumata jäi teine osa: %1 EUR.")
-                                      .arg(Money::text(toCents(patientAmount_2->text()))));
+                                      .arg(Money::text(toCents(ui->patientAmount_2->text()))));
             }
         }
     }
@@ -524,12 +525,12 @@ bool BillPayDialog::checkReceiptNumbers()
 {
     if (!BillPay::firm("Bills/checkNumberRequired", false).toBool())
         return false;
-    const bool card1 = methodCard->isChecked();
-    const bool card2 = boxSecond->isChecked() && methodCard_2->isChecked();
+    const bool card1 = ui->methodCard->isChecked();
+    const bool card2 = ui->boxSecond->isChecked() && ui->methodCard_2->isChecked();
     QString text;
-    if ((card1 && methodCardText->text().isEmpty()) || (card2 && methodCardText2->text().isEmpty()))
+    if ((card1 && ui->methodCardText->text().isEmpty()) || (card2 && ui->methodCardText2->text().isEmpty()))
         text = tr("Kaardimakse puhul on vaja sisestada kviitungi number");
-    else if ((card1 && methodCardText->text().size() != 6) || (card2 && methodCardText2->text().size() != 6))
+    else if ((card1 && ui->methodCardText->text().size() != 6) || (card2 && ui->methodCardText2->text().size() != 6))
         text = tr("Kviitungi number peab olema 6 kohaline");
     if (text.isEmpty())
         return false;
@@ -592,7 +593,7 @@ void BillPayDialog::cashOrder(const QString &direction)
     // The person is this window's payer, whether or not the patient list has them at hand.
     order.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(false));
     order.setParameter(QStringLiteral("ssid"), QString::fromLatin1(m_appoint.appPat().patientCode()));
-    if (deskCombo->model() && deskCombo->model()->rowCount() > 1)
+    if (ui->deskCombo->model() && ui->deskCombo->model()->rowCount() > 1)
         order.setParameter(QStringLiteral("desk"), QString::number(Socket::value("Pay/desk", Data::UserLevel, 0).toInt()));
     PaymentDialog dialog(order, this);
     dialog.disableWidgets({QStringLiteral("selectUser"), QStringLiteral("selectPatient"), QStringLiteral("orderType")});

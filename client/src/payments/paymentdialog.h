@@ -11,14 +11,11 @@
 
 #include <QStringList>
 
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class SearchPatientEdit;
+#include <memory>
+
+namespace Ui {
+class PaymentDialog;
+}
 
 class PaymentDialog : public PersistentDialog
 {
@@ -52,7 +49,6 @@ private slots:
     void on_paymentType_currentIndexChanged();
 
 private:
-    void build();
     bool save(bool wait);
     bool reverseCard();
     int chosenCode() const;
@@ -63,33 +59,5 @@ private:
     Data::Patient m_patient;
     quint32 m_transactionId = 0;
 
-    QFrame *prePay = nullptr;
-    QLabel *dept = nullptr;
-    QGroupBox *billData = nullptr;
-    QGroupBox *personData = nullptr;
-    QLineEdit *billNo = nullptr;
-    QLineEdit *billSum = nullptr;
-    QLineEdit *patientName = nullptr;
-    QComboBox *selectUser = nullptr;
-    SearchPatientEdit *selectPatient = nullptr;
-    QLineEdit *editName = nullptr;
-    QLineEdit *editSSID = nullptr;
-    QComboBox *clinicName = nullptr;
-    QLineEdit *paymentAmount = nullptr;
-    QLabel *amountLabel = nullptr;
-    QDateEdit *paymentDate = nullptr;
-    QComboBox *paymentType = nullptr;
-    QComboBox *billType = nullptr;
-    QLineEdit *checkNumber = nullptr;
-    QComboBox *orderType = nullptr;
-    QLineEdit *description = nullptr;
-    QComboBox *selectUserOut = nullptr;
-    QGroupBox *deskBox = nullptr;
-    QComboBox *deskCombo = nullptr;
-    QGroupBox *bankBox = nullptr;
-    QComboBox *bankCombo = nullptr;
-    QPushButton *paymentPrint = nullptr;
-    QPushButton *paymentDelete = nullptr;
-    QPushButton *paymentChange = nullptr;
-    QPushButton *paymentSave = nullptr;
+    std::unique_ptr<Ui::PaymentDialog> ui;
 };
