@@ -59,8 +59,6 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         ui->v3menuHide->show();
         ui->v3menuShow->hide();
     }
-    // The weekly grid and profiles (time slots off) are not in this window yet: their button stays off.
-    ui->buttonWorkSchedule->setEnabled(timeSlots);
     ui->statisticTabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
@@ -134,6 +132,8 @@ void ManagerDialog::tabChanged(int id)
             prepareStatistics();
         else if (page == ui->tabWorkScheduleV3)
             prepareTimeSlots();
+        else if (page == ui->tabWorkSchedule)
+            prepareWorkSchedule();
         else if (page == ui->tabHPAppReasons)
             prepareOnlineBooking();
     }

@@ -96,6 +96,13 @@ public:
     quint16 v3clinicId() const;
     QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
 
+    // ---- weekly schedules and profiles (time slots off) ----
+    // The doctors chosen on the page; the first is the one whose week the grid shows.
+    QList<quint16> wsSelectedDoctorIds() const;
+    quint16 wsClinicId() const;
+    // Reads the profile list again (133), as a saved profile asks, and shows the chosen clinic's.
+    void wsRefreshProfiles();
+
     // ---- firm codes and goods ----
     // A company price as the editors show it: two decimals with a comma, empty for 0.
     static QString companyPriceText(double price);
@@ -253,6 +260,18 @@ private:
     // The painted grid as runs of equal cells, dated from the start for the doctor.
     Data::WorkScheduleTimeSlotList v3gridRuns(quint16 userId, const QDate &start) const;
 
+    void prepareWorkSchedule();
+    void wsDoctorsChanged();
+    void wsClinicChosen();
+    void wsSetTool(int type);
+    void wsMarksChanged();
+    void wsCancel();
+    void wsSave();
+    void wsOpenProfile(const Data::WorkScheduleProfile &profile);
+    void wsProfileClicked(const QModelIndex &index);
+    void wsAddProfile();
+    void wsProfileMenu(const QPoint &pos);
+
     void prepareStatistics();
     void setStatisticsPeriod(const QDate &from, const QDate &to);
     // A tab's model was refilled: its columns are fitted and the run's count grows.
@@ -299,6 +318,10 @@ private:
     // A time-slot push came while a schedule was being drawn: the page reloads when drawing ends.
     bool m_v3PushWaiting = false;
     QMetaObject::Connection m_v3SlotPushes;
+
+    // The weekly schedule page: grid or profiles, as the firm's schedule version says.
+    bool m_wsProfiles = false;
+    int m_wsGeneration = 0;
 
     int m_statisticsTabCount = 0;
     int m_statisticsDoneCount = 0;
