@@ -44,6 +44,7 @@ struct WeeklyFixture
 {
     ReportsFixture link;
     QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
 
     bool signIn(qint32 level, bool profiles)
     {
@@ -65,7 +66,7 @@ struct WeeklyFixture
         Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
                                  QMessageBox::StandardButton) {
             messages << text;
-            return QMessageBox::Ok;
+            return answer;
         });
         return true;
     }
@@ -77,17 +78,35 @@ struct WeeklyFixture
         request.setParameter(QStringLiteral("userId"), uint(userId));
         return link.socket->send(request, 5000).waitForResult(6000, Data::Response()).data().value<Data::WorkScheduleItemList>();
     }
+    // Whether the server holds the weekly cell of the day's column and the grid's row.
+    bool holds(quint16 userId, const QByteArray &day, int row, quint16 clinicId, int type)
+    {
+        for (const Data::WorkScheduleItem &item : stored(userId)) {
+            if (!item.date().isValid() && item.weekDay() == day && item.time() == calendarRowTime(row, 1)
+                && item.clinicId() == clinicId && int(item.type()) == type)
+                return true;
+        }
+        return false;
+    }
 };
 
-void chooseDoctors(ManagerDialog &window, const QStringList &lastNames)
+void clickRow(QTreeView *view, const QString &text, int column)
 {
-    auto *doctors = wsWidget<QTreeView>(window, "wsDocList");
-    QItemSelection selection;
-    for (int row = 0; row < doctors->model()->rowCount(); ++row) {
-        if (lastNames.contains(doctors->model()->index(row, 2).data().toString()))
-            selection.select(doctors->model()->index(row, 0), doctors->model()->index(row, 2));
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, column);
+        if (index.data().toString() == text) {
+            // As a click: the row becomes current and selected, then the view tells.
+            view->setCurrentIndex(index);
+            emit view->clicked(index);
+            return;
+        }
     }
-    doctors->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QFAIL(qPrintable(QStringLiteral("no row %1").arg(text)));
+}
+
+void paint(WorkScheduleView *grid, const QModelIndex &cell)
+{
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
 // Runs the action; a profile window it opens is read and closed, a menu gets its first entry.
@@ -99,12 +118,19 @@ Data::WorkScheduleProfile profileOpened(const std::function<void()> &action)
     QElapsedTimer waited;
     waited.start();
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-            QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else if (auto *dialog = qobject_cast<WorkProfile *>(QApplication::activeModalWidget())) {
+        // The menu's entry opens the window while the menu is still up.
+        if (auto *dialog = qobject_cast<WorkProfile *>(QApplication::activeModalWidget())) {
             seen = dialog->profile();
             dialog->reject();
+        } else if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            // Chosen outside the poll, whose timer stays blocked while the window the entry opens runs.
+            QMetaObject::invokeMethod(
+                menu,
+                [menu] {
+                    QTest::keyClick(menu, Qt::Key_Down);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
         } else if (QWidget *other = QApplication::activeModalWidget(); other && waited.elapsed() > 5000) {
             other->close();
         }
@@ -123,9 +149,9 @@ class ManagerWorkScheduleTest : public QObject
 private slots:
     void initTestCase() { Data::registerTypes(); }
 
-    // A manager paints another doctor's Monday and the stand-in keeps it; a user of neither the
-    // doctor nor the managers is refused, told so, and the server's week stays as it was.
-    void weekSavedForTheChosenDoctor_data()
+    // A manager paints another user's Monday and the stand-in keeps it; a user neither that
+    // doctor nor a manager is refused, told so, and the server's week stays as it was.
+    void weekSavedForTheChosenUser_data()
     {
         QTest::addColumn<int>("level");
         QTest::addColumn<bool>("saved");
@@ -133,7 +159,7 @@ private slots:
         QTest::newRow("administrator") << 0x40 << true;
         QTest::newRow("receptionist") << 0x01 << false;
     }
-    void weekSavedForTheChosenDoctor()
+    void weekSavedForTheChosenUser()
     {
         QFETCH(int, level);
         QFETCH(bool, saved);
@@ -142,75 +168,128 @@ private slots:
         ManagerDialog window;
         window.show();
         window.tabChanged(2);
-        auto *button = wsWidget<QToolButton>(window, "buttonWorkSchedule");
-        QVERIFY(button->isEnabled());
-        auto *stack = wsWidget<QStackedWidget>(window, "wsStack");
-        auto *grid = wsWidget<WorkScheduleView>(window, "wsScheduleView");
-        QCOMPARE(stack->currentIndex(), 0);
-        auto *doctors = wsWidget<QTreeView>(window, "wsDocList");
-        QCOMPARE(doctors->model()->rowCount(), 3);
-        QCOMPARE(doctors->model()->index(0, 2).data().toString(), QStringLiteral("Karu"));
+        QVERIFY(wsWidget<QToolButton>(window, "buttonWorkSchedule")->isEnabled());
+        QCOMPARE(wsWidget<QStackedWidget>(window, "worksched_select")->currentIndex(), 0);
+        auto *users = wsWidget<QTreeView>(window, "scheduleUserView");
+        auto *clinics = wsWidget<QTreeView>(window, "scheduleClinicView");
+        auto *grid = wsWidget<WorkScheduleView>(window, "workScheduleView");
+        // The signed-in user (4, Jaan Tamm) first, with the clinic he works in.
+        QCOMPARE(window.scheduleUserId(), quint16(4));
+        QCOMPARE(clinics->model()->rowCount(), 1);
+        QCOMPARE(grid->m_clinicId, quint16(3));
+        QVERIFY(users->isColumnHidden(0));
+        QVERIFY(!users->isColumnHidden(1));
 
-        chooseDoctors(window, {QStringLiteral("Tamm")});
-        QCOMPARE(window.wsSelectedDoctorIds(), QList<quint16>{4});
-        QCOMPARE(window.wsClinicId(), quint16(3));
-        chooseDoctors(window, {QStringLiteral("Maasikas")});
-        QCOMPARE(window.wsClinicId(), quint16(2));
+        clickRow(users, QStringLiteral("Maasikas"), 2);
+        QCOMPARE(window.scheduleUserId(), quint16(2));
         QCOMPARE(grid->scheduleModel()->userId(), quint16(2));
         QCOMPARE(grid->m_clinicId, quint16(2));
         const int before = fixture.stored(2).size();
 
-        auto *save = wsWidget<QPushButton>(window, "wsSave");
+        auto *save = wsWidget<QPushButton>(window, "btnWorkSave");
         QVERIFY(!save->isEnabled());
-        wsWidget<QToolButton>(window, "wsWork")->click();
-        const QModelIndex cell = grid->model()->index(4, 1);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        wsWidget<QToolButton>(window, "btnWork")->click();
+        paint(grid, grid->model()->index(4, 1));
+        wsWidget<QToolButton>(window, "btnWorkWeb")->click();
+        paint(grid, grid->model()->index(5, 1));
         QVERIFY(save->isEnabled());
         save->click();
+        QVERIFY(!save->isEnabled());
 
         const QByteArray day = grid->model()->headerData(1, Qt::Horizontal).toString().toUtf8();
-        const auto heldCell = [&] {
-            for (const Data::WorkScheduleItem &item : fixture.stored(2)) {
-                if (!item.date().isValid() && item.weekDay() == day && item.time() == calendarRowTime(4, 1)
-                    && item.clinicId() == 2 && int(item.type()) == 2)
-                    return true;
-            }
-            return false;
-        };
         if (saved) {
-            QTRY_VERIFY(heldCell());
+            QTRY_VERIFY(fixture.holds(2, day, 4, 2, 2));
+            QVERIFY(fixture.holds(2, day, 5, 2, 7));
             // The cache takes the server's rows after the read-back.
             QTRY_VERIFY([] {
                 QSqlQuery query;
-                return query.exec(QStringLiteral("SELECT count(*) FROM workSchedule WHERE userId=2 AND workType=2 AND weekDay <> ''"))
-                       && query.next() && query.value(0).toInt() >= 1;
+                return query.exec(QStringLiteral("SELECT count(*) FROM workSchedule WHERE userId=2 AND workType=7"))
+                       && query.next() && query.value(0).toInt() == 1;
             }());
             QVERIFY(fixture.messages.isEmpty());
         } else {
             QTRY_COMPARE(fixture.messages, QStringList{QStringLiteral("Töögraafiku salvestamine ebaõnnestus.")});
-            QVERIFY(!heldCell());
+            QVERIFY(!fixture.holds(2, day, 4, 2, 2));
             QCOMPARE(fixture.stored(2).size(), before);
         }
     }
 
-    // The profile version: several doctors make one profile for all of them from the server's
-    // today; a copy of a profile that ends ahead starts at its end; a profile saved elsewhere
-    // shows after the list's refresh.
-    void profilesForChosenDoctors()
+    // Marks left when another user is chosen (or "Tühista" pressed) are asked about: Yes sends
+    // them for the user they were made for, No drops them.
+    void marksAskedAboutOnLeaving_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("viaCancel");
+        QTest::newRow("other user, yes") << true << false;
+        QTest::newRow("other user, no") << false << false;
+        QTest::newRow("cancel, yes") << true << true;
+        QTest::newRow("cancel, no") << false << true;
+    }
+    void marksAskedAboutOnLeaving()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, viaCancel);
+        WeeklyFixture fixture;
+        QVERIFY(fixture.signIn(0x04, false));
+        fixture.answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        ManagerDialog window;
+        window.show();
+        window.tabChanged(2);
+        auto *users = wsWidget<QTreeView>(window, "scheduleUserView");
+        auto *grid = wsWidget<WorkScheduleView>(window, "workScheduleView");
+        clickRow(users, QStringLiteral("Maasikas"), 2);
+        wsWidget<QToolButton>(window, "btnLunch")->click();
+        paint(grid, grid->model()->index(8, 2));
+        const QByteArray day = grid->model()->headerData(2, Qt::Horizontal).toString().toUtf8();
+        const int pushes = fixture.link.server->pushedRecords(Data::WorkScheduleListType).size();
+        if (viaCancel)
+            wsWidget<QPushButton>(window, "btnWorkCancel")->click();
+        else
+            clickRow(users, QStringLiteral("Karu"), 2);
+        QCOMPARE(fixture.messages,
+                 QStringList{QStringLiteral("Aktiivse kasutaja töögraafikut on muudetud.\nKas soovite muudatused salvestada?")});
+        QCOMPARE(window.scheduleUserId(), quint16(viaCancel ? 2 : 3));
+        QVERIFY(!grid->selectionModel()->hasSelection());
+        QVERIFY(!wsWidget<QPushButton>(window, "btnWorkSave")->isEnabled());
+        if (yes) {
+            QTRY_VERIFY(fixture.holds(2, day, 8, 2, 3));
+        } else {
+            QCOMPARE(fixture.link.server->pushedRecords(Data::WorkScheduleListType).size(), pushes);
+            QVERIFY(!fixture.holds(2, day, 8, 2, 3));
+        }
+        // The grid shows the server's week of the user now chosen, the saved cell once it is read back.
+        if (viaCancel && yes)
+            QTRY_VERIFY(grid->scheduleModel()->m_items.contains(grid->model()->index(8, 2)));
+        else
+            QVERIFY(!grid->scheduleModel()->m_items.contains(grid->model()->index(8, 2)));
+    }
+
+    // The profile version: a clinic's doctors make one profile for all of them from the server's
+    // today; the list shows one doctor's profiles; a copy of a profile that ends ahead starts at
+    // its end; a profile saved elsewhere shows after the list's refresh.
+    void profilesOfAClinicsDoctors()
     {
         WeeklyFixture fixture;
         QVERIFY(fixture.signIn(0x04, true));
         ManagerDialog window;
         window.show();
         window.tabChanged(2);
-        QCOMPARE(wsWidget<QStackedWidget>(window, "wsStack")->currentIndex(), 1);
-        auto *profiles = wsWidget<QTreeView>(window, "wsProfiles");
+        QCOMPARE(wsWidget<QStackedWidget>(window, "worksched_select")->currentIndex(), 1);
+        auto *clinics = wsWidget<QTreeView>(window, "clinics_v2_view");
+        auto *doctors = wsWidget<QTreeView>(window, "doctors_v2_view");
+        auto *profiles = wsWidget<QTreeView>(window, "profiles_v2_view");
+        QCOMPARE(clinics->model()->rowCount(), 2);
+        QCOMPARE(clinics->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nimi"));
 
-        chooseDoctors(window, {QStringLiteral("Maasikas"), QStringLiteral("Karu")});
-        QCOMPARE(window.wsSelectedDoctorIds(), (QList<quint16>{3, 2}));
-        QCOMPARE(window.wsClinicId(), quint16(2));
+        clickRow(clinics, QStringLiteral("Kesklinna Hambakliinik"), 0);
+        QVERIFY(doctors->model());
+        QCOMPARE(doctors->model()->rowCount(), 2);
+        QCOMPARE(doctors->model()->index(0, 2).data().toString(), QStringLiteral("Karu"));
+        QCOMPARE(doctors->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Perenimi"));
+        doctors->selectAll();
+        QVERIFY(!profiles->model());
         const Data::WorkScheduleProfile added =
-            profileOpened([&] { wsWidget<QPushButton>(window, "wsAddProfile")->click(); });
+            profileOpened([&] { wsWidget<QPushButton>(window, "addWorkProfile")->click(); });
         QCOMPARE(added.clinic(), 2u);
         QCOMPARE(added.multidoc(), (QList<qint32>{3, 2}));
         QCOMPARE(added.from(), QDate(2026, 3, 31));
@@ -219,7 +298,7 @@ private slots:
         QVERIFY(added.oddDays());
         QVERIFY(!added.defaultPattern());
 
-        chooseDoctors(window, {QStringLiteral("Maasikas")});
+        clickRow(doctors, QStringLiteral("Maasikas"), 2);
         QVERIFY(profiles->model());
         const int shown = profiles->model()->rowCount();
         QVERIFY(shown >= 1);
@@ -233,9 +312,9 @@ private slots:
             emit profiles->customContextMenuRequested(profiles->visualRect(first).center());
         });
         QCOMPARE(copied.id(), 0u);
-        const QDate expectedFrom = opened.to() > QDate(2026, 3, 31) ? opened.to() : QDate(2026, 3, 31);
-        QCOMPARE(copied.from(), expectedFrom);
-        QCOMPARE(copied.to(), expectedFrom.addMonths(1));
+        const QDate from = opened.to() > QDate(2026, 3, 31) ? opened.to() : QDate(2026, 3, 31);
+        QCOMPARE(copied.from(), from);
+        QCOMPARE(copied.to(), from.addMonths(1));
         QCOMPARE(copied.doctor(), 2u);
 
         // Saved from another window; the page reads the list again.
@@ -251,7 +330,7 @@ private slots:
                      .waitForResult(6000, Data::Response())
                      .status(),
                  Data::StatusSuccess);
-        window.wsRefreshProfiles();
+        window.refreshWorkProfile();
         QTRY_COMPARE(profiles->model()->rowCount(), shown + 1);
     }
 };

@@ -21,7 +21,9 @@ namespace Ui {
 class ManagerDialog;
 }
 class QAbstractItemModel;
+class QAbstractButton;
 class QAbstractItemView;
+class WorkScheduleView;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -97,11 +99,10 @@ public:
     QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
 
     // ---- weekly schedules and profiles (time slots off) ----
-    // The doctors chosen on the page; the first is the one whose week the grid shows.
-    QList<quint16> wsSelectedDoctorIds() const;
-    quint16 wsClinicId() const;
-    // Reads the profile list again (133), as a saved profile asks, and shows the chosen clinic's.
-    void wsRefreshProfiles();
+    // The user whose week the grid shows (0 before one is chosen).
+    quint16 scheduleUserId() const { return m_scheduleUserId; }
+    // Reads the profile list again (133), as a saved profile asks, and shows the chosen doctor's.
+    void refreshWorkProfile();
 
     // ---- firm codes and goods ----
     // A company price as the editors show it: two decimals with a comma, empty for 0.
@@ -261,16 +262,17 @@ private:
     Data::WorkScheduleTimeSlotList v3gridRuns(quint16 userId, const QDate &start) const;
 
     void prepareWorkSchedule();
-    void wsDoctorsChanged();
-    void wsClinicChosen();
-    void wsSetTool(int type);
-    void wsMarksChanged();
-    void wsCancel();
-    void wsSave();
-    void wsOpenProfile(const Data::WorkScheduleProfile &profile);
-    void wsProfileClicked(const QModelIndex &index);
-    void wsAddProfile();
-    void wsProfileMenu(const QPoint &pos);
+    void scheduleUserChosen(const QModelIndex &index);
+    void scheduleClinicChosen(const QModelIndex &index);
+    void scheduleMarksChanged();
+    void scheduleCancel();
+    void scheduleSave();
+    void profileClinicChosen(const QModelIndex &index);
+    void profileDoctorChosen(const QModelIndex &index);
+    void openWorkProfile(const Data::WorkScheduleProfile &profile);
+    void profileClicked(const QModelIndex &index);
+    void addWorkProfile();
+    void profileMenu(const QPoint &pos);
 
     void prepareStatistics();
     void setStatisticsPeriod(const QDate &from, const QDate &to);
@@ -319,9 +321,17 @@ private:
     bool m_v3PushWaiting = false;
     QMetaObject::Connection m_v3SlotPushes;
 
-    // The weekly schedule page: grid or profiles, as the firm's schedule version says.
-    bool m_wsProfiles = false;
-    int m_wsGeneration = 0;
+    // The weekly schedule page: the week of one user, or the profiles of a clinic's doctors.
+    quint16 m_scheduleUserId = 0;
+    int m_scheduleGeneration = 0;
+    QTreeView *m_scheduleUsers = nullptr;
+    QTreeView *m_scheduleClinics = nullptr;
+    WorkScheduleView *m_schedule = nullptr;
+    QAbstractButton *m_workSave = nullptr;
+    QAbstractButton *m_workCancel = nullptr;
+    QTreeView *m_profileClinics = nullptr;
+    QTreeView *m_profileDoctors = nullptr;
+    QTreeView *m_profiles = nullptr;
 
     int m_statisticsTabCount = 0;
     int m_statisticsDoneCount = 0;
