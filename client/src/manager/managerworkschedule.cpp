@@ -134,7 +134,7 @@ void ManagerDialog::prepareWorkSchedule()
     auto *legend = new QLabel(weekPage);
     legend->setObjectName(QStringLiteral("label_57"));
     legend->setWordWrap(true);
-    legend->setMaximumWidth(260);
+    legend->setMaximumWidth(320);
     legend->setText(QStringLiteral("<p>%1</p><p>%2</p><p>%3</p><p>%4</p>")
                         .arg(tr("1. Valige kasutaja").toHtmlEscaped(),
                              tr("2. Valige kasutaja kliinikute nimekirjast sobiv kliinik").toHtmlEscaped(),
@@ -316,7 +316,7 @@ void ManagerDialog::profileDoctorChosen(const QModelIndex &index)
     if (model && selection && selection->selectedRows().size() == 1 && clinicId != 0 && doctorId != 0) {
         m_profiles->setModel(model->workScheduleProfilesModel(clinicId, doctorId));
         m_profiles->setColumnHidden(0, true);
-        m_profiles->resizeColumnToContents(3);
+        m_profiles->header()->resizeSections(QHeaderView::ResizeToContents);
         return;
     }
     // The cache's profile models are shared: only the view lets go.
