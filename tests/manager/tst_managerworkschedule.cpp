@@ -6,6 +6,7 @@
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/questions.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/schedules/workprofile.h"
 #include "client/src/schedules/workschedulemodel.h"
 #include "data/stream/request.h"
@@ -88,6 +89,19 @@ struct WeeklyFixture
         }
         return false;
     }
+};
+
+// Records what the page asks of the online-booking panel.
+class FakeBookingPanel : public ManagerOnlineBookingPanel
+{
+public:
+    using ManagerOnlineBookingPanel::ManagerOnlineBookingPanel;
+    void setPageKind(int kind) override { calls << QStringLiteral("kind %1").arg(kind); }
+    void setUserId(quint16 userId) override { calls << QStringLiteral("user %1").arg(userId); }
+    void setClinicId(quint16 clinicId) override { calls << QStringLiteral("clinic %1").arg(clinicId); }
+    void reload() override { calls << QStringLiteral("reload"); }
+    void selectAppWorkTypes() override { calls << QStringLiteral("types"); }
+    QStringList calls;
 };
 
 void clickRow(QTreeView *view, const QString &text, int column)
@@ -262,6 +276,54 @@ private slots:
             QTRY_VERIFY(grid->scheduleModel()->m_items.contains(grid->model()->index(8, 2)));
         else
             QVERIFY(!grid->scheduleModel()->m_items.contains(grid->model()->index(8, 2)));
+    }
+
+    // The panel beside the page follows the chosen user and clinic (or doctor) and shows the
+    // stored settings again on every showing of the page; without a factory there is none.
+    void onlineBookingPanelFollowsTheChoice_data()
+    {
+        QTest::addColumn<bool>("profiles");
+        QTest::newRow("weekly grid") << false;
+        QTest::newRow("profiles") << true;
+    }
+    void onlineBookingPanelFollowsTheChoice()
+    {
+        QFETCH(bool, profiles);
+        WeeklyFixture fixture;
+        QVERIFY(fixture.signIn(0x04, profiles));
+        {
+            ManagerDialog window;
+            window.tabChanged(2);
+            QVERIFY(!window.onlineBookingPanel());
+        }
+        ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) {
+            auto *panel = new FakeBookingPanel(parent);
+            panel->calls << QStringLiteral("made %1").arg(kind);
+            return panel;
+        });
+        ManagerDialog window;
+        window.show();
+        window.tabChanged(2);
+        ManagerDialog::setOnlineBookingFactory({});
+        auto *panel = static_cast<FakeBookingPanel *>(window.onlineBookingPanel());
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible());
+        if (profiles) {
+            QCOMPARE(panel->calls, (QStringList{"made 0", "kind 1", "user 4", "clinic 3", "reload", "reload"}));
+            panel->calls.clear();
+            clickRow(wsWidget<QTreeView>(window, "clinics_v2_view"), QStringLiteral("Kesklinna Hambakliinik"), 0);
+            clickRow(wsWidget<QTreeView>(window, "doctors_v2_view"), QStringLiteral("Maasikas"), 2);
+            QCOMPARE(panel->calls.mid(panel->calls.size() - 4), (QStringList{"user 2", "clinic 2", "reload", "types"}));
+        } else {
+            QCOMPARE(panel->calls, (QStringList{"made 0", "user 4", "clinic 3", "reload", "reload"}));
+            panel->calls.clear();
+            clickRow(wsWidget<QTreeView>(window, "scheduleUserView"), QStringLiteral("Maasikas"), 2);
+            QCOMPARE(panel->calls, (QStringList{"user 2", "clinic 2", "reload"}));
+        }
+        panel->calls.clear();
+        window.tabChanged(1);
+        window.tabChanged(2);
+        QCOMPARE(panel->calls, QStringList{"reload"});
     }
 
     // The profile version: a clinic's doctors make one profile for all of them from the server's

@@ -1,6 +1,7 @@
 #include "client/src/manager/managerdialog.h"
 
 #include "client/src/kit/questions.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/setting.h"
@@ -137,6 +138,9 @@ void ManagerDialog::tabChanged(int id)
         else if (page == ui->tabHPAppReasons)
             prepareOnlineBooking();
     }
+    // The online-booking panel shows the stored settings each time the weekly page is shown.
+    if (page == ui->tabWorkSchedule && m_onlineBookingSettings)
+        m_onlineBookingSettings->reload();
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);
     if (page == ui->tabWorkScheduleV3) {

@@ -34,6 +34,7 @@ class DataWidgetMapper;
 class ManagerReports;
 class ContractsManagerModel;
 class LoadingOverlay;
+class ManagerOnlineBookingPanel;
 class PriceListMasterModel;
 namespace Data {
 class Request;
@@ -101,6 +102,9 @@ public:
     // ---- weekly schedules and profiles (time slots off) ----
     // The user whose week the grid shows (0 before one is chosen).
     quint16 scheduleUserId() const { return m_scheduleUserId; }
+    // The online-booking panel beside the page; unset, there is none.
+    static void setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory);
+    ManagerOnlineBookingPanel *onlineBookingPanel() const { return m_onlineBookingSettings; }
     // Reads the profile list again (133), as a saved profile asks, and shows the chosen doctor's.
     void refreshWorkProfile();
 
@@ -332,6 +336,7 @@ private:
     QTreeView *m_profileClinics = nullptr;
     QTreeView *m_profileDoctors = nullptr;
     QTreeView *m_profiles = nullptr;
+    ManagerOnlineBookingPanel *m_onlineBookingSettings = nullptr;
 
     int m_statisticsTabCount = 0;
     int m_statisticsDoneCount = 0;

@@ -4,6 +4,7 @@
 // area's own, the same as the personal settings use for the signed-in doctor.
 
 #include "client/src/manager/managerdialog.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
@@ -34,6 +35,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+ManagerOnlineBookingPanel::Factory &onlineBookingFactory()
+{
+    static ManagerOnlineBookingPanel::Factory factory;
+    return factory;
+}
 
 // How long the read-back of a saved week may take before the save counts as failed.
 constexpr int WeeklySaveTimeoutMs = 30000;
@@ -66,6 +73,11 @@ void replaceQueryModel(QTreeView *view, QSqlQueryModel *model)
 }
 
 } // namespace
+
+void ManagerDialog::setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory)
+{
+    onlineBookingFactory() = factory;
+}
 
 void ManagerDialog::prepareWorkSchedule()
 {
@@ -176,8 +188,19 @@ void ManagerDialog::prepareWorkSchedule()
     connect(m_profiles, &QTreeView::clicked, this, &ManagerDialog::profileClicked);
     connect(add, &QPushButton::clicked, this, &ManagerDialog::addWorkProfile);
 
-    if (Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool())
+    const bool profileVersion = Socket::value("WorkSchedule/v2enabled", Data::FirmLevel, false).toBool();
+    if (onlineBookingFactory()) {
+        m_onlineBookingSettings = onlineBookingFactory()(0, page);
+        if (m_onlineBookingSettings) {
+            m_onlineBookingSettings->setObjectName(QStringLiteral("onlineBookingStack"));
+            layout->addWidget(m_onlineBookingSettings);
+        }
+    }
+    if (profileVersion) {
+        if (m_onlineBookingSettings)
+            m_onlineBookingSettings->setPageKind(1);
         stack->setCurrentIndex(1);
+    }
 
     auto *clinics = new QSqlQueryModel(m_profileClinics);
     clinics->setQuery(QStringLiteral("SELECT c.name,c.id FROM ClinicList c\n\t\t\t\t\t\t\tWHERE c.id <> '1' ORDER BY c.name"));
@@ -215,6 +238,8 @@ void ManagerDialog::scheduleUserChosen(const QModelIndex &index)
             scheduleSave();
     }
     m_scheduleUserId = quint16(index.sibling(index.row(), 0).data(Qt::EditRole).toUInt());
+    if (m_onlineBookingSettings)
+        m_onlineBookingSettings->setUserId(m_scheduleUserId);
     m_schedule->clearSelection();
     m_schedule->scheduleModel()->load(int(m_scheduleUserId));
 
@@ -237,13 +262,22 @@ void ManagerDialog::scheduleUserChosen(const QModelIndex &index)
     }
     m_scheduleClinics->setCurrentIndex(clinics->index(current, 0));
     m_schedule->m_clinicId = quint16(clinics->index(current, 1).data().toUInt());
+    if (m_onlineBookingSettings) {
+        m_onlineBookingSettings->setClinicId(m_schedule->m_clinicId);
+        m_onlineBookingSettings->reload();
+    }
 }
 
 // Marks already made keep their clinic; later ones take this one.
 void ManagerDialog::scheduleClinicChosen(const QModelIndex &index)
 {
-    if (index.isValid())
-        m_schedule->m_clinicId = quint16(index.sibling(index.row(), 1).data().toUInt());
+    if (!index.isValid())
+        return;
+    m_schedule->m_clinicId = quint16(index.sibling(index.row(), 1).data().toUInt());
+    if (m_onlineBookingSettings) {
+        m_onlineBookingSettings->setClinicId(m_schedule->m_clinicId);
+        m_onlineBookingSettings->reload();
+    }
 }
 
 void ManagerDialog::scheduleMarksChanged()
@@ -313,10 +347,17 @@ void ManagerDialog::profileDoctorChosen(const QModelIndex &index)
     const uint clinicId = clinic.sibling(clinic.row(), 1).data().toUInt();
     const uint doctorId = index.sibling(index.row(), 0).data(Qt::EditRole).toUInt();
     Model *model = Model::instance();
+    if (selection && selection->selectedRows().size() == 1 && m_onlineBookingSettings) {
+        m_onlineBookingSettings->setUserId(quint16(doctorId));
+        m_onlineBookingSettings->setClinicId(quint16(clinicId));
+        m_onlineBookingSettings->reload();
+    }
     if (model && selection && selection->selectedRows().size() == 1 && clinicId != 0 && doctorId != 0) {
         m_profiles->setModel(model->workScheduleProfilesModel(clinicId, doctorId));
         m_profiles->setColumnHidden(0, true);
         m_profiles->header()->resizeSections(QHeaderView::ResizeToContents);
+        if (m_onlineBookingSettings)
+            m_onlineBookingSettings->selectAppWorkTypes();
         return;
     }
     // The cache's profile models are shared: only the view lets go.
