@@ -622,13 +622,13 @@ private slots:
         QVERIFY(confirm->isHidden());
     }
 
-    // Without time slots the button stays off (the weekly grid is not in this window yet).
+    // Without time slots the button opens the weekly page; the time-slot page cannot be reached.
     void buttonByTheSetting()
     {
         TimeSlotFixture fixture;
         fixture.host.set("WorkSchedule/v3enabled", false);
         ManagerDialog window;
-        QVERIFY(!slotChild<QAbstractButton>(window, "buttonWorkSchedule")->isEnabled());
+        QVERIFY(slotChild<QAbstractButton>(window, "buttonWorkSchedule")->isEnabled());
         window.tabChanged(6);
         QCOMPARE(slotChild<QStackedWidget>(window, "tabWidget")->currentIndex(), 0);
     }

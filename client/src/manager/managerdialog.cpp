@@ -1,6 +1,7 @@
 #include "client/src/manager/managerdialog.h"
 
 #include "client/src/kit/questions.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/link/socket.h"
 #include "client/src/reports/managerreports.h"
 #include "data/records/setting.h"
@@ -59,8 +60,6 @@ ManagerDialog::ManagerDialog(QWidget *parent)
         ui->v3menuHide->show();
         ui->v3menuShow->hide();
     }
-    // The weekly grid and profiles (time slots off) are not in this window yet: their button stays off.
-    ui->buttonWorkSchedule->setEnabled(timeSlots);
     ui->statisticTabs->setStyleSheet(QStringLiteral(
         "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 10.5pt; border: 1px solid gray; alignment: center; }"));
     ui->tabWidgetPrice->setStyleSheet(QStringLiteral(
@@ -134,9 +133,14 @@ void ManagerDialog::tabChanged(int id)
             prepareStatistics();
         else if (page == ui->tabWorkScheduleV3)
             prepareTimeSlots();
+        else if (page == ui->tabWorkSchedule)
+            prepareWorkSchedule();
         else if (page == ui->tabHPAppReasons)
             prepareOnlineBooking();
     }
+    // The online-booking panel shows the stored settings each time the weekly page is shown.
+    if (page == ui->tabWorkSchedule && m_onlineBookingSettings)
+        m_onlineBookingSettings->reload();
     // The time slots the server pushes reach the page while it is shown.
     disconnect(m_v3SlotPushes);
     if (page == ui->tabWorkScheduleV3) {

@@ -21,7 +21,9 @@ namespace Ui {
 class ManagerDialog;
 }
 class QAbstractItemModel;
+class QAbstractButton;
 class QAbstractItemView;
+class WorkScheduleView;
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -32,6 +34,7 @@ class DataWidgetMapper;
 class ManagerReports;
 class ContractsManagerModel;
 class LoadingOverlay;
+class ManagerOnlineBookingPanel;
 class PriceListMasterModel;
 namespace Data {
 class Request;
@@ -95,6 +98,15 @@ public:
     // The clinic chosen on the time-slot page and the doctors selected there.
     quint16 v3clinicId() const;
     QList<quint16> v3selectedDoctorIds() const { return m_v3SelectedDoctorIds; }
+
+    // ---- weekly schedules and profiles (time slots off) ----
+    // The user whose week the grid shows (0 before one is chosen).
+    quint16 scheduleUserId() const { return m_scheduleUserId; }
+    // The online-booking panel beside the page; unset, there is none.
+    static void setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory);
+    ManagerOnlineBookingPanel *onlineBookingPanel() const { return m_onlineBookingSettings; }
+    // Reads the profile list again (133), as a saved profile asks, and shows the chosen doctor's.
+    void refreshWorkProfile();
 
     // ---- firm codes and goods ----
     // A company price as the editors show it: two decimals with a comma, empty for 0.
@@ -253,6 +265,19 @@ private:
     // The painted grid as runs of equal cells, dated from the start for the doctor.
     Data::WorkScheduleTimeSlotList v3gridRuns(quint16 userId, const QDate &start) const;
 
+    void prepareWorkSchedule();
+    void scheduleUserChosen(const QModelIndex &index);
+    void scheduleClinicChosen(const QModelIndex &index);
+    void scheduleMarksChanged();
+    void scheduleCancel();
+    void scheduleSave();
+    void profileClinicChosen(const QModelIndex &index);
+    void profileDoctorChosen(const QModelIndex &index);
+    void openWorkProfile(const Data::WorkScheduleProfile &profile);
+    void profileClicked(const QModelIndex &index);
+    void addWorkProfile();
+    void profileMenu(const QPoint &pos);
+
     void prepareStatistics();
     void setStatisticsPeriod(const QDate &from, const QDate &to);
     // A tab's model was refilled: its columns are fitted and the run's count grows.
@@ -299,6 +324,19 @@ private:
     // A time-slot push came while a schedule was being drawn: the page reloads when drawing ends.
     bool m_v3PushWaiting = false;
     QMetaObject::Connection m_v3SlotPushes;
+
+    // The weekly schedule page: the week of one user, or the profiles of a clinic's doctors.
+    quint16 m_scheduleUserId = 0;
+    int m_scheduleGeneration = 0;
+    QTreeView *m_scheduleUsers = nullptr;
+    QTreeView *m_scheduleClinics = nullptr;
+    WorkScheduleView *m_schedule = nullptr;
+    QAbstractButton *m_workSave = nullptr;
+    QAbstractButton *m_workCancel = nullptr;
+    QTreeView *m_profileClinics = nullptr;
+    QTreeView *m_profileDoctors = nullptr;
+    QTreeView *m_profiles = nullptr;
+    ManagerOnlineBookingPanel *m_onlineBookingSettings = nullptr;
 
     int m_statisticsTabCount = 0;
     int m_statisticsDoneCount = 0;

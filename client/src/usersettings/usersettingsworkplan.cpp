@@ -9,6 +9,7 @@
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/schedules/weeklyschedule.h"
 #include "client/src/schedules/workprofile.h"
 #include "client/src/schedules/workschedulemodel.h"
 #include "data/stream/request.h"
@@ -45,34 +46,6 @@ QToolButton *workPlanToolButton(QWidget *parent, const char *name, const QString
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     return button;
-}
-
-// The weekly rows of a user by weekday and clock time: clinic and kind of each.
-QHash<QString, QString> weeklyRows(const Data::WorkScheduleItemList &items, quint16 userId)
-{
-    QHash<QString, QString> rows;
-    for (const Data::WorkScheduleItem &item : items) {
-        const QByteArray weekDay = item.weekDay();
-        if (item.userId() != userId || item.date().isValid() || weekDay.isEmpty() || weekDay == "EMP" || weekDay == "EMPTY")
-            continue;
-        rows.insert(QString::fromUtf8(weekDay) + QLatin1Char('|') + item.time().toString(QStringLiteral("hh:mm")),
-                    QStringLiteral("%1|%2").arg(item.clinicId()).arg(int(item.type())));
-    }
-    return rows;
-}
-
-// A confirmed week shows on the server as sent: each marked cell with its clinic and kind, no row
-// where a cell was erased; rows of hours the grid does not show are not the grid's to judge.
-bool weekHeld(const Data::WorkScheduleItemList &sent, const Data::WorkScheduleItemList &stored, quint16 userId)
-{
-    const QHash<QString, QString> held = weeklyRows(stored, userId);
-    const QHash<QString, QString> wanted = weeklyRows(sent, userId);
-    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
-        const bool erased = it.value().endsWith(QLatin1String("|0")) || it.value().endsWith(QLatin1String("|1"));
-        if (erased ? held.contains(it.key()) : held.value(it.key()) != it.value())
-            return false;
-    }
-    return true;
 }
 
 QDate serverToday()
@@ -327,36 +300,7 @@ void UserSettingsDialog::on_btnWorkCancel_clicked()
 
 Data::WorkScheduleItemList UserSettingsDialog::scheduleToSend() const
 {
-    Data::WorkScheduleItemList list;
-    const WorkScheduleModel *model = m_schedule->scheduleModel();
-    for (auto it = model->m_items.cbegin(); it != model->m_items.cend(); ++it) {
-        // A stored row whose code names no weekday ("EMPTY") has no cell and so no clock time; the
-        // markers follow as stored.
-        if (!it.key().isValid())
-            continue;
-        Data::WorkScheduleItem item = it.value();
-        item.setTime(calendarRowTime(it.key().row(), 1));
-        list.append(item);
-    }
-    const quint16 userId = quint16(Socket::user().id());
-    QSqlQuery markers;
-    markers.prepare(QStringLiteral("SELECT * FROM workSchedule WHERE userId=? AND (weekDay='EMP' OR weekDay='EMPTY')"));
-    markers.bindValue(0, int(userId));
-    if (markers.exec()) {
-        while (markers.next()) {
-            Data::WorkScheduleItem item;
-            item.setId(quint32(-1));
-            item.setUserId(userId);
-            item.setClinicId(quint16(markers.value(QStringLiteral("clinicId")).toUInt()));
-            item.setType(Data::WorkScheduleItem::Types(markers.value(QStringLiteral("workType")).toInt()));
-            item.setDate(markers.value(QStringLiteral("workDate")).toDate());
-            item.setTime(QTime::fromString(markers.value(QStringLiteral("workTime")).toString(), QStringLiteral("hh:mm")));
-            item.setWeekDay(markers.value(QStringLiteral("weekDay")).toString().toUtf8());
-            item.setText(markers.value(QStringLiteral("text")).toString());
-            list.append(item);
-        }
-    }
-    return list;
+    return WeeklySchedule::itemsToSend(m_schedule->scheduleModel(), quint16(Socket::user().id()));
 }
 
 // The push gets no answer of its own, so the week is read back: saved once the server holds what
@@ -366,29 +310,12 @@ void UserSettingsDialog::on_btnWorkSave_clicked()
     m_schedule->clearSelection();
     m_workCancel->setEnabled(false);
     m_workSave->setEnabled(false);
-    const Data::WorkScheduleItemList items = scheduleToSend();
-    const quint16 userId = quint16(Socket::user().id());
-    Socket *socket = Socket::instance();
     const int generation = ++m_scheduleGeneration;
-    if (!socket || socket->linkState() != Socket::Connected) {
-        scheduleSaveFailed();
-        return;
-    }
-    socket->write(Data::Response(Data::WorkScheduleListType, QVariant::fromValue(items), QString()).toVariant());
-    Data::Request reread(Data::WorkScheduleListType, QString());
-    reread.setParameter(QStringLiteral("userId"), uint(userId));
-    socket->send(reread, s_saveTimeoutMs).then(this, [this, generation, items, userId](const Data::Response &answer) {
-        if (generation != m_scheduleGeneration)
-            return;
-        const Data::WorkScheduleItemList stored = answer.data().value<Data::WorkScheduleItemList>();
-        if (answer.status() != Data::StatusSuccess || answer.parameter(QStringLiteral("userId")).toUInt() != userId
-            || !weekHeld(items, stored, userId)) {
-            scheduleSaveFailed();
-            return;
-        }
-        // The answer holds all of the user's rows: the cache takes them, the calendar follows.
-        CreateTables::createWorkScheduleList(answer);
-    });
+    WeeklySchedule::save(scheduleToSend(), quint16(Socket::user().id()), s_saveTimeoutMs, this,
+                         [this, generation](bool saved) {
+                             if (generation == m_scheduleGeneration && !saved)
+                                 scheduleSaveFailed();
+                         });
 }
 
 void UserSettingsDialog::scheduleSaveFailed()
@@ -450,25 +377,7 @@ void UserSettingsDialog::on_clinics_v2_view_clicked(const QModelIndex &)
 
 Data::WorkScheduleProfile UserSettingsDialog::storedProfile(int id)
 {
-    Data::WorkScheduleProfile profile;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT * FROM workScheduleProfile WHERE id=:id LIMIT 1"));
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec() || !query.next())
-        return profile;
-    profile.setId(query.value(QStringLiteral("id")).toUInt());
-    profile.setClinic(query.value(QStringLiteral("clinic")).toUInt());
-    profile.setDoctor(query.value(QStringLiteral("doctor")).toUInt());
-    profile.setFrom(query.value(QStringLiteral("fromDate")).toDate());
-    profile.setTo(query.value(QStringLiteral("toDate")).toDate());
-    profile.setEvenDays(query.value(QStringLiteral("evenDays")).toBool());
-    profile.setOddDays(query.value(QStringLiteral("oddDays")).toBool());
-    profile.setDefaultPattern(query.value(QStringLiteral("defPattern")).toBool());
-    profile.setCTime(QDateTime::fromString(query.value(QStringLiteral("cTime")).toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    profile.setCBy(query.value(QStringLiteral("cBy")).toUInt());
-    profile.setPattern(query.value(QStringLiteral("pattern")));
-    profile.setParameters(Data::StringMap(query.value(QStringLiteral("params")).toByteArray()));
-    return profile;
+    return WeeklySchedule::storedProfile(id);
 }
 
 void UserSettingsDialog::openWorkProfile(const Data::WorkScheduleProfile &profile)
@@ -507,16 +416,7 @@ void UserSettingsDialog::on_addWorkProfile_clicked()
         Questions::ask(nullptr, QString(), tr("Kasutaja ja kliinik peavad olema valitud."), QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    Data::WorkScheduleProfile profile;
-    profile.setClinic(clinic);
-    profile.setDoctor(user);
-    profile.setMultidoc({qint32(user)});
-    const QDate today = serverToday();
-    profile.setFrom(today);
-    profile.setTo(today.addDays(7));
-    profile.setEvenDays(true);
-    profile.setOddDays(true);
-    profile.setDefaultPattern(false);
+    const Data::WorkScheduleProfile profile = WeeklySchedule::newProfile(clinic, {qint32(user)}, serverToday());
     openWorkProfile(profile);
 }
 
@@ -541,18 +441,7 @@ void UserSettingsDialog::profileCustomContextMenu(const QPoint &pos)
 
 Data::WorkScheduleProfile UserSettingsDialog::profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today)
 {
-    Data::WorkScheduleProfile copy;
-    copy.setClinic(stored.clinic());
-    copy.setDoctor(stored.doctor());
-    copy.setMultidoc({qint32(stored.doctor())});
-    const QDate from = stored.to().isValid() && stored.to() > today ? stored.to() : today;
-    copy.setFrom(from);
-    copy.setTo(from.addMonths(1));
-    copy.setEvenDays(stored.evenDays());
-    copy.setOddDays(stored.oddDays());
-    copy.setDefaultPattern(stored.defaultPattern());
-    copy.setPattern(stored.pattern());
-    return copy;
+    return WeeklySchedule::profileCopy(stored, today);
 }
 
 void UserSettingsDialog::copyProfile(QAction *act)
