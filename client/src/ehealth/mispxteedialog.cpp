@@ -166,7 +166,7 @@ Data::Clinic MispXteeDialog::queryClinic() const
 void MispXteeDialog::sendRequest(bool resetClinic)
 {
     if (m_emitting > 0)
-        m_followUp = true;
+        ++m_followUps;
     const Data::Clinic clinic = queryClinic();
     m_clinicName = clinic.name();
     Data::Request request(m_useXtee ? Data::XteeType : Data::MISPType, QString());
@@ -205,14 +205,15 @@ void MispXteeDialog::hand(const Data::Response &given)
         resp.setParameter(QStringLiteral("list"), QString::fromLatin1(m_list));
     if (!resp.parameter(QStringLiteral("ssid")).isValid())
         resp.setParameter(QStringLiteral("ssid"), QVariant(m_ssid));
-    // A PIN outlives the answer only for the follow-up queries sent while it is handed on.
-    const bool outer = m_emitting == 0;
-    if (outer)
-        m_followUp = false;
+    // A PIN outlives the answer only for the follow-up queries sent while it is handed on. A follow-up's
+    // answer can come while the answer before it is still being handed on, so the queries still out are
+    // counted, not just whether one was sent.
+    if (m_followUps > 0)
+        --m_followUps;
     ++m_emitting;
     emit receivedResponse(resp);
     --m_emitting;
-    if (outer && !m_followUp)
+    if (m_emitting == 0 && m_followUps == 0)
         dropPin();
 }
 

@@ -100,7 +100,7 @@ private:
     QVariant m_data;
     QString m_clinicName;
     int m_emitting = 0;
-    bool m_followUp = false;
+    int m_followUps = 0; // follow-up queries sent from an answer and not answered yet
     int m_pollMs = DefaultPollMs;
     int m_timeLimitMs = DefaultTimeLimitMs;
     QTimer m_poll;
