@@ -313,7 +313,7 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
         if (view->model())
             oldModels << view->model();
     }
-    openBill(false, m_reopenNewRTA);
+    openBill(m_reopenLockKind, m_reopenNewRTA);
     for (QAbstractItemModel *model : oldModels)
         delete model;
     return true;
@@ -421,6 +421,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
 {
     const bool stored = m_bill.billId() != 0;
     const int kind = m_bill.type();
+    m_reopenLockKind = lockKind;
     m_reopenNewRTA = useNewRTA;
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());

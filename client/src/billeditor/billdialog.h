@@ -340,6 +340,7 @@ private:
 
     Ui::billDialog ui{};
     std::unique_ptr<FormState> m_builtForm;
+    bool m_reopenLockKind = false;
     bool m_reopenNewRTA = false;
     bool m_built[3] = {false, false, false};
     QList<std::function<void()>> m_pending[3];
