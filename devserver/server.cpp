@@ -156,6 +156,8 @@ void DevServer::incomingConnection(qintptr descriptor)
     socket->setLocalCertificate(m_certificate);
     socket->setPrivateKey(m_key);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone); // clients are identified by their login
+    // Answers and pushes follow one another closely: none waits for the client's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *session = new ServerSession(this, socket);
     m_sessions.append(session);
     socket->startServerEncryption();

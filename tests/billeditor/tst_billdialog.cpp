@@ -1239,6 +1239,58 @@ private slots:
         QVERIFY(alone->form().billGuardianBox->isHidden());
     }
 
+    void reopenedEditorStoresWhatAFreshOneStores()
+    {
+        EditorSetup s(0x4);
+        const auto approve = [&](BillDialog &editor) {
+            addRows(editor.patientRows(), {cashRow("1001", 10, 2)});
+            editor.on_billApprove_clicked();
+            QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        };
+        auto fresh = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        approve(*fresh);
+        QCOMPARE(fresh->storedBills().size(), 1);
+        const Data::Bill expected = fresh->storedBills().first();
+
+        // The first bill leaves a guardian, a discount and a row behind in the form.
+        Data::Patient child;
+        child.setCommonId(33);
+        child.setFetchType(Data::Patient::FetchType(1));
+        auto reused = s.open(visit(child), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(LinkFixture::waitFor([&] { return !reused->form().billGuardianBox->isHidden(); }));
+        reused->form().billGuardianSelect->setCurrentIndex(1);
+        reused->form().patientDiscount->setText(QStringLiteral("5"));
+        approve(*reused);
+        QCOMPARE(reused->storedBills().size(), 1);
+        QCOMPARE(reused->storedBills().first().parameter(QStringLiteral("guardian")), QStringLiteral("1"));
+
+        QVERIFY(reused->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
+        QVERIFY(reused->isConstructed());
+        Ui::billDialog &ui = reused->form();
+        QVERIFY(ui.billGuardianBox->isHidden());
+        QCOMPARE(ui.billGuardianSelect->count(), 0);
+        QVERIFY(ui.patientDiscount->text().isEmpty());
+        QCOMPARE(reused->patientRows()->rowCount(), 0);
+        QCOMPARE(ui.discountCombo->count(), fresh->form().discountCombo->count());
+        QVERIFY(reused->storedBills().isEmpty());
+        approve(*reused);
+        QCOMPARE(reused->storedBills().size(), 1);
+        const Data::Bill again = reused->storedBills().first();
+        QVERIFY(again.billId() != 0 && again.billId() != expected.billId());
+        QCOMPARE(again.patient().id(), expected.patient().id());
+        QCOMPARE(again.status().status(), expected.status().status());
+        QCOMPARE(again.payDate(), expected.payDate());
+        QCOMPARE(again.billDiscount(), expected.billDiscount());
+        QCOMPARE(again.parameters(), expected.parameters());
+        QCOMPARE(again.rows().size(), 1);
+        QCOMPARE(again.rows().first().serviceCode(), expected.rows().first().serviceCode());
+        QCOMPARE(Money::toCents(again.billPatientPaid()), Money::toCents(expected.billPatientPaid()));
+
+        // A stored bill's editor has only part of its form: it is not reused.
+        auto stored = s.open(Data::Appoint(), storedBill(11, 1, Data::Bill::PatientPayor), false);
+        QVERIFY(!stored->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
+    }
+
     void contractMakesEveryRowFree()
     {
         EditorSetup s;

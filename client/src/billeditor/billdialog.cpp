@@ -273,17 +273,161 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     onPage(PatientPage, [this, companies] { ui.buttonAddCompany->setEnabled(companies); });
     onPage(GoodsPage, [this, companies] { ui.buttonAddCompany_2->setEnabled(companies); });
     onPage(FundPage, [this, referrals = bool(hooks.pickReferral)] { ui.directiveButton->setEnabled(referrals); });
-
-    if (Socket *link = Socket::instance()) {
-        const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
-        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
-    }
-    m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
     m_a66Types = QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("33"),
                              QStringLiteral("34"), QStringLiteral("35")};
     m_savingOverlay = new LoadingOverlay(this);
     m_savingOverlay->setTitle(tr("Toimub arve salvestamine!"));
     m_savingOverlay->hide();
+    if (!stored && m_built[FundPage] && m_built[PatientPage] && m_built[GoodsPage])
+        m_builtForm = std::make_unique<FormState>(snapshotForm());
+    openBill(lockKind, useNewRTA);
+}
+
+bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
+{
+    // Only a form built whole for a new bill, and never shown, can be set back to how it was built.
+    if (!m_builtForm || bill.billId() != 0 || isVisible())
+        return false;
+    restoreForm(*m_builtForm);
+    m_appoint = appoint;
+    m_bill = bill;
+    m_fundIssuer = Data::Clinic();
+    m_patientIssuer = Data::Clinic();
+    m_hkUnknown = m_cashUnknown = m_goodsUnknown = false;
+    m_hkSaved = m_cashSaved = m_goodsSaved = false;
+    m_savedHKBill = m_savedCashBill = m_savedGoodsBill = Data::Bill();
+    m_payAfterApprove = false;
+    m_approved = false;
+    m_storedBills.clear();
+    m_injured = Data::Injured();
+    m_raviLimit = m_protLimit = -1.0;
+    m_raviType.clear();
+    m_appDateAsCloseDate = false;
+    m_newRTA = false;
+    m_constructed = false;
+    m_approveAndSend = false;
+    m_regions.clear();
+    // The rows of the bill before go with its models.
+    QList<QAbstractItemModel *> oldModels;
+    for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
+        if (view->model())
+            oldModels << view->model();
+    }
+    openBill(m_reopenLockKind, m_reopenNewRTA);
+    for (QAbstractItemModel *model : oldModels)
+        delete model;
+    return true;
+}
+
+namespace {
+
+bool explicitlyHidden(const QWidget *widget)
+{
+    return widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->testAttribute(Qt::WA_WState_Hidden);
+}
+
+bool ownedEdit(const QWidget *widget)
+{
+    const QObject *owner = widget->parent();
+    return qobject_cast<const QLineEdit *>(widget)
+           && (qobject_cast<const QAbstractSpinBox *>(owner) || qobject_cast<const QComboBox *>(owner));
+}
+
+} // namespace
+
+BillDialog::FormState BillDialog::snapshotForm() const
+{
+    FormState state;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        state.widgets.append(FormState::Widget());
+        FormState::Widget &kept = state.widgets.last();
+        kept.widget = widget;
+        kept.hidden = explicitlyHidden(widget);
+        kept.disabled = widget->testAttribute(Qt::WA_ForceDisabled);
+        if (ownedEdit(widget)) {
+            // Drawn and set by its date field or choice list.
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            kept.text = edit->text();
+            kept.readOnly = edit->isReadOnly();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            kept.checked = button->isChecked();
+            kept.text = button->text();
+        } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            kept.date = date->date();
+            kept.readOnly = date->isReadOnly();
+        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            kept.count = box->count();
+            kept.index = box->currentIndex();
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            kept.text = label->text();
+        } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+            kept.text = text->toPlainText();
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            kept.index = tabs->currentIndex();
+        }
+    }
+    state.title = windowTitle();
+    return state;
+}
+
+void BillDialog::restoreForm(const FormState &state)
+{
+    for (const FormState::Widget &kept : state.widgets) {
+        QWidget *widget = kept.widget;
+        if (!widget)
+            continue;
+        const QSignalBlocker quiet(widget);
+        if (ownedEdit(widget)) {
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            edit->setText(kept.text);
+            edit->setReadOnly(kept.readOnly);
+        } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+            const bool exclusive = radio->autoExclusive();
+            radio->setAutoExclusive(false);
+            radio->setChecked(kept.checked);
+            radio->setAutoExclusive(exclusive);
+            radio->setText(kept.text);
+        } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            button->setChecked(kept.checked);
+            button->setText(kept.text);
+        } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
+            date->setDate(kept.date);
+            date->setReadOnly(kept.readOnly);
+        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            // What the opening filled in goes; what the form holds stays.
+            // A list over a model of its own (contracts, companies) is filled by that model.
+            if (qobject_cast<QStandardItemModel *>(box->model())) {
+                while (box->count() > kept.count)
+                    box->removeItem(box->count() - 1);
+            }
+            box->setCurrentIndex(kept.index);
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            label->setText(kept.text);
+        } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+            text->setPlainText(kept.text);
+        } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            tabs->setCurrentIndex(kept.index);
+        }
+        // Only what the opening changed: a child shown or hidden by hand stays so once the window shows.
+        if (widget->testAttribute(Qt::WA_ForceDisabled) != kept.disabled)
+            widget->setEnabled(!kept.disabled);
+        if (explicitlyHidden(widget) != kept.hidden)
+            widget->setHidden(kept.hidden);
+    }
+    setWindowTitle(state.title);
+}
+
+void BillDialog::openBill(bool lockKind, bool useNewRTA)
+{
+    const bool stored = m_bill.billId() != 0;
+    const int kind = m_bill.type();
+    m_reopenLockKind = lockKind;
+    m_reopenNewRTA = useNewRTA;
+    if (Socket *link = Socket::instance()) {
+        const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
+        link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
+    }
+    m_newRTA = Socket::dateTime().date() >= FirstNewRulesDay && useNewRTA;
 
     onPage(FundPage, [this] { ui.groupDoctorNew->hide(); });
     onPage(PatientPage, [this] {
@@ -304,11 +448,13 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
 
     fillDiscountReasons();
     onPage(PatientPage, [this] {
-        connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged);
+        connect(ui.discountCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged,
+                Qt::UniqueConnection);
         discountChanged(ui.discountCombo->currentIndex());
     });
     onPage(GoodsPage, [this] {
-        connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2);
+        connect(ui.discountCombo_2, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &BillDialog::discountChanged2,
+                Qt::UniqueConnection);
         discountChanged2(ui.discountCombo_2->currentIndex());
     });
     fillMobileRegions();
@@ -516,7 +662,7 @@ void BillDialog::styleShownPages()
 {
     // Only the page the editor opens on, not each page it passed while deciding.
     styleShownPage();
-    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage);
+    connect(ui.billTab, &QTabWidget::currentChanged, this, &BillDialog::styleShownPage, Qt::UniqueConnection);
 }
 
 bool BillDialog::applyNewBillDefaults()
@@ -802,18 +948,21 @@ void BillDialog::makeRowModels()
 
     // A row chosen makes its delete button usable.
     onPage(FundPage, [this] {
-        connect(ui.addRow, &QToolButton::clicked, ui.billView, &BillsRowView::addRow);
-        connect(ui.deleteRow, &QToolButton::clicked, ui.billView, &BillsRowView::deleteRow);
+        connect(ui.addRow, &QToolButton::clicked, ui.billView, &BillsRowView::addRow, Qt::UniqueConnection);
+        connect(ui.deleteRow, &QToolButton::clicked, ui.billView, &BillsRowView::deleteRow, Qt::UniqueConnection);
+        disconnect(ui.billView, &QAbstractItemView::pressed, ui.deleteRow, nullptr);
         connect(ui.billView, &QAbstractItemView::pressed, ui.deleteRow, [this] { ui.deleteRow->setEnabled(ui.addRow->isEnabled()); });
     });
     onPage(PatientPage, [this] {
-        connect(ui.addRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::addRow);
-        connect(ui.deleteRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::deleteRow);
+        connect(ui.addRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::addRow, Qt::UniqueConnection);
+        connect(ui.deleteRow2, &QToolButton::clicked, ui.billView_2, &BillsRowView::deleteRow, Qt::UniqueConnection);
+        disconnect(ui.billView_2, &QAbstractItemView::pressed, ui.deleteRow2, nullptr);
         connect(ui.billView_2, &QAbstractItemView::pressed, ui.deleteRow2, [this] { ui.deleteRow2->setEnabled(ui.addRow2->isEnabled()); });
     });
     onPage(GoodsPage, [this] {
-        connect(ui.addRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::addRow);
-        connect(ui.deleteRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::deleteRow);
+        connect(ui.addRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::addRow, Qt::UniqueConnection);
+        connect(ui.deleteRow3, &QToolButton::clicked, ui.billView_3, &BillsRowView::deleteRow, Qt::UniqueConnection);
+        disconnect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, nullptr);
         connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
     });
     if (BillsRowModel *model = fundRows())
@@ -1139,6 +1288,7 @@ void BillDialog::showCommentPresets(int page, bool read, const QStringList &pres
             field->setVisible(other);
             choice->setSizePolicy(other ? QSizePolicy::Minimum : QSizePolicy::Expanding, QSizePolicy::Fixed);
         };
+        disconnect(choice, &QComboBox::currentTextChanged, field, nullptr);
         connect(choice, &QComboBox::currentTextChanged, field, follow);
         follow(choice->currentText());
     }
@@ -1226,7 +1376,8 @@ void BillDialog::setDueDate(bool goods, int days, int months)
 void BillDialog::setUpFundPage()
 {
     const BillHooks &hooks = BillHooks::installed();
-    if (hooks.benefitWidget) {
+    // The benefit widget, made once, follows each patient the editor is opened for.
+    if (hooks.benefitWidget && !m_benefitPatient) {
         onPage(FundPage, [this] {
             QPointer<BillDialog> self(this);
             m_benefitPatient = BillHooks::installed().benefitWidget(

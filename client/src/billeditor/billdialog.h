@@ -19,10 +19,13 @@
 #include "ui_billgoodspage.h"
 #include "ui_billpatientpage.h"
 
+#include <QDate>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class BillsRowView;
 class LoadingOverlay;
@@ -83,6 +86,11 @@ public:
     // The benefit limits arrived for a quick Fund bill; locks the page to the benefit's profile.
     void applyBenefitLimit(double ravi, double prot, const QByteArray &raviType);
     void setCloseAfterSave(bool on) { m_closeAfterSave = on; }
+    // Opens the editor, never shown and opened on a new bill, again on another new bill: the form
+    // goes back to how it was built and the bill is opened as a new editor would open it. Saves
+    // building the form for each bill of a run. False when the editor cannot be reused; whether the
+    // opening went through, isConstructed() tells.
+    bool reopen(const Data::Appoint &appoint, const Data::Bill &bill);
     void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
 
     // ---- state ----
@@ -308,7 +316,32 @@ private:
     void removeBillParameter(const QString &key);
     BillsRowModel *rowsOf(BillsRowView *view) const;
 
+    // What the form's widgets held when it was built, for a reopening.
+    struct FormState
+    {
+        struct Widget
+        {
+            QPointer<QWidget> widget;
+            bool hidden = false;
+            bool disabled = false;
+            bool checked = false;
+            bool readOnly = false;
+            int count = 0;
+            int index = -1;
+            QString text;
+            QDate date;
+        };
+        QList<Widget> widgets;
+        QString title;
+    };
+    FormState snapshotForm() const;
+    void restoreForm(const FormState &state);
+    void openBill(bool lockKind, bool useNewRTA);
+
     Ui::billDialog ui{};
+    std::unique_ptr<FormState> m_builtForm;
+    bool m_reopenLockKind = false;
+    bool m_reopenNewRTA = false;
     bool m_built[3] = {false, false, false};
     QList<std::function<void()>> m_pending[3];
     // While work put off for a page is done: the opening's choices, not a user's.

@@ -313,6 +313,9 @@ void Socket::handleConnection()
 {
     if (m_connectTimer)
         m_connectTimer->stop();
+    // Requests are small and often several in a row: held back for the peer's delayed
+    // acknowledgement, each such one would wait tens of milliseconds.
+    setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_retries = 0;
     bool first;
     bool credentialsGiven;

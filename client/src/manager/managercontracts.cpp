@@ -178,6 +178,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     QHash<quint32, Data::Bill> made; // part id -> the bill made for it
     Model *shared = Model::instance();
     Socket *link = Socket::instance();
+    BillDialog *editor = nullptr;
 
     for (const Data::Contract &contract : entries) {
         Data::BillPart part;
@@ -198,6 +199,8 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
             Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+            if (editor)
+                editor->deleteLater();
             return finish();
         }
 
@@ -226,11 +229,15 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         visit.setAppPat(patient);
         visit.setAppDate(monthEnd);
 
-        auto *editor = new BillDialog(visit, bill, false, false, this);
-        if (!editor->isConstructed() || !editor->patientRows()) {
-            editor->deleteLater();
-            continue;
+        // One hidden editor for the whole run, opened again on each bill: building its form costs
+        // many times the bill's save.
+        if (!editor || !editor->reopen(visit, bill)) {
+            if (editor)
+                editor->deleteLater();
+            editor = new BillDialog(visit, bill, false, false, this);
         }
+        if (!editor->isConstructed() || !editor->patientRows())
+            continue;
         if (!codeNames.contains(code))
             codeNames.insert(code, Model::priceListItemName(code));
         Data::BillRow row;
@@ -254,8 +261,9 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             if (link)
                 link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
         }
-        editor->deleteLater();
     }
+    if (editor)
+        editor->deleteLater();
 
     finish();
     if (made.isEmpty()) {
