@@ -165,8 +165,15 @@ Data::Clinic MispXteeDialog::queryClinic() const
 
 void MispXteeDialog::sendRequest(bool resetClinic)
 {
+    // A query sent from an answer's handling keeps the PIN for itself; the frame's own second pass
+    // (sendPass) is part of the query already counted.
     if (m_emitting > 0)
         ++m_followUps;
+    sendPass(resetClinic);
+}
+
+void MispXteeDialog::sendPass(bool resetClinic)
+{
     const Data::Clinic clinic = queryClinic();
     m_clinicName = clinic.name();
     Data::Request request(m_useXtee ? Data::XteeType : Data::MISPType, QString());
@@ -281,7 +288,7 @@ void MispXteeDialog::receivedRequestStatus(Data::Response resp)
     }
     setService(m_xteeAction, SignedPass, m_ssid, m_data);
     m_signature = signature.signature.toBase64();
-    sendRequest(true);
+    sendPass(true);
 }
 
 void MispXteeDialog::createMobileStatusRequest()
@@ -316,7 +323,7 @@ void MispXteeDialog::receivedMobileStatus(Data::Response resp)
         }
         setService(m_xteeAction, SignedPass, m_ssid, m_data);
         m_signature = inner.value(QStringLiteral("signature")).toMap().value(QStringLiteral("value")).toByteArray();
-        sendRequest(true);
+        sendPass(true);
         return;
     }
     if (state == QLatin1String("RUNNING")) {

@@ -83,6 +83,8 @@ signals:
     void receivedResponse(Data::Response resp);
 
 private:
+    // Sends the query as it stands: a first pass or the signed second one.
+    void sendPass(bool resetClinic);
     Data::Clinic queryClinic() const;
     void hand(const Data::Response &resp);
     void dropPin();
