@@ -152,7 +152,8 @@ struct Linked
         auto opened = std::make_unique<ToothDialog>(visit());
         opened->show();
         opened->form()->toothToolBox->setCurrentIndex(2);
-        if (!LinkFixture::waitFor([&] { return !opened->visitWidgets().isEmpty(); }))
+        // The chart's answer too: arriving later it reloads the chart, and a test edits at once.
+        if (!LinkFixture::waitFor([&] { return !opened->visitWidgets().isEmpty() && opened->missing().isEmpty(); }))
             qFatal("no entries");
         return opened;
     }
