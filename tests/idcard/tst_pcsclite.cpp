@@ -310,20 +310,28 @@ void TestPcscLite::noService()
 
 void TestPcscLite::cardThroughRealStack()
 {
-    Daemon daemon(m_folder.path());
-    const QString failure = daemon.start();
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-
+    // The driver's port is found free and then bound by the driver: another program can take it in
+    // between, and then the reader never comes. The daemon starts again on another port.
+    std::unique_ptr<Daemon> daemon;
     Pcsc::LiteApi api;
-    IDManager manager(&api, 50);
-    QVERIFY(manager.establishContext());
+    std::unique_ptr<IDManager> manager;
     QStringList readers;
-    QVERIFY(QTest::qWaitFor([&] { return !(readers = manager.listReaders()).isEmpty(); }, 30000));
+    for (int attempt = 0; attempt < 3 && readers.isEmpty(); ++attempt) {
+        manager.reset();
+        daemon.reset();
+        daemon = std::make_unique<Daemon>(m_folder.path());
+        const QString failure = daemon->start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        manager = std::make_unique<IDManager>(&api, 50);
+        QVERIFY(manager->establishContext());
+        QTest::qWaitFor([&] { return !(readers = manager->listReaders()).isEmpty(); }, 20000);
+    }
+    QVERIFY(!readers.isEmpty());
     QVERIFY2(readers.first().startsWith(QStringLiteral("Virtual PCD")), qPrintable(readers.join(',')));
 
     m_events.clear();
-    connect(&manager, &IDManager::readerEvent, this, [this](IDManager::ReaderEvent event) { m_events << event; });
-    manager.start();
+    connect(manager.get(), &IDManager::readerEvent, this, [this](IDManager::ReaderEvent event) { m_events << event; });
+    manager->start();
 
     const QByteArray auth = Fixture::readFile(QFINDTESTDATA("data/auth_rsa.der"));
     const QByteArray sign = Fixture::readFile(QFINDTESTDATA("data/sign_ec.der"));
@@ -333,11 +341,11 @@ void TestPcscLite::cardThroughRealStack()
     const QByteArray hash(48, '\x5A');
     script->on("002A9E9A30" + hash.toHex().toUpper() + "00", {"C0FFEE" "9000"});
     VirtualCard card(script);
-    QVERIFY(card.insert(daemon.port()));
+    QVERIFY(card.insert(daemon->port()));
 
     QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(IDManager::CardRead), 30000);
     QCOMPARE(m_events, QList<int>{IDManager::CardRead});
-    const CardData data = manager.cardData();
+    const CardData data = manager->cardData();
     QCOMPARE(data.kind(), 1);
     QCOMPARE(data.atr(), QString::fromLatin1(Fixture::idemiaAtr));
     QCOMPARE(data.surname(), QStringLiteral("TAMM"));
@@ -348,15 +356,15 @@ void TestPcscLite::cardThroughRealStack()
     QCOMPARE(data.pinRetries(1), quint8(3));
     QCOMPARE(data.pinRetries(2), quint8(2));
 
-    const CardResponse signature = manager.sign(2, 3, QStringLiteral("12345"), hash, QSsl::Ec);
+    const CardResponse signature = manager->sign(2, 3, QStringLiteral("12345"), hash, QSsl::Ec);
     QCOMPARE(signature.sw.toHex().toUpper(), QByteArray("9000"));
     QCOMPARE(signature.data.toHex().toUpper(), QByteArray("C0FFEE"));
 
     card.remove();
     QTRY_VERIFY_WITH_TIMEOUT(m_events.size() == 2, 30000);
     QCOMPARE(m_events, (QList<int>{IDManager::CardRead, IDManager::CardRemoved}));
-    QVERIFY(manager.cardData().isNull());
-    manager.stop();
+    QVERIFY(manager->cardData().isNull());
+    manager->stop();
 }
 
 QTEST_GUILESS_MAIN(TestPcscLite)
