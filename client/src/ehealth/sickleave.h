@@ -93,6 +93,41 @@ protected:
         QLineEdit *regNo = nullptr, *name = nullptr, *phone = nullptr, *address = nullptr;
         QLineEdit *speciality = nullptr, *code = nullptr, *doctorName = nullptr;
     };
+    // The shared fields of either dialog's form: both forms name them alike.
+    template<typename Form>
+    static Fields fieldsOf(Form *ui)
+    {
+        Fields fields;
+        fields.typeGroup = ui->typeGroup;
+        fields.type[0] = ui->type1;
+        fields.type[1] = ui->type2;
+        fields.type[2] = ui->type3;
+        fields.type[3] = ui->type4;
+        fields.initial = ui->initial;
+        fields.subsequent = ui->subsequent;
+        fields.tvlNumber = ui->tvlNumber;
+        fields.diagnosis = ui->diagnosis;
+        fields.ssID = ui->ssID;
+        fields.first = ui->first;
+        fields.last = ui->last;
+        fields.hooldatavBox = ui->hooldatavBox;
+        fields.ssID2 = ui->ssID2;
+        fields.first2 = ui->first2;
+        fields.last2 = ui->last2;
+        fields.reason = ui->reason;
+        fields.neglectDate = ui->neglectDate;
+        fields.neglect[0] = ui->neglect1;
+        fields.neglect[1] = ui->neglect2;
+        fields.neglect[2] = ui->neglect3;
+        fields.regNo = ui->regNo;
+        fields.name = ui->name;
+        fields.phone = ui->phone;
+        fields.address = ui->address;
+        fields.speciality = ui->speciality;
+        fields.code = ui->code;
+        fields.doctorName = ui->doctorName;
+        return fields;
+    }
     // After the form is built: the neglect group, the reason list, the kind filter, the
     // cared-for person's box; "type1" is clicked.
     void bindCommon(const Fields &fields);

@@ -420,6 +420,23 @@ void ImportExportSettingsWidget::pushProduct(int action, const QByteArray &code,
     });
 }
 
+namespace {
+
+// Adding and changing a row: only saving and cancelling stay, the list and the code kind are locked.
+void lockForEditing(Ui::ImportExportSettingsWidget *ui)
+{
+    ui->addRow->setEnabled(false);
+    ui->editRow->setEnabled(false);
+    ui->deleteRow->setEnabled(false);
+    ui->saveRow->setEnabled(true);
+    ui->cancel->setEnabled(true);
+    ui->importExportList->setEnabled(false);
+    ui->chooseCodeType->setEnabled(false);
+    ui->chooseUserBox->setEnabled(true);
+}
+
+} // namespace
+
 void InitState::onEntry(QEvent *)
 {
     Ui::ImportExportSettingsWidget *ui = m_widget->form();
@@ -484,14 +501,7 @@ void SelectedState::deleteRecordResponse(const Data::Response &answer)
 void AddState::onEntry(QEvent *)
 {
     Ui::ImportExportSettingsWidget *ui = m_widget->form();
-    ui->addRow->setEnabled(false);
-    ui->editRow->setEnabled(false);
-    ui->deleteRow->setEnabled(false);
-    ui->saveRow->setEnabled(true);
-    ui->cancel->setEnabled(true);
-    ui->importExportList->setEnabled(false);
-    ui->chooseCodeType->setEnabled(false);
-    ui->chooseUserBox->setEnabled(true);
+    lockForEditing(ui);
     if (m_widget->projectCodes()) {
         ui->projectCodeFields->setVisible(true);
         m_widget->fillUsers(QString());
@@ -544,14 +554,7 @@ void AddState::saveNewRecordResponse(const Data::Response &answer)
 void EditState::onEntry(QEvent *)
 {
     Ui::ImportExportSettingsWidget *ui = m_widget->form();
-    ui->addRow->setEnabled(false);
-    ui->editRow->setEnabled(false);
-    ui->deleteRow->setEnabled(false);
-    ui->saveRow->setEnabled(true);
-    ui->cancel->setEnabled(true);
-    ui->importExportList->setEnabled(false);
-    ui->chooseCodeType->setEnabled(false);
-    ui->chooseUserBox->setEnabled(true);
+    lockForEditing(ui);
     const QAbstractItemModel *list = ui->importExportList->model();
     const int row = ui->importExportList->currentIndex().row();
     if (m_widget->projectCodes()) {
