@@ -142,31 +142,6 @@ struct ChartPicture
     }
 };
 
-Data::Appoint graphicAppoint(quint32 patientId, quint32 appId)
-{
-    Data::Patient patient;
-    patient.setCommonId(patientId);
-    patient.setFirstName(QStringLiteral("Mari"));
-    patient.setLastName(QStringLiteral("Maasikas"));
-    Data::Appoint appoint(appId, GraphicToday, patient, 4);
-    appoint.setAppStart(QTime(10, 30));
-    appoint.setAppStatusId(2);
-    return appoint;
-}
-
-void addStatusRow(quint32 patientId, const QDateTime &at, int position, int toothId, int group, int side, int action)
-{
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO toothImageData (patientID, appID, appDoc, appDateTime, typeID, objectID, "
-                                 "toothID, actionGroupID, sideID, actionID) VALUES (?,1,4,?,1,?,?,?,?,?)"));
-    for (const QVariant &value : {QVariant(patientId), QVariant(at.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"))),
-                                  QVariant(position), QVariant(toothId), QVariant(group), QVariant(side),
-                                  QVariant(action)})
-        query.addBindValue(value);
-    if (!query.exec())
-        qFatal("insert failed");
-}
-
 } // namespace
 
 class TestGraphicPlans : public QObject
@@ -278,8 +253,9 @@ private slots:
         QVERIFY(colourShare(shown.toImage(), shown.rect(), Qt::red) > 0.001);
         const ChartPicture plan(widget.planScene());
         if (qEnvironmentVariableIsSet("ZUVELO_SHOTS")) {
-            status.image.save(QStringLiteral("/tmp/h42/status.png"));
-            plan.image.save(QStringLiteral("/tmp/h42/plan.png"));
+            const QString folder = qEnvironmentVariable("ZUVELO_SHOTS");
+            status.image.save(folder + QStringLiteral("/plan-status.png"));
+            plan.image.save(folder + QStringLiteral("/plan-chart.png"));
         }
         const QRect filled = plan.regionOf(widget.planScene(), 5);
         QVERIFY(colourShare(plan.image, filled, Qt::blue) > 0.02);
