@@ -50,7 +50,6 @@
 
 namespace {
 
-const QDate GraphicToday(2026, 3, 10);
 
 // A signed-in user (id 4) whose server settings the test sets.
 struct GraphicUser
