@@ -407,25 +407,11 @@ void ManagerDialog::addWorkProfile()
 
 void ManagerDialog::profileMenu(const QPoint &pos)
 {
-    const QModelIndex index = m_profiles->indexAt(pos);
-    if (!index.isValid())
-        return;
-    if (!m_profiles->selectionModel()->isSelected(index))
-        m_profiles->setCurrentIndex(index);
-    const int id = index.sibling(index.row(), 0).data().toInt();
-    if (id < 1)
-        return;
-    QMenu menu(this);
-    auto *group = new QActionGroup(&menu);
-    QAction *copy = menu.addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopeeri"));
-    copy->setData(id);
-    group->addAction(copy);
-    connect(group, &QActionGroup::triggered, this, [this](QAction *action) {
+    WeeklySchedule::profileMenu(m_profiles, pos, this, [this](QAction *action) {
         const Data::WorkScheduleProfile stored = WeeklySchedule::storedProfile(action->data().toInt());
         if (stored.id() != 0)
             openWorkProfile(WeeklySchedule::profileCopy(stored, Socket::dateTime().date()));
     });
-    menu.exec(m_profiles->viewport()->mapToGlobal(pos));
 }
 
 // A saved profile changes the doctors' rows on the server: the profile list is read again.

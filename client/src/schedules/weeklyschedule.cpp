@@ -8,7 +8,13 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
+#include <QAbstractItemView>
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QHash>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPointer>
 #include <QSqlQuery>
 
@@ -154,6 +160,27 @@ Data::WorkScheduleProfile profileCopy(const Data::WorkScheduleProfile &stored, c
     copy.setDefaultPattern(stored.defaultPattern());
     copy.setPattern(stored.pattern());
     return copy;
+}
+
+void profileMenu(QAbstractItemView *profiles, const QPoint &pos, QWidget *parent,
+                 const std::function<void(QAction *)> &copy)
+{
+    const QModelIndex index = profiles->indexAt(pos);
+    if (!index.isValid())
+        return;
+    if (!profiles->selectionModel()->isSelected(index))
+        profiles->setCurrentIndex(index);
+    const int id = index.sibling(index.row(), 0).data().toInt();
+    if (id < 1)
+        return;
+    QMenu menu(parent);
+    auto *group = new QActionGroup(&menu);
+    QAction *action = menu.addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")),
+                                     QCoreApplication::translate("WeeklySchedule", "Kopeeri"));
+    action->setData(id);
+    group->addAction(action);
+    QObject::connect(group, &QActionGroup::triggered, parent, copy);
+    menu.exec(profiles->viewport()->mapToGlobal(pos));
 }
 
 } // namespace WeeklySchedule

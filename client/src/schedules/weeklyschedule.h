@@ -11,6 +11,11 @@
 
 #include <functional>
 
+class QAbstractItemView;
+class QAction;
+class QPoint;
+class QWidget;
+
 class QObject;
 class WorkScheduleModel;
 
@@ -35,5 +40,10 @@ Data::WorkScheduleProfile storedProfile(int id);
 Data::WorkScheduleProfile newProfile(uint clinic, const QList<qint32> &doctors, const QDate &today);
 // The copy of a stored profile: from its end when that lies ahead, else from today, for one month.
 Data::WorkScheduleProfile profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today);
+
+// The profile list's menu at a point of its viewport: the row there becomes current and "Kopeeri" is offered
+// for its profile; `copy` gets the chosen action, whose data is the profile's id. No row or no id: no menu.
+void profileMenu(QAbstractItemView *profiles, const QPoint &pos, QWidget *parent,
+                 const std::function<void(QAction *)> &copy);
 
 } // namespace WeeklySchedule

@@ -422,21 +422,7 @@ void UserSettingsDialog::on_addWorkProfile_clicked()
 
 void UserSettingsDialog::profileCustomContextMenu(const QPoint &pos)
 {
-    const QModelIndex index = m_profiles->indexAt(pos);
-    if (!index.isValid())
-        return;
-    if (!m_profiles->selectionModel()->isSelected(index))
-        m_profiles->setCurrentIndex(index);
-    const int id = index.sibling(index.row(), 0).data().toInt();
-    if (id < 1)
-        return;
-    QMenu menu(this);
-    auto *group = new QActionGroup(&menu);
-    QAction *copy = menu.addAction(QIcon(QStringLiteral(":/images/images/copy_16x16.png")), tr("Kopeeri"));
-    copy->setData(id);
-    group->addAction(copy);
-    connect(group, &QActionGroup::triggered, this, &UserSettingsDialog::copyProfile);
-    menu.exec(QCursor::pos());
+    WeeklySchedule::profileMenu(m_profiles, pos, this, [this](QAction *act) { copyProfile(act); });
 }
 
 Data::WorkScheduleProfile UserSettingsDialog::profileCopy(const Data::WorkScheduleProfile &stored, const QDate &today)
