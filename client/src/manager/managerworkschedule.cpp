@@ -19,13 +19,12 @@
 #include "data/stream/response.h"
 #include "ui_managerdialog.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>

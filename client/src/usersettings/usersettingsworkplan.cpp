@@ -16,7 +16,6 @@
 #include "data/stream/requesttype.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
