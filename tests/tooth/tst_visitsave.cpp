@@ -273,6 +273,52 @@ private slots:
         QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
     }
 
+    // Teeth marked before the card's chart has come: the late chart keeps the marks, and the save sends them.
+    void marksOutliveALateChart()
+    {
+        Linked l;
+        l.link.server->run([](DevServer &server, Store &) { server.hold(Data::ToothListType); });
+        auto card = std::make_unique<ToothDialog>(visit());
+        card->show();
+        card->form()->toothToolBox->setCurrentIndex(2);
+        QVERIFY(LinkFixture::waitFor([&] { return !card->visitWidgets().isEmpty(); }));
+        QVERIFY(!card->missing().isEmpty()); // the chart is still awaited
+        ToothVisitEditor *editor = card->visitEditor();
+        card->addVisit();
+        toothButton(*card, 3)->setChecked(true);
+        PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
+        PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
+        PriceFixture::link(QStringLiteral("5328"), 1);
+        WorkMaterialsView *picker = editor->picker();
+        picker->updateWorkTypesView();
+        QAbstractItemModel *listed = picker->codesView()->model();
+        for (int row = 0; row < listed->rowCount(); ++row) {
+            if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
+                picker->codesView()->selectionModel()->select(listed->index(row, 0),
+                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QVERIFY(editor->markedActions().contains(3));
+
+        // The chart's answer arrives now and the chart is loaded again.
+        Data::Response late{Data::Request(Data::ToothListType)};
+        late.setStatus(Data::StatusSuccess);
+        late.setData(QVariant::fromValue(Data::ToothList()));
+        card->setToothList(late);
+        l.link.server->run([](DevServer &server, Store &) { server.release(Data::ToothListType); });
+
+        child<QPushButton>(editor, "visitSave")->click();
+        QCOMPARE(l.notifier.texts, QStringList());
+        QVERIFY(LinkFixture::waitFor([&] {
+            const QList<Data::Request> charts = l.link.server->requests(Data::ToothListType);
+            return !charts.isEmpty() && charts.last().action() == 8;
+        }));
+        const Data::ToothList sent =
+            l.link.server->requests(Data::ToothListType).last().parameter(QStringLiteral("list")).value<Data::ToothList>();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(int(sent.first().objectId()), 3);
+        QCOMPARE(int(sent.first().sideAction(3, 0)), 3);
+    }
+
     // Two teeth chosen while one entry is open: its deleted copy, then one new entry per tooth,
     // in the order the server expects.
     void saveReplacesTheEntryByOnePerTooth()

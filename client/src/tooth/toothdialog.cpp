@@ -1,4 +1,5 @@
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/treatmentwidget.h"
 
 #include "client/src/anamnesis/ortoanamnesis.h"
@@ -452,8 +453,12 @@ void ToothDialog::setToothList(Data::Response data)
 
 void ToothDialog::updateScenes(int view)
 {
+    // A chart loaded again (its answer came late) keeps the marks of the open entry that are not saved yet.
+    const QHash<int, QMap<quint16, quint8>> marked = m_editor ? m_editor->markedActions() : QHash<int, QMap<quint16, quint8>>();
     ToothChartState::load(m_teeth, quint32(m_appoint.patientId()), m_appoint.appPat().age(), view, m_activeAppoint,
                           Socket::dateTime(), ToothDateListModel::usesGroupingStatement(sqliteVersion()));
+    if (m_editor && view != 1)
+        m_editor->restoreMarkedActions(marked);
     if (view == 1)
         return;
     ui->toothMenuStack->calcStatusFormulas(true, view == 2);

@@ -664,6 +664,24 @@ void ToothVisitEditor::markChart(const QStringList &selected, const QStringList 
     }
 }
 
+QHash<int, QMap<quint16, quint8>> ToothVisitEditor::markedActions() const
+{
+    QHash<int, QMap<quint16, quint8>> marked;
+    for (int position : m_marked) {
+        if (m_teeth && m_teeth->value(quint8(position)))
+            marked.insert(position, m_teeth->value(quint8(position))->sideActions());
+    }
+    return marked;
+}
+
+void ToothVisitEditor::restoreMarkedActions(const QHash<int, QMap<quint16, quint8>> &marked)
+{
+    for (auto it = marked.cbegin(); it != marked.cend(); ++it) {
+        if (m_teeth && m_teeth->value(quint8(it.key())))
+            m_teeth->value(quint8(it.key()))->setSideActions(it.value());
+    }
+}
+
 ToothDataList ToothVisitEditor::takeMarkedTeeth()
 {
     ToothDataList marked;

@@ -49,6 +49,9 @@ public:
     bool saving() const { return m_saving; }
     // The chart objects the entry's codes marked since the entry was started; emptied.
     ToothDataList takeMarkedTeeth();
+    // What the entry's codes marked, by position, and the same put back on a chart loaded again meanwhile.
+    QHash<int, QMap<quint16, quint8>> markedActions() const;
+    void restoreMarkedActions(const QHash<int, QMap<quint16, quint8>> &marked);
 
     // Starts a new entry of the card's appointment.
     void addVisit();
