@@ -5,9 +5,41 @@
 
 #include <zlib.h>
 
+#include <QtEndian>
+
 #include <limits>
 
 namespace Data::Stream {
+
+namespace {
+// zlib's compressor state is about a quarter of a megabyte. Made afresh for every frame (as
+// qCompress does) it cost a small request more than all else: allocated, zeroed and handed back
+// to the system each time, on both ends of the link. Each thread keeps one and resets it; a reset
+// stream writes exactly the bytes a new one would.
+struct ThreadDeflater
+{
+    z_stream zs{};
+    bool ready = false;
+    ThreadDeflater() { ready = deflateInit(&zs, Z_DEFAULT_COMPRESSION) == Z_OK; }
+    ~ThreadDeflater()
+    {
+        if (ready)
+            deflateEnd(&zs);
+    }
+};
+
+struct ThreadInflater
+{
+    z_stream zs{};
+    bool ready = false;
+    ThreadInflater() { ready = inflateInit(&zs) == Z_OK; }
+    ~ThreadInflater()
+    {
+        if (ready)
+            inflateEnd(&zs);
+    }
+};
+} // namespace
 
 StreamSerializerInterface::~StreamSerializerInterface() = default;
 
@@ -24,7 +56,22 @@ QByteArray QtSerializer::image(const QVariant &value) const
 
 QByteArray QtSerializer::serialize(const QVariant &value)
 {
-    return qCompress(image(value));
+    const QByteArray bytes = image(value);
+    thread_local ThreadDeflater deflater;
+    if (!deflater.ready || deflateReset(&deflater.zs) != Z_OK)
+        return qCompress(bytes);
+    z_stream &zs = deflater.zs;
+    const uLong bound = deflateBound(&zs, uLong(bytes.size()));
+    QByteArray out(int(4 + bound), Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(bytes.size()), out.data());
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    zs.avail_in = uInt(bytes.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + 4);
+    zs.avail_out = uInt(bound);
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END)
+        return qCompress(bytes);
+    out.resize(int(4 + zs.total_out));
+    return out;
 }
 
 QVariant QtSerializer::deserialize(const QByteArray &payload)
@@ -48,11 +95,12 @@ QByteArray expand(const QByteArray &payload, quint32 limit)
     const quint32 stated = statedUncompressedSize(payload.constData());
     if (stated == 0 || stated > limit || stated > quint32(std::numeric_limits<int>::max()))
         return QByteArray();
-    z_stream zs{};
+    thread_local ThreadInflater inflater;
+    if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK)
+        return QByteArray();
+    z_stream &zs = inflater.zs;
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(payload.constData() + 4));
     zs.avail_in = uInt(payload.size() - 4);
-    if (inflateInit(&zs) != Z_OK)
-        return QByteArray();
     // zlib expands at most about 1032 times, so a short payload that states a large image
     // never gets that much memory unless it really yields it.
     // One byte of room beyond the stated size tells a stream that yields more than it stated.
@@ -84,7 +132,6 @@ QByteArray expand(const QByteArray &payload, quint32 limit)
             break;
         }
     }
-    inflateEnd(&zs);
     if (result != Z_STREAM_END)
         return QByteArray();
     out.resize(int(produced));

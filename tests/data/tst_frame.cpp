@@ -96,6 +96,32 @@ private slots:
         QCOMPARE(decoded.timestamp(), response.timestamp());
     }
 
+    // The compressor is kept between frames: each payload must still be the bytes qCompress
+    // writes for it, whatever came before (a large frame, then a small one, then the large again).
+    void payloadsAreQtCompressBytes()
+    {
+        QString big;
+        for (int i = 0; i < 20000; ++i)
+            big += QString::number(i * 7919 % 10007) + QLatin1Char(i % 3 ? ' ' : '\n');
+        const QList<QVariant> values{QVariant(big), pingRequest().toVariant(), QVariant(QStringLiteral("õ")),
+                                     QVariant(big), QVariant(QByteArray(300000, 'x'))};
+        QtSerializer serializer;
+        for (const QVariant &value : values) {
+            const QByteArray payload = serializer.serialize(value);
+            QCOMPARE(payload, qCompress(serializer.image(value)));
+            const QVariant back = serializer.deserialize(payload);
+            if (value.userType() == RequestMetaTypeId)
+                QCOMPARE(back.value<Request>().type(), 77);
+            else
+                QCOMPARE(back, value);
+        }
+        // A damaged payload fails alone: the next one still expands.
+        QByteArray damaged = serializer.serialize(QVariant(big));
+        damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5a);
+        QVERIFY(!serializer.deserialize(damaged).isValid() || serializer.deserialize(damaged) != QVariant(big));
+        QCOMPARE(serializer.deserialize(serializer.serialize(QVariant(big))), QVariant(big));
+    }
+
     // Type, action and status travel as one byte each.
     void narrowHeaderFields()
     {
