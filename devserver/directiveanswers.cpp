@@ -98,7 +98,7 @@ void installDirectiveAnswers(DevServer &server)
         // Only the server marks an answer forwarded.
         Data::DirectiveAnswer pushed = record.data().value<Data::DirectiveAnswer>();
         QJsonObject params = pushed.params();
-        //MUT
+        params.remove(QStringLiteral("xtee"));
         pushed.setParams(params);
         Store &store = *self->store();
         if (pushed.id() == 0) {

@@ -259,6 +259,13 @@ private slots:
         QTest::mouseClick(part<QPushButton>(second, "btnSave"), Qt::LeftButton);
         QTRY_COMPARE(f.stored().size(), 2);
         QVERIFY(f.stored().value(1).id() > stored.id());
+
+        // Only the server marks an answer forwarded.
+        QJsonObject claimed = answerParams();
+        claimed.insert(QStringLiteral("xtee"), 1);
+        f.link->socket->write(QVariant::fromValue(Data::Response(Data::DirectiveAnswerType, QVariant::fromValue(answerOf(claimed)), QString())));
+        QTRY_COMPARE(f.stored().size(), 3);
+        QVERIFY(!f.stored().value(2).params().contains(QStringLiteral("xtee")));
     }
 
     void unsavedAnswerIsNotForwarded()
