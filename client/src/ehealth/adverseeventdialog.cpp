@@ -194,7 +194,7 @@ void AdverseEventDialog::initDateFields()
 
 bool AdverseEventDialog::setupNew(const Data::Patient &patient, const Data::User &user)
 {
-    if (user.displayName(false).isEmpty()) {
+    if (user.displayName(false).trimmed().isEmpty()) {
         Questions::critical(this, QStringLiteral("ERROR"), QStringLiteral("Error: Author not found"), QString());
         return false;
     }
@@ -218,7 +218,7 @@ bool AdverseEventDialog::setupNew(const Data::Patient &patient, const Data::User
 bool AdverseEventDialog::setupFromView(const QMap<QString, QVariant> &view, const Data::Patient &patient,
                                        const Data::User &user)
 {
-    if (user.displayName(false).isEmpty()) {
+    if (user.displayName(false).trimmed().isEmpty()) {
         Questions::critical(this, QStringLiteral("ERROR"), QStringLiteral("Error: Author not found"), QString());
         return false;
     }
@@ -622,7 +622,7 @@ bool AdverseEventDialog::validate()
     const bool ageMissing = ui->ageBox->value() == 0 && ui->ageInMonthsBox->value() == 0 && !underOneMonth();
     if (ageMissing) {
         ok = false;
-        missing << QLatin1String(IncidentAgeLine);
+        missing << QString::fromUtf8(IncidentAgeLine);
     }
     markError(ui->ageBox, ageMissing);
     markError(ui->ageInMonthsBox, ageMissing);
@@ -640,7 +640,7 @@ bool AdverseEventDialog::validate()
             markError(ui->ageInMonthsBox, true);
             Questions::warn(nullptr, QStringLiteral("Vanus Vale"),
                             QStringLiteral("Antud avastamis kuupäev on enne patsiendi sündimist"),
-                            QLatin1String(IncidentAgeLine), QString());
+                            QString::fromUtf8(IncidentAgeLine), QString());
             ok = false;
         }
     }
