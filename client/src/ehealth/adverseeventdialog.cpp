@@ -32,7 +32,7 @@ bool incidentHasError(const QObject *object)
     return object && object->property("hasError").toBool();
 }
 
-void repolish(QWidget *widget)
+void repolishIncidentField(QWidget *widget)
 {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -170,14 +170,14 @@ void AdverseEventDialog::setOccurrenceDateShown(bool shown)
 {
     ui->de_occurrenceDate->setEnabled(shown);
     ui->de_occurrenceDate->setProperty("isBlank", !shown);
-    repolish(ui->de_occurrenceDate);
+    repolishIncidentField(ui->de_occurrenceDate);
 }
 
 void AdverseEventDialog::setOccurrenceTimeShown(bool shown)
 {
     ui->te_occurrenceTime->setEnabled(shown);
     ui->te_occurrenceTime->setProperty("isBlank", !shown);
-    repolish(ui->te_occurrenceTime);
+    repolishIncidentField(ui->te_occurrenceTime);
 }
 
 void AdverseEventDialog::initDateFields()
@@ -588,7 +588,7 @@ void AdverseEventDialog::markError(QWidget *field, bool error)
     if (field->style() != m_style)
         field->setStyle(m_style);
     field->setProperty("hasError", error);
-    repolish(field);
+    repolishIncidentField(field);
 }
 
 bool AdverseEventDialog::validate()
