@@ -554,6 +554,23 @@ private slots:
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
         if (!folder.isEmpty())
             image.save(folder + QStringLiteral("/incident-report.png"));
+        // A failed check marks the missing fields red and leaves the others as they were.
+        {
+            AskedBoxes asked;
+            field<QToolButton>(form, "pojuSave")->click();
+        }
+        const QImage marked = form.grab().toImage();
+        if (!folder.isEmpty())
+            marked.save(folder + QStringLiteral("/incident-report-missing.png"));
+        const auto edgeOf = [&form](const char *name) {
+            QWidget *w = field<QWidget>(form, name);
+            return w->mapTo(&form, QPoint(1, w->height() / 2));
+        };
+        QVERIFY(reddish(marked.pixelColor(edgeOf("cb_category"))));
+        QVERIFY(reddish(marked.pixelColor(edgeOf("cb_riskLevel"))));
+        QVERIFY(!reddish(marked.pixelColor(edgeOf("cb_code"))));
+        QVERIFY(!reddish(marked.pixelColor(edgeOf("de_detectedDate"))));
+        QVERIFY(!reddish(image.pixelColor(edgeOf("cb_category"))));
         // The tool bar sits under the incident group.
         QVERIFY(field<QToolButton>(form, "pojuSave")->geometry().top() > 0);
         QVERIFY(field<QWidget>(form, "gb_aEvent")->geometry().bottom() < field<QToolButton>(form, "pojuSave")->mapTo(&form, QPoint(0, 0)).y());

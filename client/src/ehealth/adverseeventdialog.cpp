@@ -355,11 +355,6 @@ bool AdverseEventDialog::fillAdverseComboBoxes(const QJsonObject &answer)
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         if (report.contains(it.key()))
             restoreValue(it.value(), report.value(it.key()).toVariant());
-    // A report stored without an occurrence date or time leaves its box unchecked.
-    if (!report.contains(QStringLiteral("occurrenceDate")))
-        ui->cb_addingOccurenceDate->setChecked(false);
-    if (!report.contains(QStringLiteral("occurrenceTime")))
-        ui->cb_addOccurrenceTime->setChecked(false);
     return true;
 }
 
