@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QStyleFactory>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -160,6 +162,23 @@ private slots:
         QVERIFY(field<QWidget>(form, "gb_patient")->isEnabled());
         QVERIFY(!field<QDateEdit>(form, "de_occurrenceDate")->isEnabled());
         QCOMPARE(field<QDateEdit>(form, "de_occurrenceDate")->property("isBlank").toBool(), true);
+
+        // Cancel asks first; for a new report Yes closes the host window.
+        {
+            QDialog host;
+            auto *hosted = new AdverseEventDialog(&host);
+            (new QVBoxLayout(&host))->addWidget(hosted);
+            QVERIFY(hosted->setupNew(incidentPatient(7, QDate(1980, 5, 4), false), incidentAuthor()));
+            host.show();
+            AskedBoxes asked;
+            asked.answer = QMessageBox::No;
+            field<QToolButton>(*hosted, "pojuCancel")->click();
+            QCOMPARE(asked.titles(), QStringList{"Soovid tühistada?"});
+            QVERIFY(host.isVisible());
+            asked.answer = QMessageBox::Yes;
+            field<QToolButton>(*hosted, "pojuCancel")->click();
+            QVERIFY(!host.isVisible());
+        }
 
         AdverseEventDialog man;
         QVERIFY(man.setupNew(incidentPatient(8, QDate(1980, 5, 4), false, 2), incidentAuthor()));
