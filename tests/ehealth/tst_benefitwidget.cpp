@@ -154,6 +154,9 @@ private slots:
         QTRY_VERIFY(widget.listView());
         f.setValue("Xtee/useXtee", true);
         f.setValue("Xtee/oid", QByteArray("1.3.6.1.4.1.28284.6.2.2.1"));
+        // A still clock: a second ticking between writing the times and reading them would
+        // move 1799 s across the boundary.
+        f.link->host.setDateTime(QDateTime(QDate(2026, 6, 15), QTime(12, 0)));
         widget.receivedList(cached({{ago(age) + "|HKj22kRavi", "45.00|TAVA|2026-01-01|2026-12-31"},
                                     {ago(age + 1) + "|HKj22kProt", "100.00|"},
                                     {ago(1801) + "|HKj22kProt", "5.00|"}}));
