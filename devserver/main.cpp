@@ -41,6 +41,7 @@
 #include "devserver/timeslotschedules.h"
 #include "devserver/onlinebooking.h"
 #include "devserver/contractdemo.h"
+#include "devserver/etervis.h"
 #include "devserver/exportcodes.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
@@ -203,6 +204,7 @@ int main(int argc, char **argv)
     installOnlineBooking(server);
     installExportCodes(server);
     addExportCodesDemo(server);
+    installEtervis(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));
