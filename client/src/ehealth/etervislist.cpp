@@ -156,6 +156,9 @@ const char *const EtervisTabTitles[] = {
 
 } // namespace
 
+// The area's pictures live in a static library: they are there only once registered.
+static void etervisListResources() { Q_INIT_RESOURCE(ehealth); }
+
 void EtervisList::install(const Hooks &hooks)
 {
     etervisHooks() = hooks;
@@ -186,6 +189,7 @@ void EtervisList::setTemporaryFolder(const QString &folder)
 
 EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui::EtervisList)
 {
+    etervisListResources();
     ui->setupUi(this);
     setObjectName(QStringLiteral("EtervisList"));
     ui->tabEtervis->setCurrentIndex(0);

@@ -3,8 +3,12 @@
 #include "client/src/link/socket.h"
 #include "ui_etervissettings.h"
 
+// The window icon lives in the area's static library.
+static void etervisSettingsResources() { Q_INIT_RESOURCE(ehealth); }
+
 EtervisSettings::EtervisSettings(QWidget *parent) : PersistentDialog(parent), ui(new Ui::EtervisSettings)
 {
+    etervisSettingsResources();
     ui->setupUi(this);
     setObjectName(QStringLiteral("EtervisSettings"));
     ui->noCodes->setText(Socket::value("Etervis/noCodes", Data::FirmLevel, QString()).toString());
