@@ -583,6 +583,28 @@ private slots:
         QCOMPARE(fixture.notifier.boxes.last().text, QStringLiteral("Lähtestamine ebaõnnestus"));
     }
 
+    // The stand-in's list actions share 20 and 32 with the health record and the referrals.
+    void earlierActionsStay()
+    {
+        EtervisFixture fixture;
+        QVERIFY(fixture.signIn(4, 0x44));
+        Data::Request page(Data::XteeType, QString());
+        page.setParameter(QStringLiteral("action"), 20);
+        page.setParameter(QStringLiteral("list"), QStringLiteral("teethstatuscard"));
+        page.setParameter(QStringLiteral("patientSsCode"), QVariant(QByteArray("38001085718")));
+        Data::Response answer = fixture.socket->call(fixture.socket.get(), page, 5000);
+        QCOMPARE(answer.status(), int(Data::StatusSuccess));
+        QVERIFY(answer.data().toByteArray().contains("Hammaste staatuse kaart"));
+        Data::Request referral(Data::XteeType, QString());
+        referral.setParameter(QStringLiteral("action"), 32);
+        referral.setParameter(QStringLiteral("directiveId"), 5);
+        answer = fixture.socket->call(fixture.socket.get(), referral, 5000);
+        QCOMPARE(answer.status(), int(Data::StatusFailed));
+        QStringList confirmed;
+        fixture.server->run([&confirmed](DevServer &server, Store &) { confirmed = EtervisBook::of(server)->confirmed; });
+        QVERIFY(confirmed.isEmpty());
+    }
+
     void emptyExchangeRecord()
     {
         EtervisFixture fixture;
