@@ -143,11 +143,12 @@ void EtervisResourceAddDialogPrivate::saveResource()
     overlay->show();
     Data::Request request = EtervisResources::request(25);
     request.setParameter(QStringLiteral("clinicId"), ui->clinic->currentData(Qt::UserRole).toUInt());
-    request.setParameter(QStringLiteral("service[code]"), ui->service->currentData(Qt::UserRole).toString());
-    request.setParameter(QStringLiteral("service[desc]"), ui->desc->text());
+    request.setParameter(QStringLiteral("service[code]"), QVariant(ui->service->currentData(Qt::UserRole).toString()));
+    request.setParameter(QStringLiteral("service[desc]"), QVariant(ui->desc->text()));
     request.setParameter(QStringLiteral("speciality"),
-                         EtervisResources::reducedCode(ui->speciality->currentData(Qt::UserRole).toString()));
-    request.setParameter(QStringLiteral("service[online]"), onlineReasonId(ui->onlineService));
+                         QVariant(EtervisResources::reducedCode(ui->speciality->currentData(Qt::UserRole).toString())));
+    // Through a variant: the empty row's "0" and an empty text are sent, not dropped.
+    request.setParameter(QStringLiteral("service[online]"), QVariant(onlineReasonId(ui->onlineService)));
     request.setParameter(QStringLiteral("service[change]"), ui->onlineChangeYes->isChecked());
     request.setParameter(QStringLiteral("service[changeText]"),
                          QVariant::fromValue(ui->onlineServiceChangeText->languageTexts()));

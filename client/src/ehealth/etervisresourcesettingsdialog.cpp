@@ -313,7 +313,7 @@ void EtervisResourceDoctorsDialogPrivate::requestList(Data::EtervisResource reso
     this->resource = resource;
     Data::Request request = EtervisResources::request(29);
     request.setParameter(QStringLiteral("id"), QVariant::fromValue(resource.resourceId()));
-    request.setParameter(QStringLiteral("name"), resource.name());
+    request.setParameter(QStringLiteral("name"), QVariant(resource.name()));
     overlay->setTitle(tr("Andmete pärimine"));
     overlay->setCancelVisible(true);
     overlay->show();
