@@ -2,6 +2,7 @@
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/booking/manageronlinebookingsettings.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -797,6 +798,10 @@ void Application::hideLogin()
             ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
             // "Juhataja": one manager's window at a time, deleted when closed.
             d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
+            // The manager's weekly page: the chosen doctor's online-booking rules beside it.
+            ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {
+                return new ManagerOnlineBookingSettings(kind, parent);
+            });
             ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
                 auto *editor = new DocumentDialog(view, parent);
                 editor->setAttribute(Qt::WA_DeleteOnClose);
