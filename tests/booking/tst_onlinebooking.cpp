@@ -367,6 +367,21 @@ private slots:
         QCOMPARE(saved, (QStringList{QStringLiteral("AID"), QStringLiteral("WEB"), QStringLiteral("WORK")}));
     }
 
+    // For looking at the page: ZUVELO_SCREENSHOTS names the folder.
+    void screenshot()
+    {
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ZUVELO_SCREENSHOTS is not set");
+        BookingFixture f;
+        ManagerOnlineBookingSettings page(0);
+        page.setClinicId(5);
+        page.setUserId(12);
+        page.reload();
+        page.show();
+        QVERIFY(page.grab().save(folder + QStringLiteral("/online-booking-page.png")));
+    }
+
     void disabledOnlineBooking()
     {
         BookingFixture f(false);

@@ -324,6 +324,30 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 1);
     }
 
+    // For looking at the windows: ZUVELO_SCREENSHOTS names the folder.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("ZUVELO_SCREENSHOTS is not set");
+        ResourceFixture f;
+        EtervisResourceSettingsDialog settings;
+        settings.show();
+        child<QPushButton>(&settings, "btnQuery")->click();
+        auto *list = child<QTreeView>(&settings, "treeView");
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(settings.grab().save(folder + QStringLiteral("/etervis-resources.png")));
+        EtervisResourceAddDialog add;
+        add.setClinic(2);
+        add.show();
+        QVERIFY(add.grab().save(folder + QStringLiteral("/etervis-resource-add.png")));
+        EtervisResourceDoctorsDialog doctors(f.stored(2).first());
+        doctors.show();
+        QTRY_COMPARE(child<QTreeView>(&doctors, "treeView")->model()->rowCount(), 1);
+        QVERIFY(doctors.grab().save(folder + QStringLiteral("/etervis-resource-doctors.png")));
+    }
+
     void aCancelledDoctorListClosesTheDialog()
     {
         ResourceFixture f;
