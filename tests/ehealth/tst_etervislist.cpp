@@ -294,6 +294,25 @@ private slots:
         QVERIFY(list.form()->viewEtervis4->isColumnHidden(2));
     }
 
+    void settingsButtons()
+    {
+        EtervisFixture fixture;
+        fixture.host.set("Directive/digi", true);
+        fixture.offline(0x04);
+        QStringList dialogs;
+        EtervisList::setDialogRun([&dialogs](QDialog *dialog) {
+            dialogs << QString::fromLatin1(dialog->metaObject()->className());
+            return 0;
+        });
+        EtervisList list;
+        QVERIFY(list.form()->btnResourceSettings->isVisibleTo(&list));
+        list.form()->btnResourceSettings->click();
+        list.form()->btnSettings->click();
+        QCOMPARE(dialogs, (QStringList{QStringLiteral("EtervisResourceSettingsDialog"), QStringLiteral("EtervisSettings")}));
+        // Both were modal and are gone.
+        QVERIFY(list.findChildren<QDialog *>().isEmpty());
+    }
+
     void statesAndExchangeLog()
     {
         EtervisFixture fixture;

@@ -2,6 +2,7 @@
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/booking/manageronlinebookingsettings.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -813,6 +814,10 @@ void Application::hideLogin()
                     AppointHooks::installed().documentsPanel(card, appoint);
             };
             EtervisList::install(etervis);
+            // The manager's weekly page: the chosen doctor's online-booking rules beside it.
+            ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {
+                return new ManagerOnlineBookingSettings(kind, parent);
+            });
             ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
                 auto *editor = new DocumentDialog(view, parent);
                 editor->setAttribute(Qt::WA_DeleteOnClose);

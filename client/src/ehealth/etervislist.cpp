@@ -4,6 +4,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/etervisresourcesettingsdialog.h"
 #include "client/src/ehealth/etervissettings.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/xteeresults.h"
@@ -253,7 +254,6 @@ EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
             ui->tabEtervis->removeTab(page);
     }
     ui->btnResourceSettings->setVisible(Socket::value("Directive/digi", Data::FirmLevel, false).toBool());
-    ui->btnResourceSettings->setEnabled(bool(etervisHooks().resourceSettings));
     ui->digiLuguButton->setEnabled(bool(etervisHooks().healthRecord));
 }
 
@@ -762,8 +762,8 @@ void EtervisList::on_btnSettings_clicked()
 
 void EtervisList::on_btnResourceSettings_clicked()
 {
-    if (etervisHooks().resourceSettings)
-        etervisHooks().resourceSettings(this);
+    EtervisResourceSettingsDialog settings(this, Qt::WindowFlags());
+    runEtervisDialog(&settings);
 }
 
 // ---- closing ----

@@ -41,8 +41,8 @@ public:
     static constexpr int ConfirmTimeoutMs = 60000;
     static constexpr int ExchangeTimeoutMs = 5000;
 
-    // What other areas lend the window; the application fills them. An unset one leaves its
-    // button disabled or its entry doing only what this area can.
+    // What other areas lend the window; the application fills them. An unset health record
+    // leaves its button disabled; an unset panel leaves the patient card without documents.
     struct Hooks
     {
         // The national health record of a person, run modally; a person who is no registered
@@ -50,8 +50,6 @@ public:
         std::function<void(QWidget *parent, const Data::Patient &person)> healthRecord;
         // Fills the documents panel of a patient card with the visit (id 0, the patient).
         std::function<void(QWidget *card, const Data::Appoint &appoint)> documentsPanel;
-        // The e-booking resource settings, run modally.
-        std::function<void(QWidget *parent)> resourceSettings;
     };
     static void install(const Hooks &hooks);
     static const Hooks &installed();
