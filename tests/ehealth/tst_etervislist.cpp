@@ -9,8 +9,10 @@
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/xteeresults.h"
 #include "client/src/kit/loadingoverlay.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/patients/patientdialog.h"
+#include "client/src/print/print.h"
 #include "client/src/reports/reportmodels.h"
 #include "data/records/healthfund.h"
 #include "devserver/etervis.h"
@@ -18,6 +20,7 @@
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 #include "tests/reports/reportsfixture.h"
+#include "tests/support/pdfreader.h"
 #include "tests/support/recordingnotifier.h"
 #include "ui_etervislist.h"
 #include "ui_etervissettings.h"
@@ -292,6 +295,36 @@ private slots:
         QVERIFY(!list.form()->btnResourceSettings->isVisibleTo(&list));
         QVERIFY(list.form()->viewEtervis4->isColumnHidden(0));
         QVERIFY(list.form()->viewEtervis4->isColumnHidden(2));
+    }
+
+    // The printed list: the tab's title with its count and the period, then the filters.
+    void printedList()
+    {
+        EtervisFixture fixture;
+        QVERIFY(fixture.signIn(4, 0x44));
+        fixture.host.set("print/TABLE", int(Print::PdfFile), 2);
+        Print print;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("etervis.pdf"));
+        ModalDialogs::Handlers handlers;
+        handlers.saveFileName = [path](QWidget *, const QString &, const QString &, const QString &) { return path; };
+        ModalDialogs::install(handlers);
+        EtervisList list;
+        list.form()->clinicSelect->setCurrentIndex(list.form()->clinicSelect->findText(QStringLiteral("Kesklinna kliinik")));
+        list.form()->doctorSelect->setCurrentIndex(list.form()->doctorSelect->findText(QStringLiteral("Maasikas Mari")));
+        QVERIFY(filterAndWait(list));
+        const Data::Request asked = fixture.server->requests(Data::XteeListType).last();
+        QCOMPARE(asked.parameter(QStringLiteral("clinic")).toInt(), 2);
+        QCOMPARE(asked.parameter(QStringLiteral("doctor")).toInt(), 2);
+        QCOMPARE(list.form()->tabEtervis->tabText(0), QStringLiteral("Kinnitamata (1)"));
+        list.form()->printEtervis->click();
+        ModalDialogs::install(ModalDialogs::Handlers());
+        const PdfReader pdf = PdfReader::fromFile(path);
+        QVERIFY(pdf.pageCount() >= 1);
+        const QString text = pdf.text(0).simplified();
+        QVERIFY2(text.contains(QStringLiteral("Kinnitamata (1) 01.03.2026 - 31.03.2026")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Kliinik: Kesklinna kliinik, Raviarst: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Tamm, Mari")), qPrintable(text));
     }
 
     void settingsButtons()
@@ -585,6 +618,35 @@ private slots:
         QList<int> resets;
         fixture.server->run([&resets](DevServer &server, Store &) { resets = EtervisBook::of(server)->resets; });
         QCOMPARE(resets, QList<int>{7001});
+    }
+
+    void patientCardFromTheMenu()
+    {
+        EtervisFixture fixture;
+        QVERIFY(fixture.signIn(4, 0x44));
+        QList<Data::Appoint> panels;
+        EtervisList::Hooks hooks;
+        hooks.documentsPanel = [&panels](QWidget *, const Data::Appoint &appoint) { panels << appoint; };
+        EtervisList::install(hooks);
+        EtervisList list;
+        QVERIFY(filterAndWait(list));
+        list.form()->tabEtervis->setCurrentIndex(2);
+        list.resize(1072, 647);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTreeView *view = list.form()->viewEtervis2;
+        const int row = rowOf(view->model(), 0, QStringLiteral("5|505|"));
+        QVERIFY(row >= 0);
+        EtervisList::setMenuRun([](QMenu *menu, const QPoint &) { return menu->actions().at(0); });
+        list.viewErrorModelContextMenu(view->visualRect(view->model()->index(row, 1)).center());
+        auto *card = list.findChild<PatientDialog *>(QStringLiteral("etervisPatientCard"));
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QVERIFY(card->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels.first().id(), 0u);
+        QCOMPARE(panels.first().appPat().id(), 5u);
+        card->close();
     }
 
     // The stand-in refuses a reset to a user without 0x4 even when the window were to offer it.
