@@ -432,6 +432,20 @@ private slots:
         QVERIFY(!list.findChild<QLabel *>(QStringLiteral("busyLabel"))->isVisible());
     }
 
+    // A link that is down fails both lists at once: one message, the button back.
+    void offlineLoadWarnsOnce()
+    {
+        EtervisFixture fixture;
+        fixture.offline(0x44);
+        EtervisList list;
+        QVERIFY(filterAndWait(list));
+        QVERIFY(LinkFixture::waitFor([&fixture] { return !fixture.notifier.boxes.isEmpty(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.notifier.boxes.size(), 1);
+        QCOMPARE(fixture.notifier.boxes.first().text, QStringLiteral("Nimekirja laadimine ebaõnnestus."));
+        QCOMPARE(list.form()->tabEtervis->tabText(0), QStringLiteral("Kinnitamata"));
+    }
+
     void confirmKinds_data()
     {
         QTest::addColumn<QString>("key");

@@ -413,6 +413,10 @@ void EtervisList::on_filterButton_clicked()
 
 void EtervisList::failedLoad()
 {
+    // Once per filtering, though both of its lists failed.
+    if (m_warnedLoad == m_load)
+        return;
+    m_warnedLoad = m_load;
     Notifier::warning(this, tr("E-tervis"), tr("Nimekirja laadimine ebaõnnestus."));
 }
 

@@ -121,4 +121,5 @@ private:
     ReportsModel *m_models[4] = {};
     // A later filtering's answers replace an earlier one's.
     int m_load = 0;
+    int m_warnedLoad = -1;
 };
