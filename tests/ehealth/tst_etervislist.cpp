@@ -169,6 +169,28 @@ int rowOf(const QAbstractItemModel *model, int column, const QString &text)
     return -1;
 }
 
+// The confirmation overlay's subtitles as painted, each once.
+class SubtitleWatch : public QObject
+{
+public:
+    explicit SubtitleWatch(QWidget *window) : m_window(window) {}
+    QStringList seen;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *overlay = m_window->findChild<LoadingOverlay *>(QStringLiteral("confirmOverlay"));
+            // The form's own text before the first subtitle is not one.
+            if (overlay && overlay->subTitle().startsWith(QLatin1String("Dokumendid")) && !seen.contains(overlay->subTitle()))
+                seen << overlay->subTitle();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+};
+
 QStringList tabTitles(const QTabWidget *tabs)
 {
     QStringList titles;
@@ -338,6 +360,11 @@ private slots:
             return 0;
         });
         EtervisList list;
+        for (const char *picture : {":/etervis/images/etervis16x16.png", ":/etervis/images/etervis24x24.png",
+                                    ":/etervis/images/etervis48x48.png", ":/images/images/document_find_48x48.png",
+                                    ":/images/images/user1_16x16.png", ":/images/images/folder3_document_32x32.png",
+                                    ":/images/images/folder_refresh_32x32.png"})
+            QVERIFY2(!QImage(QLatin1String(picture)).isNull(), picture);
         QVERIFY(list.form()->btnResourceSettings->isVisibleTo(&list));
         list.form()->btnResourceSettings->click();
         list.form()->btnSettings->click();
@@ -498,16 +525,15 @@ private slots:
         for (const QString &document : {QStringLiteral("9002"), QStringLiteral("9003")})
             list.form()->viewEtervis0->selectionModel()->select(waiting->index(rowOf(waiting, 0, document), 0),
                                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QStringList subtitles;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, &list, [&] {
-            if (auto *overlay = list.findChild<LoadingOverlay *>(QStringLiteral("confirmOverlay")))
-                if (!overlay->subTitle().isEmpty() && !subtitles.contains(overlay->subTitle()))
-                    subtitles << overlay->subTitle();
-        });
-        watch.start(0);
+        // The overlay repaints the window at each new subtitle: the paints show what was seen.
+        list.resize(1072, 647);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        SubtitleWatch watch(&list);
+        qApp->installEventFilter(&watch);
         list.on_btnSend_clicked();
-        watch.stop();
+        qApp->removeEventFilter(&watch);
+        const QStringList subtitles = watch.seen;
         QCOMPARE(subtitles, (QStringList{QStringLiteral("Dokumendid 1 3-st"), QStringLiteral("Dokumendid 2 3-st"),
                                          QStringLiteral("Dokumendid 3 3-st")}));
         QStringList keys;
