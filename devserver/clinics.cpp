@@ -360,7 +360,8 @@ void installClinics(DevServer &server)
     // gets the user.
     const DevServer::Handler earlierXtee = server.handler(Data::XteeType);
     server.setHandler(Data::XteeType, [self, earlierXtee](ServerSession *session, const Data::Request &request) {
-        if (request.parameter(QStringLiteral("action")).toInt() != 30) {
+        // Action 30 without "doctorId" is the e-booking register's removal of a practitioner.
+        if (request.parameter(QStringLiteral("action")).toInt() != 30 || !request.parameter(QStringLiteral("doctorId")).isValid()) {
             if (earlierXtee)
                 earlierXtee(session, request);
             return;

@@ -42,6 +42,7 @@
 #include "devserver/timeslotschedules.h"
 #include "devserver/onlinebooking.h"
 #include "devserver/contractdemo.h"
+#include "devserver/etervis.h"
 #include "devserver/exportcodes.h"
 #include "devserver/server.h"
 #include "devserver/session.h"
@@ -55,6 +56,7 @@
 #include "devserver/support.h"
 #include "devserver/prescriptions.h"
 #include "devserver/adverseevents.h"
+#include "devserver/etervisresources.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -149,6 +151,8 @@ int main(int argc, char **argv)
     installXtee(server);
     installAdverseEvents(server);
     AdverseEventBook::of(server)->seedDemo(server.now().date());
+    installEtervisResources(server);
+    seedDemoEtervisResources(server);
     installPrescriptions(server);
     installHealthRecord(server);
     installFavourites(server);
@@ -208,6 +212,7 @@ int main(int argc, char **argv)
     installOnlineBooking(server);
     installExportCodes(server);
     addExportCodesDemo(server);
+    installEtervis(server);
     seedDemoActionLog(server);
     if (parser.isSet(QStringLiteral("worklist-folder"))) {
         const QString folder = parser.value(QStringLiteral("worklist-folder"));

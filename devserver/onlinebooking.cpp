@@ -159,6 +159,61 @@ void installOnlineBooking(DevServer &server)
             self->answer(session, answerTo(request, Data::StatusSuccess, key));
     });
 
+    // A doctor's reasons in one clinic with their own lengths: listed by "clinicID"/"userID",
+    // replaced whole (action 6) by "clinic"/"user" from managers.
+    server.setHandler(Data::HPAppReasonAssignmentListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        QSqlQuery query(self->store()->database());
+        query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bookingAssignments (clinicId INTEGER, userId INTEGER, "
+                                  "reasonId INTEGER, length INTEGER)"));
+        if (request.action() == Data::ChangeAction) {
+            if (!mayManageBooking(session->user())) {
+                self->answer(session, answerTo(request, Data::StatusFailed));
+                return;
+            }
+            const int clinic = request.parameter(QStringLiteral("clinic")).toInt();
+            const int user = request.parameter(QStringLiteral("user")).toInt();
+            const Data::HPAppReasonAssignmentList list =
+                request.parameter(QStringLiteral("data")).value<Data::HPAppReasonAssignmentList>();
+            QSqlDatabase db = self->store()->database();
+            db.transaction();
+            query.prepare(QStringLiteral("DELETE FROM bookingAssignments WHERE clinicId = ? AND userId = ?"));
+            query.addBindValue(clinic);
+            query.addBindValue(user);
+            bool ok = query.exec();
+            query.prepare(QStringLiteral("INSERT INTO bookingAssignments VALUES (?, ?, ?, ?)"));
+            for (const Data::HPAppReasonAssignment &assignment : list) {
+                query.addBindValue(clinic);
+                query.addBindValue(user);
+                query.addBindValue(int(assignment.reasonId()));
+                query.addBindValue(int(assignment.hplength()));
+                ok = query.exec() && ok;
+            }
+            ok = ok ? db.commit() : (db.rollback(), false);
+            self->answer(session, answerTo(request, ok ? Data::StatusSuccess : Data::StatusFailed));
+            return;
+        }
+        query.prepare(QStringLiteral("SELECT reasonId, length FROM bookingAssignments WHERE clinicId = ? AND userId = ? "
+                                     "ORDER BY rowid"));
+        query.addBindValue(request.parameter(QStringLiteral("clinicID")).toInt());
+        query.addBindValue(request.parameter(QStringLiteral("userID")).toInt());
+        Data::HPAppReasonAssignmentList list;
+        if (query.exec()) {
+            while (query.next()) {
+                Data::HPAppReasonAssignment assignment;
+                assignment.setReasonId(quint16(query.value(0).toUInt()));
+                assignment.setClinicId(quint16(request.parameter(QStringLiteral("clinicID")).toUInt()));
+                assignment.setUserId(request.parameter(QStringLiteral("userID")).toInt());
+                assignment.setHplength(quint16(query.value(1).toUInt()));
+                list << assignment;
+            }
+        }
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(list)));
+    });
+
     server.setHandler(Data::HPAppReasonType, [self](ServerSession *session, const Data::Request &request) {
         if (!mayManageBooking(session->user())) {
             self->answer(session, answerTo(request, Data::StatusFailed));

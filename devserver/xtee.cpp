@@ -292,6 +292,11 @@ void XteeRelay::addAction(int action, const Answer &answer)
     d->actions.insert(action, answer);
 }
 
+XteeRelay::Answer XteeRelay::action(int action) const
+{
+    return d->actions.value(action);
+}
+
 void XteeRelay::addService(const QString &list, const Content &content)
 {
     d->services.insert(list, content);

@@ -138,7 +138,7 @@ struct LaterRecorder
 int reasonRow(QAbstractItemModel *model, int id)
 {
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 1).data().toInt() == id)
+        if (model->index(row, 1).data(Qt::EditRole).toInt() == id)
             return row;
     }
     return -1;
@@ -295,7 +295,7 @@ private slots:
         QVERIFY(save->isEnabled());
         QCOMPARE(view->model()->rowCount(), 2);
         for (int row = 0; row < 2; ++row)
-            QCOMPARE(view->model()->index(row, 0).data().toInt(), 1);
+            QCOMPARE(view->model()->index(row, 0).data(Qt::EditRole).toInt(), 1);
         QVERIFY(!web.fixture.host.stored.contains("HP/hpHideGlobal"));
 
         webChild<QCheckBox>(window, "disableWebCancel")->setChecked(true);
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(length->value(), 15);
         QCOMPARE(webChild<QComboBox>(window, "hpAppReasonNotifyDoctor")->currentIndex(), 0);
         QCOMPARE(webChild<QComboBox>(window, "hpAppReasonNotifyReg")->currentIndex(), 0);
-        QTRY_COMPARE(view->model()->index(reasonRow(view->model(), 2), 6).data().toInt(), 50);
+        QTRY_COMPARE(view->model()->index(reasonRow(view->model(), 2), 6).data(Qt::EditRole).toInt(), 50);
         QCOMPARE(view->model()->index(reasonRow(view->model(), 2), 2).data().toString(), QStringLiteral("Hambavalu"));
         const QList<Data::Request> changes = web.fixture.server->requests(Data::HPAppReasonType);
         QCOMPARE(changes.size(), 1);
@@ -387,7 +387,7 @@ private slots:
         QVERIFY(added >= 0);
         QCOMPARE(view->model()->index(added, 2).data().toString(), QStringLiteral("Valgendamine"));
         QCOMPARE(view->model()->index(added, 9).data().toString(), QStringLiteral("A3"));
-        QCOMPARE(view->model()->index(added, 0).data().toInt(), 1);
+        QCOMPARE(view->model()->index(added, 0).data(Qt::EditRole).toInt(), 1);
         QVERIFY(name->text().isEmpty());
 
         // "A3" selects only its own row, not "A36" listed before it.

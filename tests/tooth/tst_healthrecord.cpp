@@ -319,6 +319,28 @@ private slots:
         QCOMPARE(person.ext(), QString::fromLatin1(f.demoCode(1)));
     }
 
+    // A person who is no registered patient (the e-health list's query by code): his documents are
+    // listed, but a referral has no record to be saved into.
+    void noReferralSavedForAPersonNotRegistered()
+    {
+        HealthRecordFixture f;
+        DigiluguWidget window(nullptr);
+        Data::Patient person;
+        person.setPatientCode(f.demoCode(1));
+        window.setPatient(person);
+        listed(window, 4);
+        bool asked = false;
+        DigiluguWidget::setMenuRun([&asked](QWidget *, const QPoint &) {
+            asked = true;
+            return true;
+        });
+        const int referral = rowOf(window, QStringLiteral("SK-%1-1").arg(QString::fromLatin1(f.demoCode(1).right(4))));
+        QVERIFY(referral >= 0);
+        window.on_documentsList_customContextMenuRequested(rowPoint(window, referral));
+        QVERIFY(!asked);
+        QCOMPARE(f.healthRequests(35).size(), 0);
+    }
+
     void patientFromAbroad()
     {
         HealthRecordFixture f;

@@ -2,6 +2,7 @@
 
 #include "client/src/admin/adminsession.h"
 #include "client/src/anamnesis/proofdialog.h"
+#include "client/src/booking/manageronlinebookingsettings.h"
 #include "client/src/app/application_p.h"
 #include "client/src/app/cachemodels.h"
 #include "client/src/app/cardmonitor.h"
@@ -26,6 +27,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/etervislist.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -347,10 +349,12 @@ bool Application::initialize()
 {
     QDir().mkpath(dataFolder());
     d->temporaryFolder = prepareTemporaryFolder(QDir::tempPath(), userName());
-    if (d->temporaryFolder.isEmpty())
+    if (d->temporaryFolder.isEmpty()) {
         qWarning() << "no private temporary folder below" << QDir::tempPath();
-    else
+    } else {
         DigiluguWidget::setTemporaryFolder(d->temporaryFolder);
+        EtervisList::setTemporaryFolder(d->temporaryFolder);
+    }
     if (!openDatabase()) {
         d->startFailed = true;
         Notifier::critical(nullptr, QStringLiteral("Zuvelo"),
@@ -797,6 +801,23 @@ void Application::hideLogin()
             ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
             // "Juhataja": one manager's window at a time, deleted when closed.
             d->mainWindow->setOpener(6, [](MainWindow *main) { return main->findOrOpen<ManagerDialog>(); });
+            // "E-tervis": one e-health documents window, hidden by closing and shown again.
+            d->mainWindow->setOpener(14, [](MainWindow *main) { return main->findOrOpen<EtervisList>(); });
+            EtervisList::Hooks etervis;
+            etervis.healthRecord = [](QWidget *parent, const Data::Patient &person) {
+                DigiluguWidget window(parent);
+                window.setPatient(person);
+                window.exec();
+            };
+            etervis.documentsPanel = [](QWidget *card, const Data::Appoint &appoint) {
+                if (AppointHooks::installed().documentsPanel)
+                    AppointHooks::installed().documentsPanel(card, appoint);
+            };
+            EtervisList::install(etervis);
+            // The manager's weekly page: the chosen doctor's online-booking rules beside it.
+            ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {
+                return new ManagerOnlineBookingSettings(kind, parent);
+            });
             ManagerDialog::setTemplateEditor([](QAbstractItemView *view, QWidget *parent) {
                 auto *editor = new DocumentDialog(view, parent);
                 editor->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 #include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
 #include "data/core/money.h"
+#include "data/core/stringmap.h"
 #include "data/records/clinic.h"
 
 #include <QSqlQuery>
@@ -375,32 +376,70 @@ bool PriceListVisitModel::hasHkTypeBits1Or4(const QByteArray &code) const
 HPAppReasonModel::HPAppReasonModel(bool durationEditable, QObject *parent)
     : QSqlTableModel(parent), m_durationEditable(durationEditable)
 {
+    setEditStrategy(OnManualSubmit);
     setTable(QStringLiteral("hpAppReasons"));
+    setSort(10, Qt::AscendingOrder);
     select();
 }
 
 bool HPAppReasonModel::select()
 {
-    if (columnCount() == 0)
+    if (columnCount() == 0) {
         setTable(QStringLiteral("hpAppReasons"));
+        setSort(10, Qt::AscendingOrder);
+    }
     const bool selected = QSqlTableModel::select();
-    const char *titles[] = {"Globaalne", "Kood", "Nimetus", "Nimetus (ingl. k.)", "Nimetus (vene k.)", "Nimetus (soome k.)",
-                            "Nominaalkestus", "Teade arstile", "Teade registratuurile", nullptr, nullptr, "Hinnakirja kood"};
-    for (int column = 0; column < 12; ++column) {
-        if (titles[column])
-            setHeaderData(column, Qt::Horizontal, tr(titles[column]));
+    if (!m_titled && columnCount() >= 12) {
+        m_titled = true;
+        const char *titles[] = {"Globaalne", "Kood", "Nimetus", "Nimetus (ingl. k.)", "Nimetus (vene k.)", "Nimetus (soome k.)",
+                                "Nominaalkestus", "Teade arstile", "Teade registratuurile", nullptr, nullptr, "Hinnakirja kood"};
+        for (int column = 0; column < 12; ++column) {
+            if (titles[column])
+                setHeaderData(column, Qt::Horizontal, tr(titles[column]));
+        }
     }
     return selected;
 }
 
+QVariant HPAppReasonModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::UserRole)
+        return QSqlTableModel::data(index, Qt::DisplayRole);
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QSqlTableModel::data(index, role);
+    const QVariant stored = QSqlTableModel::data(index, Qt::DisplayRole);
+    switch (index.column()) {
+    case 0:
+        // The column holds the local flag: a reason of the practice's own is not global.
+        return stored.toBool() ? tr("ei") : tr("jah");
+    case 6:
+        return tr("%1 m").arg(stored.toInt());
+    case 7:
+    case 8:
+        switch (stored.toInt()) {
+        case 0: return tr("mitte kunagi");
+        case 1: return tr("kestus < nominaalkestus");
+        default: return tr("alati");
+        }
+    case 11: {
+        const QString text = stored.toString();
+        const Data::StringMap params(text.toUtf8());
+        return params.contains(QStringLiteral("pCode")) ? params.value(QStringLiteral("pCode")) : text;
+    }
+    default:
+        return stored;
+    }
+}
+
 void HPAppReasonModel::setHideGlobal(bool hide)
 {
-    setFilter(hide ? QStringLiteral("global = 1") : QString());
+    setFilter(hide ? QStringLiteral("`global` = 1") : QString());
     select();
 }
 
 Qt::ItemFlags HPAppReasonModel::flags(const QModelIndex &index) const
 {
+    // The root has no flags, as item views and the model tester expect.
     if (!index.isValid())
         return Qt::NoItemFlags;
     if (m_durationEditable && index.column() == 6)

@@ -88,7 +88,8 @@ private:
     mutable QHash<QPair<QString, qint64>, QString> m_fallback;
 };
 
-// The online-booking reasons; the nominal duration (column 6) editable when asked.
+// The online-booking reasons over the cache's table. Changes stay in the model (a doctor's own
+// lengths while the manager edits them); the nominal duration (column 6) is editable when asked.
 class HPAppReasonModel : public QSqlTableModel
 {
     Q_OBJECT
@@ -96,12 +97,17 @@ class HPAppReasonModel : public QSqlTableModel
 public:
     explicit HPAppReasonModel(bool durationEditable, QObject *parent = nullptr);
 
+    // Display texts of the flag, length, notification and price-code columns; the user role
+    // gives the stored value, the edit role too.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // On: only the practice's own reasons (column "global" holds the local flag, 1).
     void setHideGlobal(bool hide);
-    // The table is the cache's temporary one: its columns (and their titles) come with a select.
+    // The table is the cache's temporary one: its columns (and their titles) come with the
+    // first select that finds it; later titles set by a view stay.
     bool select() override;
 
 private:
     bool m_durationEditable;
+    bool m_titled = false;
 };

@@ -380,7 +380,8 @@ void DigiluguWidget::getDocumentRecieve(Data::Response response)
 void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
 {
     const QModelIndex at = ui->documentsList->indexAt(pos);
-    if (!at.isValid())
+    // A person who is no registered patient has no record a referral could be saved to.
+    if (!at.isValid() || m_patient.id() == 0)
         return;
     const int row = at.row();
     if (!m_model->index(row, 0).data(Qt::UserRole).toString().startsWith(QLatin1String(ReferralTypePrefix)))

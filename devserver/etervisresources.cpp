@@ -1,0 +1,274 @@
+#include "devserver/etervisresources.h"
+
+#include "data/records/user.h"
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+#include "devserver/server.h"
+#include "devserver/store.h"
+#include "devserver/xtee.h"
+
+#include <QJsonObject>
+#include <QMutexLocker>
+
+namespace {
+
+const char *const ResourceRegister = "1.3.6.1.4.1.28284.6.2.3.9";
+const char *const PractitionerRegister = "1.3.6.1.4.1.28284.6.2.4.9";
+
+QJsonObject registerId(const char *oid, const QString &ext)
+{
+    return QJsonObject{{QStringLiteral("oid"), QLatin1String(oid)}, {QStringLiteral("ext"), ext}};
+}
+
+// The names the register gives to the demo services and specialities it knows.
+QString registerServiceName(const QString &code)
+{
+    if (code == QLatin1String("7001"))
+        return QStringLiteral("Läbivaatus");
+    if (code == QLatin1String("7101"))
+        return QStringLiteral("Ortodontiline konsultatsioon");
+    return code;
+}
+
+QString registerSpecialityName(const QString &code)
+{
+    if (code == QLatin1String("D01") || code == QLatin1String("E450"))
+        return QStringLiteral("Hambaarst");
+    if (code == QLatin1String("D02") || code == QLatin1String("E440"))
+        return QStringLiteral("Ortodont");
+    return code;
+}
+
+Data::Response resourceFailure(const Data::Request &request, const QString &text)
+{
+    Data::Response response = answerTo(request, Data::StatusFailed);
+    response.setData(text);
+    return response;
+}
+
+Data::StringMap textsOf(const Data::Request &request, const char *key)
+{
+    return request.parameter(QLatin1String(key)).value<Data::StringMap>();
+}
+
+} // namespace
+
+EtervisResourceBook::EtervisResourceBook(DevServer &server) : QObject(&server)
+{
+    setObjectName(QStringLiteral("etervisResources"));
+}
+
+EtervisResourceBook *EtervisResourceBook::of(DevServer &server)
+{
+    if (auto *existing = server.findChild<EtervisResourceBook *>(QStringLiteral("etervisResources"), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new EtervisResourceBook(server);
+}
+
+Data::OidId EtervisResourceBook::boundDoctorsError()
+{
+    return Data::OidId(QStringLiteral("1.3.6.1.4.1.28284.6.2.2.19.2"), QStringLiteral("RCIS-013"));
+}
+
+int EtervisResourceBook::find(const Data::OidId &id) const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).resource.resourceId() == id)
+            return i;
+    }
+    return -1;
+}
+
+Data::EtervisResource EtervisResourceBook::make(const QJsonObject &json) const
+{
+    Data::EtervisResource resource;
+    resource.fromJson(json);
+    return resource;
+}
+
+Data::EtervisResourceList EtervisResourceBook::resources(quint32 clinicId) const
+{
+    QMutexLocker lock(&m_mutex);
+    Data::EtervisResourceList list;
+    for (const Entry &entry : m_entries) {
+        if (entry.resource.clinicId() == clinicId)
+            list << entry.resource;
+    }
+    return list;
+}
+
+Data::EtervisResourceDoctorList EtervisResourceBook::doctors(const Data::OidId &resource) const
+{
+    QMutexLocker lock(&m_mutex);
+    const int at = find(resource);
+    return at < 0 ? Data::EtervisResourceDoctorList() : m_entries.at(at).doctors;
+}
+
+Data::OidId EtervisResourceBook::add(quint32 clinicId, const QString &specialityCode, const QString &specialityName,
+                                     const QString &serviceCode, const QString &serviceName, const QString &description)
+{
+    QMutexLocker lock(&m_mutex);
+    const QString ext = QStringLiteral("RES-%1").arg(m_next++);
+    Entry entry;
+    entry.resource = make(QJsonObject{
+        {QStringLiteral("id"), registerId(ResourceRegister, ext)},
+        {QStringLiteral("name"), serviceName},
+        {QStringLiteral("companyCode"), registerId("1.3.6.1.4.1.28284.6.2.2.1", QStringLiteral("10000001"))},
+        {QStringLiteral("companyName"), QStringLiteral("Demo Hambakliinik OÜ")},
+        {QStringLiteral("serviceCode"), serviceCode},
+        {QStringLiteral("serviceName"), serviceName},
+        {QStringLiteral("serviceDescription"), description},
+        {QStringLiteral("specialityCode"), specialityCode},
+        {QStringLiteral("specialityName"), specialityName},
+        {QStringLiteral("clinicId"), double(clinicId)},
+    });
+    m_entries << entry;
+    return entry.resource.resourceId();
+}
+
+Data::OidId EtervisResourceBook::bind(const Data::OidId &resource, quint32 userId, const QString &firstName,
+                                      const QString &lastName)
+{
+    QMutexLocker lock(&m_mutex);
+    const int at = find(resource);
+    if (at < 0)
+        return Data::OidId();
+    Data::EtervisResourceDoctor doctor;
+    doctor.fromJson(QJsonObject{{QStringLiteral("id"), registerId(PractitionerRegister, QStringLiteral("PR-%1").arg(m_next++))},
+                                {QStringLiteral("firstName"), firstName},
+                                {QStringLiteral("lastName"), lastName},
+                                {QStringLiteral("userId"), double(userId)}});
+    m_entries[at].doctors << doctor;
+    return doctor.doctorId();
+}
+
+void installEtervisResources(DevServer &server)
+{
+    DevServer *self = &server;
+    EtervisResourceBook *book = EtervisResourceBook::of(server);
+    XteeRelay *relay = XteeRelay::of(server);
+
+    relay->addAction(25, [book](ServerSession *, const Data::Request &request) {
+        const quint32 clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
+        const QString service = request.parameter(QStringLiteral("service[code]")).toString();
+        const QString speciality = request.parameter(QStringLiteral("speciality")).toString();
+        if (clinicId == 0 || service.isEmpty() || speciality.isEmpty())
+            return resourceFailure(request, QStringLiteral("Kliinik, eriala või teenus on valimata"));
+        const Data::OidId id = book->add(clinicId, speciality, registerSpecialityName(speciality), service,
+                                         registerServiceName(service),
+                                         request.parameter(QStringLiteral("service[desc]")).toString());
+        QMutexLocker lock(&book->m_mutex);
+        Data::EtervisResource &stored = book->m_entries[book->find(id)].resource;
+        stored.setOnlineCode(request.parameter(QStringLiteral("service[online]")).toString());
+        stored.setOnlineChange(request.parameter(QStringLiteral("service[change]")).toBool());
+        stored.setOnlineReject(request.parameter(QStringLiteral("service[reject]")).toBool());
+        stored.setOnlineServiceChangeText(textsOf(request, "service[changeText]"));
+        stored.setOnlineServiceRejectText(textsOf(request, "service[rejectText]"));
+        stored.setOnlineServiceFreeText(textsOf(request, "service[freeText]"));
+        stored.setOnlineServicePatientText(textsOf(request, "service[patientText]"));
+        stored.setOnlineServiceText(textsOf(request, "service[text]"));
+        return answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored));
+    });
+
+    relay->addAction(31, [book](ServerSession *, const Data::Request &request) {
+        const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
+        QMutexLocker lock(&book->m_mutex);
+        const int at = book->find(sent.resourceId());
+        if (at < 0)
+            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+        // The register keeps who offers it and where; the service and its online terms change.
+        QJsonObject json = book->m_entries.at(at).resource.toJson().toObject();
+        json.insert(QStringLiteral("serviceCode"), sent.serviceCode());
+        json.insert(QStringLiteral("serviceName"), registerServiceName(sent.serviceCode()));
+        json.insert(QStringLiteral("serviceDescription"), sent.serviceDescription());
+        json.insert(QStringLiteral("onlineCode"), sent.onlineCode());
+        json.insert(QStringLiteral("onlineChange"), sent.onlineChange());
+        json.insert(QStringLiteral("onlineReject"), sent.onlineReject());
+        Data::EtervisResource changed = book->make(json);
+        changed.setOnlineServiceChangeText(sent.onlineServiceChangeText());
+        changed.setOnlineServiceRejectText(sent.onlineServiceRejectText());
+        changed.setOnlineServiceFreeText(sent.onlineServiceFreeText());
+        changed.setOnlineServicePatientText(sent.onlineServicePatientText());
+        changed.setOnlineServiceText(sent.onlineServiceText());
+        book->m_entries[at].resource = changed;
+        return answerTo(request, Data::StatusSuccess, QVariant::fromValue(changed));
+    });
+
+    const XteeRelay::Answer byService = relay->action(26);
+    relay->addAction(26, [book, byService](ServerSession *session, const Data::Request &request) {
+        if (request.parameter(QStringLiteral("services")).isValid() && byService)
+            return byService(session, request);
+        return answerTo(request, Data::StatusSuccess,
+                        QVariant::fromValue(book->resources(request.parameter(QStringLiteral("clinicId")).toUInt())));
+    });
+
+    relay->addAction(27, [book](ServerSession *, const Data::Request &request) {
+        const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
+        QMutexLocker lock(&book->m_mutex);
+        const int at = book->find(sent.resourceId());
+        if (at < 0)
+            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+        if (!book->m_entries.at(at).doctors.isEmpty()) {
+            Data::Response refused = resourceFailure(request, QStringLiteral("RCIS-013: ressursiga on seotud tervishoiutöötajad"));
+            refused.setParameter(QStringLiteral("error"), QVariant::fromValue(EtervisResourceBook::boundDoctorsError()));
+            return refused;
+        }
+        book->m_entries.removeAt(at);
+        return answerTo(request);
+    });
+
+    relay->addAction(28, [self, book](ServerSession *, const Data::Request &request) {
+        const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
+        const Data::User user = self->store()->user(request.parameter(QStringLiteral("doctorId")).toUInt());
+        if (user.id() == 0)
+            return resourceFailure(request, QStringLiteral("Tervishoiutöötajat ei leitud"));
+        if (!book->bind(sent.resourceId(), user.id(), user.firstName(), user.lastName()).isValid())
+            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+        return answerTo(request);
+    });
+
+    const XteeRelay::Answer demoDoctors = relay->action(29);
+    relay->addAction(29, [book, demoDoctors](ServerSession *session, const Data::Request &request) {
+        const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
+        {
+            QMutexLocker lock(&book->m_mutex);
+            const int at = book->find(id);
+            if (at >= 0)
+                return answerTo(request, Data::StatusSuccess, QVariant::fromValue(book->m_entries.at(at).doctors));
+        }
+        if (demoDoctors)
+            return demoDoctors(session, request);
+        return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+    });
+
+    relay->addAction(30, [book](ServerSession *, const Data::Request &request) {
+        const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
+        const quint32 clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
+        QMutexLocker lock(&book->m_mutex);
+        for (auto &entry : book->m_entries) {
+            if (entry.resource.clinicId() != clinicId)
+                continue;
+            for (int i = 0; i < entry.doctors.size(); ++i) {
+                if (entry.doctors.at(i).doctorId() == id) {
+                    entry.doctors.removeAt(i);
+                    return answerTo(request);
+                }
+            }
+        }
+        return resourceFailure(request, QStringLiteral("Tervishoiutöötaja ei ole selle kliiniku ressursiga seotud"));
+    });
+}
+
+void seedDemoEtervisResources(DevServer &server)
+{
+    EtervisResourceBook *book = EtervisResourceBook::of(server);
+    if (!book->resources(2).isEmpty())
+        return;
+    const Data::OidId checkUp = book->add(2, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"),
+                                          QStringLiteral("Läbivaatus"), QStringLiteral("Esmane läbivaatus"));
+    book->bind(checkUp, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));
+    book->add(2, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7101"),
+              QStringLiteral("Ortodontiline konsultatsioon"), QString());
+    book->add(3, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"), QStringLiteral("Läbivaatus"),
+              QStringLiteral("Tartu kabinet"));
+}

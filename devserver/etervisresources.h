@@ -1,0 +1,54 @@
+#pragma once
+
+// The clinics' resources in the national e-booking register and the practitioners bound to
+// them, behind request 94: 25 adds, 31 changes, 26 lists a clinic's ("clinicId"), 27 cancels
+// (refused with "RCIS-013" while practitioners are bound), 28 binds a user of the firm, 29 lists
+// a resource's practitioners and 30 removes one. A list by service ("services") and the
+// practitioners of a resource the register does not hold stay with the earlier answers.
+
+#include "data/records/etervis.h"
+
+#include <QMutex>
+#include <QObject>
+
+class DevServer;
+
+class EtervisResourceBook : public QObject
+{
+    Q_OBJECT
+
+public:
+    static EtervisResourceBook *of(DevServer &server);
+
+    // Tests read and seed them; each resource keeps its practitioners.
+    Data::EtervisResourceList resources(quint32 clinicId) const;
+    Data::EtervisResourceDoctorList doctors(const Data::OidId &resource) const;
+    // A new resource of the firm's company in that clinic; its id.
+    Data::OidId add(quint32 clinicId, const QString &specialityCode, const QString &specialityName,
+                    const QString &serviceCode, const QString &serviceName, const QString &description);
+    Data::OidId bind(const Data::OidId &resource, quint32 userId, const QString &firstName, const QString &lastName);
+
+    // The error the register gives for a resource that still has practitioners.
+    static Data::OidId boundDoctorsError();
+
+private:
+    explicit EtervisResourceBook(DevServer &server);
+    friend void installEtervisResources(DevServer &server);
+
+    struct Entry
+    {
+        Data::EtervisResource resource;
+        Data::EtervisResourceDoctorList doctors;
+    };
+    int find(const Data::OidId &id) const;
+    Data::EtervisResource make(const QJsonObject &json) const;
+
+    mutable QMutex m_mutex;
+    QList<Entry> m_entries;
+    int m_next = 1;
+};
+
+// After installXtee.
+void installEtervisResources(DevServer &server);
+// Demo resources in clinics 2 and 3, one with a practitioner bound (`./run`).
+void seedDemoEtervisResources(DevServer &server);
