@@ -486,6 +486,9 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
             // The waiting list beside the calendar.
             Data::Setting(Data::FirmLevel, "Modules/waitinglist", true),
+            // Online booking through the portal, and the e-booking register's resources.
+            Data::Setting(Data::FirmLevel, "HP/enabled", true),
+            Data::Setting(Data::FirmLevel, "Directive/digi", true),
             // The accounting exports of the sales bills and the import and export window.
             Data::Setting(Data::FirmLevel, "Modules/importExport", true),
             Data::Setting(Data::FirmLevel, "Modules/meritXML", true),
