@@ -7,6 +7,7 @@
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMutexLocker>
 
@@ -23,20 +24,21 @@ QJsonObject registerId(const char *oid, const QString &ext)
 // The names the register gives to the demo services and specialities it knows.
 QString registerServiceName(const QString &code)
 {
-    if (code == QLatin1String("7001"))
-        return QStringLiteral("Läbivaatus");
-    if (code == QLatin1String("7101"))
-        return QStringLiteral("Ortodontiline konsultatsioon");
-    return code;
+    static const QHash<QString, QString> names{{QStringLiteral("7001"), QStringLiteral("Läbivaatus")},
+                                               {QStringLiteral("7101"), QStringLiteral("Ortodontiline konsultatsioon")},
+                                               {QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi")},
+                                               {QStringLiteral("7201"), QStringLiteral("Hamba eemaldamine")}};
+    return names.value(code, code);
 }
 
 QString registerSpecialityName(const QString &code)
 {
-    if (code == QLatin1String("D01") || code == QLatin1String("E450"))
-        return QStringLiteral("Hambaarst");
-    if (code == QLatin1String("D02") || code == QLatin1String("E440"))
-        return QStringLiteral("Ortodont");
-    return code;
+    static const QHash<QString, QString> names{{QStringLiteral("D01"), QStringLiteral("Hambaarst")},
+                                               {QStringLiteral("D02"), QStringLiteral("Ortodont")},
+                                               {QStringLiteral("D03"), QStringLiteral("Suukirurg")},
+                                               {QStringLiteral("E440"), QStringLiteral("Ortodont")},
+                                               {QStringLiteral("E450"), QStringLiteral("Suukirurg")}};
+    return names.value(code, code);
 }
 
 Data::Response resourceFailure(const Data::Request &request, const QString &text)
@@ -264,11 +266,11 @@ void seedDemoEtervisResources(DevServer &server)
     EtervisResourceBook *book = EtervisResourceBook::of(server);
     if (!book->resources(2).isEmpty())
         return;
-    const Data::OidId checkUp = book->add(2, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"),
-                                          QStringLiteral("Läbivaatus"), QStringLiteral("Esmane läbivaatus"));
-    book->bind(checkUp, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));
-    book->add(2, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7101"),
-              QStringLiteral("Ortodontiline konsultatsioon"), QString());
-    book->add(3, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"), QStringLiteral("Läbivaatus"),
+    const Data::OidId surgery = book->add(2, QStringLiteral("E450"), QStringLiteral("Suukirurg"), QStringLiteral("7201"),
+                                          QStringLiteral("Hamba eemaldamine"), QStringLiteral("Kesklinna kabinet 2"));
+    book->bind(surgery, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));
+    book->add(2, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi"),
+              QString());
+    book->add(3, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi"),
               QStringLiteral("Tartu kabinet"));
 }
