@@ -40,6 +40,7 @@
 #include "devserver/statistics.h"
 #include "devserver/timeslotschedules.h"
 #include "devserver/onlinebooking.h"
+#include "devserver/etervisresources.h"
 #include "devserver/contractdemo.h"
 #include "devserver/exportcodes.h"
 #include "devserver/server.h"
@@ -53,7 +54,6 @@
 #include "devserver/users.h"
 #include "devserver/support.h"
 #include "devserver/prescriptions.h"
-#include "devserver/etervisresources.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -146,8 +146,6 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installXtee(server);
-    installEtervisResources(server);
-    seedDemoEtervisResources(server);
     installPrescriptions(server);
     installHealthRecord(server);
     installFavourites(server);
@@ -204,6 +202,8 @@ int main(int argc, char **argv)
     installMoneyFiles(server);
     installStatistics(server);
     installOnlineBooking(server);
+    installEtervisResources(server);
+    seedDemoEtervisResources(server);
     installExportCodes(server);
     addExportCodesDemo(server);
     seedDemoActionLog(server);
