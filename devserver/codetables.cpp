@@ -78,7 +78,9 @@ Data::TablesList package()
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
            << codeTable("appGroupTags", {{"1", "Lapsed"}, {"2", "Täiskasvanud"}})
-           << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"}})
+           << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"},
+                                            // The register's codes the demo doctors carry.
+                                            {"E440", "Ortodont (E440)"}, {"E450", "Suukirurg (E450)"}})
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
            // code, reachable from the neighbouring group, name, colour, group
            << codeTable("appStatus", {{"0", "1", "Ootel", "#D3D3D3", "1"}, {"1", "1", "Broneeritud", "#F9F9C1", "1"},
@@ -322,7 +324,8 @@ QVariantList services()
                            {QStringLiteral("speciality"), QString::fromLatin1(speciality)},
                            {QStringLiteral("specialityName"), QString::fromUtf8(specialityName)}};
     };
-    return {service("7001", "Läbivaatus", "D01", "Hambaarst"), service("7101", "Ortodontiline konsultatsioon", "D02", "Ortodont")};
+    return {service("7001", "Läbivaatus", "D01", "Hambaarst"), service("7101", "Ortodontiline konsultatsioon", "D02", "Ortodont"),
+            service("7102", "Ortodontiline ravi", "E440", "Ortodont"), service("7201", "Hamba eemaldamine", "E450", "Suukirurg")};
 }
 
 QVariantList directiveTypes()
@@ -486,6 +489,9 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
             // The waiting list beside the calendar.
             Data::Setting(Data::FirmLevel, "Modules/waitinglist", true),
+            // Online booking through the portal, and the e-booking register's resources.
+            Data::Setting(Data::FirmLevel, "HP/enabled", true),
+            Data::Setting(Data::FirmLevel, "Directive/digi", true),
             // The accounting exports of the sales bills and the import and export window.
             Data::Setting(Data::FirmLevel, "Modules/importExport", true),
             Data::Setting(Data::FirmLevel, "Modules/meritXML", true),

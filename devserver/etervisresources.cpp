@@ -7,6 +7,7 @@
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMutexLocker>
 
@@ -15,7 +16,7 @@ namespace {
 const char *const ResourceRegister = "1.3.6.1.4.1.28284.6.2.3.9";
 const char *const PractitionerRegister = "1.3.6.1.4.1.28284.6.2.4.9";
 
-QJsonObject registerId(const char *oid, const QString &ext)
+QJsonObject bookingRegisterId(const char *oid, const QString &ext)
 {
     return QJsonObject{{QStringLiteral("oid"), QLatin1String(oid)}, {QStringLiteral("ext"), ext}};
 }
@@ -23,20 +24,21 @@ QJsonObject registerId(const char *oid, const QString &ext)
 // The names the register gives to the demo services and specialities it knows.
 QString registerServiceName(const QString &code)
 {
-    if (code == QLatin1String("7001"))
-        return QStringLiteral("Läbivaatus");
-    if (code == QLatin1String("7101"))
-        return QStringLiteral("Ortodontiline konsultatsioon");
-    return code;
+    static const QHash<QString, QString> names{{QStringLiteral("7001"), QStringLiteral("Läbivaatus")},
+                                               {QStringLiteral("7101"), QStringLiteral("Ortodontiline konsultatsioon")},
+                                               {QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi")},
+                                               {QStringLiteral("7201"), QStringLiteral("Hamba eemaldamine")}};
+    return names.value(code, code);
 }
 
 QString registerSpecialityName(const QString &code)
 {
-    if (code == QLatin1String("D01") || code == QLatin1String("E450"))
-        return QStringLiteral("Hambaarst");
-    if (code == QLatin1String("D02") || code == QLatin1String("E440"))
-        return QStringLiteral("Ortodont");
-    return code;
+    static const QHash<QString, QString> names{{QStringLiteral("D01"), QStringLiteral("Hambaarst")},
+                                               {QStringLiteral("D02"), QStringLiteral("Ortodont")},
+                                               {QStringLiteral("D03"), QStringLiteral("Suukirurg")},
+                                               {QStringLiteral("E440"), QStringLiteral("Ortodont")},
+                                               {QStringLiteral("E450"), QStringLiteral("Suukirurg")}};
+    return names.value(code, code);
 }
 
 Data::Response resourceFailure(const Data::Request &request, const QString &text)
@@ -46,7 +48,7 @@ Data::Response resourceFailure(const Data::Request &request, const QString &text
     return response;
 }
 
-Data::StringMap textsOf(const Data::Request &request, const char *key)
+Data::StringMap resourceTextsOf(const Data::Request &request, const char *key)
 {
     return request.parameter(QLatin1String(key)).value<Data::StringMap>();
 }
@@ -111,9 +113,9 @@ Data::OidId EtervisResourceBook::add(quint32 clinicId, const QString &speciality
     const QString ext = QStringLiteral("RES-%1").arg(m_next++);
     Entry entry;
     entry.resource = make(QJsonObject{
-        {QStringLiteral("id"), registerId(ResourceRegister, ext)},
+        {QStringLiteral("id"), bookingRegisterId(ResourceRegister, ext)},
         {QStringLiteral("name"), serviceName},
-        {QStringLiteral("companyCode"), registerId("1.3.6.1.4.1.28284.6.2.2.1", QStringLiteral("10000001"))},
+        {QStringLiteral("companyCode"), bookingRegisterId("1.3.6.1.4.1.28284.6.2.2.1", QStringLiteral("10000001"))},
         {QStringLiteral("companyName"), QStringLiteral("Demo Hambakliinik OÜ")},
         {QStringLiteral("serviceCode"), serviceCode},
         {QStringLiteral("serviceName"), serviceName},
@@ -134,7 +136,7 @@ Data::OidId EtervisResourceBook::bind(const Data::OidId &resource, quint32 userI
     if (at < 0)
         return Data::OidId();
     Data::EtervisResourceDoctor doctor;
-    doctor.fromJson(QJsonObject{{QStringLiteral("id"), registerId(PractitionerRegister, QStringLiteral("PR-%1").arg(m_next++))},
+    doctor.fromJson(QJsonObject{{QStringLiteral("id"), bookingRegisterId(PractitionerRegister, QStringLiteral("PR-%1").arg(m_next++))},
                                 {QStringLiteral("firstName"), firstName},
                                 {QStringLiteral("lastName"), lastName},
                                 {QStringLiteral("userId"), double(userId)}});
@@ -162,11 +164,11 @@ void installEtervisResources(DevServer &server)
         stored.setOnlineCode(request.parameter(QStringLiteral("service[online]")).toString());
         stored.setOnlineChange(request.parameter(QStringLiteral("service[change]")).toBool());
         stored.setOnlineReject(request.parameter(QStringLiteral("service[reject]")).toBool());
-        stored.setOnlineServiceChangeText(textsOf(request, "service[changeText]"));
-        stored.setOnlineServiceRejectText(textsOf(request, "service[rejectText]"));
-        stored.setOnlineServiceFreeText(textsOf(request, "service[freeText]"));
-        stored.setOnlineServicePatientText(textsOf(request, "service[patientText]"));
-        stored.setOnlineServiceText(textsOf(request, "service[text]"));
+        stored.setOnlineServiceChangeText(resourceTextsOf(request, "service[changeText]"));
+        stored.setOnlineServiceRejectText(resourceTextsOf(request, "service[rejectText]"));
+        stored.setOnlineServiceFreeText(resourceTextsOf(request, "service[freeText]"));
+        stored.setOnlineServicePatientText(resourceTextsOf(request, "service[patientText]"));
+        stored.setOnlineServiceText(resourceTextsOf(request, "service[text]"));
         return answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored));
     });
 
@@ -264,11 +266,11 @@ void seedDemoEtervisResources(DevServer &server)
     EtervisResourceBook *book = EtervisResourceBook::of(server);
     if (!book->resources(2).isEmpty())
         return;
-    const Data::OidId checkUp = book->add(2, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"),
-                                          QStringLiteral("Läbivaatus"), QStringLiteral("Esmane läbivaatus"));
-    book->bind(checkUp, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));
-    book->add(2, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7101"),
-              QStringLiteral("Ortodontiline konsultatsioon"), QString());
-    book->add(3, QStringLiteral("E450"), QStringLiteral("Hambaarst"), QStringLiteral("7001"), QStringLiteral("Läbivaatus"),
+    const Data::OidId surgery = book->add(2, QStringLiteral("E450"), QStringLiteral("Suukirurg"), QStringLiteral("7201"),
+                                          QStringLiteral("Hamba eemaldamine"), QStringLiteral("Kesklinna kabinet 2"));
+    book->bind(surgery, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));
+    book->add(2, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi"),
+              QString());
+    book->add(3, QStringLiteral("E440"), QStringLiteral("Ortodont"), QStringLiteral("7102"), QStringLiteral("Ortodontiline ravi"),
               QStringLiteral("Tartu kabinet"));
 }

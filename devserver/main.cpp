@@ -151,8 +151,6 @@ int main(int argc, char **argv)
     installXtee(server);
     installAdverseEvents(server);
     AdverseEventBook::of(server)->seedDemo(server.now().date());
-    installEtervisResources(server);
-    seedDemoEtervisResources(server);
     installPrescriptions(server);
     installHealthRecord(server);
     installFavourites(server);
@@ -210,6 +208,8 @@ int main(int argc, char **argv)
     installMoneyFiles(server);
     installStatistics(server);
     installOnlineBooking(server);
+    installEtervisResources(server);
+    seedDemoEtervisResources(server);
     installExportCodes(server);
     addExportCodesDemo(server);
     installEtervis(server);

@@ -254,6 +254,44 @@ private slots:
         QVERIFY(!child<QPushButton>(&dialog, "btnEditResource")->isEnabled());
     }
 
+    void cancellationRefusals_data()
+    {
+        QTest::addColumn<QString>("oid");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("doctors bound") << "1.3.6.1.4.1.28284.6.2.2.19.2" << "RCIS-013" << "Ressursiga on seotud arstid!";
+        QTest::newRow("same code, other register") << "1.3.6.1.4.1.28284.6.2.2.19.3" << "RCIS-013" << "teenus maas";
+        QTest::newRow("other code") << "1.3.6.1.4.1.28284.6.2.2.19.2" << "rcis-013" << "teenus maas";
+        QTest::newRow("no error") << QString() << QString() << "teenus maas";
+    }
+    void cancellationRefusals()
+    {
+        QFETCH(QString, oid);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        ResourceFixture f;
+        f.link->server->run([oid, code](DevServer &server, Store &) {
+            XteeRelay::of(server)->addAction(27, [oid, code](ServerSession *, const Data::Request &request) {
+                Data::Response refused(request);
+                refused.setStatus(Data::StatusFailed);
+                refused.setData(QStringLiteral("teenus maas"));
+                if (!oid.isEmpty())
+                    refused.setParameter(QStringLiteral("error"), QVariant::fromValue(Data::OidId(oid, code)));
+                return refused;
+            });
+        });
+        EtervisResourceSettingsDialog dialog;
+        auto *view = child<QTreeView>(&dialog, "treeView");
+        child<QPushButton>(&dialog, "btnQuery")->click();
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        view->setCurrentIndex(view->model()->index(1, 0));
+        f.answerQuestions(QMessageBox::Yes);
+        child<QPushButton>(&dialog, "btnDeleteResource")->click();
+        QTRY_COMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Ressursi tühistamine nurjus!\n\n\t") + shown);
+        QCOMPARE(view->model()->rowCount(), 2);
+    }
+
     void bindADoctorOfTheClinic()
     {
         ResourceFixture f;
