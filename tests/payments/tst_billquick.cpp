@@ -13,6 +13,8 @@
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
 #include "devserver/patients.h"
+#include "data/records/toothvisit.h"
+#include "data/stream/requesttype.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
@@ -23,7 +25,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QLabel>
+#include <QPointer>
 #include <QSettings>
+#include <QTimeEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,6 +70,17 @@ void quickTable(const QString &name, const QList<QVariantList> &rows)
         query.addBindValue(row.value(1));
         QVERIFY(query.exec());
     }
+}
+
+Data::Patient quickPerson(const QByteArray &code, const QDate &born)
+{
+    Data::Patient patient;
+    patient.setCommonId(0);
+    patient.setPatientCode(code);
+    patient.setFirstName(QStringLiteral("Jaan"));
+    patient.setLastName(QStringLiteral("Jõgi"));
+    patient.setBirthDate(born);
+    return patient;
 }
 
 struct QuickSetup
@@ -139,6 +155,82 @@ struct QuickSetup
         if (!found)
             qWarning() << "missing" << name;
         return found;
+    }
+
+    Data::Patient storedByCode(const QByteArray &code)
+    {
+        Data::Patient found;
+        link.server->run([&](DevServer &, Store &store) { found = storedPatientByCode(store, code); });
+        return found;
+    }
+
+    Data::Patient addPatient(const QByteArray &code, const QDate &born)
+    {
+        Data::Patient patient = quickPerson(code, born);
+        link.server->run([&](DevServer &, Store &store) { patient = storePatient(store, patient); });
+        return patient;
+    }
+
+    quint32 bookVisit(quint16 doctor, const QDate &day, const QTime &start, quint8 length, quint8 status = 1)
+    {
+        Data::Appoint visit(0, day, Data::Patient(), doctor);
+        visit.setAppStart(start);
+        visit.setAppLength(length);
+        visit.setAppStatusId(status);
+        quint32 id = 0;
+        link.server->run([&](DevServer &, Store &store) { id = storeAppointment(store, visit).appId(); });
+        return id;
+    }
+
+    QList<Data::Bill> storedBills()
+    {
+        QList<Data::Bill> bills;
+        link.server->run([&](DevServer &server, Store &) {
+            for (const Data::Bill &bill : BillBook::of(server)->bills()) {
+                if (bill.parameter(QStringLiteral("host")).size() > 0)
+                    bills << bill;
+            }
+        });
+        return bills;
+    }
+
+    // The kinds of the records the window sent for the save: pushed visits (1), card entries
+    // (17), bills (41) and new visits asked for (1), in arrival order.
+    QList<int> savedKinds()
+    {
+        QList<int> kinds;
+        for (const QVariant &record : link.server->received()) {
+            if (record.canConvert<Data::Response>()) {
+                const int type = record.value<Data::Response>().type();
+                if (type == Data::AppointType || type == Data::ToothVisitType)
+                    kinds << type;
+            } else if (record.canConvert<Data::Request>()) {
+                const int type = record.value<Data::Request>().type();
+                if (type == Data::BillType)
+                    kinds << type;
+            }
+        }
+        return kinds;
+    }
+
+    QString lastBox() const { return notifier.boxes.isEmpty() ? QString() : notifier.boxes.last().text; }
+
+    static void choose(QWidget *dialog, const char *name, const QVariant &code)
+    {
+        auto *box = child<QComboBox>(dialog, name);
+        const QModelIndexList hits = box->model()->match(box->model()->index(0, 0), Qt::EditRole, code, 1, Qt::MatchExactly);
+        if (hits.isEmpty())
+            qWarning() << "no" << code << "in" << name;
+        else
+            box->setCurrentIndex(hits.first().row());
+    }
+
+    // A new client as the user types one in.
+    static void typeClient(QWidget *dialog, const QString &code)
+    {
+        child<QLineEdit>(dialog, "patientSS")->setText(code);
+        child<QLineEdit>(dialog, "patientFirst")->setText(QStringLiteral("Jaan"));
+        child<QLineEdit>(dialog, "patientLast")->setText(QStringLiteral("Jõgi"));
     }
 
     static QStringList typeCodes(QWidget *dialog)
@@ -372,6 +464,265 @@ private slots:
         QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(end);
         QCOMPARE(QuickSetup::child<QDateEdit>(&dialog, "dateEnd")->date(), end);
         QCOMPARE(QuickSetup::child<QDateEdit>(&dialog, "datePay")->date(), due);
+    }
+
+
+    // What stops a save before anything is booked, and with which message.
+    void saveStops_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<bool>("estonianFirm");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("company");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<bool>("cardEntry");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("Fund bill, bad code") << true << true << "39001010001" << false << "A66" << true << true
+                                             << "Isikukood on vigane";
+        QTest::newRow("sales bill, code of 0") << false << true << "01234567" << false << "A66" << true << true
+                                               << "Kliendi lisamine nurjus!";
+        QTest::newRow("sales bill, code of 9") << false << true << "91234567" << false << "A66" << true << true
+                                               << "Kliendi lisamine nurjus!";
+        QTest::newRow("V99 passes the code check") << true << true << "01234567" << false << "V99" << true << true
+                                                   << "Kliendi lisamine nurjus!";
+        QTest::newRow("foreign firm passes the code check") << true << false << "91234567" << false << "A66" << true
+                                                            << true << "Kliendi lisamine nurjus!";
+        QTest::newRow("company without a code") << false << true << "" << true << "A66" << true << true
+                                                << "Ettevõtte registri kood on puudu!";
+        QTest::newRow("no rows") << false << true << "39001010000" << false << "A66" << false << true
+                                 << "Arve read on sisestamata.";
+        QTest::newRow("foreign Fund bill without a card entry")
+            << true << false << "39001010000" << false << "A66" << true << false
+            << "Tervisekassa arve puhul peab kalendrisse ja ravikaart märkme tegema!";
+    }
+
+    void saveStops()
+    {
+        QFETCH(bool, fund);
+        QFETCH(bool, estonianFirm);
+        QFETCH(QString, code);
+        QFETCH(bool, company);
+        QFETCH(QString, profile);
+        QFETCH(bool, rows);
+        QFETCH(bool, cardEntry);
+        QFETCH(QString, message);
+        QuickSetup s;
+        s.estonian = estonianFirm;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, fund ? "HKType" : "cashType")->click();
+        QuickSetup::choose(&dialog, "profileSelect", profile);
+        QuickSetup::child<QCheckBox>(&dialog, "isCompany")->setChecked(company);
+        QuickSetup::typeClient(&dialog, code);
+        QuickSetup::child<QGroupBox>(&dialog, "boxTreatment")->setChecked(cardEntry);
+        if (rows)
+            dialog.addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QCOMPARE(s.lastBox(), message);
+        QCOMPARE(s.notifier.boxes.last().title, QStringLiteral("Arve salvestamine"));
+        QVERIFY(s.savedKinds().isEmpty());
+        QVERIFY(s.storedBills().isEmpty());
+        QVERIFY(QuickSetup::child<QLabel>(&dialog, "labelInjured")->text() != QStringLiteral("Salvestamine õnnestus"));
+    }
+
+    // A new client from a personal code, a booked visit, its card entry and the sales bill, in
+    // that order; the window then waits for the next client 15 minutes later.
+    void saveNewClient_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("sentType");
+        QTest::addColumn<QByteArray>("sentProfile");
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<QDate>("born");
+        QTest::newRow("adult, type 1") << QByteArray("39001010000") << "1" << 1 << QByteArray("A66") << 2
+                                       << QDate(1990, 1, 1);
+        QTest::newRow("child, type 1 becomes 4") << QByteArray("51001010008") << "1" << 4 << QByteArray("A66") << 2
+                                                 << QDate(2010, 1, 1);
+        QTest::newRow("type 11 takes A68") << QByteArray("48001010005") << "11" << 11 << QByteArray("A68") << 1
+                                           << QDate(1980, 1, 1);
+        QTest::newRow("type 31 takes A67") << QByteArray("39001010000") << "31" << 31 << QByteArray("A67") << 2
+                                           << QDate(1990, 1, 1);
+    }
+
+    void saveNewClient()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(QString, type);
+        QFETCH(int, sentType);
+        QFETCH(QByteArray, sentProfile);
+        QFETCH(int, gender);
+        QFETCH(QDate, born);
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::choose(&dialog, "profileSelect", QStringLiteral("A66"));
+        QuickSetup::choose(&dialog, "type", type);
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(11, 0));
+        QuickSetup::child<QLineEdit>(&dialog, "patientSS")->setText(QString::fromLatin1(code));
+        QuickSetup::child<QLineEdit>(&dialog, "patientFirst")->setText(QStringLiteral("Jaan"));
+        QuickSetup::child<QLineEdit>(&dialog, "patientLast")->setText(QStringLiteral("Jõgi"));
+        dialog.addServices({QStringLiteral("S1"), QStringLiteral("S2")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnApprove")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QCOMPARE(QuickSetup::child<QLabel>(&dialog, "labelInjured")->text(), QStringLiteral("Salvestamine õnnestus"));
+
+        const Data::Patient client = s.storedByCode(code);
+        QVERIFY(client.id() != 0);
+        QCOMPARE(int(client.gender()), gender);
+        QCOMPARE(client.birthDate(), born);
+        QCOMPARE(client.parameter(QStringLiteral("isComp")), QStringLiteral("false"));
+
+        QTRY_COMPARE(s.savedKinds(), (QList<int>{Data::AppointType, Data::ToothVisitType, Data::BillType}));
+        const QList<Data::Response> visits = s.link.server->pushedRecords(Data::AppointType);
+        const Data::Appoint visit = visits.first().data().value<Data::Appoint>();
+        QVERIFY(visit.appId() != 0);
+        QCOMPARE(int(visit.appType()), sentType);
+        QCOMPARE(visit.appProfile(), sentProfile);
+        QCOMPARE(int(visit.appStatusId()), 4);
+        QCOMPARE(int(visit.appReasonId()), 64);
+        QCOMPARE(visit.appStart(), QTime(11, 0));
+        QCOMPARE(visit.appDate(), QDate(2026, 3, 10));
+        QCOMPARE(quint32(visit.patientId()), quint32(client.id()));
+        const Data::ToothVisitList entries = s.link.server->pushedRecords(Data::ToothVisitType).first().data().value<Data::ToothVisitList>();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().rhkCode(), QByteArray("CUSTOM"));
+        QCOMPARE(entries.first().appoint().appId(), visit.appId());
+
+        const QList<Data::Bill> bills = s.storedBills();
+        QCOMPARE(bills.size(), 1);
+        const Data::Bill bill = bills.first();
+        QCOMPARE(quint32(bill.patientId()), quint32(client.id()));
+        QCOMPARE(bill.type(), 1);
+        QCOMPARE(bill.status().status(), 2);
+        QCOMPARE(bill.billClosed(), QDate(2026, 3, 10));
+        QCOMPARE(bill.rows().size(), 2);
+        QCOMPARE(bill.rows().at(1).rowOrder(), quint8(1));
+        QCOMPARE(bill.rows().at(0).visitID(), QByteArray::number(visit.appId()));
+        QCOMPARE(bill.appType(), QByteArray::number(sentType));
+
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientSS")->text(), QString());
+        QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(11, 15));
+        QCOMPARE(dialog.bill().status().status(), 1);
+        QCOMPARE(dialog.rowModel()->rowCount(), 2);
+    }
+
+    // Only times that overlap a booked visit of the doctor are taken; a calendar that does not
+    // answer stops the save.
+    void timeTaken_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("at its start") << QTime(10, 0) << true;
+        QTest::newRow("inside") << QTime(10, 15) << true;
+        QTest::newRow("before, reaching in") << QTime(9, 50) << true;
+        QTest::newRow("before, ending at its start") << QTime(9, 45) << false;
+        QTest::newRow("at its end") << QTime(10, 30) << false;
+    }
+
+    void timeTaken()
+    {
+        QFETCH(QTime, start);
+        QFETCH(bool, taken);
+        QuickSetup s;
+        s.bookVisit(9, QDate(2026, 3, 10), QTime(10, 0), 2);
+        s.bookVisit(9, QDate(2026, 3, 10), QTime(9, 0), 8, 6); // cancelled: holds no time
+        s.bookVisit(21, QDate(2026, 3, 10), QTime(9, 0), 8);   // another doctor's
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(start);
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        dialog.addServices({QStringLiteral("S1")});
+        QCOMPARE(dialog.isTimeFree(), !taken);
+        QVERIFY(!dialog.timeCheckFailed());
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        if (taken) {
+            QCOMPARE(s.lastBox(), QStringLiteral("Valitud visiidi aeg on juba kinni"));
+            QVERIFY(s.link.server->pushedRecords(Data::AppointType).isEmpty());
+        } else {
+            QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+            QTRY_COMPARE(s.link.server->pushedRecords(Data::AppointType).size(), 1);
+        }
+    }
+
+    // The stand-in refuses a time taken after the window looked, and the booking stops.
+    void timeTakenMeanwhile()
+    {
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(10, 0));
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        dialog.addServices({QStringLiteral("S1")});
+        // The calendar answers before the other booking lands; the booking after it.
+        s.link.server->run([](DevServer &server, Store &store) {
+            const DevServer::Handler calendar = server.handler(Data::ClientAppointListType);
+            server.setHandler(Data::ClientAppointListType, [calendar, &store](ServerSession *session, const Data::Request &request) {
+                calendar(session, request);
+                Data::Appoint other(0, QDate(2026, 3, 10), Data::Patient(), 9);
+                other.setAppStart(QTime(10, 0));
+                other.setAppStatusId(1);
+                storeAppointment(store, other);
+            });
+        });
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QCOMPARE(s.lastBox(), QStringLiteral("Viga visiidi salvestamisel kalendrisse"));
+        QVERIFY(s.link.server->pushedRecords(Data::AppointType).isEmpty());
+        QVERIFY(s.storedBills().isEmpty());
+    }
+
+    void calendarSilent()
+    {
+        QuickSetup s;
+        BillQuickDialog::setWaitTimeouts(3000, 300);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::ClientAppointListType); });
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        dialog.addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QCOMPARE(s.lastBox(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QVERIFY(s.link.server->pushedRecords(Data::AppointType).isEmpty());
+        QVERIFY(s.storedBills().isEmpty());
+    }
+
+    // Opened for a visit: no booking and no visit record, the card entry and the bill name the
+    // visit, and the window closes.
+    void saveForVisit()
+    {
+        QuickSetup s;
+        const Data::Patient client = s.addPatient("39001010000", QDate(1990, 1, 1));
+        Data::Appoint visit(77, QDate(2026, 3, 9), client, 9);
+        visit.setAppType(1);
+        visit.setAppProfile("A66");
+        visit.setAppStart(QTime(9, 0));
+        auto *dialog = new BillQuickDialog;
+        QPointer<BillQuickDialog> alive(dialog);
+        dialog->show();
+        dialog->setAppoint(visit);
+        dialog->addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(dialog, "btnPay")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QTRY_VERIFY(alive.isNull());
+        QTRY_COMPARE(s.storedBills().size(), 1);
+        const Data::Bill bill = s.storedBills().first();
+        QCOMPARE(bill.parameter(QStringLiteral("app")), QStringLiteral("77"));
+        QCOMPARE(bill.status().status(), 2);
+        QCOMPARE(bill.rows().first().visitID(), QByteArray("77"));
+        QVERIFY(s.link.server->requests(Data::AppointType).isEmpty());
+        QVERIFY(s.link.server->pushedRecords(Data::AppointType).isEmpty());
+        const QList<Data::Response> entries = s.link.server->pushedRecords(Data::ToothVisitType);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().data().value<Data::ToothVisitList>().first().appoint().appId(), 77u);
     }
 
 private:
