@@ -120,7 +120,7 @@ struct QuickSetup
                                   "VALUES (9, 'Test', 'Kasutaja', 2, '', 0), (21, 'Tiina', 'Tamm', 2, 'A68,A36', 0)"));
         quickTable(QStringLiteral("appTypes"), {{"1", "Ambulatoorne"}, {"3", "Vältimatu"}, {"4", "Laps"}, {"10", "Kümme"},
                                                 {"11", "Üksteist"}, {"12", "Kaksteist"}, {"13", "Kolmteist"},
-                                                {"14", "Neliteist"}, {"31", "Kolmkümmend üks"}});
+                                                {"14", "Neliteist"}, {"31", "Kolmkümmend üks"}, {"34", "Kolmkümmend neli"}});
         quickTable(QStringLiteral("appProfiles"), {{"A36", "Suu"}, {"A66", "Hambaravi"}, {"A68", "Laste"}, {"V99", "Muu"}});
         setBillPricing(&pricing);
         DiagnosesSession::instance().isEstonian = [this] { return estonian; };
@@ -395,7 +395,7 @@ private slots:
         BillQuickDialog dialog;
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         dialog.selectPatient(quickPatient(age, company));
-        QStringList expected{"1", "3", "4", "10", "11", "12", "13", "14", "31"};
+        QStringList expected{"1", "3", "4", "10", "11", "12", "13", "14", "31", "34"};
         for (const QString &code : missing)
             expected.removeAll(code);
         QCOMPARE(QuickSetup::typeCodes(&dialog), expected);
@@ -723,6 +723,168 @@ private slots:
         const QList<Data::Response> entries = s.link.server->pushedRecords(Data::ToothVisitType);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().data().value<Data::ToothVisitList>().first().appoint().appId(), 77u);
+    }
+
+    // The Fund's rules in their order, each with its own text.
+    void fundRules_data()
+    {
+        QTest::addColumn<int>("age");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("diagnoses");
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QString>("dmf");
+        QTest::addColumn<QString>("external");
+        QTest::addColumn<QStringList>("rows"); // code|tooth formula|quantity|dated
+        QTest::addColumn<bool>("cardEntry");
+        QTest::addColumn<QString>("message");
+
+        const QStringList one{"K02.1", "", "", ""};
+        const QStringList plus{"+", "", "", ""};
+        const QStringList row{"S1||1|1"};
+        const QString tooth = QStringLiteral("Teenuse koodi \"%1\" kasutamisel peab olema märgitud hambavalem!");
+        QTest::newRow("passes") << 19 << 4 << "A68" << one << plus << "" << "" << row << true << "";
+        QTest::newRow("1 no diagnosis") << 19 << 4 << "A68" << QStringList{"", "", "", ""} << plus << "" << "" << row
+                                        << true << "Tervisekassa arvele on vajalik märkida vähemalt üks diagnoos.";
+        QTest::newRow("2 ambulatory") << 19 << 1 << "A68" << one << plus << "" << "" << row << true
+                                      << "Tervisekassa arvel ei tohi raviteenuse tüüp olla \"1 - Ambulatoorne\".";
+        QTest::newRow("2 ambulatory in A36") << 19 << 1 << "A36" << one << plus << "" << "" << row << true << "";
+        QTest::newRow("3 mark missing") << 19 << 4 << "A68" << QStringList{"", "", "K02.1", ""}
+                                        << QStringList{"", "", "", ""} << "" << "" << row << true
+                                        << "Diagnoosi esmane/korduvhaigestumine määramata.";
+        QTest::newRow("4 first empty") << 19 << 4 << "A68" << QStringList{"", "", "K02.1", ""}
+                                       << QStringList{"", "", "+", ""} << "" << "" << row << true
+                                       << "Diagnoos number 1 on märkimata.";
+        QTest::newRow("5 placeholder") << 19 << 4 << "A68" << QStringList{"K02.1", "CUSTOM", "", ""}
+                                       << QStringList{"+", "0", "", ""} << "" << "" << row << true << "Kontrollige diagnoose.";
+        QTest::newRow("6 comma") << 19 << 4 << "A68" << QStringList{"K02.1, K04.0", "", "", ""} << plus << "" << ""
+                                 << row << true << "Kontrollige diagnoose - koma?";
+        QTest::newRow("7 short") << 19 << 4 << "A68" << QStringList{"K0", "", "", ""} << plus << "" << "" << row << true
+                                 << "Kontrollige diagnoose.";
+        QTest::newRow("7 unknown") << 19 << 4 << "A68" << QStringList{"K09.9", "", "", ""} << plus << "" << "" << row
+                                   << true << "Kontrollige diagnoose.";
+        QTest::newRow("8 emergency at 19")
+            << 19 << 3 << "A36" << one << plus << "" << "" << row << true
+            << "Vältimatu ravi üle 19-aastate puhul tohib kasutada ainult koode:\n\t2202,2203,2204,2112,2047,52400,"
+               "52401,52413,52414,52450,52451,52452,52457,52458,52460,52453,52405,52406,2285K,9515,52467!";
+        QTest::newRow("8 emergency code") << 19 << 3 << "A36" << one << plus << "" << "" << QStringList{"2202||1|1"}
+                                          << true << "";
+        QTest::newRow("9.1 part of a code needs DMF")
+            << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"5240||1|1"} << true
+            << "Teenuse koodi \"5240\" kasutamisel on vaja märkida DMF!";
+        // "5240" is also a part of "52405" of the one-tooth list.
+        QTest::newRow("9.1 DMF given, 9.3 next") << 19 << 4 << "A68" << one << plus << "3" << ""
+                                                 << QStringList{"5240||1|1"} << true << tooth.arg("5240");
+        QTest::newRow("9.1 empty code is in every list")
+            << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"||1|1"} << true
+            << "Teenuse koodi \"\" kasutamisel on vaja märkida DMF!";
+        QTest::newRow("9.2 range") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52425|11-13|1|1"}
+                                   << true << "";
+        QTest::newRow("9.2 one tooth") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52425|11|1|1"}
+                                       << true << "Teenuse koodi \"52425\" kasutamisel peab olema märgitud hammaste vahemik!";
+        QTest::newRow("9.3 one tooth") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52405|36|1|1"}
+                                       << true << "";
+        QTest::newRow("9.3 two teeth") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52405|36,37|1|1"}
+                                       << true << tooth.arg("52405");
+        QTest::newRow("9.3 range") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52405|35-37|1|1"}
+                                   << true << tooth.arg("52405");
+        QTest::newRow("9.4 no tooth")
+            << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"52408||1|1"} << true
+            << "Teenuse koodi \"52408\" kasutamisel peab olema märgitud hambavalem või hammaste vahemik!";
+        QTest::newRow("10 A66") << 19 << 11 << "A66" << one << plus << "" << "" << row << true
+                                << "Profiili A66 korral ravitüübid 1, 11, 13, 31 lubamatud!";
+        QTest::newRow("11 lower-case cause") << 19 << 4 << "A68" << one << plus << "" << "w22.1" << row << true << "";
+        QTest::newRow("11 cause") << 19 << 4 << "A68" << one << plus << "" << "S01" << row << true
+                                  << "Välispõhjusel on lubatud märkida diagnoosid V01-Y98 ning Z00-Z99!";
+        QTest::newRow("12 type 13") << 10 << 13 << "A36" << one << plus << "" << "" << row << true
+                                    << "Ravitüüp 13 korral on lubatud kasutada ainult põhidiagnoosi koodi Z10.8!";
+        QTest::newRow("12 Z10.8 in any field") << 10 << 13 << "A36" << QStringList{"K02.1", "Z10.8", "", ""}
+                                               << QStringList{"+", "-", "", ""} << "" << "" << row << true << "";
+        QTest::newRow("13 at 20") << 20 << 4 << "A36" << one << plus << "" << "" << row << true
+                                  << "Kui isiku vanus on suurem kui 19, siis on ravitüübid 4, 10, 11, 12 lubamatud!";
+        QTest::newRow("13 type 11 at 20") << 20 << 11 << "A36" << one << plus << "" << "" << row << true
+                                          << "Kui isiku vanus on suurem kui 19, siis on ravitüübid 4, 10, 11, 12 lubamatud!";
+        QTest::newRow("14 undated") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"S1||1|0"} << true
+                                    << "Tervisekassa arvel peavad ridade kuupäevad olema märgitud!";
+        QTest::newRow("14 quantity 5e-13") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"S1||5e-13|1"}
+                                           << true << "Tervisekassa arvel peab olema kogus suurem kui 0!";
+        QTest::newRow("14 quantity 1e-6") << 19 << 4 << "A68" << one << plus << "" << "" << QStringList{"S1||1e-6|1"}
+                                          << true << "";
+        QTest::newRow("15 card entry") << 19 << 4 << "A68" << one << plus << "" << "" << row << false
+                                       << "Tervisekassa arve puhul peab kalendrisse ja ravikaart märkme tegema!";
+    }
+
+    void fundRules()
+    {
+        QFETCH(int, age);
+        QFETCH(int, type);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, diagnoses);
+        QFETCH(QStringList, marks);
+        QFETCH(QString, dmf);
+        QFETCH(QString, external);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, cardEntry);
+        QFETCH(QString, message);
+        QuickSetup s;
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE RhkList (rhkID INTEGER, rhkItem TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO RhkList VALUES (1, 'K02.1'), (2, 'K04.0'), (3, 'Z10.8')")));
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        Data::Appoint visit(5, QDate(2026, 3, 9), quickPatient(age), 9);
+        visit.setAppType(quint8(type));
+        visit.setAppProfile(profile.toLatin1());
+        dialog.setAppoint(visit);
+        QuickSetup::child<QRadioButton>(&dialog, "HKType")->click();
+        QCOMPARE(dialog.rowModel()->kind(), int(BillsRowModel::FundBill));
+        for (int k = 0; k < 4; ++k) {
+            QuickSetup::child<QLineEdit>(&dialog, qPrintable(QStringLiteral("diag%1").arg(k + 1)))->setText(diagnoses.at(k));
+            QuickSetup::child<QComboBox>(&dialog, qPrintable(QStringLiteral("diagAddl%1").arg(k + 1)))->setCurrentText(marks.at(k));
+        }
+        QuickSetup::child<QComboBox>(&dialog, "diagVal1")->setCurrentText(dmf);
+        QuickSetup::child<QLineEdit>(&dialog, "diagOther")->setText(external);
+        QuickSetup::child<QGroupBox>(&dialog, "boxTreatment")->setChecked(cardEntry);
+        for (const QString &text : rows) {
+            const QStringList parts = text.split(QLatin1Char('|'));
+            Data::BillRow added;
+            added.setServiceCode(parts.at(0).toLatin1());
+            added.setToothFormula(parts.at(1).toLatin1());
+            added.setAmount(parts.at(2).toDouble());
+            if (parts.at(3) == QLatin1String("1"))
+                added.setVisitDate(QDate(2026, 3, 9));
+            dialog.rowModel()->appendRow(added);
+        }
+        QCOMPARE(dialog.checkHKBill(), message.isEmpty() ? QStringList() : QStringList{message});
+
+        // Neither a sales bill nor a foreign firm's bill is checked.
+        s.estonian = false;
+        QCOMPARE(dialog.checkHKBill(), QStringList());
+        s.estonian = true;
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QCOMPARE(dialog.checkHKBill(), QStringList());
+    }
+
+    // The sign fields take one of "+", "-" and "0" only.
+    void signValidator()
+    {
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        const QValidator *validator = QuickSetup::child<QComboBox>(&dialog, "diagAddl2")->validator();
+        QVERIFY(validator);
+        for (const QString &sign : {"+", "-", "0"}) {
+            QString text = sign;
+            int pos = 1;
+            QCOMPARE(validator->validate(text, pos), QValidator::Acceptable);
+        }
+        for (const QString &other : {",", "/", "1", "++", "a"}) {
+            QString text = other;
+            int pos = text.size();
+            QCOMPARE(validator->validate(text, pos), QValidator::Invalid);
+        }
+        QCOMPARE(QuickSetup::child<QComboBox>(&dialog, "diagVal1")->count(), 34);
+        QCOMPARE(QuickSetup::child<QComboBox>(&dialog, "diagVal1")->itemText(33), QStringLiteral("32"));
     }
 
 private:

@@ -662,6 +662,8 @@ bool BillQuickDialog::save()
     bill.setPatientCountryCode(m_bill.patientCountryCode());
     appoint.setAppPat(client);
     bill.setPatient(client);
+    // The Fund's rules read the client's age from the window's visit.
+    m_appoint.setAppPat(client);
 
     BillsRowModel *rows = rowModel();
     if (!rows || rows->rowCount() == 0)
