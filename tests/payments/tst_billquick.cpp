@@ -9,6 +9,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billquickdialog.h"
 #include "data/records/bill.h"
+#include "data/records/healthfund.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
@@ -885,6 +886,133 @@ private slots:
         }
         QCOMPARE(QuickSetup::child<QComboBox>(&dialog, "diagVal1")->count(), 34);
         QCOMPARE(QuickSetup::child<QComboBox>(&dialog, "diagVal1")->itemText(33), QStringLiteral("32"));
+    }
+
+    // A Fund bill of a known client: found by the code, not added again; the bill carries the
+    // diagnoses, the DMF, the end reason and the Fund's serial.
+    void saveFundBill()
+    {
+        QuickSetup s;
+        s.setFirm("Bills/serialNo", QStringLiteral("H7"));
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE RhkList (rhkID INTEGER, rhkItem TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO RhkList VALUES (1, 'K02.1')")));
+        quickTable(QStringLiteral("billEndReason"), {{"15", "Ravi lõpetatud"}, {"16", "Muu"}});
+        const Data::Patient client = s.addPatient("51001010008", QDate(2010, 1, 1));
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::choose(&dialog, "profileSelect", QStringLiteral("A36"));
+        QuickSetup::choose(&dialog, "type", QStringLiteral("3"));
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(14, 0));
+        QuickSetup::child<QLineEdit>(&dialog, "patientSS")->setText(QStringLiteral("51001010008"));
+        QuickSetup::child<QLineEdit>(&dialog, "diag1")->setText(QStringLiteral("k02.1"));
+        QuickSetup::child<QLineEdit>(&dialog, "diag1")->setText(QStringLiteral("K02.1"));
+        QuickSetup::child<QComboBox>(&dialog, "diagAddl1")->setCurrentText(QStringLiteral("+"));
+        QuickSetup::child<QComboBox>(&dialog, "diagVal1")->setCurrentText(QStringLiteral("4"));
+        QuickSetup::child<QLineEdit>(&dialog, "diagOther")->setText(QStringLiteral("w22.1"));
+        Data::BillRow row;
+        row.setServiceCode("2202");
+        row.setAmount(1);
+        row.setVisitDate(QDate(2026, 3, 10));
+        dialog.rowModel()->appendRow(row);
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QTRY_COMPARE(s.storedBills().size(), 1);
+        QVERIFY(s.link.server->requests(Data::PatientType).isEmpty());
+        const Data::Bill bill = s.storedBills().first();
+        QCOMPARE(quint32(bill.patientId()), quint32(client.id()));
+        QCOMPARE(int(bill.payor()), int(Data::Bill::HealthInsuranceFundPayor));
+        QCOMPARE(bill.type(), 0);
+        QCOMPARE(bill.serialNo(), QByteArray("H7"));
+        QCOMPARE(bill.status().status(), 1);
+        QVERIFY(!bill.billClosed().isValid());
+        QVERIFY(bill.urgent());
+        QCOMPARE(bill.appType(), QByteArray("3"));
+        QCOMPARE(bill.referredByType(), QByteArray("T0002"));
+        QCOMPARE(bill.referredTo(), QByteArray("15"));
+        QCOMPARE(bill.diagnosis(1).value("K02.1"), QByteArray("+"));
+        QCOMPARE(bill.diagnosis(0).value("W22.1"), QByteArray());
+        QVERIFY(bill.diagnosis(0).contains("W22.1"));
+        QCOMPARE(bill.parameter(QStringLiteral("dv1")), QStringLiteral("4"));
+        const Data::Appoint visit = s.link.server->pushedRecords(Data::AppointType).first().data().value<Data::Appoint>();
+        QCOMPARE(int(visit.appStatusId()), 3);
+        const Data::ToothVisit entry =
+            s.link.server->pushedRecords(Data::ToothVisitType).first().data().value<Data::ToothVisitList>().first();
+        QCOMPARE(entry.rhkCode(), QByteArray("K02.1"));
+    }
+
+    // A bill the server does not answer stops the save with the user's input kept; the retry
+    // sends the bill only, not a second visit.
+    void billRetry()
+    {
+        QuickSetup s;
+        BillQuickDialog::setWaitTimeouts(400, 3000);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillType); });
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(15, 0));
+        dialog.addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QCOMPARE(s.lastBox(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientSS")->text(), QStringLiteral("39001010000"));
+        QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(15, 0));
+        QVERIFY(dialog.bill().rows().isEmpty());
+
+        s.link.server->run([](DevServer &server, Store &) { server.release(Data::BillType); });
+        BillQuickDialog::setWaitTimeouts(3000, 3000);
+        s.notifier.boxes.clear();
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QTRY_COMPARE(s.storedBills().size(), 1);
+        QCOMPARE(s.storedBills().first().rows().size(), 1);
+        QCOMPARE(s.link.server->requests(Data::AppointType).size(), 1);
+        QCOMPARE(s.link.server->pushedRecords(Data::AppointType).size(), 1);
+        QCOMPARE(s.link.server->pushedRecords(Data::ToothVisitType).size(), 1);
+        QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(15, 15));
+    }
+
+    // The insured-status line: the pension fields only for a valid insurance; the names filled
+    // in only when one of them is empty.
+    void insuredLine()
+    {
+        QuickSetup s;
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *label = QuickSetup::child<QLabel>(&dialog, "labelInjured");
+        QuickSetup::child<QLineEdit>(&dialog, "patientLast")->setText(QStringLiteral("Tamm"));
+        Data::Injured insured;
+        insured.setStatus(QStringLiteral("Kehtib"));
+        insured.setSsid("39001010000");
+        insured.setHk("7");
+        insured.setPensioner("Ei");
+        insured.setTvlPensioner("Jah");
+        insured.setFirstName(QStringLiteral("MARI-LIIS"));
+        insured.setLastName(QStringLiteral("KASK"));
+        Data::Response answer;
+        answer.setData(QVariant::fromValue(insured));
+        dialog.setInjuredStatus(answer);
+        QCOMPARE(label->text(), QStringLiteral("Kindlustatus: Kehtib        Vanaduspensionär: Ei        Töövõimetuspensionär: Jah"));
+        QVERIFY(label->styleSheet().isEmpty());
+        QCOMPARE(dialog.bill().patientHKCode(), QByteArray("7"));
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientFirst")->text(), QStringLiteral("Mari-Liis"));
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientLast")->text(), QStringLiteral("Kask"));
+
+        insured.setStatus(QStringLiteral("Ei kehti"));
+        insured.setFirstName(QStringLiteral("ANNE"));
+        answer.setData(QVariant::fromValue(insured));
+        dialog.setInjuredStatus(answer);
+        QCOMPARE(label->text(), QStringLiteral("Kindlustatus: Ei kehti"));
+        QCOMPARE(label->styleSheet(), QStringLiteral("color: red;"));
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientFirst")->text(), QStringLiteral("Mari-Liis"));
+
+        dialog.setInjuredStatus(Data::Response());
+        QCOMPARE(label->text(), QStringLiteral("Kindlustatus: "));
+        QCOMPARE(label->styleSheet(), QStringLiteral("color: red;"));
+        QCOMPARE(dialog.bill().patientHKCode(), QByteArray("7"));
     }
 
 private:
