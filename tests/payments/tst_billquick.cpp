@@ -349,6 +349,12 @@ private slots:
         auto *profile = QuickSetup::child<QComboBox>(&dialog, "profileSelect");
         QCOMPARE(profile->model()->index(profile->currentIndex(), 0).data().toString(), QStringLiteral("A68"));
         QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(12, 30));
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (!folder.isEmpty() && QTest::currentDataTag() == QLatin1String("child: Fund visit row at the adult price")) {
+            dialog.resize(960, 900);
+            dialog.show();
+            dialog.grab().save(folder + QStringLiteral("/billquick.png"));
+        }
     }
 
     // A doctor's profiles narrow the profile list; a doctor without any offers them all.
