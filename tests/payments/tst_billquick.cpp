@@ -20,6 +20,7 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1019,6 +1020,39 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("Kindlustatus: "));
         QCOMPARE(label->styleSheet(), QStringLiteral("color: red;"));
         QCOMPARE(dialog.bill().patientHKCode(), QByteArray("7"));
+    }
+
+    // A typed code of a known patient selects the patient; a valid unknown one only asks for
+    // the insured status; with the focus in a name field the names are searched, not the code.
+    void searchByCode()
+    {
+        QuickSetup s;
+        const Data::Patient known = s.addPatient("48001010005", QDate(1980, 1, 1));
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto *code = QuickSetup::child<QLineEdit>(&dialog, "patientSS");
+        code->setFocus();
+        QTRY_VERIFY(code->hasFocus());
+        code->setText(QStringLiteral("48001010005"));
+        emit code->textEdited(code->text());
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientLast")->text(), known.lastName());
+        QCOMPARE(QuickSetup::child<QLineEdit>(&dialog, "patientFirst")->text(), known.firstName());
+        // Once, by the selection.
+        QCOMPARE(s.insuredQueries, QStringList{"48001010005"});
+        // Aged 46: the visit types of children are gone.
+        QVERIFY(!QuickSetup::typeCodes(&dialog).contains(QStringLiteral("4")));
+
+        code->setText(QStringLiteral("39001010000"));
+        emit code->textEdited(code->text());
+        QCOMPARE(s.insuredQueries, (QStringList{"48001010005", "39001010000"}));
+
+        auto *last = QuickSetup::child<QLineEdit>(&dialog, "patientLast");
+        last->setFocus();
+        QTRY_VERIFY(last->hasFocus());
+        emit last->textEdited(last->text());
+        QCOMPARE(s.insuredQueries.size(), 2);
     }
 
 private:
