@@ -456,17 +456,10 @@ void BillQuickDialog::setAppoint(const Data::Appoint &appoint)
 
     ui->cashType->setChecked(true);
 
-    const qint8 age = qint8(appoint.appPat().age());
-    if (firmValue("Bills/HKVisit", false).toBool() && age < 20 && rowModel()) {
-        QString code = firmValue("Bills/HKVisitCode", QString()).toString();
-        const QString own = Socket::clinic().parameter(QStringLiteral("HKVisitCode")).toString();
-        if (!own.isEmpty())
-            code = own;
-        // The clinic's own price, not the Fund's price for children.
-        if (!code.isEmpty())
-            addServiceRow(code, 20);
-    } else if (firmValue("Bills/AllVisit", false).toBool() && rowModel()) {
-        addServiceRow(firmValue("Bills/AllVisitCode", QString()).toString(), age);
+    Data::BillRow visitRow;
+    if (BillsRowModel *rows = rowModel(); rows && visitFeeRow(appoint, &visitRow)) {
+        rows->appendRow(visitRow);
+        rows->recalcTotal();
     }
 }
 
