@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -1053,6 +1054,31 @@ private slots:
         QTRY_VERIFY(last->hasFocus());
         emit last->textEdited(last->text());
         QCOMPARE(s.insuredQueries.size(), 2);
+    }
+
+    // Without the card entry a sales bill books nothing and pushes no entry, its rows still
+    // dated on the visit's day; the choice is kept as the user's setting.
+    void saveWithoutCardEntry()
+    {
+        QuickSetup s;
+        QSignalSpy kept(s.link.socket.get(), &Socket::valueChanged);
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 12));
+        QuickSetup::child<QGroupBox>(&dialog, "boxTreatment")->setChecked(false);
+        dialog.addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QTRY_COMPARE(s.storedBills().size(), 1);
+        QCOMPARE(s.storedBills().first().rows().first().visitDate(), QDate(2026, 3, 12));
+        QVERIFY(s.link.server->requests(Data::AppointType).isEmpty());
+        QVERIFY(s.link.server->pushedRecords(Data::AppointType).isEmpty());
+        QVERIFY(s.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().at(0).toByteArray(), QByteArray("billQuick/addAppoint"));
+        QCOMPARE(kept.first().at(2).toBool(), false);
     }
 
 private:
