@@ -18,6 +18,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/personalcode.h"
+#include "client/src/payments/billpaysettings.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
@@ -83,11 +84,6 @@ QByteArray quickCountryCode(uint countryId)
             code = QByteArray::number(countryId);
     }
     return code.isEmpty() ? QByteArrayLiteral("EST") : code;
-}
-
-QVariant firmValue(const char *key, const QVariant &fallback)
-{
-    return Socket::value(QByteArray(key), Data::FirmLevel, fallback);
 }
 
 } // namespace
@@ -178,7 +174,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     if (user.level() & 0x1)
         ui->cashType->setChecked(true);
     ui->btnPay->hide();
-    const int interval = firmValue("Calendar/interval", 15).toInt();
+    const int interval = BillPay::firm("Calendar/interval", 15).toInt();
     ui->startTime->setStep(QTime(0, interval));
     ui->diagVal1->addItem(QString());
     for (int dmf = 0; dmf <= 32; ++dmf)
@@ -408,7 +404,7 @@ void BillQuickDialog::on_type_currentIndexChanged(int)
 
 void BillQuickDialog::on_dateEnd_dateChanged(const QDate &date)
 {
-    const QString rule = firmValue("Bills/dueDate", QStringLiteral("p7")).toString();
+    const QString rule = BillPay::firm("Bills/dueDate", QStringLiteral("p7")).toString();
     QDate due;
     if (rule == QLatin1String("p7"))
         due = date.addDays(7);
@@ -773,7 +769,7 @@ bool BillQuickDialog::save()
     bill.setAppType(QByteArray::number(appoint.appType()));
     bill.setAppProfile(appoint.appProfile());
     Data::Clinic issuer = Model::billingClinic(appoint.appClinicId(), true);
-    const bool fundIssuer = firmValue("Clinics/locked", false).toBool()
+    const bool fundIssuer = BillPay::firm("Clinics/locked", false).toBool()
                             || (!issuer.regNo().isEmpty() && !issuer.licenceNo().isEmpty());
     if (fundIssuer && issuer.parameter(QStringLiteral("HKUseSelectedClinic")).toBool() && ui->HKType->isChecked()) {
         const QString kind = QString::fromLatin1(bill.appType());
@@ -825,7 +821,7 @@ bool BillQuickDialog::save()
             bill.setAppType("3");
         bill.setType(0);
         if (bill.serialNo().isEmpty())
-            bill.setSerialNo(firmValue("Bills/serialNo", QStringLiteral("H1")).toString().toLatin1());
+            bill.setSerialNo(BillPay::firm("Bills/serialNo", QStringLiteral("H1")).toString().toLatin1());
         bill.setBillPatientPaid(0);
         bill.setReferredByType("T0002");
         bill.setReferredTo(quickCurrentCode(ui->reason).toString().toLatin1());
@@ -898,7 +894,7 @@ bool BillQuickDialog::isTimeFree()
     m_timeCheckFailed = false;
     const quint16 doctorId = quint16(quickCurrentCode(ui->doctorSelect).toUInt());
     const Data::User doctor = Model::doctor(doctorId, false);
-    const int step = firmValue("Calendar/interval", 15).toInt();
+    const int step = BillPay::firm("Calendar/interval", 15).toInt();
     Data::Request request(Data::ClientAppointListType, QString());
     request.setParameter(QStringLiteral("doctors"), uint(doctor.id() != 0 ? doctor.id() : doctorId));
     request.setParameter(QStringLiteral("fromDate"), ui->dateBegin->date());
