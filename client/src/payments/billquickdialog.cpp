@@ -62,10 +62,11 @@ bool quickSelectCode(QComboBox *box, const QVariant &value)
     return true;
 }
 
-QString quickPersonalCodeText(const QByteArray &code)
+// Fixed-width byte fields (personal codes, the pension marks) end at their first zero byte.
+QString quickTextToZero(const QByteArray &bytes)
 {
-    const int zero = code.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? code : code.left(zero));
+    const int zero = bytes.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
 }
 
 QByteArray quickCountryCode(uint countryId)
@@ -266,7 +267,7 @@ void BillQuickDialog::selectPatient(const Data::Patient &patient)
     if (client.fetchType() == Data::Patient::FetchType(1) && client.id() != 0 && model)
         client = model->patientListModel()->patient(client.id(), 2);
 
-    ui->patientSS->setText(quickPersonalCodeText(client.patientCode()));
+    ui->patientSS->setText(quickTextToZero(client.patientCode()));
     ui->patientFirst->setText(client.firstName());
     ui->patientLast->setText(client.lastName());
     ui->patientAddress->setText(client.address());
@@ -276,7 +277,7 @@ void BillQuickDialog::selectPatient(const Data::Patient &patient)
 
     m_bill.setPatientCountryCode(quickCountryCode(client.country()));
 
-    const QString code = quickPersonalCodeText(client.patientCode());
+    const QString code = quickTextToZero(client.patientCode());
     if (isValidPersonalCode(code) && DiagnosesSession::estonian() && !client.isComp())
         startInsuredQuery(code);
 
@@ -312,8 +313,8 @@ void BillQuickDialog::setInjuredStatus(const Data::Response &response)
     const QString status = m_injured.status();
     if (status == QLatin1String("Kehtib")) {
         ui->labelInjured->setText(tr("Kindlustatus: %1        Vanaduspensionär: %2        Töövõimetuspensionär: %3")
-                                      .arg(status, quickPersonalCodeText(m_injured.pensioner()),
-                                           quickPersonalCodeText(m_injured.tvlPensioner())));
+                                      .arg(status, quickTextToZero(m_injured.pensioner()),
+                                           quickTextToZero(m_injured.tvlPensioner())));
     } else {
         ui->labelInjured->setText(tr("Kindlustatus: %1").arg(status));
     }
