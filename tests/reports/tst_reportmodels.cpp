@@ -91,6 +91,11 @@ private slots:
         QTest::newRow("escaped comma") << "a\\,b" << "a,b" << int(Qt::AlignLeft) << QStringList() << false;
         QTest::newRow("right marker") << Right + "12" << "12" << int(Qt::AlignRight) << QStringList() << false;
         QTest::newRow("spaced number") << "1 234.5" << "1 234.5" << int(Qt::AlignRight) << QStringList() << false;
+        QTest::newRow("negative number") << "-12.50" << "-12.50" << int(Qt::AlignRight) << QStringList() << false;
+        QTest::newRow("leading point") << ".5" << ".5" << int(Qt::AlignRight) << QStringList() << false;
+        QTest::newRow("date") << "2024-03-15" << "2024-03-15" << int(Qt::AlignLeft) << QStringList() << false;
+        QTest::newRow("word") << "Mari" << "Mari" << int(Qt::AlignLeft) << QStringList() << false;
+        QTest::newRow("empty") << "" << "" << int(Qt::AlignLeft) << QStringList() << false;
         QTest::newRow("decimal comma") << "1234\\,5" << "1234,5" << int(Qt::AlignLeft) << QStringList() << false;
         QTest::newRow("link") << "Text" + Up + "42" + Down + "7" << "Text" << int(Qt::AlignLeft) << QStringList{"42", "7"} << true;
         QTest::newRow("kind without id") << "Text" + Up + "42" << "Text" << int(Qt::AlignLeft) << QStringList{"42"} << false;

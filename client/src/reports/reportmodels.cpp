@@ -29,6 +29,36 @@ ReportsModel::NameLookup &clinicLookup()
     return lookup;
 }
 
+bool hasCellMarks(const QString &raw)
+{
+    for (const QChar c : raw) {
+        if (c.unicode() >= LeftMark.unicode() && c.unicode() <= DownMark.unicode())
+            return true;
+    }
+    return false;
+}
+
+// Whether the C locale reads the cell, its blanks left out, as a number. Most cells are words
+// or dates: a word is told by its first letter, without a copy or a parse.
+bool readsAsNumber(const QString &raw)
+{
+    for (const QChar c : raw) {
+        if (c.isSpace())
+            continue;
+        const char l = c.toLatin1();
+        if (!((l >= '0' && l <= '9') || l == '+' || l == '-' || l == '.' || l == 'i' || l == 'I' || l == 'n'
+              || l == 'N'))
+            return false;
+        break;
+    }
+    bool number = false;
+    if (raw.contains(QLatin1Char(' ')))
+        QLocale::c().toDouble(QString(raw).remove(QLatin1Char(' ')), &number);
+    else
+        QLocale::c().toDouble(raw, &number);
+    return number;
+}
+
 } // namespace
 
 QStringList reportLineFields(const QString &line)
@@ -42,8 +72,10 @@ QStringList reportLineFields(const QString &line)
         }
     }
     fields << line.mid(start);
-    for (QString &field : fields)
-        field.replace(QLatin1String("\\,"), QLatin1String(","));
+    if (line.contains(QLatin1Char('\\'))) {
+        for (QString &field : fields)
+            field.replace(QLatin1String("\\,"), QLatin1String(","));
+    }
     return fields;
 }
 
@@ -58,6 +90,11 @@ QString CSVTableModel::errorTitle() { return tr("Viga"); }
 CSVTableModel::Cell CSVTableModel::decode(const QString &raw)
 {
     Cell cell;
+    if (!hasCellMarks(raw)) {
+        cell.display = raw;
+        cell.alignment = readsAsNumber(raw) ? Qt::AlignRight : Qt::AlignLeft;
+        return cell;
+    }
     QString text = raw;
     text.remove(LeftMark);
     text.remove(RightMark);
@@ -70,9 +107,7 @@ CSVTableModel::Cell CSVTableModel::decode(const QString &raw)
     } else if (raw.startsWith(RightMark)) {
         cell.alignment = Qt::AlignRight;
     } else {
-        bool number = false;
-        QLocale::c().toDouble(QString(raw).remove(QLatin1Char(' ')), &number);
-        cell.alignment = number ? Qt::AlignRight : Qt::AlignLeft;
+        cell.alignment = readsAsNumber(raw) ? Qt::AlignRight : Qt::AlignLeft;
     }
     return cell;
 }
