@@ -283,6 +283,11 @@ void XteeRelay::addAction(int action, const Answer &answer)
     d->actions.insert(action, answer);
 }
 
+XteeRelay::Answer XteeRelay::action(int action) const
+{
+    return d->actions.value(action);
+}
+
 void XteeRelay::addService(const QString &list, const Content &content)
 {
     d->services.insert(list, content);
@@ -316,6 +321,9 @@ void installXtee(DevServer &server)
             injured.setFirstName(who.patient.firstName().toUpper());
             injured.setLastName(who.patient.lastName().toUpper());
             injured.setStatus(who.variant == 1 ? QStringLiteral("Ei kehti") : QStringLiteral("Kehtib"));
+            // The insurer's department, as the code table appInsRegions names it.
+            if (who.variant != 1)
+                injured.setHk(who.patient.id() % 2 ? "1" : "2");
             const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
             injured.setPensioner(pensioner ? "Jah" : "Ei");
             injured.setTvlPensioner("Ei");
