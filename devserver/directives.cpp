@@ -33,12 +33,8 @@ Data::Directive replaceDirective(DevServer &server, const Data::User &user, cons
     for (const char *kept : {"directiveId", "clientId", "createdBy", "createdTime", "deletedBy", "deletedTime"})
         json.insert(QLatin1String(kept), old.value(QLatin1String(kept)));
     if (changed.action() == 2 && stored.deletedTime().isNull()) {
-        Data::Directive marked;
-        marked.fromJson(QJsonObject{{QStringLiteral("deletedBy"), double(user.id())},
-                                    {QStringLiteral("deletedTime"), server.now().toString(Qt::ISODate)}});
-        const QJsonObject mark = marked.toJson().toObject();
-        json.insert(QStringLiteral("deletedBy"), mark.value(QStringLiteral("deletedBy")));
-        json.insert(QStringLiteral("deletedTime"), mark.value(QStringLiteral("deletedTime")));
+        json.insert(QStringLiteral("deletedBy"), double(user.id()));
+        json.insert(QStringLiteral("deletedTime"), server.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
     }
     Data::Directive result;
     result.fromJson(json);
