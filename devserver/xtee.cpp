@@ -104,6 +104,14 @@ Data::EtervisResource resource(const QString &ext, const QString &name, const QS
                                            {QStringLiteral("ext"), ext}}},
         {QStringLiteral("name"), name},
         {QStringLiteral("companyName"), company},
+        // The provider as a digital referral names it: register code, seat and the resource's speciality.
+        {QStringLiteral("companyCode"), QJsonObject{{QStringLiteral("oid"), QStringLiteral("1.3.6.1.4.1.28284.4")},
+                                                    {QStringLiteral("ext"), company.startsWith(QStringLiteral("Demo"))
+                                                                                ? QStringLiteral("10000001")
+                                                                                : QStringLiteral("90000003")}}},
+        {QStringLiteral("companyAddress"), QJsonObject{{QStringLiteral("city"), city}, {QStringLiteral("line"), line}}},
+        {QStringLiteral("specialityCode"), QStringLiteral("D01")},
+        {QStringLiteral("specialityName"), QStringLiteral("Hambaarst")},
         {QStringLiteral("locationName"), location},
         {QStringLiteral("locationAddress"),
          QJsonObject{{QStringLiteral("county"), QStringLiteral("Harju maakond")}, {QStringLiteral("city"), city},
@@ -120,6 +128,7 @@ Data::EtervisResourceDoctor practitioner(const QString &ext, const QString &firs
                                            {QStringLiteral("ext"), ext}}},
         {QStringLiteral("firstName"), first},
         {QStringLiteral("lastName"), last},
+        {QStringLiteral("licence"), ext},
     });
     return doctor;
 }
