@@ -26,6 +26,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -645,6 +646,17 @@ bool Application::initialize()
         windows->open(appoint.appPat());
     };
     places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    // A visit's stored referral opens in the referral editor; the card reads back what it left.
+    places.storedReferral = [](const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card) {
+        DirectiveDialog dialog(appoint, directive, card);
+        dialog.exec();
+        return dialog.directive();
+    };
+    // A digital referral loaded from the national health record opens without a visit.
+    DigiluguWidget::setReferralOpener([](const Data::Directive &directive) {
+        DirectiveDialog dialog(Data::Appoint(), directive, nullptr);
+        dialog.exec();
+    });
     // The patient's records in the national service, for a session opened with a card.
     places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {
         Application *app = Application::instance();
