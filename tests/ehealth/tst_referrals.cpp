@@ -3,6 +3,7 @@
 // stored and opened again locked, printing, cancelling, the quick bill's service codes and the
 // digital referral's store, forwarding and answers.
 
+#include "client/src/diagnoses/diagnoselistwidget.h"
 #include "client/src/ehealth/directivedialog.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
@@ -22,6 +23,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QDir>
 #include <QImage>
 
@@ -192,6 +195,34 @@ Data::Directive storedOfKind(ReferralFixture &f, int kind, bool cancelled = fals
         directive.fromJson(json);
     }
     return f.add(directive);
+}
+
+const QString DigiOid = QStringLiteral("1.3.6.1.4.1.28284.1.55");
+
+// The national register's code tables the digital form reads.
+void seedDigitalTables()
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS directiveEtervisTypes (ext TEXT, name TEXT)"));
+    query.exec(QStringLiteral("INSERT INTO directiveEtervisTypes VALUES ('1.3.6.1.4.1.28284.6.1.1.63.3.5', "
+                              "'Ambulatoorne saatekiri')"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS directiveCodes (id TEXT, desc1 TEXT, desc2 TEXT, desc3 TEXT)"));
+    query.exec(QStringLiteral("INSERT INTO directiveCodes VALUES ('3', '8001', 'Konsultatsioon', '63.3')"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS services (code TEXT, name TEXT, speciality TEXT, "
+                              "specialityName TEXT)"));
+}
+
+// A digital referral's form filled so that its own checks pass.
+void fillDigital(DirectiveDialog &dialog)
+{
+    field<DiagnoseListWidget>(dialog, "diagnoseList")
+        ->fromJson(QJsonArray{QJsonObject{
+            {QStringLiteral("rhk10"), QJsonObject{{QStringLiteral("code"), QStringLiteral("K04.7")},
+                                                  {QStringLiteral("name"), QStringLiteral("Periapikaalne abstsess")}}},
+            {QStringLiteral("type"), QStringLiteral("MAIN")},
+            {QStringLiteral("statType"), 3}}});
+    field<QTextEdit>(dialog, "anamnesisEdit")->setPlainText(QStringLiteral("Valu alalõuas"));
+    field<QLineEdit>(dialog, "causeEdit")->setText(QStringLiteral("Konsultatsioon"));
 }
 
 void fillInHouse(DirectiveDialog &dialog)
@@ -691,6 +722,191 @@ private slots:
                                 "Ühendus serveriga puudub: saatekirja ei saadetud. Sisestatud andmed on alles.")});
         QVERIFY(dialog.isVisible());
         QCOMPARE(field<QTextEdit>(dialog, "directCompany")->toPlainText(), QStringLiteral("Kliinikum, Tartu"));
+    }
+
+    void digitalStoredAndForwarded_data()
+    {
+        QTest::addColumn<quint16>("country");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QString>("oid");
+        QTest::addColumn<QString>("tel");
+        QTest::newRow("Estonian, mobile") << quint16(49) << QByteArray("5550001") << "1.3.6.1.4.1.28284.6.2.2.1"
+                                          << "5550001";
+        QTest::newRow("foreign, home phone only") << quint16(50) << QByteArray() << "1.3.6.1.4.1.28284.6.2.2.16.1"
+                                                  << "6000001";
+    }
+    void digitalStoredAndForwarded()
+    {
+        QFETCH(quint16, country);
+        QFETCH(QByteArray, cell);
+        ReferralFixture f;
+        seedDigitalTables();
+        f.setValue("Xtee/oid", DigiOid);
+        Data::Patient patient = f.serverPatient(1);
+        patient.setCountry(country);
+        patient.setCell(cell);
+        patient.setPhoneHome("6000001");
+        patient.setCity(784);
+        patient.setAddress(QStringLiteral("Pikk 1-2"));
+        f.storePatient(patient);
+        DirectiveDialog dialog(f.appoint(), ofKind(4), nullptr);
+        dialog.show();
+        QVERIFY(shown(dialog, "btnEtervis"));
+        fillDigital(dialog);
+        dialog.on_btnEtervis_clicked();
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(f.texts(), QStringList{QStringLiteral("Saatekirja edastamine E-tervisesse oli edukas!")});
+
+        // Stored first (58 action 8), then forwarded with the id the store gave.
+        const QList<Data::Request> stores = f.link->server->requests(Data::DirectiveType);
+        QCOMPARE(stores.size(), 1);
+        QCOMPARE(stores.first().parameter(QStringLiteral("action")).toInt(), 8);
+        const Data::Directive sent = stores.first().parameter(QStringLiteral("data")).value<Data::Directive>();
+        const QJsonObject person = sent.jsonParams().value(QStringLiteral("patient")).toObject();
+        QFETCH(QString, oid);
+        QCOMPARE(person.value(QStringLiteral("id")).toObject(),
+                 (QJsonObject{{QStringLiteral("oid"), oid}, {QStringLiteral("ext"), QString::fromLatin1(patient.patientCode())}}));
+        QTEST(person.value(QStringLiteral("tel")).toString(), "tel");
+        QCOMPARE(person.value(QStringLiteral("address")).toObject().value(QStringLiteral("city")).toString(),
+                 QStringLiteral("Tallinn"));
+        QCOMPARE(person.value(QStringLiteral("address")).toObject().value(QStringLiteral("country")).toString(),
+                 QStringLiteral("EST"));
+        QList<Data::Request> forwards;
+        for (const Data::Request &request : f.link->server->requests(Data::XteeType)) {
+            if (request.parameter(QStringLiteral("action")).toInt() == 32)
+                forwards << request;
+        }
+        QCOMPARE(forwards.size(), 1);
+        const quint32 id = forwards.first().parameter(QStringLiteral("directiveId")).toUInt();
+        QVERIFY(id != 0);
+        QCOMPARE(forwards.first().parameter(QStringLiteral("list")).toString(), QStringLiteral("saatekiri"));
+        QCOMPARE(forwards.first().parameter(QStringLiteral("clinicId")).toUInt(), 1u);
+        QCOMPARE(dialog.directive().directiveId(), id);
+        QCOMPARE(dialog.directive().parameter(QStringLiteral("xtee")), QStringLiteral("2"));
+        QCOMPARE(dialog.directive().action(), 3);
+        QCOMPARE(f.stored(id).parameter(QStringLiteral("xtee")), QStringLiteral("2"));
+
+        // Opened again: on its way, not sent twice, not editable.
+        DirectiveDialog again(f.appoint(), f.stored(id), nullptr);
+        QVERIFY(!shown(again, "btnEtervis"));
+        QVERIFY(!shown(again, "directiveEdit"));
+        QCOMPARE(field<QLabel>(again, "labelEtervis")->text(), QStringLiteral("Digisaatekiri on E-tervisesse edastamisel!"));
+    }
+
+    void digitalRefusals()
+    {
+        ReferralFixture f;
+        seedDigitalTables();
+        f.setValue("Xtee/oid", DigiOid);
+        // A patient the national system cannot reach is refused before anything is sent.
+        Data::Patient patient = f.serverPatient(1);
+        patient.setCell(QByteArray());
+        patient.setPhoneHome(QByteArray());
+        patient.setEmail(QByteArray());
+        f.storePatient(patient);
+        {
+            DirectiveDialog dialog(f.appoint(), ofKind(4), nullptr);
+            dialog.show();
+            fillDigital(dialog);
+            dialog.on_btnEtervis_clicked();
+            QCOMPARE(f.texts(), QStringList{QStringLiteral("Patsiendil puudub telefon ja e-mail.")});
+            QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Digisaatekirja salvestamine"));
+            QVERIFY(f.link->server->requests(Data::DirectiveType).isEmpty());
+            QVERIFY(dialog.isVisible());
+        }
+        // The stand-in refuses to forward a stored referral without the patient's part: its reason is shown.
+        f.notifier.boxes.clear();
+        Data::Directive bare = ofKind(4);
+        bare.setClientId(1);
+        bare.setJsonParams(QJsonObject{{QStringLiteral("cito"), QString()}});
+        const Data::Directive stored = f.add(bare);
+        DirectiveDialog dialog(f.appoint(), stored, nullptr);
+        dialog.show();
+        QVERIFY(shown(dialog, "btnEtervis"));
+        dialog.on_btnEtervis_clicked();
+        QTRY_COMPARE(f.texts(), QStringList{QStringLiteral("Saatekirja edastamine E-tervisesse nurjus!\n\n"
+                                                           "E-tervis: patsiendi andmed puuduvad")});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(f.link->server->requests(Data::DirectiveType).isEmpty());
+        QVERIFY(f.stored(stored.directiveId()).parameter(QStringLiteral("xtee")).isEmpty());
+    }
+
+    void digitalEdited()
+    {
+        ReferralFixture f;
+        seedDigitalTables();
+        f.setValue("Xtee/oid", DigiOid);
+        DirectiveDialog first(f.appoint(), ofKind(4), nullptr);
+        first.show();
+        fillDigital(first);
+        first.on_directiveSave_clicked();
+        QTRY_VERIFY(!first.isVisible());
+        const Data::Directive stored = first.directive();
+        QVERIFY(stored.directiveId() != 0);
+
+        // Edited: the whole form opens, the save changes the stored one (action 6) and marks it 3.
+        DirectiveDialog dialog(f.appoint(), stored, nullptr);
+        dialog.show();
+        QVERIFY(field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
+        dialog.on_directiveEdit_clicked();
+        QVERIFY(!field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
+        QVERIFY(field<QWidget>(dialog, "typeComboBox")->isEnabled());
+        field<QTextEdit>(dialog, "anamnesisEdit")->setPlainText(QStringLiteral("Turse"));
+        dialog.on_directiveSave_clicked();
+        QTRY_VERIFY(!dialog.isVisible());
+        const QList<Data::Request> stores = f.link->server->requests(Data::DirectiveType);
+        QCOMPARE(stores.size(), 2);
+        QCOMPARE(stores.last().parameter(QStringLiteral("action")).toInt(), 6);
+        const Data::Directive kept = f.stored(stored.directiveId());
+        QCOMPARE(kept.anamnesis(), QStringLiteral("Turse"));
+        QCOMPARE(kept.action(), 3);
+        // The place it was sent to stays when none was chosen again.
+        QVERIFY(kept.jsonParams().value(QStringLiteral("company")).isObject());
+
+        // Pressing the switch twice puts the stored one back and locks it again.
+        DirectiveDialog twice(f.appoint(), kept, nullptr);
+        twice.on_directiveEdit_clicked();
+        field<QTextEdit>(twice, "anamnesisEdit")->setPlainText(QStringLiteral("muu"));
+        twice.on_directiveEdit_clicked();
+        QCOMPARE(twice.directive().anamnesis(), QStringLiteral("Turse"));
+        QVERIFY(!field<QWidget>(twice, "typeComboBox")->isEnabled());
+        QCOMPARE(field<QPushButton>(twice, "directiveEdit")->text(), QStringLiteral("muuda"));
+    }
+
+    void importedAnswers()
+    {
+        ReferralFixture f;
+        seedDigitalTables();
+        f.setValue("Xtee/oid", DigiOid);
+        Data::Directive imported = ofKind(4);
+        imported.setClientId(1);
+        imported.setJsonParams(QJsonObject{{QStringLiteral("isImported"), true}});
+        const Data::Directive stored = f.add(imported);
+        DirectiveDialog dialog(f.appoint(), stored, nullptr);
+        dialog.show();
+        QVERIFY(shown(dialog, "btnAnswer"));
+        QVERIFY(!shown(dialog, "btnEtervis"));
+        QVERIFY(!shown(dialog, "directiveClear"));
+        QCOMPARE(field<QLabel>(dialog, "labelEtervis")->text(), QStringLiteral("Digisaatekiri on laetud E-tervisest!"));
+
+        // No answer yet: the user is asked; No opens nothing.
+        f.replies << QMessageBox::No;
+        dialog.on_btnAnswer_clicked();
+        QTRY_COMPARE(f.questions,
+                     QStringList{QStringLiteral("Digisaatekirja vastus puudub. Kas soovite alustada uue vastuse loomist?")});
+        QCOMPARE(f.link->server->requests(Data::DirectiveAnswerListType).first().parameter(QStringLiteral("directiveId")).toUInt(),
+                 stored.directiveId());
+
+        // A failed query offers no new answer: it could duplicate one the server holds.
+        f.link->server->run([](DevServer &server, Store &) {
+            server.setHandler(Data::DirectiveAnswerListType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        dialog.on_btnAnswer_clicked();
+        QTRY_COMPARE(f.texts(), QStringList{QStringLiteral("Vastuste päring ebaõnnestus!")});
+        QCOMPARE(f.questions.size(), 1);
     }
 
     void onlyDigitalForwarded()
