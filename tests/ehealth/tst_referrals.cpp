@@ -275,7 +275,9 @@ private slots:
         f.setValue("MOVR/xrayDirective", xrayUnit);
         f.setValue("Xtee/oid", oid);
         f.setValue("Directive/quickBill", true);
+        DirectiveDialog::setQuickBill([](QWidget *, const Data::Appoint &, const QStringList &) {});
         DirectiveDialog dialog(f.appoint(), ofKind(kind), nullptr);
+        DirectiveDialog::setQuickBill({});
         QTEST(page(dialog), "page");
         QTEST(shown(dialog, "directiveEdit"), "edit");
         QTEST(shown(dialog, "buttonDirectivePrint"), "print");
@@ -920,6 +922,44 @@ private slots:
                                          QStringLiteral("Ainult digisaatekirjadele saab vastata!")}));
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), before);
         QVERIFY(f.link->server->requests(Data::DirectiveAnswerListType).isEmpty());
+    }
+
+    void quickBill()
+    {
+        ReferralFixture f;
+        f.setValue("Directive/quickBill", true);
+        Data::Clinic clinic;
+        clinic.setId(1);
+        clinic.setParameters(QVariantMap{{QStringLiteral("ServiceCode"), QStringLiteral("001,,0013")}});
+        {
+            QMutexLocker lock(&f.link->host.mutex);
+            f.link->host.currentClinic = clinic;
+        }
+        {
+            // Without the bill window the button is not offered.
+            DirectiveDialog dialog(f.appoint(), ofKind(1), nullptr);
+            QVERIFY(!shown(dialog, "directiveQuickBill"));
+        }
+        QList<QStringList> billed;
+        QList<quint32> visits;
+        QWidget owner;
+        QWidget *parentSeen = nullptr;
+        DirectiveDialog::setQuickBill([&](QWidget *parent, const Data::Appoint &appoint, const QStringList &codes) {
+            parentSeen = parent;
+            visits << appoint.appId();
+            billed << codes;
+        });
+        DirectiveDialog dialog(f.appoint(), ofKind(1), &owner);
+        QVERIFY(shown(dialog, "directiveQuickBill"));
+        for (const char *name : {"checkBox_PTG", "checkBox_CEPH", "checkBox_3D", "checkBox_fotod", "checkBox_PTG_segment"})
+            field<QCheckBox>(dialog, name)->setChecked(true);
+        dialog.on_directiveQuickBill_clicked();
+        DirectiveDialog::setQuickBill({});
+        // PTG and CEPH carry the same pair; 3D matches both prefixes of the clinic's list, the photos none.
+        QCOMPARE(billed, (QList<QStringList>{{"0011516", "0011516", "", ""}}));
+        QCOMPARE(visits, QList<quint32>{77});
+        QCOMPARE(parentSeen, &owner);
+        QVERIFY(f.pushed().isEmpty());
     }
 
     void orthoCodes_data()

@@ -12,6 +12,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/payments/billquickdialog.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/payments/terminalseam.h"
@@ -652,6 +653,13 @@ bool Application::initialize()
         dialog.exec();
         return dialog.directive();
     };
+    // The referral's quick bill: the visit billed with one code per ticked imaging study.
+    DirectiveDialog::setQuickBill([](QWidget *parent, const Data::Appoint &appoint, const QStringList &codes) {
+        BillQuickDialog dialog(parent);
+        dialog.setAppoint(appoint);
+        dialog.addServices(codes);
+        dialog.exec();
+    });
     // A digital referral loaded from the national health record opens without a visit.
     DigiluguWidget::setReferralOpener([](const Data::Directive &directive) {
         DirectiveDialog dialog(Data::Appoint(), directive, nullptr);

@@ -139,6 +139,12 @@ const char *const DirectiveSleepTexts[] = {
 const char *const DirectiveBilledStudies[] = {"checkBox_PTG",         "checkBox_CEPH",  "checkBox_3D",
                                               "checkBox_PA_ulesvott", "checkBox_fotod", "checkBox_mudelid"};
 
+DirectiveDialog::QuickBill &installedQuickBill()
+{
+    static DirectiveDialog::QuickBill quickBill;
+    return quickBill;
+}
+
 QString directiveCheckValue(const QCheckBox *box)
 {
     return QString::number(int(box->checkState()));
@@ -223,7 +229,8 @@ void DirectiveDialog::load()
         ui->directiveEdit->hide();
     ui->btnEtervis->hide();
     ui->btnAnswer->hide();
-    ui->directiveQuickBill->setVisible(Socket::value("Directive/quickBill", Data::FirmLevel, false).toBool());
+    ui->directiveQuickBill->setVisible(Socket::value("Directive/quickBill", Data::FirmLevel, false).toBool()
+                                       && bool(installedQuickBill()));
 
     const bool xrayUnit = Socket::value("MOVR/xrayDirective", Data::FirmLevel, false).toBool();
     switch (m_directive.type()) {
@@ -966,8 +973,26 @@ void DirectiveDialog::on_directiveClear_clicked()
     accept();
 }
 
+void DirectiveDialog::setQuickBill(const QuickBill &quickBill)
+{
+    installedQuickBill() = quickBill;
+}
+
 void DirectiveDialog::on_directiveQuickBill_clicked()
 {
+    if (!installedQuickBill())
+        return;
+    QStringList clinicCodes = Socket::clinic()
+                                  .parameter(QStringLiteral("ServiceCode"))
+                                  .toString()
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList codes;
+    for (const char *name : DirectiveBilledStudies) {
+        const QCheckBox *box = findChild<QCheckBox *>(QLatin1String(name));
+        if (box && box->isChecked())
+            codes << parseOrtoCode(box->toolTip(), clinicCodes);
+    }
+    installedQuickBill()(parentWidget(), m_appoint, codes);
 }
 
 void DirectiveDialog::on_textDiagnose_descriptionChanged(QString text)

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class DirectiveDigiWidget;
 class LoadingOverlay;
 class QWidget;
@@ -39,6 +41,12 @@ public:
     // The one code of `codes` (comma-separated) that starts with one of the clinic's prefixes;
     // empty when none or several match.
     static QString parseOrtoCode(QString codes, QStringList &clinicCodes);
+
+    // The quick bill of the ticked imaging studies: the visit and one service code per study. The
+    // application installs the bill window (areas never reach the payments' windows); unset, the
+    // button stays hidden.
+    using QuickBill = std::function<void(QWidget *parent, const Data::Appoint &appoint, const QStringList &codes)>;
+    static void setQuickBill(const QuickBill &quickBill);
 
 public slots:
     void on_directiveSave_clicked();
