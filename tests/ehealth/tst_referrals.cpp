@@ -1005,6 +1005,7 @@ private slots:
         f.setValue("MOVR/xrayDirective", kind == 2);
         f.setValue("Xtee/oid", QStringLiteral("1.3.6.1.4.1.28284.1.55"));
         f.setValue("Directive/quickBill", true);
+        seedDigitalTables();
         Data::Directive directive = cancelled ? storedOfKind(f, kind, true) : ofKind(kind);
         if (kind == 4)
             directive.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
