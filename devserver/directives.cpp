@@ -68,6 +68,22 @@ Data::Response xteeRefusal(const Data::Request &request, const QString &text)
 
 } // namespace
 
+Data::Directive addDirective(Store &store, const Data::Directive &directive)
+{
+    QSqlDatabase db = store.database();
+    PatientRecords::createTable(db, DirectiveTable);
+    const quint32 id = PatientRecords::addRow(db, DirectiveTable, directive.clientId());
+    if (id == 0)
+        return Data::Directive();
+    // The id is the store's: the record carries it from now on.
+    QJsonObject json = directive.toJson().toObject();
+    json.insert(QStringLiteral("directiveId"), double(id));
+    Data::Directive stored;
+    stored.fromJson(json);
+    PatientRecords::write(db, DirectiveTable, id, json);
+    return stored;
+}
+
 void installDirectives(DevServer &server)
 {
     PatientRecords::createTable(server.store()->database(), DirectiveTable);
