@@ -166,6 +166,8 @@ void installDirectives(DevServer &server)
                 return earlier(session, request);
             return xteeRefusal(request, QStringLiteral("Tundmatu päring"));
         }
+        if (!session || session->user().level() == 0)
+            return xteeRefusal(request, QStringLiteral("Puudub õigus saatekirja edastada"));
         QSqlDatabase db = self->store()->database();
         const Data::Directive stored = storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
         if (stored.directiveId() == 0)
