@@ -71,6 +71,15 @@ T *part(QWidget &widget, const char *name)
     return found;
 }
 
+// Every push and answer sent before it has been handled once a later request is answered.
+void flushAnswerLink()
+{
+    Data::Request request(Data::DirectiveAnswerListType, QString());
+    request.setParameter(QStringLiteral("directiveId"), 41);
+    QObject context;
+    QCOMPARE(Socket::instance()->call(&context, request, 5000).status(), int(Data::StatusSuccess));
+}
+
 struct AnswerFixture : PatientsFixture
 {
     AnswerFixture() : PatientsFixture(true)
@@ -277,7 +286,7 @@ private slots:
         QCOMPARE(f.notifier.boxes.size(), 1);
         QCOMPARE(f.notifier.boxes[0].title, QStringLiteral("E-tervis"));
         QCOMPARE(f.notifier.boxes[0].text, QStringLiteral("Vastus tuleb esmalt salvestada!"));
-        QTest::qWait(100);
+        flushAnswerLink();
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), 0);
         QVERIFY(part<QPushButton>(dialog, "btnSave")->isEnabled());
     }
@@ -316,7 +325,7 @@ private slots:
         Data::DirectiveAnswer changed = after;
         changed.insertParams(QJsonObject{{QStringLiteral("notes"), QStringLiteral("Hiljem")}});
         f.link->socket->write(QVariant::fromValue(Data::Response(Data::DirectiveAnswerType, QVariant::fromValue(changed), QString())));
-        QTest::qWait(200);
+        flushAnswerLink();
         QCOMPARE(f.stored().value(0).params().value(QStringLiteral("notes")).toString(), QStringLiteral("Vana märkus"));
     }
 
