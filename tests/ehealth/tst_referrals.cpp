@@ -856,6 +856,8 @@ private slots:
         DirectiveDialog dialog(f.appoint(), stored, nullptr);
         dialog.show();
         QVERIFY(field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
+        QVERIFY(!field<QWidget>(dialog, "typeComboBox")->isEnabled());
+        QVERIFY(!field<QWidget>(dialog, "causeEdit")->isEnabled());
         dialog.on_directiveEdit_clicked();
         QVERIFY(!field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
         QVERIFY(field<QWidget>(dialog, "typeComboBox")->isEnabled());
