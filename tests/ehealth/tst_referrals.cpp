@@ -1037,6 +1037,7 @@ private slots:
         QTest::newRow("x-ray") << 2 << false << "referral-xray";
         QTest::newRow("sleep study") << 3 << false << "referral-sleep";
         QTest::newRow("digital") << 4 << false << "referral-digital";
+        QTest::newRow("digital, imported") << 5 << false << "referral-digital-imported";
     }
     void pages()
     {
@@ -1050,6 +1051,19 @@ private slots:
         Data::Directive directive = cancelled ? storedOfKind(f, kind, true) : ofKind(kind);
         if (kind == 4)
             directive.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
+        if (kind == 5) {
+            // As the health record's import keeps it: stored, from another provider.
+            Data::Directive imported = ofKind(4);
+            imported.setClientId(1);
+            imported.setClientName(QStringLiteral("Mari Tamm"));
+            imported.setDoctorName(QStringLiteral("Jaan Tamm"));
+            imported.setCompanyName(QStringLiteral("Kesklinna Perearstikeskus"));
+            imported.setAnamnesis(QStringLiteral("Hambavalu kaks nädalat"));
+            imported.setDirectStudy(QStringLiteral("Konsultatsioon"));
+            imported.setJsonParams(QJsonObject{{QStringLiteral("isImported"), true}});
+            directive = f.add(imported);
+            kind = 4;
+        }
         DirectiveDialog dialog(f.appoint(), directive, nullptr);
         dialog.resize(1100, 740);
         dialog.show();
@@ -1063,6 +1077,7 @@ private slots:
         // green for a digital one on its way; none for the others.
         QLabel *status = field<QLabel>(dialog, cancelled ? "labelDeleted" : "labelEtervis");
         const bool expected = cancelled || kind == 4;
+        QCOMPARE(field<QWidget>(dialog, "btnAnswer")->isVisible(), directive.directiveId() != 0 && kind == 4);
         QCOMPARE(status->isVisible(), expected);
         if (expected) {
             const QRect box = status->geometry();
