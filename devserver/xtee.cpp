@@ -330,6 +330,9 @@ void installXtee(DevServer &server)
             injured.setFirstName(who.patient.firstName().toUpper());
             injured.setLastName(who.patient.lastName().toUpper());
             injured.setStatus(who.variant == 1 ? QStringLiteral("Ei kehti") : QStringLiteral("Kehtib"));
+            // The insurer's department, as the code table appInsRegions names it.
+            if (who.variant != 1)
+                injured.setHk(who.patient.id() % 2 ? "1" : "2");
             const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
             injured.setPensioner(pensioner ? "Jah" : "Ei");
             injured.setTvlPensioner("Ei");
