@@ -42,7 +42,9 @@
 #include "devserver/onlinebooking.h"
 #include "devserver/contractdemo.h"
 #include "devserver/exportcodes.h"
+#include "devserver/giftcards.h"
 #include "devserver/server.h"
+#include "devserver/stebby.h"
 #include "devserver/session.h"
 #include "devserver/sickleave.h"
 #include "devserver/signing.h"
@@ -175,6 +177,8 @@ int main(int argc, char **argv)
     installSupplier(server);
     installMaterialsWindow(server);
     installPayments(server);
+    installGiftCards(server);
+    seedDemoGiftCards(server);
     installCashDesk(server);
     installSickLeave(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
@@ -185,6 +189,8 @@ int main(int argc, char **argv)
     installUsers(server);
     installRadiology(server);
     installClinics(server);
+    installStebby(server);
+    seedDemoStebby(server);
     seedDemoRadiology(server);
     installProofs(server);
     addDemoProofs(server);
