@@ -52,12 +52,17 @@ void installGiftCards(DevServer &server)
     auto redeemed = std::make_shared<Redemptions>();
     const DevServer::Handler earlier = server.handler(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() != 0 && request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))
-            && !request.parameters().contains(QStringLiteral("paymentId"))) {
+        if (session->user().id() != 0 && request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
+            // One card by its id, whoever holds it now (a redeemed card is refused at the store,
+            // where the user hears why); else the unredeemed cards of the holder. Deleted cards
+            // are gone.
             const quint32 owner = request.parameter(QStringLiteral("id")).toUInt();
+            const QVariant one = request.parameter(QStringLiteral("paymentId"));
             Data::BillPaymentList cards;
             for (const Data::BillPayment &order : book->orders()) {
-                if (isGiftCard(order) && quint32(order.patientId()) == owner && order.action() != 2)
+                if (!isGiftCard(order) || order.action() == 2)
+                    continue;
+                if (one.isValid() ? order.paymentId() == one.toUInt() : quint32(order.patientId()) == owner)
                     cards << order;
             }
             Data::Response answer = answerTo(request);

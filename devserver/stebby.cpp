@@ -74,6 +74,12 @@ void StebbyService::setFailingCalculations(const QString &message)
     m_calculationError = message;
 }
 
+void StebbyService::setNextCalculation(const QVariantMap &data)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextCalculation = data;
+}
+
 QList<StebbyService::Purchase> StebbyService::purchases() const
 {
     QMutexLocker lock(&m_mutex);
@@ -136,6 +142,13 @@ void installStebby(DevServer &server)
         purchase.cents = qMin(balance, asked);
         service->m_purchases << purchase;
         answer.setStatus(Data::StatusSuccess);
+        if (!service->m_nextCalculation.isEmpty()) {
+            QVariantMap given = service->m_nextCalculation;
+            given.insert(QStringLiteral("purchaseReferenceId"), purchase.reference);
+            service->m_nextCalculation.clear();
+            answer.setParameter(QStringLiteral("data"), given);
+            return self->answer(session, answer);
+        }
         answer.setParameter(QStringLiteral("data"),
                             QVariantMap{{QStringLiteral("totalAvailable"), double(purchase.cents) / 100.0},
                                         {QStringLiteral("totalDifference"), double(asked - purchase.cents) / 100.0},

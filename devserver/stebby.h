@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 class DevServer;
 
@@ -38,6 +39,9 @@ public:
     // naming the purchases they would have made; and calculations refused with a message.
     void setFailingConfirmations(bool fail, const QString &message = QString());
     void setFailingCalculations(const QString &message);
+    // Tests: the next calculation answers these values as they are (amounts the service gives
+    // beyond cents).
+    void setNextCalculation(const QVariantMap &data);
 
     QList<Purchase> purchases() const;
     // The references released, in the order the requests came.
@@ -57,6 +61,7 @@ private:
     bool m_failConfirmations = false;
     QString m_confirmationError;
     QString m_calculationError;
+    QVariantMap m_nextCalculation;
     friend void installStebby(DevServer &server);
 };
 

@@ -85,10 +85,10 @@ public:
     static void installExtensions(const Extensions &extensions);
     static const Extensions &extensions();
 
-    // Tests: the run of the bill editor (default exec), of the gift-card choice box (default
-    // exec; gives the button pressed) and of the copyable message box; the Stebby requests' time
-    // limits (10 s, the release 20 s).
-    static void setEditorRun(const std::function<int(BillDialog &editor)> &run);
+    // Tests: the run of the bill editor (default exec; gives the editor's bill afterwards), of the
+    // gift-card choice box (default exec; gives the button pressed) and of the copyable message
+    // box; the Stebby requests' time limits (10 s, the release 20 s).
+    static void setEditorRun(const std::function<Data::Bill(BillDialog &editor)> &run);
     static void setGiftCardBoxRun(const std::function<int(QMessageBox &box)> &run);
     using MessageRun = std::function<void(QWidget *parent, const QString &title, const QString &text, const QString &informative)>;
     static void setMessageRun(const MessageRun &run);
@@ -203,7 +203,7 @@ private:
     void stebbyFailed(const QString &title, const QString &error);
     void takeBackCardPart();
     bool storeBill(const Data::Bill &bill);
-    int runEditor(BillDialog &editor);
+    Data::Bill runEditor(BillDialog &editor);
 
     Data::Appoint m_appoint;
     BillsAdminModel *m_bills = nullptr;

@@ -38,7 +38,7 @@
 namespace {
 
 BillPayDialog::Extensions s_extensions;
-std::function<int(BillDialog &)> s_editorRun;
+std::function<Data::Bill(BillDialog &)> s_editorRun;
 std::function<int(QMessageBox &)> s_giftCardBoxRun;
 
 QString giftCardsTitle()
@@ -72,7 +72,7 @@ const BillPayDialog::Extensions &BillPayDialog::extensions()
     return s_extensions;
 }
 
-void BillPayDialog::setEditorRun(const std::function<int(BillDialog &)> &run)
+void BillPayDialog::setEditorRun(const std::function<Data::Bill(BillDialog &)> &run)
 {
     s_editorRun = run;
 }
@@ -82,9 +82,12 @@ void BillPayDialog::setGiftCardBoxRun(const std::function<int(QMessageBox &)> &r
     s_giftCardBoxRun = run;
 }
 
-int BillPayDialog::runEditor(BillDialog &editor)
+Data::Bill BillPayDialog::runEditor(BillDialog &editor)
 {
-    return s_editorRun ? s_editorRun(editor) : editor.exec();
+    if (s_editorRun)
+        return s_editorRun(editor);
+    editor.exec();
+    return editor.bill();
 }
 
 // ---- the Fund's benefit ----
@@ -335,8 +338,11 @@ void BillPayDialog::on_buttonAddBill_clicked()
     Data::Bill bill;
     bill.setType(2);
     auto *editor = new BillDialog(m_appoint, bill, true, false, this);
-    editor->setupDoctorSelection();
-    runEditor(*editor);
+    // An editor that could not open the bill has told the user why.
+    if (editor->isConstructed()) {
+        editor->setupDoctorSelection();
+        runEditor(*editor);
+    }
     editor->deleteLater();
     loadPayTypes();
 }
@@ -374,6 +380,10 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     setBillParameter(bill, QStringLiteral("app"), QString::number(m_appoint.appId()));
 
     auto *editor = new BillDialog(visit, bill, false, false, this);
+    if (!editor->isConstructed() || !editor->fundRows()) {
+        editor->deleteLater();
+        return;
+    }
     editor->setMaxBillSum(double(remainder) / 100.0);
     Data::BillRow row;
     row.setServiceCode("5999");
@@ -383,15 +393,12 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     row.setMultiplier2("1");
     row.setPrice(double(qMin(remainder, Money::toCents(m_protLimit))) / 100.0);
     row.setVisitDate(m_appoint.appDate());
-    if (BillsRowModel *rowsModel = editor->fundRows()) {
-        rowsModel->appendRow(row);
-        rowsModel->recalcTotal();
-    }
+    editor->fundRows()->appendRow(row);
+    editor->fundRows()->recalcTotal();
     editor->updateTabsForProfile();
     editor->disableWidgets({QStringLiteral("type"), QStringLiteral("profile"), QStringLiteral("addRow"),
                             QStringLiteral("deleteRow"), QStringLiteral("disability"), QStringLiteral("urgent")});
-    runEditor(*editor);
-    const Data::Bill made = editor->bill();
+    const Data::Bill made = runEditor(*editor);
     editor->deleteLater();
     const int status = made.status().status();
     if (!made.billClosed().isValid() || (status != 2 && status != 7))

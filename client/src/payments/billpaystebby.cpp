@@ -292,7 +292,7 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
             m_stebbyReference = reference;
             // The box first: leaving two parts recomputes the amounts.
             ui->boxSecond->setChecked(false);
-            ui->patientAmount->setText(QString::number(available, 'f', 2));
+            ui->patientAmount->setText(Money::text(Money::toCents(available)));
         } else {
             showNotice(this, tr("Stebby makse tühistatud"), 4000, errorStyle());
         }
@@ -300,7 +300,7 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
     }
     // The second part takes the rest; its box is set first, as choosing it recomputes the amounts.
     ui->boxSecond->setChecked(rest > 0.01);
-    ui->patientAmount->setText(QString::number(available, 'f', 2));
+    ui->patientAmount->setText(Money::text(Money::toCents(available)));
     if (rest > 0.01)
         splitPayment();
     m_stebbyReference = reference;
@@ -309,7 +309,7 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
 bool BillPayDialog::askStebbyPrepayment(double available, double toPay, const QString &note)
 {
     const QString text = tr("Stebby teenuse hind (%1 eurot) on suurem kui arve summa (%2 eurot).\n\n")
-                             .arg(QString::number(available, 'f', 2), QString::number(toPay, 'f', 2))
+                             .arg(Money::text(Money::toCents(available)), Money::text(Money::toCents(toPay)))
         + note + tr("\n\nKas soovite jätkata?");
     return Questions::ask(this, tr("Stebby ettemakse"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
