@@ -23,6 +23,9 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -838,6 +841,69 @@ private slots:
         QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Valitud peab olema üks müügiarve!"));
         QCOMPARE(s.notifier.boxes.last().title, QStringLiteral("Proteesi arve koostamine"));
         QCOMPARE(runs, 0);
+    }
+
+    // The window after a bill paid by the benefit and the card and a gift card redeemed: every
+    // button of its rows within the window, the payments listed, the gift-card box drawn.
+    void picture()
+    {
+        ExtrasSetup s;
+        TerminalThread terminal;
+        s.setFirm("Modules/terminalIngenico", true);
+        s.setFirm("Modules/giftCard", true);
+        s.setFirm("Modules/giftCardPatient", QString::number(CardHolderId));
+        BillPayDialog::Extensions extensions;
+        extensions.sellGiftCard = [](QWidget *, const Data::BillPayment &, const std::function<void()> &) {};
+        extensions.editContract = [](QWidget *, const Data::Patient &, const Data::Contract &) { return Data::Contract(); };
+        BillPayDialog::installExtensions(extensions);
+        const quint32 bill = s.addBill(50.00, {{"A1", 2.0}});
+        s.addBill(12.40, {{"A2", 1.0}});
+        s.addCard(QStringLiteral("321"), QStringLiteral("31.12.2026"));
+        std::unique_ptr<BillPayDialog> dialog(s.open(2));
+        dialog->resize(908, 801);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        view->clearSelection();
+        view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (view->model()->index(0, 0).data().toUInt() != bill) {
+            view->clearSelection();
+            view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        ExtrasSetup::chooseStebby(dialog.get());
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), QStringLiteral("30.00"));
+        dialog->findChild<QRadioButton *>(QStringLiteral("methodCard_2"))->click();
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->saving());
+        QTRY_COMPARE(ExtrasSetup::kinds(s.stored(bill).payments()), (QStringList{"5:30.00", "2:20.00"}));
+        BillPayDialog::setGiftCardBoxRun([](QMessageBox &box) {
+            box.findChild<QTableWidget *>(QStringLiteral("giftCardTable"))->selectAll();
+            return int(QMessageBox::Save);
+        });
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
+        auto *payments = dialog->findChild<QTreeView *>(QStringLiteral("viewPayments"));
+        QTRY_COMPARE(payments->model()->rowCount(), 3);
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "debt"), QStringLiteral("25.00"));
+        dialog->layout()->activate();
+        const QImage shot = dialog->grab().toImage();
+        for (const char *name : {"checkStebby_tb", "btnSave", "btnSaveEmail", "addContract", "buttonAddBill", "btnCancel",
+                                 "addGiftCard", "checkGiftCard"}) {
+            auto *button = dialog->findChild<QToolButton *>(QLatin1String(name));
+            const QRect area(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(QRect(QPoint(0, 0), dialog->size()).contains(area), name);
+            QVERIFY2(area.width() >= button->sizeHint().width(), name);
+        }
+        auto *gift = dialog->findChild<QGroupBox *>(QStringLiteral("boxGiftCard"));
+        const QRect giftArea(gift->mapTo(dialog.get(), QPoint(0, 0)), gift->size());
+        QSet<QRgb> colours;
+        for (int y = giftArea.top(); y < giftArea.bottom(); y += 3) {
+            for (int x = giftArea.left(); x < giftArea.right(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        }
+        QVERIFY(colours.size() > 4);
+        const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            QVERIFY(shot.save(folder + QStringLiteral("/billpay-extensions.png")));
     }
 
 private:
