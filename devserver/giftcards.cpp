@@ -20,25 +20,25 @@
 
 namespace {
 
-struct Redemptions
+struct GiftCardRedemptions
 {
     QMutex mutex;
     QSet<quint32> cards;
 };
 
-bool isGiftCard(const Data::BillPayment &payment)
+bool isSoldGiftCard(const Data::BillPayment &payment)
 {
     return payment.billId() == 0 && payment.parameter(QStringLiteral("KK")) == QLatin1String("1");
 }
 
 // A copy of a stored card for another owner.
-quint32 redeemedCard(BillBook &book, const Data::BillPayment &copy)
+quint32 giftCardRedeemed(BillBook &book, const Data::BillPayment &copy)
 {
     const quint32 parent = copy.parameter(QStringLiteral("parentId")).toUInt();
-    if (parent == 0 || !isGiftCard(copy))
+    if (parent == 0 || !isSoldGiftCard(copy))
         return 0;
     const Data::BillPayment card = book.payment(parent);
-    if (card.paymentId() != parent || !isGiftCard(card) || card.patientId() == copy.patientId())
+    if (card.paymentId() != parent || !isSoldGiftCard(card) || card.patientId() == copy.patientId())
         return 0;
     return parent;
 }
@@ -49,7 +49,7 @@ void installGiftCards(DevServer &server)
 {
     DevServer *self = &server;
     BillBook *book = BillBook::of(server);
-    auto redeemed = std::make_shared<Redemptions>();
+    auto redeemed = std::make_shared<GiftCardRedemptions>();
     const DevServer::Handler earlier = server.handler(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
         if (session->user().id() != 0 && request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
@@ -60,7 +60,7 @@ void installGiftCards(DevServer &server)
             const QVariant one = request.parameter(QStringLiteral("paymentId"));
             Data::BillPaymentList cards;
             for (const Data::BillPayment &order : book->orders()) {
-                if (!isGiftCard(order) || order.action() == 2)
+                if (!isSoldGiftCard(order) || order.action() == 2)
                     continue;
                 if (one.isValid() ? order.paymentId() == one.toUInt() : quint32(order.patientId()) == owner)
                     cards << order;
@@ -75,7 +75,7 @@ void installGiftCards(DevServer &server)
         {
             QMutexLocker lock(&redeemed->mutex);
             for (const Data::BillPayment &copy : request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>()) {
-                const quint32 card = redeemedCard(*book, copy);
+                const quint32 card = giftCardRedeemed(*book, copy);
                 if (card == 0)
                     continue;
                 if (redeemed->cards.contains(card) || cards.contains(card)) {

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr qint64 DemoBalanceCents = 3000;
-constexpr qint64 DemoUnitCents = 2000;
+constexpr qint64 StebbyDemoBalanceCents = 3000;
+constexpr qint64 StebbyDemoUnitCents = 2000;
 
 Data::Response stebbyFailure(const Data::Request &request, const QString &message)
 {
@@ -52,7 +52,7 @@ void StebbyService::setBalance(const QString &personalCode, qint64 cents)
 qint64 StebbyService::balance(const QString &personalCode) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_balances.value(personalCode, DemoBalanceCents);
+    return m_balances.value(personalCode, StebbyDemoBalanceCents);
 }
 
 void StebbyService::setUnitValue(const QString &code, qint64 cents)
@@ -132,10 +132,10 @@ void installStebby(DevServer &server)
         qint64 asked = 0;
         for (const QVariant &entry : request.parameter(QStringLiteral("billsData")).toList()) {
             const QVariantMap line = entry.toMap();
-            const qint64 unit = service->m_unitValues.value(line.value(QStringLiteral("code")).toString(), DemoUnitCents);
+            const qint64 unit = service->m_unitValues.value(line.value(QStringLiteral("code")).toString(), StebbyDemoUnitCents);
             asked += unit * qMax(0, line.value(QStringLiteral("amount")).toInt());
         }
-        const qint64 balance = service->m_balances.value(person, DemoBalanceCents);
+        const qint64 balance = service->m_balances.value(person, StebbyDemoBalanceCents);
         StebbyService::Purchase purchase;
         purchase.reference = service->m_nextReference++;
         purchase.personalCode = person;
@@ -165,7 +165,7 @@ void installStebby(DevServer &server)
                                   [reference](const StebbyService::Purchase &p) { return p.reference == reference; });
         if (found == service->m_purchases.end() || found->state != StebbyService::Purchase::Calculated)
             return self->answer(session, stebbyFailure(request, QStringLiteral("Tundmatu või juba kinnitatud ost")));
-        const qint64 balance = service->m_balances.value(found->personalCode, DemoBalanceCents);
+        const qint64 balance = service->m_balances.value(found->personalCode, StebbyDemoBalanceCents);
         if (found->cents > balance)
             return self->answer(session, stebbyFailure(request, QStringLiteral("Stebby saldo ei ole piisav")));
         const int id = service->m_nextPurchaseId++;

@@ -625,6 +625,13 @@ private slots:
             owned += quint32(s.order(card).patientId()) == ExtrasPatientId ? 1 : 0;
         QCOMPARE(owned, moved);
         if (fault.isEmpty()) {
+            QList<Data::Request> stores;
+            for (const Data::Request &request : s.link.server->requests(Data::BillPaymentListType)) {
+                if (request.action() == 8)
+                    stores << request;
+            }
+            QCOMPARE(stores.size(), 1);
+            QCOMPARE(stores.first().parameter(QStringLiteral("data")).value<Data::BillPaymentList>().size(), 2);
             const Data::BillPayment card = s.order(first);
             QCOMPARE(card.parameter(QStringLiteral("parentId")), QString::number(first));
             QCOMPARE(card.parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
@@ -755,6 +762,7 @@ private slots:
         QTest::newRow("benefit 900") << 800.0 << 300.0 << 900.0 << false << 500.0 << 2;
         QTest::newRow("nothing left, zero paid") << 500.0 << 0.0 << 900.0 << true << 500.0 << 5;
         QTest::newRow("nothing left") << 500.0 << 0.0 << 900.0 << false << 500.0 << 2;
+        QTest::newRow("share with cents above 10 000") << 12345.67 << 0.0 << 20000.0 << true << 12345.67 << 5;
     }
 
     // Sales bill 800, 300 paid: the row "5999" is the rest capped by the benefit, the editor's sum
@@ -809,8 +817,8 @@ private slots:
         QCOMPARE(rowCode, QByteArray("5999"));
         QCOMPARE(rowPrice, price);
         const Data::Bill changed = s.stored(id);
-        QCOMPARE(changed.parameter(QStringLiteral("HKd")), QString::number(price));
-        QCOMPARE(changed.billDiscount(), QByteArray::number(price));
+        QCOMPARE(changed.parameter(QStringLiteral("HKd")), Money::text(Money::toCents(price)));
+        QCOMPARE(changed.billDiscount(), Money::text(Money::toCents(price)).toLatin1());
         QCOMPARE(changed.billPatientPaid(), sum - price);
         QCOMPARE(changed.status().status(), status);
         QCOMPARE(asked.size(), status == 5 ? 1 : 0);

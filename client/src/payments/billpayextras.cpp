@@ -37,24 +37,24 @@
 
 namespace {
 
-BillPayDialog::Extensions s_extensions;
-std::function<Data::Bill(BillDialog &)> s_editorRun;
+BillPayDialog::Extensions s_payExtensions;
+std::function<Data::Bill(BillDialog &)> s_payEditorRun;
 std::function<int(QMessageBox &)> s_giftCardBoxRun;
 
-QString giftCardsTitle()
+QString payGiftCardsTitle()
 {
     return QCoreApplication::translate("BillPayDialog", "Kinkekaardid");
 }
 
 // A card's valid-until date; an empty or unreadable text counts as passed.
-void setBillParameter(Data::Bill &bill, const QString &key, const QString &value)
+void setPayBillParameter(Data::Bill &bill, const QString &key, const QString &value)
 {
     Data::StringMap parameters = bill.parameters();
     parameters.insert(key, value);
     bill.setParameters(parameters);
 }
 
-bool giftCardExpired(const QString &validDate, const QDate &today)
+bool payGiftCardExpired(const QString &validDate, const QDate &today)
 {
     const QDate date = QDate::fromString(validDate, QStringLiteral("dd.MM.yyyy"));
     return !date.isValid() || date < today;
@@ -64,17 +64,17 @@ bool giftCardExpired(const QString &validDate, const QDate &today)
 
 void BillPayDialog::installExtensions(const Extensions &extensions)
 {
-    s_extensions = extensions;
+    s_payExtensions = extensions;
 }
 
 const BillPayDialog::Extensions &BillPayDialog::extensions()
 {
-    return s_extensions;
+    return s_payExtensions;
 }
 
 void BillPayDialog::setEditorRun(const std::function<Data::Bill(BillDialog &)> &run)
 {
-    s_editorRun = run;
+    s_payEditorRun = run;
 }
 
 void BillPayDialog::setGiftCardBoxRun(const std::function<int(QMessageBox &)> &run)
@@ -84,8 +84,8 @@ void BillPayDialog::setGiftCardBoxRun(const std::function<int(QMessageBox &)> &r
 
 Data::Bill BillPayDialog::runEditor(BillDialog &editor)
 {
-    if (s_editorRun)
-        return s_editorRun(editor);
+    if (s_payEditorRun)
+        return s_payEditorRun(editor);
     editor.exec();
     return editor.bill();
 }
@@ -122,7 +122,7 @@ void BillPayDialog::HKlimit(double, double prot, const QByteArray &)
 
 void BillPayDialog::on_addGiftCard_clicked()
 {
-    if (!s_extensions.sellGiftCard)
+    if (!s_payExtensions.sellGiftCard)
         return;
     Data::BillPayment sale;
     sale.setClinicId(quint16(Socket::clinic().id()));
@@ -137,7 +137,7 @@ void BillPayDialog::on_addGiftCard_clicked()
         sale.setPatientId(holder);
     sale.setParameter(QStringLiteral("name"), m_appoint.appPat().fullName(true));
     QPointer<BillPayDialog> self(this);
-    s_extensions.sellGiftCard(this, sale, [self] {
+    s_payExtensions.sellGiftCard(this, sale, [self] {
         if (!self)
             return;
         self->getBillList();
@@ -150,7 +150,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
     const quint32 holder = BillPay::firm("Modules/giftCardPatient", QString()).toUInt();
     Socket *socket = Socket::instance();
     if (m_appoint.patientId() == 0 || holder == 0) {
-        Notifier::warning(this, giftCardsTitle(),
+        Notifier::warning(this, payGiftCardsTitle(),
                           tr("Kinkekaardi realiseerimine ebaõnnestus. Vaadake üle kinkekaardi seadistused. "
                              "'Kinkekaardi patsient' väli peab olema täidetud."));
         return;
@@ -161,11 +161,11 @@ void BillPayDialog::on_checkGiftCard_clicked()
     const Data::BillPaymentList cards
         = socket ? socket->wait(request, 5000).data().value<Data::BillPaymentList>() : Data::BillPaymentList();
     if (cards.isEmpty()) {
-        Notifier::warning(this, giftCardsTitle(), tr("Ühtegi sidumata kinkekaarti ei leitud"));
+        Notifier::warning(this, payGiftCardsTitle(), tr("Ühtegi sidumata kinkekaarti ei leitud"));
         return;
     }
 
-    QMessageBox box(QMessageBox::NoIcon, giftCardsTitle(), QString(), QMessageBox::Save | QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::NoIcon, payGiftCardsTitle(), QString(), QMessageBox::Save | QMessageBox::Cancel);
     box.setObjectName(QStringLiteral("giftCardBox"));
     auto *table = new QTableWidget(0, 5);
     table->setObjectName(QStringLiteral("giftCardTable"));
@@ -181,7 +181,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
     for (const Data::BillPayment &card : cards) {
         const bool dated = card.parameters().contains(QStringLiteral("validDate"));
         const QString validDate = card.parameter(QStringLiteral("validDate"));
-        if (validOnly && dated && giftCardExpired(validDate, today))
+        if (validOnly && dated && payGiftCardExpired(validDate, today))
             continue;
         const int row = table->rowCount();
         table->insertRow(row);
@@ -192,7 +192,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
         table->setItem(row, 2, new QTableWidgetItem(Money::amountText(card.amount())));
         table->setItem(row, 3, new QTableWidgetItem(card.date().toString(QStringLiteral("dd.MM.yyyy"))));
         auto *valid = new QTableWidgetItem(dated ? validDate : QString());
-        if (giftCardExpired(validDate, today))
+        if (payGiftCardExpired(validDate, today))
             valid->setBackground(QColor(Qt::red));
         table->setItem(row, 4, valid);
     }
@@ -250,7 +250,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
     const Data::Response answer = socket->call(this, store, 10000);
     if (answer.status() != Data::StatusSuccess) {
         const QString reason = answer.parameter(QStringLiteral("error")).toString();
-        Notifier::warning(this, giftCardsTitle(),
+        Notifier::warning(this, payGiftCardsTitle(),
                           tr("Kinkekaardi realiseerimine ebaõnnestus.") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
         return;
     }
@@ -288,7 +288,7 @@ void BillPayDialog::on_addContract_clicked()
         Notifier::warning(this, title, tr("Valige korraga üks arve, millele soovite koostada lepingu."));
         return;
     }
-    if (!s_extensions.editContract)
+    if (!s_payExtensions.editContract)
         return;
     Data::Bill bill = BillChanges::fetch(m_bills->index(rows.first().row(), 0).data().toUInt(), 30000);
     if (bill.billId() == 0)
@@ -317,7 +317,7 @@ void BillPayDialog::on_addContract_clicked()
     contract.setSMapValue(QStringLiteral("billNo"), QString::fromLatin1(bill.billPrefix() + bill.billNo()));
     contract.setSMapValue(QStringLiteral("billId"), QString::number(bill.billId()));
     contract.setSMapValue(QStringLiteral("payDate2"), bill.payDate().toString(QStringLiteral("dd.MM.yyyy")));
-    const Data::Contract saved = s_extensions.editContract(this, m_appoint.appPat(), contract);
+    const Data::Contract saved = s_payExtensions.editContract(this, m_appoint.appPat(), contract);
     if (saved.contractId() == 0)
         return;
     QDate due = bill.payDate();
@@ -326,7 +326,7 @@ void BillPayDialog::on_addContract_clicked()
             due = part.payDate();
     }
     bill.setPayDate(due);
-    setBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
+    setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
     bill.setAction(2);
     storeBill(bill);
 }
@@ -377,7 +377,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     bill.setBillStarted(Socket::dateTime().date());
     bill.setPayor(Data::Bill::Payors(0));
     bill.setDoctor(Model::doctor(m_appoint.appDoc(), false));
-    setBillParameter(bill, QStringLiteral("app"), QString::number(m_appoint.appId()));
+    setPayBillParameter(bill, QStringLiteral("app"), QString::number(m_appoint.appId()));
 
     auto *editor = new BillDialog(visit, bill, false, false, this);
     if (!editor->isConstructed() || !editor->fundRows()) {
@@ -411,8 +411,9 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     Data::Bill sales = BillChanges::fetch(salesBillId, 30000);
     if (sales.billId() == 0)
         return;
-    const QByteArray share = QByteArray::number(reimbursed, 'g', 6);
-    setBillParameter(sales, QStringLiteral("HKd"), QString::fromLatin1(share));
+    // Whole cents: six significant digits would drop them from a share of 10 000 or more.
+    const QByteArray share = Money::text(Money::toCents(reimbursed)).toLatin1();
+    setPayBillParameter(sales, QStringLiteral("HKd"), QString::fromLatin1(share));
     sales.setBillDiscount(share);
     const qint64 left = Money::toCents(sales.billPatientPaid()) - Money::toCents(reimbursed);
     sales.setBillPatientPaid(double(left) / 100.0);

@@ -41,32 +41,32 @@
 namespace {
 
 int s_stebbyTimeoutMs = 10000;
-BillPayDialog::MessageRun s_messageRun;
+BillPayDialog::MessageRun s_stebbyMessageRun;
 
 QString stebbyTitle()
 {
     return QCoreApplication::translate("BillPayDialog", "Ebaõnnestus");
 }
 
-QString timeoutText()
+QString stebbyTimeoutText()
 {
     return QCoreApplication::translate("BillPayDialog", "Stebby serveriga ühendus katkes (Timeout)");
 }
 
-QString stebbyQueryFailed()
+QString stebbyQueryFailedText()
 {
     return QCoreApplication::translate("BillPayDialog", "Stebby päring ebaõnnestus");
 }
 
 // An answer's data or parameter as a JSON object: a map, or JSON text.
-QJsonObject jsonObjectOf(const QVariant &value)
+QJsonObject stebbyJsonObject(const QVariant &value)
 {
     if (value.type() == QVariant::String || value.type() == QVariant::ByteArray)
         return QJsonDocument::fromJson(value.toByteArray()).object();
     return QJsonObject::fromVariantMap(value.toMap());
 }
 
-double numberOf(const QJsonValue &value)
+double stebbyNumber(const QJsonValue &value)
 {
     return value.isString() ? value.toString().toDouble() : value.toDouble();
 }
@@ -80,7 +80,7 @@ void BillPayDialog::setStebbyTimeout(int ms)
 
 void BillPayDialog::setMessageRun(const MessageRun &run)
 {
-    s_messageRun = run;
+    s_stebbyMessageRun = run;
 }
 
 QString BillPayDialog::errorStyle()
@@ -136,8 +136,8 @@ QProgressDialog *BillPayDialog::showWaitBox(const QString &label, const QString 
 void BillPayDialog::showCopyableMessage(QWidget *parent, int icon, const QString &title, const QString &text,
                                         const QString &informative)
 {
-    if (s_messageRun)
-        return s_messageRun(parent, title, text, informative);
+    if (s_stebbyMessageRun)
+        return s_stebbyMessageRun(parent, title, text, informative);
     QMessageBox box(QMessageBox::Icon(icon), title, text, QMessageBox::Ok, parent);
     box.setInformativeText(informative);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -233,7 +233,7 @@ void BillPayDialog::on_checkStebby_tb_clicked()
 void BillPayDialog::stebbyFailed(const QString &title, const QString &error)
 {
     if (error.isEmpty())
-        showCopyableMessage(this, QMessageBox::Warning, stebbyTitle(), stebbyQueryFailed(), timeoutText());
+        showCopyableMessage(this, QMessageBox::Warning, stebbyTitle(), stebbyQueryFailedText(), stebbyTimeoutText());
     else
         showCopyableMessage(this, QMessageBox::Warning, stebbyTitle(), title, error);
 }
@@ -261,24 +261,24 @@ void BillPayDialog::onStebbyKeyChecked(const Data::Response &answer, QProgressDi
     wait->close();
     wait->deleteLater();
     stebbyFailed(tr("Stebby API võtme kontrollimine ebaõnnestus..."),
-                 jsonObjectOf(answer.data()).value(QStringLiteral("errorMsg")).toString());
+                 stebbyJsonObject(answer.data()).value(QStringLiteral("errorMsg")).toString());
 }
 
 void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDialog *wait)
 {
-    const QJsonObject data = jsonObjectOf(answer.parameter(QStringLiteral("data")));
+    const QJsonObject data = stebbyJsonObject(answer.parameter(QStringLiteral("data")));
     wait->close();
     wait->deleteLater();
     if (answer.status() != Data::StatusSuccess) {
         stebbyFailed(tr("Stebby kalkulatsioon ebaõnnestus"), answer.parameter(QStringLiteral("errorMsg")).toString());
         return;
     }
-    const double available = numberOf(data.value(QStringLiteral("totalAvailable")));
+    const double available = stebbyNumber(data.value(QStringLiteral("totalAvailable")));
     const double toPay = double(toCents(ui->amountToPay1->text())) / 100.0;
     const double rest = toPay - available;
-    const int reference = int(numberOf(data.value(QStringLiteral("purchaseReferenceId"))));
+    const int reference = int(stebbyNumber(data.value(QStringLiteral("purchaseReferenceId"))));
     if (available <= 0.001) {
-        const double difference = numberOf(data.value(QStringLiteral("totalDifference")));
+        const double difference = stebbyNumber(data.value(QStringLiteral("totalDifference")));
         showNotice(this,
                    difference > 0.001 ? tr("Stebby saldo on 0.00 €, ei saa katta ühtegi teenust")
                                       : tr("Stebby ei kompenseeri ühtegi valitud teenust antud listist"),
@@ -346,9 +346,9 @@ void BillPayDialog::confirmStebbyPurchase(bool sendEmail, int copies)
 
 void BillPayDialog::onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies)
 {
-    const QJsonObject data = jsonObjectOf(answer.parameter(QStringLiteral("data")));
+    const QJsonObject data = stebbyJsonObject(answer.parameter(QStringLiteral("data")));
     for (const QJsonValue &purchase : data.value(QStringLiteral("purchases")).toArray())
-        m_stebbyPurchaseIds << QString::number(int(numberOf(purchase.toObject().value(QStringLiteral("id")))));
+        m_stebbyPurchaseIds << QString::number(int(stebbyNumber(purchase.toObject().value(QStringLiteral("id")))));
     if (answer.status() == Data::StatusSuccess) {
         m_stebbyReference = -1;
         payBills(sendEmail, copies);
@@ -364,7 +364,7 @@ void BillPayDialog::onStebbyConfirmed(const Data::Response &answer, bool sendEma
     }
     takeBackCardPart();
     m_saving = false;
-    stebbyFailed(tr("Stebby makse ebaõnnestus..."), jsonObjectOf(answer.data()).value(QStringLiteral("errorMsg")).toString());
+    stebbyFailed(tr("Stebby makse ebaõnnestus..."), stebbyJsonObject(answer.data()).value(QStringLiteral("errorMsg")).toString());
 }
 
 // The second part's card charge of a save whose benefit was not confirmed: reversed at the
