@@ -64,8 +64,9 @@ public:
     using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
                                         const QStringList &buttons)>;
     static void setChoiceRun(const ChoiceRun &run);
-    // Asks with these buttons and "Katkesta" (through the installed run, if any).
-    static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons);
+    // Asks with these buttons and, unless `cancel` is false, "Katkesta" (through the installed run, if any).
+    static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                      bool cancel = true);
 
     // The pay-window hook of the bill editor and the calendar: runs the window modally.
     static void run(QWidget *parent, const Data::Appoint &visit, const BillHooks::BillsPaid &paid);

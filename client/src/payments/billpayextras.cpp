@@ -427,7 +427,7 @@ void BillPayDialog::on_buttonProteesBill_clicked()
     if (!paid)
         return;
     const int chosen = choose(nullptr, BillPay::title(), tr("Kas soovite arve printida?"),
-                              {tr("Jah (1 koopia)"), tr("Jah (2 koopiat)"), tr("Ei")});
+                              {tr("Jah (1 koopia)"), tr("Jah (2 koopiat)"), tr("Ei")}, false);
     for (int copy = 0; chosen >= 0 && chosen < 2 && copy <= chosen; ++copy)
         printBill(sales.billId());
     emit billPaid(m_appoint, QList<int>{1});

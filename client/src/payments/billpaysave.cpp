@@ -118,7 +118,8 @@ bool BillPayDialog::checkAmountLimits()
     return true;
 }
 
-int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons)
+int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                          bool cancel)
 {
     if (billPayChoiceRun())
         return billPayChoiceRun()(parent, title, text, buttons);
@@ -127,7 +128,8 @@ int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &
     QList<QAbstractButton *> made;
     for (const QString &caption : buttons)
         made << box.addButton(caption, QMessageBox::ActionRole);
-    box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
+    if (cancel)
+        box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
     box.exec();
     return int(made.indexOf(box.clickedButton()));
 }
