@@ -914,6 +914,41 @@ private slots:
             QVERIFY(shot.save(folder + QStringLiteral("/billpay-extensions.png")));
     }
 
+    // Without a chosen sales bill (and the firm not asking for one) the prosthetics bill costs 0
+    // and changes no bill; the goods bill opens as a new goods bill.
+    void billsWithoutSalesBill()
+    {
+        ExtrasSetup s;
+        const quint32 id = s.addBill(100.00);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        dialog->HKlimit(0, 300, QByteArray());
+        dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"))->clearSelection();
+        QList<Data::Bill> opened;
+        double limit = -1;
+        BillPayDialog::setEditorRun([&](BillDialog &editor) {
+            opened << editor.bill();
+            if (editor.fundRows() && opened.size() == 1) {
+                limit = editor.maxBillSum();
+                Data::Bill made = editor.bill();
+                made.setRows(editor.fundRows()->rows());
+                made.setBillClosed(extrasNow.date());
+                made.setStatus(Data::BillStatus(1, 2));
+                return made;
+            }
+            return editor.bill();
+        });
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("buttonProteesBill")), Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().payor(), Data::Bill::Payors(0));
+        QCOMPARE(opened.first().diagnosis(1).value("K08.1"), QByteArray("-"));
+        QCOMPARE(limit, 0.0);
+        QCOMPARE(s.stored(id).billPatientPaid(), 100.0);
+        QCOMPARE(s.stored(id).parameter(QStringLiteral("HKd")), QString());
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("buttonAddBill")), Qt::LeftButton);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.last().type(), 2);
+    }
+
 private:
     QTemporaryDir m_settings;
 };
