@@ -331,6 +331,16 @@ struct StebbyState
 
 } // namespace
 
+QString clinicSecret(Store &store, uint clinicId, const QString &key)
+{
+    return secrets(store, clinicId).value(key);
+}
+
+void setClinicSecret(Store &store, uint clinicId, const QString &key, const QString &value)
+{
+    putSecret(store, clinicId, key, value);
+}
+
 Data::ClinicList clientClinics(Store &store)
 {
     Data::ClinicList list;
@@ -410,10 +420,12 @@ void installClinics(DevServer &server)
         self->answer(session, answerTo(request));
     });
 
+    // Whether the clinic has a key is asked by the pay window too, at every desk: it reveals nothing
+    // of the key.
     server.setHandler(Data::StebbyApiSetup, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        if (!writesClinics(store.user(session->user().id())))
-            return refuseClinic(self, session, request, QStringLiteral("sport-benefit set-up"));
+        if (session->user().id() == 0)
+            return refuseClinic(self, session, request, QStringLiteral("not signed in"));
         const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
         const QString key = secrets(store, clinicId).value(QStringLiteral("stebbyApiKey"));
         {
@@ -423,7 +435,8 @@ void installClinics(DevServer &server)
         if (key.isEmpty()) {
             Data::Response answer = answerTo(request, Data::StatusFailed);
             answer.setData(QVariantMap{{QStringLiteral("error"), QStringLiteral("NO_KEY")},
-                                       {QStringLiteral("message"), QStringLiteral("Kliinikul pole API võtit")}});
+                                       {QStringLiteral("message"), QStringLiteral("Kliinikul pole API võtit")},
+                                       {QStringLiteral("errorMsg"), QStringLiteral("Kliinikul pole API võtit")}});
             return self->answer(session, answer);
         }
         self->answer(session, answerTo(request));

@@ -18,6 +18,9 @@ class Store;
 void installClinics(DevServer &server);
 // The clinics as clients get them: secrets replaced by their "isSet" flags.
 Data::ClinicList clientClinics(Store &store);
+// A secret parameter of a clinic ("stebbyApiKey"), empty when none is kept; and its setting.
+QString clinicSecret(Store &store, uint clinicId, const QString &key);
+void setClinicSecret(Store &store, uint clinicId, const QString &key, const QString &value);
 // The key the connection check takes as working.
 inline QString demoStebbyKey()
 {

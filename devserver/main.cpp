@@ -44,7 +44,9 @@
 #include "devserver/contractdemo.h"
 #include "devserver/etervis.h"
 #include "devserver/exportcodes.h"
+#include "devserver/giftcards.h"
 #include "devserver/server.h"
+#include "devserver/stebby.h"
 #include "devserver/session.h"
 #include "devserver/sickleave.h"
 #include "devserver/signing.h"
@@ -181,6 +183,8 @@ int main(int argc, char **argv)
     installSupplier(server);
     installMaterialsWindow(server);
     installPayments(server);
+    installGiftCards(server);
+    seedDemoGiftCards(server);
     installCashDesk(server);
     installSickLeave(server);
     if (parser.isSet(QStringLiteral("card-terminal")))
@@ -191,6 +195,8 @@ int main(int argc, char **argv)
     installUsers(server);
     installRadiology(server);
     installClinics(server);
+    installStebby(server);
+    seedDemoStebby(server);
     seedDemoRadiology(server);
     installProofs(server);
     addDemoProofs(server);

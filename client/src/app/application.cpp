@@ -20,6 +20,8 @@
 #include "client/src/print/billprinting.h"
 #include "client/src/print/printschedule.h"
 #include "client/src/payors/companydialog.h"
+#include "client/src/payors/contractswidget.h"
+#include "client/src/payors/giftcarddialog.h"
 #include "client/src/payors/importexportwindow.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/patientappointmodel.h"
@@ -441,6 +443,18 @@ bool Application::initialize()
     };
     ReportHooks::install(reportHooks);
     Payments::installCardTerminal();
+    // The pay window sells gift cards and makes instalment contracts through the payors' windows.
+    BillPayDialog::Extensions payExtensions;
+    payExtensions.sellGiftCard = [](QWidget *parent, const Data::BillPayment &sale, const std::function<void()> &refresh) {
+        GiftCardDialog dialog(sale, parent);
+        QObject::connect(&dialog, &GiftCardDialog::refreshView, parent, refresh);
+        dialog.exec();
+    };
+    payExtensions.editContract = [](QWidget *parent, const Data::Patient &patient, const Data::Contract &contract) {
+        ContractsWidget editor(patient, contract, true, parent);
+        return editor.exec() == QDialog::Accepted ? editor.contract() : Data::Contract();
+    };
+    BillPayDialog::installExtensions(payExtensions);
     Zuvelo::OrganizationEConsultListDialog::setImageBankAccountCheck([this] { return hasImageBankAccount(0); });
     Zuvelo::OrthoEConsultForm::setImageBankAccount([this](uint clinicId) { return imageBankAccount(clinicId); });
     // The bill rows price codes from the cached price lists and edit codes through their completer.

@@ -106,6 +106,7 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         getPaymentList();
     });
     setUpPayKinds();
+    connectExtensions();
     if (m_appoint.patientId() == 0) {
         Notifier::warning(this, BillPay::title(), tr("Tekkis viga arvete laadimisel serverist!\nPalun proovige uuesti."));
         return;
@@ -204,6 +205,39 @@ void BillPayDialog::connectForm()
     connect(ui->payBackPrepay, &QCheckBox::toggled, this, &BillPayDialog::splitPayment);
     connect(ui->methodCard, &QRadioButton::toggled, ui->methodCardText, &QLineEdit::setEnabled);
     connect(ui->methodCard_2, &QRadioButton::toggled, ui->methodCardText2, &QLineEdit::setEnabled);
+    connect(ui->checkStebby_tb, &QToolButton::clicked, this, &BillPayDialog::on_checkStebby_tb_clicked);
+    connect(ui->addGiftCard, &QToolButton::clicked, this, &BillPayDialog::on_addGiftCard_clicked);
+    connect(ui->checkGiftCard, &QToolButton::clicked, this, &BillPayDialog::on_checkGiftCard_clicked);
+    connect(ui->addContract, &QToolButton::clicked, this, &BillPayDialog::on_addContract_clicked);
+    connect(ui->buttonAddBill, &QToolButton::clicked, this, &BillPayDialog::on_buttonAddBill_clicked);
+    connect(ui->buttonProteesBill, &QToolButton::clicked, this, &BillPayDialog::on_buttonProteesBill_clicked);
+}
+
+// The sport-benefit reactions: choosing the kind asks the service at once; a calculation holds
+// only for the bills it was made for.
+void BillPayDialog::connectExtensions()
+{
+    ui->checkStebby_tb->setEnabled(false);
+    ui->checkStebby_tb->setIcon(QIcon(QStringLiteral(":/images/images/mc_magnify_32.png")));
+    connect(ui->methodSportID, &QRadioButton::toggled, this, [this](bool checked) {
+        updateStebbyState();
+        if (checked && ui->checkStebby_tb->isEnabled())
+            QMetaObject::invokeMethod(this, &BillPayDialog::on_checkStebby_tb_clicked, Qt::QueuedConnection);
+    });
+    connect(ui->patientAmount, &QLineEdit::textChanged, this, &BillPayDialog::updateStebbyState);
+    connect(ui->unpaidView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_stebbyReference = -1;
+        if (ui->methodSportID->isChecked())
+            ui->patientAmount->clear();
+        updateStebbyState();
+    });
+    updateStebbyState();
+    ui->methodSportID_2->hide();
+    const Extensions &installed = extensions();
+    ui->addGiftCard->setEnabled(bool(installed.sellGiftCard));
+    ui->addContract->setEnabled(bool(installed.editContract));
+    ui->buttonProteesBill->hide();
+    placeBenefitWidget();
 }
 
 void BillPayDialog::setUpPayKinds()
@@ -213,6 +247,12 @@ void BillPayDialog::setUpPayKinds()
     m_payTypeGroup->addButton(ui->methodCard, 2);
     m_payTypeGroup->addButton(ui->methodTransfer, 1);
     m_payTypeGroup->addButton(ui->methodPrePay, 3);
+    if (BillPay::firm("Bills/hideSportID", false).toBool()) {
+        ui->methodSportID->hide();
+        ui->methodSportID_2->hide();
+    } else {
+        m_payTypeGroup->addButton(ui->methodSportID, 5);
+    }
     m_payTypeGroup2 = new QButtonGroup(this);
     m_payTypeGroup2->addButton(ui->methodCash_2, 0);
     m_payTypeGroup2->addButton(ui->methodCard_2, 2);
@@ -243,6 +283,7 @@ void BillPayDialog::setUpPayKinds()
     }
     ui->deskBox->setVisible(desks && desks->rowCount() > 0);
     ui->boxOrder->setVisible(BillPay::firm("Bills/ordersBillPay", false).toBool());
+    ui->boxGiftCard->setVisible(BillPay::firm("Modules/giftCard", false).toBool());
     m_payBack = own("Bills/payBack", false).toBool();
     ui->payBackWidget->setVisible(m_payBack);
     connect(m_payTypeGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
@@ -591,6 +632,11 @@ void BillPayDialog::updateAmounts()
     setAmount(ui->amountToPay1, m_total);
     if (ui->methodTransfer->isChecked())
         return;
+    // The benefit's amount comes from its calculation when the clinic has the service's key.
+    if (ui->methodSportID->isChecked()) {
+        ui->patientAmount->setEnabled(!stebbyKeySet());
+        return;
+    }
     const bool cash = ui->methodCash->isChecked();
     const qint64 prepayment = toCents(ui->debt->text());
     const bool prepayCap = ui->methodPrePay->isChecked() && m_total > prepayment;

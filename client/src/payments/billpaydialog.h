@@ -9,12 +9,15 @@
 #include "client/src/bills/billhooks.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
+#include "data/records/contract.h"
 #include "data/records/billparts.h"
 #include "data/records/transaction.h"
 #include "data/stream/response.h"
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -23,6 +26,7 @@ namespace Ui {
 class BillPayDialog;
 }
 
+class BillDialog;
 class BillPaymentModel;
 class BillsAdminModel;
 class QAbstractButton;
@@ -30,7 +34,9 @@ class QButtonGroup;
 class QItemSelection;
 class QLineEdit;
 class QPushButton;
+class QMessageBox;
 class QModelIndex;
+class QProgressDialog;
 class QSqlRecord;
 class TerminalDialog;
 
@@ -58,13 +64,56 @@ public:
     using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
                                         const QStringList &buttons)>;
     static void setChoiceRun(const ChoiceRun &run);
-    // Asks with these buttons and "Katkesta" (through the installed run, if any).
-    static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons);
+    // Asks with these buttons and, unless `cancel` is false, "Katkesta" (through the installed run, if any).
+    static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                      bool cancel = true);
 
     // The pay-window hook of the bill editor and the calendar: runs the window modally.
     static void run(QWidget *parent, const Data::Appoint &visit, const BillHooks::BillsPaid &paid);
 
     bool saving() const { return m_saving; }
+
+    // ---- the window's extensions ----
+    // What the pay window needs of the payors area, which is built on payments: the gift-card
+    // window run modally on a prepared sale (`refresh` after it stored, changed or deleted a
+    // card), and the contract editor run modally on a prepared contract, giving back the stored
+    // contract (id 0 when none was stored). Unset: their buttons stay disabled.
+    struct Extensions
+    {
+        std::function<void(QWidget *parent, const Data::BillPayment &sale, const std::function<void()> &refresh)> sellGiftCard;
+        std::function<Data::Contract(QWidget *parent, const Data::Patient &patient, const Data::Contract &contract)> editContract;
+    };
+    static void installExtensions(const Extensions &extensions);
+    static const Extensions &extensions();
+
+    // Tests: the run of the bill editor (default exec; gives the editor's bill afterwards), of the
+    // gift-card choice box (default exec; gives the button pressed) and of the copyable message
+    // box; the Stebby requests' time limits (10 s, the release 20 s).
+    static void setEditorRun(const std::function<Data::Bill(BillDialog &editor)> &run);
+    static void setGiftCardBoxRun(const std::function<int(QMessageBox &box)> &run);
+    using MessageRun = std::function<void(QWidget *parent, const QString &title, const QString &text, const QString &informative)>;
+    static void setMessageRun(const MessageRun &run);
+    static void setStebbyTimeout(int ms);
+
+    // The sport-benefit services of the chosen bills: one entry ("code", "amount") per service
+    // code in code order, the quantities cut to whole units before they are added.
+    QVariantList getBillsListForStebby();
+    // One bill with its payments; false, and an empty bill, unless exactly one came.
+    bool loadBill(quint32 billId, Data::Bill &bill);
+    void updateStebbyState();
+    int stebbyReference() const { return m_stebbyReference; }
+    QStringList stebbyPurchaseIds() const { return m_stebbyPurchaseIds; }
+    double prostheticsLimit() const { return m_protLimit; }
+
+    // A window-modal busy box (no cancel button when `cancelText` is empty); the caller closes it.
+    QProgressDialog *showWaitBox(const QString &label, const QString &cancelText);
+    // A warning-like box whose "Kopeeri sõnum" puts the informative text on the clipboard.
+    static void showCopyableMessage(QWidget *parent, int icon, const QString &title, const QString &text,
+                                    const QString &informative);
+    // A frameless label centred over the parent that removes itself after `ms`.
+    static void showNotice(QWidget *parent, const QString &text, int ms, const QString &styleSheet);
+    static QString errorStyle();
+    static QString successStyle();
 
 signals:
     void billPaid(const Data::Appoint &appoint, const QList<int> &billsPaid);
@@ -78,6 +127,9 @@ public slots:
     void setQuickList(const Data::Response &response);
     void setRecipeList(const Data::Response &response);
     void setTVLList(const Data::Response &response);
+    // The Fund's benefit widget reported the patient's limits: a positive prosthetics benefit
+    // offers the prosthetics bill and caps it.
+    void HKlimit(double ravi, double prot, const QByteArray &raviType);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -96,6 +148,12 @@ private slots:
     void showPayment(const Data::BillPayment &payment);
     void on_boxOrderIn_clicked();
     void on_boxOrderOut_clicked();
+    void on_checkStebby_tb_clicked();
+    void on_addGiftCard_clicked();
+    void on_checkGiftCard_clicked();
+    void on_addContract_clicked();
+    void on_buttonAddBill_clicked();
+    void on_buttonProteesBill_clicked();
 
 private:
     struct Chosen
@@ -134,6 +192,19 @@ private:
     void showPrepayment();
     quint16 clinicId() const;
     bool desksShown() const;
+    void connectExtensions();
+    void placeBenefitWidget();
+    bool stebbyKeySet() const;
+    bool stebbyConfirms() const;
+    void onStebbyKeyChecked(const Data::Response &answer, QProgressDialog *wait);
+    void onStebbyCalculated(const Data::Response &answer, QProgressDialog *wait);
+    bool askStebbyPrepayment(double available, double toPay, const QString &note);
+    void confirmStebbyPurchase(bool sendEmail, int copies);
+    void onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies);
+    void stebbyFailed(const QString &title, const QString &error);
+    void takeBackCardPart();
+    bool storeBill(const Data::Bill &bill);
+    Data::Bill runEditor(BillDialog &editor);
 
     Data::Appoint m_appoint;
     BillsAdminModel *m_bills = nullptr;
@@ -151,6 +222,11 @@ private:
     // Card charges whose payments the server has not stored yet, kept for the next try.
     Data::Transaction m_pending1;
     Data::Transaction m_pending2;
+    // The calculated sport-benefit purchase (-1 none) and the ids its confirmation gave, kept
+    // until the payments naming them are stored.
+    int m_stebbyReference = -1;
+    QStringList m_stebbyPurchaseIds;
+    double m_protLimit = 0;
 
     std::unique_ptr<Ui::BillPayDialog> ui;
 };

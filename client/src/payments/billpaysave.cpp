@@ -118,7 +118,8 @@ bool BillPayDialog::checkAmountLimits()
     return true;
 }
 
-int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons)
+int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
+                          bool cancel)
 {
     if (billPayChoiceRun())
         return billPayChoiceRun()(parent, title, text, buttons);
@@ -127,7 +128,8 @@ int BillPayDialog::choose(QWidget *parent, const QString &title, const QString &
     QList<QAbstractButton *> made;
     for (const QString &caption : buttons)
         made << box.addButton(caption, QMessageBox::ActionRole);
-    box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
+    if (cancel)
+        box.addButton(tr("Katkesta"), QMessageBox::RejectRole);
     box.exec();
     return int(made.indexOf(box.clickedButton()));
 }
@@ -175,6 +177,22 @@ void BillPayDialog::on_btnSave_clicked()
     if (askPrintOrEmail(sendEmail, copies))
         return;
     m_saving = true;
+    if (stebbyConfirms() && !(m_stebbyReference == -1 && !m_stebbyPurchaseIds.isEmpty())) {
+        // The card part runs first; the benefit is confirmed only once the card is charged, and
+        // the payments are stored once it is confirmed (its answer goes on with the save).
+        Data::Transaction t1, t2;
+        bool usedTerminal = false;
+        if (payByTerminal(t1, t2, usedTerminal) == Stopped) {
+            m_saving = false;
+            return;
+        }
+        if (!t2.cardData().isEmpty())
+            m_pending2 = t2;
+        confirmStebbyPurchase(sendEmail, copies);
+        return;
+    }
+    // Without the service's key, or with a purchase confirmed whose payments were not stored yet,
+    // the save goes on at once.
     payBills(sendEmail, copies);
     m_saving = false;
 }
@@ -257,6 +275,9 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             r1.setParameter(QStringLiteral("checkNumber"), ui->methodCardText->text());
         if (desksShown())
             r1.setParameter(QStringLiteral("desk"), ui->deskCombo->model()->index(ui->deskCombo->currentIndex(), 0).data(Qt::EditRole).toString());
+        // The confirmed benefit purchases are named on the first bill's records.
+        if (!m_stebbyPurchaseIds.isEmpty() && rests.isEmpty())
+            r1.setParameter(QStringLiteral("stebbyRefId"), m_stebbyPurchaseIds.join(QLatin1Char(',')));
         if (change && toCents(ui->payBackValue->text()) != 0 && chosen.size() == 1) {
             r1.setParameter(QStringLiteral("pTotal"), ui->patientAmount->text());
             r1.setParameter(QStringLiteral("pBack"), ui->payBackValue->text());
@@ -319,6 +340,10 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             m_pending1 = t1;
             m_pending2 = t2;
             QString text = tr("Makseid ei õnnestunud serverisse salvestada. Palun proovige uuesti.");
+            if (!m_stebbyPurchaseIds.isEmpty())
+                text += QStringLiteral("\n\n")
+                    + tr("Stebby makse on kinnitatud (ost %1); uus katse salvestab selle ilma uue kinnituseta.")
+                          .arg(m_stebbyPurchaseIds.join(QStringLiteral(", ")));
             if (!t1.cardData().isEmpty() || !t2.cardData().isEmpty())
                 text += QStringLiteral("\n\n")
                     + tr("Kaardimakse on terminalis tehtud; selle kviitungi number jääb aknasse ja uus katse ei "
@@ -329,6 +354,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     }
     m_pending1 = Data::Transaction();
     m_pending2 = Data::Transaction();
+    m_stebbyPurchaseIds.clear();
 
     QList<int> billsPaid;
     Socket *socket = Socket::instance();
