@@ -5,11 +5,14 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/questions.h"
+#include "client/src/bills/billhooks.h"
+#include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/terminaldialog.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/healthfund.h"
 #include "devserver/bills.h"
 #include "devserver/clinics.h"
 #include "devserver/contracts.h"
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -52,6 +56,52 @@ Data::Patient extrasPayer()
     patient.setPatientCode(PersonalCode);
     return patient;
 }
+
+// The insured-status query as the e-health area gives it: answered by the test.
+class InsuredQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+signals:
+    void receivedResponse(const Data::Response &response);
+};
+
+// Installs the benefit widget and the insured-status query for one test and takes them away again.
+struct InsuranceHooks
+{
+    BillHooks savedBill = BillHooks::installed();
+    PatientInsurance savedInsurance = PatientInsurance::installed();
+    QList<QPair<QString, bool>> persons;
+    QString askedCode;
+    QPointer<InsuredQuery> query;
+
+    explicit InsuranceHooks(bool withQuery)
+    {
+        BillHooks hooks = savedBill;
+        hooks.benefitWidget = [this](QFrame *, const BillHooks::BenefitLimits &) -> BillHooks::BenefitPatient {
+            return [this](const QString &code, bool pensioner) { persons << qMakePair(code, pensioner); };
+        };
+        BillHooks::install(hooks);
+        PatientInsurance insurance = savedInsurance;
+        insurance.injuredQuery = nullptr;
+        if (withQuery) {
+            insurance.injuredQuery = [this](const QString &code, QObject *parent) -> QObject * {
+                askedCode = code;
+                query = new InsuredQuery(parent);
+                return query;
+            };
+        }
+        PatientInsurance::install(insurance);
+    }
+    ~InsuranceHooks()
+    {
+        BillHooks::install(savedBill);
+        PatientInsurance::install(savedInsurance);
+    }
+};
 
 struct Message
 {
@@ -749,6 +799,44 @@ private slots:
     }
 
     // ---- the prosthetics bill ----
+
+    // The benefit widget learns its person from the insured-status answer: a pensioner by the
+    // answer is entitled to the elevated benefit although the patient is young.
+    void benefitPersonFromInsuredStatus_data()
+    {
+        QTest::addColumn<bool>("withQuery");
+        QTest::addColumn<QByteArray>("pensioner");
+        QTest::addColumn<QByteArray>("tvlPensioner");
+        QTest::addColumn<bool>("elevated");
+        QTest::newRow("old-age pensioner") << true << QByteArray("Jah") << QByteArray("Ei") << true;
+        QTest::newRow("disability pensioner") << true << QByteArray("Ei") << QByteArray("Jah") << true;
+        QTest::newRow("neither") << true << QByteArray("Ei") << QByteArray("Ei") << false;
+        QTest::newRow("no query: the record alone") << false << QByteArray() << QByteArray() << false;
+    }
+
+    void benefitPersonFromInsuredStatus()
+    {
+        QFETCH(bool, withQuery);
+        QFETCH(QByteArray, pensioner);
+        QFETCH(QByteArray, tvlPensioner);
+        QFETCH(bool, elevated);
+        ExtrasSetup s;
+        s.setFirm("Bills/proteesBillPay", true);
+        InsuranceHooks hooks(withQuery);
+        std::unique_ptr<BillPayDialog> dialog(s.open(0));
+        if (withQuery) {
+            QCOMPARE(hooks.askedCode, QString::fromLatin1(PersonalCode));
+            QVERIFY(hooks.persons.isEmpty());
+            QVERIFY(hooks.query);
+            Data::Injured injured;
+            injured.setPensioner(pensioner);
+            injured.setTvlPensioner(tvlPensioner);
+            emit hooks.query->receivedResponse(Data::Response(Data::XteeType, QVariant::fromValue(injured)));
+        }
+        QCOMPARE(hooks.persons.size(), 1);
+        QCOMPARE(hooks.persons.first().first, QString::fromLatin1(PersonalCode));
+        QCOMPARE(hooks.persons.first().second, elevated);
+    }
 
     void prostheticsBill_data()
     {

@@ -1,5 +1,8 @@
 #include "client/src/patients/patientinsurance.h"
 
+#include "data/records/healthfund.h"
+#include "data/records/patient.h"
+
 namespace {
 PatientInsurance &current()
 {
@@ -16,4 +19,11 @@ const PatientInsurance &PatientInsurance::installed()
 void PatientInsurance::install(const PatientInsurance &services)
 {
     current() = services;
+}
+
+bool PatientInsurance::elevatedBenefit(const Data::Injured &injured, const Data::Patient &patient)
+{
+    const qint8 age = qint8(patient.age());
+    return injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah"
+        || (age >= 63 && patient.est() && patient.country() == 49);
 }

@@ -11,6 +11,7 @@
 class QObject;
 class QWidget;
 namespace Data {
+class Injured;
 class Patient;
 }
 
@@ -26,6 +27,11 @@ struct PatientInsurance
     // to it (personal code, entitled to the prosthetics benefit).
     std::function<QWidget *(QWidget *parent)> benefitWidget;
     std::function<void(QWidget *widget, const QByteArray &code, bool protEntitled)> loadBenefit;
+
+    // Whether the Fund prices the person as a pensioner (the elevated benefit): an old-age or
+    // disability pensioner by the insured-status answer, or an Estonian resident of 63 or more.
+    // The age is read as a signed byte: an unknown age (255) counts as young.
+    static bool elevatedBenefit(const Data::Injured &injured, const Data::Patient &patient);
 
     // Nothing installed: no query is made and no box is shown.
     static const PatientInsurance &installed();

@@ -130,6 +130,8 @@ public slots:
     // The Fund's benefit widget reported the patient's limits: a positive prosthetics benefit
     // offers the prosthetics bill and caps it.
     void HKlimit(double ravi, double prot, const QByteArray &raviType);
+    // The insured-status answer: the benefit widget gets the person with the elevated-benefit flag.
+    void setInjuredStatus(const Data::Response &response);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -227,6 +229,8 @@ private:
     int m_stebbyReference = -1;
     QStringList m_stebbyPurchaseIds;
     double m_protLimit = 0;
+    // How the benefit widget takes its person; empty without the widget.
+    std::function<void(const QString &personalCode, bool pensioner)> m_benefitPatient;
 
     std::unique_ptr<Ui::BillPayDialog> ui;
 };

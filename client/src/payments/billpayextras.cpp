@@ -13,9 +13,11 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientinsurance.h"
 #include "ui_billpaydialog.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
+#include "data/records/healthfund.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -105,9 +107,28 @@ void BillPayDialog::placeBenefitWidget()
               if (self)
                   self->HKlimit(ravi, prot, type);
           });
+    m_benefitPatient = patient;
     const Data::Patient person = m_appoint.appPat();
-    if (patient && BillPay::firm("Company/HK", true).toBool() && !person.patientCode().isEmpty())
-        patient(QString::fromLatin1(person.patientCode()), person.age() >= 63 && person.est());
+    if (!patient || !BillPay::firm("Company/HK", true).toBool() || person.patientCode().isEmpty())
+        return;
+    // The widget learns its person from the insured-status answer; without the query (no
+    // e-health services installed) only what the patient record tells counts.
+    const QString code = QString::fromLatin1(person.patientCode());
+    const PatientInsurance &insurance = PatientInsurance::installed();
+    QObject *query = insurance.injuredQuery ? insurance.injuredQuery(code, this) : nullptr;
+    if (query)
+        connect(query, SIGNAL(receivedResponse(Data::Response)), this, SLOT(setInjuredStatus(Data::Response)));
+    else
+        patient(code, PatientInsurance::elevatedBenefit(Data::Injured(), person));
+}
+
+void BillPayDialog::setInjuredStatus(const Data::Response &response)
+{
+    if (!m_benefitPatient)
+        return;
+    const Data::Patient person = m_appoint.appPat();
+    m_benefitPatient(QString::fromLatin1(person.patientCode()),
+                     PatientInsurance::elevatedBenefit(response.data().value<Data::Injured>(), person));
 }
 
 void BillPayDialog::HKlimit(double, double prot, const QByteArray &)

@@ -1,5 +1,7 @@
 #include "client/src/tooth/cardheader.h"
 
+#include "client/src/patients/patientinsurance.h"
+
 #include "client/src/bills/billsmodel.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/link/socket.h"
@@ -35,10 +37,7 @@ void ToothCardHeader::queryInsuredStatus()
 
 bool ToothCardHeader::pensioner(const Data::Injured &injured, const Data::Patient &patient)
 {
-    // The age is read as a signed byte: an unknown age (255) counts as young.
-    const qint8 age = qint8(patient.age());
-    return injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah"
-        || (age >= 63 && patient.est() && patient.country() == 49);
+    return PatientInsurance::elevatedBenefit(injured, patient);
 }
 
 void ToothCardHeader::setInjuredStatus(const Data::Response &response)
