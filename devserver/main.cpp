@@ -34,6 +34,7 @@
 #include "devserver/notices.h"
 #include "devserver/templates.h"
 #include "devserver/mobileid.h"
+#include "devserver/patientdocuments.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
@@ -189,6 +190,8 @@ int main(int argc, char **argv)
     installProofs(server);
     addDemoProofs(server);
     installDirectives(server);
+    installPatientDocumentLists(server);
+    addDemoPatientDocuments(server);
     installPlans(server);
     addDemoPlans(server);
     installToothEntries(server);
