@@ -588,7 +588,7 @@ void DocumentsWidget::on_messageDeleteButton_clicked()
     message.setFlag(4);
     Socket *link = Socket::instance();
     // A removal that did not go out keeps its row: the list would show it again anyway.
-    if (!link || !link->write(QVariant::fromValue(message))) {
+    if (!link || !link->write(message.toVariant())) {
         Questions::warn(window(), QStringLiteral("Zuvelo"),
                         tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
         return;
