@@ -103,10 +103,13 @@ public:
     uint patientId() const { return uint(visit.appPat().id()); }
     QWidget *window() const { return q->window(); }
 
-    // An answer for another patient than the panel's came for an earlier visit: dropped.
-    bool forThisPatient(const Data::Response &answer) const
+    // An answer whose records are another patient's came for an earlier visit: dropped. (The
+    // panel's own requests are also matched to the patient they were sent for.)
+    template<typename List>
+    bool forThisPatient(const Data::Response &answer, uint (*patientOf)(const typename List::value_type &)) const
     {
-        return answer.parameter(QStringLiteral("id")).toUInt() == patientId() && patientId() != 0;
+        const List list = answer.data().value<List>();
+        return patientId() != 0 && (list.isEmpty() || patientOf(list.first()) == patientId());
     }
     // A failed list keeps the rows it shows and says that it could not load.
     bool loaded(const Data::Response &answer)
@@ -117,14 +120,21 @@ public:
         return false;
     }
 
-    void reload(int type, const char *slot)
+    // A list of the patient; its answer reaches the slot only while the panel still shows the
+    // patient it was asked for.
+    void reload(int type, void (DocumentsWidget::*slot)(Data::Response))
     {
         Socket *link = Socket::instance();
         if (!link || patientId() == 0)
             return;
         Data::Request request(type, QString());
-        request.setParameter(QStringLiteral("id"), patientId());
-        link->sendTo(request, q, slot);
+        const uint asked = patientId();
+        request.setParameter(QStringLiteral("id"), asked);
+        QPointer<DocumentsWidget> panel = q;
+        link->send(request, 0).then(q, [this, panel, asked, slot](const Data::Response &answer) {
+            if (panel && asked == patientId())
+                (panel->*slot)(answer);
+        });
     }
 
     // One record of a list by its id (3000 ms); empty when it did not come.
@@ -148,10 +158,11 @@ public:
         if (!link || patientId() == 0)
             return;
         Data::Request request(Data::DirectiveListType, QString());
-        request.setParameter(QStringLiteral("id"), patientId());
+        const uint asked = patientId();
+        request.setParameter(QStringLiteral("id"), asked);
         QPointer<DocumentsWidget> panel = q;
-        link->send(request, 20000).then(q, [panel](const Data::Response &answer) {
-            if (panel)
+        link->send(request, 20000).then(q, [this, panel, asked](const Data::Response &answer) {
+            if (panel && asked == patientId())
                 panel->setDirectiveData(answer);
         });
     }
@@ -309,20 +320,12 @@ void DocumentsWidget::sendRequests()
     d->ui.loadFailedLabel->hide();
     if (isRadiologyWorklistEnabled())
         d->requestRadiologyWorklist();
-    Data::Request request(Data::ContractListType, QString());
-    request.setParameter(QStringLiteral("id"), d->patientId());
-    const std::pair<int, const char *> lists[] = {
-        {Data::ContractListType, SLOT(setContractData(Data::Response))},
-        {Data::RecipeListType, SLOT(setRecipeData(Data::Response))},
-        {Data::DirectiveListType, SLOT(setDirectiveData(Data::Response))},
-        {Data::TVLListType, SLOT(setDisabilityData(Data::Response))},
-        {Data::ProofListType, SLOT(setProofData(Data::Response))},
-        {Data::MessageListType, SLOT(setMessageData(Data::Response))},
-    };
-    for (const auto &list : lists) {
-        request.setType(list.first);
-        link->sendTo(request, this, list.second);
-    }
+    d->reload(Data::ContractListType, &DocumentsWidget::setContractData);
+    d->reload(Data::RecipeListType, &DocumentsWidget::setRecipeData);
+    d->reload(Data::DirectiveListType, &DocumentsWidget::setDirectiveData);
+    d->reload(Data::TVLListType, &DocumentsWidget::setDisabilityData);
+    d->reload(Data::ProofListType, &DocumentsWidget::setProofData);
+    d->reload(Data::MessageListType, &DocumentsWidget::setMessageData);
 }
 
 void DocumentsWidget::setDiagnose(QString diag)
@@ -339,7 +342,7 @@ void DocumentsWidget::setDiagnoseDescription(QString desc)
 
 void DocumentsWidget::setContractData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::ContractList>(data, [](const Data::Contract &c) { return uint(c.patientId()); }) || !d->loaded(data))
         return;
     CreateTables::createContractsList(d->visit, data);
     d->replaceModel(d->ui.contractsView, new ContractsModel(this, d->visit));
@@ -348,7 +351,7 @@ void DocumentsWidget::setContractData(Data::Response data)
 
 void DocumentsWidget::setDisabilityData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::TVLList>(data, [](const Data::TVL &t) { return t.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createTVLList(d->visit, data);
     d->replaceModel(d->ui.disabilityView, new DisabilityModel(this, d->visit));
@@ -357,7 +360,7 @@ void DocumentsWidget::setDisabilityData(Data::Response data)
 
 void DocumentsWidget::setProofData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::ProofList>(data, [](const Data::Proof &p) { return p.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createProofList(d->visit, data);
     d->replaceModel(d->ui.proofView, new ProofModel(this, d->visit));
@@ -365,7 +368,7 @@ void DocumentsWidget::setProofData(Data::Response data)
 
 void DocumentsWidget::setRecipeData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::RecipeList>(data, [](const Data::Recipe &r) { return r.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createRecipeList(d->visit, data);
     auto *model = new RecipesModel(this, d->visit);
@@ -378,7 +381,7 @@ void DocumentsWidget::setRecipeData(Data::Response data)
 
 void DocumentsWidget::setDirectiveData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::DirectiveList>(data, [](const Data::Directive &r) { return r.clientId(); }) || !d->loaded(data))
         return;
     CreateTables::createDirectiveList(d->visit, data);
     const bool diag = Socket::value("Directive/diag", Data::FirmLevel, false).toBool();
@@ -394,7 +397,7 @@ void DocumentsWidget::setDirectiveData(Data::Response data)
 
 void DocumentsWidget::setMessageData(Data::Response data)
 {
-    if (!d->forThisPatient(data) || !d->loaded(data))
+    if (!d->forThisPatient<Data::MessageList>(data, [](const Data::Message &m) { return uint(m.patient().id()); }) || !d->loaded(data))
         return;
     auto *model = new NotificationModel(this, true);
     d->replaceModel(d->ui.messageView, model);
@@ -607,7 +610,7 @@ void DocumentsWidget::on_contractAddButton_clicked()
     Data::Contract contract;
     const int result = editor(window(), panelPatient(d->visit), contract);
     if (result == QDialog::Accepted || contract.contractId() != 0)
-        d->reload(Data::ContractListType, SLOT(setContractData(Data::Response)));
+        d->reload(Data::ContractListType, &DocumentsWidget::setContractData);
     d->ui.contractsView->clearSelection();
 }
 
@@ -622,7 +625,7 @@ void DocumentsWidget::on_contractsView_clicked(QModelIndex index)
         return;
     Data::Contract contract = found.first();
     if (editor(window(), panelPatient(d->visit), contract) == QDialog::Accepted)
-        d->reload(Data::ContractListType, SLOT(setContractData(Data::Response)));
+        d->reload(Data::ContractListType, &DocumentsWidget::setContractData);
     d->ui.contractsView->clearSelection();
 }
 
@@ -631,7 +634,7 @@ void DocumentsWidget::on_proofAddButton_clicked()
     auto *dialog = new ProofDialog(d->visit, Data::Proof(), window());
     runPanelDialog(dialog);
     if (dialog->proof().m_action != 0)
-        d->reload(Data::ProofListType, SLOT(setProofData(Data::Response)));
+        d->reload(Data::ProofListType, &DocumentsWidget::setProofData);
     d->ui.proofView->clearSelection();
     delete dialog;
 }
@@ -647,7 +650,7 @@ void DocumentsWidget::on_proofView_clicked(QModelIndex index)
     auto *dialog = new ProofDialog(d->visit, found.first(), window());
     runPanelDialog(dialog);
     if (dialog->proof().m_action != 0)
-        d->reload(Data::ProofListType, SLOT(setProofData(Data::Response)));
+        d->reload(Data::ProofListType, &DocumentsWidget::setProofData);
     d->ui.proofView->clearSelection();
     delete dialog;
 }
@@ -656,7 +659,7 @@ void DocumentsWidget::on_recipeAddButton_clicked()
 {
     const Data::Recipe written = Prescriptions::writeNew(window(), d->visit, d->diagnose, d->diagnoseDescription);
     if (written.m_action != 0)
-        d->reload(Data::RecipeListType, SLOT(setRecipeData(Data::Response)));
+        d->reload(Data::RecipeListType, &DocumentsWidget::setRecipeData);
     d->ui.recipesView->clearSelection();
 }
 
@@ -677,7 +680,7 @@ void DocumentsWidget::on_recipesView_clicked(QModelIndex index)
         if (QAbstractItemModel *model = d->ui.recipesView->model())
             model->setData(model->index(index.row(), 14), 1, Qt::EditRole);
     } else if (edited.m_action == 4) {
-        d->reload(Data::RecipeListType, SLOT(setRecipeData(Data::Response)));
+        d->reload(Data::RecipeListType, &DocumentsWidget::setRecipeData);
     }
     d->ui.recipesView->clearSelection();
 }
@@ -689,7 +692,7 @@ void DocumentsWidget::on_disabilityAddButton_clicked()
     tvl.setNew();
     const Data::TVL left = SickLeaveDialog::open(window(), tvl, d->visit);
     if (left.m_action != 0)
-        d->reload(Data::TVLListType, SLOT(setDisabilityData(Data::Response)));
+        d->reload(Data::TVLListType, &DocumentsWidget::setDisabilityData);
     d->ui.disabilityView->clearSelection();
 }
 
@@ -706,7 +709,7 @@ void DocumentsWidget::on_disabilityView_clicked(QModelIndex index)
         return;
     const Data::TVL left = SickLeaveDialog::open(window(), found.first(), d->visit);
     if (left.m_action != 0)
-        d->reload(Data::TVLListType, SLOT(setDisabilityData(Data::Response)));
+        d->reload(Data::TVLListType, &DocumentsWidget::setDisabilityData);
     d->ui.disabilityView->clearSelection();
 }
 
@@ -717,7 +720,7 @@ void DocumentsWidget::disabilityData(QModelIndex idx)
         return;
     const Data::TVL left = SickLeaveDialog::open(window(), m_tvlList.at(row), d->visit);
     if (left.m_action != 0)
-        d->reload(Data::TVLListType, SLOT(setDisabilityData(Data::Response)));
+        d->reload(Data::TVLListType, &DocumentsWidget::setDisabilityData);
 }
 
 // ---- the Fund's lists ----
