@@ -4,6 +4,8 @@
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
+#include "devserver/xtee.h"
+#include "data/records/directiveanswer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,8 +14,87 @@
 namespace {
 
 const QString DirectiveTable = QStringLiteral("directives");
+const QString DirectiveAnswerTable = QStringLiteral("directiveAnswers");
+
+Data::Directive storedDirective(QSqlDatabase db, quint32 id)
+{
+    const Data::DirectiveList found = PatientRecords::selectAs<Data::Directive>(db, DirectiveTable, "id", id);
+    return found.isEmpty() ? Data::Directive() : found.first();
+}
+
+// Writes the referral over the stored one of its id, keeping what only the server sets: the
+// patient, the author and the moment of creation. A cancellation (action 2) is marked with the
+// canceller and the server's time.
+Data::Directive replaceDirective(DevServer &server, const Data::User &user, const Data::Directive &stored,
+                                 const Data::Directive &changed)
+{
+    QJsonObject json = changed.toJson().toObject();
+    const QJsonObject old = stored.toJson().toObject();
+    for (const char *kept : {"directiveId", "clientId", "createdBy", "createdTime", "deletedBy", "deletedTime"})
+        json.insert(QLatin1String(kept), old.value(QLatin1String(kept)));
+    if (changed.action() == 2 && stored.deletedTime().isNull()) {
+        json.insert(QStringLiteral("deletedBy"), double(user.id()));
+        json.insert(QStringLiteral("deletedTime"), server.now().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+    }
+    Data::Directive result;
+    result.fromJson(json);
+    PatientRecords::write(server.store()->database(), DirectiveTable, stored.directiveId(), json);
+    return result;
+}
+
+// Changes come only from the author or a manager (0x4, 0x40); a referral already sent to
+// E-tervis is the national system's and stays as it was sent.
+bool mayChangeDirective(const Data::User &user, const Data::Directive &stored)
+{
+    if (user.id() == 0 || user.level() == 0 || stored.directiveId() == 0)
+        return false;
+    if (!stored.parameter(QStringLiteral("xtee")).isEmpty())
+        return false;
+    return stored.createdBy() == user.id() || stored.createdBy() == 0 || (user.level() & (0x4 | 0x40));
+}
+
+Data::Directive addNewDirective(Store &store, const Data::User &user, Data::Directive directive, const QDateTime &now)
+{
+    directive.setCreatedBy(quint16(user.id()));
+    if (!directive.createdTime().isValid())
+        directive.setCreatedTime(now);
+    return addDirective(store, directive);
+}
+
+Data::Response xteeRefusal(const Data::Request &request, const QString &text)
+{
+    Data::Response response = answerTo(request, Data::StatusFailed);
+    response.setData(text);
+    return response;
+}
 
 } // namespace
+
+Data::DirectiveAnswer addDirectiveAnswer(Store &store, const Data::DirectiveAnswer &answer)
+{
+    QSqlDatabase db = store.database();
+    PatientRecords::createTable(db, DirectiveAnswerTable);
+    const quint32 id = PatientRecords::addRow(db, DirectiveAnswerTable, quint32(answer.patientId()));
+    if (id == 0)
+        return Data::DirectiveAnswer();
+    QJsonObject json = answer.toJson().toObject();
+    json.insert(QStringLiteral("id"), double(id));
+    Data::DirectiveAnswer stored;
+    stored.fromJson(json);
+    PatientRecords::write(db, DirectiveAnswerTable, id, stored.toJson().toObject());
+    return stored;
+}
+
+Data::DirectiveAnswerList directiveAnswers(QSqlDatabase db, quint32 patientId, quint32 directiveId)
+{
+    Data::DirectiveAnswerList found;
+    for (const Data::DirectiveAnswer &answer :
+         PatientRecords::selectAs<Data::DirectiveAnswer>(db, DirectiveAnswerTable, "patientId", patientId)) {
+        if (answer.directiveId() == directiveId)
+            found << answer;
+    }
+    return found;
+}
 
 Data::Directive addDirective(Store &store, const Data::Directive &directive)
 {
@@ -48,5 +129,105 @@ void installDirectives(DevServer &server)
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(found));
         self->answer(session, response);
+    });
+
+    // The paper referrals' push: a new one (id 0) is stored under a new id, a stored one
+    // changed or cancelled (action 2). A refused push is only logged, as pushes get no answer.
+    server.setPushHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Response &record) {
+        const Data::Directive directive = record.data().value<Data::Directive>();
+        const Data::User user = session->user();
+        if (user.level() == 0) {
+            qWarning("directives: a referral pushed by a user of level 0 is refused");
+            return;
+        }
+        if (directive.directiveId() == 0) {
+            addNewDirective(*self->store(), user, directive, self->now());
+            return;
+        }
+        const Data::Directive stored = storedDirective(self->store()->database(), directive.directiveId());
+        if (!mayChangeDirective(user, stored)) {
+            qWarning("directives: referral %u may not be changed by user %u", directive.directiveId(), user.id());
+            return;
+        }
+        replaceDirective(*self, user, stored, directive);
+    });
+
+    // The digital referral's store: 8 adds, 6 changes; the answer holds the stored referral.
+    server.setHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Request &request) {
+        const Data::User user = session->user();
+        const int action = request.parameter(QStringLiteral("action")).toInt();
+        const Data::Directive directive = request.parameter(QStringLiteral("data")).value<Data::Directive>();
+        if (user.level() == 0 || (action != 8 && action != 6)) {
+            self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja salvestada")));
+            return;
+        }
+        Data::Directive stored;
+        if (action == 8) {
+            stored = addNewDirective(*self->store(), user, directive, self->now());
+        } else {
+            const Data::Directive old = storedDirective(self->store()->database(), directive.directiveId());
+            if (old.directiveId() == 0) {
+                self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Saatekirja ei leitud")));
+                return;
+            }
+            if (!mayChangeDirective(user, old)) {
+                self->answer(session, answerTo(request, Data::StatusFailed,
+                                               QStringLiteral("Saatekirja ei saa muuta: see on edastatud või teise arsti oma")));
+                return;
+            }
+            stored = replaceDirective(*self, user, old, directive);
+        }
+        if (stored.directiveId() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Saatekirja salvestamine nurjus")));
+            return;
+        }
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
+    });
+
+    // The answers of a digital referral, the first one first.
+    server.setHandler(Data::DirectiveAnswerListType, [self](ServerSession *session, const Data::Request &request) {
+        if (session->user().id() == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        QSqlDatabase db = self->store()->database();
+        PatientRecords::createTable(db, DirectiveAnswerTable);
+        const Data::Directive directive =
+            storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
+        const Data::DirectiveAnswerList found = directive.directiveId() == 0
+            ? Data::DirectiveAnswerList()
+            : directiveAnswers(db, directive.clientId(), directive.directiveId());
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
+    });
+
+    // Forwarding a stored digital referral to E-tervis ("directiveId"): marked as being
+    // forwarded ("xtee" "2"). Other callers of the action keep the answer registered before.
+    XteeRelay *relay = XteeRelay::of(server);
+    const XteeRelay::Answer earlier = relay->action(32);
+    relay->addAction(32, [self, earlier](ServerSession *session, const Data::Request &request) {
+        if (!request.parameter(QStringLiteral("directiveId")).isValid()) {
+            if (earlier)
+                return earlier(session, request);
+            return xteeRefusal(request, QStringLiteral("Tundmatu päring"));
+        }
+        QSqlDatabase db = self->store()->database();
+        const Data::Directive stored = storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
+        if (stored.directiveId() == 0)
+            return xteeRefusal(request, QStringLiteral("Saatekirja ei leitud"));
+        if (stored.type() != 4)
+            return xteeRefusal(request, QStringLiteral("Ainult digisaatekirju saab edastada"));
+        if (!stored.deletedTime().isNull())
+            return xteeRefusal(request, QStringLiteral("Saatekiri on tühistatud"));
+        if (!stored.parameter(QStringLiteral("xtee")).isEmpty())
+            return xteeRefusal(request, QStringLiteral("Saatekiri on juba edastatud"));
+        // The national system needs the patient's contact and the receiving service.
+        const QJsonObject document = stored.jsonParams();
+        if (!document.value(QStringLiteral("patient")).isObject())
+            return xteeRefusal(request, QStringLiteral("E-tervis: patsiendi andmed puuduvad"));
+        Data::Directive forwarded = stored;
+        forwarded.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
+        forwarded.setAction(3);
+        PatientRecords::write(db, DirectiveTable, stored.directiveId(), forwarded.toJson().toObject());
+        return answerTo(request);
     });
 }

@@ -1,14 +1,18 @@
 #include "devserver/healthrecord.h"
 
+
 #include "data/core/stringmap.h"
 #include "data/records/etervis.h"
 #include "data/records/patient.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
+#include "devserver/directives.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -168,6 +172,32 @@ void installHealthRecord(DevServer &server)
             directive.setDirectTreatment(row.value(QStringLiteral("sentText")));
             directive.setParameter(QStringLiteral("documentNumber"), document.ext());
             directive.setParameter(QStringLiteral("documentOID"), document.oid());
+            // Kept as the practice's own digital referral, marked as loaded from the national system,
+            // so that the referral editor can open it and answer it.
+            directive.setType(4);
+            directive.setCreatedTime(self->now());
+            directive.setJsonParams(QJsonObject{
+                {QStringLiteral("isImported"), true},
+                {QStringLiteral("directiveId"),
+                 QJsonObject{{QStringLiteral("oid"), document.oid()}, {QStringLiteral("ext"), document.ext()}}},
+                {QStringLiteral("directedBy"),
+                 QJsonObject{{QStringLiteral("person"),
+                              QJsonObject{{QStringLiteral("name"), row.value(QStringLiteral("doctorName"))},
+                                          {QStringLiteral("id"), QJsonObject{{QStringLiteral("oid"),
+                                                                             QStringLiteral("1.3.6.1.4.1.28284.6.2.4.9")},
+                                                                            {QStringLiteral("ext"),
+                                                                             row.value(QStringLiteral("doctorId"))}}}}},
+                             {QStringLiteral("org"), QJsonObject{{QStringLiteral("name"),
+                                                                 row.value(QStringLiteral("documentOrganization"))}}}}},
+                {QStringLiteral("patient"),
+                 QJsonObject{{QStringLiteral("id"), QJsonObject{{QStringLiteral("oid"), QStringLiteral("1.3.6.1.4.1.28284.6.2.2.1")},
+                                                                {QStringLiteral("ext"), QString::fromLatin1(patient.patientCode())}}},
+                             {QStringLiteral("firstName"), patient.firstName()},
+                             {QStringLiteral("lastName"), patient.lastName()}}},
+            });
+            const Data::Directive kept = addDirective(*self->store(), directive);
+            if (kept.directiveId() != 0)
+                directive = kept;
             record->saved << directive;
             Data::Response response = answerTo(request);
             response.setData(QVariant::fromValue(directive));

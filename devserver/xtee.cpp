@@ -104,6 +104,14 @@ Data::EtervisResource resource(const QString &ext, const QString &name, const QS
                                            {QStringLiteral("ext"), ext}}},
         {QStringLiteral("name"), name},
         {QStringLiteral("companyName"), company},
+        // The provider as a digital referral names it: register code, seat and the resource's speciality.
+        {QStringLiteral("companyCode"), QJsonObject{{QStringLiteral("oid"), QStringLiteral("1.3.6.1.4.1.28284.4")},
+                                                    {QStringLiteral("ext"), company.startsWith(QStringLiteral("Demo"))
+                                                                                ? QStringLiteral("10000001")
+                                                                                : QStringLiteral("90000003")}}},
+        {QStringLiteral("companyAddress"), QJsonObject{{QStringLiteral("city"), city}, {QStringLiteral("line"), line}}},
+        {QStringLiteral("specialityCode"), QStringLiteral("D01")},
+        {QStringLiteral("specialityName"), QStringLiteral("Hambaarst")},
         {QStringLiteral("locationName"), location},
         {QStringLiteral("locationAddress"),
          QJsonObject{{QStringLiteral("county"), QStringLiteral("Harju maakond")}, {QStringLiteral("city"), city},
@@ -120,6 +128,7 @@ Data::EtervisResourceDoctor practitioner(const QString &ext, const QString &firs
                                            {QStringLiteral("ext"), ext}}},
         {QStringLiteral("firstName"), first},
         {QStringLiteral("lastName"), last},
+        {QStringLiteral("licence"), ext},
     });
     return doctor;
 }
@@ -283,6 +292,11 @@ void XteeRelay::addAction(int action, const Answer &answer)
     d->actions.insert(action, answer);
 }
 
+XteeRelay::Answer XteeRelay::action(int action) const
+{
+    return d->actions.value(action);
+}
+
 void XteeRelay::addService(const QString &list, const Content &content)
 {
     d->services.insert(list, content);
@@ -316,6 +330,9 @@ void installXtee(DevServer &server)
             injured.setFirstName(who.patient.firstName().toUpper());
             injured.setLastName(who.patient.lastName().toUpper());
             injured.setStatus(who.variant == 1 ? QStringLiteral("Ei kehti") : QStringLiteral("Kehtib"));
+            // The insurer's department, as the code table appInsRegions names it.
+            if (who.variant != 1)
+                injured.setHk(who.patient.id() % 2 ? "1" : "2");
             const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
             injured.setPensioner(pensioner ? "Jah" : "Ei");
             injured.setTvlPensioner("Ei");

@@ -32,6 +32,7 @@ public:
     static XteeRelay *of(DevServer &server);
 
     void addAction(int action, const Answer &answer);
+    Answer action(int action) const;
     void addService(const QString &list, const Content &content);
     // The key (PEM) with which the stand-in's Mobile-ID signs for the demo person.
     bool setPersonKey(const QByteArray &pem);

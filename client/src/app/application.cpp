@@ -12,6 +12,7 @@
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/payments/billquickdialog.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/payments/terminalseam.h"
@@ -26,6 +27,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -645,6 +647,24 @@ bool Application::initialize()
         windows->open(appoint.appPat());
     };
     places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    // A visit's stored referral opens in the referral editor; the card reads back what it left.
+    places.storedReferral = [](const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card) {
+        DirectiveDialog dialog(appoint, directive, card);
+        dialog.exec();
+        return dialog.directive();
+    };
+    // The referral's quick bill: the visit billed with one code per ticked imaging study.
+    DirectiveDialog::setQuickBill([](QWidget *parent, const Data::Appoint &appoint, const QStringList &codes) {
+        BillQuickDialog dialog(parent);
+        dialog.setAppoint(appoint);
+        dialog.addServices(codes);
+        dialog.exec();
+    });
+    // A digital referral loaded from the national health record opens without a visit.
+    DigiluguWidget::setReferralOpener([](const Data::Directive &directive) {
+        DirectiveDialog dialog(Data::Appoint(), directive, nullptr);
+        dialog.exec();
+    });
     // The patient's records in the national service, for a session opened with a card.
     places.healthRecord = [](const Data::Appoint &appoint, QWidget *card) {
         Application *app = Application::instance();
