@@ -54,6 +54,7 @@
 #include "devserver/users.h"
 #include "devserver/support.h"
 #include "devserver/prescriptions.h"
+#include "devserver/adverseevents.h"
 #include "devserver/xtee.h"
 
 #include <QCommandLineParser>
@@ -146,6 +147,8 @@ int main(int argc, char **argv)
     installPatients(server);
     installMobileId(server);
     installXtee(server);
+    installAdverseEvents(server);
+    AdverseEventBook::of(server)->seedDemo(server.now().date());
     installPrescriptions(server);
     installHealthRecord(server);
     installFavourites(server);

@@ -446,19 +446,6 @@ void installXtee(DevServer &server)
         }
         self->answer(session, response);
     });
-    // Terminology value sets.
-    server.setHandler(Data::TermxValueSetType, [self](ServerSession *session, const Data::Request &request) {
-        const QString system = request.parameter(QStringLiteral("system")).toString();
-        Data::Response response = answerTo(request);
-        QVariantList values;
-        const QStringList codes = system.isEmpty()
-            ? QStringList{QStringLiteral("kukkumine"), QStringLiteral("ravimiviga"), QStringLiteral("muu")}
-            : QStringList{system + QStringLiteral("-1"), system + QStringLiteral("-2")};
-        for (const QString &code : codes)
-            values << QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("display"), code}};
-        response.setData(values);
-        self->answer(session, response);
-    });
     // The benefit answers the Fund gave for a person.
     server.setHandler(Data::HKProteesListType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
         if (!signedIn(session, request))

@@ -4,8 +4,8 @@
 // (unsigned national queries, by "action"), request 90 (the Fund's signed queries: a challenge
 // first, the answer only for a signature that verifies against "cert", by "list") and the
 // signing actions of request 88 (Mobile-ID signs the challenge with the demo person's key).
-// Later features add their services here. Also the visit-fee cap (232), the terminology value
-// sets (238) and the benefit answers kept per person (106).
+// Later features add their services here. Also the visit-fee cap (232) and the benefit answers
+// kept per person (106); the terminology value sets (238) are the incident reports' (adverseevents.h).
 
 #include "data/stream/request.h"
 #include "data/stream/response.h"

@@ -3,6 +3,7 @@
 // The e-health area over a throw-away cache with the firm's own record, and a link signed in
 // to a stand-in that knows the demo patients and relays the Fund's services.
 
+#include "devserver/adverseevents.h"
 #include "devserver/xtee.h"
 #include "tests/patients/patientsfixture.h"
 
@@ -21,7 +22,10 @@ struct EHealthFixture : PatientsFixture
         query.addBindValue(FirmRegNo);
         query.exec();
         if (link)
-            link->server->run([](DevServer &server, Store &) { installXtee(server); });
+            link->server->run([](DevServer &server, Store &) {
+                installXtee(server);
+                installAdverseEvents(server);
+            });
     }
 
     // The personal code of a demo patient of the stand-in.

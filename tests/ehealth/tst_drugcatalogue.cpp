@@ -3,6 +3,7 @@
 
 #include "client/src/ehealth/documentlists.h"
 #include "client/src/ehealth/drugcatalogue.h"
+#include "client/src/ehealth/drugpickers.h"
 #include "tests/ehealth/ehealthfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -219,11 +220,10 @@ private slots:
     {
         EHealthFixture f(false);
         seedCatalogue(Catalogue);
-        QLineEdit edit;
-        auto *completer = new DrugsDrugCompleter(&edit);
-        edit.setCompleter(completer);
-        QList<Data::Drug> picked;
-        completer->setPicked([&](const Data::Drug &drug) { picked << drug; });
+        DrugsDrugEdit edit;
+        auto *completer = qobject_cast<DrugsCompleter *>(edit.completer());
+        QVERIFY(completer);
+        QSignalSpy picked(&edit, &DrugsEdit::drugSelected);
         completer->setCompletionPrefix(QStringLiteral("PROF"));
         QCOMPARE(completer->completionCount(), 2);
         QCOMPARE(column(completer->completionModel(), 1), QStringList({"Ibuprofen A", "Ibuprofen B"}));
@@ -232,16 +232,122 @@ private slots:
 
         // A row chosen in the list hands its catalogue row on, while the field holds text.
         edit.setText(QStringLiteral("prof"));
+        QCOMPARE(picked.count(), 0);
         completer->complete();
         completer->popupView()->setCurrentIndex(completer->completionModel()->index(1, 0));
         QVERIFY(!picked.isEmpty());
-        QCOMPARE(picked.last().drugId(), 12u);
-        QCOMPARE(picked.last().type(), 2);
+        QCOMPARE(picked.last().at(0).value<Data::Drug>().drugId(), 12u);
+        QCOMPARE(picked.last().at(0).value<Data::Drug>().type(), 2);
 
-        QLineEdit agentEdit;
-        DrugsAgentCompleter agents(&agentEdit);
-        QVERIFY(agents.popupView()->isColumnHidden(0));
-        QCOMPARE(agents.popupView()->minimumSize(), QSize(650, 500));
+        DrugsAgentEdit agentEdit;
+        auto *agents = qobject_cast<DrugsCompleter *>(agentEdit.completer());
+        QVERIFY(agents->popupView()->isColumnHidden(0));
+        QCOMPARE(agents->popupView()->minimumSize(), QSize(650, 500));
+    }
+
+    void pickersGiveTheirKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ingredient") << 1 << "lido" << 14u << "";
+        QTest::newRow("product") << 2 << "nuro" << 13u << "Nurofen";
+        QTest::newRow("device") << 3 << "pasta" << 22u << "Proteesipasta";
+        QTest::newRow("device group") << 5 << "1202" << 23u << "";
+    }
+
+    void pickersGiveTheirKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(quint32, id);
+        QFETCH(QString, name);
+        EHealthFixture f(false);
+        seedCatalogue(Catalogue);
+        std::unique_ptr<DrugsEdit> picker;
+        switch (kind) {
+        case 1: picker = std::make_unique<DrugsAgentEdit>(); break;
+        case 2: picker = std::make_unique<DrugsDrugEdit>(); break;
+        case 3: picker = std::make_unique<DrugsDeviceEdit>(); break;
+        default: picker = std::make_unique<DrugsDeviceGroupEdit>(); break;
+        }
+        QCOMPARE(picker->kind(), kind);
+        picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+        QSignalSpy picked(picker.get(), &DrugsEdit::drugSelected);
+        // Typing opens the list; no row is current yet, so nothing is picked.
+        QTest::keyClicks(picker.get(), typed);
+        auto *completer = qobject_cast<DrugsCompleter *>(picker->completer());
+        QTRY_VERIFY(completer->popupView()->isVisible());
+        QCOMPARE(picked.count(), 0);
+        completer->popupView()->setCurrentIndex(completer->completionModel()->index(0, 0));
+        QVERIFY(picked.count() >= 1);
+        const Data::Drug drug = picked.last().at(0).value<Data::Drug>();
+        QCOMPARE(drug.type(), kind);
+        QCOMPARE(drug.drugId(), id);
+        QCOMPARE(drug.drugName(), name);
+
+        // An empty field picks nothing, even with a row current.
+        picked.clear();
+        picker->clear();
+        completer->popupView()->setCurrentIndex(completer->completionModel()->index(0, 1));
+        QCOMPARE(picked.count(), 0);
+    }
+
+    void pressOpensTheList()
+    {
+        EHealthFixture f(false);
+        seedCatalogue(Catalogue);
+        DrugsDrugEdit picker;
+        picker.resize(300, 24);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        auto *completer = qobject_cast<DrugsCompleter *>(picker.completer());
+        // Before any typing: every row.
+        QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
+        QTRY_VERIFY(completer->popupView()->isVisible());
+        QCOMPARE(completer->completionCount(), 4);
+        completer->popup()->hide();
+
+        QTest::keyClicks(&picker, QStringLiteral("ibu"));
+        completer->popup()->hide();
+        picker.setCursorPosition(1);
+        QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(290, 12));
+        QTRY_VERIFY(completer->popupView()->isVisible());
+        QCOMPARE(completer->completionCount(), 2);
+        QCOMPARE(picker.cursorPosition(), 1);
+        QVERIFY(!picker.hasSelectedText());
+        QTest::mouseEvent(QTest::MouseMove, &picker, Qt::LeftButton, Qt::NoModifier, QPoint(200, 12));
+        QVERIFY(!picker.hasSelectedText());
+        completer->popup()->hide();
+
+        // Text that matches no row keeps the list closed.
+        picker.clear();
+        QTest::keyClicks(&picker, QStringLiteral("zzz"));
+        completer->popup()->hide();
+        QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
+        QVERIFY(!completer->popupView()->isVisible());
+    }
+
+    void vanishedRowGivesOnlyTheKind()
+    {
+        EHealthFixture f(false);
+        seedCatalogue(Catalogue);
+        DrugsDeviceEdit picker;
+        Model::instance()->drugsDeviceModel(); // the list keeps the rows it read
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM DrugsList WHERE id=23")));
+        QSignalSpy picked(&picker, &DrugsEdit::drugSelected);
+        picker.setText(QStringLiteral("tabl"));
+        auto *completer = qobject_cast<DrugsCompleter *>(picker.completer());
+        completer->setCompletionPrefix(QStringLiteral("tabl"));
+        completer->popupView()->setCurrentIndex(completer->completionModel()->index(0, 0));
+        QVERIFY(!picked.isEmpty());
+        const Data::Drug drug = picked.last().at(0).value<Data::Drug>();
+        QCOMPARE(drug.type(), 3);
+        QCOMPARE(drug.drugId(), 0u);
+        QVERIFY(drug.drugName().isEmpty());
     }
 
     void referralList()

@@ -212,7 +212,8 @@ private slots:
         Termx termx;
         QVariantList values{QStringLiteral("old")};
         QVERIFY(termx.valueSet(values, QString(), QString()));
-        QCOMPARE(values.size(), 3);
+        QVERIFY(!values.isEmpty());
+        QCOMPARE(values.first().toMap().value(QStringLiteral("system")).toString(), QStringLiteral("poju-staatus"));
         Data::Request sent = f.link->server->requests(Data::TermxValueSetType).last();
         QCOMPARE(sent.parameters().keys(),
                  (QStringList{QStringLiteral("function"), QStringLiteral("resource_table"), QStringLiteral("systemParam")}));

@@ -5,6 +5,7 @@
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/ehealth/drugcatalogue.h"
+#include "client/src/ehealth/drugpickers.h"
 #include "client/src/ehealth/fundsigning.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/prescriptions.h"
@@ -496,6 +497,17 @@ private slots:
     {
         EditorFixture f;
         RecipeDialog dialog(f.appoint(), Data::Recipe());
+        // The product field is a picker whose pick fills the editor.
+        auto *picker = field<DrugsDrugEdit>(dialog, "inputDrug");
+        auto *list = picker->completer();
+        list->setCompletionPrefix(QStringLiteral("ibuprofen"));
+        QVERIFY(list->completionCount() > 0);
+        picker->setText(QStringLiteral("ibuprofen"));
+        list->popup()->setCurrentIndex(list->completionModel()->index(0, 0));
+        QCOMPARE(text(dialog, "inputDrug"), QStringLiteral("Ibuprofen Zuvelo"));
+        for (const char *name : {"inputAgent", "inputDevice", "inputDeviceGroup"})
+            QVERIFY(qobject_cast<DrugsEdit *>(field<QLineEdit>(dialog, name)));
+
         dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::Ibuprofen, Data::Drug::MedicinalProduct));
         QCOMPARE(text(dialog, "inputDrug"), QStringLiteral("Ibuprofen Zuvelo"));
         QCOMPARE(text(dialog, "inputContentAmount"), QStringLiteral("20 tk"));
@@ -524,6 +536,17 @@ private slots:
         dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::Unlicensed, Data::Drug::MedicinalProduct));
         QVERIFY(!field<QWidget>(dialog, "reason")->isHidden());
         QVERIFY(!field<QWidget>(dialog, "noPermit")->isHidden());
+
+        // A group picked earlier from its list does not come back when a device of another group
+        // writes its own group's name.
+        auto *groups = field<DrugsDeviceGroupEdit>(dialog, "inputDeviceGroup");
+        groups->completer()->setCompletionPrefix(QStringLiteral("1201"));
+        groups->setText(QStringLiteral("1201"));
+        groups->completer()->popup()->setCurrentIndex(groups->completer()->completionModel()->index(0, 0));
+        QVERIFY(text(dialog, "inputDeviceGroup").startsWith(QStringLiteral("1201")));
+        dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::DentureCleaner, Data::Drug::MedicalDevice));
+        QCOMPARE(text(dialog, "inputDevice"), QStringLiteral("Proteesi puhastustabletid"));
+        QVERIFY(text(dialog, "inputDeviceGroup").startsWith(QStringLiteral("1202")));
 
         // A device group becomes a device without a name; a device writes its name as explanation.
         dialog.setDrugInfo(drugFromDrugsList(DemoDrugs::DentureCream, Data::Drug::MedicalDevice));

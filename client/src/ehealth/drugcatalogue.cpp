@@ -120,7 +120,7 @@ DrugsDeviceGroupModel *Model::drugsDeviceGroupModel()
 }
 
 DrugsCompleter::DrugsCompleter(QLineEdit *edit, QAbstractItemModel *model, int kind, const Layout &layout)
-    : QCompleter(edit), m_edit(edit), m_popup(new QTreeView(edit)), m_kind(kind)
+    : QCompleter(edit), m_popup(new QTreeView(edit)), m_kind(kind)
 {
     m_popup->setRootIsDecorated(false);
     m_popup->setAlternatingRowColors(true);
@@ -136,20 +136,9 @@ DrugsCompleter::DrugsCompleter(QLineEdit *edit, QAbstractItemModel *model, int k
         m_popup->setColumnHidden(column, true);
     for (const auto &width : layout.widths)
         m_popup->setColumnWidth(width.first, width.second);
-    connect(m_popup->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &DrugsCompleter::currentRowChanged);
-    connect(edit, &QLineEdit::textChanged, this, &DrugsCompleter::currentRowChanged);
+    connect(m_popup->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugsCompleter::listRowChanged);
     m_popup->setMinimumSize(layout.popupSize);
     m_popup->setMaximumSize(layout.popupSize);
-}
-
-void DrugsCompleter::currentRowChanged()
-{
-    if (m_edit->text().isEmpty() || !m_popup->currentIndex().isValid() || !m_picked)
-        return;
-    const QModelIndex current = m_popup->currentIndex();
-    const quint32 id = current.sibling(current.row(), 0).data().toUInt();
-    m_picked(drugFromDrugsList(id, m_kind));
 }
 
 DrugsAgentCompleter::DrugsAgentCompleter(QLineEdit *edit)

@@ -9,8 +9,6 @@
 #include <QCompleter>
 #include <QSqlQueryModel>
 
-#include <functional>
-
 class QLineEdit;
 class QTreeView;
 
@@ -52,19 +50,18 @@ public:
 };
 
 // A pick list under one of the editor's pick fields: rows whose completion column contains the
-// typed text anywhere, in any case. Every change of the list's current row hands the row's
-// catalogue row, looked up as a drug of the field's kind, to `picked` (only while the field
-// holds text).
+// typed text anywhere, in any case. Every change of the list's current row is announced, so that
+// the field can hand on the row's catalogue entry.
 class DrugsCompleter : public QCompleter
 {
     Q_OBJECT
 
 public:
-    using Picked = std::function<void(const Data::Drug &drug)>;
-
     QTreeView *popupView() const { return m_popup; }
     int kind() const { return m_kind; }
-    void setPicked(const Picked &picked) { m_picked = picked; }
+
+signals:
+    void listRowChanged();
 
 protected:
     struct Layout
@@ -77,12 +74,8 @@ protected:
     DrugsCompleter(QLineEdit *edit, QAbstractItemModel *model, int kind, const Layout &layout);
 
 private:
-    void currentRowChanged();
-
-    QLineEdit *m_edit;
     QTreeView *m_popup;
     int m_kind;
-    Picked m_picked;
 };
 
 class DrugsAgentCompleter : public DrugsCompleter

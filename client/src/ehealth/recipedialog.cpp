@@ -6,7 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/diagnoses/rhkmodel.h"
-#include "client/src/ehealth/drugcatalogue.h"
+#include "client/src/ehealth/drugpickers.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/kitresources.h"
@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QScopedValueRollback>
 #include <QMessageBox>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -130,13 +131,9 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
     // The stored field is 8 bits wide.
     ui->inputValid->setMaximum(255);
 
-    const auto pick = [this](const Data::Drug &drug) { setDrugInfo(drug); };
-    for (DrugsCompleter *completer : std::initializer_list<DrugsCompleter *>{
-             new DrugsAgentCompleter(ui->inputAgent), new DrugsDrugCompleter(ui->inputDrug),
-             new DrugsDeviceCompleter(ui->inputDevice), new DrugsDeviceGroupCompleter(ui->inputDeviceGroup)}) {
-        completer->setPicked(pick);
-        qobject_cast<QLineEdit *>(completer->parent())->setCompleter(completer);
-    }
+    for (DrugsEdit *picker : std::initializer_list<DrugsEdit *>{ui->inputAgent, ui->inputDrug, ui->inputDevice,
+                                                                ui->inputDeviceGroup})
+        connect(picker, &DrugsEdit::drugSelected, this, &RecipeDialog::setDrugInfo);
 
     ui->labelReason->hide();
     ui->reason->hide();
@@ -481,6 +478,11 @@ void RecipeDialog::rescaleValidity(const QString &)
 
 void RecipeDialog::setDrugInfo(const Data::Drug &picked)
 {
+    // Writing a picker's text makes it hand on the row its list last had current, which may be
+    // an older pick than this one: only the pick that started the writing counts.
+    if (m_writingDrug)
+        return;
+    const QScopedValueRollback<bool> writing(m_writingDrug, true);
     m_drug = picked;
     const int kind = picked.type();
     if (kind == Data::Drug::ActiveSubstance) {

@@ -97,6 +97,7 @@ private:
     Data::Patient m_patient;
     Data::Recipe m_recipe;
     Data::Drug m_drug;
+    bool m_writingDrug = false;
     int m_repeatCount = 1;
     bool m_printRequested = false;
     bool m_fundCancelled = false;

@@ -5,6 +5,9 @@
 #include "client/src/link/socket.h"
 #include "data/stream/requesttype.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace Xtee {
 
 Data::Request makeRequest(int action, const QString &list, const QVariantMap &map)
@@ -84,6 +87,16 @@ Termx::Termx(QObject *parent) : QObject(parent) {}
 bool Termx::valueSet(QVariantList &values, const QString &system, const QString &version)
 {
     values.clear();
+    QJsonObject result;
+    if (!fetchValueSet(result, system, version))
+        return false;
+    values = result.value(QStringLiteral("data")).toArray().toVariantList();
+    return true;
+}
+
+bool Termx::fetchValueSet(QJsonObject &result, const QString &system, const QString &version)
+{
+    result = QJsonObject();
     Data::Request request(Data::TermxValueSetType, QString());
     request.setParameter(QStringLiteral("resource_table"), QVariant(QStringLiteral("termx_valueset")));
     request.setParameter(QStringLiteral("systemParam"), QVariant(QStringLiteral("poju-tyyp")));
@@ -95,10 +108,18 @@ bool Termx::valueSet(QVariantList &values, const QString &system, const QString 
     if (!link)
         return false;
     const Data::Response resp = link->call(this, request, TimeoutMs);
-    if (resp.status() == Data::StatusFailed)
-        return false;
-    const int kind = resp.data().userType();
-    if (kind == QMetaType::QVariantList || kind == QMetaType::QStringList)
-        values = resp.data().toList();
-    return true;
+    result = responseObject(resp);
+    return resp.status() != Data::StatusFailed;
+}
+
+QJsonObject responseObject(const Data::Response &response)
+{
+    const QVariant data = response.data();
+    switch (data.userType()) {
+    case QMetaType::QVariantMap: return QJsonObject::fromVariantMap(data.toMap());
+    case QMetaType::QJsonObject: return data.toJsonObject();
+    case QMetaType::QByteArray:
+    case QMetaType::QString: return QJsonDocument::fromJson(data.toByteArray()).object();
+    default: return QJsonObject();
+    }
 }

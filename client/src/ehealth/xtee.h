@@ -7,6 +7,7 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -73,4 +74,11 @@ public:
 
     // False when the answer failed or did not come in time; `values` is then empty.
     bool valueSet(QVariantList &values, const QString &system, const QString &version);
+    // The answer's object: its "data" array holds entries {"system", "definition", "display"};
+    // a failure leaves "error" {"code", "errorMsg"}, or nothing after a time-out.
+    bool fetchValueSet(QJsonObject &result, const QString &system, const QString &version);
 };
+
+// An answer's data as the JSON object the e-health services send: a map, or JSON text; an empty
+// object for anything else.
+QJsonObject responseObject(const Data::Response &response);

@@ -40,6 +40,19 @@ void warn(QWidget *parent, const QString &title, const QString &text, const QStr
     box.exec();
 }
 
+void critical(QWidget *parent, const QString &title, const QString &text, const QString &details)
+{
+    if (installedAsk()) {
+        installedAsk()(parent, title, details.isEmpty() ? text : text + QStringLiteral("\n\n") + details, QMessageBox::Ok,
+                       QMessageBox::Ok);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}
+
 void setAsk(const Ask &ask)
 {
     installedAsk() = ask;

@@ -20,6 +20,9 @@ void warn(QWidget *parent, const QString &title, const QString &text);
 // A warning with an informative and a detailed text; an answerer sees the three joined by blank
 // lines.
 void warn(QWidget *parent, const QString &title, const QString &text, const QString &informative, const QString &details);
+// A critical box with one OK button and a detailed text (none when empty); an answerer sees the
+// text and the details joined by a blank line.
+void critical(QWidget *parent, const QString &title, const QString &text, const QString &details);
 // An empty function restores the message box.
 void setAsk(const Ask &ask);
 
