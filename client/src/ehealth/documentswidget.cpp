@@ -6,6 +6,9 @@
 #include "client/src/bills/contractsmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
+#include "client/src/ehealth/adverseeventdialog.h"
+#include "client/src/ehealth/adverseeventmodel.h"
+#include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/documentlists.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/ehealth/mispxteedialog.h"
@@ -40,6 +43,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -77,6 +81,25 @@ QString panelBytesText(QByteArray bytes)
     return QString::fromUtf8(bytes);
 }
 
+// The referral editor on a referral of the visit, with the panel's diagnosis; the referral as
+// the editor left it (action 1: saved).
+Data::Directive panelRunDirective(QWidget *window, const Data::Appoint &visit, const Data::Directive &directive,
+                                  const QByteArray &diagnose, const QString &description)
+{
+    DirectiveDialog dialog(visit, directive, window);
+    dialog.setDiagnose(diagnose, description);
+    runPanelDialog(&dialog);
+    return dialog.directive();
+}
+
+// The author of an incident report: a resident writes under the doctor named for him.
+Data::User panelReportAuthor()
+{
+    Data::User user = Socket::user();
+    Zuvelo::resolveResidentDoctor(user);
+    return user;
+}
+
 Data::Patient panelPatient(const Data::Appoint &visit)
 {
     PatientListModel *patients = PatientListModel::shared();
@@ -97,6 +120,7 @@ public:
           directives(new DirectiveModel(panel)),
           radiology(new RadiologyStudyModel(panel))
     {
+        poju = new AdverseEventModel(panel);
         ui.setupUi(panel);
     }
 
@@ -213,6 +237,7 @@ public:
     QByteArray diagnose;
     QString diagnoseDescription;
     LoadingOverlay *radiologyOverlay = nullptr;
+    AdverseEventModel *poju = nullptr;
 };
 
 DocumentsPanelHooks &DocumentsPanelHooks::installed()
@@ -259,8 +284,7 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d_ptr(new D
     // The contract editor and the health record's referrals belong to areas above this one.
     if (!DocumentsPanelHooks::installed().contractEditor)
         d->ui.contractAddButton->hide();
-    // Incident reports come with their own dialog; until then the box stays hidden.
-    d->ui.pojuOX->hide();
+    d->ui.pojuView->setModel(d->poju);
 }
 
 DocumentsWidget::~DocumentsWidget()
@@ -425,19 +449,22 @@ void DocumentsWidget::setRadiologyStudyList(Data::Response data)
 
 void DocumentsWidget::setPojuList()
 {
+    if (!d || !d->poju)
+        return;
+    const uint id = uint(panelPatient(d->visit).id());
+    if (id != 0)
+        d->poju->loadFromJson(id, true);
 }
 
 // ---- referrals ----
 
 void DocumentsWidgetPrivate::openDirectiveDialog(int kind)
 {
-    if (const auto &editor = DocumentsPanelHooks::installed().directiveEditor) {
-        Data::Directive directive;
-        directive.setType(kind);
-        const Data::Directive left = editor(window(), visit, directive, diagnose, diagnoseDescription);
-        if (left.action() == 1)
-            requestDirectives();
-    }
+    Data::Directive directive;
+    directive.setType(kind);
+    const Data::Directive left = panelRunDirective(window(), visit, directive, diagnose, diagnoseDescription);
+    if (left.action() == 1)
+        requestDirectives();
     ui.directiveView->clearSelection();
 }
 
@@ -468,8 +495,7 @@ void DocumentsWidget::on_directiveDigiAddButton_clicked()
 
 void DocumentsWidget::on_directiveView_clicked(QModelIndex index)
 {
-    const auto &editor = DocumentsPanelHooks::installed().directiveEditor;
-    if (!editor || !index.isValid())
+    if (!index.isValid())
         return;
     const uint id = index.sibling(index.row(), 0).data(Qt::UserRole).toUInt();
     const Data::DirectiveList found = d->fetchOne<Data::DirectiveList>(Data::DirectiveListType, "directiveId", id);
@@ -478,7 +504,7 @@ void DocumentsWidget::on_directiveView_clicked(QModelIndex index)
     AccessRights *rights = AccessRights::instance();
     if (!rights || !rights->canOpen(QVariant::fromValue(found.first()), 0))
         return;
-    editor(window(), d->visit, found.first(), d->diagnose, d->diagnoseDescription);
+    panelRunDirective(window(), d->visit, found.first(), d->diagnose, d->diagnoseDescription);
     // Whatever the editor did, the list is read again.
     d->directives->clear();
     d->requestDirectives();
@@ -544,13 +570,55 @@ void DocumentsWidget::on_radiologyStudyView_clicked(QModelIndex index)
     dialog->deleteLater();
 }
 
+namespace {
+
+// The host "POJU" of an incident report; null when the report cannot be shown (the dialog told
+// the user why).
+QDialog *panelIncidentHost(const std::function<bool(AdverseEventDialog *)> &setup)
+{
+    auto *host = new QDialog(nullptr);
+    host->setWindowTitle(QStringLiteral("POJU"));
+    host->setObjectName(QStringLiteral("pojuHost"));
+    auto *layout = new QVBoxLayout(host);
+    auto *dialog = new AdverseEventDialog(host);
+    layout->addWidget(dialog);
+    if (!setup(dialog)) {
+        delete host;
+        return nullptr;
+    }
+    return host;
+}
+
+} // namespace
+
 void DocumentsWidget::on_pojuAddButton_clicked()
 {
+    const Data::Patient patient = panelPatient(d->visit);
+    const Data::User author = panelReportAuthor();
+    QDialog *host = panelIncidentHost([&](AdverseEventDialog *dialog) { return dialog->setupNew(patient, author); });
+    if (!host)
+        return;
+    runPanelDialog(host);
+    delete host;
+    // Even a cancelled report may have been saved before.
+    setPojuList();
 }
 
 void DocumentsWidget::on_pojuView_clicked(QModelIndex index)
 {
-    Q_UNUSED(index)
+    if (!index.isValid() || !index.model())
+        return;
+    const Data::Patient patient = panelPatient(d->visit);
+    const AdverseEventModel::Entry entry = d->poju->entry(index);
+    const QVariantMap view{{QStringLiteral("id"), uint(entry.id)}, {QStringLiteral("sourceIdentifier"), entry.sourceIdentifier}};
+    const Data::User author = panelReportAuthor();
+    QDialog *host =
+        panelIncidentHost([&](AdverseEventDialog *dialog) { return dialog->setupFromView(view, patient, author); });
+    if (!host)
+        return;
+    runPanelDialog(host);
+    delete host;
+    setPojuList();
 }
 
 void DocumentsWidget::on_messageAddButton_clicked()

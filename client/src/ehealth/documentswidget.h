@@ -32,11 +32,6 @@ struct DocumentsPanelHooks
     // The payment-contract editor, run modally for the patient; the dialog's result, the
     // contract as the editor left it in `contract`.
     std::function<int(QWidget *window, const Data::Patient &patient, Data::Contract &contract)> contractEditor;
-    // The referral editor for a referral of the visit, run modally with the panel's diagnosis;
-    // the referral as the editor left it (action 1: saved).
-    std::function<Data::Directive(QWidget *window, const Data::Appoint &visit, const Data::Directive &directive,
-                                  const QByteArray &diagnose, const QString &description)>
-        directiveEditor;
     // The national health record's digital referrals of the patient, run modally.
     std::function<void(QWidget *window, const Data::Patient &patient)> healthRecordReferrals;
 
