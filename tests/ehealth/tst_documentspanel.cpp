@@ -3,6 +3,8 @@
 // and view actions of the contracts and sick-leave sheets, the referral right from any caller,
 // and the Fund's two lists with their failures.
 
+#include "client/src/ehealth/adverseeventdialog.h"
+#include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/documentlists.h"
 #include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/hkprotees.h"
@@ -11,6 +13,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
 #include "data/records/message.h"
+#include "devserver/adverseevents.h"
 #include "devserver/contracts.h"
 #include "devserver/directives.h"
 #include "devserver/notices.h"
@@ -50,6 +53,8 @@ struct PanelFixture : EHealthFixture
         user.setUserName(QStringLiteral("mari"));
         user.setLevel(level);
         user.setLicense("D12345");
+        user.setFirstName(QStringLiteral("Mari"));
+        user.setLastName(QStringLiteral("Maasikas"));
         {
             QMutexLocker lock(&link->host.mutex);
             link->host.currentUser = user;
@@ -68,6 +73,8 @@ struct PanelFixture : EHealthFixture
             installNotices(server);
             installRadiology(server);
             installPatientDocumentLists(server);
+            installAdverseEvents(server);
+            AdverseEventBook::of(server)->seedDemo(server.now().date());
             addDemoPatientDocuments(server);
         });
         HKProtees::setSessionFacts([] { return true; }, {});
@@ -333,6 +340,74 @@ private slots:
         opened.clear();
         f.panel->disabilityData(QModelIndex());
         QVERIFY(opened.isEmpty());
+    }
+
+    void referralsOpenInTheReferralEditor()
+    {
+        PanelFixture f;
+        QList<int> kinds;
+        DocumentsWidget::setEditorRun([&](QDialog *dialog) {
+            if (auto *editor = qobject_cast<DirectiveDialog *>(dialog))
+                kinds << editor->directive().type();
+            return int(QDialog::Rejected);
+        });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(f.filled());
+        const auto listed = [&] { return f.link->server->requests(Data::DirectiveListType).size(); };
+        const int before = listed();
+        auto *view = f.child<QTreeView>("directiveView");
+        f.panel->on_directiveView_clicked(view->model()->index(0, 0));
+        QCOMPARE(kinds.size(), 1);
+        // The record by its id, then the patient's list again, whatever the editor did.
+        QVERIFY(LinkFixture::waitFor([&] { return listed() == before + 2; }));
+        const QList<Data::Request> asked = f.link->server->requests(Data::DirectiveListType).mid(before);
+        QVERIFY(asked.at(0).parameter(QStringLiteral("directiveId")).toUInt() != 0);
+        QCOMPARE(asked.at(1).parameter(QStringLiteral("id")).toUInt(), 1u);
+        QVERIFY(LinkFixture::waitFor([&] { return f.rows("directiveView") == 2; }));
+
+        // The add buttons start a referral of their kind.
+        f.panel->on_directiveDiagAddButton_clicked();
+        f.panel->on_directiveAddButton_clicked();
+        QCOMPARE(kinds.mid(1), (QList<int>{1, 0}));
+    }
+
+    void incidentReportsOpenInTheirHost()
+    {
+        PanelFixture f;
+        QStringList hosts;
+        DocumentsWidget::setEditorRun([&](QDialog *dialog) {
+            if (dialog->findChild<AdverseEventDialog *>())
+                hosts << dialog->windowTitle();
+            return int(QDialog::Rejected);
+        });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->setPojuList();
+        auto *view = f.child<QTreeView>("pojuView");
+        QVERIFY(LinkFixture::waitFor([&] { return view->model()->rowCount() == 2; }));
+        const int asked = f.link->server->requests(Data::AdverseEventType).size();
+        f.panel->on_pojuView_clicked(view->model()->index(0, 0));
+        QCOMPARE(hosts, QStringList{QStringLiteral("POJU")});
+        // Closing the host reads the list again, even after a cancel.
+        QVERIFY(LinkFixture::waitFor([&] { return f.link->server->requests(Data::AdverseEventType).size() >= asked + 2; }));
+        QCOMPARE(view->model()->rowCount(), 2);
+    }
+
+    void aRemovalThatCannotBeSentKeepsItsRow()
+    {
+        PanelFixture f;
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(f.filled());
+        auto *view = f.child<QTreeView>("messageView");
+        view->setCurrentIndex(view->model()->index(0, 0));
+        f.link->server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        QVERIFY(LinkFixture::waitFor([&] { return f.link->socket->linkState() != Socket::Connected; }));
+        f.warnings.clear();
+        f.panel->on_messageDeleteButton_clicked();
+        QCOMPARE(f.rows("messageView"), 1);
+        QCOMPARE(f.warnings.size(), 2);
+        QVERIFY(f.warnings.last().startsWith(QStringLiteral("Ühendus Zuvelo serveriga katkenud!")));
     }
 
     void noReferralWindowWithoutTheRight()
