@@ -189,9 +189,16 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return f.link->server->requests(Data::MessageListType).size() == 1; }));
         QTest::qWait(200);
         QCOMPARE(f.rows("directiveView"), 0);
-        QCOMPARE(f.rows("messageView"), -1);
-        QCOMPARE(f.rows("contractsView"), -1);
-        QCOMPARE(f.rows("recipesView"), -1);
+        QVERIFY(f.rows("messageView") <= 0);
+        QVERIFY(f.rows("contractsView") <= 0);
+        QVERIFY(f.rows("recipesView") <= 0);
+
+        // Patient 2's own lists then show only patient 2's rows.
+        f.panel->sendRequests();
+        QVERIFY(LinkFixture::waitFor([&] { return f.rows("contractsView") > 0; }));
+        QAbstractItemModel *contracts = f.child<QTreeView>("contractsView")->model();
+        for (int row = 0; row < contracts->rowCount(); ++row)
+            QCOMPARE(contracts->index(row, 1).data(Qt::EditRole).toUInt(), 2u);
     }
 
     void aFailedListKeepsItsRows()

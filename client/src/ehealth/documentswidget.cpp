@@ -42,6 +42,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSqlTableModel>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -220,12 +221,17 @@ public:
 
     void openDirectiveDialog(int kind);
 
-    template<typename Model>
-    void replaceModel(QAbstractItemView *view, Model *model)
+    // The patient's rows of a local table in its view. The view keeps its model from patient to
+    // patient (a new one for every switch costs more than the refill itself); the first
+    // answer makes it.
+    void showTable(QAbstractItemView *view, const std::function<QSqlTableModel *()> &make)
     {
-        if (QAbstractItemModel *old = view->model())
-            old->deleteLater();
-        view->setModel(model);
+        if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
+            model->setFilter(QStringLiteral("patientID = %1").arg(patientId()));
+            model->select();
+        } else {
+            view->setModel(make());
+        }
     }
 
     Ui::DocumentsWidget ui;
@@ -318,15 +324,18 @@ void DocumentsWidget::setAppoint(const Data::Appoint &visit)
     d->ui.messageAddButton->setVisible(withVisit);
     d->ui.loadFailedLabel->hide();
 
+    // The lists empty until the new patient's answers come.
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(d->ui.contractsView),
                                     static_cast<QAbstractItemView *>(d->ui.disabilityView),
                                     static_cast<QAbstractItemView *>(d->ui.proofView),
-                                    static_cast<QAbstractItemView *>(d->ui.recipesView),
-                                    static_cast<QAbstractItemView *>(d->ui.messageView)}) {
-        if (QAbstractItemModel *old = view->model())
-            old->deleteLater();
-        view->setModel(nullptr);
+                                    static_cast<QAbstractItemView *>(d->ui.recipesView)}) {
+        if (auto *model = qobject_cast<QSqlTableModel *>(view->model())) {
+            model->setFilter(QStringLiteral("0"));
+            model->select();
+        }
     }
+    if (auto *messages = qobject_cast<NotificationModel *>(d->ui.messageView->model()))
+        messages->clear();
     d->directives->clear();
     d->radiology->clear();
 }
@@ -369,7 +378,7 @@ void DocumentsWidget::setContractData(Data::Response data)
     if (!d->forThisPatient<Data::ContractList>(data, [](const Data::Contract &c) { return uint(c.patientId()); }) || !d->loaded(data))
         return;
     CreateTables::createContractsList(d->visit, data);
-    d->replaceModel(d->ui.contractsView, new ContractsModel(this, d->visit));
+    d->showTable(d->ui.contractsView, [this] { return new ContractsModel(this, d->visit); });
     d->ui.contractsView->setColumnHidden(7, true);
 }
 
@@ -378,7 +387,7 @@ void DocumentsWidget::setDisabilityData(Data::Response data)
     if (!d->forThisPatient<Data::TVLList>(data, [](const Data::TVL &t) { return t.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createTVLList(d->visit, data);
-    d->replaceModel(d->ui.disabilityView, new DisabilityModel(this, d->visit));
+    d->showTable(d->ui.disabilityView, [this] { return new DisabilityModel(this, d->visit); });
     d->ui.disabilityView->setColumnHidden(8, true);
 }
 
@@ -387,7 +396,7 @@ void DocumentsWidget::setProofData(Data::Response data)
     if (!d->forThisPatient<Data::ProofList>(data, [](const Data::Proof &p) { return p.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createProofList(d->visit, data);
-    d->replaceModel(d->ui.proofView, new ProofModel(this, d->visit));
+    d->showTable(d->ui.proofView, [this] { return new ProofModel(this, d->visit); });
 }
 
 void DocumentsWidget::setRecipeData(Data::Response data)
@@ -395,8 +404,8 @@ void DocumentsWidget::setRecipeData(Data::Response data)
     if (!d->forThisPatient<Data::RecipeList>(data, [](const Data::Recipe &r) { return r.m_clientId; }) || !d->loaded(data))
         return;
     CreateTables::createRecipeList(d->visit, data);
-    auto *model = new RecipesModel(this, d->visit);
-    d->replaceModel(d->ui.recipesView, model);
+    d->showTable(d->ui.recipesView, [this] { return new RecipesModel(this, d->visit); });
+    QAbstractItemModel *model = d->ui.recipesView->model();
     for (int column : {6, 7, 8, 9})
         d->ui.recipesView->setColumnHidden(column, true);
     d->ui.recipesView->setColumnWidth(13, 50);
@@ -423,8 +432,13 @@ void DocumentsWidget::setMessageData(Data::Response data)
 {
     if (!d->forThisPatient<Data::MessageList>(data, [](const Data::Message &m) { return uint(m.patient().id()); }) || !d->loaded(data))
         return;
-    auto *model = new NotificationModel(this, true);
-    d->replaceModel(d->ui.messageView, model);
+    auto *model = qobject_cast<NotificationModel *>(d->ui.messageView->model());
+    if (model) {
+        model->clear();
+    } else {
+        model = new NotificationModel(this, true);
+        d->ui.messageView->setModel(model);
+    }
     d->ui.messageView->setColumnHidden(2, true);
     d->ui.messageView->setColumnWidth(0, 300);
     // One row per thread, at the place its id first came, holding its latest copy.
