@@ -177,6 +177,14 @@ private slots:
         f.panel->setAppoint(f.visit(1, 1));
         for (const char *button : {"proofAddButton", "disabilityAddButton", "recipeAddButton", "messageAddButton"})
             QVERIFY2(!f.child<QToolButton>(button)->isHidden(), button);
+
+        // The demo patient's card: every kind of document listed.
+        f.panel->sendRequests();
+        f.panel->setPojuList();
+        QVERIFY(f.filled());
+        QVERIFY(LinkFixture::waitFor([&] { return f.rows("pojuView") == 2; }));
+        f.panel->resize(560, 1500);
+        f.panel->grab().save(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).filePath(QStringLiteral("documents-panel.png")));
     }
 
     void lateAnswersOfAnotherPatientAreDropped()
