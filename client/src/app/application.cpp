@@ -507,6 +507,7 @@ bool Application::initialize()
         notice->open();
     };
     printing.documentsPanel = &placeDocumentsPanel;
+    PatientDialog::setDocumentsPanel([](PatientDialog *card) { placeDocumentsPanel(card, Data::Appoint(0, card->patient())); });
     AppointHooks::install(printing);
     DocumentsPanelHooks &documents = DocumentsPanelHooks::installed();
     documents.contractEditor = [](QWidget *window, const Data::Patient &patient, Data::Contract &contract) {
@@ -526,7 +527,6 @@ bool Application::initialize()
         auto *card = new PatientDialog(parent);
         card->setAttribute(Qt::WA_DeleteOnClose);
         card->setPatient(patient, false, false);
-        placeDocumentsPanel(card, Data::Appoint(0, patient));
         card->show();
     };
     notices.openTreatmentCard = [](QWidget *, const Data::Appoint &appoint) { openToothDialog(appoint); };
