@@ -442,18 +442,7 @@ void DocumentsWidget::setMessageData(Data::Response data)
     d->ui.messageView->setColumnHidden(2, true);
     d->ui.messageView->setColumnWidth(0, 300);
     // One row per thread, at the place its id first came, holding its latest copy.
-    const Data::MessageList messages = data.data().value<Data::MessageList>();
-    for (const Data::Message &message : messages) {
-        int row = 0;
-        for (; row < model->rowCount(); ++row) {
-            const QVariant held = model->index(row, 0).data(Qt::UserRole);
-            if (held.canConvert<Data::Message>() && held.value<Data::Message>().id() == message.id())
-                break;
-        }
-        if (row == model->rowCount())
-            model->insertRows(row, 1);
-        model->setData(model->index(row, 0), QVariant::fromValue(message), Qt::EditRole);
-    }
+    model->storeThreads(data.data().value<Data::MessageList>());
 }
 
 void DocumentsWidget::setRadiologyStudyList(Data::Response data)
