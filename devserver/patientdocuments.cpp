@@ -180,8 +180,16 @@ void addDemoPatientDocuments(DevServer &server)
         directive.setClientId(1);
         directive.setAppointId(1);
         directive.setType(kind);
+        directive.setClientName(patient.fullName(false));
+        directive.setClientSSID(patient.patientCode());
+        directive.setClientAddress(QStringLiteral("Pärnu mnt 22-5, Tallinn"));
         directive.setDiagnose("K04.7");
+        directive.setDiagnoseDesc(QStringLiteral("Periapikaalne abstsess ilma fistlita"));
+        directive.setAnamnesis(kind == 1 ? QStringLiteral("Valu alumises paremas purihambas, turse.")
+                                         : QStringLiteral("Tarkusehamba lõikus."));
         directive.setDoctorName(QStringLiteral("Mari Maasikas"));
+        directive.setDoctorCode("D12345");
+        directive.setCompanyName(QStringLiteral("Demo Hambakliinik OÜ"));
         directive.setDirectCompany(kind == 1 ? QStringLiteral("Kliiniku röntgen") : QStringLiteral("Suukirurgia kabinet"));
         directive.setCreatedTime(now.addDays(kind == 1 ? -5 : -12));
         addDirective(*server.store(), directive);
