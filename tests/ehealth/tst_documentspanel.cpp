@@ -387,6 +387,28 @@ private slots:
         QCOMPARE(kinds.mid(1), (QList<int>{1, 0}));
     }
 
+    void aReferralIsNotOpenedWithoutTheRightToSeeIt()
+    {
+        // A receptionist of a firm that keeps sensitive documents from the desk.
+        PanelFixture f(0x01);
+        bool opened = false;
+        DocumentsWidget::setEditorRun([&](QDialog *) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(LinkFixture::waitFor([&] { return f.rows("directiveView") == 2; }));
+        const int before = f.link->server->requests(Data::DirectiveListType).size();
+        auto *view = f.child<QTreeView>("directiveView");
+        f.panel->on_directiveView_clicked(view->model()->index(0, 0));
+        QVERIFY(!opened);
+        QTest::qWait(100);
+        // Only the record itself was asked for.
+        QCOMPARE(f.link->server->requests(Data::DirectiveListType).size(), before + 1);
+        QCOMPARE(f.rows("directiveView"), 2);
+    }
+
     void incidentReportsOpenInTheirHost()
     {
         PanelFixture f;
