@@ -31,6 +31,34 @@ void ensureAppointDetailTables(Store &store)
                               "dataClass TEXT, dataAction INTEGER, at TEXT)"));
 }
 
+// The visits of the doctors (ids joined by ",") in the days that hold time: cancelled ones
+// (status 6) do not.
+Data::AppointList bookedVisits(Store &store, const QDate &from, const QDate &to, const QString &doctorIds)
+{
+    QList<quint16> doctors;
+    for (const QString &id : doctorIds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        doctors << quint16(id.trimmed().toUInt());
+    Data::AppointList booked;
+    for (const Data::Appoint &visit : doctorAppointments(store, from, to, doctors)) {
+        if (visit.appStatusId() != 6 && visit.appStart().isValid())
+            booked << visit;
+    }
+    return booked;
+}
+
+bool quickTimeFree(Store &store, const Data::Appoint &wanted)
+{
+    const QTime start = wanted.appStart();
+    const QTime end = start.addSecs(qMax<int>(1, wanted.appLength()) * IntervalMinutes * 60);
+    for (const Data::Appoint &visit :
+         bookedVisits(store, wanted.appDate(), wanted.appDate(), QString::number(wanted.appDoc()))) {
+        const QTime visitEnd = visit.appStart().addSecs(int(visit.appLength()) * IntervalMinutes * 60);
+        if (visit.appId() != wanted.appId() && start < visitEnd && end > visit.appStart())
+            return false;
+    }
+    return true;
+}
+
 bool billOpen(const Data::Bill &bill)
 {
     return bill.amountDue(false) > 0.004 && bill.status().status() != 4 && bill.status().status() != 9;
@@ -196,6 +224,14 @@ void installAppointDetails(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Teil puuduvad õigused visiitide lisamiseks.")));
             return;
         }
+        // A quick bill books a time of its own; the time is refused when the doctor has a visit
+        // that overlaps it (the check before the booking may be outrun by another workstation).
+        const Data::Appoint wanted = request.parameter(QStringLiteral("appoint")).value<Data::Appoint>();
+        if (wanted.appDate().isValid() && wanted.appStart().isValid() && wanted.appDoc() != 0
+            && !quickTimeFree(*self->store(), wanted)) {
+            self->answer(session, refusal(request, QStringLiteral("Valitud visiidi aeg on juba kinni")));
+            return;
+        }
         Data::Response response = answerTo(request);
         response.setData(reserveAppointmentId(*self->store()));
         self->answer(session, response);
@@ -229,7 +265,15 @@ void installAppointDetails(DevServer &server)
             return visit;
         };
         const QVariant appointId = request.parameter(QStringLiteral("appointId"));
-        if (appointId.isValid()) {
+        const QVariantMap asked = request.parameters();
+        if (asked.contains(QStringLiteral("doctors")) && asked.contains(QStringLiteral("fromDate"))
+            && asked.contains(QStringLiteral("toDate"))) {
+            // The quick bill's look at a doctor's day: the visits that hold time.
+            for (const Data::Appoint &visit : bookedVisits(store, request.parameter(QStringLiteral("fromDate")).toDate(),
+                                                            request.parameter(QStringLiteral("toDate")).toDate(),
+                                                            request.parameter(QStringLiteral("doctors")).toString()))
+                list << visit;
+        } else if (appointId.isValid()) {
             const Data::Appoint visit = storedAppointment(store, appointId.toUInt());
             if (visit.appId() != 0)
                 list << withPatient(visit);

@@ -5,7 +5,6 @@
 #include "devserver/server.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
-#include "data/records/directiveanswer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +13,6 @@
 namespace {
 
 const QString DirectiveTable = QStringLiteral("directives");
-const QString DirectiveAnswerTable = QStringLiteral("directiveAnswers");
 
 Data::Directive storedDirective(QSqlDatabase db, quint32 id)
 {
@@ -69,32 +67,6 @@ Data::Response xteeRefusal(const Data::Request &request, const QString &text)
 }
 
 } // namespace
-
-Data::DirectiveAnswer addDirectiveAnswer(Store &store, const Data::DirectiveAnswer &answer)
-{
-    QSqlDatabase db = store.database();
-    PatientRecords::createTable(db, DirectiveAnswerTable);
-    const quint32 id = PatientRecords::addRow(db, DirectiveAnswerTable, quint32(answer.patientId()));
-    if (id == 0)
-        return Data::DirectiveAnswer();
-    QJsonObject json = answer.toJson().toObject();
-    json.insert(QStringLiteral("id"), double(id));
-    Data::DirectiveAnswer stored;
-    stored.fromJson(json);
-    PatientRecords::write(db, DirectiveAnswerTable, id, stored.toJson().toObject());
-    return stored;
-}
-
-Data::DirectiveAnswerList directiveAnswers(QSqlDatabase db, quint32 patientId, quint32 directiveId)
-{
-    Data::DirectiveAnswerList found;
-    for (const Data::DirectiveAnswer &answer :
-         PatientRecords::selectAs<Data::DirectiveAnswer>(db, DirectiveAnswerTable, "patientId", patientId)) {
-        if (answer.directiveId() == directiveId)
-            found << answer;
-    }
-    return found;
-}
 
 Data::Directive addDirective(Store &store, const Data::Directive &directive)
 {
@@ -184,22 +156,6 @@ void installDirectives(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored)));
     });
 
-    // The answers of a digital referral, the first one first.
-    server.setHandler(Data::DirectiveAnswerListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
-        QSqlDatabase db = self->store()->database();
-        PatientRecords::createTable(db, DirectiveAnswerTable);
-        const Data::Directive directive =
-            storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
-        const Data::DirectiveAnswerList found = directive.directiveId() == 0
-            ? Data::DirectiveAnswerList()
-            : directiveAnswers(db, directive.clientId(), directive.directiveId());
-        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
-    });
-
     // Forwarding a stored digital referral to E-tervis ("directiveId"): marked as being
     // forwarded ("xtee" "2"). Other callers of the action keep the answer registered before.
     XteeRelay *relay = XteeRelay::of(server);
@@ -210,6 +166,8 @@ void installDirectives(DevServer &server)
                 return earlier(session, request);
             return xteeRefusal(request, QStringLiteral("Tundmatu päring"));
         }
+        if (!session || session->user().level() == 0)
+            return xteeRefusal(request, QStringLiteral("Puudub õigus saatekirja edastada"));
         QSqlDatabase db = self->store()->database();
         const Data::Directive stored = storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
         if (stored.directiveId() == 0)

@@ -4,14 +4,10 @@
 // "directiveId" or a patient's by "id", to a signed-in user; pushed 58 stores a new paper
 // referral or changes or cancels (action 2) a stored one; request 58 stores a digital one (8
 // new, 6 change) and answers it; 94 action 32 with "directiveId" forwards a stored digital
-// referral ("xtee" "2"); 173 lists a referral's answers. Changes only from the author or 0x4/0x40,
-// never of a forwarded referral. Tests add referrals with `addDirective`, answers with
-// `addDirectiveAnswer`. Install after the X-tee relay.
+// referral ("xtee" "2"). Changes only from the author or 0x4/0x40, never of a
+// forwarded referral. Tests add referrals with `addDirective`. Install after the X-tee relay.
 
 #include "data/records/directive.h"
-#include "data/records/directiveanswer.h"
-
-#include <QSqlDatabase>
 
 class DevServer;
 class Store;
@@ -19,7 +15,3 @@ class Store;
 void installDirectives(DevServer &server);
 // Stores the referral under a new id and returns it with that id.
 Data::Directive addDirective(Store &store, const Data::Directive &directive);
-// Stores the answer under a new id and returns it with that id.
-Data::DirectiveAnswer addDirectiveAnswer(Store &store, const Data::DirectiveAnswer &answer);
-// The stored answers of one referral of the patient, oldest first.
-Data::DirectiveAnswerList directiveAnswers(QSqlDatabase db, quint32 patientId, quint32 directiveId);

@@ -4,6 +4,7 @@
 #include "devserver/documents.h"
 #include "devserver/plans.h"
 #include "devserver/directives.h"
+#include "devserver/directiveanswers.h"
 #include "devserver/proofs.h"
 #include "devserver/toothentries.h"
 #include "devserver/treatment.h"
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
     installProofs(server);
     addDemoProofs(server);
     installDirectives(server);
+    installDirectiveAnswers(server);
     installPatientDocumentLists(server);
     addDemoPatientDocuments(server);
     installPlans(server);

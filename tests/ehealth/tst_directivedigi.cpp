@@ -160,6 +160,15 @@ Data::Directive storedDirective(const QJsonObject &document)
     return directive;
 }
 
+// Every answer sent before it has been handed on once a later request is answered.
+void flushDigiLink()
+{
+    Data::Request request(Data::DirectiveListType, QString());
+    request.setParameter(QStringLiteral("directiveId"), QVariant(0u));
+    QObject context;
+    QCOMPARE(Socket::instance()->call(&context, request, 5000).status(), int(Data::StatusSuccess));
+}
+
 class ParentRecorder : public Notifier
 {
 public:
@@ -576,7 +585,7 @@ private slots:
         QCOMPARE(f.link->server->requests(Data::ToothVisitType).first().parameter(QStringLiteral("id")).toUInt(), 1u);
         DiagnoseListWidget *list = child<DiagnoseListWidget>(form, "diagnoseList");
         if (code.isNull()) {
-            QTest::qWait(200);
+            flushDigiLink();
             QVERIFY(list->isEmpty());
             return;
         }
@@ -589,6 +598,30 @@ private slots:
                                                                                          {QStringLiteral("name"), QStringLiteral("Kirjeldus ") + code}}},
                                                    {QStringLiteral("type"), QStringLiteral("MAIN")},
                                                    {QStringLiteral("statType"), 3}}}));
+    }
+
+    void lateVisitAnswerLeavesStoredReferral()
+    {
+        DigiFixture f;
+        Data::Patient patient;
+        patient.setCommonId(1);
+        f.link->server->run([&](DevServer &server, Store &store) {
+            Data::ToothVisit visit;
+            visit.setAppoint(Data::Appoint(7, patient));
+            visit.setRhkCode("K04.0");
+            addToothEntry(store, visit);
+        });
+        DirectiveDigiWidget form;
+        Data::Directive fresh;
+        fresh.setClientId(1);
+        fresh.setAppointId(7);
+        form.setDirective(fresh);
+        Data::Directive stored = storedDirective(storedDocument());
+        stored.setAppointId(7);
+        form.setDirective(stored);
+        QTRY_COMPARE(f.link->server->requests(Data::ToothVisitType).size(), 1);
+        flushDigiLink();
+        QCOMPARE(child<DiagnoseListWidget>(form, "diagnoseList")->toJson(), storedDocument().value(QStringLiteral("diagnoses")));
     }
 
     void storedRoundTrip()

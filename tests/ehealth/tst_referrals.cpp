@@ -4,10 +4,12 @@
 // digital referral's store, forwarding and answers.
 
 #include "client/src/diagnoses/diagnoselistwidget.h"
+#include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedialog.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/print/print.h"
+#include "devserver/directiveanswers.h"
 #include "devserver/directives.h"
 #include "tests/ehealth/ehealthfixture.h"
 #include "tests/support/pdfreader.h"
@@ -59,7 +61,10 @@ struct ReferralFixture : EHealthFixture
             link->host.currentUser = user;
             link->host.currentClinic = clinic;
         }
-        link->server->run([](DevServer &server, Store &) { installDirectives(server); });
+        link->server->run([](DevServer &server, Store &) {
+            installDirectives(server);
+            installDirectiveAnswers(server);
+        });
         QSqlQuery query;
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RegionList (id INT, name TEXT)"));
         query.exec(QStringLiteral("INSERT INTO RegionList VALUES (784, 'Tallinn')"));
@@ -851,6 +856,8 @@ private slots:
         DirectiveDialog dialog(f.appoint(), stored, nullptr);
         dialog.show();
         QVERIFY(field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
+        QVERIFY(!field<QWidget>(dialog, "typeComboBox")->isEnabled());
+        QVERIFY(!field<QWidget>(dialog, "causeEdit")->isEnabled());
         dialog.on_directiveEdit_clicked();
         QVERIFY(!field<QTextEdit>(dialog, "anamnesisEdit")->isReadOnly());
         QVERIFY(field<QWidget>(dialog, "typeComboBox")->isEnabled());
@@ -900,6 +907,40 @@ private slots:
         QCOMPARE(f.link->server->requests(Data::DirectiveAnswerListType).first().parameter(QStringLiteral("directiveId")).toUInt(),
                  stored.directiveId());
 
+        // Yes: a new answer from the referral's document, opened in the answer window.
+        QList<Data::DirectiveAnswer> opened;
+        DirectiveDialog::setAnswerRun([&](DirectiveAnswerDialog &, const Data::DirectiveAnswer &answer) { opened << answer; });
+        dialog.on_btnAnswer_clicked();
+        QTRY_COMPARE(opened.size(), 1);
+        const Data::DirectiveAnswer fresh = opened.first();
+        QCOMPARE(fresh.id(), 0);
+        QCOMPARE(fresh.directiveId(), stored.directiveId());
+        QCOMPARE(fresh.userId(), 2u);
+        QCOMPARE(fresh.patientId(), 1);
+        QCOMPARE(fresh.params().value(QStringLiteral("directive")).toObject().value(QStringLiteral("id")).toObject(),
+                 (QJsonObject{{QStringLiteral("oid"), DigiOid + QStringLiteral(".2.2.6")},
+                              {QStringLiteral("ext"), QString::number(stored.directiveId())}}));
+        QVERIFY(!fresh.params().contains(QStringLiteral("directedBy")));
+        QVERIFY(!fresh.params().contains(QStringLiteral("patient")));
+
+        // A stored answer is opened as it is, the first of the list.
+        Data::DirectiveAnswer kept;
+        kept.setDirectiveId(stored.directiveId());
+        kept.setPatientId(1);
+        kept.setParams(QJsonObject{{QStringLiteral("text"), QStringLiteral("Esimene")}});
+        Data::DirectiveAnswer second = kept;
+        second.setParams(QJsonObject{{QStringLiteral("text"), QStringLiteral("Teine")}});
+        f.link->server->run([&](DevServer &, Store &store) {
+            addDirectiveAnswer(store, kept);
+            addDirectiveAnswer(store, second);
+        });
+        dialog.on_btnAnswer_clicked();
+        QTRY_COMPARE(opened.size(), 2);
+        QVERIFY(opened.last().id() != 0);
+        QCOMPARE(opened.last().params().value(QStringLiteral("text")).toString(), QStringLiteral("Esimene"));
+        QCOMPARE(f.questions.size(), 2);
+        DirectiveDialog::setAnswerRun({});
+
         // A failed query offers no new answer: it could duplicate one the server holds.
         f.link->server->run([](DevServer &server, Store &) {
             server.setHandler(Data::DirectiveAnswerListType, [&server](ServerSession *session, const Data::Request &request) {
@@ -908,7 +949,7 @@ private slots:
         });
         dialog.on_btnAnswer_clicked();
         QTRY_COMPARE(f.texts(), QStringList{QStringLiteral("Vastuste päring ebaõnnestus!")});
-        QCOMPARE(f.questions.size(), 1);
+        QCOMPARE(f.questions.size(), 2);
     }
 
     void onlyDigitalForwarded()
@@ -996,6 +1037,7 @@ private slots:
         QTest::newRow("x-ray") << 2 << false << "referral-xray";
         QTest::newRow("sleep study") << 3 << false << "referral-sleep";
         QTest::newRow("digital") << 4 << false << "referral-digital";
+        QTest::newRow("digital, imported") << 5 << false << "referral-digital-imported";
     }
     void pages()
     {
@@ -1005,9 +1047,23 @@ private slots:
         f.setValue("MOVR/xrayDirective", kind == 2);
         f.setValue("Xtee/oid", QStringLiteral("1.3.6.1.4.1.28284.1.55"));
         f.setValue("Directive/quickBill", true);
+        seedDigitalTables();
         Data::Directive directive = cancelled ? storedOfKind(f, kind, true) : ofKind(kind);
         if (kind == 4)
             directive.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
+        if (kind == 5) {
+            // As the health record's import keeps it: stored, from another provider.
+            Data::Directive imported = ofKind(4);
+            imported.setClientId(1);
+            imported.setClientName(QStringLiteral("Mari Tamm"));
+            imported.setDoctorName(QStringLiteral("Jaan Tamm"));
+            imported.setCompanyName(QStringLiteral("Kesklinna Perearstikeskus"));
+            imported.setAnamnesis(QStringLiteral("Hambavalu kaks nädalat"));
+            imported.setDirectStudy(QStringLiteral("Konsultatsioon"));
+            imported.setJsonParams(QJsonObject{{QStringLiteral("isImported"), true}});
+            directive = f.add(imported);
+            kind = 4;
+        }
         DirectiveDialog dialog(f.appoint(), directive, nullptr);
         dialog.resize(1100, 740);
         dialog.show();
@@ -1021,6 +1077,7 @@ private slots:
         // green for a digital one on its way; none for the others.
         QLabel *status = field<QLabel>(dialog, cancelled ? "labelDeleted" : "labelEtervis");
         const bool expected = cancelled || kind == 4;
+        QCOMPARE(field<QWidget>(dialog, "btnAnswer")->isVisible(), directive.directiveId() != 0 && kind == 4);
         QCOMPARE(status->isVisible(), expected);
         if (expected) {
             const QRect box = status->geometry();

@@ -409,37 +409,45 @@ void BillDialog::on_billDelete_clicked()
 
 // ---- quick bills and sales bills ----
 
-void BillDialog::addVisitFeeRow()
+bool visitFeeRow(const Data::Appoint &appoint, Data::BillRow *row)
 {
-    buildAllPages();
-    BillsRowModel *model = patientRows();
-    const qint8 age = qint8(m_appoint.appPat().age());
+    const qint8 age = qint8(appoint.appPat().age());
     const Data::Clinic clinic = Socket::clinic();
     QString code;
     int priceAge = age;
-    if (BillSettings::flag("Bills/HKVisit") && age < 20 && model) {
+    if (BillSettings::flag("Bills/HKVisit") && age < 20) {
         code = firmText("Bills/HKVisitCode");
         const QString own = clinic.parameter(QStringLiteral("HKVisitCode")).toString();
         if (!own.isEmpty())
             code = own;
         if (code.isEmpty())
-            return;
+            return false;
         // The clinic's own price, not the Fund's price for children.
         priceAge = 20;
     } else {
-        if (!BillSettings::flag("Bills/AllVisit") || !model)
-            return;
+        if (!BillSettings::flag("Bills/AllVisit"))
+            return false;
         code = firmText("Bills/AllVisitCode");
     }
-    Data::BillRow row;
-    row.setAmount(1.0);
-    row.setVisitDate(m_appoint.appDate());
-    row.setServiceCode(code.toLatin1());
-    row.setServiceDesc(Model::priceListItemName(code));
+    *row = Data::BillRow();
+    row->setAmount(1.0);
+    row->setVisitDate(appoint.appDate());
+    row->setServiceCode(code.toLatin1());
+    row->setServiceDesc(Model::priceListItemName(code));
     const BillPricing *pricing = billPricing();
-    const QString price = pricing ? pricing->clinicPriceForCode(code.toLatin1(), priceAge, clinic.id(), QByteArray(), m_appoint.appDate())
+    const QString price = pricing ? pricing->clinicPriceForCode(code.toLatin1(), priceAge, clinic.id(), QByteArray(), appoint.appDate())
                                   : QString();
-    row.setPrice(price.toDouble());
+    row->setPrice(price.toDouble());
+    return true;
+}
+
+void BillDialog::addVisitFeeRow()
+{
+    buildAllPages();
+    BillsRowModel *model = patientRows();
+    Data::BillRow row;
+    if (!model || !visitFeeRow(m_appoint, &row))
+        return;
     model->appendRow(row);
     if (model->rowCount() > 0)
         model->recalcTotal();

@@ -52,6 +52,10 @@ double applyDiscount(double amount, const QByteArray &discount, bool credit, dou
 // The prefix of new bill numbers of a clinic: its "BillPrefix", else the year's two or four
 // digits or the firm's own text as the firm's settings choose; empty when none.
 QByteArray billNumberPrefix(quint16 clinicId);
+// The firm's visit row of a visit's bill: for a patient under 20 (no birth date counts) the Fund's
+// visit code (`Bills/HKVisit`; the clinic's "HKVisitCode" before `Bills/HKVisitCode`) at the adult
+// price, else the every-visit code (`Bills/AllVisit`, an empty code too); false when none applies.
+bool visitFeeRow(const Data::Appoint &appoint, Data::BillRow *row);
 // The Fund rows cut down to a reimbursed sum, in order: rows keep their prices until the sum runs
 // out, the row where it does takes the rest (whatever its coefficient), later rows cost 0.
 Data::BillRowList spreadFundSum(const Data::BillRowList &rows, double sum);

@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/diagnoses/diagnoseedit.h"
+#include "client/src/ehealth/directiveanswerdialog.h"
 #include "client/src/ehealth/directivedigiwidget.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/favoriteedit.h"
@@ -143,6 +144,12 @@ DirectiveDialog::QuickBill &installedQuickBill()
 {
     static DirectiveDialog::QuickBill quickBill;
     return quickBill;
+}
+
+DirectiveDialog::AnswerRun &installedAnswerRun()
+{
+    static DirectiveDialog::AnswerRun run;
+    return run;
 }
 
 QString directiveCheckValue(const QCheckBox *box)
@@ -872,9 +879,19 @@ void DirectiveDialog::receiveDirectiveAnswer(Data::Response response)
     openAnswer(answer);
 }
 
+void DirectiveDialog::setAnswerRun(const AnswerRun &run)
+{
+    installedAnswerRun() = run;
+}
+
 void DirectiveDialog::openAnswer(const Data::DirectiveAnswer &answer)
 {
-    Q_UNUSED(answer)
+    DirectiveAnswerDialog dialog(this);
+    dialog.setDirectiveAnswer(answer);
+    if (installedAnswerRun())
+        installedAnswerRun()(dialog, answer);
+    else
+        dialog.exec();
 }
 
 void DirectiveDialog::receiveDirectiveAnswerCancel()

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+class DirectiveAnswerDialog;
 class DirectiveDigiWidget;
 class LoadingOverlay;
 class QWidget;
@@ -47,6 +48,9 @@ public:
     // button stays hidden.
     using QuickBill = std::function<void(QWidget *parent, const Data::Appoint &appoint, const QStringList &codes)>;
     static void setQuickBill(const QuickBill &quickBill);
+    // Tests run the answer window here instead of modally; empty restores the modal run.
+    using AnswerRun = std::function<void(DirectiveAnswerDialog &dialog, const Data::DirectiveAnswer &answer)>;
+    static void setAnswerRun(const AnswerRun &run);
 
 public slots:
     void on_directiveSave_clicked();

@@ -357,6 +357,9 @@ void DirectiveDigiWidget::setDirective(const Data::Directive &directive)
 
 void DirectiveDigiWidget::setToothVisitList(Data::Response response)
 {
+    // A late answer must not write over the diagnoses of a stored referral shown meanwhile.
+    if (d->directive.directiveId() != 0)
+        return;
     const QVariant data = response.data();
     const Data::ToothVisitList visits = data.canConvert<Data::ToothVisitList>() ? data.value<Data::ToothVisitList>()
                                                                                : Data::ToothVisitList();

@@ -18,6 +18,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/personalcode.h"
+#include "client/src/payments/billpaysettings.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
@@ -61,10 +62,11 @@ bool quickSelectCode(QComboBox *box, const QVariant &value)
     return true;
 }
 
-QString quickPersonalCodeText(const QByteArray &code)
+// Fixed-width byte fields (personal codes, the pension marks) end at their first zero byte.
+QString quickTextToZero(const QByteArray &bytes)
 {
-    const int zero = code.indexOf('\0');
-    return QString::fromLatin1(zero < 0 ? code : code.left(zero));
+    const int zero = bytes.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? bytes : bytes.left(zero));
 }
 
 QByteArray quickCountryCode(uint countryId)
@@ -83,11 +85,6 @@ QByteArray quickCountryCode(uint countryId)
             code = QByteArray::number(countryId);
     }
     return code.isEmpty() ? QByteArrayLiteral("EST") : code;
-}
-
-QVariant firmValue(const char *key, const QVariant &fallback)
-{
-    return Socket::value(QByteArray(key), Data::FirmLevel, fallback);
 }
 
 } // namespace
@@ -178,7 +175,7 @@ BillQuickDialog::BillQuickDialog(QWidget *parent) : PersistentDialog(parent), ui
     if (user.level() & 0x1)
         ui->cashType->setChecked(true);
     ui->btnPay->hide();
-    const int interval = firmValue("Calendar/interval", 15).toInt();
+    const int interval = BillPay::firm("Calendar/interval", 15).toInt();
     ui->startTime->setStep(QTime(0, interval));
     ui->diagVal1->addItem(QString());
     for (int dmf = 0; dmf <= 32; ++dmf)
@@ -270,7 +267,7 @@ void BillQuickDialog::selectPatient(const Data::Patient &patient)
     if (client.fetchType() == Data::Patient::FetchType(1) && client.id() != 0 && model)
         client = model->patientListModel()->patient(client.id(), 2);
 
-    ui->patientSS->setText(quickPersonalCodeText(client.patientCode()));
+    ui->patientSS->setText(quickTextToZero(client.patientCode()));
     ui->patientFirst->setText(client.firstName());
     ui->patientLast->setText(client.lastName());
     ui->patientAddress->setText(client.address());
@@ -280,7 +277,7 @@ void BillQuickDialog::selectPatient(const Data::Patient &patient)
 
     m_bill.setPatientCountryCode(quickCountryCode(client.country()));
 
-    const QString code = quickPersonalCodeText(client.patientCode());
+    const QString code = quickTextToZero(client.patientCode());
     if (isValidPersonalCode(code) && DiagnosesSession::estonian() && !client.isComp())
         startInsuredQuery(code);
 
@@ -316,8 +313,8 @@ void BillQuickDialog::setInjuredStatus(const Data::Response &response)
     const QString status = m_injured.status();
     if (status == QLatin1String("Kehtib")) {
         ui->labelInjured->setText(tr("Kindlustatus: %1        Vanaduspensionär: %2        Töövõimetuspensionär: %3")
-                                      .arg(status, quickPersonalCodeText(m_injured.pensioner()),
-                                           quickPersonalCodeText(m_injured.tvlPensioner())));
+                                      .arg(status, quickTextToZero(m_injured.pensioner()),
+                                           quickTextToZero(m_injured.tvlPensioner())));
     } else {
         ui->labelInjured->setText(tr("Kindlustatus: %1").arg(status));
     }
@@ -408,7 +405,7 @@ void BillQuickDialog::on_type_currentIndexChanged(int)
 
 void BillQuickDialog::on_dateEnd_dateChanged(const QDate &date)
 {
-    const QString rule = firmValue("Bills/dueDate", QStringLiteral("p7")).toString();
+    const QString rule = BillPay::firm("Bills/dueDate", QStringLiteral("p7")).toString();
     QDate due;
     if (rule == QLatin1String("p7"))
         due = date.addDays(7);
@@ -456,17 +453,10 @@ void BillQuickDialog::setAppoint(const Data::Appoint &appoint)
 
     ui->cashType->setChecked(true);
 
-    const qint8 age = qint8(appoint.appPat().age());
-    if (firmValue("Bills/HKVisit", false).toBool() && age < 20 && rowModel()) {
-        QString code = firmValue("Bills/HKVisitCode", QString()).toString();
-        const QString own = Socket::clinic().parameter(QStringLiteral("HKVisitCode")).toString();
-        if (!own.isEmpty())
-            code = own;
-        // The clinic's own price, not the Fund's price for children.
-        if (!code.isEmpty())
-            addServiceRow(code, 20);
-    } else if (firmValue("Bills/AllVisit", false).toBool() && rowModel()) {
-        addServiceRow(firmValue("Bills/AllVisitCode", QString()).toString(), age);
+    Data::BillRow visitRow;
+    if (BillsRowModel *rows = rowModel(); rows && visitFeeRow(appoint, &visitRow)) {
+        rows->appendRow(visitRow);
+        rows->recalcTotal();
     }
 }
 
@@ -624,30 +614,345 @@ void BillQuickDialog::on_btnPay_clicked()
 void BillQuickDialog::on_btnSave_clicked()
 {
     m_busy->show();
-    save();
+    if (save())
+        finishSave();
     m_busy->hide();
+}
+
+bool BillQuickDialog::stopSave(const QString &text)
+{
+    showSaveError(text);
+    return false;
 }
 
 bool BillQuickDialog::save()
 {
-    showSaveError(tr("Salvestamine ebaõnnestus"));
-    return false;
+    const bool estonian = DiagnosesSession::estonian();
+    const QByteArray profile = quickCurrentCode(ui->profileSelect).toString().toLatin1();
+    const QString code = ui->patientSS->text();
+    if (estonian && profile != "V99" && ui->HKType->isChecked() && !isValidPersonalCode(code))
+        return stopSave(tr("Isikukood on vigane"));
+    if (ui->isCompany->isChecked() && code.isEmpty())
+        return stopSave(tr("Ettevõtte registri kood on puudu!"));
+    ui->labelInjured->setStyleSheet(QStringLiteral("color: black;"));
+
+    // The records are composed on copies: a save that stops leaves the window as it was.
+    Data::Appoint appoint = m_appoint;
+    Data::Bill bill = m_bill;
+    Model *model = Model::instance();
+    Data::Patient client = model ? model->patientListModel()->patientByCode(code.toLatin1(), 2) : Data::Patient();
+    if (m_fromAppoint) {
+        client = model ? model->patientListModel()->patient(uint(appoint.patientId()), 2) : Data::Patient();
+        setBillParameter(bill, QStringLiteral("app"), QString::number(appoint.appId()));
+    }
+    if (client.id() == 0)
+        client = createPatient();
+    if (client.id() == 0)
+        return stopSave(tr("Kliendi lisamine nurjus!"));
+    bill.setPatientCountryCode(m_bill.patientCountryCode());
+    appoint.setAppPat(client);
+    bill.setPatient(client);
+    // The Fund's rules read the client's age from the window's visit.
+    m_appoint.setAppPat(client);
+
+    BillsRowModel *rows = rowModel();
+    if (!rows || rows->rowCount() == 0)
+        return stopSave(tr("Arve read on sisestamata."));
+    const QStringList broken = checkHKBill();
+    if (!broken.isEmpty())
+        return stopSave(broken.join(QLatin1Char('\n')));
+    const bool company = client.isComp();
+    const bool cardEntry = ui->boxTreatment->isChecked();
+    // A Fund bill exists only with its visit and card entry; without them nothing would be sent.
+    if (ui->HKType->isChecked() && !cardEntry && !company)
+        return stopSave(tr("Tervisekassa arve puhul peab kalendrisse ja ravikaart märkme tegema!"));
+
+    const quint16 doctorId = quint16(quickCurrentCode(ui->doctorSelect).toUInt());
+    const quint16 clinicId = quint16(quickCurrentCode(ui->clinicSelect).toUInt());
+    const bool book = !m_fromAppoint && !company && !m_visitSent;
+    Socket *link = Socket::instance();
+    if (book) {
+        if (cardEntry) {
+            const bool free = isTimeFree();
+            if (m_timeCheckFailed)
+                return stopSave(tr(QuickLinkLost));
+            if (!free)
+                return stopSave(tr("Valitud visiidi aeg on juba kinni"));
+            // The server refuses a time taken meanwhile, so it is told which one.
+            appoint.setAppDate(ui->dateBegin->date());
+            appoint.setAppStart(ui->startTime->time());
+            appoint.setAppDoc(doctorId);
+            appoint.setAppClinicId(clinicId);
+            Data::Request booking(Data::AppointType, QString());
+            booking.setParameter(QStringLiteral("patientId"), uint(client.id()));
+            booking.setParameter(QStringLiteral("appoint"), QVariant::fromValue(appoint));
+            const Data::Response answer = link ? link->call(this, booking, qMin(g_quickCallMs, 5000)) : Data::Response();
+            const uint id = answer.status() == Data::StatusSuccess ? answer.data().toUInt() : 0;
+            if (id == 0)
+                return stopSave(tr("Viga visiidi salvestamisel kalendrisse"));
+            appoint.setAppId(id);
+            appoint.setAppStart(ui->startTime->time());
+        }
+        appoint.setAppDate(ui->dateBegin->date());
+    }
+
+    const Data::User doctor = Model::doctor(doctorId, false);
+    appoint.setAppDoc(doctorId);
+    const quint16 assistantId = quint16(quickCurrentCode(ui->assistantSelect).toUInt());
+    if (assistantId != 0) {
+        const Data::Assistant assistant = Model::assistant(assistantId, false);
+        if (assistant.id() != 0)
+            setBillParameter(bill, QStringLiteral("aaId"), QString::number(assistant.id()));
+    }
+    appoint.setAppClinicId(clinicId);
+    appoint.setAppStatusId(bill.status().status() == 1 ? 3 : (ui->HKType->isChecked() ? 8 : 4));
+    appoint.setAppProfile(profile);
+    appoint.setAppReasonId(64);
+    quint8 type = quint8(quickCurrentCode(ui->type).toUInt());
+    const qint8 age = qint8(client.age());
+    if (type == 1 && age >= 0 && age <= 18)
+        type = 4;
+    appoint.setAppType(type);
+    if (type == 11)
+        appoint.setAppProfile("A68");
+    else if (type == 31)
+        appoint.setAppProfile("A67");
+    appoint.setAction(3);
+    if (cardEntry && book) {
+        if (!link || !link->write(QVariant::fromValue(Data::Response(Data::AppointType, QVariant::fromValue(appoint)))))
+            return stopSave(tr(QuickLinkLost));
+    }
+
+    Data::ToothVisit entry;
+    entry.setAppoint(appoint);
+    entry.setTreatmentAppoint(Data::Appoint(0));
+    QByteArray rhk = ui->diag1->text().trimmed().toLatin1();
+    if (rhk.isEmpty())
+        rhk = "CUSTOM";
+    entry.setRhkCode(rhk);
+    entry.setRhkDescription(rhk == "CUSTOM" ? QString() : ui->diag1->description());
+    if (!ui->diag2->text().isEmpty()) {
+        entry.setMapValue(QStringLiteral("diag2"), ui->diag2->text());
+        entry.setMapValue(QStringLiteral("desc2"), ui->diag2->description());
+    }
+    entry.setMapValue(QStringLiteral("cBy"), QString::number(Socket::user().id()));
+    entry.setComment(ui->visitComment->toPlainText());
+    entry.setWell(ui->visitWell->isChecked());
+    entry.setCreatedBy(doctorId);
+    entry.setAssistant(assistantId);
+    Data::BillRowList billRows = bill.rows();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        Data::BillRow row = rows->rows().value(i);
+        row.setRowOrder(quint8(i));
+        row.setStructure(appoint.appProfile());
+        row.setVisitDate(appoint.appDate().isValid() ? appoint.appDate() : ui->dateEnd->date());
+        row.setVisitID(QByteArray::number(appoint.appId()));
+        billRows << row;
+        Data::StringMap parameters;
+        parameters.insert(QStringLiteral("cur"), QStringLiteral("EUR"));
+        entry.addHKCode(Model::priceCodeVisitType(row.serviceCode()), row.serviceCode(), row.serviceDesc(), 1.0,
+                        parameters);
+    }
+    bill.setRows(billRows);
+    Data::ToothVisitList entries;
+    entries << entry;
+    if (cardEntry && !company && !m_visitSent) {
+        if (!link
+            || !link->write(QVariant::fromValue(Data::Response(Data::ToothVisitType, QVariant::fromValue(entries)))))
+            return stopSave(tr(QuickLinkLost));
+    }
+    // The visit and its entry are on the server: a retry after a failed bill sends only the bill.
+    if (book && cardEntry) {
+        m_visitSent = true;
+        m_appoint = appoint;
+    }
+
+    bill.setAppType(QByteArray::number(appoint.appType()));
+    bill.setAppProfile(appoint.appProfile());
+    Data::Clinic issuer = Model::billingClinic(appoint.appClinicId(), true);
+    const bool fundIssuer = BillPay::firm("Clinics/locked", false).toBool()
+                            || (!issuer.regNo().isEmpty() && !issuer.licenceNo().isEmpty());
+    if (fundIssuer && issuer.parameter(QStringLiteral("HKUseSelectedClinic")).toBool() && ui->HKType->isChecked()) {
+        const QString kind = QString::fromLatin1(bill.appType());
+        Data::Clinic chosen;
+        const bool asCompany = issuer.parameter(QStringLiteral("hkCType") + kind).toBool();
+        if (asCompany) {
+            chosen = Model::company();
+            chosen.setId(issuer.id());
+            chosen.setParameters(issuer.parameters());
+        } else {
+            chosen = ClinicListModel::clinic(issuer.parameter(QStringLiteral("hkType") + kind).toUInt());
+        }
+        if (asCompany || chosen.id() != 0)
+            issuer = chosen;
+    }
+    bill.setCompanyRegNo(issuer.regNo());
+    issuer.setAddress(issuer.address() + QStringLiteral(", ") + RegionModel::name(issuer.city()) + QStringLiteral(", ")
+                      + issuer.zip());
+    bill.setClinic(issuer);
+    bill.setDoctor(doctor);
+
+    const bool closed = bill.status().status() == 2;
+    bill.setBillStarted(ui->dateBegin->date());
+    if (!closed)
+        bill.setBillClosed(QDate());
+    if (bill.billClosed().isValid())
+        bill.setPayDate(ui->datePay->date());
+    bill.setAction(1);
+    bill.setBillSum(ui->billTotal->text().toDouble());
+    setBillParameter(bill, QStringLiteral("host"), QHostInfo::localHostName());
+    setBillParameter(bill, QStringLiteral("bComm"), ui->editBillComment->text());
+    if (closed && bill.billClosed() < QDate(2011, 1, 1) && cardEntry)
+        setBillParameter(bill, QStringLiteral("cur"), QStringLiteral("EEK"));
+
+    bool send = false;
+    if (ui->cashType->isChecked()) {
+        bill.setSerialNo(QByteArray());
+        bill.setBillPrefix(billNumberPrefix(issuer.id()));
+        bill.setBillPatientPaid(ui->billTotal->text().toDouble());
+        bill.setPayor(Data::Bill::PatientPayor);
+        bill.setType(1);
+        send = true;
+    } else if (ui->HKType->isChecked() && cardEntry && !company) {
+        bill.setBillPrefix(QByteArray());
+        bill.setBillDiscount(QByteArray());
+        if (appoint.appType() == 3)
+            bill.setUrgent(true);
+        if (bill.urgent() && bill.appType() != "3")
+            bill.setAppType("3");
+        bill.setType(0);
+        if (bill.serialNo().isEmpty())
+            bill.setSerialNo(BillPay::firm("Bills/serialNo", QStringLiteral("H1")).toString().toLatin1());
+        bill.setBillPatientPaid(0);
+        bill.setReferredByType("T0002");
+        bill.setReferredTo(quickCurrentCode(ui->reason).toString().toLatin1());
+        QHash<quint8, Data::DiagnoseHash> diagnoses;
+        const PlainDiagnoseEdit *fields[4] = {ui->diag1, ui->diag2, ui->diag3, ui->diag4};
+        const QComboBox *marks[4] = {ui->diagAddl1, ui->diagAddl2, ui->diagAddl3, ui->diagAddl4};
+        for (int k = 0; k < 4; ++k) {
+            Data::DiagnoseHash one;
+            one.insert(fields[k]->text().toLatin1().toUpper(), marks[k]->currentText().toLatin1());
+            diagnoses.insert(quint8(k + 1), one);
+        }
+        Data::DiagnoseHash external;
+        external.insert(ui->diagOther->text().toLatin1().toUpper(), QByteArray());
+        diagnoses.insert(0, external);
+        bill.setDiagnoses(diagnoses);
+        Data::StringMap parameters = bill.parameters();
+        if (ui->diagVal1->currentText().isEmpty())
+            parameters.remove(QStringLiteral("dv1"));
+        else
+            parameters.insert(QStringLiteral("dv1"), ui->diagVal1->currentText());
+        bill.setParameters(parameters);
+        bill.setNoWorkSheet(false);
+        bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        send = true;
+    }
+    if (send) {
+        Data::Request request(Data::BillType, 8, QVariant::fromValue(bill), QString());
+        request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
+        const Data::Response answer = link ? link->call(this, request, g_quickCallMs) : Data::Response();
+        if (answer.status() != Data::StatusSuccess) {
+            const QString reason = answer.parameter(QStringLiteral("error")).toString();
+            return stopSave(reason.isEmpty() ? tr(QuickLinkLost) : tr("Arvet ei salvestatud: %1").arg(reason));
+        }
+    }
+    m_appoint = appoint;
+    m_bill = bill;
+    return true;
+}
+
+void BillQuickDialog::finishSave()
+{
+    m_visitSent = false;
+    ui->labelInjured->setText(tr("Salvestamine õnnestus"));
+    if (Socket *link = Socket::instance())
+        link->setValue("billQuick/addAppoint", Data::UserLevel, ui->boxTreatment->isChecked());
+    if (m_fromAppoint) {
+        m_busy->hide();
+        accept();
+        return;
+    }
+    m_bill = Data::Bill();
+    m_bill.setStatus(Data::BillStatus(m_bill.billId(), 1));
+    m_appoint = Data::Appoint();
+    for (QLineEdit *edit : {ui->patientSS, ui->patientLast, ui->patientFirst, ui->patientAddress, ui->editBillComment})
+        edit->clear();
+    ui->patientSS->setFocus(Qt::OtherFocusReason);
+    ui->visitWell->setChecked(false);
+    ui->startTime->setTime(ui->startTime->time().addSecs(900));
+}
+
+void BillQuickDialog::setBillParameter(Data::Bill &bill, const QString &key, const QString &value)
+{
+    Data::StringMap parameters = bill.parameters();
+    parameters.insert(key, value);
+    bill.setParameters(parameters);
 }
 
 bool BillQuickDialog::isTimeFree()
 {
-    m_timeCheckFailed = true;
-    return false;
+    m_timeCheckFailed = false;
+    const quint16 doctorId = quint16(quickCurrentCode(ui->doctorSelect).toUInt());
+    const Data::User doctor = Model::doctor(doctorId, false);
+    const int step = BillPay::firm("Calendar/interval", 15).toInt();
+    Data::Request request(Data::ClientAppointListType, QString());
+    request.setParameter(QStringLiteral("doctors"), uint(doctor.id() != 0 ? doctor.id() : doctorId));
+    request.setParameter(QStringLiteral("fromDate"), ui->dateBegin->date());
+    request.setParameter(QStringLiteral("toDate"), ui->dateBegin->date());
+    Socket *link = Socket::instance();
+    const Data::Response answer =
+        link ? link->send(request, 20000).waitForResult(g_quickCalendarMs, Data::Response()) : Data::Response();
+    // Without the doctor's day nothing is known of the time: the save must not book blindly.
+    if (answer.status() != Data::StatusSuccess) {
+        m_timeCheckFailed = true;
+        return false;
+    }
+    const QTime start = ui->startTime->time();
+    const QTime end = start.addSecs(qMax<int>(1, m_appoint.appLength()) * step * 60);
+    for (const Data::Appoint &visit : answer.data().value<Data::AppointList>()) {
+        if (!visit.appStart().isValid())
+            continue;
+        const QTime visitEnd = visit.appStart().addSecs(int(visit.appLength()) * step * 60);
+        if (start < visitEnd && end > visit.appStart())
+            return false;
+    }
+    return true;
 }
 
 Data::Patient BillQuickDialog::createPatient()
 {
+    Data::Patient patient;
+    patient.setCommonId(0);
+    const QByteArray code = ui->patientSS->text().toLatin1();
+    patient.setPatientCode(code);
+    patient.setFirstName(ui->patientFirst->text());
+    patient.setLastName(ui->patientLast->text());
+    patient.setCountry(quint16(ui->patientAddressCountry->currentData(Qt::UserRole).toUInt()));
+    patient.setState(quint16(ui->patientAddressState->currentData(Qt::UserRole).toUInt()));
+    patient.setCity(quint16(ui->patientAddressCity->currentData(Qt::UserRole).toUInt()));
+    patient.setAddress(ui->patientAddress->text());
+    const quint16 region = patient.village() ? patient.village() : (patient.city() ? patient.city() : patient.state());
+    patient.setEhakCode(QByteArray::number(RegionModel::code(region)));
+    m_bill.setPatientCountryCode(quickCountryCode(patient.country()));
+    const bool company = ui->isCompany->isChecked();
+    patient.setParameter(QStringLiteral("isComp"), company ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!company) {
+        const int digit = code.isEmpty() ? -1 : code.at(0) - '0';
+        if (digit < 1 || digit > 8)
+            return Data::Patient();
+        patient.setGender(digit % 2 == 1 ? 2 : 1);
+        const int century = 1800 + (digit - 1) / 2 * 100;
+        patient.setBirthDate(QDate(century + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(), code.mid(5, 2).toInt()));
+    }
+    Data::Request request(Data::PatientType, QString());
+    request.setAction(8);
+    request.setParameter(QStringLiteral("data"), QVariant::fromValue(patient));
+    Socket *link = Socket::instance();
+    if (!link)
+        return Data::Patient();
+    const Data::Response answer = link->call(this, request, g_quickCallMs);
+    if (answer.status() == Data::StatusSuccess || answer.action() == 8)
+        return answer.data().value<Data::Patient>();
     return Data::Patient();
 }
-
-bool BillQuickDialog::sendBill()
-{
-    return false;
-}
-
-void BillQuickDialog::resetForNext() {}

@@ -78,8 +78,9 @@ private:
     void startInsuredQuery(const QString &code);
     void addServiceRow(const QString &code, int age);
     bool save();
-    bool sendBill();
-    void resetForNext();
+    bool stopSave(const QString &text);
+    void finishSave();
+    static void setBillParameter(Data::Bill &bill, const QString &key, const QString &value);
 
     QScopedPointer<Ui::BillQuickDialog> ui;
     Data::Appoint m_appoint;
@@ -87,6 +88,8 @@ private:
     Data::Injured m_injured;
     bool m_fromAppoint = false;
     bool m_timeCheckFailed = false;
+    // The visit and its card entry went out, the bill did not: a retry sends only the bill.
+    bool m_visitSent = false;
     PatientListView *m_search = nullptr;
     QSqlQueryModel *m_profiles = nullptr;
     QSqlQueryModel *m_types = nullptr;
