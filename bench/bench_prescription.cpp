@@ -1,19 +1,26 @@
 // The prescription editor's first open over a 50,000-row drug catalogue (its four pick lists
 // read for the run), beside the same four GROUP BY statements run into bare QSqlQueryModels and
 // read to the end, as the pick lists must be for typing to find every row; and a second open,
-// which reuses the pick lists, beside the first.
+// which reuses the pick lists, beside the first. Then one keystroke in the product picker until
+// its list is painted, beside a bare QSortFilterProxyModel filtering the same rows by "contains"
+// in a tree view of the list's size.
 
 #include "bench/benchtiming.h"
 #include "client/src/cache/model.h"
+#include "client/src/ehealth/drugcatalogue.h"
+#include "client/src/ehealth/drugpickers.h"
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/kit/notifier.h"
 #include "data/core/registry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -75,6 +82,16 @@ void fillCatalogue()
         query.exec();
     }
     db.commit();
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
 }
 
 void bareStatements()
@@ -148,5 +165,49 @@ int main(int argc, char **argv)
     std::printf("%-58s %9.1f ms\n", "editor, second open", second);
     std::printf("%-58s %9.2f x   (target <= 0.2)\n", "ratio second / first open", second / first);
     std::printf("%-58s %9.1f ms\n", "(bare models holding only their first 256 rows)", bareHead);
+
+    // One keystroke in the product picker: "ravim 12" becomes "ravim 123".
+    model = std::make_unique<Model>();
+    DrugsDrugEdit picker;
+    picker.resize(300, 24);
+    picker.show();
+    auto *pickList = qobject_cast<DrugsCompleter *>(picker.completer());
+    QSortFilterProxyModel bareFilter;
+    bareFilter.setSourceModel(model->drugsDrugModel());
+    bareFilter.setFilterKeyColumn(1);
+    bareFilter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTreeView bareList;
+    bareList.setRootIsDecorated(false);
+    bareList.setModel(&bareFilter);
+    bareList.resize(900, 500);
+    bareList.show();
+    app.processEvents();
+    const QString prefix = QStringLiteral("ravim 12");
+    const auto keystroke = Bench::medianInTurns(
+        15,
+        [&] {
+            picker.clear();
+            pickList->popup()->hide();
+            typeInto(&picker, prefix);
+            bareFilter.setFilterFixedString(prefix);
+            app.processEvents();
+        },
+        [&] {
+            typeInto(&picker, QStringLiteral("3"));
+            pickList->popupView()->viewport()->repaint();
+        },
+        [&] {
+            bareFilter.setFilterFixedString(prefix + QLatin1Char('3'));
+            bareList.viewport()->repaint();
+        });
+    typeInto(&picker, QStringLiteral("3"));
+    bareFilter.setFilterFixedString(prefix + QLatin1Char('3'));
+    std::printf("%-58s %9d\n", "product rows", model->drugsDrugModel()->rowCount());
+    std::printf("%-58s %9d / %d\n", "rows shown after the keystroke: picker / bare", pickList->completionCount(),
+                bareFilter.rowCount());
+    std::printf("%-58s %9s\n", "picker list open", pickList->popup()->isVisible() ? "yes" : "NO");
+    std::printf("%-58s %9.2f ms\n", "product picker, one keystroke until the list shows", keystroke.first);
+    std::printf("%-58s %9.2f ms\n", "baseline: bare proxy contains-filter in a tree view", keystroke.second);
+    std::printf("%-58s %9.2f x   (target <= 1.5)\n", "ratio picker / baseline", keystroke.first / keystroke.second);
     return 0;
 }

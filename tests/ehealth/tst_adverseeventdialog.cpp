@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QStyleFactory>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -160,6 +162,23 @@ private slots:
         QVERIFY(field<QWidget>(form, "gb_patient")->isEnabled());
         QVERIFY(!field<QDateEdit>(form, "de_occurrenceDate")->isEnabled());
         QCOMPARE(field<QDateEdit>(form, "de_occurrenceDate")->property("isBlank").toBool(), true);
+
+        // Cancel asks first; for a new report Yes closes the host window.
+        {
+            QDialog host;
+            auto *hosted = new AdverseEventDialog(&host);
+            (new QVBoxLayout(&host))->addWidget(hosted);
+            QVERIFY(hosted->setupNew(incidentPatient(7, QDate(1980, 5, 4), false), incidentAuthor()));
+            host.show();
+            AskedBoxes asked;
+            asked.answer = QMessageBox::No;
+            field<QToolButton>(*hosted, "pojuCancel")->click();
+            QCOMPARE(asked.titles(), QStringList{"Soovid tühistada?"});
+            QVERIFY(host.isVisible());
+            asked.answer = QMessageBox::Yes;
+            field<QToolButton>(*hosted, "pojuCancel")->click();
+            QVERIFY(!host.isVisible());
+        }
 
         AdverseEventDialog man;
         QVERIFY(man.setupNew(incidentPatient(8, QDate(1980, 5, 4), false, 2), incidentAuthor()));
@@ -554,6 +573,23 @@ private slots:
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
         if (!folder.isEmpty())
             image.save(folder + QStringLiteral("/incident-report.png"));
+        // A failed check marks the missing fields red and leaves the others as they were.
+        {
+            AskedBoxes asked;
+            field<QToolButton>(form, "pojuSave")->click();
+        }
+        const QImage marked = form.grab().toImage();
+        if (!folder.isEmpty())
+            marked.save(folder + QStringLiteral("/incident-report-missing.png"));
+        const auto edgeOf = [&form](const char *name) {
+            QWidget *w = field<QWidget>(form, name);
+            return w->mapTo(&form, QPoint(1, w->height() / 2));
+        };
+        QVERIFY(reddish(marked.pixelColor(edgeOf("cb_category"))));
+        QVERIFY(reddish(marked.pixelColor(edgeOf("cb_riskLevel"))));
+        QVERIFY(!reddish(marked.pixelColor(edgeOf("cb_code"))));
+        QVERIFY(!reddish(marked.pixelColor(edgeOf("de_detectedDate"))));
+        QVERIFY(!reddish(image.pixelColor(edgeOf("cb_category"))));
         // The tool bar sits under the incident group.
         QVERIFY(field<QToolButton>(form, "pojuSave")->geometry().top() > 0);
         QVERIFY(field<QWidget>(form, "gb_aEvent")->geometry().bottom() < field<QToolButton>(form, "pojuSave")->mapTo(&form, QPoint(0, 0)).y());

@@ -150,6 +150,20 @@ private slots:
         QVERIFY(!error.value(QStringLiteral("errorMsg")).toString().isEmpty());
     }
 
+    void withoutLink()
+    {
+        EHealthFixture f(false);
+        AdverseEventHandler handler;
+        QJsonObject result{{QStringLiteral("stale"), 1}};
+        QVERIFY(!handler.createReport(result, sampleIncident(5), false, false));
+        QVERIFY(result.isEmpty());
+        AdverseEventModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.loadFromJson(5, true);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(resets.count(), 1);
+    }
+
     void incidentList()
     {
         EHealthFixture f;

@@ -308,6 +308,9 @@ private slots:
         QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
         QTRY_VERIFY(completer->popupView()->isVisible());
         QCOMPARE(completer->completionCount(), 4);
+        QCOMPARE(completer->popupView()->size(), QSize(900, 500));
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
+            completer->popupView()->grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/product-picker.png"));
         completer->popup()->hide();
 
         QTest::keyClicks(&picker, QStringLiteral("ibu"));

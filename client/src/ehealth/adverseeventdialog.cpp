@@ -32,7 +32,7 @@ bool incidentHasError(const QObject *object)
     return object && object->property("hasError").toBool();
 }
 
-void repolish(QWidget *widget)
+void repolishIncidentField(QWidget *widget)
 {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
@@ -170,14 +170,14 @@ void AdverseEventDialog::setOccurrenceDateShown(bool shown)
 {
     ui->de_occurrenceDate->setEnabled(shown);
     ui->de_occurrenceDate->setProperty("isBlank", !shown);
-    repolish(ui->de_occurrenceDate);
+    repolishIncidentField(ui->de_occurrenceDate);
 }
 
 void AdverseEventDialog::setOccurrenceTimeShown(bool shown)
 {
     ui->te_occurrenceTime->setEnabled(shown);
     ui->te_occurrenceTime->setProperty("isBlank", !shown);
-    repolish(ui->te_occurrenceTime);
+    repolishIncidentField(ui->te_occurrenceTime);
 }
 
 void AdverseEventDialog::initDateFields()
@@ -355,11 +355,6 @@ bool AdverseEventDialog::fillAdverseComboBoxes(const QJsonObject &answer)
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
         if (report.contains(it.key()))
             restoreValue(it.value(), report.value(it.key()).toVariant());
-    // A report stored without an occurrence date or time leaves its box unchecked.
-    if (!report.contains(QStringLiteral("occurrenceDate")))
-        ui->cb_addingOccurenceDate->setChecked(false);
-    if (!report.contains(QStringLiteral("occurrenceTime")))
-        ui->cb_addOccurrenceTime->setChecked(false);
     return true;
 }
 
@@ -588,7 +583,7 @@ void AdverseEventDialog::markError(QWidget *field, bool error)
     if (field->style() != m_style)
         field->setStyle(m_style);
     field->setProperty("hasError", error);
-    repolish(field);
+    repolishIncidentField(field);
 }
 
 bool AdverseEventDialog::validate()
