@@ -9,6 +9,8 @@
 #include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/ehealth/prescriptions.h"
+#include "client/src/ehealth/recipedialog.h"
 #include "client/src/ehealth/sickleave.h"
 #include "client/src/kit/questions.h"
 #include "client/src/medicalrecord/referralcreationdialog.h"
@@ -530,6 +532,58 @@ private slots:
         QCOMPARE(shown.at(1).at(4), QStringLiteral("hooldusleht"));
         QCOMPARE(shown.at(1).at(5), QStringLiteral("ei"));
         QCOMPARE(f.panel->fundSickLeaves().size(), 2);
+    }
+
+    void aPrescriptionOfTheFundsListOpensInTheEditor()
+    {
+        PanelFixture f;
+        XteeSession session;
+        session.authType = [] { return int(Data::IdCardAuthMethod); };
+        XteeSession::install(session);
+        {
+            QMutexLocker lock(&f.link->host.mutex);
+            f.link->host.serverValues.insert("Xtee/useXtee", true);
+            f.link->host.serverValues.insert("Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"));
+        }
+        QDate start;
+        DocumentsWidget::setPeriodRun([&](QMessageBox *box) {
+            auto *from = box->findChild<QDateEdit *>(QStringLiteral("periodFrom"));
+            start = from->date();
+            from->setDate(QDate::currentDate().addYears(-1));
+            return true;
+        });
+        QStringList numbers;
+        DocumentsWidget::setListDialogRun([&](QDialog *dialog) {
+            auto *tree = dialog->findChild<QTreeWidget *>();
+            for (int row = 0; row < tree->topLevelItemCount(); ++row)
+                numbers << tree->topLevelItem(row)->text(0);
+        });
+        Data::Recipe shown;
+        Prescriptions::setRun([&](RecipeDialog &dialog) {
+            shown = dialog.recipe();
+            return int(QDialog::Rejected);
+        });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->on_recipeListButton_clicked();
+        QCOMPARE(start, QDateTime::currentDateTime().date());
+        QVERIFY(LinkFixture::waitFor([&] { return !numbers.isEmpty() || !f.warnings.isEmpty(); }));
+        QCOMPARE(numbers, (QStringList{QStringLiteral("1012000901"), QStringLiteral("1012000902")}));
+        const Data::Request listed = f.link->server->requests(Data::XteeType).last();
+        QCOMPARE(listed.parameter(QStringLiteral("action")).toInt(), 11);
+
+        QTreeWidget rows;
+        rows.addTopLevelItem(new QTreeWidgetItem(QStringList{QString()}));
+        rows.addTopLevelItem(new QTreeWidgetItem(QStringList{QString()}));
+        f.panel->recipeData(rows.model()->index(1, 0));
+        QVERIFY(LinkFixture::waitFor([&] { return !shown.m_recipeNumber.isEmpty() || !f.warnings.isEmpty(); }));
+        QVERIFY2(f.warnings.isEmpty(), qPrintable(f.warnings.join(QLatin1Char('\n'))));
+        QCOMPARE(shown.m_recipeNumber, QByteArray("1012000902"));
+        const Data::Request one = f.link->server->requests(Data::XteeType).last();
+        QCOMPARE(one.parameter(QStringLiteral("action")).toInt(), 12);
+        const Data::Recipe asked = one.parameter(QStringLiteral("data")).value<Data::Recipe>();
+        QCOMPARE(asked.m_doctorCode, QByteArray("D12345"));
+        QCOMPARE(f.panel->queryFrame()->title(), QStringLiteral("Retsepti info pärimine Tervisekassast"));
+        Prescriptions::setRun({});
     }
 
     void fundAnswersThatShowNothing_data()
