@@ -514,6 +514,9 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Cito/helpPhoneTartu", QStringLiteral("7 123 456")),
             // The firm orders radiology studies through the national worklist under its image-bank account.
             Data::Setting(Data::FirmLevel, "Image/radiologyWorklist", true),
+            // The documents panel lists the diagnostic and the in-house referrals.
+            Data::Setting(Data::FirmLevel, "Directive/diag", true),
+            Data::Setting(Data::FirmLevel, "Directive/intra", true),
             Data::Setting(Data::FirmLevel, "images/Pildipank", true),
             // The workstations' Kodak folders are polled for new pictures.
             Data::Setting(Data::FirmLevel, "Image/kodakPoller", true),

@@ -35,6 +35,7 @@
 #include "devserver/notices.h"
 #include "devserver/templates.h"
 #include "devserver/mobileid.h"
+#include "devserver/patientdocuments.h"
 #include "devserver/patients.h"
 #include "devserver/radiology.h"
 #include "devserver/reports.h"
@@ -202,6 +203,8 @@ int main(int argc, char **argv)
     addDemoProofs(server);
     installDirectives(server);
     installDirectiveAnswers(server);
+    installPatientDocumentLists(server);
+    addDemoPatientDocuments(server);
     installPlans(server);
     addDemoPlans(server);
     installToothEntries(server);

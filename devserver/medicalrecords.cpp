@@ -1,5 +1,7 @@
 #include "devserver/medicalrecords.h"
 
+#include "devserver/codetables.h"
+
 #include "data/core/personalcode.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -684,6 +686,23 @@ QByteArray catalogue(const QList<QPair<QString, QString>> &entries)
 
 } // namespace
 
+namespace {
+
+bool medicalRecordsMaySubmit(const Data::User &user)
+{
+    if (!(user.level() & 0x2))
+        return false;
+    if (user.residentDoctor() == 0)
+        return true;
+    for (const Data::Setting &setting : demoSettings()) {
+        if (setting.key() == "Disable/ReferralSubmissionForResident")
+            return !setting.value().toBool();
+    }
+    return true;
+}
+
+} // namespace
+
 void installMedicalRecords(DevServer &server)
 {
     DevServer *self = &server;
@@ -701,6 +720,19 @@ void installMedicalRecords(DevServer &server)
                              + request.parameter(QStringLiteral("endpoint")).toString();
         if (records->held.contains(call))
             return;
+        // Referrals and e-consultations are written by doctors; a resident only while the firm
+        // allows it. The client hides and refuses the same, but any caller may ask.
+        if (request.parameter(QStringLiteral("httpMethod")).toString() == QLatin1String("POST")
+            && request.parameter(QStringLiteral("endpoint")).toString().startsWith(QLatin1String("/v1/referral/submission/"))
+            && !medicalRecordsMaySubmit(user)) {
+            Data::Response response = answerTo(request);
+            const MedicalRecords::Answer refused =
+                problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The user may not submit referrals"));
+            response.setParameter(QStringLiteral("statusCode"), refused.status);
+            response.setParameter(QStringLiteral("responseBody"), refused.body);
+            self->answer(session, response);
+            return;
+        }
         MedicalRecords::Answer result;
         if (request.parameter(QStringLiteral("eConsultImage")).toBool())
             result = records->uploadImage(request.parameter(QStringLiteral("sessionId")).toString(),

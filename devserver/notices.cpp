@@ -106,13 +106,19 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
     }
     case Read:
     case MarkUnread:
+    case Removed: // the documents panel's removal
     case Remove: {
         auto found = book.threads.find(quint32(message.id()));
         if (found == book.threads.end() || !found->message.receivers().contains(userId))
             return;
         Data::Message told;
-        if (message.flag() == Remove) {
+        if (message.flag() == Remove || message.flag() == Removed) {
             found->removed.insert(userId);
+            // The documents panel takes a thread off every receiver's list.
+            if (message.flag() == Removed) {
+                for (quint32 receiver : found->message.receivers())
+                    found->removed.insert(receiver);
+            }
             told = book.copyFor(*found, userId);
             told.setFlag(Removed);
         } else {
@@ -201,6 +207,23 @@ void installNotices(DevServer &server)
         answerList(*book, session, value.value<Data::MessageList>());
     });
 
+    // The threads about a patient on the asking user's list (113, "id"), for the documents panel.
+    server.setHandler(Data::MessageListType, [self, book](ServerSession *session, const Data::Request &request) {
+        const quint32 userId = quint32(session->user().id());
+        if (userId == 0) {
+            self->answer(session, answerTo(request, Data::StatusFailed));
+            return;
+        }
+        const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
+        Data::MessageList threads;
+        for (const Thread &thread : qAsConst(book->threads)) {
+            if (patientId != 0 && quint32(thread.message.patient().id()) == patientId
+                && thread.message.receivers().contains(userId) && !thread.removed.contains(userId))
+                threads << book->copyFor(thread, userId);
+        }
+        self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(threads)));
+    });
+
     server.setHandler(Data::BroadcastMessageType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User sender = session->user();
         if (sender.id() == 0)
@@ -277,6 +300,22 @@ void installReminders(DevServer &server)
         response.setData(QVariant::fromValue(shown));
         self->answer(session, response);
     });
+}
+
+void addNotice(DevServer &server, const Data::Message &message)
+{
+    std::shared_ptr<NoticeBook> book = bookOf(server);
+    Thread thread;
+    thread.message = message;
+    const quint32 id = book->nextThread++;
+    thread.message.setId(id);
+    Data::Message::DataList entries = message.data();
+    for (Data::Message::MessageData &entry : entries)
+        entry.messageId = book->nextEntry++;
+    thread.message.setData(entries);
+    for (quint32 receiver : message.receivers())
+        thread.state[receiver] = Unread;
+    book->threads[id] = thread;
 }
 
 Data::MessageList storedThreads(DevServer &server, quint32 userId)

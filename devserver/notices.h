@@ -26,6 +26,9 @@ class DevServer;
 void installNotices(DevServer &server);
 void installReminders(DevServer &server);
 
+// Keeps a thread as sent (its entries with author and time) under a new id; nobody is told.
+void addNotice(DevServer &server, const Data::Message &message);
+
 // A test's view of the stand-in's threads (all of them, each with the flag of `userId`; 0: as
 // stored for the first receiver).
 Data::MessageList storedThreads(DevServer &server, quint32 userId);

@@ -259,6 +259,25 @@ void seedDemoRadiology(DevServer &server)
     query.exec(QStringLiteral("INSERT INTO radiologySeeded VALUES (1)"));
 }
 
+void addDemoRadiologyStudy(DevServer &server, quint32 patientId)
+{
+    RadiologyWorklist::of(server);
+    const QString accession = QStringLiteral("ZUV1001-DEMO%1").arg(patientId);
+    if (!storedStudy(&server, accession).isEmpty())
+        return;
+    const QDateTime now = server.now();
+    const QJsonObject study{{QStringLiteral("accessionNumber"), accession},
+                            {QStringLiteral("patientId"), double(patientId)},
+                            {QStringLiteral("clinicId"), 2},
+                            {QStringLiteral("studyStatus"), QStringLiteral("Scheduled")},
+                            {QStringLiteral("orderCreationTime"), now.addDays(-2).toString(Qt::ISODate)},
+                            {QStringLiteral("procedureScheduleTime"), now.addDays(3).toString(Qt::ISODate)},
+                            {QStringLiteral("procedureCodes"), QStringLiteral("OPTPE001")},
+                            {QStringLiteral("studyReasonBody"), QStringLiteral("Tarkusehammaste asend")},
+                            {QStringLiteral("modalityRoom"), QStringLiteral("KL-OPG")}};
+    storeStudy(&server, study, nextRunningNumber(&server));
+}
+
 void installRadiology(DevServer &server)
 {
     DevServer *self = &server;
@@ -435,9 +454,12 @@ void installRadiology(DevServer &server)
         query.prepare(QStringLiteral("SELECT record FROM radiologyStudies WHERE patientId = ? ORDER BY running DESC"));
         query.addBindValue(patientId);
         query.exec();
-        QJsonArray list;
-        while (query.next())
-            list.append(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        // One member per study, under its accession number.
+        QJsonObject list;
+        while (query.next()) {
+            const QJsonObject study = QJsonDocument::fromJson(query.value(0).toByteArray()).object();
+            list.insert(study.value(QLatin1String("accessionNumber")).toString(), study);
+        }
         Data::Response response = answerTo(request);
         response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
         self->answer(session, response);

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QtGlobal>
 
 class DevServer;
 
@@ -40,5 +41,7 @@ private:
 };
 
 void installRadiology(DevServer &server);
+// A scheduled panoramic study of the patient, once.
+void addDemoRadiologyStudy(DevServer &server, quint32 patientId);
 // Two rooms with devices for each demo clinic, once.
 void seedDemoRadiology(DevServer &server);

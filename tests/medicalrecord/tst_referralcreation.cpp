@@ -918,6 +918,8 @@ private slots:
         resident.setFirstName(QStringLiteral("Rene"));
         resident.setLastName(QStringLiteral("Resident"));
         resident.setLicense("R00001");
+        // Only a doctor writes referrals.
+        resident.setLevel(0x02);
         c.records.link->host.setUser(resident);
         QWidget parent;
         ItemId sent;

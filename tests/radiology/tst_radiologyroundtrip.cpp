@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -382,9 +383,10 @@ private slots:
         list.setParameter(QStringLiteral("patientId"), uint(m_patient.id()));
         const Data::Response listed = m_socket->send(list, 10000).waitForResult(12000, Data::Response());
         QCOMPARE(listed.status(), int(Data::StatusSuccess));
-        const QJsonArray studies = QJsonDocument::fromJson(listed.data().toByteArray()).array();
+        // One member per study, as the documents panel's study model reads it.
+        const QJsonObject studies = QJsonDocument::fromJson(listed.data().toByteArray()).object();
         QCOMPARE(studies.size(), 1);
-        const RadiologyStudy fromList(studies.first().toObject());
+        const RadiologyStudy fromList(studies.begin().value().toObject());
         QCOMPARE(fromList.accessionNumber(), shown->accessionNumber());
         QCOMPARE(int(fromList.status()), int(RadiologyStudy::Scheduled));
         QCOMPARE(fromList.procedureCode(), QStringLiteral("RGIPE001"));

@@ -32,6 +32,7 @@
 #include "client/src/cache/tempfolder.h"
 #include "client/src/ehealth/etervislist.h"
 #include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/documentswidget.h"
 #include "client/src/ehealth/hkprotees.h"
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -123,6 +124,38 @@ const char *const IconPath = ":/images/images/zuvelo.png";
 QString readLanguage()
 {
     return Settings().value(QStringLiteral("Client/language"), QStringLiteral("et")).toString();
+}
+
+// A documents panel for the visit (a patient alone: a visit without an id), filled as its
+// answers come.
+DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit)
+{
+    auto *panel = new DocumentsWidget(parent);
+    panel->setAppoint(visit);
+    panel->sendRequests();
+    panel->setPojuList();
+    return panel;
+}
+
+// The patient card's panel, made in its place on first use and switched to the visit after.
+void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit)
+{
+    auto *patientCard = qobject_cast<PatientDialog *>(card);
+    if (!patientCard || visit.appPat().id() == 0)
+        return;
+    QWidget *place = patientCard->documentsPlace();
+    if (auto *panel = place->findChild<DocumentsWidget *>()) {
+        panel->setAppoint(visit);
+        panel->sendRequests();
+        panel->setPojuList();
+    } else {
+        place->layout()->addWidget(newDocumentsPanel(place, visit));
+        // The panel scrolls within its place; the card grows by a few rows of each list.
+        place->setMinimumHeight(320);
+        if (card->isVisible())
+            card->resize(card->width(), card->height() + 320);
+    }
+    place->show();
 }
 
 } // namespace
@@ -494,7 +527,22 @@ bool Application::initialize()
             notice->setReceiver(uint(receiverId));
         notice->open();
     };
+    printing.documentsPanel = &placeDocumentsPanel;
+    PatientDialog::setDocumentsPanel([](PatientDialog *card) { placeDocumentsPanel(card, Data::Appoint(0, card->patient())); });
     AppointHooks::install(printing);
+    DocumentsPanelHooks &documents = DocumentsPanelHooks::installed();
+    documents.contractEditor = [](QWidget *window, const Data::Patient &patient, Data::Contract &contract) {
+        ContractsWidget editor(patient, contract, false, window);
+        const int result = editor.exec();
+        contract = editor.contract();
+        return result;
+    };
+    documents.healthRecordReferrals = [](QWidget *window, const Data::Patient &patient) {
+        DigiluguWidget records(window);
+        records.setPatient(patient);
+        records.setMode(1);
+        records.exec();
+    };
     NotificationHooks &notices = NotificationHooks::installed();
     notices.openPatientCard = [](QWidget *parent, const Data::Patient &patient) {
         auto *card = new PatientDialog(parent);
@@ -665,6 +713,9 @@ bool Application::initialize()
         windows->open(appoint.appPat());
     };
     places.estonian = [] { return Application::instance() && Application::instance()->isEstonian(); };
+    places.documentsPanel = [](const Data::Appoint &appoint, QWidget *parent) -> QWidget * {
+        return newDocumentsPanel(parent, appoint);
+    };
     // A visit's stored referral opens in the referral editor; the card reads back what it left.
     places.storedReferral = [](const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card) {
         DirectiveDialog dialog(appoint, directive, card);

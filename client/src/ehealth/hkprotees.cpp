@@ -175,6 +175,11 @@ void HKProtees::setSessionFacts(const std::function<bool()> &isEstonian, const s
         benefitSpecialties() = specialtiesEnabled;
 }
 
+bool HKProtees::isEstonianFirm()
+{
+    return benefitEstonian()();
+}
+
 std::function<void(const QString &code, bool protEntitled)> HKProtees::placeInto(QFrame *frame, const Limits &limits)
 {
     auto *widget = new HKProtees(frame);

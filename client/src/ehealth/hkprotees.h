@@ -55,6 +55,8 @@ public:
     // The widget is of use only in an Estonian firm outside the specialty mode; the application
     // may say so (default: the first clinic's country and the firm's "Specialtys/enabled").
     static void setSessionFacts(const std::function<bool()> &isEstonian, const std::function<bool()> &specialtiesEnabled);
+    // The first of those facts, for the other Fund windows of the firm.
+    static bool isEstonianFirm();
 
     QByteArray ssid() const { return m_ssid; }
     QString summary() const;

@@ -1,4 +1,5 @@
 #include "client/src/medicalrecord/medicalrecordwindows.h"
+#include "client/src/kit/notifier.h"
 
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
@@ -196,6 +197,11 @@ void PatientReferralWindows::showAnswers(const ItemId &referralId, const IdDocum
 ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patient &patient,
                                              const std::function<void(const ItemId &)> &created)
 {
+    // Whoever opens it, only a user who may submit referrals gets the window.
+    if (!canSubmitReferrals(Socket::user())) {
+        Notifier::warning(parent, QObject::tr("Saatekiri"), QObject::tr("Teil puudub õigus saatekirja koostamiseks."));
+        return nullptr;
+    }
     // The managers go with the window; a picture transfer holds its own until it ends.
     auto *client = windowClient(nullptr);
     auto *window = new ReferralCreationDialog(new ReferralStateManager(client, client),

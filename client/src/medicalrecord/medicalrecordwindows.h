@@ -111,7 +111,8 @@ private:
 // The referral window for a patient, as the patient's documents panel and the treatment card
 // open it: its own client and managers, the signed-in user (a resident as the doctor), the
 // current clinic; deleted when closed. `created` runs after a referral was sent. Null when the
-// patient has no contact data to write a referral with (the user was told).
+// user may not submit referrals (canSubmitReferrals) or the patient has no contact data to
+// write a referral with (the user was told).
 ReferralCreationDialog *openReferralCreation(QWidget *parent, const Data::Patient &patient,
                                              const std::function<void(const ItemId &)> &created = {});
 

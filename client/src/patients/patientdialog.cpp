@@ -461,6 +461,29 @@ QWidget *PatientDialog::documentsPlace() const
     return ui->documentsPlace;
 }
 
+namespace {
+
+std::function<void(PatientDialog *)> &cardDocumentsPanel()
+{
+    static std::function<void(PatientDialog *)> fill;
+    return fill;
+}
+
+} // namespace
+
+void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *card)> &fill)
+{
+    cardDocumentsPanel() = fill;
+}
+
+void PatientDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // An opener with a visit has placed its panel already.
+    if (cardDocumentsPanel() && patient().id() != 0 && ui->documentsLayout->count() == 0)
+        cardDocumentsPanel()(this);
+}
+
 void PatientDialog::lockChanged(const Data::Response &status)
 {
     if (status.status() == Data::StatusLocked && !m_locked)

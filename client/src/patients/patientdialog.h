@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <functional>
+
 namespace Ui {
 class PatientDialog;
 }
@@ -65,6 +67,10 @@ public:
     QString statusText() const;
     // Where the patient's documents panel goes.
     QWidget *documentsPlace() const;
+    // Fills the documents place of a card shown for a stored patient when no opener placed a
+    // panel there (the application's documents panel of the patient); unset, the place stays
+    // hidden.
+    static void setDocumentsPanel(const std::function<void(PatientDialog *card)> &fill);
 
     // The insured line: hidden until an answer came; what the answer said.
     QString insuredText() const;
@@ -80,6 +86,7 @@ signals:
     void setRemindFlag(bool remind);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     // Asked when a save for assignDoctor failed; true abandons the card.
     virtual bool confirmAbandon();
     // Asked when a changed card is closed: QMessageBox::Save, Discard, or anything else to
