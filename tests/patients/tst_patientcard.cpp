@@ -17,6 +17,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -431,6 +435,39 @@ private slots:
         QCOMPARE(card.addVisitRequested(), offered);
         QCOMPARE(saves(f).size(), offered ? 1 : 0);
         QCOMPARE(card.result(), offered ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // A card with a tall documents panel stays within its screen: the data, visits and documents
+    // scroll, and the buttons stay in view.
+    void tallCardKeepsToTheScreen()
+    {
+        PatientsFixture f(true);
+        PatientDialog::setDocumentsPanel([](PatientDialog *card) {
+            auto *panel = new QWidget(card->documentsPlace());
+            panel->setMinimumHeight(2000);
+            card->documentsPlace()->layout()->addWidget(panel);
+            card->documentsPlace()->show();
+        });
+        PatientDialog card;
+        Data::Patient patient;
+        patient.setCommonId(1);
+        patient.setLastName(QStringLiteral("Tamm"));
+        card.setPatient(patient, false, false);
+        card.show();
+        PatientDialog::setDocumentsPanel({});
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QRect room = card.screen()->availableGeometry();
+        QVERIFY2(card.height() <= room.height(), qPrintable(QString::number(card.height())));
+        auto *close = field<QPushButton>(card, "closeButton");
+        QVERIFY(close->isVisible());
+        QVERIFY(close->mapTo(&card, QPoint(0, close->height())).y() <= card.height());
+        // The panel is there, below the data, reached by scrolling.
+        QVERIFY(card.documentsPlace()->isVisibleTo(&card));
+        auto *scroll = card.findChild<QScrollArea *>(QStringLiteral("cardScrollArea"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(!card.documentsPlace()->visibleRegion().isEmpty());
     }
 
     void insuredQueryGoesThroughTheInstalledService()

@@ -150,10 +150,9 @@ void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit)
         panel->setPojuList();
     } else {
         place->layout()->addWidget(newDocumentsPanel(place, visit));
-        // The panel scrolls within its place; the card grows by a few rows of each list.
+        // The panel scrolls within its place, which shows a few rows of each list; the card
+        // itself scrolls within its screen.
         place->setMinimumHeight(320);
-        if (card->isVisible())
-            card->resize(card->width(), card->height() + 320);
     }
     place->show();
 }

@@ -22,12 +22,17 @@
 #include "data/stream/requesttype.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -115,6 +120,33 @@ PatientDialog::PatientDialog(QWidget *parent)
         ui->mainLayout->insertWidget(ui->mainLayout->indexOf(ui->statusLabel), m_visitsGroup);
         m_visitsGroup->hide();
     }
+    // The card's data, visits and documents are taller than many screens: all but the buttons
+    // scroll, so that the buttons stay in reach.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cardScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    body->setObjectName(QStringLiteral("cardBody"));
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    while (ui->mainLayout->count() > 1) {
+        QLayoutItem *item = ui->mainLayout->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            const int stretch = widget == m_visitsGroup ? 1 : 0;
+            delete item;
+            bodyLayout->addWidget(widget, stretch);
+        } else if (QLayout *inner = item->layout()) {
+            // Adding a layout moves its widgets into the body; it must have no parent first.
+            inner->setParent(nullptr);
+            bodyLayout->addLayout(inner);
+        } else {
+            bodyLayout->addItem(item);
+        }
+    }
+    scroll->setWidget(body);
+    ui->mainLayout->insertWidget(0, scroll, 1);
 
     if (Model *model = Model::instance()) {
         ui->doctor->setModel(model->activeDoctorsComboModel());
@@ -482,6 +514,30 @@ void PatientDialog::showEvent(QShowEvent *event)
     // An opener with a visit has placed its panel already.
     if (cardDocumentsPanel() && patient().id() != 0 && ui->documentsLayout->count() == 0)
         cardDocumentsPanel()(this);
+    fitToScreen();
+}
+
+void PatientDialog::fitToScreen()
+{
+    // With its visits and documents the card is taller than many screens, which hid its
+    // buttons: it keeps within the screen, and the visit list and the documents scroll.
+    const QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const int frame = qMax(0, frameGeometry().height() - geometry().height());
+    const int fit = room.height() - frame;
+    // The whole card when the screen has room for it.
+    int wanted = height();
+    int wide = width();
+    if (auto *scroll = findChild<QScrollArea *>(QStringLiteral("cardScrollArea"))) {
+        const QSize body = scroll->widget()->sizeHint();
+        wanted = sizeHint().height() - scroll->sizeHint().height() + body.height();
+        wide = qMax(wide, body.width() + scroll->verticalScrollBar()->sizeHint().width() + 2 * layout()->margin());
+    }
+    resize(qMin(wide, room.width()), qMin(wanted, fit));
+    if (y() < room.top() || geometry().bottom() > room.bottom())
+        move(x(), room.top());
 }
 
 void PatientDialog::lockChanged(const Data::Response &status)

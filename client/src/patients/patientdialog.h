@@ -87,6 +87,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Keeps the card's height within its screen.
+    void fitToScreen();
     // Asked when a save for assignDoctor failed; true abandons the card.
     virtual bool confirmAbandon();
     // Asked when a changed card is closed: QMessageBox::Save, Discard, or anything else to
