@@ -212,10 +212,6 @@ void installAdverseEvents(DevServer &server)
     server.setHandler(Data::AdverseEventType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         const int action = request.action();
-        if (user.id() == 0) {
-            self->answer(session, incidentError(request, 401, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         if (book->failing.contains(action)) {
             self->answer(session, incidentError(request, 500, QStringLiteral("POJU teenus ei ole kättesaadav")));
             return;

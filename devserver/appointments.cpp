@@ -284,10 +284,6 @@ void installAppointments(DevServer &server)
     installSlotHistory(server);
     DevServer *self = &server;
     server.setHandler(Data::AppointListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(withHeldPeriods(*self, request)));

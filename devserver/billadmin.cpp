@@ -87,10 +87,6 @@ void installBillAdmin(DevServer &server)
                 earlier(session, request);
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QVariant company = request.parameter(QStringLiteral("patientPayorCompanyId"));
         const QByteArray regNo = company.isValid() ? payorCompanyRegNo(*self->store(), company.toUInt()) : QByteArray();
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(adminBills(book, request, regNo))));

@@ -68,10 +68,6 @@ void installBillEditorData(DevServer &server)
     seedGuardians(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::PatientGuardianType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(storedGuardians(*self->store(), request.parameter(QStringLiteral("id")).toUInt())));
         self->answer(session, response);

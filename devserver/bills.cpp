@@ -673,19 +673,11 @@ void installBills(DevServer &server)
     auto pushes = std::make_shared<BillPushes>(BillPushes{&server, BillBook::of(server)});
     DevServer *self = &server;
     server.setHandler(Data::BillListType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         self->answer(session, pushes->list(request));
     });
     // Bills saved by the editor (8 add, 6 change), answered with the stored bill; a change also
     // unlinks the credited bill of a deleted credit note.
     server.setHandler(Data::BillType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         if (request.action() == 8) {
             self->answer(session, pushes->add(session, request));
             return;
@@ -712,17 +704,9 @@ void installBills(DevServer &server)
         pushes->status(session, record);
     });
     server.setHandler(Data::BillPaymentListType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         self->answer(session, pushes->paymentList(request));
     });
     server.setHandler(Data::BillPayment20022ListType, [self, pushes](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(pushes->book->statementLines()));
         self->answer(session, response);

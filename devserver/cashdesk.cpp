@@ -170,10 +170,6 @@ void installCashDesk(DevServer &server)
                 earlierList(session, request);
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const Data::BillPaymentList found = cashPageList(*book, request, quint32(session->user().id()));
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
     });
@@ -185,10 +181,6 @@ void installCashDesk(DevServer &server)
                 earlierQuick(session, request);
             else
                 self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
             return;
         }
         const QHash<quint32, qint64> balances = cashByClinic(*book);
@@ -209,10 +201,6 @@ void installCashDesk(DevServer &server)
     });
 
     server.setHandler(Data::CurrentBalanceCashType, [self, desk](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QVariant clinic = request.parameter(QStringLiteral("clinicId"));
         if (request.action() != 8 || !cashKeyChosen(clinic)) {
             self->answer(session, refusal(request, QStringLiteral("Kliinik peab olema valitud.")));

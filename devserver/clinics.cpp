@@ -424,8 +424,6 @@ void installClinics(DevServer &server)
     // of the key.
     server.setHandler(Data::StebbyApiSetup, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        if (session->user().id() == 0)
-            return refuseClinic(self, session, request, QStringLiteral("not signed in"));
         const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
         const QString key = secrets(store, clinicId).value(QStringLiteral("stebbyApiKey"));
         {
@@ -444,8 +442,6 @@ void installClinics(DevServer &server)
 
     server.setHandler(Data::StebbyConnectionCheck, [self, stebby](ServerSession *session, const Data::Request &request) {
         Store &store = *self->store();
-        if (session->user().id() == 0)
-            return refuseClinic(self, session, request, QStringLiteral("not signed in"));
         uint clinicId = 0;
         {
             QMutexLocker lock(&stebby->mutex);

@@ -577,16 +577,6 @@ QVariant tableData(int type, DevServer &server)
     }
 }
 
-// The tables are the practice's and go only to a signed-in user; true when the session was refused.
-bool refusedSignedOut(DevServer *server, ServerSession *session, Data::Response &response)
-{
-    if (session->user().id() != 0)
-        return false;
-    response.setStatus(Data::StatusFailed);
-    server->answer(session, response);
-    return true;
-}
-
 } // namespace
 
 static Data::SettingList settings()
@@ -643,8 +633,6 @@ void installCodeTables(DevServer &server)
     auto sendSettings = [self, settingsSent](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});
-        if (refusedSignedOut(self, session, response))
-            return;
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(settings()));
         settingsSent->insert(session->id());
@@ -654,8 +642,6 @@ void installCodeTables(DevServer &server)
 
     server.setHandler(Data::TableRequestType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
-        if (refusedSignedOut(self, session, response))
-            return;
         Data::TablesList changed;
         for (const Data::Tables &table : package()) {
             const QDateTime held = request.parameter(QString::fromLatin1(table.table())).toDateTime();
@@ -673,12 +659,10 @@ void installCodeTables(DevServer &server)
     for (int type : types) {
         server.setHandler(type, [self, type, settingsSent, sendSettings](ServerSession *session,
                                                                           const Data::Request &request) {
-            if (type == Data::FavoritesListType && session->user().id() != 0 && !settingsSent->contains(session->id()))
+            if (type == Data::FavoritesListType && !settingsSent->contains(session->id()))
                 sendSettings(session, Data::Request(Data::SettingListType));
             Data::Response response(request);
             response.setParameters({});
-            if (refusedSignedOut(self, session, response))
-                return;
             response.setStatus(Data::StatusSuccess);
             response.setTimestamp(codeTablesStamp());
             const QDateTime held = request.timestamp();

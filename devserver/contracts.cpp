@@ -272,10 +272,6 @@ void installContracts(DevServer &server)
     seedContracts(server);
     DevServer *self = &server;
     server.setHandler(Data::ContractListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const int action = request.action();
         if (action == Data::AddAction || action == Data::ChangeAction || action == Data::DeleteAction) {
             saveContract(self, session, request);

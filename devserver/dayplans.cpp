@@ -21,10 +21,6 @@ void installDayPlans(DevServer &server)
                 self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         QList<quint16> doctors;
         for (const QString &id : request.parameter(QStringLiteral("doctors")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
             doctors << quint16(id.trimmed().toUInt());

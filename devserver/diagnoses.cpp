@@ -256,11 +256,6 @@ void installDiagnoses(DevServer &server)
     server.setHandler(Data::RhkFavoritesListType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
-            return;
-        }
         QMap<int, bool> marks;
         for (int id : demoFavouriteDiagnoses())
             marks.insert(id, true);

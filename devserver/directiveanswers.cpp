@@ -93,7 +93,7 @@ void installDirectiveAnswers(DevServer &server)
     DevServer *self = &server;
     server.setPushHandler(Data::DirectiveAnswerType, [self](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
-        if (user.id() == 0 || user.level() == 0 || !record.data().canConvert<Data::DirectiveAnswer>())
+        if (user.level() == 0 || !record.data().canConvert<Data::DirectiveAnswer>())
             return;
         // Only the server marks an answer forwarded.
         Data::DirectiveAnswer pushed = record.data().value<Data::DirectiveAnswer>();
@@ -112,10 +112,6 @@ void installDirectiveAnswers(DevServer &server)
         writeAnswer(store, pushed);
     });
     server.setHandler(Data::DirectiveAnswerListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         const quint32 directiveId = request.parameter(QStringLiteral("directiveId")).toUInt();
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(directiveId == 0 ? Data::DirectiveAnswerList()

@@ -89,10 +89,6 @@ void installDirectives(DevServer &server)
     PatientRecords::createTable(server.store()->database(), DirectiveTable);
     DevServer *self = &server;
     server.setHandler(Data::DirectiveListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("directiveId"));
         const Data::DirectiveList found = one.isValid()

@@ -59,10 +59,6 @@ void installDocuments(DevServer &server)
     DocumentTemplates *book = DocumentTemplates::of(server);
     DevServer *self = &server;
     server.setHandler(Data::DocumentListType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         const QVariant kind = request.parameter(QStringLiteral("type"));
         Data::DocumentList list;
         for (const Data::Document &document : book->templates()) {
@@ -127,7 +123,7 @@ void installDocuments(DevServer &server)
     });
     server.setHandler(Data::DocumentBlobType, [self, book](ServerSession *session, const Data::Request &request) {
         const QByteArray file = book->file(request.parameter(QStringLiteral("id")).toInt());
-        if (session->user().id() == 0 || file.isEmpty()) {
+        if (file.isEmpty()) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -148,7 +144,7 @@ void installDocuments(DevServer &server)
         static quint32 nextId = 800000;
         Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
         const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
-        if (session->user().id() == 0 || image.patientId() == 0 || !file.startsWith("%PDF")) {
+        if (image.patientId() == 0 || !file.startsWith("%PDF")) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }

@@ -140,10 +140,6 @@ void installEtervis(DevServer &server)
     };
 
     server.setHandler(Data::XteeListType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, etervisFailure(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
         const QDate to = request.parameter(QStringLiteral("dateTo")).toDate();
         const quint32 clinic = etervisNumber(request.parameter(QStringLiteral("clinic")));
@@ -188,10 +184,6 @@ void installEtervis(DevServer &server)
     });
 
     server.setHandler(Data::EtervisListType, [self, book, exchangeDoctor](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, etervisFailure(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QDate from = request.parameter(QStringLiteral("dateFrom")).toDate();
         const QDate to = request.parameter(QStringLiteral("dateTo")).toDate();
         quint32 doctor = etervisNumber(request.parameter(QStringLiteral("doctorId")));
@@ -215,7 +207,7 @@ void installEtervis(DevServer &server)
         const int id = request.parameter(QStringLiteral("id")).toInt();
         const quint32 own = etervisOwnDoctor(session);
         for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
-            if (row.id() == id && session->user().id() != 0 && (!own || exchangeDoctor(id) == own)) {
+            if (row.id() == id && (!own || exchangeDoctor(id) == own)) {
                 self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(row)));
                 return;
             }
@@ -237,7 +229,7 @@ void installEtervis(DevServer &server)
         const quint32 own = etervisOwnDoctor(session);
         QVariantMap record;
         for (const EtervisBook::Document &document : qAsConst(book->documents)) {
-            if (id == 0 || document.exchange != id || session->user().id() == 0 || (own && document.doctor != own))
+            if (id == 0 || document.exchange != id || (own && document.doctor != own))
                 continue;
             const QDateTime made(document.date, QTime(9, 0));
             record.insert(QStringLiteral("_etervisId"), QString::number(id));
@@ -257,8 +249,6 @@ void installEtervis(DevServer &server)
     // Confirming a document: it goes to the forwarding list with an exchange record of its own.
     const auto confirm = [self, book](ServerSession *session, const Data::Request &request) {
         const QString key = request.parameter(QStringLiteral("id")).toString();
-        if (session->user().id() == 0)
-            return etervisFailure(request, QStringLiteral("Sisselogimine puudub"));
         if (request.parameter(QStringLiteral("clinic2")).toByteArray().isEmpty())
             return etervisFailure(request, QStringLiteral("Asutuse registrikood puudub"));
         if (key == book->refusedKey)
@@ -315,7 +305,7 @@ void installEtervis(DevServer &server)
         }
         const int id = request.parameter(QStringLiteral("documentId")).toInt();
         for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
-            if (row.id() != id || row.inOut() != 1 || session->user().id() == 0)
+            if (row.id() != id || row.inOut() != 1)
                 continue;
             Data::Response response = answerTo(request);
             response.setData(etervisPage(row.command().trimmed(),

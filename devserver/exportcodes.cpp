@@ -62,10 +62,6 @@ void installExportCodes(DevServer &server)
     DevServer *self = &server;
 
     server.setHandler(Data::ExportOptionsType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, exportAnswer(request, false));
-            return;
-        }
         QSqlQuery query(self->store()->database());
         if (request.action() == 0) {
             query.prepare(QStringLiteral("SELECT type, zuvelo, other FROM exportOptions WHERE type = ? ORDER BY rowid"));
@@ -126,8 +122,7 @@ void installExportCodes(DevServer &server)
     });
 
     server.setHandler(Data::ImportExportType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0
-            || request.parameter(QStringLiteral("dataType")).toString() != QLatin1String("serviceProduct")) {
+        if (request.parameter(QStringLiteral("dataType")).toString() != QLatin1String("serviceProduct")) {
             self->answer(session, exportAnswer(request, false));
             return;
         }

@@ -332,7 +332,7 @@ void installFundExchange(DevServer &server)
     const DevServer::Handler signedQueries = server.handler(Data::MISPType);
     server.setHandler(Data::XteeType, [self, exchange, direct](ServerSession *session, const Data::Request &request) {
         const QString list = request.parameter(QStringLiteral("list")).toString();
-        if (!Services.contains(list) || session->user().id() == 0) {
+        if (!Services.contains(list)) {
             if (direct)
                 direct(session, request);
             return;
@@ -341,7 +341,7 @@ void installFundExchange(DevServer &server)
     });
     server.setHandler(Data::MISPType, [self, exchange, signedQueries](ServerSession *session, const Data::Request &request) {
         const QString list = request.parameter(QStringLiteral("list")).toString();
-        if (!Services.contains(list) || session->user().id() == 0) {
+        if (!Services.contains(list)) {
             if (signedQueries)
                 signedQueries(session, request);
             return;

@@ -114,7 +114,7 @@ void installFundPackageActions(DevServer &server)
     const DevServer::Handler billLists = server.handler(Data::BillListType);
     server.setHandler(Data::BillListType, [self, packages, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant packId = request.parameter(QStringLiteral("packId"));
-        if (!packId.isValid() || session->user().id() == 0 || request.parameter(QStringLiteral("billId")).isValid()) {
+        if (!packId.isValid() || request.parameter(QStringLiteral("billId")).isValid()) {
             if (billLists)
                 billLists(session, request);
             return;
@@ -130,7 +130,7 @@ void installFundPackageActions(DevServer &server)
     const DevServer::Handler packageLists = server.handler(Data::HKPackageListType);
     server.setHandler(Data::HKPackageListType, [self, packages, packageLists](ServerSession *session, const Data::Request &request) {
         const QVariant packageId = request.parameter(QStringLiteral("packageId"));
-        if (!packageId.isValid() || session->user().id() == 0) {
+        if (!packageId.isValid()) {
             if (packageLists)
                 packageLists(session, request);
             else
@@ -144,10 +144,6 @@ void installFundPackageActions(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
     });
     server.setHandler(Data::HKPackageGenerateType, [self, packages](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const quint32 id = request.parameter(QStringLiteral("packId")).toUInt();
         Data::HKPackageList generated;
         Data::HKPackage package = packages->package(id);

@@ -97,10 +97,6 @@ void installFundPackages(DevServer &server)
                 self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QDate from = parameters.value(QStringLiteral("dateFrom")).toDate();
         const QDate to = parameters.value(QStringLiteral("dateTo")).toDate();
         const QVariant clinic = parameters.value(QStringLiteral("clinic"));

@@ -52,7 +52,7 @@ void installGiftCards(DevServer &server)
     auto redeemed = std::make_shared<GiftCardRedemptions>();
     const DevServer::Handler earlier = server.handler(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() != 0 && request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
+        if (request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
             // One card by its id, whoever holds it now (a redeemed card is refused at the store,
             // where the user hears why); else the unredeemed cards of the holder. Deleted cards
             // are gone.
@@ -69,7 +69,7 @@ void installGiftCards(DevServer &server)
             answer.setData(QVariant::fromValue(cards));
             return self->answer(session, answer);
         }
-        if (session->user().id() == 0 || request.action() != 8 || !earlier)
+        if (request.action() != 8 || !earlier)
             return earlier ? earlier(session, request) : void();
         QHash<quint32, quint32> cards; // card, its new owner
         {

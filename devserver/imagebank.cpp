@@ -76,10 +76,6 @@ void installImageBank(DevServer &server)
     DevServer *self = &server;
     NationalImageBank *bank = NationalImageBank::of(server);
     server.setHandler(Data::HTTPType, [self, bank](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Not signed in")));
-            return;
-        }
         if (request.parameter(QStringLiteral("type")).toString() != QLatin1String("pildipank")) {
             Data::Response response = answerTo(request, Data::StatusFailed);
             response.setData(QStringLiteral("Unknown address type"));
@@ -107,8 +103,6 @@ void installImageBankUploads(DevServer &server)
         if (bank->heldTasks.contains(task))
             return;
         auto fail = [&](const QString &error) { self->answer(session, refusal(request, error)); };
-        if (session->user().id() == 0)
-            return fail(QStringLiteral("Not signed in"));
         if (bank->failingTasks.contains(task))
             return fail(QStringLiteral("The image bank refused the request"));
         Data::Response response = answerTo(request);

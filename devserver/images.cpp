@@ -312,10 +312,6 @@ void installImages(DevServer &server)
     DevServer *self = &server;
     ImageBank *bank = ImageBank::of(server);
     server.setHandler(Data::ImageListType, [self, bank](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         if (request.parameter(QStringLiteral("fetchLogs")).toBool()) {
             Data::Response response = answerTo(request, Data::StatusSuccess);
             response.setData(QVariant::fromValue(bank->logs(request.parameter(QStringLiteral("patientId")).toUInt())));
@@ -352,10 +348,6 @@ void installImages(DevServer &server)
                 response.setData(bytes);
             self->answer(session, response);
         };
-        if (session->user().id() == 0) {
-            reply(Data::StatusFailed, QByteArray(), nullptr);
-            return;
-        }
         const int action = request.action();
         if (action == 8 || action == 6 || action == 7) {
             const Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
@@ -424,10 +416,6 @@ void installImages(DevServer &server)
     });
 
     server.setHandler(Data::CounterType, [self, bank](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setData(QString::number(bank->nextCount(request.parameter(QStringLiteral("type")).toString(),
                                                          request.parameter(QStringLiteral("var")).toString())));
@@ -444,10 +432,6 @@ void installImages(DevServer &server)
                 earlierVisits(session, request);
             else
                 self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
         const QDate from = request.parameter(QStringLiteral("fromDate")).toDate();

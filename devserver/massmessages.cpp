@@ -48,10 +48,6 @@ void installMassMessages(DevServer &server)
     DevServer *self = &server;
     auto nextId = std::make_shared<quint32>(100);
     server.setHandler(Data::MassMessagePreviewType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
         const QList<Data::Patient> group = targetGroup(*self, message);
         Data::LanguageMapToInt counts;
@@ -86,7 +82,7 @@ void installMassMessages(DevServer &server)
     server.setHandler(Data::MassMessageType, [self, nextId](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         // Mass messages are the reception's and the management's to send.
-        if (user.id() == 0 || !(user.level() & (0x1 | 0x4)) || request.action() != Data::AddAction) {
+        if (!(user.level() & (0x1 | 0x4)) || request.action() != Data::AddAction) {
             self->answer(session, refusal(request, QStringLiteral("Massipostitus pole lubatud")));
             return;
         }

@@ -708,10 +708,6 @@ void installMedicalRecords(DevServer &server)
     DevServer *self = &server;
     MedicalRecords *records = MedicalRecords::of(server);
     server.setHandler(Data::MedicalRecordManagerRequest, [self, records](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Not signed in")));
-            return;
-        }
         const Data::User user = session->user();
         const QJsonObject author{{QStringLiteral("healthWorkerCode"), QString::fromUtf8(user.license())},
                                  {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), user.firstName()},
@@ -762,18 +758,17 @@ void installMedicalRecords(DevServer &server)
         const QByteArray data = entry.second;
         const int type = entry.first;
         server.setHandler(type, [self, data, records, type](ServerSession *session, const Data::Request &request) {
-            Data::Response response = answerTo(request, session->user().id() == 0 ? Data::StatusFailed : Data::StatusSuccess);
+            Data::Response response = answerTo(request);
             QJsonArray list = QJsonDocument::fromJson(data).array();
             for (const QJsonValue &extra : records->extraCatalogueEntries.value(type))
                 list.append(extra);
-            if (session->user().id() != 0)
-                response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
+            response.setData(QJsonDocument(list).toJson(QJsonDocument::Compact));
             self->answer(session, response);
         });
     }
 
     server.setHandler(Data::DicomImageExtraction, [self](ServerSession *session, const Data::Request &request) {
-        const QImage image = session->user().id() == 0 ? QImage() : renderDicom(request.parameter(QStringLiteral("file")).toByteArray());
+        const QImage image = renderDicom(request.parameter(QStringLiteral("file")).toByteArray());
         if (image.isNull()) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;

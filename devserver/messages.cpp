@@ -286,10 +286,6 @@ void installMessageQueue(DevServer &server)
     createQueueTables(*server.store());
     server.setHandler(Data::SMSSendType, [self](ServerSession *session, const Data::Request &request) {
         const Data::SMS sms = request.parameter(QStringLiteral("data")).value<Data::SMS>();
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         if (sms.result() == 111) {
             cancelQueued(*self, sms);
             self->answer(session, answerTo(request));
@@ -308,20 +304,12 @@ void installMessageQueue(DevServer &server)
         self->answer(session, answerTo(request));
     });
     server.setHandler(Data::SMSListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queuedMessages(*self, request)));
         self->answer(session, response);
     });
     // An attachment's content by its id, under its stored name.
     server.setHandler(Data::SMSAttachmentDataType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         QSqlQuery query(self->store()->database());
         query.prepare(QStringLiteral("SELECT name, data FROM messageQueueFiles WHERE id=?"));
         query.addBindValue(request.parameter(QStringLiteral("id")).toUInt());
@@ -369,10 +357,6 @@ void installEInvoices(DevServer &server)
     DevServer *self = &server;
     auto sent = std::make_shared<int>(0);
     server.setHandler(Data::EInvoiceType, [self, sent](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const int action = request.parameter(QStringLiteral("action")).toInt();
         QByteArray data;
         if (action == 0) {
@@ -410,10 +394,6 @@ void installMessages(DevServer &server)
                 earlierQuick(session, request);
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         // What the patient owes as a negative balance; the client turns it into the liability.
         qint64 owed = 0;
         const QVariant payor = request.parameter(QStringLiteral("payor"));
@@ -434,10 +414,6 @@ void installMessages(DevServer &server)
                 earlierBills(session, request);
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::BillList list;
         for (const Data::Bill &bill : debtBills(*self, request.parameter(QStringLiteral("id")).toUInt(), -1))
             list << bill;
@@ -447,20 +423,12 @@ void installMessages(DevServer &server)
     });
 
     server.setHandler(Data::CellValidationType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response = answerTo(request);
         response.setData(cellValidation(request.parameter(QStringLiteral("number")).toString()));
         self->answer(session, response);
     });
 
     server.setHandler(Data::MassMessageListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QDate today = self->now().date();
         Data::MassMessageList list;
         list << massMessage(1, 2, QDateTime(today.addDays(-30), QTime(9, 0)), QStringLiteral("Kliinik on suletud 24.12."))
@@ -491,10 +459,6 @@ void installDirectory(DevServer &server, const QString &certificateFolder)
     add(QStringLiteral("39002020001"), QStringLiteral("ldap-cn.crt"));
     add(QStringLiteral("39002020001"), QStringLiteral("ldap-expired.crt"));
     server.setHandler(Data::LdapType, [self, people](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QString search = request.parameter(QStringLiteral("search")).toString();
         Data::Response response = answerTo(request);
         if (!search.startsWith(QLatin1String("PNOEE-"))) {

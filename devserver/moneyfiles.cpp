@@ -91,10 +91,6 @@ void installMoneyFiles(DevServer &server)
     BillBook *book = BillBook::of(server);
 
     server.setHandler(Data::BillPayment20022ListType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const QVariant msgId = request.parameter(QStringLiteral("MsgId"));
         Data::BillPaymentList lines;
         for (const Data::BillPayment &line : book->statementLines()) {
@@ -140,7 +136,7 @@ void installMoneyFiles(DevServer &server)
     const DevServer::Handler billLists = server.handler(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant billNo = request.parameter(QStringLiteral("billNo"));
-        if (!billNo.isValid() || session->user().id() == 0) {
+        if (!billNo.isValid()) {
             if (billLists)
                 billLists(session, request);
             return;
@@ -158,7 +154,7 @@ void installMoneyFiles(DevServer &server)
     const DevServer::Handler scripts = server.handler(Data::RunScriptType);
     server.setHandler(Data::RunScriptType, [self, files, scripts](ServerSession *session, const Data::Request &request) {
         const QString script = request.parameter(QStringLiteral("script")).toString();
-        if (!ExportScripts.contains(script) || session->user().id() == 0) {
+        if (!ExportScripts.contains(script)) {
             if (scripts)
                 scripts(session, request);
             return;
@@ -183,10 +179,6 @@ void installMoneyFiles(DevServer &server)
     });
 
     server.setHandler(Data::ExportOptionsType, [self, files](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         Data::Response response = answerTo(request);
         QMutexLocker lock(&files->m_mutex);
         response.setData(QVariant::fromValue(files->exportOptions));

@@ -285,11 +285,6 @@ void installReminders(DevServer &server)
     server.setHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
-            return;
-        }
         const QDateTime since = self->now().addMonths(-3);
         Data::ReminderList shown;
         for (const Data::Reminder &reminder : remindersOf(*self, *book, quint32(session->user().id()))) {

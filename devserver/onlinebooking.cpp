@@ -162,10 +162,6 @@ void installOnlineBooking(DevServer &server)
     // A doctor's reasons in one clinic with their own lengths: listed by "clinicID"/"userID",
     // replaced whole (action 6) by "clinic"/"user" from managers.
     server.setHandler(Data::HPAppReasonAssignmentListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         QSqlQuery query(self->store()->database());
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS bookingAssignments (clinicId INTEGER, userId INTEGER, "
                                   "reasonId INTEGER, length INTEGER)"));

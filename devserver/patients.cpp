@@ -203,24 +203,12 @@ void installPatients(DevServer &server)
     ensurePatientTable(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::PatientListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         self->answer(session, search(*self->store(), request));
     });
     server.setHandler(Data::PatientDataType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         self->answer(session, onePatient(*self->store(), request));
     });
     server.setHandler(Data::PatientType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         const bool adding = request.action() == Data::AddAction;
         if (!adding && request.action() != Data::ChangeAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));

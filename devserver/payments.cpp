@@ -54,14 +54,6 @@ void PaymentBook::setFailStores(bool fail)
 
 namespace {
 
-bool paymentsSignedIn(DevServer &server, ServerSession *session, const Data::Request &request)
-{
-    if (session->user().id() != 0)
-        return true;
-    server.answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-    return false;
-}
-
 // Every payment and cash order the server holds.
 Data::BillPaymentList allPayments(const BillBook &book)
 {
@@ -193,8 +185,6 @@ void installPayments(DevServer &server)
     PaymentBook *payments = PaymentBook::of(server);
 
     server.setHandler(Data::BillPaymentListType, [self, book, payments](ServerSession *session, const Data::Request &request) {
-        if (!paymentsSignedIn(*self, session, request))
-            return;
         if (request.action() == 8) {
             self->answer(session, storePayments(*book, *payments, session, request));
             return;
@@ -235,15 +225,11 @@ void installPayments(DevServer &server)
     });
 
     server.setPushHandler(Data::BillPaymentIDType, [payments](ServerSession *session, const Data::Response &record) {
-        if (session->user().id() == 0)
-            return;
         QMutexLocker lock(&payments->m_mutex);
         payments->m_closingDay << record.data().toUInt();
     });
 
     server.setPushHandler(Data::TransactionType, [payments](ServerSession *session, const Data::Response &record) {
-        if (session->user().id() == 0)
-            return;
         QMutexLocker lock(&payments->m_mutex);
         for (Data::Transaction transaction : record.data().value<Data::TransactionList>()) {
             transaction.setTId(payments->m_nextTransactionId++);
@@ -261,8 +247,6 @@ void installPayments(DevServer &server)
                 self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        if (!paymentsSignedIn(*self, session, request))
-            return;
         Data::QuickList quick;
         const qint64 cents = unboundPrepayment(*book, request.parameter(QStringLiteral("id")).toUInt());
         quick.setValues({{QByteArray("debtAmnt"), Money::text(qMax<qint64>(cents, 0))}});
@@ -273,8 +257,6 @@ void installPayments(DevServer &server)
 
     // Prepayment kinds of their own are not kept by the stand-in: every balance starts empty.
     server.setHandler(Data::PatientPrePayListType, [self](ServerSession *session, const Data::Request &request) {
-        if (!paymentsSignedIn(*self, session, request))
-            return;
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(Data::PatientPrePayList()));
         self->answer(session, response);

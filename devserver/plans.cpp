@@ -47,10 +47,6 @@ void installPlans(DevServer &server)
     PlanBook *book = PlanBook::of(server);
     DevServer *self = &server;
     server.setHandler(Data::TreatmentListType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
         Data::TreatmentPlanList list;
         for (const Data::TreatmentPlan &plan : book->plans()) {
@@ -65,7 +61,7 @@ void installPlans(DevServer &server)
     server.setHandler(Data::TreatmentType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         const QVariant data = request.parameter(QStringLiteral("data"));
-        if (user.id() == 0 || !data.canConvert<Data::TreatmentPlan>()) {
+        if (!data.canConvert<Data::TreatmentPlan>()) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }

@@ -312,10 +312,6 @@ void installPrescriptions(DevServer &server)
     PrescriptionBook *book = PrescriptionBook::of(server);
     DevServer *self = &server;
     server.setHandler(Data::RecipeType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         if (request.action() != Data::AddAction && request.action() != Data::ChangeAction
             && request.action() != Data::DeleteAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
@@ -324,10 +320,6 @@ void installPrescriptions(DevServer &server)
         saveRecipe(self, book, session, request);
     });
     server.setHandler(Data::RecipeListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("recipeId"));
         QList<Data::Recipe> found = one.isValid()

@@ -197,11 +197,6 @@ void installPriceLists(DevServer &server)
                          const QDateTime &stamp) {
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
-            return;
-        }
         response.setStatus(Data::StatusSuccess);
         response.setTimestamp(stamp);
         const QDateTime held = request.timestamp();

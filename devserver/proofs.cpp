@@ -69,10 +69,6 @@ void installProofs(DevServer &server)
         }
     });
     server.setHandler(Data::ProofListType, [self, book](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         const quint32 proofId = request.parameter(QStringLiteral("proofId")).toUInt();
         const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
         Data::ProofList list;

@@ -285,10 +285,6 @@ void installRadiology(DevServer &server)
 
     // A request of a signed-in user that no failure hook turns down; else it is answered here.
     auto admitted = [self, worklist](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Not signed in")));
-            return false;
-        }
         if (worklist->failures.contains(request.type())) {
             self->answer(session, refusal(request, worklist->failures.value(request.type())));
             return false;

@@ -292,8 +292,6 @@ void installReports(DevServer &server)
             self->answer(session, response);
         };
         const Data::User user = session->user();
-        if (user.id() == 0)
-            return refuse(QStringLiteral("Sisselogimata"));
         const QString script = request.parameter(QStringLiteral("script")).toString();
         const ReportSlot *found = nullptr;
         for (const ReportSlot &report : DemoSlots) {
@@ -325,7 +323,7 @@ void installReports(DevServer &server)
     const DevServer::Handler visitLists = server.handler(Data::AppointListType);
     server.setHandler(Data::AppointListType, [self, visitLists](ServerSession *session, const Data::Request &request) {
         const QVariant id = request.parameter(QStringLiteral("appointId"));
-        if (!id.isValid() || session->user().id() == 0) {
+        if (!id.isValid()) {
             if (visitLists)
                 visitLists(session, request);
             return;
@@ -344,8 +342,6 @@ void installReports(DevServer &server)
     server.setHandler(Data::LogDataClientActionType, [self, earlier](ServerSession *session, const Data::Request &request) {
         if (earlier)
             earlier(session, request);
-        if (session->user().id() == 0)
-            return;
         const Data::LogDataRow row = request.parameter(QStringLiteral("data")).value<Data::LogDataRow>();
         keepLogRow(*self->store(), row, session->user(), session->peerAddress().toString(), self->now());
     });

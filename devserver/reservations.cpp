@@ -89,7 +89,7 @@ QString newHash()
 
 bool sessionMayChange(ServerSession *session)
 {
-    return session->user().id() != 0 && session->user().level() != 0;
+    return session->user().level() != 0;
 }
 
 // Whole numbers of a comma-separated filter; anything else is refused.
@@ -360,10 +360,6 @@ void installReservations(DevServer &server)
     });
 
     server.setHandler(Data::ReserveTypeListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Store &store = *self->store();
         Data::ReservedList list;
         QSqlQuery query(store.database());
@@ -427,10 +423,6 @@ void installReservations(DevServer &server)
     });
 
     server.setHandler(Data::HPAPIHostType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         self->answer(session, answerTo(request, Data::StatusSuccess, bookingAddress()));
     });
 }

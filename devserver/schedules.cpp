@@ -373,7 +373,7 @@ void installWorkSchedules(DevServer &server)
                 profileList(session, request);
             return;
         }
-        if (session->user().id() == 0 || session->user().level() == 0) {
+        if (session->user().level() == 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -428,7 +428,7 @@ void installWorkSchedules(DevServer &server)
             return;
         }
         const Data::User user = session->user();
-        if (user.id() == 0 || user.level() == 0) {
+        if (user.level() == 0) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
@@ -566,10 +566,6 @@ void installWorkSchedules(DevServer &server)
                 workList(session, request);
             return;
         }
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         const quint32 doctor = request.parameter(QStringLiteral("userId")).toUInt();
         Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(storedWorkRows(*self->store(), doctor)));
         response.setParameter(QStringLiteral("userId"), doctor);
@@ -577,10 +573,6 @@ void installWorkSchedules(DevServer &server)
     });
 
     server.setHandler(Data::WorkScheduleSlotsType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Data::Response response = answerTo(request, Data::StatusSuccess, QVariant::fromValue(freePeriods(self, request)));
         response.setParameter(QStringLiteral("minVisitLen"), request.parameter(QStringLiteral("minVisitLen")).toInt());
         self->answer(session, response);

@@ -289,8 +289,33 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
     session->send(response.toVariant());
 }
 
+// What a client sends before it has signed in, or to sign in: its version and log lines, the
+// keep-alive, the login itself with the database choice's session renewal, and the Mobile-ID and
+// Smart-ID steps of the login window (their handlers check sign-in for the signing steps).
+static bool answeredBeforeLogin(int type)
+{
+    switch (type) {
+    case Data::UserLoginType:
+    case Data::VersionType:
+    case Data::PingType:
+    case Data::LogMessageType:
+    case Data::SystemDiagnosticType:
+    case Data::AuthSessionType:
+    case Data::MobileType:
+    case Data::SmartIDType:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DevServer::handleRequest(ServerSession *session, const Data::Request &request)
 {
+    // Every other request needs a signed-in user; handlers check only rights, levels and ownership.
+    if (session->user().id() == 0 && !answeredBeforeLogin(request.type())) {
+        answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
+        return;
+    }
     if (isSave(request.action()) && session->user().id() != 0) {
         const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash());
         if (!remembered.isEmpty()) {
@@ -309,10 +334,6 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     // The locks of appointments, patients and bills are the server's own, whoever saves the records.
     if ((request.type() == Data::AppointType || request.type() == Data::PatientType || request.type() == Data::BillType)
         && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
-        if (session->user().id() == 0) {
-            answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         handleLock(session, request);
         return;
     }
@@ -337,17 +358,9 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         response.setParameter(QStringLiteral("sessionId"), QUuid::createUuid().toRfc4122());
         break;
     case Data::SetClinicType:
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            break;
-        }
         response.setParameter(QStringLiteral("id"), request.parameter(QStringLiteral("id")).toUInt());
         break;
     case Data::SettingListType:
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            break;
-        }
         response.setData(QVariant::fromValue(Data::SettingList()));
         break;
     case Data::AppointType:

@@ -12,16 +12,6 @@
 
 namespace {
 
-bool signedOut(DevServer *server, ServerSession *session, const Data::Request &request)
-{
-    if (session->user().id() != 0)
-        return false;
-    Data::Response response(request);
-    response.setStatus(Data::StatusFailed);
-    server->answer(session, response);
-    return true;
-}
-
 } // namespace
 
 void installSession(DevServer &server)
@@ -32,8 +22,6 @@ void installSession(DevServer &server)
     auto mutex = std::make_shared<QMutex>();
 
     server.setHandler(Data::SettingType, [self, stored, mutex](ServerSession *session, const Data::Request &request) {
-        if (signedOut(self, session, request))
-            return;
         const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
         {
             QMutexLocker lock(mutex.get());
@@ -53,8 +41,6 @@ void installSession(DevServer &server)
 
     // No unconfirmed documents: an answer without data.
     server.setHandler(Data::XteeListType, [self](ServerSession *session, const Data::Request &request) {
-        if (signedOut(self, session, request))
-            return;
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
         response.setData(QByteArray());
@@ -62,8 +48,6 @@ void installSession(DevServer &server)
     });
 
     server.setHandler(Data::ServerSettingType, [self](ServerSession *session, const Data::Request &request) {
-        if (signedOut(self, session, request))
-            return;
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
         // The support-message service is not offered by the stand-in.

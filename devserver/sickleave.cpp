@@ -139,15 +139,7 @@ void installSickLeave(DevServer &server)
     PatientRecords::createTable(server.store()->database(), SickLeaveTable);
     SickLeaveBook *book = SickLeaveBook::of(server);
     DevServer *self = &server;
-    const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() != 0)
-            return true;
-        self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-        return false;
-    };
-    server.setHandler(Data::TVLType, [self, book, signedIn](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(session, request))
-            return;
+    server.setHandler(Data::TVLType, [self, book](ServerSession *session, const Data::Request &request) {
         if (request.action() != Data::AddAction && request.action() != Data::ChangeAction
             && request.action() != Data::DeleteAction) {
             self->answer(session, refusal(request, QStringLiteral("Tundmatu toiming")));
@@ -155,9 +147,7 @@ void installSickLeave(DevServer &server)
         }
         saveSickLeave(self, book, session, request);
     });
-    server.setHandler(Data::TVLListType, [self, signedIn](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(session, request))
-            return;
+    server.setHandler(Data::TVLListType, [self](ServerSession *session, const Data::Request &request) {
         QSqlDatabase db = self->store()->database();
         const QVariant one = request.parameter(QStringLiteral("tvlId"));
         const QList<Data::TVL> found = one.isValid()
@@ -169,7 +159,7 @@ void installSickLeave(DevServer &server)
     });
     // The older form's proposed number: the next one of the firm's paper sheets.
     const DevServer::Handler earlier = server.handler(Data::QuickListType);
-    server.setHandler(Data::QuickListType, [self, earlier, signedIn](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::QuickListType, [self, earlier](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("TVL"))) {
             if (earlier)
                 earlier(session, request);
@@ -177,8 +167,6 @@ void installSickLeave(DevServer &server)
                 self->answer(session, refusal(request, QStringLiteral("Tundmatu päring")));
             return;
         }
-        if (!signedIn(session, request))
-            return;
         QSqlQuery query(self->store()->database());
         query.exec(QStringLiteral("SELECT COUNT(*) FROM sickleaves"));
         const int count = query.next() ? query.value(0).toInt() : 0;

@@ -272,10 +272,6 @@ void installSigning(DevServer &server)
     auto signing = std::make_shared<Signing>();
     DevServer *self = &server;
     server.setHandler(Data::SignerContainerType, [self, signing](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-            return;
-        }
         switch (request.action()) {
         case Data::AddAction:
             self->answer(session, createContainer(*signing, session, request));

@@ -70,7 +70,7 @@ void installSlotHistory(DevServer &server)
     ensureHistoryTable(*server.store());
     DevServer *self = &server;
     server.setHandler(Data::TimeSlotHistoryType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0 || session->user().level() == 0) {
+        if (session->user().level() == 0) {
             self->answer(session, refusal(request, QStringLiteral("Teil puuduvad õigused")));
             return;
         }

@@ -203,8 +203,6 @@ void installStatistics(DevServer &server)
         }
         const auto refuse = [&](const QString &text) { self->answer(session, answerTo(request, Data::StatusFailed, text)); };
         const Data::User user = session->user();
-        if (user.id() == 0)
-            return refuse(QStringLiteral("Sisselogimata"));
         if (!(user.level() & (0x4 | 0x40)))
             return refuse(QStringLiteral("Statistika on juhatajale."));
         StatisticsParams params;

@@ -100,7 +100,7 @@ void installStebby(DevServer &server)
     // The key check names the clinic whose key the purchases of the session then use.
     const DevServer::Handler keyCheck = server.handler(Data::StebbyApiSetup);
     server.setHandler(Data::StebbyApiSetup, [service, keyCheck](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() != 0) {
+        {
             QMutexLocker lock(&service->m_mutex);
             service->m_clinicOfSession.insert(session->id(), request.parameter(QStringLiteral("clinicId")).toUInt());
         }
@@ -109,8 +109,6 @@ void installStebby(DevServer &server)
     });
 
     server.setHandler(Data::StebbyPurchaseCalculation, [self, service](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
         Data::Response answer = answerTo(request, Data::StatusFailed);
         uint clinicId = 0;
         QString refused;
@@ -157,8 +155,6 @@ void installStebby(DevServer &server)
     });
 
     server.setHandler(Data::StebbyPurchaseConfirmation, [self, service](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
         const int reference = request.parameter(QStringLiteral("purchaseReferenceId")).toInt();
         QMutexLocker lock(&service->m_mutex);
         auto found = std::find_if(service->m_purchases.begin(), service->m_purchases.end(),
@@ -187,8 +183,6 @@ void installStebby(DevServer &server)
 
     // A release gives back a purchase that was only calculated; a confirmed one stays spent.
     server.setHandler(Data::StebbyPurchase, [self, service](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
         const int reference = request.parameter(QStringLiteral("purchaseReferenceId")).toInt();
         QMutexLocker lock(&service->m_mutex);
         service->m_releases << reference;

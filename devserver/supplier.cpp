@@ -154,10 +154,6 @@ bool SupplierRelay::isLicensed(const QByteArray &personalCode) const
 
 void SupplierRelay::relay(ServerSession *session, const Data::Request &request)
 {
-    if (session->user().id() == 0) {
-        m_server.answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-        return;
-    }
     QString username;
     int clientId = 0;
     const QVariant typedUsername = request.parameter(QStringLiteral("ctx[username]"));
@@ -269,7 +265,7 @@ void installSupplier(DevServer &server)
     const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
     server.setHandler(Data::SMSSendType, [relay, earlierMail](ServerSession *session, const Data::Request &request) {
         Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
-        if (session->user().id() != 0 && mail.type() == 1 && mail.result() == 100 && mail.targetPatientId() == 0
+        if (mail.type() == 1 && mail.result() == 100 && mail.targetPatientId() == 0
             && mail.dataId() == 0) {
             QVariantMap parameters = mail.parameters();
             if (request.parameter(QStringLiteral("replyTo")).isValid())
@@ -294,7 +290,7 @@ void installSupplier(DevServer &server)
             return;
         }
         Data::Material material = request.parameter(QStringLiteral("data")).value<Data::Material>();
-        if (session->user().id() == 0 || material.description().isEmpty()) {
+        if (material.description().isEmpty()) {
             self->answer(session, refusal(request, QStringLiteral("Materjali nimetus puudub")));
             return;
         }

@@ -42,7 +42,7 @@ ServerSession *sessionById(DevServer &server, const QVariant &id)
 
 bool mayCommandSessions(ServerSession *session)
 {
-    return session->user().id() != 0 && (session->user().level() & 0x80);
+    return (session->user().level() & 0x80);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
     server.setHandler(Data::TeamViewerDownloadType, [self, desk](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setStatus(desk->tool.isEmpty() ? Data::StatusFailed : Data::StatusSuccess);
-        if (!desk->tool.isEmpty() && session->user().id() != 0) {
+        if (!desk->tool.isEmpty()) {
             response.setData(desk->tool);
             response.setParameter(QStringLiteral("sha1"),
                                   QVariant(desk->toolSha1.isEmpty()
@@ -89,7 +89,7 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
 
     server.setHandler(Data::JiraType, [self, desk](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
-        if (session->user().id() == 0 || request.parameter(QStringLiteral("comment")).toString().isEmpty()) {
+        if (request.parameter(QStringLiteral("comment")).toString().isEmpty()) {
             response.setStatus(Data::StatusFailed);
             response.setData(QStringLiteral("Teade on puudulik"));
         } else {
@@ -100,8 +100,6 @@ void installSupport(DevServer &server, const std::shared_ptr<SupportDesk> &desk)
     });
 
     server.setHandler(Data::SystemInfoType, [self, watchers](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return;
         if (request.parameter(QStringLiteral("stop")).toBool()) {
             watchers->remove(session);
             return;

@@ -73,11 +73,6 @@ void installMessageTemplates(DevServer &server)
         }
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
-            return;
-        }
         const QDateTime now = self->now();
         const QVariantMap runs{{QStringLiteral("lastRegular"), runTime(QDateTime(now.date(), QTime(6, 0, 12)))},
                                {QStringLiteral("lastTodaySMS"), runTime(QDateTime(now.date(), QTime(7, 30, 5)))},
@@ -91,11 +86,6 @@ void installMessageTemplates(DevServer &server)
     server.setHandler(Data::MessageTemplateListType, [self, book](ServerSession *session, const Data::Request &request) {
         Data::Response response(request);
         response.setParameters({});
-        if (session->user().id() == 0) {
-            response.setStatus(Data::StatusFailed);
-            self->answer(session, response);
-            return;
-        }
         response.setStatus(Data::StatusSuccess);
         response.setData(QVariant::fromValue(book->templates));
         self->answer(session, response);

@@ -133,10 +133,6 @@ void installTimeSlotSchedules(DevServer &server)
 
     server.setHandler(Data::WorkScheduleTimeSlotsListType, [self](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
-        if (user.id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Store &store = *self->store();
         if (request.action() != 8) {
             Data::Response response = answerTo(request, Data::StatusSuccess,

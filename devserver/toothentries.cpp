@@ -206,10 +206,6 @@ void installToothEntries(DevServer &server)
     DevServer *self = &server;
     ensureToothEntryTables(*server.store());
     server.setHandler(Data::ToothVisitType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
-            return;
-        }
         Data::Response response = answerTo(request);
         const Data::ToothVisitList list =
             storedToothEntries(*self->store(), request.parameter(QStringLiteral("id")).toUInt());
@@ -226,7 +222,7 @@ void installToothEntries(DevServer &server)
             const QList<StoredEntry> found = entries(*self->store(), QStringLiteral("id = ?"), pushed.id());
             if (found.isEmpty())
                 continue;
-            if (!manager && (user.id() == 0 || found.first().entry.createdBy() != user.id()))
+            if (!manager && found.first().entry.createdBy() != user.id())
                 continue;
             saveEntry(*self->store(), pushed);
         }
@@ -234,7 +230,7 @@ void installToothEntries(DevServer &server)
     server.setHandler(Data::ToothType, [self](ServerSession *session, const Data::Request &request) {
         Data::Tooth found;
         const QString number = request.parameter(QStringLiteral("impNumber")).toString().trimmed();
-        if (session->user().id() != 0 && !number.isEmpty()) {
+        if (!number.isEmpty()) {
             QSqlQuery query(self->store()->database());
             query.prepare(QStringLiteral("SELECT record FROM implants WHERE number = ? ORDER BY rowid DESC LIMIT 1"));
             query.addBindValue(number);

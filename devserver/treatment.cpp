@@ -63,14 +63,6 @@ Data::QuestionList questionnaireOf(Store &store, const Data::Request &request)
     return list;
 }
 
-bool signedIn(DevServer *server, ServerSession *session, const Data::Request &request)
-{
-    if (session->user().id() != 0)
-        return true;
-    server->answer(session, answerTo(request, Data::StatusFailed));
-    return false;
-}
-
 } // namespace
 
 void addChartRecord(Store &store, const Data::Tooth &record)
@@ -102,8 +94,6 @@ void installTreatment(DevServer &server)
     DevServer *self = &server;
     ensureTreatmentTables(*server.store());
     server.setHandler(Data::ToothListType, [self](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(self, session, request))
-            return;
         Store &store = *self->store();
         if (request.action() == 8) {
             if (session->user().level() == 0) {
@@ -124,8 +114,6 @@ void installTreatment(DevServer &server)
         self->answer(session, response);
     });
     server.setHandler(Data::QuestionType, [self](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(self, session, request))
-            return;
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(questionnaireOf(*self->store(), request)));
         self->answer(session, response);
@@ -147,8 +135,6 @@ void installTreatment(DevServer &server)
         query.exec();
     });
     server.setHandler(Data::PatientBlobType, [self](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(self, session, request))
-            return;
         QSqlQuery query(self->store()->database());
         query.prepare(QStringLiteral("SELECT notes FROM patientNotes WHERE patientId = ?"));
         query.addBindValue(request.parameter(QStringLiteral("id")).toUInt());

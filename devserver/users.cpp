@@ -445,8 +445,6 @@ void installUsers(DevServer &server)
     });
 
     server.setHandler(Data::IpInfoType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return refuseUser(self, session, request, QStringLiteral("not signed in"));
         Data::Response answer = answerTo(request);
         QHostAddress peer = session->peerAddress();
         bool mapped = false;
@@ -526,8 +524,6 @@ void installUsers(DevServer &server)
     });
 
     server.setHandler(Data::UserListType, [self](ServerSession *session, const Data::Request &request) {
-        if (session->user().id() == 0)
-            return refuseUser(self, session, request, QStringLiteral("not signed in"));
         Data::UserList list;
         for (const Data::User &user : self->store()->users())
             list << listedUser(user);

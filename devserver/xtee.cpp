@@ -398,20 +398,19 @@ void installXtee(DevServer &server)
     relay->addService(QStringLiteral("rta_koondarve"), listed("koondarved"));
     relay->addService(QStringLiteral("HKorder"), listed("tellimus"));
 
-    // The national services are the practice's users' only.
+    // Mobile-ID is asked before login too (the dispatcher lets the type through); its signing steps
+    // are a signed-in user's only.
     const auto signedIn = [self](ServerSession *session, const Data::Request &request) {
         if (session->user().id() != 0)
             return true;
         self->answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
         return false;
     };
-    server.setHandler(Data::XteeType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
-        if (signedIn(session, request))
-            self->answer(session, d->unsigned94(session, request));
+    server.setHandler(Data::XteeType, [self, d](ServerSession *session, const Data::Request &request) {
+        self->answer(session, d->unsigned94(session, request));
     });
-    server.setHandler(Data::MISPType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
-        if (signedIn(session, request))
-            self->answer(session, d->signed90(session, request));
+    server.setHandler(Data::MISPType, [self, d](ServerSession *session, const Data::Request &request) {
+        self->answer(session, d->signed90(session, request));
     });
     const DevServer::Handler login = server.handler(Data::MobileType);
     server.setHandler(Data::MobileType, [self, d, relay, login, signedIn](ServerSession *session,
@@ -429,9 +428,7 @@ void installXtee(DevServer &server)
     });
 
     // The visit-fee cap: a figure, none, a negative one, none given, a text.
-    server.setHandler(Data::VisitFeeQuery, [self, signedIn](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(session, request))
-            return;
+    server.setHandler(Data::VisitFeeQuery, [self](ServerSession *session, const Data::Request &request) {
         const QByteArray code = request.parameter(QStringLiteral("patientCode")).toString().toLatin1();
         const Data::Patient patient = storedPatientByCode(*self->store(), code);
         Data::Response response = answerTo(request);
@@ -447,9 +444,7 @@ void installXtee(DevServer &server)
         self->answer(session, response);
     });
     // The benefit answers the Fund gave for a person.
-    server.setHandler(Data::HKProteesListType, [self, d, signedIn](ServerSession *session, const Data::Request &request) {
-        if (!signedIn(session, request))
-            return;
+    server.setHandler(Data::HKProteesListType, [self, d](ServerSession *session, const Data::Request &request) {
         const QMap<QString, QString> kept = d->benefits.value(request.parameter(QStringLiteral("ssid")).toByteArray());
         QUrlQuery query;
         for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)

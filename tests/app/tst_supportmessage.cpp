@@ -124,7 +124,8 @@ private slots:
     {
         SupportLink link;
         QVERIFY(link.connect());
-        // Signed out: the stand-in refuses the message.
+        // Signed out: the stand-in refuses the message before it reaches the support desk, with no
+        // text of the desk's own.
         Data::User user;
         user.setId(7);
         user.setParam(QStringLiteral("email"), QByteArray("mari@kliinik.ee"));
@@ -136,7 +137,8 @@ private slots:
         panel.sendToJira->click();
         QTRY_COMPARE(m_notifier.boxes.size(), 1);
         QCOMPARE(m_notifier.boxes.first().kind, Notifier::Warning);
-        QCOMPARE(m_notifier.boxes.first().text, QStringLiteral("Viga teate saatmisel!\nTeade on puudulik"));
+        QCOMPARE(m_notifier.boxes.first().text, QStringLiteral("Viga teate saatmisel!\n"));
+        QVERIFY(link.deskCopy().messages.isEmpty());
         QCOMPARE(panel.header->text(), QStringLiteral("Pealkiri"));
         QCOMPARE(panel.comment->toPlainText(), QStringLiteral("Kommentaar"));
     }

@@ -1,6 +1,6 @@
 // The stand-in and the client against a hostile peer: broken images before any login, frames
-// that are never finished, connections that never log in, anonymous lock requests, a store that
-// cannot be written, repeated saves and guessed passwords.
+// that are never finished, connections that never log in, anonymous lock requests and other
+// requests before login, a store that cannot be written, repeated saves and guessed passwords.
 
 #include "data/core/password.h"
 #include "tests/support/hostileimages.h"
@@ -14,12 +14,14 @@
 #include "data/stream/serializer.h"
 #include "devserver/patients.h"
 
+#include <QAtomicInt>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
 #include <algorithm>
+#include <memory>
 
 using namespace HostileImages;
 
@@ -265,6 +267,62 @@ private slots:
             lockedByOther = server.isLockedByOther(Data::PatientType, 1, nullptr);
         });
         QVERIFY(!lockedByOther);
+    }
+
+    // The dispatcher answers a session that has not signed in only with login traffic; every
+    // other request is refused before its handler runs, whether that handler checks or not.
+    void requestsBeforeLoginAreRefused_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("beforeLogin");
+        QTest::newRow("patient list") << int(Data::PatientListType) << false;
+        QTest::newRow("clinic choice") << int(Data::SetClinicType) << false;
+        QTest::newRow("national services") << int(Data::XteeType) << false;
+        QTest::newRow("keep-alive") << int(Data::PingType) << true;
+        QTest::newRow("log line") << int(Data::LogMessageType) << true;
+        QTest::newRow("Mobile-ID step") << int(Data::MobileType) << true;
+    }
+
+    void requestsBeforeLoginAreRefused()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, beforeLogin);
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto calls = std::make_shared<QAtomicInt>(0);
+        link.server->run([type, calls](DevServer &server, Store &) {
+            // A handler that checks nothing of the session.
+            server.setHandler(type, [&server, calls](ServerSession *session, const Data::Request &request) {
+                calls->fetchAndAddOrdered(1);
+                Data::Response response = answerTo(request);
+                response.setParameter(QStringLiteral("handled"), true);
+                server.answer(session, response);
+            });
+        });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        const Data::Request early(type);
+        peer.send(early);
+        const Data::Response first = peer.answerTo(early);
+        if (beforeLogin) {
+            QCOMPARE(first.status(), int(Data::StatusSuccess));
+            QVERIFY(first.parameter(QStringLiteral("handled")).toBool());
+            QCOMPARE(calls->loadAcquire(), 1);
+        } else {
+            QCOMPARE(first.status(), int(Data::StatusFailed));
+            QCOMPARE(first.parameter(QStringLiteral("error")).toString(), QStringLiteral("Sisselogimine puudub"));
+            QVERIFY(!first.parameter(QStringLiteral("handled")).isValid());
+            QCOMPARE(calls->loadAcquire(), 0);
+        }
+
+        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peer.send(login);
+        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        const Data::Request later(type);
+        peer.send(later);
+        const Data::Response second = peer.answerTo(later);
+        QCOMPARE(second.status(), int(Data::StatusSuccess));
+        QVERIFY(second.parameter(QStringLiteral("handled")).toBool());
     }
 
     // A store that cannot be written answers a failure, never "stored as 0".
