@@ -183,6 +183,9 @@ void addDemoPatientDocuments(DevServer &server)
         directive.setClientName(patient.fullName(false));
         directive.setClientSSID(patient.patientCode());
         directive.setClientAddress(QStringLiteral("Pärnu mnt 22-5, Tallinn"));
+        directive.setClientAge(patient.age());
+        directive.setParameter(QStringLiteral("clientPhone"), QString::fromUtf8(patient.cell()));
+        directive.setParameter(QStringLiteral("clientEmail"), QString::fromUtf8(patient.email()));
         directive.setDiagnose("K04.7");
         directive.setDiagnoseDesc(QStringLiteral("Periapikaalne abstsess ilma fistlita"));
         directive.setAnamnesis(kind == 1 ? QStringLiteral("Valu alumises paremas purihambas, turse.")

@@ -1100,6 +1100,15 @@ private slots:
         DirectiveDialog digital(f.appoint(), ofKind(4), nullptr);
         digital.setDiagnose("K02.1", QStringLiteral("Dentiinikaaries"));
         QVERIFY(field<QLineEdit>(digital, "textDiagnose")->text().isEmpty());
+        // A stored referral keeps its own diagnosis: an opener without a visit passes none.
+        Data::Directive withDiagnosis = ofKind(0);
+        withDiagnosis.setClientId(1);
+        withDiagnosis.setDiagnose("K04.7");
+        withDiagnosis.setDiagnoseDesc(QStringLiteral("Periapikaalne abstsess"));
+        DirectiveDialog stored(f.appoint(), f.add(withDiagnosis), nullptr);
+        stored.setDiagnose(QByteArray(), QString());
+        QCOMPARE(field<QLineEdit>(stored, "textDiagnose")->text(), QStringLiteral("K04.7"));
+        QCOMPARE(field<QLineEdit>(stored, "textDiagnoseDesc")->text(), QStringLiteral("Periapikaalne abstsess"));
     }
 };
 

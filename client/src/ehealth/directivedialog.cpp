@@ -495,7 +495,9 @@ void DirectiveDialog::fillXrayPage()
 
 void DirectiveDialog::setDiagnose(QByteArray code, const QString &description)
 {
-    if (ui->stackedWidget->currentWidget() == m_digi)
+    // The opener's diagnosis is for a new referral: a stored one keeps its own, which an
+    // opener without a visit (an empty diagnosis) would otherwise blank and a save would lose.
+    if (ui->stackedWidget->currentWidget() == m_digi || m_directive.directiveId() != 0)
         return;
     ui->textDiagnose->setText(directiveText(code));
     ui->textDiagnoseDesc->setText(description);
