@@ -167,7 +167,11 @@ private slots:
             QCOMPARE(limits.first().at(2).toByteArray(), QByteArray("TAVA"));
             QVERIFY(f.fundActions().isEmpty());
         } else {
-            QVERIFY(limits.isEmpty());
+            // The stale row reports nothing. The silent query runs while the list is read, and
+            // the list it refreshes may come back meanwhile: that one is fresh and reports the
+            // Fund's answer (40.00), never the stale 45.00.
+            for (const QList<QVariant> &limit : qAsConst(limits))
+                QCOMPARE(limit.at(0).toDouble(), 40.0);
             // One silent query, and no more after its answer.
             QTRY_COMPARE(f.fundActions(), QList<int>({33, 8}));
             QTRY_COMPARE(f.link->server->requests(Data::HKProteesListType).size(), 3);
