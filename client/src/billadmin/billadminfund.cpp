@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
@@ -59,7 +60,7 @@ BillAdminDialog::CreditChoice &creditChoiceHook()
 // The answers of several queries, in their order: all sent at once and waited for together,
 // so that a run of bill queries costs one round trip's latency, not one per bill. A query
 // without an answer in time (or without a link) gives an empty response.
-QList<Data::Response> callTogether(QObject *context, const QList<Data::Request> &requests, int timeoutMs)
+QList<Data::Response> callTogether(const QList<Data::Request> &requests, int timeoutMs)
 {
     QList<Data::Response> answers;
     for (int i = 0; i < requests.size(); ++i)
@@ -67,22 +68,31 @@ QList<Data::Response> callTogether(QObject *context, const QList<Data::Request> 
     Socket *socket = Socket::instance();
     if (!socket || requests.isEmpty())
         return answers;
+    QList<Future<Data::Response>> futures;
+    futures.reserve(requests.size());
+    for (const Data::Request &request : requests)
+        futures << socket->send(request, QString(), timeoutMs);
+    // One watcher, on the first query still open: the answers come in the order asked, so when
+    // it has its answer most of those after it have theirs too. A watcher per query would cost
+    // more than the server takes to answer it.
+    QFutureWatcher<Data::Response> watcher;
     QEventLoop loop;
-    int open = requests.size();
-    const auto done = [&open, &loop] {
-        if (--open == 0)
-            loop.quit();
-    };
-    for (int i = 0; i < requests.size(); ++i) {
-        Future<Data::Response> future = socket->send(requests.at(i), QString(), timeoutMs);
-        future.then(context, [&answers, i, done](const Data::Response &response) {
-            answers[i] = response;
-            done();
-        });
-        future.onCanceled(context, [done] { done(); });
-    }
-    if (open > 0)
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcherBase::canceled, &loop, &QEventLoop::quit);
+    for (int open = 0;;) {
+        while (open < futures.size() && (futures.at(open).isFinished() || futures.at(open).isCanceled()))
+            ++open;
+        if (open == futures.size())
+            break;
+        // A future that ends before the watcher is set still reports its end to it.
+        watcher.setFuture(futures.at(open));
         loop.exec();
+    }
+    for (int i = 0; i < futures.size(); ++i) {
+        const Future<Data::Response> &future = futures.at(i);
+        if (!future.isCanceled() && future.resultCount() > 0)
+            answers[i] = future.resultAt(0);
+    }
     return answers;
 }
 
@@ -229,7 +239,7 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
         loads << request;
     }
-    for (const Data::Response &answer : callTogether(this, loads, 10000)) {
+    for (const Data::Response &answer : callTogether(loads, 10000)) {
         const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
             continue;
@@ -367,7 +377,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
         queries << one;
     }
-    const QList<Data::Response> found = callTogether(this, queries, 30000);
+    const QList<Data::Response> found = callTogether(queries, 30000);
     Socket *socket = Socket::instance();
     QList<int> pushed;
     for (int i = 0; i < accepted.size(); ++i) {
@@ -416,7 +426,7 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         one.setParameter(QStringLiteral("billId"), QVariant(uint(accepted.at(i).billId)));
         rereads << one;
     }
-    const QList<Data::Response> confirmed = callTogether(this, rereads, BillChanges::ConfirmTimeoutMs);
+    const QList<Data::Response> confirmed = callTogether(rereads, BillChanges::ConfirmTimeoutMs);
     for (int k = 0; k < pushed.size(); ++k) {
         const Accepted &sent = accepted.at(pushed.at(k));
         const Data::BillList now = confirmed.at(k).data().value<Data::BillList>();
