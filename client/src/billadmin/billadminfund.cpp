@@ -264,7 +264,9 @@ void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
         batch << m_rtaQueue.takeFirst();
     const int start = total - remaining + 1;
     m_xteeDialog->setSubTitle(QStringLiteral("Arved %1-%2 (kokku %3)").arg(start).arg(start + batch.size() - 1).arg(total));
-    m_xteeDialog->show();
+    // Showing it again would repaint the whole window for every batch.
+    if (!m_xteeDialog->isVisible())
+        m_xteeDialog->show();
     m_xteeDialog->setService(43, 21, ssid, QVariant::fromValue(batch));
     // The first batch keeps the transmission's clinic for the rest; the last one lets it go.
     m_xteeDialog->sendRequest(!first && m_rtaQueue.isEmpty());

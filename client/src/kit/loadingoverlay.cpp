@@ -83,14 +83,24 @@ QString LoadingOverlay::subTitle() const { return ui->subTitle->text(); }
 void LoadingOverlay::setTitle(const QString &title)
 {
     ui->label->setText(title);
-    window()->repaint();
+    // A hidden layer is painted when shown; a shown one only where its text changed, not the
+    // whole window beneath it (a transmission changes it for every batch).
+    if (isVisible())
+        ui->label->repaint();
 }
 
 void LoadingOverlay::setSubTitle(const QString &subTitle)
 {
+    const bool wasShown = !ui->subTitle->isHidden();
+    const bool shown = !subTitle.isEmpty();
     ui->subTitle->setText(subTitle);
-    ui->subTitle->setVisible(!subTitle.isEmpty());
-    window()->repaint();
+    ui->subTitle->setVisible(shown);
+    if (!isVisible())
+        return;
+    if (wasShown != shown)
+        window()->repaint(); // the layer's lines move
+    else if (shown)
+        ui->subTitle->repaint();
 }
 
 void LoadingOverlay::setCancelVisible(bool visible, const QString &text)
