@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
+#include <ctime>
 
 namespace {
 
