@@ -35,7 +35,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
-#include <ctime>
 
 namespace {
 
@@ -58,44 +57,47 @@ BillAdminDialog::CreditChoice &creditChoiceHook()
     return hook;
 }
 
-// The answers of several queries, in their order: all sent at once and waited for together,
-// so that a run of bill queries costs one round trip's latency, not one per bill. A query
-// without an answer in time (or without a link) gives an empty response.
-QList<Data::Response> callTogether(const QList<Data::Request> &requests, int timeoutMs)
+// Queries sent at once, their answers taken in the order asked, each as soon as it and those
+// before it are in: a run of bill queries costs one round trip's latency, not one per bill, and
+// what an answer leads to is sent while the server still answers the rest. A query without an
+// answer in time (or without a link) gives an empty response.
+class QueryRun
 {
-    QList<Data::Response> answers;
-    for (int i = 0; i < requests.size(); ++i)
-        answers << Data::Response(QString());
-    Socket *socket = Socket::instance();
-    if (!socket || requests.isEmpty())
-        return answers;
-    QList<Future<Data::Response>> futures;
-    futures.reserve(requests.size());
-    for (const Data::Request &request : requests)
-        futures << socket->send(request, QString(), timeoutMs);
-    // One watcher, on the first query still open: the answers come in the order asked, so when
-    // it has its answer most of those after it have theirs too. A watcher per query would cost
-    // more than the server takes to answer it.
-    QFutureWatcher<Data::Response> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&watcher, &QFutureWatcherBase::canceled, &loop, &QEventLoop::quit);
-    for (int open = 0;;) {
-        while (open < futures.size() && (futures.at(open).isFinished() || futures.at(open).isCanceled()))
-            ++open;
-        if (open == futures.size())
-            break;
-        // A future that ends before the watcher is set still reports its end to it.
-        watcher.setFuture(futures.at(open));
-        loop.exec();
+public:
+    // The query's place in the run.
+    int add(const Data::Request &request, int timeoutMs)
+    {
+        Socket *socket = Socket::instance();
+        m_futures << (socket ? socket->send(request, QString(), timeoutMs) : Future<Data::Response>::ready(Data::Response(QString())));
+        return m_futures.size() - 1;
     }
-    for (int i = 0; i < futures.size(); ++i) {
-        const Future<Data::Response> &future = futures.at(i);
-        if (!future.isCanceled() && future.resultCount() > 0)
-            answers[i] = future.resultAt(0);
+
+    // Hands every answer on in the run's order, also those of queries `take` adds.
+    void run(const std::function<void(int place, const Data::Response &answer)> &take)
+    {
+        // One watcher, on the first query still open: when it has its answer most of those after
+        // it have theirs too. A watcher per query would cost more than the server takes to answer it.
+        QFutureWatcher<Data::Response> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&watcher, &QFutureWatcherBase::canceled, &loop, &QEventLoop::quit);
+        for (int next = 0; next < m_futures.size();) {
+            const Future<Data::Response> future = m_futures.at(next);
+            if (!future.isFinished() && !future.isCanceled()) {
+                // A future that ends before the watcher is set still reports its end to it.
+                watcher.setFuture(future);
+                loop.exec();
+                continue;
+            }
+            const Data::Response answer =
+                !future.isCanceled() && future.resultCount() > 0 ? future.resultAt(0) : Data::Response(QString());
+            take(next++, answer);
+        }
     }
-    return answers;
-}
+
+private:
+    QList<Future<Data::Response>> m_futures;
+};
 
 QString fundNumber(const Data::Bill &bill)
 {
@@ -234,19 +236,19 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         frame->hide();
         return;
     }
-    QList<Data::Request> loads;
+    QueryRun loads;
     Data::Request request(Data::BillListType, QString());
     for (quint32 id : candidates) {
         request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
-        loads << request;
+        loads.add(request, 10000);
     }
-    for (const Data::Response &answer : callTogether(loads, 10000)) {
+    loads.run([this](int, const Data::Response &answer) {
         const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
-            continue;
+            return;
         m_rtaQueue << found.first();
         m_rtaBills << qMakePair(quint32(found.first().billId()), fundNumber(found.first()));
-    }
+    });
     if (m_rtaQueue.isEmpty()) {
         Notifier::warning(nullptr, sendTitle(), QStringLiteral("Viga arvete laadimisel serverist\nPalun proovida uuesti!"));
         frame->hide();
@@ -374,23 +376,22 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         answered.insert(billId);
         accepted.append({billId, number, hkId, node.firstChildElement(QStringLiteral("raviarveVastus"))});
     }
-    QList<Data::Request> queries;
+    // Each accepted bill is read again, changed and pushed, and read once more: a change counts
+    // when that last read shows it (the server applies a push before the reads sent after it).
+    // A bill's push and read go out as soon as its first read is in.
+    QueryRun reads;
     for (const Accepted &bill : qAsConst(accepted)) {
         Data::Request one = query;
         one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
-        queries << one;
+        reads.add(one, 30000);
     }
-    const QList<Data::Response> found = callTogether(queries, 30000);
     Socket *socket = Socket::instance();
-    QList<int> pushed;
-    for (int i = 0; i < accepted.size(); ++i) {
-        const Accepted &sent = accepted.at(i);
-        const Data::BillList bills = found.at(i).data().value<Data::BillList>();
-        if (found.at(i).status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
-            || bills.first().patient().id() == 0) {
-            notUpdated << sent.number;
-            continue;
-        }
+    QList<int> pushed; // the accepted bills whose confirming reads follow the first reads
+    const auto applyAnswer = [&](const Accepted &sent, const Data::Response &found) {
+        const Data::BillList bills = found.data().value<Data::BillList>();
+        if (found.status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
+            || bills.first().patient().id() == 0)
+            return false;
         Data::Bill bill = bills.first();
         Data::BillStatus status(sent.billId, 7);
         status.setType(0);
@@ -417,25 +418,28 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
             }
             bill.setRows(rows);
         }
-        if (socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant()))
-            pushed << i;
-        else
-            notUpdated << sent.number;
-    }
-    // A change counts when a re-read shows it; the server applies the pushes before these.
-    QList<Data::Request> rereads;
-    for (int i : qAsConst(pushed)) {
-        Data::Request one(Data::BillListType, QString());
-        one.setParameter(QStringLiteral("billId"), QVariant(uint(accepted.at(i).billId)));
-        rereads << one;
-    }
-    const QList<Data::Response> confirmed = callTogether(rereads, BillChanges::ConfirmTimeoutMs);
-    for (int k = 0; k < pushed.size(); ++k) {
-        const Accepted &sent = accepted.at(pushed.at(k));
-        const Data::BillList now = confirmed.at(k).data().value<Data::BillList>();
+        return socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant());
+    };
+    // The reads' answers come in the order asked: every first read before any confirming one,
+    // so the names not updated keep that order too.
+    reads.run([&](int place, const Data::Response &answer) {
+        if (place < accepted.size()) {
+            const Accepted &sent = accepted.at(place);
+            if (!applyAnswer(sent, answer)) {
+                notUpdated << sent.number;
+                return;
+            }
+            Data::Request reread(Data::BillListType, QString());
+            reread.setParameter(QStringLiteral("billId"), QVariant(uint(sent.billId)));
+            reads.add(reread, BillChanges::ConfirmTimeoutMs);
+            pushed << place;
+            return;
+        }
+        const Accepted &sent = accepted.at(pushed.at(place - accepted.size()));
+        const Data::BillList now = answer.data().value<Data::BillList>();
         if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
             notUpdated << sent.number;
-    }
+    });
     if (!notUpdated.isEmpty())
         Notifier::warning(this, QStringLiteral("Arvete edastamine"),
                           QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\n%1").arg(notUpdated.join(QLatin1Char('\n'))));
