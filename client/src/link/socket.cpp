@@ -422,7 +422,11 @@ bool Socket::writePrivate(const QVariant &value)
     if (!m_serializer)
         return false;
     const QByteArray frame = Data::Stream::encodeFrame(m_serializer->serialize(value));
-    return QIODevice::write(frame) == frame.size();
+    const bool ok = QIODevice::write(frame) == frame.size();
+    // Out at once: the socket's own flush is queued behind every write already waiting here, so
+    // a run of calls would reach the server only after the last of them was framed.
+    flush();
+    return ok;
 }
 
 bool Socket::write(const QVariant &value)
