@@ -422,11 +422,7 @@ bool Socket::writePrivate(const QVariant &value)
     if (!m_serializer)
         return false;
     const QByteArray frame = Data::Stream::encodeFrame(m_serializer->serialize(value));
-    const bool ok = QIODevice::write(frame) == frame.size();
-    // Out at once: the socket's own flush is queued behind every write already waiting here, so
-    // a run of calls would reach the server only after the last of them was framed.
-    flush();
-    return ok;
+    return QIODevice::write(frame) == frame.size();
 }
 
 bool Socket::write(const QVariant &value)
