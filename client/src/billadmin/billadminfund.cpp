@@ -347,6 +347,10 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         QDomElement reply;
     };
     QList<Accepted> accepted;
+    // The whole transmission's bills by number, in queue order.
+    QHash<QString, QList<quint32>> byNumber;
+    for (const auto &sent : qAsConst(m_rtaBills))
+        byNumber[sent.second] << sent.first;
     for (QDomNode node = container.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QString hkId = Data::xmlPathText(node, QStringLiteral("arveHkId"));
         const QString number = Data::xmlPathText(node, QStringLiteral("arveNumber"));
@@ -365,9 +369,9 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         }
         // Bills are known by id: of two bills sharing a number each node takes the next one.
         quint32 billId = 0;
-        for (const auto &sent : qAsConst(m_rtaBills)) {
-            if (sent.second == number && !answered.contains(sent.first)) {
-                billId = sent.first;
+        for (quint32 id : byNumber.value(number)) {
+            if (!answered.contains(id)) {
+                billId = id;
                 break;
             }
         }
