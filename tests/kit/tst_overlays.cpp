@@ -137,14 +137,15 @@ private slots:
         QVERIFY(!cancel->isVisible());
     }
 
-    // A shown layer paints a changed text at once, there only; the window beneath is painted
-    // again when the layer's lines move. A hidden layer paints nothing.
+    // A shown layer paints a changed text at once, there only and not cut to the old text's
+    // width; the window beneath is painted again when the layer's lines move. A hidden layer
+    // paints nothing.
     void textPaintedAtOnceWhereItChanged()
     {
         QWidget parent;
-        parent.resize(400, 300);
+        parent.resize(600, 300);
         auto *beneath = new QWidget(&parent);
-        beneath->setGeometry(0, 0, 400, 40); // a strip at the top, away from the centred lines
+        beneath->setGeometry(0, 0, 600, 40); // a strip at the top, away from the centred lines
         LoadingOverlay overlay(&parent);
         overlay.hide();
         parent.show();
@@ -168,8 +169,8 @@ private slots:
             bool windowPainted;
         } steps[] = {
             {true, "Arved 1-50 (kokku 120)", subTitle, true}, // the subtitle's line appears
-            {true, "Arved 51-100 (kokku 120)", subTitle, false},
-            {false, "Arvete edastamine", title, false},
+            {true, "Arved 101-120 (kokku 120)", subTitle, false},
+            {false, "Arvete edastamine Tervisekassasse", title, false},
             {true, "", nullptr, true}, // the subtitle's line goes
         };
         for (const auto &step : steps) {
@@ -178,8 +179,10 @@ private slots:
                 overlay.setSubTitle(QString::fromUtf8(step.text));
             else
                 overlay.setTitle(QString::fromUtf8(step.text));
-            if (step.painted)
+            if (step.painted) {
                 QVERIFY2(paints.count(step.painted) > 0, step.text);
+                QVERIFY2(step.painted->width() >= step.painted->sizeHint().width(), qPrintable(QStringLiteral("%1: %2 < %3").arg(QString::fromUtf8(step.text)).arg(step.painted->width()).arg(step.painted->sizeHint().width())));
+            }
             QCOMPARE(paints.count(beneath) > 0, step.windowPainted);
         }
     }

@@ -82,25 +82,37 @@ QString LoadingOverlay::subTitle() const { return ui->subTitle->text(); }
 
 void LoadingOverlay::setTitle(const QString &title)
 {
+    const QRect before = ui->label->geometry();
     ui->label->setText(title);
-    // A hidden layer is painted when shown; a shown one only where its text changed, not the
+    // A hidden layer is painted when shown; a shown one only where its text was and is, not the
     // whole window beneath it (a transmission changes it for every batch).
     if (isVisible())
-        ui->label->repaint();
+        repaintText(ui->label, before);
 }
 
 void LoadingOverlay::setSubTitle(const QString &subTitle)
 {
     const bool wasShown = !ui->subTitle->isHidden();
     const bool shown = !subTitle.isEmpty();
+    const QRect before = ui->subTitle->geometry();
     ui->subTitle->setText(subTitle);
     ui->subTitle->setVisible(shown);
     if (!isVisible())
         return;
-    if (wasShown != shown)
+    if (wasShown != shown) {
+        layout()->activate();
         window()->repaint(); // the layer's lines move
-    else if (shown)
-        ui->subTitle->repaint();
+    } else if (shown) {
+        repaintText(ui->subTitle, before);
+    }
+}
+
+void LoadingOverlay::repaintText(QWidget *label, const QRect &before)
+{
+    // The label takes the new text's size now, not when the layout's request comes: a longer
+    // text painted at once would be cut to the old one's width.
+    layout()->activate();
+    repaint(before | label->geometry());
 }
 
 void LoadingOverlay::setCancelVisible(bool visible, const QString &text)

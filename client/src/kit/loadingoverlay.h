@@ -68,6 +68,8 @@ signals:
     void cancelled();
 
 private:
+    void repaintText(QWidget *label, const QRect &before);
+
     QScopedPointer<Ui::LoadingOverlay> ui;
 };
 
