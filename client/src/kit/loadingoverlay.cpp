@@ -65,6 +65,18 @@ void Overlay::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+namespace {
+
+// Paints a label of the layer at once where its text was and is. The label takes the new text's
+// size first, not when the layout's request comes: a longer text would be cut to the old width.
+void repaintOverlayText(QWidget *overlay, QWidget *label, const QRect &before)
+{
+    overlay->layout()->activate();
+    overlay->repaint(before | label->geometry());
+}
+
+} // namespace
+
 LoadingOverlay::LoadingOverlay(QWidget *parent) : Overlay(parent), ui(new Ui::LoadingOverlay)
 {
     ui->setupUi(this);
@@ -87,7 +99,7 @@ void LoadingOverlay::setTitle(const QString &title)
     // A hidden layer is painted when shown; a shown one only where its text was and is, not the
     // whole window beneath it (a transmission changes it for every batch).
     if (isVisible())
-        repaintText(ui->label, before);
+        repaintOverlayText(this, ui->label, before);
 }
 
 void LoadingOverlay::setSubTitle(const QString &subTitle)
@@ -103,16 +115,8 @@ void LoadingOverlay::setSubTitle(const QString &subTitle)
         layout()->activate();
         window()->repaint(); // the layer's lines move
     } else if (shown) {
-        repaintText(ui->subTitle, before);
+        repaintOverlayText(this, ui->subTitle, before);
     }
-}
-
-void LoadingOverlay::repaintText(QWidget *label, const QRect &before)
-{
-    // The label takes the new text's size now, not when the layout's request comes: a longer
-    // text painted at once would be cut to the old one's width.
-    layout()->activate();
-    repaint(before | label->geometry());
 }
 
 void LoadingOverlay::setCancelVisible(bool visible, const QString &text)

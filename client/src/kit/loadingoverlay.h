@@ -68,8 +68,6 @@ signals:
     void cancelled();
 
 private:
-    void repaintText(QWidget *label, const QRect &before);
-
     QScopedPointer<Ui::LoadingOverlay> ui;
 };
 
