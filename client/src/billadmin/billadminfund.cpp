@@ -60,7 +60,7 @@ BillAdminDialog::CreditChoice &creditChoiceHook()
 // Queries sent at once, their answers taken in the order asked, each as soon as it and those
 // before it are in: a run of bill queries costs one round trip's latency, not one per bill, and
 // what an answer leads to is sent while the server still answers the rest. A query without an
-// answer in time (or without a link) gives an empty response.
+// answer (in time, or without a link) gives a response without data.
 class QueryRun
 {
 public:
@@ -424,8 +424,8 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         }
         return socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant());
     };
-    // The reads' answers come in the order asked: every first read before any confirming one,
-    // so the names not updated keep that order too.
+    // The run hands the answers on in the order asked, every first read before any confirming
+    // one, so the bills not updated are named in the order they always were.
     reads.run([&](int place, const Data::Response &answer) {
         if (place < accepted.size()) {
             const Accepted &sent = accepted.at(place);
