@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -102,9 +104,19 @@ int main(int argc, char **argv)
     }
     window.billsView2->setSortingEnabled(false);
     window.billsView2->setModel(list);
+    // The user clicks in a window already painted: its first paint is no part of the send.
+    QTest::qWaitForWindowExposed(&window);
+    QCoreApplication::processEvents();
     timer.restart();
     window.on_btnHKPackRTA_clicked();
-    LinkFixture::waitFor([&] { return window.xteeDialog() && !window.xteeDialog()->isVisible(); }, 600000);
+    // Waits as the application's own event loop does, woken by each answer: a wait that sleeps
+    // between looks would add its naps to every batch's Fund answer.
+    QTimer watchdog;
+    watchdog.start(100);
+    QElapsedTimer limit;
+    limit.start();
+    while (!(window.xteeDialog() && !window.xteeDialog()->isVisible()) && limit.elapsed() < 600000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double sendMs = timer.nsecsElapsed() / 1e6;
     int sent = 0;
     link.server->run([&](DevServer &server, Store &) {

@@ -521,6 +521,42 @@ private slots:
         QCOMPARE(s.stored(moved.billId()).status().status(), 2);
     }
 
+    // A bill's push and confirming read go out while the rest are still being read; the bills
+    // not updated are still named first those that could not be read again, in the order sent,
+    // then those whose change the server refused, and the others are marked.
+    void notUpdatedInStages()
+    {
+        FundSetup s;
+        QList<Data::Bill> bills;
+        for (int i = 0; i < 6; ++i)
+            bills << s.storeBill(FundExchange::Accepted);
+        const Data::Bill held = bills.at(1);
+        const Data::Bill gone = bills.at(3);
+        const Data::Bill goneToo = bills.at(4);
+        s.listBills(bills);
+        s.link.server->run([&](DevServer &server, Store &) {
+            server.setForeignLock(Data::BillType, held.billId(), true);
+            server.delay(Data::XteeType, 300);
+        });
+        s.window->on_btnHKPackRTA_clicked();
+        s.link.server->run([&](DevServer &server, Store &) {
+            for (const Data::Bill &moved : {gone, goneToo}) {
+                Data::Bill bill = BillBook::of(server)->bill(moved.billId());
+                bill.setPatient(Data::Patient());
+                BillBook::of(server)->put(bill);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 10000);
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\nH%1\nH%2\nH%3")
+                                               .arg(gone.billId())
+                                               .arg(goneToo.billId())
+                                               .arg(held.billId())});
+        for (const Data::Bill &bill : bills) {
+            const bool marked = bill.billId() != held.billId() && bill.billId() != gone.billId() && bill.billId() != goneToo.billId();
+            QCOMPARE(s.stored(bill.billId()).status().status(), marked ? 7 : 2);
+        }
+    }
+
     // The 75 answer's files land byte for byte; a second save overwrites; names that would
     // leave the folder are refused and named, and a send then goes back to composed without
     // the login page; no files: the failure text of the mode.

@@ -8,6 +8,41 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+// Counts the paint events of some widgets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(const QList<QWidget *> &widgets)
+    {
+        for (QWidget *widget : widgets)
+            widget->installEventFilter(this);
+    }
+    int count(QObject *widget) const { return m_counts.value(widget); }
+    int total() const
+    {
+        int sum = 0;
+        for (int n : m_counts)
+            sum += n;
+        return sum;
+    }
+    void clear() { m_counts.clear(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    QHash<QObject *, int> m_counts;
+};
+
+} // namespace
+
 class OverlaysTest : public QObject
 {
     Q_OBJECT
@@ -100,6 +135,56 @@ private slots:
         QCOMPARE(cancel->text(), QStringLiteral("Peata"));
         overlay.setCancelVisible(false);
         QVERIFY(!cancel->isVisible());
+    }
+
+    // A shown layer paints a changed text at once, there only and not cut to the old text's
+    // width; the window beneath is painted again when the layer's lines move. A hidden layer
+    // paints nothing.
+    void textPaintedAtOnceWhereItChanged()
+    {
+        QWidget parent;
+        parent.resize(600, 300);
+        auto *beneath = new QWidget(&parent);
+        beneath->setGeometry(0, 0, 600, 40); // a strip at the top, away from the centred lines
+        LoadingOverlay overlay(&parent);
+        overlay.hide();
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        auto *title = overlay.findChild<QLabel *>(QStringLiteral("label"));
+        auto *subTitle = overlay.findChild<QLabel *>(QStringLiteral("subTitle"));
+        QVERIFY(title && subTitle);
+        PaintCounter paints({beneath, title, subTitle});
+
+        overlay.setTitle(QStringLiteral("Peidus"));
+        QCOMPARE(paints.total(), 0);
+        overlay.show();
+        QCoreApplication::processEvents();
+
+        // Checked before any event is processed: the paints come from the calls themselves.
+        const struct
+        {
+            bool subTitleCall;
+            const char *text;
+            QLabel *painted;
+            bool windowPainted;
+        } steps[] = {
+            {true, "Arved 1-50 (kokku 120)", subTitle, true}, // the subtitle's line appears
+            {true, "Arved 101-120 (kokku 120)", subTitle, false},
+            {false, "Arvete edastamine Tervisekassasse", title, false},
+            {true, "", nullptr, true}, // the subtitle's line goes
+        };
+        for (const auto &step : steps) {
+            paints.clear();
+            if (step.subTitleCall)
+                overlay.setSubTitle(QString::fromUtf8(step.text));
+            else
+                overlay.setTitle(QString::fromUtf8(step.text));
+            if (step.painted) {
+                QVERIFY2(paints.count(step.painted) > 0, step.text);
+                QVERIFY2(step.painted->width() >= step.painted->sizeHint().width(), qPrintable(QStringLiteral("%1: %2 < %3").arg(QString::fromUtf8(step.text)).arg(step.painted->width()).arg(step.painted->sizeHint().width())));
+            }
+            QCOMPARE(paints.count(beneath) > 0, step.windowPainted);
+        }
     }
 
     void cancelHidesBeforeSignal()

@@ -26,6 +26,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
@@ -56,35 +57,47 @@ BillAdminDialog::CreditChoice &creditChoiceHook()
     return hook;
 }
 
-// The answers of several queries, in their order: all sent at once and waited for together,
-// so that a run of bill queries costs one round trip's latency, not one per bill. A query
-// without an answer in time (or without a link) gives an empty response.
-QList<Data::Response> callTogether(QObject *context, const QList<Data::Request> &requests, int timeoutMs)
+// Queries sent at once, their answers taken in the order asked, each as soon as it and those
+// before it are in: a run of bill queries costs one round trip's latency, not one per bill, and
+// what an answer leads to is sent while the server still answers the rest. A query without an
+// answer (in time, or without a link) gives a response without data.
+class QueryRun
 {
-    QList<Data::Response> answers;
-    for (int i = 0; i < requests.size(); ++i)
-        answers << Data::Response(QString());
-    Socket *socket = Socket::instance();
-    if (!socket || requests.isEmpty())
-        return answers;
-    QEventLoop loop;
-    int open = requests.size();
-    const auto done = [&open, &loop] {
-        if (--open == 0)
-            loop.quit();
-    };
-    for (int i = 0; i < requests.size(); ++i) {
-        Future<Data::Response> future = socket->send(requests.at(i), QString(), timeoutMs);
-        future.then(context, [&answers, i, done](const Data::Response &response) {
-            answers[i] = response;
-            done();
-        });
-        future.onCanceled(context, [done] { done(); });
+public:
+    // The query's place in the run.
+    int add(const Data::Request &request, int timeoutMs)
+    {
+        Socket *socket = Socket::instance();
+        m_futures << (socket ? socket->send(request, QString(), timeoutMs) : Future<Data::Response>::ready(Data::Response(QString())));
+        return m_futures.size() - 1;
     }
-    if (open > 0)
-        loop.exec();
-    return answers;
-}
+
+    // Hands every answer on in the run's order, also those of queries `take` adds.
+    void run(const std::function<void(int place, const Data::Response &answer)> &take)
+    {
+        // One watcher, on the first query still open: when it has its answer most of those after
+        // it have theirs too. A watcher per query would cost more than the server takes to answer it.
+        QFutureWatcher<Data::Response> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&watcher, &QFutureWatcherBase::canceled, &loop, &QEventLoop::quit);
+        for (int next = 0; next < m_futures.size();) {
+            const Future<Data::Response> future = m_futures.at(next);
+            if (!future.isFinished() && !future.isCanceled()) {
+                // A future that ends before the watcher is set still reports its end to it.
+                watcher.setFuture(future);
+                loop.exec();
+                continue;
+            }
+            const Data::Response answer =
+                !future.isCanceled() && future.resultCount() > 0 ? future.resultAt(0) : Data::Response(QString());
+            take(next++, answer);
+        }
+    }
+
+private:
+    QList<Future<Data::Response>> m_futures;
+};
 
 QString fundNumber(const Data::Bill &bill)
 {
@@ -223,19 +236,19 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
         frame->hide();
         return;
     }
-    QList<Data::Request> loads;
+    QueryRun loads;
     Data::Request request(Data::BillListType, QString());
     for (quint32 id : candidates) {
         request.setParameter(QStringLiteral("billId"), QVariant(uint(id)));
-        loads << request;
+        loads.add(request, 10000);
     }
-    for (const Data::Response &answer : callTogether(this, loads, 10000)) {
+    loads.run([this](int, const Data::Response &answer) {
         const Data::BillList found = answer.data().value<Data::BillList>();
         if (found.size() != 1 || found.first().patient().id() == 0)
-            continue;
+            return;
         m_rtaQueue << found.first();
         m_rtaBills << qMakePair(quint32(found.first().billId()), fundNumber(found.first()));
-    }
+    });
     if (m_rtaQueue.isEmpty()) {
         Notifier::warning(nullptr, sendTitle(), QStringLiteral("Viga arvete laadimisel serverist\nPalun proovida uuesti!"));
         frame->hide();
@@ -254,7 +267,9 @@ void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
         batch << m_rtaQueue.takeFirst();
     const int start = total - remaining + 1;
     m_xteeDialog->setSubTitle(QStringLiteral("Arved %1-%2 (kokku %3)").arg(start).arg(start + batch.size() - 1).arg(total));
-    m_xteeDialog->show();
+    // Showing it again would repaint the whole window for every batch.
+    if (!m_xteeDialog->isVisible())
+        m_xteeDialog->show();
     m_xteeDialog->setService(43, 21, ssid, QVariant::fromValue(batch));
     // The first batch keeps the transmission's clinic for the rest; the last one lets it go.
     m_xteeDialog->sendRequest(!first && m_rtaQueue.isEmpty());
@@ -332,6 +347,10 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         QDomElement reply;
     };
     QList<Accepted> accepted;
+    // The whole transmission's bills by number, in queue order.
+    QHash<QString, QList<quint32>> byNumber;
+    for (const auto &sent : qAsConst(m_rtaBills))
+        byNumber[sent.second] << sent.first;
     for (QDomNode node = container.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QString hkId = Data::xmlPathText(node, QStringLiteral("arveHkId"));
         const QString number = Data::xmlPathText(node, QStringLiteral("arveNumber"));
@@ -350,9 +369,9 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         }
         // Bills are known by id: of two bills sharing a number each node takes the next one.
         quint32 billId = 0;
-        for (const auto &sent : qAsConst(m_rtaBills)) {
-            if (sent.second == number && !answered.contains(sent.first)) {
-                billId = sent.first;
+        for (quint32 id : byNumber.value(number)) {
+            if (!answered.contains(id)) {
+                billId = id;
                 break;
             }
         }
@@ -361,23 +380,22 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         answered.insert(billId);
         accepted.append({billId, number, hkId, node.firstChildElement(QStringLiteral("raviarveVastus"))});
     }
-    QList<Data::Request> queries;
+    // Each accepted bill is read again, changed and pushed, and read once more: a change counts
+    // when that last read shows it (the server applies a push before the reads sent after it).
+    // A bill's push and read go out as soon as its first read is in.
+    QueryRun reads;
     for (const Accepted &bill : qAsConst(accepted)) {
         Data::Request one = query;
         one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
-        queries << one;
+        reads.add(one, 30000);
     }
-    const QList<Data::Response> found = callTogether(this, queries, 30000);
     Socket *socket = Socket::instance();
-    QList<int> pushed;
-    for (int i = 0; i < accepted.size(); ++i) {
-        const Accepted &sent = accepted.at(i);
-        const Data::BillList bills = found.at(i).data().value<Data::BillList>();
-        if (found.at(i).status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
-            || bills.first().patient().id() == 0) {
-            notUpdated << sent.number;
-            continue;
-        }
+    QList<int> pushed; // the accepted bills whose confirming reads follow the first reads
+    const auto applyAnswer = [&](const Accepted &sent, const Data::Response &found) {
+        const Data::BillList bills = found.data().value<Data::BillList>();
+        if (found.status() != 4 || bills.size() != 1 || bills.first().billId() != sent.billId
+            || bills.first().patient().id() == 0)
+            return false;
         Data::Bill bill = bills.first();
         Data::BillStatus status(sent.billId, 7);
         status.setType(0);
@@ -404,25 +422,28 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
             }
             bill.setRows(rows);
         }
-        if (socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant()))
-            pushed << i;
-        else
-            notUpdated << sent.number;
-    }
-    // A change counts when a re-read shows it; the server applies the pushes before these.
-    QList<Data::Request> rereads;
-    for (int i : qAsConst(pushed)) {
-        Data::Request one(Data::BillListType, QString());
-        one.setParameter(QStringLiteral("billId"), QVariant(uint(accepted.at(i).billId)));
-        rereads << one;
-    }
-    const QList<Data::Response> confirmed = callTogether(this, rereads, BillChanges::ConfirmTimeoutMs);
-    for (int k = 0; k < pushed.size(); ++k) {
-        const Accepted &sent = accepted.at(pushed.at(k));
-        const Data::BillList now = confirmed.at(k).data().value<Data::BillList>();
+        return socket && socket->write(Data::Response(Data::BillType, QVariant::fromValue(bill)).toVariant());
+    };
+    // The run hands the answers on in the order asked, every first read before any confirming
+    // one, so the bills not updated are named in the order they always were.
+    reads.run([&](int place, const Data::Response &answer) {
+        if (place < accepted.size()) {
+            const Accepted &sent = accepted.at(place);
+            if (!applyAnswer(sent, answer)) {
+                notUpdated << sent.number;
+                return;
+            }
+            Data::Request reread(Data::BillListType, QString());
+            reread.setParameter(QStringLiteral("billId"), QVariant(uint(sent.billId)));
+            reads.add(reread, BillChanges::ConfirmTimeoutMs);
+            pushed << place;
+            return;
+        }
+        const Accepted &sent = accepted.at(pushed.at(place - accepted.size()));
+        const Data::BillList now = answer.data().value<Data::BillList>();
         if (now.size() != 1 || now.first().status().status() != 7 || now.first().parameter(QStringLiteral("HKID")) != sent.hkId)
             notUpdated << sent.number;
-    }
+    });
     if (!notUpdated.isEmpty())
         Notifier::warning(this, QStringLiteral("Arvete edastamine"),
                           QStringLiteral("Tervisekassa kinnitatud arveid ei õnnestunud uuendada:\n%1").arg(notUpdated.join(QLatin1Char('\n'))));

@@ -65,6 +65,18 @@ void Overlay::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+namespace {
+
+// Paints a label of the layer at once where its text was and is. The label takes the new text's
+// size first, not when the layout's request comes: a longer text would be cut to the old width.
+void repaintOverlayText(QWidget *overlay, QWidget *label, const QRect &before)
+{
+    overlay->layout()->activate();
+    overlay->repaint(before | label->geometry());
+}
+
+} // namespace
+
 LoadingOverlay::LoadingOverlay(QWidget *parent) : Overlay(parent), ui(new Ui::LoadingOverlay)
 {
     ui->setupUi(this);
@@ -82,15 +94,29 @@ QString LoadingOverlay::subTitle() const { return ui->subTitle->text(); }
 
 void LoadingOverlay::setTitle(const QString &title)
 {
+    const QRect before = ui->label->geometry();
     ui->label->setText(title);
-    window()->repaint();
+    // A hidden layer is painted when shown; a shown one only where its text was and is, not the
+    // whole window beneath it (a transmission changes it for every batch).
+    if (isVisible())
+        repaintOverlayText(this, ui->label, before);
 }
 
 void LoadingOverlay::setSubTitle(const QString &subTitle)
 {
+    const bool wasShown = !ui->subTitle->isHidden();
+    const bool shown = !subTitle.isEmpty();
+    const QRect before = ui->subTitle->geometry();
     ui->subTitle->setText(subTitle);
-    ui->subTitle->setVisible(!subTitle.isEmpty());
-    window()->repaint();
+    ui->subTitle->setVisible(shown);
+    if (!isVisible())
+        return;
+    if (wasShown != shown) {
+        layout()->activate();
+        window()->repaint(); // the layer's lines move
+    } else if (shown) {
+        repaintOverlayText(this, ui->subTitle, before);
+    }
 }
 
 void LoadingOverlay::setCancelVisible(bool visible, const QString &text)

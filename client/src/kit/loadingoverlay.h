@@ -51,8 +51,8 @@ public:
     ~LoadingOverlay() override;
 
     QString title() const;
-    // Both repaint the window at once, so the text is seen even when the caller then keeps
-    // the GUI thread busy.
+    // Both paint a shown layer's new text at once, so the text is seen even when the caller
+    // then keeps the GUI thread busy.
     void setTitle(const QString &title);
     void setSubTitle(const QString &subTitle);
     QString subTitle() const;
