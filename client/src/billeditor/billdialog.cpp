@@ -1862,8 +1862,11 @@ void BillDialog::loadPatient()
     Data::Request contracts(Data::ContractListType);
     contracts.setParameter(QStringLiteral("id"), quint32(patient.id()));
     if (Socket *link = Socket::instance()) {
+        Data::Response asked{QString()};
         if (m_bill.billId() != 0)
             link->sendTo(contracts, this, "1setContractData");
+        else if (m_contractLists && m_contractLists(quint32(patient.id()), asked))
+            setContractData(asked);
         else
             setContractData(link->call(this, contracts, 30000));
     }
