@@ -8,6 +8,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/contractsmodels.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
@@ -215,17 +216,14 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         answer = asked->waitForResult(ContractListWaitMs, Data::Response(QString()));
         return true;
     };
-    // The clinics and doctors do not change during the run: each is looked up once.
-    QHash<quint16, Data::Clinic> issuers;
-    QHash<quint16, Data::User> doctors;
+    // The clinics and doctors do not change during the run: each is looked up once, here and in
+    // the editor.
+    const LookupMemo keepLookups;
 
     for (const auto &entry : qAsConst(due)) {
         const Data::Contract &contract = entry.first;
         Data::BillPart part = entry.second;
-        const quint16 clinicId = quint16(contract.clinicId());
-        if (!issuers.contains(clinicId))
-            issuers.insert(clinicId, Model::billingClinic(clinicId, false));
-        const Data::Clinic issuer = issuers.value(clinicId);
+        const Data::Clinic issuer = Model::billingClinic(quint16(contract.clinicId()), false);
         const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
@@ -241,10 +239,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         bill.setBillStarted(monthStart);
         bill.setBillClosed(monthStart);
         bill.setPayDate(part.payDate());
-        const quint16 doctorId = quint16(contract.doctorId());
-        if (!doctors.contains(doctorId))
-            doctors.insert(doctorId, Model::doctor(doctorId, false));
-        bill.setDoctor(doctors.value(doctorId));
+        bill.setDoctor(Model::doctor(quint16(contract.doctorId()), false));
         bill.setClinic(issuer);
         QHash<quint8, Data::DiagnoseHash> diagnoses;
         diagnoses.insert(1, Data::DiagnoseHash({{QByteArray(), QByteArrayLiteral("-")}}));
