@@ -307,15 +307,17 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     m_constructed = false;
     m_approveAndSend = false;
     m_regions.clear();
-    // The rows of the bill before go with its models.
+    // The models the opening does not set over the new rows go, with the rows of the bill before.
     QList<QAbstractItemModel *> oldModels;
     for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
         if (view->model())
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
-    for (QAbstractItemModel *model : oldModels)
-        delete model;
+    for (QAbstractItemModel *model : oldModels) {
+        if (model != ui.billView->model() && model != ui.billView_2->model() && model != ui.billView_3->model())
+            delete model;
+    }
     return true;
 }
 
@@ -939,6 +941,13 @@ void BillDialog::makeRowModels()
         if (stored && kind != pageKind)
             return;
         const Data::BillRowList own = (pageKind == 0 ? stored : ownRows) && kind == pageKind ? rows : Data::BillRowList();
+        // An editor opened again on a new bill sets its models over the new rows: a view given a
+        // model anew costs more than the rest of the page's opening.
+        BillsRowModel *kept = view->rowModel();
+        if (!stored && kept && kept->kind() == modelKind && kept->isSales() == sales) {
+            kept->reset(m_appoint, clinicId, own);
+            return;
+        }
         auto *model = new BillsRowModel(m_appoint, clinicId, modelKind, own, sales, view);
         view->setRowModel(model);
     };
@@ -966,11 +975,11 @@ void BillDialog::makeRowModels()
         connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
     });
     if (BillsRowModel *model = fundRows())
-        connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal);
+        connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal, Qt::UniqueConnection);
     if (BillsRowModel *model = patientRows())
-        connect(model, &BillsRowModel::totalChanged, ui.billTotal_2, &QLineEdit::setText);
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_2, &QLineEdit::setText, Qt::UniqueConnection);
     if (BillsRowModel *model = goodsRows())
-        connect(model, &BillsRowModel::totalChanged, ui.billTotal_5, &QLineEdit::setText);
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_5, &QLineEdit::setText, Qt::UniqueConnection);
     for (BillsRowModel *model : {fundRows(), patientRows(), goodsRows()}) {
         if (model && model->rowCount() > 0)
             model->recalcTotal();
@@ -978,6 +987,8 @@ void BillDialog::makeRowModels()
     if (fundRows())
         ui.billView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     onPage(FundPage, [this] {
+        if (qobject_cast<ComboBoxItemDelegate *>(ui.billView->itemDelegateForColumn(10)))
+            return;
         auto *coefficients = new ComboBoxItemDelegate(this);
         coefficients->setModel(coefficientModel(coefficients));
         ui.billView->setItemDelegateForColumn(10, coefficients);
