@@ -1291,6 +1291,30 @@ private slots:
         QVERIFY(!stored->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
     }
 
+    // The guardians of the bill before, answered only after the editor was opened again on
+    // another patient, never reach the new bill.
+    void reopenedEditorDropsTheAnswersOfTheBillBefore()
+    {
+        EditorSetup s(0x4);
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::PatientGuardianType, 400); });
+        Data::Patient child;
+        child.setCommonId(33);
+        child.setFetchType(Data::Patient::FetchType(1));
+        auto editor = s.open(visit(child), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(editor->form().billGuardianBox->isHidden());
+        QVERIFY(editor->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
+        // Delayed alike, this answer comes after the two openings' ones.
+        s.link.socket->call(s.link.socket.get(), Data::Request(Data::PatientGuardianType), 5000);
+        QTest::qWait(0);
+        QVERIFY(editor->form().billGuardianBox->isHidden());
+        QCOMPARE(editor->form().billGuardianSelect->count(), 0);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 2)});
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        QVERIFY(!editor->storedBills().first().parameters().contains(QStringLiteral("guardian")));
+    }
+
     void contractMakesEveryRowFree()
     {
         EditorSetup s;

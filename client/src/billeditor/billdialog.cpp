@@ -307,6 +307,8 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     m_constructed = false;
     m_approveAndSend = false;
     m_regions.clear();
+    delete m_opening;
+    m_opening = nullptr;
     // The models the opening does not set over the new rows go, with the rows of the bill before.
     QList<QAbstractItemModel *> oldModels;
     for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
@@ -374,6 +376,8 @@ BillDialog::FormState BillDialog::snapshotForm() const
 
 void BillDialog::restoreForm(const FormState &state)
 {
+    // Only what the last bill changed is set back: setting a text or a date lays the field out
+    // again even when it holds that already, and most of the form never changes.
     for (const FormState::Widget &kept : state.widgets) {
         QWidget *widget = kept.widget;
         if (!widget)
@@ -381,19 +385,25 @@ void BillDialog::restoreForm(const FormState &state)
         const QSignalBlocker quiet(widget);
         if (ownedEdit(widget)) {
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            edit->setText(kept.text);
+            if (edit->text() != kept.text)
+                edit->setText(kept.text);
             edit->setReadOnly(kept.readOnly);
         } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-            const bool exclusive = radio->autoExclusive();
-            radio->setAutoExclusive(false);
-            radio->setChecked(kept.checked);
-            radio->setAutoExclusive(exclusive);
-            radio->setText(kept.text);
+            if (radio->isChecked() != kept.checked) {
+                const bool exclusive = radio->autoExclusive();
+                radio->setAutoExclusive(false);
+                radio->setChecked(kept.checked);
+                radio->setAutoExclusive(exclusive);
+            }
+            if (radio->text() != kept.text)
+                radio->setText(kept.text);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             button->setChecked(kept.checked);
-            button->setText(kept.text);
+            if (button->text() != kept.text)
+                button->setText(kept.text);
         } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-            date->setDate(kept.date);
+            if (date->date() != kept.date)
+                date->setDate(kept.date);
             date->setReadOnly(kept.readOnly);
         } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
             // What the opening filled in goes; what the form holds stays.
@@ -406,7 +416,8 @@ void BillDialog::restoreForm(const FormState &state)
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             label->setText(kept.text);
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
-            text->setPlainText(kept.text);
+            if (text->toPlainText() != kept.text)
+                text->setPlainText(kept.text);
         } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
             tabs->setCurrentIndex(kept.index);
         }
@@ -425,6 +436,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     const int kind = m_bill.type();
     m_reopenLockKind = lockKind;
     m_reopenNewRTA = useNewRTA;
+    if (!m_opening)
+        m_opening = new QObject(this);
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
         link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
@@ -445,7 +458,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         Data::Request guardians(Data::PatientGuardianType);
         const quint32 patientId = m_appoint.appPat().id() != 0 ? m_appoint.appPat().id() : m_bill.patient().id();
         guardians.setParameter(QStringLiteral("id"), patientId);
-        link->sendTo(guardians, this, "1setGuardians");
+        link->send(guardians, QString(), 0).then(m_opening, [this](const Data::Response &answer) { setGuardians(answer); });
     }
 
     fillDiscountReasons();
@@ -1405,7 +1418,7 @@ void BillDialog::setUpFundPage()
         onPage(FundPage, [this] { ui.labelInjured->setText(tr("EL kindlustatu")); });
     } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
         const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
-        auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), this);
+        auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), m_opening);
         connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
     }
     const bool usable = (visitPatient.est() && (visitPatient.country() == 49 || m_bill.billId() != 0))

@@ -382,6 +382,9 @@ private:
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
     ContractLists m_contractLists;
+    // The context of the answers one opening waits for without blocking (guardians, insured
+    // status): an editor opened again drops the answers meant for the bill before.
+    QObject *m_opening = nullptr;
     QSet<QWidget *> m_styledPages;
     std::function<void(const QString &, bool)> m_benefitPatient;
 };
