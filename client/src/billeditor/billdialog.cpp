@@ -1932,7 +1932,9 @@ void BillDialog::loadPatient()
 void BillDialog::setContractData(const Data::Response &response)
 {
     WorkingTables::createContractsList(m_appoint, response);
-    m_contracts = new QSqlQueryModel(this);
+    // One list for the editor's life, read again for each bill it is opened on.
+    if (!m_contracts)
+        m_contracts = new QSqlQueryModel(this);
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
                                  "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
@@ -1944,7 +1946,8 @@ void BillDialog::setContractData(const Data::Response &response)
     onPage(PatientPage, [this, contracts = m_contracts, contractId = billParameter(QStringLiteral("contractId"))] {
         {
             QSignalBlocker quiet(ui.contractCombo);
-            ui.contractCombo->setModel(contracts);
+            if (ui.contractCombo->model() != contracts)
+                ui.contractCombo->setModel(contracts);
             ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }
