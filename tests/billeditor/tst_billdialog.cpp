@@ -1315,6 +1315,22 @@ private slots:
         QVERIFY(!editor->storedBills().first().parameters().contains(QStringLiteral("guardian")));
     }
 
+    // The visit fee is asked for once the editor shows, never by one working hidden.
+    void visitFeeAskedOnlyOnceShown()
+    {
+        EditorSetup s(0x4);
+        const auto asked = [&] { return s.link.server->requests(Data::VisitFeeQuery).size(); };
+        const int before = asked();
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(editor->reopen(visit(patientAged(50)), newBill(1, Data::Bill::PatientPayor)));
+        s.link.socket->call(s.link.socket.get(), Data::Request(Data::PatientGuardianType), 5000);
+        QCOMPARE(asked(), before);
+        editor->show();
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 1, 5000);
+        auto *label = editor->form().visitFeeLabel;
+        QTRY_VERIFY_WITH_TIMEOUT(label->text() != QStringLiteral("Laadimine..."), 5000);
+    }
+
     void contractMakesEveryRowFree()
     {
         EditorSetup s;

@@ -1926,7 +1926,25 @@ void BillDialog::loadPatient()
         onPage(PatientPage, [this, fill, storedType1] { fill(ui.comboCompany, ui.payorCompany, storedType1); });
         onPage(GoodsPage, [this, fill, storedType2] { fill(ui.comboCompany_2, ui.payorCompany_2, storedType2); });
     }
-    onPage(PatientPage, [this, patient] { ui.visitFeeLabel->load(patient); });
+    // Asked for only when the editor shows: one working hidden (a run of bills) shows nothing.
+    m_visitFeePatient = patient;
+    m_visitFeeAsked = false;
+    if (isVisible())
+        loadVisitFee();
+}
+
+void BillDialog::loadVisitFee()
+{
+    if (m_visitFeeAsked)
+        return;
+    m_visitFeeAsked = true;
+    onPage(PatientPage, [this, patient = m_visitFeePatient] { ui.visitFeeLabel->load(patient); });
+}
+
+void BillDialog::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    loadVisitFee();
 }
 
 void BillDialog::setContractData(const Data::Response &response)

@@ -229,6 +229,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void forgetRowSums();
@@ -385,6 +386,10 @@ private:
     // The context of the answers one opening waits for without blocking (guardians, insured
     // status): an editor opened again drops the answers meant for the bill before.
     QObject *m_opening = nullptr;
+    // The patient whose visit fee the label is to show once the editor shows.
+    Data::Patient m_visitFeePatient;
+    bool m_visitFeeAsked = true;
+    void loadVisitFee();
     QSet<QWidget *> m_styledPages;
     std::function<void(const QString &, bool)> m_benefitPatient;
 };
