@@ -1291,6 +1291,46 @@ private slots:
         QVERIFY(!stored->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
     }
 
+    // The guardians of the bill before, answered only after the editor was opened again on
+    // another patient, never reach the new bill.
+    void reopenedEditorDropsTheAnswersOfTheBillBefore()
+    {
+        EditorSetup s(0x4);
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::PatientGuardianType, 400); });
+        Data::Patient child;
+        child.setCommonId(33);
+        child.setFetchType(Data::Patient::FetchType(1));
+        auto editor = s.open(visit(child), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(editor->form().billGuardianBox->isHidden());
+        QVERIFY(editor->reopen(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor)));
+        // Delayed alike, this answer comes after the two openings' ones.
+        s.link.socket->call(s.link.socket.get(), Data::Request(Data::PatientGuardianType), 5000);
+        QTest::qWait(0);
+        QVERIFY(editor->form().billGuardianBox->isHidden());
+        QCOMPARE(editor->form().billGuardianSelect->count(), 0);
+        addRows(editor->patientRows(), {cashRow("1001", 10, 2)});
+        editor->on_billApprove_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        QVERIFY(!editor->storedBills().first().parameters().contains(QStringLiteral("guardian")));
+    }
+
+    // The visit fee is asked for once the editor shows, never by one working hidden.
+    void visitFeeAskedOnlyOnceShown()
+    {
+        EditorSetup s(0x4);
+        const auto asked = [&] { return s.link.server->requests(Data::VisitFeeQuery).size(); };
+        const int before = asked();
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        QVERIFY(editor->reopen(visit(patientAged(50)), newBill(1, Data::Bill::PatientPayor)));
+        s.link.socket->call(s.link.socket.get(), Data::Request(Data::PatientGuardianType), 5000);
+        QCOMPARE(asked(), before);
+        editor->show();
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 1, 5000);
+        auto *label = editor->form().visitFeeLabel;
+        QTRY_VERIFY_WITH_TIMEOUT(label->text() != QStringLiteral("Laadimine..."), 5000);
+    }
+
     void contractMakesEveryRowFree()
     {
         EditorSetup s;

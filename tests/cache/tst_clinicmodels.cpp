@@ -3,6 +3,7 @@
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/companymodel.h"
+#include "client/src/cache/lookupmemo.h"
 #include "data/core/registry.h"
 #include "tests/cache/cachetesthost.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -118,6 +120,27 @@ private slots:
         // The company is no clinic, and an unknown code names no clinic.
         QCOMPARE(ClinicListModel::clinicByRegNo(QStringLiteral("111")).id(), 0);
         QCOMPARE(ClinicListModel::clinicByRegNo(QStringLiteral("999")).id(), 0);
+    }
+
+    // A run of many bills keeps each clinic it read; a new list from the server replaces it at once.
+    void lookupsKeptWhileAMemoLivesUntilTheListIsWrittenAgain()
+    {
+        CacheDatabase cache;
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{makeClinic(2, QStringLiteral("Pärnu"))}));
+        const auto rename = [](const char *name) {
+            QSqlQuery query;
+            QVERIFY(query.exec(QStringLiteral("UPDATE ClinicList SET name='%1' WHERE id=2").arg(QLatin1String(name))));
+        };
+        {
+            const LookupMemo keep;
+            QCOMPARE(ClinicListModel::clinic(2).name(), QStringLiteral("Pärnu"));
+            rename("Muudetud");
+            QCOMPARE(ClinicListModel::clinic(2).name(), QStringLiteral("Pärnu"));
+            ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{makeClinic(2, QStringLiteral("Tartu"))}));
+            QCOMPARE(ClinicListModel::clinic(2).name(), QStringLiteral("Tartu"));
+        }
+        rename("Viljandi");
+        QCOMPARE(ClinicListModel::clinic(2).name(), QStringLiteral("Viljandi"));
     }
 
     void parametersAndAccountsRoundTrip()

@@ -3,6 +3,7 @@
 
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/lookupmemo.h"
 #include "tests/cache/modelfixture.h"
 
 #include <QAbstractItemModelTester>
@@ -55,6 +56,30 @@ class TestDoctorList : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
+
+    // A run of many bills keeps each user it read; a changed user or a new list replaces it.
+    void lookupsKeptWhileAMemoLivesUntilTheListChanges()
+    {
+        ModelFixture f;
+        DoctorListModel *model = f.model->doctorListModel();
+        model->setUsers({makeUser(2, QStringLiteral("Mari"), QStringLiteral("Maasikas"), 3)});
+        const auto rename = [](const char *name) {
+            QSqlQuery query;
+            QVERIFY(query.exec(QStringLiteral("UPDATE DoctorList SET lastName='%1' WHERE id=2").arg(QLatin1String(name))));
+        };
+        {
+            const LookupMemo keep;
+            QCOMPARE(model->user(2, true).lastName(), QStringLiteral("Maasikas"));
+            rename("Muudetud");
+            QCOMPARE(model->user(2, true).lastName(), QStringLiteral("Maasikas"));
+            model->update(makeUser(2, QStringLiteral("Mari"), QStringLiteral("Kask"), 3));
+            QCOMPARE(model->user(2, true).lastName(), QStringLiteral("Kask"));
+            model->setUsers({makeUser(2, QStringLiteral("Mari"), QStringLiteral("Tamm"), 3)});
+            QCOMPARE(model->user(2, true).lastName(), QStringLiteral("Tamm"));
+        }
+        rename("Saar");
+        QCOMPARE(model->user(2, true).lastName(), QStringLiteral("Saar"));
+    }
 
     void listsActiveUsersAndFindsAll()
     {

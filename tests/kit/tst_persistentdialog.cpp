@@ -98,6 +98,42 @@ private slots:
                  dialog.named->saveState());
     }
 
+    void neverShownKeepsTheLastLayout_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("accept") << 0;
+        QTest::newRow("reject") << 1;
+        QTest::newRow("close") << 2;
+    }
+
+    // A dialog that works hidden (a run of bills through a hidden editor) leaves the size the
+    // user gave the last shown one.
+    void neverShownKeepsTheLastLayout()
+    {
+        QFETCH(int, way);
+        {
+            PatientDialog shown;
+            shown.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&shown));
+            shown.resize(520, 360);
+            shown.accept();
+        }
+        const QByteArray kept = QSettings().value(QStringLiteral("PatientDialog/geometry")).toByteArray();
+        QVERIFY(!kept.isEmpty());
+        PatientDialog hidden;
+        hidden.resize(200, 100);
+        if (way == 0)
+            hidden.accept();
+        else if (way == 1)
+            hidden.reject();
+        else
+            hidden.close();
+        QCOMPARE(QSettings().value(QStringLiteral("PatientDialog/geometry")).toByteArray(), kept);
+        PatientDialog next;
+        next.show();
+        QTRY_COMPARE_WITH_TIMEOUT(next.size(), QSize(520, 360), 15000);
+    }
+
     void restoresOnEveryShow()
     {
         PatientDialog dialog;

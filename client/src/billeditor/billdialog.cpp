@@ -307,15 +307,19 @@ bool BillDialog::reopen(const Data::Appoint &appoint, const Data::Bill &bill)
     m_constructed = false;
     m_approveAndSend = false;
     m_regions.clear();
-    // The rows of the bill before go with its models.
+    delete m_opening;
+    m_opening = nullptr;
+    // The models the opening does not set over the new rows go, with the rows of the bill before.
     QList<QAbstractItemModel *> oldModels;
     for (BillsRowView *view : {ui.billView, ui.billView_2, ui.billView_3}) {
         if (view->model())
             oldModels << view->model();
     }
     openBill(m_reopenLockKind, m_reopenNewRTA);
-    for (QAbstractItemModel *model : oldModels)
-        delete model;
+    for (QAbstractItemModel *model : oldModels) {
+        if (model != ui.billView->model() && model != ui.billView_2->model() && model != ui.billView_3->model())
+            delete model;
+    }
     return true;
 }
 
@@ -372,6 +376,8 @@ BillDialog::FormState BillDialog::snapshotForm() const
 
 void BillDialog::restoreForm(const FormState &state)
 {
+    // Only what the last bill changed is set back: setting a text or a date lays the field out
+    // again even when it holds that already, and most of the form never changes.
     for (const FormState::Widget &kept : state.widgets) {
         QWidget *widget = kept.widget;
         if (!widget)
@@ -379,19 +385,25 @@ void BillDialog::restoreForm(const FormState &state)
         const QSignalBlocker quiet(widget);
         if (ownedEdit(widget)) {
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-            edit->setText(kept.text);
+            if (edit->text() != kept.text)
+                edit->setText(kept.text);
             edit->setReadOnly(kept.readOnly);
         } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-            const bool exclusive = radio->autoExclusive();
-            radio->setAutoExclusive(false);
-            radio->setChecked(kept.checked);
-            radio->setAutoExclusive(exclusive);
-            radio->setText(kept.text);
+            if (radio->isChecked() != kept.checked) {
+                const bool exclusive = radio->autoExclusive();
+                radio->setAutoExclusive(false);
+                radio->setChecked(kept.checked);
+                radio->setAutoExclusive(exclusive);
+            }
+            if (radio->text() != kept.text)
+                radio->setText(kept.text);
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             button->setChecked(kept.checked);
-            button->setText(kept.text);
+            if (button->text() != kept.text)
+                button->setText(kept.text);
         } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-            date->setDate(kept.date);
+            if (date->date() != kept.date)
+                date->setDate(kept.date);
             date->setReadOnly(kept.readOnly);
         } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
             // What the opening filled in goes; what the form holds stays.
@@ -404,7 +416,8 @@ void BillDialog::restoreForm(const FormState &state)
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             label->setText(kept.text);
         } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
-            text->setPlainText(kept.text);
+            if (text->toPlainText() != kept.text)
+                text->setPlainText(kept.text);
         } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
             tabs->setCurrentIndex(kept.index);
         }
@@ -423,6 +436,8 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
     const int kind = m_bill.type();
     m_reopenLockKind = lockKind;
     m_reopenNewRTA = useNewRTA;
+    if (!m_opening)
+        m_opening = new QObject(this);
     if (Socket *link = Socket::instance()) {
         const Data::LogDataRow row(quint32(m_appoint.appPat().id()), QStringLiteral("Raviteenuste arve"), 0, 14, QByteArray());
         link->write(Data::Request(Data::LogDataClientActionType, 6, QVariant::fromValue(row), QString()).toVariant());
@@ -443,7 +458,7 @@ void BillDialog::openBill(bool lockKind, bool useNewRTA)
         Data::Request guardians(Data::PatientGuardianType);
         const quint32 patientId = m_appoint.appPat().id() != 0 ? m_appoint.appPat().id() : m_bill.patient().id();
         guardians.setParameter(QStringLiteral("id"), patientId);
-        link->sendTo(guardians, this, "1setGuardians");
+        link->send(guardians, QString(), 0).then(m_opening, [this](const Data::Response &answer) { setGuardians(answer); });
     }
 
     fillDiscountReasons();
@@ -939,6 +954,13 @@ void BillDialog::makeRowModels()
         if (stored && kind != pageKind)
             return;
         const Data::BillRowList own = (pageKind == 0 ? stored : ownRows) && kind == pageKind ? rows : Data::BillRowList();
+        // An editor opened again on a new bill sets its models over the new rows: a view given a
+        // model anew costs more than the rest of the page's opening.
+        BillsRowModel *kept = view->rowModel();
+        if (!stored && kept && kept->kind() == modelKind && kept->isSales() == sales) {
+            kept->reset(m_appoint, clinicId, own);
+            return;
+        }
         auto *model = new BillsRowModel(m_appoint, clinicId, modelKind, own, sales, view);
         view->setRowModel(model);
     };
@@ -966,11 +988,11 @@ void BillDialog::makeRowModels()
         connect(ui.billView_3, &QAbstractItemView::pressed, ui.deleteRow3, [this] { ui.deleteRow3->setEnabled(ui.addRow3->isEnabled()); });
     });
     if (BillsRowModel *model = fundRows())
-        connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal);
+        connect(model, &BillsRowModel::totalChanged, this, &BillDialog::setHKTotal, Qt::UniqueConnection);
     if (BillsRowModel *model = patientRows())
-        connect(model, &BillsRowModel::totalChanged, ui.billTotal_2, &QLineEdit::setText);
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_2, &QLineEdit::setText, Qt::UniqueConnection);
     if (BillsRowModel *model = goodsRows())
-        connect(model, &BillsRowModel::totalChanged, ui.billTotal_5, &QLineEdit::setText);
+        connect(model, &BillsRowModel::totalChanged, ui.billTotal_5, &QLineEdit::setText, Qt::UniqueConnection);
     for (BillsRowModel *model : {fundRows(), patientRows(), goodsRows()}) {
         if (model && model->rowCount() > 0)
             model->recalcTotal();
@@ -978,6 +1000,8 @@ void BillDialog::makeRowModels()
     if (fundRows())
         ui.billView->header()->setSectionResizeMode(3, QHeaderView::Stretch);
     onPage(FundPage, [this] {
+        if (qobject_cast<ComboBoxItemDelegate *>(ui.billView->itemDelegateForColumn(10)))
+            return;
         auto *coefficients = new ComboBoxItemDelegate(this);
         coefficients->setModel(coefficientModel(coefficients));
         ui.billView->setItemDelegateForColumn(10, coefficients);
@@ -1394,7 +1418,7 @@ void BillDialog::setUpFundPage()
         onPage(FundPage, [this] { ui.labelInjured->setText(tr("EL kindlustatu")); });
     } else if (!m_bill.patient().isComp() && !visitPatient.isComp()) {
         const Data::Patient insured = m_bill.billId() != 0 ? m_bill.patient() : visitPatient;
-        auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), this);
+        auto *query = new Xtee::Injured(QString::fromUtf8(insured.patientCode()), m_opening);
         connect(query, &Xtee::Injured::receivedResponse, this, &BillDialog::setInjuredStatus);
     }
     const bool usable = (visitPatient.est() && (visitPatient.country() == 49 || m_bill.billId() != 0))
@@ -1862,8 +1886,11 @@ void BillDialog::loadPatient()
     Data::Request contracts(Data::ContractListType);
     contracts.setParameter(QStringLiteral("id"), quint32(patient.id()));
     if (Socket *link = Socket::instance()) {
+        Data::Response asked{QString()};
         if (m_bill.billId() != 0)
             link->sendTo(contracts, this, "1setContractData");
+        else if (m_contractLists && m_contractLists(quint32(patient.id()), asked))
+            setContractData(asked);
         else
             setContractData(link->call(this, contracts, 30000));
     }
@@ -1899,13 +1926,33 @@ void BillDialog::loadPatient()
         onPage(PatientPage, [this, fill, storedType1] { fill(ui.comboCompany, ui.payorCompany, storedType1); });
         onPage(GoodsPage, [this, fill, storedType2] { fill(ui.comboCompany_2, ui.payorCompany_2, storedType2); });
     }
-    onPage(PatientPage, [this, patient] { ui.visitFeeLabel->load(patient); });
+    // Asked for only when the editor shows: one working hidden (a run of bills) shows nothing.
+    m_visitFeePatient = patient;
+    m_visitFeeAsked = false;
+    if (isVisible())
+        loadVisitFee();
+}
+
+void BillDialog::loadVisitFee()
+{
+    if (m_visitFeeAsked)
+        return;
+    m_visitFeeAsked = true;
+    onPage(PatientPage, [this, patient = m_visitFeePatient] { ui.visitFeeLabel->load(patient); });
+}
+
+void BillDialog::showEvent(QShowEvent *event)
+{
+    PersistentDialog::showEvent(event);
+    loadVisitFee();
 }
 
 void BillDialog::setContractData(const Data::Response &response)
 {
     WorkingTables::createContractsList(m_appoint, response);
-    m_contracts = new QSqlQueryModel(this);
+    // One list for the editor's life, read again for each bill it is opened on.
+    if (!m_contracts)
+        m_contracts = new QSqlQueryModel(this);
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT 0 AS contractID, '' AS label UNION ALL SELECT contractID, contractID || ' ' || "
                                  "coalesce(doctorName, '') FROM contracts WHERE patientID=? AND coalesce(cancel, '') <> 'true' "
@@ -1917,7 +1964,8 @@ void BillDialog::setContractData(const Data::Response &response)
     onPage(PatientPage, [this, contracts = m_contracts, contractId = billParameter(QStringLiteral("contractId"))] {
         {
             QSignalBlocker quiet(ui.contractCombo);
-            ui.contractCombo->setModel(contracts);
+            if (ui.contractCombo->model() != contracts)
+                ui.contractCombo->setModel(contracts);
             ui.contractCombo->setModelColumn(1);
             ui.contractCombo->setCurrentIndex(-1);
         }

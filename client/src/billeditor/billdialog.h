@@ -95,6 +95,11 @@ public:
     // building the form for each bill of a run. False when the editor cannot be reused; whether the
     // opening went through, isConstructed() tells.
     bool reopen(const Data::Appoint &appoint, const Data::Bill &bill);
+    // Where a new bill takes its patient's contract list (the answer to 107 by patient "id") from
+    // instead of asking and waiting: a run asks for all its patients' lists at once. False: the
+    // list is asked for as usual.
+    using ContractLists = std::function<bool(quint32 patientId, Data::Response &answer)>;
+    void setContractLists(const ContractLists &lists) { m_contractLists = lists; }
     void setRefreshParentBills(bool on) { m_refreshParentBills = on; }
 
     // ---- state ----
@@ -224,6 +229,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void forgetRowSums();
@@ -376,6 +382,14 @@ private:
     QStringList m_a66Types;
     QMap<int, QString> m_regions;
     QSqlQueryModel *m_contracts = nullptr;
+    ContractLists m_contractLists;
+    // The context of the answers one opening waits for without blocking (guardians, insured
+    // status): an editor opened again drops the answers meant for the bill before.
+    QObject *m_opening = nullptr;
+    // The patient whose visit fee the label is to show once the editor shows.
+    Data::Patient m_visitFeePatient;
+    bool m_visitFeeAsked = true;
+    void loadVisitFee();
     QSet<QWidget *> m_styledPages;
     std::function<void(const QString &, bool)> m_benefitPatient;
 };

@@ -41,8 +41,23 @@ BillsRowModel::BillsRowModel(const Data::Appoint &appoint, int clinicId, int kin
                              bool sales, QObject *parent)
     : QAbstractItemModel(parent), m_appoint(appoint), m_clinicId(clinicId), m_kind(kind), m_rows(rows), m_sales(sales)
 {
+    readSettings();
+}
+
+void BillsRowModel::readSettings()
+{
     m_precision = qBound(0, Socket::value("Bills/serviceComma", Data::SettingLevels(0), 2).toInt(), 6);
     m_discountCodes = Socket::value("Bills/addDiscountCodes", Data::SettingLevels(0), QString()).toString().split(QLatin1Char(','));
+}
+
+void BillsRowModel::reset(const Data::Appoint &appoint, int clinicId, const Data::BillRowList &rows)
+{
+    beginResetModel();
+    m_appoint = appoint;
+    m_clinicId = clinicId;
+    m_rows = rows;
+    readSettings();
+    endResetModel();
 }
 
 QModelIndex BillsRowModel::index(int row, int column, const QModelIndex &) const

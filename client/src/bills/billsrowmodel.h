@@ -37,6 +37,8 @@ public:
     // Rows added or removed by other windows; each is announced as a reset (no total is sent:
     // the caller runs recalcTotal once it is done).
     void appendRow(const Data::BillRow &row);
+    // The model over another bill's rows, as if made anew (an editor opened again on a new bill).
+    void reset(const Data::Appoint &appoint, int clinicId, const Data::BillRowList &rows);
     void removeRowAt(int row);
 
     // A row to append: the appointment's date and visit id, on a Fund bill its coefficient.
@@ -58,6 +60,8 @@ private:
     QString price(const QByteArray &code, int kind, int clinicId, const QDate &date) const;
     void setCode(Data::BillRow &row, const QByteArray &code) const;
     QString figure(double amount, int decimals) const;
+
+    void readSettings();
 
     Data::Appoint m_appoint;
     int m_clinicId;

@@ -1,4 +1,5 @@
 #include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/lookupmemo.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -110,6 +111,7 @@ void ClinicListModel::setClinics(const QVariant &data)
     query.exec(QLatin1String(CreateClinicList));
     query.exec(QLatin1String(CreateClinicAccounts));
     query.exec(QLatin1String(CreateClinicParams));
+    LookupMemo::forget();
     query.exec(QStringLiteral("DELETE FROM ClinicList"));
     // The firm-wide accounts come in an answer of their own and stay.
     query.exec(QStringLiteral("DELETE FROM ClinicAccounts WHERE clinicId != 0"));
@@ -186,12 +188,19 @@ void ClinicListModel::addZeroBanks(const QVariant &data)
 
 Data::Clinic ClinicListModel::clinic(uint id)
 {
+    const bool keep = LookupMemo::active();
+    if (keep) {
+        const auto kept = LookupMemo::clinics().constFind(id);
+        if (kept != LookupMemo::clinics().constEnd())
+            return kept.value();
+    }
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM ClinicList WHERE id=? LIMIT 1"));
     query.bindValue(0, id);
-    if (query.exec() && query.next())
-        return clinicFromRecord(query.record());
-    return Data::Clinic();
+    const Data::Clinic found = query.exec() && query.next() ? clinicFromRecord(query.record()) : Data::Clinic();
+    if (keep)
+        LookupMemo::clinics().insert(id, found);
+    return found;
 }
 
 Data::Clinic ClinicListModel::clinicByRegNo(const QString &regNo)

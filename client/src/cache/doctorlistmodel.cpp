@@ -1,4 +1,5 @@
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/cache/lookupmemo.h"
 
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/model.h"
@@ -69,6 +70,7 @@ void DoctorListModel::setUsers(const Data::UserList &users)
     query.exec(QStringLiteral(
         "\nCREATE TEMPORARY TABLE IF NOT EXISTS DoctorClinicList (\n\tuserId INTEGER NOT NULL,\n\tclinicId INTEGER NOT NULL\n)\n"));
     query.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS DoctorClinicListIndex ON DoctorClinicList (userId,clinicId)"));
+    LookupMemo::forget();
     query.exec(QStringLiteral("DELETE FROM DoctorList"));
     query.exec(QStringLiteral("DELETE FROM DoctorClinicList"));
     QSqlQuery userQuery, clinicQuery;
@@ -141,6 +143,8 @@ void DoctorListModel::update(const Data::User &user)
     clinicQuery.prepare(QLatin1String(InsertClinic));
     exec(userQuery, clinicQuery, user);
     db.commit();
+    // After the write: the look-up of the user before it kept the old row.
+    LookupMemo::forget();
     refreshQuery();
 }
 
@@ -166,11 +170,21 @@ void DoctorListModel::refreshQuery()
 
 Data::User DoctorListModel::user(quint16 id, bool idAsName) const
 {
+    const bool keep = LookupMemo::active();
+    if (keep) {
+        const auto kept = LookupMemo::users().constFind(id);
+        if (kept != LookupMemo::users().constEnd())
+            return kept.value();
+    }
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT * FROM DoctorList WHERE id=:userId LIMIT 1"));
     query.bindValue(QStringLiteral(":userId"), int(id));
-    if (query.exec() && query.next())
-        return userFromRecord(query.record());
+    if (query.exec() && query.next()) {
+        const Data::User found = userFromRecord(query.record());
+        if (keep)
+            LookupMemo::users().insert(id, found);
+        return found;
+    }
     Data::User empty;
     if (idAsName)
         empty.setFirstName(QString::number(id));

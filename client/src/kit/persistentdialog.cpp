@@ -6,8 +6,8 @@
 
 PersistentDialog::PersistentDialog(QWidget *parent) : QDialog(parent), m_settings(new QSettings)
 {
-    connect(this, &QDialog::accepted, this, &PersistentDialog::saveLayout);
-    connect(this, &QDialog::rejected, this, &PersistentDialog::saveLayout);
+    connect(this, &QDialog::accepted, this, &PersistentDialog::saveShownLayout);
+    connect(this, &QDialog::rejected, this, &PersistentDialog::saveShownLayout);
 }
 
 PersistentDialog::~PersistentDialog() = default;
@@ -25,6 +25,14 @@ void PersistentDialog::saveLayout()
         if (!splitter->objectName().isEmpty())
             m_settings->setValue(QStringLiteral("%1/%2_state").arg(key, splitter->objectName()), splitter->saveState());
     }
+}
+
+void PersistentDialog::saveShownLayout()
+{
+    // The size and place of a window never shown would replace the ones the user gave the last
+    // window of its class.
+    if (m_shown)
+        saveLayout();
 }
 
 void PersistentDialog::restoreLayout()
@@ -46,12 +54,13 @@ void PersistentDialog::restoreLayout()
 
 void PersistentDialog::closeEvent(QCloseEvent *event)
 {
-    saveLayout();
+    saveShownLayout();
     QDialog::closeEvent(event);
 }
 
 void PersistentDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    m_shown = true;
     restoreLayout();
 }

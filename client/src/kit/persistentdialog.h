@@ -25,5 +25,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void saveShownLayout();
+
     QScopedPointer<QSettings> m_settings;
+    bool m_shown = false;
 };

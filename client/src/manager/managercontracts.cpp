@@ -8,6 +8,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/contractsmodels.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
@@ -180,20 +181,48 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     Socket *link = Socket::instance();
     BillDialog *editor = nullptr;
 
+    // Each contract's first instalment due by the month's end and not billed yet.
+    QList<QPair<Data::Contract, Data::BillPart>> due;
     for (const Data::Contract &contract : entries) {
-        Data::BillPart part;
-        bool found = false;
         for (const Data::BillPart &candidate : contract.pList()) {
             if (candidate.payDate() <= monthEnd && candidate.billId() == 0
                 && candidate.parameters().value(QStringLiteral("billNo")).isEmpty()) {
-                part = candidate;
-                found = true;
+                due.append(qMakePair(contract, candidate));
                 break;
             }
         }
-        if (!found)
-            continue;
+    }
 
+    // Each patient's record and contract list are asked for at once before the first bill: the
+    // server answers them while the bills are composed, instead of one waited round trip after
+    // another per bill. The contract lists hold no instalments, which the run changes.
+    QHash<quint32, Future<Data::Patient>> patients;
+    QHash<quint32, Future<Data::Response>> contractLists;
+    for (const auto &entry : qAsConst(due)) {
+        const quint32 patientId = quint32(entry.first.patientId());
+        if (patients.contains(patientId) || !shared)
+            continue;
+        patients.insert(patientId, shared->patientListModel()->patientFuture(patientId, 2));
+        if (link) {
+            Data::Request request(Data::ContractListType);
+            request.setParameter(QStringLiteral("id"), patientId);
+            contractLists.insert(patientId, link->send(request, ContractListWaitMs));
+        }
+    }
+    const BillDialog::ContractLists askedLists = [contractLists](quint32 patientId, Data::Response &answer) {
+        const auto asked = contractLists.constFind(patientId);
+        if (asked == contractLists.constEnd())
+            return false;
+        answer = asked->waitForResult(ContractListWaitMs, Data::Response(QString()));
+        return true;
+    };
+    // The clinics and doctors do not change during the run: each is looked up once, here and in
+    // the editor.
+    const LookupMemo keepLookups;
+
+    for (const auto &entry : qAsConst(due)) {
+        const Data::Contract &contract = entry.first;
+        Data::BillPart part = entry.second;
         const Data::Clinic issuer = Model::billingClinic(quint16(contract.clinicId()), false);
         const QString clinicCode = issuer.parameter(QStringLiteral("CaseCode")).toString();
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
@@ -221,8 +250,10 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         parameters.insert(QStringLiteral("manualAdd"), QStringLiteral("true"));
         bill.setParameters(parameters);
 
-        const Data::Patient patient =
-            shared ? shared->patientListModel()->patient(uint(contract.patientId()), 2) : Data::Patient();
+        const auto asked = patients.constFind(quint32(contract.patientId()));
+        const Data::Patient patient = asked == patients.constEnd()
+                                          ? Data::Patient()
+                                          : asked->waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
         if (patient.id() == 0)
             continue;
         Data::Appoint visit;
@@ -235,6 +266,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             if (editor)
                 editor->deleteLater();
             editor = new BillDialog(visit, bill, false, false, this);
+            editor->setContractLists(askedLists);
         }
         if (!editor->isConstructed() || !editor->patientRows())
             continue;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/records/clinic.h"
+#include "data/records/user.h"
+
+#include <QHash>
+
+// While one lives, clinics and users looked up by id answer from what the cache answered the first
+// time: a run of many bills asks for the same few again and again, and each answer costs a
+// statement and a record read. The lists written again (a server's new list, a changed user)
+// forget what was kept. Main thread only, like the cache's connection.
+class LookupMemo
+{
+public:
+    LookupMemo() { ++depth(); }
+    ~LookupMemo()
+    {
+        if (--depth() == 0)
+            forget();
+    }
+    LookupMemo(const LookupMemo &) = delete;
+    LookupMemo &operator=(const LookupMemo &) = delete;
+
+    static bool active() { return depth() > 0; }
+    static QHash<uint, Data::Clinic> &clinics()
+    {
+        static QHash<uint, Data::Clinic> kept;
+        return kept;
+    }
+    static QHash<quint16, Data::User> &users()
+    {
+        static QHash<quint16, Data::User> kept;
+        return kept;
+    }
+    static void forget()
+    {
+        clinics().clear();
+        users().clear();
+    }
+
+private:
+    static int &depth()
+    {
+        static int open = 0;
+        return open;
+    }
+};
