@@ -21,8 +21,11 @@
 #include "ui_smsformwidget.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <sched.h>
 
 namespace {
 
@@ -47,6 +50,44 @@ struct Answerer
         });
     }
     ~Answerer() { Questions::setAsk({}); }
+};
+
+// Keeps this thread, and the threads it starts meanwhile, on the core it runs on: the link's and
+// the stand-in's threads then run before it resumes, so that answers come back before the code
+// that sent the request goes on, as on a busy machine.
+struct OneCore
+{
+    cpu_set_t before;
+    bool pinned = false;
+
+    OneCore()
+    {
+        CPU_ZERO(&before);
+        if (sched_getaffinity(0, sizeof before, &before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    // Runs for a few milliseconds: a thread that has used its share gives way at once to the
+    // threads it wakes.
+    static void useSlice()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.nsecsElapsed() < 4000000) {
+        }
+    }
+    // Every thread goes back, those started meanwhile too (the pool's stay for later tests).
+    ~OneCore()
+    {
+        if (!pinned)
+            return;
+        const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads)
+            sched_setaffinity(pid_t(thread.toInt()), sizeof before, &before);
+    }
 };
 
 // A signed-in workstation on the stand-in.
@@ -650,6 +691,22 @@ private slots:
         model->insertMassMessage(again, false);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(m_link->server->requests(Data::MassMessageListType).size(), 1);
+    }
+
+    // An answer that is already there when the list is being built fills it all the same.
+    void massMessagesAnsweredWhileBuilding()
+    {
+        OneCore core;
+        QVERIFY(core.pinned);
+        startServer();
+        Workstation station(*m_link, QStringLiteral("mari"));
+        for (int round = 0; round < 20; ++round) {
+            core.useSlice();
+            MassMessageListModel model;
+            QVERIFY2(LinkFixture::waitFor([&] { return model.rowCount() == 2; }, 5000),
+                     qPrintable(QStringLiteral("round %1: %2 rows").arg(round).arg(model.rowCount())));
+        }
+        QCOMPARE(m_link->server->requests(Data::MassMessageListType).size(), 20);
     }
 
     // The editor with a visit's template filled, as the user sees it; ZUVELO_SCREENSHOTS names a
