@@ -167,12 +167,17 @@ private slots:
             QCOMPARE(limits.first().at(2).toByteArray(), QByteArray("TAVA"));
             QVERIFY(f.fundActions().isEmpty());
         } else {
-            QVERIFY(limits.isEmpty());
+            // Nothing from the stale rows (45.00). The Fund's answer to the silent query (40.00) and
+            // the list after it may be there already: answers can come at once.
+            for (const QList<QVariant> &limit : qAsConst(limits))
+                QCOMPARE(limit.at(0).toDouble(), 40.0);
             // One silent query, and no more after its answer.
             QTRY_COMPARE(f.fundActions(), QList<int>({33, 8}));
             QTRY_COMPARE(f.link->server->requests(Data::HKProteesListType).size(), 3);
             QCOMPARE(f.fundActions().size(), 2);
             QVERIFY(f.texts().isEmpty());
+            QTRY_VERIFY(!limits.isEmpty());
+            QCOMPARE(limits.last().at(0).toDouble(), 40.0);
         }
     }
 
