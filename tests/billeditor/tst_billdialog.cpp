@@ -2602,13 +2602,22 @@ private slots:
                                                           {"2", "billdiscard", "02", "Vale patsient", "ALL"}});
         Data::Bill bill = with(with(storedBill(3, 0, Data::Bill::HealthInsuranceFundPayor), "newRTA", "true"), "xtee", "1");
         auto editor = s.open(Data::Appoint(), with(bill, "HKID", "77"), false);
-        const int asked = s.link.server->requests(Data::XteeType).size();
+        // Picked by its service: the insured-status query of the opening may reach the stand-in
+        // after the cancellation was asked for.
+        const auto cancellations = [&s] {
+            QList<Data::Request> found;
+            for (const Data::Request &request : s.link.server->requests(Data::XteeType)) {
+                if (request.parameter(QStringLiteral("list")).toByteArray() == "rta_tyista")
+                    found << request;
+            }
+            return found;
+        };
+        QVERIFY(cancellations().isEmpty());
         answerInput(QString());
         editor->on_billDelete_clicked();
-        QVERIFY(LinkFixture::waitFor([&] { return s.link.server->requests(Data::XteeType).size() > asked; }));
-        const Data::Request sent = s.link.server->requests(Data::XteeType).last();
-        QCOMPARE(sent.parameter(QStringLiteral("list")).toByteArray(), QByteArray("rta_tyista"));
-        QCOMPARE(sent.parameter(QStringLiteral("ssid")).toByteArray(), QByteArray("01 - "));
+        QVERIFY(LinkFixture::waitFor([&] { return !cancellations().isEmpty(); }));
+        QCOMPARE(cancellations().size(), 1);
+        QCOMPARE(cancellations().first().parameter(QStringLiteral("ssid")).toByteArray(), QByteArray("01 - "));
         // A Fund that does not know the service: its text is shown, the bill stays as it was.
         QVERIFY(LinkFixture::waitFor([&] { return !s.notifier.boxes.isEmpty(); }));
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve tühistamine|Viga arve tühistamisel:\n\nTundmatu teenus: rta_tyista")});

@@ -13,16 +13,24 @@
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 
 // The largest single allocation while a watch is on: the allocator of the whole process is
 // wrapped here (not under a sanitizer, whose own allocator reports huge requests by itself).
 
 namespace {
+
+// This thread's processor time: a busy machine stretches the wall clock, not this.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 std::atomic<bool> s_watching{false};
 std::atomic<size_t> s_largest{0};
 
@@ -212,11 +220,10 @@ private slots:
         const QByteArray bomb = qCompress(zeros, 9);
         QVERIFY(bomb.size() < 128 * 1024);
 
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 started = threadCpuMs();
         const Decoded stated = decode(bomb, 1024 * 1024);
         QVERIFY(!stated.value.isValid());
-        QVERIFY(timer.elapsed() < 50);
+        QVERIFY(threadCpuMs() - started < 50);
 #ifndef ZUVELO_SANITIZED
         QVERIFY(stated.largest < 256 * 1024);
 #endif

@@ -167,9 +167,8 @@ private slots:
             QCOMPARE(limits.first().at(2).toByteArray(), QByteArray("TAVA"));
             QVERIFY(f.fundActions().isEmpty());
         } else {
-            // The stale row reports nothing. The silent query runs while the list is read, and
-            // the list it refreshes may come back meanwhile: that one is fresh and reports the
-            // Fund's answer (40.00), never the stale 45.00.
+            // Nothing from the stale rows (45.00). The Fund's answer to the silent query (40.00) and
+            // the list after it may be there already: answers can come at once.
             for (const QList<QVariant> &limit : qAsConst(limits))
                 QCOMPARE(limit.at(0).toDouble(), 40.0);
             // One silent query, and no more after its answer.
@@ -177,6 +176,8 @@ private slots:
             QTRY_COMPARE(f.link->server->requests(Data::HKProteesListType).size(), 3);
             QCOMPARE(f.fundActions().size(), 2);
             QVERIFY(f.texts().isEmpty());
+            QTRY_VERIFY(!limits.isEmpty());
+            QCOMPARE(limits.last().at(0).toDouble(), 40.0);
         }
     }
 

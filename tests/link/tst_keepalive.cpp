@@ -60,10 +60,13 @@ private slots:
         QVERIFY(link.connect(1));
         SignalLog states(link.socket.get(), &Socket::customState);
         QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() >= 2; }, 5000));
+        // Three more ticks of a second: neither lost nor doubled. Measured from the stand-in's
+        // records rather than over a fixed wait, which a busy machine stretches.
         const int pings = link.server->requests(Data::PingType).size();
-        QTest::qWait(1100);
-        const int later = link.server->requests(Data::PingType).size();
-        QVERIFY2(later - pings >= 1 && later - pings <= 2, qPrintable(QString::number(later - pings)));
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() >= pings + 3; }, 5000));
+        QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(states.count(), 0);
         QVERIFY(LinkFixture::waitFor([&] { return link.host.currentDateTime().isValid(); }));
     }

@@ -17,6 +17,7 @@
 #include "devserver/server.h"
 #include "tests/calendar/calendarfixture.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/onecore.h"
 #include "tests/support/recordingnotifier.h"
 #include "ui_smsformwidget.h"
 
@@ -650,6 +651,22 @@ private slots:
         model->insertMassMessage(again, false);
         QCOMPARE(model->rowCount(), 2);
         QCOMPARE(m_link->server->requests(Data::MassMessageListType).size(), 1);
+    }
+
+    // An answer that is already there when the list is being built fills it all the same.
+    void massMessagesAnsweredWhileBuilding()
+    {
+        OneCore core;
+        QVERIFY(core.pinned);
+        startServer();
+        Workstation station(*m_link, QStringLiteral("mari"));
+        for (int round = 0; round < 20; ++round) {
+            core.useSlice();
+            MassMessageListModel model;
+            QVERIFY2(LinkFixture::waitFor([&] { return model.rowCount() == 2; }, 5000),
+                     qPrintable(QStringLiteral("round %1: %2 rows").arg(round).arg(model.rowCount())));
+        }
+        QCOMPARE(m_link->server->requests(Data::MassMessageListType).size(), 20);
     }
 
     // The editor with a visit's template filled, as the user sees it; ZUVELO_SCREENSHOTS names a

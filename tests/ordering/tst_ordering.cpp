@@ -63,7 +63,10 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QTemporaryDir>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Data::Cito;
 
@@ -2156,8 +2159,11 @@ private slots:
         OrderingFixture f;
         QVERIFY(f.signedIn());
         CitoContext context(2);
-        // 70 products in pages of 50; the server's page starts where it was asked.
-        f.script(Data::CitoProductListType, [](const Data::Request &request) {
+        // 70 products in pages of 50; the server's page starts where it was asked. The first page
+        // waits until the test has seen the placeholder row: an answer may otherwise come at once.
+        auto gate = std::make_shared<QSemaphore>();
+        f.script(Data::CitoProductListType, [gate](const Data::Request &request) {
+            gate->tryAcquire(1, 15000);
             const int start = request.parameter(QStringLiteral("start")).toInt();
             ProductList page;
             page.setOffset(start);
@@ -2181,6 +2187,7 @@ private slots:
         QCOMPARE(model.flags(model.index(0, 6)), Qt::NoItemFlags);
         QVERIFY(!model.canFetchMore(QModelIndex()));
         auto tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        gate->release(1000);
         QTRY_COMPARE(model.rowCount(), 50);
         const Data::Request first = f.requests(Data::CitoProductListType).first();
         QVERIFY(!first.parameter(QStringLiteral("start")).isValid());

@@ -649,7 +649,9 @@ private slots:
         other.start();
         QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
         other.loginWithPassword(QStringLiteral("tiina"), QStringLiteral("zuvelo"));
-        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        // The user reaches the host through its event queue, after the link says it is signed in;
+        // a pong that came at once would otherwise count tiina among the others.
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized() && otherHost.user().id() == 7; }));
         {
             CitoContext theirs(2);
             MaterialsOrderWidget theirPage;

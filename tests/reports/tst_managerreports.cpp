@@ -27,6 +27,21 @@
 
 namespace {
 
+// A widget's enabled states as they change: a state between two changes is kept even when the
+// answers that end it come at once.
+struct EnabledChanges : QObject
+{
+    QList<bool> states;
+
+    explicit EnabledChanges(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            states << static_cast<QWidget *>(watched)->isEnabled();
+        return false;
+    }
+};
+
 template <class F>
 void chooseFile(F chooser)
 {
@@ -270,9 +285,10 @@ private slots:
         form->tabReports->setCurrentIndex(1);
         form->dateAll_R->setChecked(true);
         form->filterInput->setPlainText(QStringLiteral("1002,1005"));
+        EnabledChanges button(form->filterButton_R);
         widget.on_filterButton_R_clicked();
-        QVERIFY(!form->filterButton_R->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(form->filterButton_R->isEnabled(), 15000);
+        QCOMPARE(button.states, (QList<bool>{false, true}));
 
         const QList<Data::Request> runs = fixture.server->requests(Data::RunScriptType);
         QCOMPARE(runs.size(), 3);

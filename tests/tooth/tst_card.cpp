@@ -69,9 +69,27 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+
+// Points the process's temporary folder into a folder of its own while it lives.
+struct OwnTempFolder
+{
+    QTemporaryDir dir;
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray was = qgetenv("TMPDIR");
+
+    OwnTempFolder() { qputenv("TMPDIR", dir.path().toLocal8Bit()); }
+    ~OwnTempFolder()
+    {
+        if (wasSet)
+            qputenv("TMPDIR", was);
+        else
+            qunsetenv("TMPDIR");
+    }
+};
 
 const QDate Today(2026, 3, 10);
 
@@ -1175,12 +1193,17 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(printed.first().contains(QStringLiteral("ortoanamnesis")));
         QCOMPARE(printed.first().contains(QStringLiteral("actions")), printed.first().contains(QStringLiteral("scene")));
 
-        // Cancelled while the pictures come: nothing printed, nothing left behind.
-        const QStringList before = QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files);
-        cancel = true;
-        card->printCard(0);
-        QCOMPARE(printed.size(), 1);
-        QCOMPARE(QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files), before);
+        // Cancelled while the pictures come: nothing printed, nothing left behind. Looked for in a
+        // temporary folder of its own: tests running beside this one use the shared one.
+        {
+            OwnTempFolder temp;
+            QVERIFY(temp.dir.isValid());
+            const QStringList before = QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files);
+            cancel = true;
+            card->printCard(0);
+            QCOMPARE(printed.size(), 1);
+            QCOMPARE(QDir(QDir::tempPath() + QStringLiteral("/zuvelo_client")).entryList(QDir::Files), before);
+        }
         ToothDialog::setPrintChooserRun({});
         ToothDialog::setPictureFetchRun({});
         ChartSession::instance().print = {};

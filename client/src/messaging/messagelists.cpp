@@ -40,8 +40,10 @@ ReminderModel *Model::reminderModel()
 MassMessageListModel::MassMessageListModel(QObject *parent) : QSqlQueryModel(parent)
 {
     createTable(true);
-    reload();
+    // The columns before the request: an answer that is already there when it is sent fills the
+    // list at once, and must not be replaced by this empty query afterwards.
     setQuery(QStringLiteral("SELECT * FROM `MassMessageList` LIMIT 1"));
+    reload();
 }
 
 // The table is temporary: a cache opened again at a later login has lost it.

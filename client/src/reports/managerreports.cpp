@@ -366,6 +366,7 @@ void ManagerReports::on_filterButton_R_clicked()
     const int run = ++m_run;
     Socket *link = Socket::instance();
     QStringList titles;
+    QList<QPair<ReportView *, Data::Request>> sends;
     const int current = ui->tabReports->currentIndex();
     for (int i = 0; i < ui->tabReports->count(); ++i) {
         const bool runs = m_runAll || i == current;
@@ -385,18 +386,23 @@ void ManagerReports::on_filterButton_R_clicked()
         request.setParameter(QStringLiteral("clientVer"), QVariant(QString::fromLatin1(ClientVersion)));
         request.setParameter(QStringLiteral("script"), QVariant(ui->tabReports->tabWhatsThis(i)));
         m_pending.insert(view, run);
+        sends.append({view, request});
+        request.setHash(Data::Request::generateHash());
+    }
+    // Sent once every report is marked pending: an answer that is there at once must not find
+    // the others unmarked and end the run early.
+    for (const auto &send : qAsConst(sends)) {
         if (link) {
-            QPointer<ReportView> guard(view);
-            link->send(request, 0).then(this, [this, guard, run](const Data::Response &answer) {
+            QPointer<ReportView> guard(send.first);
+            link->send(send.second, 0).then(this, [this, guard, run](const Data::Response &answer) {
                 if (guard)
                     answered(guard, run, answer);
             });
         } else {
-            Data::Response failed(request);
+            Data::Response failed(send.second);
             failed.setStatus(Data::StatusFailed);
-            answered(view, run, failed);
+            answered(send.first, run, failed);
         }
-        request.setHash(Data::Request::generateHash());
     }
     QTimer::singleShot(runTimeout(), this, [this, run] { runTimedOut(run); });
     storeSetting("Reports/lastReports", titles);
