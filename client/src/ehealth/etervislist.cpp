@@ -17,6 +17,7 @@
 #include "client/src/patients/searchpatient.h"
 #include "client/src/print/print.h"
 #include "client/src/reports/reportmodels.h"
+#include "client/src/reports/reportview.h"
 #include "data/core/enumtexts.h"
 #include "data/core/stringmap.h"
 #include "data/records/etervis.h"
@@ -372,11 +373,7 @@ void EtervisList::on_filterButton_clicked()
         return;
     }
     if (!m_busyLabel) {
-        m_busyLabel = new QLabel(tr("Koostan nimekirja.\nPalun oodake..."), this);
-        m_busyLabel->setObjectName(QStringLiteral("busyLabel"));
-        m_busyLabel->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray; font-size: 14px; padding-left: 20px;"));
-        m_busyLabel->move(300, 80);
-        m_busyLabel->setFixedSize(300, 80);
+        m_busyLabel = listBusyLabel(this);
     }
     ui->filterButton->setEnabled(false);
     m_busyLabel->show();

@@ -8,6 +8,7 @@
 #include "client/src/print/print.h"
 #include "client/src/reports/logdatamodel.h"
 #include "client/src/reports/managerreports.h"
+#include "client/src/reports/reportview.h"
 #include "data/core/enumtexts.h"
 #include "data/core/variantjson.h"
 #include "data/stream/request.h"
@@ -171,11 +172,7 @@ void LogDataList::on_filterButton_clicked()
     const QString docType = ui->docTypeSelect->currentIndex() > 0 ? ui->docTypeSelect->currentData().toString() : QString();
     const QString action = ui->actionSelect->currentIndex() > 0 ? QString::number(ui->actionSelect->currentData().toInt()) : QString();
     if (!m_busyLabel) {
-        m_busyLabel = new QLabel(tr("Koostan nimekirja.\nPalun oodake..."), this);
-        m_busyLabel->setObjectName(QStringLiteral("busyLabel"));
-        m_busyLabel->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray; font-size: 14px; padding-left: 20px;"));
-        m_busyLabel->move(300, 80);
-        m_busyLabel->setFixedSize(300, 80);
+        m_busyLabel = listBusyLabel(this);
     }
     ui->filterButton->setEnabled(false);
     m_busyLabel->show();

@@ -7,6 +7,8 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
+#include <QLabel>
+
 namespace {
 
 ReportHooks &hooks()
@@ -120,4 +122,15 @@ void ReportView::on_this_doubleClicked(const QModelIndex &index)
     default:
         return;
     }
+}
+
+QLabel *listBusyLabel(QWidget *window)
+{
+    auto *label = new QLabel(QObject::tr("Koostan nimekirja.\nPalun oodake..."), window);
+    label->setObjectName(QStringLiteral("busyLabel"));
+    label->setStyleSheet(QStringLiteral("background: white; border: 1px solid gray; font-size: 14px; padding-left: 20px;"));
+    label->move(300, 80);
+    label->setFixedSize(300, 80);
+    label->hide();
+    return label;
 }

@@ -11,7 +11,11 @@
 
 #include <functional>
 
+class QLabel;
 class ReportsModel;
+
+// The notice shown over a list window while its list is built ("Koostan nimekirja"), hidden at first.
+QLabel *listBusyLabel(QWidget *window);
 
 // The windows of other areas a linked report cell opens; the application installs them. A link
 // of a kind whose window is not installed is neither underlined nor opened.
