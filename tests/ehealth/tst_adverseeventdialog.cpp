@@ -10,6 +10,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/adverseevents.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/widgetfield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,15 +88,6 @@ struct AskedBoxes
         return list;
     }
 };
-
-template<class T>
-T *field(QWidget &form, const char *name)
-{
-    T *found = form.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no field %s", name);
-    return found;
-}
 
 void choose(QWidget &form, const char *name, const QString &code)
 {

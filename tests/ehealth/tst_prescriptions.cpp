@@ -17,6 +17,7 @@
 #include "devserver/prescriptions.h"
 #include "tests/ehealth/ehealthfixture.h"
 #include "tests/support/pdfreader.h"
+#include "tests/support/widgetfield.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -195,15 +196,6 @@ struct EditorFixture : EHealthFixture
         return found;
     }
 };
-
-template<class T>
-T *field(QWidget &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no field %s", name);
-    return found;
-}
 
 QString text(QWidget &dialog, const char *name)
 {

@@ -13,6 +13,7 @@
 #include "devserver/directives.h"
 #include "tests/ehealth/ehealthfixture.h"
 #include "tests/support/pdfreader.h"
+#include "tests/support/widgetfield.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,15 +160,6 @@ struct ReferralFixture : EHealthFixture
         return all;
     }
 };
-
-template<class T>
-T *field(QWidget &dialog, const char *name)
-{
-    T *found = dialog.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no field %s", name);
-    return found;
-}
 
 bool shown(QWidget &dialog, const char *name)
 {

@@ -6,6 +6,7 @@
 #include "client/src/xray/drivermodel.h"
 #include "client/src/xray/driversettingseditor.h"
 
+#include "tests/support/widgetfield.h"
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLineEdit>
@@ -31,14 +32,6 @@ QStringList names(const DriverModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         list << model.index(row, 0).data().toString();
     return list;
-}
-
-template <typename T>
-T *field(QWidget &editor, const char *name)
-{
-    T *widget = editor.findChild<T *>(QLatin1String(name));
-    Q_ASSERT(widget);
-    return widget;
 }
 
 QVariantList comboValues(const QComboBox *box)
