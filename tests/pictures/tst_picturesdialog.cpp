@@ -142,6 +142,9 @@ private slots:
     void stripOverTheStandIn()
     {
         PicturesFixture f;
+        // The thumbnails stay on their way while the filters below change: on a busy machine
+        // an answer at once would let a refiltered picture be asked again, as it should be.
+        f.link->server->run([](DevServer &server, Store &) { server.delay(Data::ImageType, 400); });
         Strip strip;
         QAbstractItemModelTester tester(&strip.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(strip.load(3));
@@ -156,6 +159,7 @@ private slots:
         strip.model.setFilter(0, 7);
         QVERIFY(LinkFixture::waitFor([&] { return strip.thumbnailAnswers == 5; }));
         QCOMPARE(f.link->server->requests(Data::ImageType).size(), 5);
+        f.link->server->run([](DevServer &server, Store &) { server.delay(Data::ImageType, 0); });
         // The panoramic's tile shows its scaled 100x75 thumbnail on black.
         const QImage tile = strip.model.index(3).data(Qt::DecorationRole).value<QPixmap>().toImage();
         QCOMPARE(QColor(tile.pixel(50, 5)), QColor(Qt::black));
