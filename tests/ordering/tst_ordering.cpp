@@ -2251,10 +2251,12 @@ private slots:
             return withData(request, QVariant::fromValue(page));
         });
         CitoProductsModel model(&context);
+        // The model tester fetches too: with answers that come at once, the second page (and its
+        // warning) may follow the first before this test asks for it.
+        QTest::ignoreMessage(QtWarningMsg, "Cito API did not return data at the requested offset! Requested 50, got 0.");
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.fetchMore(QModelIndex());
-        QTRY_COMPARE(model.rowCount(), 50);
-        QTest::ignoreMessage(QtWarningMsg, "Cito API did not return data at the requested offset! Requested 50, got 0.");
+        QTRY_VERIFY(model.rowCount() >= 50);
         model.fetchMore(QModelIndex());
         QVERIFY(f.waitForRequests(Data::CitoProductListType, 2));
         // The misplaced page adds nothing and frees the model; the retry may come from the model
