@@ -159,16 +159,20 @@ private slots:
         f.panel->sendRequests();
         QVERIFY(f.filled());
 
+        // Only the lists count: an answer that comes at once may ask for something else in between.
+        const QList<int> lists{226, 107, 21, 59, 54, 74, 113};
         QList<int> order;
         const QList<Data::Request> sent = f.link->server->requests().mid(before);
         for (const Data::Request &request : sent) {
+            if (!lists.contains(request.type()))
+                continue;
             order << request.type();
             if (request.type() == Data::PacistahlWorklistType)
                 QCOMPARE(request.parameter(QStringLiteral("jsonBody")).toByteArray(), QByteArray("{\"patientId\":1}"));
             else
                 QCOMPARE(request.parameter(QStringLiteral("id")).toUInt(), 1u);
         }
-        QCOMPARE(order.mid(0, 7), (QList<int>{226, 107, 21, 59, 54, 74, 113}));
+        QCOMPARE(order.mid(0, 7), lists);
         // The demo referrals are of kinds 0 and 1, both admitted.
         QCOMPARE(f.rows("directiveView"), 2);
         QCOMPARE(f.rows("messageView"), 1);
