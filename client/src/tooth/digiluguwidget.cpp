@@ -239,17 +239,7 @@ void DigiluguWidget::queryDocuments(const QString &serviceEventCode)
     request.setParameter(QStringLiteral("serviceEventCode"), QVariant(serviceEventCode));
     if (m_mode == 1)
         request.setParameter(QStringLiteral("documentType"), QVariant(QStringLiteral("63")));
-    showLoading();
-    QPointer<DigiluguWidget> self(this);
-    link->send(request, TimeoutMs)
-        .then(this, [self](const Data::Response &response) {
-            if (self)
-                self->doQueryRecieve(response);
-        })
-        .onCanceled(this, [self] {
-            if (self)
-                self->hideLoading();
-        });
+    sendBusy(link, request, TimeoutMs, &DigiluguWidget::doQueryRecieve);
 }
 
 void DigiluguWidget::doQueryRecieve(Data::Response response)
@@ -335,17 +325,7 @@ void DigiluguWidget::getDocument(const QString &list, const QString &docOID, con
     request.setParameter(QStringLiteral("clinic2"), QVariant(issuer()));
     if (m_mode == 1)
         request.setParameter(QStringLiteral("documentType"), QVariant(QStringLiteral("63")));
-    showLoading();
-    QPointer<DigiluguWidget> self(this);
-    link->send(request, TimeoutMs)
-        .then(this, [self](const Data::Response &response) {
-            if (self)
-                self->getDocumentRecieve(response);
-        })
-        .onCanceled(this, [self] {
-            if (self)
-                self->hideLoading();
-        });
+    sendBusy(link, request, TimeoutMs, &DigiluguWidget::getDocumentRecieve);
 }
 
 void DigiluguWidget::getDocumentRecieve(Data::Response response)
@@ -410,19 +390,21 @@ void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
     const QString oid = QLatin1String(m_patient.country() == 49 ? HealthRecordOidEstonia : HealthRecordOidAbroad);
     request.setParameter(QStringLiteral("patientId"), QVariant::fromValue(Data::OidId(oid, QString::fromLatin1(code))));
     request.setParameter(QStringLiteral("zuveloPatientId"), QVariant(uint(m_patient.id())));
+    sendBusy(link, request, SaveTimeoutMs, [](DigiluguWidget *window, Data::Response response) {
+        window->receiveImportResponse(response);
+        window->hideLoading();
+    });
+}
+
+// One query behind the busy layer: the answer goes to `receive`, a cancelled query only lifts the
+// layer. The continuations are bound to the window, so a closed window gets neither.
+void DigiluguWidget::sendBusy(Socket *link, const Data::Request &request, int timeoutMs,
+                              const std::function<void(DigiluguWidget *, Data::Response)> &receive)
+{
     showLoading();
-    QPointer<DigiluguWidget> self(this);
-    link->send(request, SaveTimeoutMs)
-        .then(this, [self](const Data::Response &response) {
-            if (!self)
-                return;
-            self->receiveImportResponse(response);
-            self->hideLoading();
-        })
-        .onCanceled(this, [self] {
-            if (self)
-                self->hideLoading();
-        });
+    link->send(request, timeoutMs)
+        .then(this, [this, receive](const Data::Response &response) { receive(this, response); })
+        .onCanceled(this, [this] { hideLoading(); });
 }
 
 void DigiluguWidget::receiveImportResponse(Data::Response response)

@@ -15,7 +15,13 @@
 
 #include <functional>
 
+namespace Data {
+class Request;
+class Response;
+}
+
 class LoadingOverlay;
+class Socket;
 class QStandardItemModel;
 
 namespace Ui {
@@ -73,6 +79,8 @@ private:
     void getDocument(const QString &list, const QString &docOID, const QString &docNr);
     void showLoading();
     void hideLoading();
+    void sendBusy(Socket *link, const Data::Request &request, int timeoutMs,
+                  const std::function<void(DigiluguWidget *, Data::Response)> &receive);
     void setHeaders();
     void failed(const Data::Response &response);
     QByteArray issuer() const;
