@@ -42,6 +42,17 @@ static void initDirectiveResources()
 
 namespace {
 
+// An address's parts joined by ", "; a missing part leaves no stray comma on the printed referral.
+QString addressLine(const QStringList &parts)
+{
+    QStringList present;
+    for (const QString &part : parts) {
+        if (!part.trimmed().isEmpty())
+            present << part.trimmed();
+    }
+    return present.join(QStringLiteral(", "));
+}
+
 const QByteArray DirectiveResidentLicence = "DXXXXX";
 constexpr int DirectivePageDigi = 4;
 constexpr int DirectiveStoreTimeout = 20000;
@@ -296,7 +307,7 @@ void DirectiveDialog::fillNew()
     m_directive.setClientId(quint32(m_appoint.patientId()));
     m_directive.setClientName(m_patient.fullName(false));
     m_directive.setClientAge(m_patient.age());
-    m_directive.setClientAddress(RegionModel::name(m_patient.city()) + QStringLiteral(", ") + m_patient.address());
+    m_directive.setClientAddress(addressLine({RegionModel::name(m_patient.city()), m_patient.address()}));
     m_directive.setClientSSID(m_patient.patientCode());
     m_directive.setParameter(QStringLiteral("clientPhone"),
                              directiveFirstNonEmpty({m_patient.cell(), m_patient.phoneHome(), m_patient.phoneWork()}));
@@ -317,8 +328,7 @@ void DirectiveDialog::fillNew()
     m_directive.setCompanyName(company.name());
     m_directive.setCompanyEmail(company.email());
     m_directive.setCompanyLicNo(company.licenceNo());
-    m_directive.setCompanyAddress(company.address() + QStringLiteral(", ") + RegionModel::name(company.city())
-                                  + QStringLiteral(", ") + company.zip());
+    m_directive.setCompanyAddress(addressLine({company.address(), RegionModel::name(company.city()), company.zip()}));
     if (m_directive.doctorPhone().isEmpty())
         m_directive.setDoctorPhone(company.phone1());
 
