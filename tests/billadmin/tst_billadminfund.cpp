@@ -1040,6 +1040,48 @@ private slots:
         QCOMPARE(s.package(id).status().status(), 1);
     }
 
+    // The next batch goes to the Fund while the bills of the one before are read and marked; its
+    // answer waits until they are, and a refusal in it still ends the run there.
+    void nextBatchWhileMarking()
+    {
+        FundSetup s;
+        QList<Data::Bill> bills;
+        for (int i = 0; i < 150; ++i)
+            bills << s.storeBill(i == 60 ? FundExchange::Faulty : FundExchange::Accepted);
+        s.listBills(bills);
+        // Bill reads answered late: the second batch's answer is in long before the first is marked.
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillListType, 40); });
+        RefusalCloser closer;
+        s.window->on_btnHKPackRTA_clicked();
+        QTRY_VERIFY_WITH_TIMEOUT(s.frameHidden(), 20000);
+        QCOMPARE(closer.texts, QStringList{QStringLiteral("Vigased arved:")});
+        QVERIFY(closer.details.first().startsWith(QString::fromUtf8(bills.at(60).serialNo() + bills.at(60).billNo())));
+        QCOMPARE(s.fundQueries().size(), 2);
+        for (int i = 0; i < bills.size(); ++i)
+            QVERIFY2(s.stored(bills.at(i).billId()).status().status() == (i < 100 && i != 60 ? 7 : 2), qPrintable(QString::number(i)));
+
+        QSet<quint32> first, second;
+        for (int i = 0; i < 100; ++i)
+            (i < 50 ? first : second).insert(bills.at(i).billId());
+        int fundQueries = 0, secondSent = -1, firstLastRead = -1, secondFirstRead = -1;
+        const QList<Data::Request> log = s.link.server->requests();
+        for (int i = 0; i < log.size(); ++i) {
+            const Data::Request &request = log.at(i);
+            if (request.type() == Data::XteeType && request.parameter(QStringLiteral("list")).toString() == QLatin1String("rta_bill")) {
+                if (++fundQueries == 2)
+                    secondSent = i;
+            } else if (request.type() == Data::BillListType && fundQueries > 0) {
+                const quint32 id = request.parameter(QStringLiteral("billId")).toUInt();
+                if (first.contains(id))
+                    firstLastRead = i;
+                else if (second.contains(id) && secondFirstRead < 0)
+                    secondFirstRead = i;
+            }
+        }
+        QVERIFY2(secondSent >= 0 && secondSent < firstLastRead, "the second batch goes out while the first is marked");
+        QVERIFY2(firstLastRead < secondFirstRead, "the second batch's answer waits until the first is marked");
+    }
+
     // A refusal in the first batch shows the Fund's errors (as text), ends the run and reloads
     // the lists; "Puudub" in a failed answer is a failure of the query.
     void refusals()

@@ -227,6 +227,7 @@ private:
     static bool runQueryDialog(QDialog *dialog, QVariantMap *data);
     void printFundTree(const char *viewName, bool summary, int mode);
     void sendNextBatch(const QByteArray &ssid, bool first);
+    void takeResponse(const Data::Response &response);
     void handleBillAnswer(const QDomElement &response, const Data::Response &answer);
     void handleContracts(const QDomElement &response, const Data::Response &answer);
     void handleContractAddition(const QDomElement &response, const Data::Response &answer);
@@ -239,6 +240,10 @@ private:
     MispXteeDialog *m_xteeDialog = nullptr;
     QList<QPair<quint32, QString>> m_rtaBills; // bill id and the Fund's number, in queue order
     Data::BillList m_rtaQueue;
+    // The next batch goes to the Fund while this one's bills are read and marked; its answer,
+    // should it come before they are, waits here.
+    bool m_markingBatch = false;
+    QList<Data::Response> m_heldAnswers;
     void setUpCashDeskButtons();
     void refreshPayments();
 

@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -277,6 +278,17 @@ void BillAdminDialog::sendNextBatch(const QByteArray &ssid, bool first)
 
 void BillAdminDialog::receivedResponse(const Data::Response &response)
 {
+    if (m_markingBatch) {
+        m_heldAnswers << response;
+        return;
+    }
+    takeResponse(response);
+    while (!m_heldAnswers.isEmpty() && !m_markingBatch)
+        takeResponse(m_heldAnswers.takeFirst());
+}
+
+void BillAdminDialog::takeResponse(const Data::Response &response)
+{
     if (auto *rows = findChild<QLabel *>(QStringLiteral("HKPackageRowsDefault")))
         rows->setText(QStringLiteral("0"));
     if (auto *total = findChild<QLabel *>(QStringLiteral("HKPackageTotalDefault")))
@@ -389,6 +401,15 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         one.setParameter(QStringLiteral("billId"), QVariant(uint(bill.billId)));
         reads.add(one, 30000);
     }
+    // The first refusal ends the transmission; without one the Fund gets the next batch now,
+    // and checks it while these bills are read and marked.
+    const QString ssidText = response.parameter(QStringLiteral("ssid")).toString();
+    const bool test = ssidText == QLatin1String("true");
+    const bool lastBatch = m_rtaQueue.isEmpty();
+    const bool goOn = errors.isEmpty() && !lastBatch;
+    if (goOn)
+        sendNextBatch(ssidText.toUtf8(), false);
+    const QScopedValueRollback<bool> marking(m_markingBatch, true);
     Socket *socket = Socket::instance();
     QList<int> pushed; // the accepted bills whose confirming reads follow the first reads
     const auto applyAnswer = [&](const Accepted &sent, const Data::Response &found) {
@@ -462,14 +483,10 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
             grid->addWidget(text, 1, 2);
         box.exec();
     }
-    const QString ssidText = response.parameter(QStringLiteral("ssid")).toString();
-    const bool test = ssidText == QLatin1String("true");
-    if (test && errors.isEmpty() && m_rtaQueue.isEmpty())
+    if (test && errors.isEmpty() && lastBatch)
         Notifier::information(nullptr, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigaseid arveid ei leitud!"));
-    if (errors.isEmpty() && !m_rtaQueue.isEmpty()) {
-        sendNextBatch(ssidText.toUtf8(), false);
+    if (goOn)
         return;
-    }
     m_xteeDialog->hide();
     m_rtaBills.clear();
     m_rtaQueue.clear();
