@@ -128,12 +128,17 @@ QString readLanguage()
 
 // A documents panel for the visit (a patient alone: a visit without an id), filled as its
 // answers come.
-DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit)
+void showVisitDocuments(DocumentsWidget *panel, const Data::Appoint &visit)
 {
-    auto *panel = new DocumentsWidget(parent);
     panel->setAppoint(visit);
     panel->sendRequests();
     panel->setPojuList();
+}
+
+DocumentsWidget *newDocumentsPanel(QWidget *parent, const Data::Appoint &visit)
+{
+    auto *panel = new DocumentsWidget(parent);
+    showVisitDocuments(panel, visit);
     return panel;
 }
 
@@ -145,9 +150,7 @@ void placeDocumentsPanel(QWidget *card, const Data::Appoint &visit)
         return;
     QWidget *place = patientCard->documentsPlace();
     if (auto *panel = place->findChild<DocumentsWidget *>()) {
-        panel->setAppoint(visit);
-        panel->sendRequests();
-        panel->setPojuList();
+        showVisitDocuments(panel, visit);
     } else {
         place->layout()->addWidget(newDocumentsPanel(place, visit));
         // The panel scrolls within its place, which shows a few rows of each list; the card
