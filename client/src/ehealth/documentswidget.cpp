@@ -147,7 +147,7 @@ public:
 
     // A list of the patient; its answer reaches the slot only while the panel still shows the
     // patient it was asked for.
-    void reload(int type, void (DocumentsWidget::*slot)(Data::Response))
+    void reload(int type, void (DocumentsWidget::*slot)(Data::Response), int timeoutMs = 0)
     {
         Socket *link = Socket::instance();
         if (!link || patientId() == 0)
@@ -156,7 +156,7 @@ public:
         const uint asked = patientId();
         request.setParameter(QStringLiteral("id"), asked);
         QPointer<DocumentsWidget> panel = q;
-        link->send(request, 0).then(q, [this, panel, asked, slot](const Data::Response &answer) {
+        link->send(request, timeoutMs).then(q, [this, panel, asked, slot](const Data::Response &answer) {
             if (panel && asked == patientId())
                 (panel->*slot)(answer);
         });
@@ -177,20 +177,7 @@ public:
         return answer.data().value<List>();
     }
 
-    void requestDirectives()
-    {
-        Socket *link = Socket::instance();
-        if (!link || patientId() == 0)
-            return;
-        Data::Request request(Data::DirectiveListType, QString());
-        const uint asked = patientId();
-        request.setParameter(QStringLiteral("id"), asked);
-        QPointer<DocumentsWidget> panel = q;
-        link->send(request, 20000).then(q, [this, panel, asked](const Data::Response &answer) {
-            if (panel && asked == patientId())
-                panel->setDirectiveData(answer);
-        });
-    }
+    void requestDirectives() { reload(Data::DirectiveListType, &DocumentsWidget::setDirectiveData, 20000); }
 
     void requestRadiologyWorklist()
     {
