@@ -239,7 +239,7 @@ DocumentsPanelHooks &DocumentsPanelHooks::installed()
     return hooks;
 }
 
-DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d_ptr(new DocumentsWidgetPrivate(this)), d(d_ptr)
+DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d(new DocumentsWidgetPrivate(this))
 {
     d->ui.loadFailedLabel->hide();
     d->ui.radiologyStudyView->setModel(d->radiology);
@@ -282,7 +282,7 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d_ptr(new D
 
 DocumentsWidget::~DocumentsWidget()
 {
-    delete d_ptr;
+    delete d;
 }
 
 void DocumentsWidget::setEditorRun(const std::function<int(QDialog *)> &run)
