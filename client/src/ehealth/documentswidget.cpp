@@ -441,9 +441,10 @@ void DocumentsWidget::setPojuList()
 {
     if (!d || !d->poju)
         return;
-    const uint id = uint(panelPatient(d->visit).id());
-    if (id != 0)
-        d->poju->loadFromJson(id, true);
+    // The visit's patient id is the one the patient list would give back: no look-up (which may
+    // wait on the server) on every patient switch.
+    if (d->patientId() != 0)
+        d->poju->loadFromJson(d->patientId(), true);
 }
 
 // ---- referrals ----
