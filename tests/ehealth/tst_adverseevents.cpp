@@ -210,6 +210,10 @@ private slots:
         model.loadFromJson(4, true);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(resets.count(), before + 1);
+        // A failed load of another patient never shows the previous patient's reports.
+        model.loadFromJson(9, true);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.entry(model.index(0, 0)).id, 0);
         f.link->server->run([](DevServer &server, Store &) { AdverseEventBook::of(server)->failing.clear(); });
         model.loadFromJson(9, true);
         QCOMPARE(model.rowCount(), 1);

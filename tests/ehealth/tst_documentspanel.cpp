@@ -99,6 +99,17 @@ struct PanelFixture : EHealthFixture
         XteeSession::install(XteeSession());
     }
 
+    // A session that signs with the ID card, on a server that speaks to the Fund.
+    void signInWithCard()
+    {
+        XteeSession session;
+        session.authType = [] { return int(Data::IdCardAuthMethod); };
+        XteeSession::install(session);
+        QMutexLocker lock(&link->host.mutex);
+        link->host.serverValues.insert("Xtee/useXtee", true);
+        link->host.serverValues.insert("Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"));
+    }
+
     template<typename T>
     T *child(const char *name) { return panel->findChild<T *>(QLatin1String(name)); }
     int rows(const char *view)
@@ -490,14 +501,7 @@ private slots:
         PanelFixture f;
         const QDate today = QDate(2026, 3, 31);
         f.link->host.setDateTime(QDateTime(today, QTime(9, 0)));
-        XteeSession session;
-        session.authType = [] { return int(Data::IdCardAuthMethod); };
-        XteeSession::install(session);
-        {
-            QMutexLocker lock(&f.link->host.mutex);
-            f.link->host.serverValues.insert("Xtee/useXtee", true);
-            f.link->host.serverValues.insert("Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"));
-        }
+        f.signInWithCard();
         QDate from;
         QDate to;
         DocumentsWidget::setPeriodRun([&](QMessageBox *box) {
@@ -541,14 +545,7 @@ private slots:
     void aPrescriptionOfTheFundsListOpensInTheEditor()
     {
         PanelFixture f;
-        XteeSession session;
-        session.authType = [] { return int(Data::IdCardAuthMethod); };
-        XteeSession::install(session);
-        {
-            QMutexLocker lock(&f.link->host.mutex);
-            f.link->host.serverValues.insert("Xtee/useXtee", true);
-            f.link->host.serverValues.insert("Xtee/oid", QStringLiteral("EE/COM/10000001/zuvelo"));
-        }
+        f.signInWithCard();
         QDate start;
         DocumentsWidget::setPeriodRun([&](QMessageBox *box) {
             auto *from = box->findChild<QDateEdit *>(QStringLiteral("periodFrom"));

@@ -84,7 +84,14 @@ void AdverseEventModel::loadFromJson(uint patientId, bool list)
         qDebug().noquote() << "Error[for AdverseEventModel when loading json]: "
                            << "Error code: " << error.value(QStringLiteral("code")).toInt()
                            << ": Error msg :" << error.value(QStringLiteral("errorMsg")).toString();
-        clear();
+        // A failed reload keeps the patient's rows; another patient's rows must not stand in
+        // for this patient's (the panel switches patients without emptying this list).
+        beginResetModel();
+        if (patientId != m_patientId) {
+            m_entries.clear();
+            m_patientId = patientId;
+        }
+        endResetModel();
         return;
     }
     QVector<Entry> entries;
@@ -102,6 +109,7 @@ void AdverseEventModel::loadFromJson(uint patientId, bool list)
     }
     beginResetModel();
     m_entries = entries;
+    m_patientId = patientId;
     endResetModel();
 }
 

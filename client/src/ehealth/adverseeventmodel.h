@@ -37,13 +37,15 @@ public:
 
 public slots:
     // Asks the server for the patient's reports (waited for, at most 5000 ms); a failed answer
-    // keeps the rows there were.
+    // keeps the rows there were when they are the same patient's, else leaves the list empty.
     void loadFromJson(uint patientId, bool list);
     // Resets the attached views; the rows stay.
     void clear();
 
 private:
     QVector<Entry> m_entries;
+    // Whose rows m_entries holds.
+    uint m_patientId = 0;
 };
 
 // The incident list of the documents panel.

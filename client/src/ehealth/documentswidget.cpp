@@ -147,7 +147,7 @@ public:
 
     // A list of the patient; its answer reaches the slot only while the panel still shows the
     // patient it was asked for.
-    void reload(int type, void (DocumentsWidget::*slot)(Data::Response))
+    void reload(int type, void (DocumentsWidget::*slot)(Data::Response), int timeoutMs = 0)
     {
         Socket *link = Socket::instance();
         if (!link || patientId() == 0)
@@ -156,7 +156,7 @@ public:
         const uint asked = patientId();
         request.setParameter(QStringLiteral("id"), asked);
         QPointer<DocumentsWidget> panel = q;
-        link->send(request, 0).then(q, [this, panel, asked, slot](const Data::Response &answer) {
+        link->send(request, timeoutMs).then(q, [this, panel, asked, slot](const Data::Response &answer) {
             if (panel && asked == patientId())
                 (panel->*slot)(answer);
         });
@@ -177,20 +177,7 @@ public:
         return answer.data().value<List>();
     }
 
-    void requestDirectives()
-    {
-        Socket *link = Socket::instance();
-        if (!link || patientId() == 0)
-            return;
-        Data::Request request(Data::DirectiveListType, QString());
-        const uint asked = patientId();
-        request.setParameter(QStringLiteral("id"), asked);
-        QPointer<DocumentsWidget> panel = q;
-        link->send(request, 20000).then(q, [this, panel, asked](const Data::Response &answer) {
-            if (panel && asked == patientId())
-                panel->setDirectiveData(answer);
-        });
-    }
+    void requestDirectives() { reload(Data::DirectiveListType, &DocumentsWidget::setDirectiveData, 20000); }
 
     void requestRadiologyWorklist()
     {
@@ -252,7 +239,7 @@ DocumentsPanelHooks &DocumentsPanelHooks::installed()
     return hooks;
 }
 
-DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d_ptr(new DocumentsWidgetPrivate(this)), d(d_ptr)
+DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d(new DocumentsWidgetPrivate(this))
 {
     d->ui.loadFailedLabel->hide();
     d->ui.radiologyStudyView->setModel(d->radiology);
@@ -295,7 +282,7 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d_ptr(new D
 
 DocumentsWidget::~DocumentsWidget()
 {
-    delete d_ptr;
+    delete d;
 }
 
 void DocumentsWidget::setEditorRun(const std::function<int(QDialog *)> &run)
@@ -454,9 +441,10 @@ void DocumentsWidget::setPojuList()
 {
     if (!d || !d->poju)
         return;
-    const uint id = uint(panelPatient(d->visit).id());
-    if (id != 0)
-        d->poju->loadFromJson(id, true);
+    // The visit's patient id is the one the patient list would give back: no look-up (which may
+    // wait on the server) on every patient switch.
+    if (d->patientId() != 0)
+        d->poju->loadFromJson(d->patientId(), true);
 }
 
 // ---- referrals ----

@@ -116,7 +116,6 @@ private:
     // The Fund's query frame, made by the first query with its busy title.
     MispXteeDialog *queryFrame(const QString &title);
 
-    DocumentsWidgetPrivate *d_ptr;
     DocumentsWidgetPrivate *d;
     MispXteeDialog *m_xtee = nullptr;
     QList<Data::Recipe> m_recipeList;

@@ -3,7 +3,6 @@
 #include "client/src/ehealth/drugcatalogue.h"
 
 #include <QAbstractItemView>
-#include <QItemSelectionModel>
 
 DrugsEdit::DrugsEdit(int kind, QWidget *parent) : QLineEdit(parent), m_kind(kind)
 {
@@ -21,12 +20,12 @@ void DrugsEdit::textChanged()
     if (text().isEmpty())
         return;
     const QCompleter *list = completer();
-    if (!list || !list->popup() || !list->popup()->selectionModel())
+    if (!list || !list->popup())
         return;
     const QModelIndex current = list->popup()->currentIndex();
-    if (current.row() < 0 || current.column() < 0 || !current.model())
+    if (!current.isValid())
         return;
-    const quint32 id = current.model()->index(current.row(), 0).data().toUInt();
+    const quint32 id = current.sibling(current.row(), 0).data().toUInt();
     emit drugSelected(drugFromDrugsList(id, m_kind));
 }
 
