@@ -778,19 +778,25 @@ void DirectiveDialog::on_btnEtervis_clicked()
     request.setParameter(QStringLiteral("directiveId"), m_directive.directiveId());
     request.setParameter(QStringLiteral("clinicId"), uint(Socket::clinic().id()));
     request.setParameter(QStringLiteral("list"), QStringLiteral("saatekiri"));
-    m_overlay->setTitle(tr("Digisaatekirja edastamine E-tervisesse"));
+    sendWaiting(request, tr("Digisaatekirja edastamine E-tervisesse"), DirectiveForwardTimeout,
+                &DirectiveDialog::receiveEtervisSaveResponse, &DirectiveDialog::receiveEtervisSaveCancel);
+}
+
+void DirectiveDialog::sendWaiting(const Data::Request &request, const QString &title, int timeoutMs,
+                                  void (DirectiveDialog::*received)(Data::Response),
+                                  void (DirectiveDialog::*cancelled)())
+{
+    m_overlay->setTitle(title);
     m_overlay->setSubTitle(tr("Palun oota"));
     m_overlay->show();
     Socket *link = Socket::instance();
     if (!link) {
         Data::Response failed(request);
         failed.setStatus(Data::StatusFailed);
-        receiveEtervisSaveResponse(failed);
+        (this->*received)(failed);
         return;
     }
-    link->send(request, DirectiveForwardTimeout)
-        .then(this, [this](const Data::Response &response) { receiveEtervisSaveResponse(response); })
-        .onCanceled(this, [this] { receiveEtervisSaveCancel(); });
+    link->send(request, timeoutMs).then(this, received).onCanceled(this, cancelled);
 }
 
 void DirectiveDialog::receiveEtervisSaveResponse(Data::Response response)
@@ -825,23 +831,8 @@ void DirectiveDialog::on_btnAnswer_clicked()
     }
     Data::Request request(Data::DirectiveAnswerListType, QString());
     request.setParameter(QStringLiteral("directiveId"), m_directive.directiveId());
-    m_overlay->setTitle(tr("Vastuse avamine"));
-    m_overlay->setSubTitle(tr("Palun oota"));
-    m_overlay->show();
-    Socket *link = Socket::instance();
-    if (!link) {
-        Data::Response failed(request);
-        failed.setStatus(Data::StatusFailed);
-        receiveDirectiveAnswer(failed);
-        return;
-    }
-    link->send(request, DirectiveAnswersTimeout)
-        .then(this,
-              [this](const Data::Response &response) {
-                  m_overlay->hide();
-                  receiveDirectiveAnswer(response);
-              })
-        .onCanceled(this, [this] { receiveDirectiveAnswerCancel(); });
+    sendWaiting(request, tr("Vastuse avamine"), DirectiveAnswersTimeout, &DirectiveDialog::receiveDirectiveAnswer,
+                &DirectiveDialog::receiveDirectiveAnswerCancel);
 }
 
 void DirectiveDialog::receiveDirectiveAnswer(Data::Response response)
