@@ -395,6 +395,8 @@ private slots:
         DirectiveDialog dialog(f.appoint(), ofKind(0), nullptr);
         // Patient 1 is insured in department "1" of the stand-in: the code table names it.
         QTRY_COMPARE(field<QLineEdit>(dialog, "inputClientHKName")->text(), QStringLiteral("Harju osakond"));
+        // The narrow box shows the name's start.
+        QCOMPARE(field<QLineEdit>(dialog, "inputClientHKName")->cursorPosition(), 0);
         QCOMPARE(field<QLineEdit>(dialog, "inputClientHK")->text(), QStringLiteral("1"));
         QCOMPARE(dialog.directive().clientHKCode(), QByteArray("1"));
 

@@ -182,6 +182,14 @@ void directiveShowDate(QDateEdit *edit, const QString &value)
         edit->setDate(date);
 }
 
+// The insurer's department is named in a narrow box: its name is read from the start, not
+// scrolled to its end as a set text would be.
+void directiveShowHKName(QLineEdit *edit, const QString &name)
+{
+    edit->setText(name);
+    edit->setCursorPosition(0);
+}
+
 QString directiveText(const QByteArray &bytes)
 {
     // Fixed-width fields of older records end at their first zero byte.
@@ -365,7 +373,7 @@ void DirectiveDialog::lockStored()
     }
     setFieldsEditable(false, true);
     ui->inputClientHK->setText(directiveText(m_directive.clientHKCode()));
-    ui->inputClientHKName->setText(m_directive.clientHKName());
+    directiveShowHKName(ui->inputClientHKName, m_directive.clientHKName());
 }
 
 void DirectiveDialog::setFieldsEditable(bool editable, bool digital)
@@ -530,7 +538,7 @@ void DirectiveDialog::setInjuredStatus(Data::Response response)
         }
     }
     ui->inputClientHK->setText(directiveText(code));
-    ui->inputClientHKName->setText(m_directive.clientHKName());
+    directiveShowHKName(ui->inputClientHKName, m_directive.clientHKName());
 }
 
 void DirectiveDialog::updateEtervisStatus()
