@@ -307,6 +307,8 @@ private slots:
         QTest::newRow("sleep study cancelled") << 3 << true << 0x02 << 77u << true << false << false;
         QTest::newRow("without a visit") << 0 << false << 0x02 << 0u << true << false << false;
         QTest::newRow("without a visit, 0x40") << 0 << false << 0x42 << 0u << true << false << true;
+        // Without the E-tervis OID the digital referral opens with a warning, its rights still checked.
+        QTest::newRow("digital without a visit or OID") << 4 << false << 0x02 << 0u << true << false << false;
     }
     void storedModes()
     {

@@ -270,11 +270,12 @@ void DirectiveDialog::load()
     case 4: {
         ui->stackedWidget->setCurrentWidget(m_digi);
         m_digi->setDirective(m_directive);
+        // Without the OID nothing can be sent, but the rights below still apply.
         if (Socket::value("Xtee/oid", Data::FirmLevel).toString().isEmpty()) {
             Notifier::warning(parentWidget(), tr("Digisaatekiri"),
                               tr("Digisaatekirja edastamiseks peab olema seadistatud E-tervise OID!\n"
                                  "Seda saate teha E-tervis->Seaded alt."));
-            return;
+            break;
         }
         ui->btnEtervis->show();
         ui->btnAnswer->show();
