@@ -407,8 +407,12 @@ private slots:
         g.setValue("Company/HK", false);
         const int asked = g.link->server->requests(Data::XteeType).size();
         DirectiveDialog quiet(g.appoint(), ofKind(0), nullptr);
-        QTest::qWait(0);
         QCoreApplication::processEvents();
+        // A round trip after it: whatever the dialog sent has reached the stand-in by then.
+        Data::Request later(Data::DirectiveListType, QString());
+        later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
+        QObject context;
+        QCOMPARE(Socket::instance()->call(&context, later, 5000).status(), int(Data::StatusSuccess));
         QCOMPARE(g.link->server->requests(Data::XteeType).size(), asked);
     }
 
