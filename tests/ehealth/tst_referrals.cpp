@@ -196,6 +196,15 @@ Data::Directive storedOfKind(ReferralFixture &f, int kind, bool cancelled = fals
 
 const QString DigiOid = QStringLiteral("1.3.6.1.4.1.28284.1.55");
 
+// Whatever was sent before has reached the stand-in once a later request is answered.
+void flushReferralLink()
+{
+    Data::Request later(Data::DirectiveListType, QString());
+    later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
+    QObject context;
+    QCOMPARE(Socket::instance()->call(&context, later, 5000).status(), int(Data::StatusSuccess));
+}
+
 // The national register's code tables the digital form reads.
 void seedDigitalTables()
 {
@@ -408,11 +417,7 @@ private slots:
         const int asked = g.link->server->requests(Data::XteeType).size();
         DirectiveDialog quiet(g.appoint(), ofKind(0), nullptr);
         QCoreApplication::processEvents();
-        // A round trip after it: whatever the dialog sent has reached the stand-in by then.
-        Data::Request later(Data::DirectiveListType, QString());
-        later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
-        QObject context;
-        QCOMPARE(Socket::instance()->call(&context, later, 5000).status(), int(Data::StatusSuccess));
+        flushReferralLink();
         QCOMPARE(g.link->server->requests(Data::XteeType).size(), asked);
     }
 
@@ -956,9 +961,12 @@ private slots:
     {
         ReferralFixture f;
         DirectiveDialog dialog(f.appoint(), ofKind(1), nullptr);
+        // The insurer's query of the opening is counted before the buttons.
+        flushReferralLink();
         const int before = f.link->server->requests(Data::XteeType).size();
         dialog.on_btnEtervis_clicked();
         dialog.on_btnAnswer_clicked();
+        flushReferralLink();
         QCOMPARE(f.texts(), (QStringList{QStringLiteral("Ainult digisaatekirju saab E-tervisesse edastada!"),
                                          QStringLiteral("Ainult digisaatekirjadele saab vastata!")}));
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), before);
