@@ -118,7 +118,10 @@ void installDirectiveAnswers(DevServer &server)
                                                               : directiveAnswers(*self->store(), directiveId)));
         self->answer(session, response);
     });
-    XteeRelay::of(server)->addAction(36, [self](ServerSession *, const Data::Request &request) {
+    XteeRelay::of(server)->addAction(36, [self](ServerSession *session, const Data::Request &request) {
+        // As for the save: a user of level 0 forwards nothing.
+        if (!session || session->user().level() == 0)
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus vastust edastada"));
         Store &store = *self->store();
         Data::DirectiveAnswer stored = storedAnswer(store, request.parameter(QStringLiteral("answerId")).toUInt());
         if (stored.id() == 0)

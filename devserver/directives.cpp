@@ -59,13 +59,6 @@ Data::Directive addNewDirective(Store &store, const Data::User &user, Data::Dire
     return addDirective(store, directive);
 }
 
-Data::Response xteeRefusal(const Data::Request &request, const QString &text)
-{
-    Data::Response response = answerTo(request, Data::StatusFailed);
-    response.setData(text);
-    return response;
-}
-
 } // namespace
 
 Data::Directive addDirective(Store &store, const Data::Directive &directive)
@@ -160,24 +153,24 @@ void installDirectives(DevServer &server)
         if (!request.parameter(QStringLiteral("directiveId")).isValid()) {
             if (earlier)
                 return earlier(session, request);
-            return xteeRefusal(request, QStringLiteral("Tundmatu päring"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Tundmatu päring"));
         }
         if (!session || session->user().level() == 0)
-            return xteeRefusal(request, QStringLiteral("Puudub õigus saatekirja edastada"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja edastada"));
         QSqlDatabase db = self->store()->database();
         const Data::Directive stored = storedDirective(db, request.parameter(QStringLiteral("directiveId")).toUInt());
         if (stored.directiveId() == 0)
-            return xteeRefusal(request, QStringLiteral("Saatekirja ei leitud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Saatekirja ei leitud"));
         if (stored.type() != 4)
-            return xteeRefusal(request, QStringLiteral("Ainult digisaatekirju saab edastada"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Ainult digisaatekirju saab edastada"));
         if (!stored.deletedTime().isNull())
-            return xteeRefusal(request, QStringLiteral("Saatekiri on tühistatud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Saatekiri on tühistatud"));
         if (!stored.parameter(QStringLiteral("xtee")).isEmpty())
-            return xteeRefusal(request, QStringLiteral("Saatekiri on juba edastatud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Saatekiri on juba edastatud"));
         // The national system needs the patient's contact and the receiving service.
         const QJsonObject document = stored.jsonParams();
         if (!document.value(QStringLiteral("patient")).isObject())
-            return xteeRefusal(request, QStringLiteral("E-tervis: patsiendi andmed puuduvad"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("E-tervis: patsiendi andmed puuduvad"));
         Data::Directive forwarded = stored;
         forwarded.setParameter(QStringLiteral("xtee"), QStringLiteral("2"));
         forwarded.setAction(3);

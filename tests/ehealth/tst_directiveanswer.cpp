@@ -350,6 +350,26 @@ private slots:
         QVERIFY(!part<QPushButton>(dialog, "btnSave")->isEnabled());
     }
 
+    void levelZeroDoesNotForward()
+    {
+        AnswerFixture f;
+        const Data::DirectiveAnswer stored = f.store(answerOf(answerParams()));
+        f.link->server->run([](DevServer &server, Store &) {
+            for (ServerSession *session : server.sessions()) {
+                Data::User user = session->user();
+                user.setLevel(0);
+                session->setUser(user);
+            }
+        });
+        DirectiveAnswerDialog dialog;
+        dialog.setDirectiveAnswer(stored);
+        QTest::mouseClick(part<QPushButton>(dialog, "btnEtervisSave"), Qt::LeftButton);
+        QTRY_COMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes[0].text,
+                 QStringLiteral("Vastruse edastamine E-tervisesse nurjus!\n\nPuudub õigus vastust edastada"));
+        QCOMPARE(f.stored().value(0).params().value(QStringLiteral("xtee")).toInt(), 0);
+    }
+
     void saveWithoutLinkStaysOpen()
     {
         AnswerFixture f;

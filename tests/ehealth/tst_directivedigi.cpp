@@ -209,6 +209,7 @@ private slots:
         // "63.3.5" lists the codes marked "63.3".
         QCOMPARE(texts(child<QComboBox>(form, "HKCodeComboBox")), QStringList{QStringLiteral("8001 Konsultatsioon")});
         // No request went out for an empty service list.
+        flushDigiLink();
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), 0);
 
         // An examination type shows only the code group, its codes filtered by "63.1".
@@ -343,6 +344,7 @@ private slots:
         QVERIFY(child<QTextEdit>(form, "evalEdit")->isReadOnly());
         QCOMPARE(child<QLineEdit>(form, "causeEdit")->text(), QStringLiteral("Konsultatsioon"));
         QCOMPARE(child<QLineEdit>(form, "citoEdit")->text(), QStringLiteral("Valu"));
+        flushDigiLink();
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), 0);
 
         // A type no longer listed keeps the type shown; a doctor that is not an object reads "(puudub)".

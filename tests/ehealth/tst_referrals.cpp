@@ -196,6 +196,15 @@ Data::Directive storedOfKind(ReferralFixture &f, int kind, bool cancelled = fals
 
 const QString DigiOid = QStringLiteral("1.3.6.1.4.1.28284.1.55");
 
+// Whatever was sent before has reached the stand-in once a later request is answered.
+void flushReferralLink()
+{
+    Data::Request later(Data::DirectiveListType, QString());
+    later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
+    QObject context;
+    QCOMPARE(Socket::instance()->call(&context, later, 5000).status(), int(Data::StatusSuccess));
+}
+
 // The national register's code tables the digital form reads.
 void seedDigitalTables()
 {
@@ -307,6 +316,8 @@ private slots:
         QTest::newRow("sleep study cancelled") << 3 << true << 0x02 << 77u << true << false << false;
         QTest::newRow("without a visit") << 0 << false << 0x02 << 0u << true << false << false;
         QTest::newRow("without a visit, 0x40") << 0 << false << 0x42 << 0u << true << false << true;
+        // Without the E-tervis OID the digital referral opens with a warning, its rights still checked.
+        QTest::newRow("digital without a visit or OID") << 4 << false << 0x02 << 0u << true << false << false;
     }
     void storedModes()
     {
@@ -395,6 +406,8 @@ private slots:
         DirectiveDialog dialog(f.appoint(), ofKind(0), nullptr);
         // Patient 1 is insured in department "1" of the stand-in: the code table names it.
         QTRY_COMPARE(field<QLineEdit>(dialog, "inputClientHKName")->text(), QStringLiteral("Harju osakond"));
+        // The narrow box shows the name's start.
+        QCOMPARE(field<QLineEdit>(dialog, "inputClientHKName")->cursorPosition(), 0);
         QCOMPARE(field<QLineEdit>(dialog, "inputClientHK")->text(), QStringLiteral("1"));
         QCOMPARE(dialog.directive().clientHKCode(), QByteArray("1"));
 
@@ -403,8 +416,8 @@ private slots:
         g.setValue("Company/HK", false);
         const int asked = g.link->server->requests(Data::XteeType).size();
         DirectiveDialog quiet(g.appoint(), ofKind(0), nullptr);
-        QTest::qWait(0);
         QCoreApplication::processEvents();
+        flushReferralLink();
         QCOMPARE(g.link->server->requests(Data::XteeType).size(), asked);
     }
 
@@ -948,9 +961,12 @@ private slots:
     {
         ReferralFixture f;
         DirectiveDialog dialog(f.appoint(), ofKind(1), nullptr);
+        // The insurer's query of the opening is counted before the buttons.
+        flushReferralLink();
         const int before = f.link->server->requests(Data::XteeType).size();
         dialog.on_btnEtervis_clicked();
         dialog.on_btnAnswer_clicked();
+        flushReferralLink();
         QCOMPARE(f.texts(), (QStringList{QStringLiteral("Ainult digisaatekirju saab E-tervisesse edastada!"),
                                          QStringLiteral("Ainult digisaatekirjadele saab vastata!")}));
         QCOMPARE(f.link->server->requests(Data::XteeType).size(), before);

@@ -134,9 +134,7 @@ DirectiveAnswerDialog::DirectiveAnswerDialog(QWidget *parent, Qt::WindowFlags fl
     d->overlay = new LoadingOverlay(this);
     d->overlay->hide();
     d->ui.labelEtervis->hide();
-    d->ui.btnSave->setEnabled(false);
-    d->ui.decisionTab->setReadOnly(true);
-    d->ui.notesTextEdit->setReadOnly(true);
+    d->setEditMode(false);
     connect(d->ui.btnSave, &QPushButton::clicked, d, &DirectiveAnswerDialogPrivate::saveAndClose);
     connect(d->ui.btnEtervisSave, &QPushButton::clicked, d, &DirectiveAnswerDialogPrivate::saveToEtervis);
 }
@@ -151,8 +149,5 @@ void DirectiveAnswerDialog::setDirectiveAnswer(const Data::DirectiveAnswer &answ
     d->answer = answer;
     d->fillForm(answer.params());
     d->updateEtervisStatus();
-    const int state = xteeStateOf(answer.params());
-    d->ui.btnSave->setEnabled(state == 0);
-    d->ui.decisionTab->setReadOnly(state != 0);
-    d->ui.notesTextEdit->setReadOnly(state != 0);
+    d->setEditMode(xteeStateOf(answer.params()) == 0);
 }

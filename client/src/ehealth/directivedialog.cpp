@@ -182,6 +182,14 @@ void directiveShowDate(QDateEdit *edit, const QString &value)
         edit->setDate(date);
 }
 
+// The insurer's department is named in a narrow box: its name is read from the start, not
+// scrolled to its end as a set text would be.
+void directiveShowHKName(QLineEdit *edit, const QString &name)
+{
+    edit->setText(name);
+    edit->setCursorPosition(0);
+}
+
 QString directiveText(const QByteArray &bytes)
 {
     // Fixed-width fields of older records end at their first zero byte.
@@ -262,11 +270,12 @@ void DirectiveDialog::load()
     case 4: {
         ui->stackedWidget->setCurrentWidget(m_digi);
         m_digi->setDirective(m_directive);
+        // Without the OID nothing can be sent, but the rights below still apply.
         if (Socket::value("Xtee/oid", Data::FirmLevel).toString().isEmpty()) {
             Notifier::warning(parentWidget(), tr("Digisaatekiri"),
                               tr("Digisaatekirja edastamiseks peab olema seadistatud E-tervise OID!\n"
                                  "Seda saate teha E-tervis->Seaded alt."));
-            return;
+            break;
         }
         ui->btnEtervis->show();
         ui->btnAnswer->show();
@@ -365,7 +374,7 @@ void DirectiveDialog::lockStored()
     }
     setFieldsEditable(false, true);
     ui->inputClientHK->setText(directiveText(m_directive.clientHKCode()));
-    ui->inputClientHKName->setText(m_directive.clientHKName());
+    directiveShowHKName(ui->inputClientHKName, m_directive.clientHKName());
 }
 
 void DirectiveDialog::setFieldsEditable(bool editable, bool digital)
@@ -530,7 +539,7 @@ void DirectiveDialog::setInjuredStatus(Data::Response response)
         }
     }
     ui->inputClientHK->setText(directiveText(code));
-    ui->inputClientHKName->setText(m_directive.clientHKName());
+    directiveShowHKName(ui->inputClientHKName, m_directive.clientHKName());
 }
 
 void DirectiveDialog::updateEtervisStatus()
@@ -778,19 +787,25 @@ void DirectiveDialog::on_btnEtervis_clicked()
     request.setParameter(QStringLiteral("directiveId"), m_directive.directiveId());
     request.setParameter(QStringLiteral("clinicId"), uint(Socket::clinic().id()));
     request.setParameter(QStringLiteral("list"), QStringLiteral("saatekiri"));
-    m_overlay->setTitle(tr("Digisaatekirja edastamine E-tervisesse"));
+    sendWaiting(request, tr("Digisaatekirja edastamine E-tervisesse"), DirectiveForwardTimeout,
+                &DirectiveDialog::receiveEtervisSaveResponse, &DirectiveDialog::receiveEtervisSaveCancel);
+}
+
+void DirectiveDialog::sendWaiting(const Data::Request &request, const QString &title, int timeoutMs,
+                                  void (DirectiveDialog::*received)(Data::Response),
+                                  void (DirectiveDialog::*cancelled)())
+{
+    m_overlay->setTitle(title);
     m_overlay->setSubTitle(tr("Palun oota"));
     m_overlay->show();
     Socket *link = Socket::instance();
     if (!link) {
         Data::Response failed(request);
         failed.setStatus(Data::StatusFailed);
-        receiveEtervisSaveResponse(failed);
+        (this->*received)(failed);
         return;
     }
-    link->send(request, DirectiveForwardTimeout)
-        .then(this, [this](const Data::Response &response) { receiveEtervisSaveResponse(response); })
-        .onCanceled(this, [this] { receiveEtervisSaveCancel(); });
+    link->send(request, timeoutMs).then(this, received).onCanceled(this, cancelled);
 }
 
 void DirectiveDialog::receiveEtervisSaveResponse(Data::Response response)
@@ -825,23 +840,8 @@ void DirectiveDialog::on_btnAnswer_clicked()
     }
     Data::Request request(Data::DirectiveAnswerListType, QString());
     request.setParameter(QStringLiteral("directiveId"), m_directive.directiveId());
-    m_overlay->setTitle(tr("Vastuse avamine"));
-    m_overlay->setSubTitle(tr("Palun oota"));
-    m_overlay->show();
-    Socket *link = Socket::instance();
-    if (!link) {
-        Data::Response failed(request);
-        failed.setStatus(Data::StatusFailed);
-        receiveDirectiveAnswer(failed);
-        return;
-    }
-    link->send(request, DirectiveAnswersTimeout)
-        .then(this,
-              [this](const Data::Response &response) {
-                  m_overlay->hide();
-                  receiveDirectiveAnswer(response);
-              })
-        .onCanceled(this, [this] { receiveDirectiveAnswerCancel(); });
+    sendWaiting(request, tr("Vastuse avamine"), DirectiveAnswersTimeout, &DirectiveDialog::receiveDirectiveAnswer,
+                &DirectiveDialog::receiveDirectiveAnswerCancel);
 }
 
 void DirectiveDialog::receiveDirectiveAnswer(Data::Response response)

@@ -89,6 +89,10 @@ private:
     void afterSave();
     void print(int mode);
     void openAnswer(const Data::DirectiveAnswer &answer);
+    // Sends behind the busy layer, which each of the two continuations hides; without a link
+    // the request fails at once.
+    void sendWaiting(const Data::Request &request, const QString &title, int timeoutMs,
+                     void (DirectiveDialog::*received)(Data::Response), void (DirectiveDialog::*cancelled)());
 
     Ui::directiveDialog *ui;
     Data::Appoint m_appoint;
