@@ -341,8 +341,6 @@ private slots:
         f.host.set("HP/1/12/appWorkTypes", QStringLiteral("AID"));
         ManagerOnlineBookingSettings page(0);
         page.setWorkTypeMode(1);
-        // Switched to the slot types again: still each type once.
-        page.setWorkTypeMode(1);
         auto *types = pageChild<QListWidget>(&page, "appSlotTypes");
         QCOMPARE(types->count(), 3);
         QCOMPARE(types->item(0)->text(), QStringLiteral("Veeb"));

@@ -105,8 +105,6 @@ void ManagerOnlineBookingSettings::setupReasonView()
 
 void ManagerOnlineBookingSettings::loadSlotTypes()
 {
-    // The page may be switched to this mode again: the types once, not once per switch.
-    ui->appSlotTypes->clear();
     QSqlQuery query(QStringLiteral("SELECT code,desc1 AS 'name',desc2 AS 'type', desc3 AS 'text' FROM appSlotTypes "
                                    "ORDER BY CAST(desc4 AS int)"));
     while (query.next()) {
