@@ -672,9 +672,10 @@ private slots:
     {
         EtervisFixture fixture;
         QVERIFY(fixture.signIn(4, 0x44));
-        // The card's own seam places the documents panel of the patient when the card is shown.
-        QList<quint32> panels;
-        PatientDialog::setDocumentsPanel([&panels](PatientDialog *card) { panels << card->patient().id(); });
+        QList<Data::Appoint> panels;
+        EtervisList::Hooks hooks;
+        hooks.documentsPanel = [&panels](QWidget *, const Data::Appoint &appoint) { panels << appoint; };
+        EtervisList::install(hooks);
         EtervisList list;
         QVERIFY(filterAndWait(list));
         list.form()->tabEtervis->setCurrentIndex(2);
@@ -690,8 +691,9 @@ private slots:
         QVERIFY(card);
         QVERIFY(card->isVisible());
         QVERIFY(card->testAttribute(Qt::WA_DeleteOnClose));
-        PatientDialog::setDocumentsPanel({});
-        QCOMPARE(panels, QList<quint32>{5u});
+        QCOMPARE(panels.size(), 1);
+        QCOMPARE(panels.first().id(), 0u);
+        QCOMPARE(panels.first().appPat().id(), 5u);
         card->close();
     }
 

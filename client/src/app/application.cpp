@@ -893,6 +893,10 @@ void Application::hideLogin()
                 window.setPatient(person);
                 window.exec();
             };
+            etervis.documentsPanel = [](QWidget *card, const Data::Appoint &appoint) {
+                if (AppointHooks::installed().documentsPanel)
+                    AppointHooks::installed().documentsPanel(card, appoint);
+            };
             EtervisList::install(etervis);
             // The manager's weekly page: the chosen doctor's online-booking rules beside it.
             ManagerDialog::setOnlineBookingFactory([](int kind, QWidget *parent) -> ManagerOnlineBookingPanel * {

@@ -669,8 +669,12 @@ void EtervisList::viewErrorModelContextMenu(const QPoint &p)
     case 0: {
         auto *card = new PatientDialog(this);
         card->setObjectName(QStringLiteral("etervisPatientCard"));
-        // A card of a stored patient places its documents panel itself when shown.
         card->setPatient(patient, false, false);
+        if (etervisHooks().documentsPanel) {
+            Data::Appoint appoint(0, patient);
+            appoint.setAppClinicId(quint16(Model::issuerClinic().id()));
+            etervisHooks().documentsPanel(card, appoint);
+        }
         card->setAttribute(Qt::WA_DeleteOnClose);
         card->show();
         break;

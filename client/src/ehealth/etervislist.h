@@ -9,6 +9,7 @@
 // closed; the filter choices are kept on the server for the user.
 
 #include "client/src/kit/persistentdialog.h"
+#include "data/records/appoint.h"
 #include "data/records/patient.h"
 #include "data/stream/response.h"
 
@@ -40,13 +41,15 @@ public:
     static constexpr int ConfirmTimeoutMs = 60000;
     static constexpr int ExchangeTimeoutMs = 5000;
 
-    // What other areas lend the window; the application fills it. An unset health record
-    // leaves its button disabled.
+    // What other areas lend the window; the application fills them. An unset health record
+    // leaves its button disabled; an unset panel leaves the patient card without documents.
     struct Hooks
     {
         // The national health record of a person, run modally; a person who is no registered
         // patient (id 0) comes with the personal code typed and no referral can be saved.
         std::function<void(QWidget *parent, const Data::Patient &person)> healthRecord;
+        // Fills the documents panel of a patient card with the visit (id 0, the patient).
+        std::function<void(QWidget *card, const Data::Appoint &appoint)> documentsPanel;
     };
     static void install(const Hooks &hooks);
     static const Hooks &installed();
