@@ -297,15 +297,17 @@ void installEtervis(DevServer &server)
 
     // An incoming document of the exchange log as the browser shows it.
     const XteeRelay::Answer earlierDocument = relay->action(20);
-    relay->addAction(20, [book, earlierDocument](ServerSession *session, const Data::Request &request) {
+    relay->addAction(20, [book, earlierDocument, exchangeDoctor](ServerSession *session, const Data::Request &request) {
         if (!request.parameters().contains(QStringLiteral("documentId"))) {
             if (earlierDocument)
                 return earlierDocument(session, request);
             return etervisFailure(request, QStringLiteral("Dokumenti ei leitud"));
         }
         const int id = request.parameter(QStringLiteral("documentId")).toInt();
+        // The same rule as for the log and one exchange: a level-2 doctor opens only his own.
+        const quint32 own = etervisOwnDoctor(session);
         for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
-            if (row.id() != id || row.inOut() != 1)
+            if (row.id() != id || row.inOut() != 1 || (own && exchangeDoctor(id) != own))
                 continue;
             Data::Response response = answerTo(request);
             response.setData(etervisPage(row.command().trimmed(),

@@ -41,13 +41,6 @@ QString registerSpecialityName(const QString &code)
     return names.value(code, code);
 }
 
-Data::Response resourceFailure(const Data::Request &request, const QString &text)
-{
-    Data::Response response = answerTo(request, Data::StatusFailed);
-    response.setData(text);
-    return response;
-}
-
 Data::StringMap resourceTextsOf(const Data::Request &request, const char *key)
 {
     return request.parameter(QLatin1String(key)).value<Data::StringMap>();
@@ -155,7 +148,7 @@ void installEtervisResources(DevServer &server)
         const QString service = request.parameter(QStringLiteral("service[code]")).toString();
         const QString speciality = request.parameter(QStringLiteral("speciality")).toString();
         if (clinicId == 0 || service.isEmpty() || speciality.isEmpty())
-            return resourceFailure(request, QStringLiteral("Kliinik, eriala või teenus on valimata"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Kliinik, eriala või teenus on valimata"));
         const Data::OidId id = book->add(clinicId, speciality, registerSpecialityName(speciality), service,
                                          registerServiceName(service),
                                          request.parameter(QStringLiteral("service[desc]")).toString());
@@ -177,7 +170,7 @@ void installEtervisResources(DevServer &server)
         QMutexLocker lock(&book->m_mutex);
         const int at = book->find(sent.resourceId());
         if (at < 0)
-            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
         // The register keeps who offers it and where; the service and its online terms change.
         QJsonObject json = book->m_entries.at(at).resource.toJson().toObject();
         json.insert(QStringLiteral("serviceCode"), sent.serviceCode());
@@ -209,9 +202,9 @@ void installEtervisResources(DevServer &server)
         QMutexLocker lock(&book->m_mutex);
         const int at = book->find(sent.resourceId());
         if (at < 0)
-            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
         if (!book->m_entries.at(at).doctors.isEmpty()) {
-            Data::Response refused = resourceFailure(request, QStringLiteral("RCIS-013: ressursiga on seotud tervishoiutöötajad"));
+            Data::Response refused = answerTo(request, Data::StatusFailed, QStringLiteral("RCIS-013: ressursiga on seotud tervishoiutöötajad"));
             refused.setParameter(QStringLiteral("error"), QVariant::fromValue(EtervisResourceBook::boundDoctorsError()));
             return refused;
         }
@@ -223,9 +216,9 @@ void installEtervisResources(DevServer &server)
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
         const Data::User user = self->store()->user(request.parameter(QStringLiteral("doctorId")).toUInt());
         if (user.id() == 0)
-            return resourceFailure(request, QStringLiteral("Tervishoiutöötajat ei leitud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Tervishoiutöötajat ei leitud"));
         if (!book->bind(sent.resourceId(), user.id(), user.firstName(), user.lastName()).isValid())
-            return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+            return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
         return answerTo(request);
     });
 
@@ -240,7 +233,7 @@ void installEtervisResources(DevServer &server)
         }
         if (demoDoctors)
             return demoDoctors(session, request);
-        return resourceFailure(request, QStringLiteral("Ressurssi ei leitud"));
+        return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
     });
 
     relay->addAction(30, [book](ServerSession *, const Data::Request &request) {
@@ -257,7 +250,7 @@ void installEtervisResources(DevServer &server)
                 }
             }
         }
-        return resourceFailure(request, QStringLiteral("Tervishoiutöötaja ei ole selle kliiniku ressursiga seotud"));
+        return answerTo(request, Data::StatusFailed, QStringLiteral("Tervishoiutöötaja ei ole selle kliiniku ressursiga seotud"));
     });
 }
 

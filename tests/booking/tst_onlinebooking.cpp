@@ -367,19 +367,40 @@ private slots:
         QCOMPARE(saved, (QStringList{QStringLiteral("AID"), QStringLiteral("WEB"), QStringLiteral("WORK")}));
     }
 
-    // For looking at the page: ZUVELO_SCREENSHOTS names the folder.
-    void screenshot()
+    // The page as painted: the one reason that fits the doctor at the top of its list with its
+    // length written, nothing of the hidden ones under it. ZUVELO_SCREENSHOTS names a folder to
+    // keep the picture in.
+    void reasonsPicture()
     {
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("ZUVELO_SCREENSHOTS is not set");
         BookingFixture f;
         ManagerOnlineBookingSettings page(0);
         page.setClinicId(5);
         page.setUserId(12);
         page.reload();
         page.show();
-        QVERIFY(page.grab().save(folder + QStringLiteral("/online-booking-page.png")));
+        const QImage picture = page.grab().toImage();
+        auto *view = pageChild<QTreeView>(&page, "hpAppReasonAssignments");
+        const QRgb base = view->viewport()->palette().color(QPalette::Base).rgb();
+        // The share of the viewport rectangle's pixels not in the list's base colour.
+        const auto ink = [&](const QRect &inView) {
+            const QRect rect(view->viewport()->mapTo(&page, inView.topLeft()), inView.size());
+            int inked = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x)
+                    inked += picture.pixel(x, y) != base;
+            }
+            return double(inked) / (rect.width() * rect.height());
+        };
+        const QRect length = view->visualRect(view->model()->index(rowOf(view->model(), 2), 6));
+        QCOMPARE(length.top(), 0);
+        // "45 m"
+        QVERIFY(ink(length) > 0.02);
+        const QRect rest(0, length.bottom() + 1, view->viewport()->width(), view->viewport()->height() - length.bottom() - 1);
+        QVERIFY(rest.height() > 0);
+        QCOMPARE(ink(rest), 0.0);
+        if (!folder.isEmpty())
+            QVERIFY(picture.save(folder + QStringLiteral("/online-booking-page.png")));
     }
 
     void disabledOnlineBooking()

@@ -424,6 +424,14 @@ private slots:
         QCOMPARE(list.form()->tabEtervis->tabText(0), QStringLiteral("Kinnitamata (1)"));
         QCOMPARE(list.form()->tabEtervis->tabText(3), QStringLiteral("Vigased (1)"));
         QCOMPARE(list.form()->tabEtervis->tabText(2), QStringLiteral("Edastatud (0)"));
+        // Nor does he open an incoming document of the log by its id, as he cannot look at its exchange.
+        Data::Request exchange(Data::EtervisRowType, QString());
+        exchange.setParameter(QStringLiteral("id"), 7005);
+        QCOMPARE(fixture.socket->call(fixture.socket.get(), exchange, 5000).status(), int(Data::StatusFailed));
+        Data::Request document(Data::XteeType, QString());
+        document.setParameter(QStringLiteral("action"), 20);
+        document.setParameter(QStringLiteral("documentId"), 7005);
+        QCOMPARE(fixture.socket->call(fixture.socket.get(), document, 5000).status(), int(Data::StatusFailed));
     }
 
     void failedLoadKeepsRows_data()

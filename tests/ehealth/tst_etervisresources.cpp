@@ -362,12 +362,11 @@ private slots:
         QTRY_COMPARE(list->model()->rowCount(), 1);
     }
 
-    // For looking at the windows: ZUVELO_SCREENSHOTS names the folder.
-    void screenshots()
+    // The list as painted: the chosen resource's row in the selection colour, the other row not,
+    // with its service written. ZUVELO_SCREENSHOTS names a folder to keep the windows' pictures in.
+    void resourceListPicture()
     {
         const QString folder = qEnvironmentVariable("ZUVELO_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("ZUVELO_SCREENSHOTS is not set");
         ResourceFixture f;
         EtervisResourceSettingsDialog settings;
         settings.show();
@@ -375,7 +374,33 @@ private slots:
         auto *list = child<QTreeView>(&settings, "treeView");
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->setCurrentIndex(list->model()->index(0, 0));
-        QVERIFY(settings.grab().save(folder + QStringLiteral("/etervis-resources.png")));
+        const QImage picture = settings.grab().toImage();
+        const QColor selected = list->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor unfocused = list->palette().color(QPalette::Inactive, QPalette::Highlight);
+        const QColor base = list->palette().color(QPalette::Base);
+        // The share of a cell's pixels in the selection colour, and of those not in the list's base.
+        const auto shares = [&](const QModelIndex &cell) {
+            const QRect rect(list->viewport()->mapTo(&settings, list->visualRect(cell).topLeft()), list->visualRect(cell).size());
+            int marked = 0;
+            int inked = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    marked += pixel == selected.rgb() || pixel == unfocused.rgb();
+                    inked += pixel != base.rgb();
+                }
+            }
+            const double all = rect.width() * rect.height();
+            return qMakePair(marked / all, inked / all);
+        };
+        QVERIFY(shares(list->model()->index(0, 4)).first > 0.5);
+        const QPair<double, double> other = shares(list->model()->index(1, 3));
+        QCOMPARE(other.first, 0.0);
+        // "Ortodontiline konsultatsioon" is written in it.
+        QVERIFY(other.second > 0.02);
+        if (folder.isEmpty())
+            return;
+        QVERIFY(picture.save(folder + QStringLiteral("/etervis-resources.png")));
         EtervisResourceAddDialog add;
         add.setClinic(2);
         add.show();

@@ -10,8 +10,6 @@ HPAppReasonAssignmentSelectionModel::HPAppReasonAssignmentSelectionModel(QAbstra
 void HPAppReasonAssignmentSelectionModel::setAssignments(const Data::HPAppReasonAssignmentList &assignments)
 {
     clearSelection();
-    if (assignments != m_assignments)
-        m_assignments = assignments;
     QAbstractItemModel *reasons = model();
     for (const Data::HPAppReasonAssignment &assignment : assignments) {
         for (int row = 0; row < reasons->rowCount(); ++row) {

@@ -22,9 +22,6 @@ public:
     void setAssignments(const Data::HPAppReasonAssignmentList &assignments);
     // One assignment per selected row, with the row's duration.
     Data::HPAppReasonAssignmentList assignments(quint16 clinicId, quint16 userId) const;
-
-private:
-    Data::HPAppReasonAssignmentList m_assignments;
 };
 
 // The editor of the duration column.

@@ -503,14 +503,6 @@ void EtervisList::on_printEtervis_clicked()
 
 // ---- confirming ----
 
-QByteArray EtervisList::registerCode() const
-{
-    const Data::Clinic clinic = Socket::clinic();
-    if (clinic.hasRegNoAndLicenceNo())
-        return clinic.regNo();
-    return Model::company().regNo();
-}
-
 void EtervisList::on_btnSend_clicked()
 {
     QStringList keys;
@@ -528,7 +520,7 @@ void EtervisList::on_btnSend_clicked()
     overlay->show();
 
     Data::Request request(Data::XteeType, QString());
-    request.setParameter(QStringLiteral("clinic2"), QVariant(registerCode()));
+    request.setParameter(QStringLiteral("clinic2"), QVariant(Model::issuerClinic().regNo()));
     Data::Response answer;
     bool failed = false;
     for (int i = 0; i < keys.size(); ++i) {

@@ -111,7 +111,6 @@ private:
     void setPeriod(const QDate &from, const QDate &to);
     QVariant comboValue(int which) const;
     void failedLoad();
-    QByteArray registerCode() const;
     void removeTemporaryFiles();
 
     std::unique_ptr<Ui::EtervisList> ui;

@@ -34,6 +34,23 @@ LoadingOverlay *resourceSaveOverlay(QDialog *dialog)
     return overlay;
 }
 
+// The add and the edit dialog end a save alike: accepted unless the server refused it.
+void finishResourceSave(QDialog *dialog, LoadingOverlay *overlay, const Data::Response &response)
+{
+    overlay->hide();
+    if (response.status() != Data::StatusFailed) {
+        dialog->accept();
+        return;
+    }
+    Notifier::warning(dialog, QString(), EtervisResources::failureText(QObject::tr("Ressursi talletamine nurjus!"), response));
+}
+
+void cancelResourceSave(QDialog *dialog, LoadingOverlay *overlay)
+{
+    overlay->hide();
+    Notifier::warning(dialog, QString(), QObject::tr("Ressursi talletamine nurjus!"));
+}
+
 void fillServices(SqlQueryComboBoxModel *services, const QString &specialityCode)
 {
     if (!services->setQuery(QLatin1String(ResourceServicesQuery), {EtervisResources::reducedCode(specialityCode)}))
@@ -167,18 +184,12 @@ void EtervisResourceAddDialogPrivate::saveResource()
 
 void EtervisResourceAddDialogPrivate::receiveSaveResponse(Data::Response response)
 {
-    overlay->hide();
-    if (response.status() != Data::StatusFailed) {
-        dialog->accept();
-        return;
-    }
-    Notifier::warning(dialog, QString(), EtervisResources::failureText(tr("Ressursi talletamine nurjus!"), response));
+    finishResourceSave(dialog, overlay, response);
 }
 
 void EtervisResourceAddDialogPrivate::receiveSaveCancel()
 {
-    overlay->hide();
-    Notifier::warning(dialog, QString(), tr("Ressursi talletamine nurjus!"));
+    cancelResourceSave(dialog, overlay);
 }
 
 EtervisResourceAddDialog::EtervisResourceAddDialog(QWidget *parent, Qt::WindowFlags flags)
@@ -250,18 +261,12 @@ void EtervisResourceEditDialogPrivate::saveResource()
 
 void EtervisResourceEditDialogPrivate::receiveSaveResponse(Data::Response response)
 {
-    overlay->hide();
-    if (response.status() != Data::StatusFailed) {
-        dialog->accept();
-        return;
-    }
-    Notifier::warning(dialog, QString(), EtervisResources::failureText(tr("Ressursi talletamine nurjus!"), response));
+    finishResourceSave(dialog, overlay, response);
 }
 
 void EtervisResourceEditDialogPrivate::receiveSaveCancel()
 {
-    overlay->hide();
-    Notifier::warning(dialog, QString(), tr("Ressursi talletamine nurjus!"));
+    cancelResourceSave(dialog, overlay);
 }
 
 EtervisResourceEditDialog::EtervisResourceEditDialog(QWidget *parent, Qt::WindowFlags flags)
