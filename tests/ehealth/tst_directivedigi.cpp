@@ -163,6 +163,8 @@ Data::Directive storedDirective(const QJsonObject &document)
 // Every answer sent before it has been handed on once a later request is answered.
 void flushDigiLink()
 {
+    // Queries a window sends from its event loop (the insurer's) go out first.
+    QCoreApplication::sendPostedEvents();
     Data::Request request(Data::DirectiveListType, QString());
     request.setParameter(QStringLiteral("directiveId"), QVariant(0u));
     QObject context;

@@ -199,6 +199,8 @@ const QString DigiOid = QStringLiteral("1.3.6.1.4.1.28284.1.55");
 // Whatever was sent before has reached the stand-in once a later request is answered.
 void flushReferralLink()
 {
+    // Queries a window sends from its event loop (the insurer's) go out first.
+    QCoreApplication::sendPostedEvents();
     Data::Request later(Data::DirectiveListType, QString());
     later.setParameter(QStringLiteral("directiveId"), QVariant(0u));
     QObject context;
