@@ -911,8 +911,9 @@ private slots:
         QCOMPARE(changed.status().status(), status);
         QCOMPARE(asked.size(), status == 5 ? 1 : 0);
         QCOMPARE(paidSignal.size(), status == 5 ? 1 : 0);
+        // The listeners read the paid bills by id: the sales bill, not a fixed 1.
         if (status == 5)
-            QCOMPARE(paidSignal.first().at(1).value<QList<int>>(), QList<int>{1});
+            QCOMPARE(paidSignal.first().at(1).value<QList<int>>(), QList<int>{int(id)});
     }
 
     // Without a chosen sales bill the firm may ask for one; two are too many.

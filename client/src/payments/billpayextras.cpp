@@ -451,5 +451,5 @@ void BillPayDialog::on_buttonProteesBill_clicked()
                               {tr("Jah (1 koopia)"), tr("Jah (2 koopiat)"), tr("Ei")}, false);
     for (int copy = 0; chosen >= 0 && chosen < 2 && copy <= chosen; ++copy)
         printBill(sales.billId());
-    emit billPaid(m_appoint, QList<int>{1});
+    emit billPaid(m_appoint, QList<int>{int(sales.billId())});
 }
