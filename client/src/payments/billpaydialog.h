@@ -98,8 +98,6 @@ public:
     // The sport-benefit services of the chosen bills: one entry ("code", "amount") per service
     // code in code order, the quantities cut to whole units before they are added.
     QVariantList getBillsListForStebby();
-    // One bill with its payments; false, and an empty bill, unless exactly one came.
-    bool loadBill(quint32 billId, Data::Bill &bill);
     void updateStebbyState();
     int stebbyReference() const { return m_stebbyReference; }
     QStringList stebbyPurchaseIds() const { return m_stebbyPurchaseIds; }

@@ -34,7 +34,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtDebug>
 
 #include <cmath>
 
@@ -168,34 +167,12 @@ void BillPayDialog::showNotice(QWidget *parent, const QString &text, int ms, con
     QTimer::singleShot(ms, notice, &QObject::deleteLater);
 }
 
-bool BillPayDialog::loadBill(quint32 billId, Data::Bill &bill)
-{
-    bill = Data::Bill();
-    Socket *socket = Socket::instance();
-    if (!socket)
-        return false;
-    Data::Request request(Data::BillListType, QString());
-    request.setParameter(QStringLiteral("billId"), billId);
-    const Data::BillList bills = socket->call(this, request, 5000).data().value<Data::BillList>();
-    if (bills.size() != 1)
-        return false;
-    bill = bills.first();
-    request.setType(Data::BillPaymentListType);
-    bill.setPayments(socket->call(this, request, 5000).data().value<Data::BillPaymentList>());
-    bill.setTransactionList(Data::TransactionList());
-    return true;
-}
-
 QVariantList BillPayDialog::getBillsListForStebby()
 {
     QMap<QString, int> units;
     for (const QModelIndex &index : ui->unpaidView->selectionModel()->selectedRows(0)) {
-        const quint32 billId = m_bills->index(index.row(), 0).data().toUInt();
-        Data::Bill bill;
-        if (!loadBill(billId, bill)) {
-            qDebug() << "[DEBUG] Stebby: failed to load bill rows for bill ID:" << billId;
-            continue;
-        }
+        // Only the rows count here; a bill that does not come adds nothing.
+        const Data::Bill bill = BillChanges::fetch(m_bills->index(index.row(), 0).data().toUInt(), 5000);
         for (const Data::BillRow &row : bill.rows())
             units[QString::fromLatin1(row.serviceCode())] += int(std::trunc(row.amount()));
     }
