@@ -48,7 +48,6 @@ QString payGiftCardsTitle()
     return QCoreApplication::translate("BillPayDialog", "Kinkekaardid");
 }
 
-// A card's valid-until date; an empty or unreadable text counts as passed.
 void setPayBillParameter(Data::Bill &bill, const QString &key, const QString &value)
 {
     Data::StringMap parameters = bill.parameters();
@@ -56,6 +55,7 @@ void setPayBillParameter(Data::Bill &bill, const QString &key, const QString &va
     bill.setParameters(parameters);
 }
 
+// A card's valid-until date; an empty or unreadable text counts as passed.
 bool payGiftCardExpired(const QString &validDate, const QDate &today)
 {
     const QDate date = QDate::fromString(validDate, QStringLiteral("dd.MM.yyyy"));
