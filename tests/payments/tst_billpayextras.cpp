@@ -567,6 +567,35 @@ private slots:
         QCOMPARE(s.link.server->requests(Data::StebbyPurchaseConfirmation).size(), 1);
     }
 
+    // A refused confirmation's purchase ids never reach the bill: after a new calculation the
+    // stored payment names the confirmed purchase only.
+    void stebbyRetryAfterRefusal()
+    {
+        ExtrasSetup s;
+        s.stebby()->setBalance(QString::fromLatin1(PersonalCode), 10000);
+        s.stebby()->setFailingConfirmations(true, QStringLiteral("Saldo muutus"));
+        const quint32 bill = s.addBill(20.00, {{"A1", 1.0}});
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        ExtrasSetup::chooseStebby(dialog.get());
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), QStringLiteral("20.00"));
+        auto *save = dialog->findChild<QToolButton *>(QStringLiteral("btnSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->saving());
+        QTRY_COMPARE(s.messages.size(), 1);
+        s.stebby()->setFailingConfirmations(false);
+        const int refused = dialog->stebbyReference();
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkStebby_tb")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->stebbyReference() != refused && dialog->stebbyReference() != -1);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->saving());
+        QTRY_COMPARE(ExtrasSetup::kinds(s.stored(bill).payments()), QStringList{"5:20.00"});
+        const QList<StebbyService::Purchase> purchases = s.stebby()->purchases();
+        QCOMPARE(purchases.size(), 2);
+        QCOMPARE(purchases.last().state, StebbyService::Purchase::Confirmed);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("stebbyRefId")),
+                 QString::number(purchases.last().ids.first()));
+    }
+
     // ---- gift cards ----
 
     void giftCardChoice_data()

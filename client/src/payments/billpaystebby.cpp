@@ -323,7 +323,10 @@ void BillPayDialog::confirmStebbyPurchase(bool sendEmail, int copies)
 
 void BillPayDialog::onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies)
 {
+    // The ids are this answer's only: a save reaches here with no confirmed purchase pending, so
+    // whatever an earlier refused confirmation named must not be written on the bill.
     const QJsonObject data = stebbyJsonObject(answer.parameter(QStringLiteral("data")));
+    m_stebbyPurchaseIds.clear();
     for (const QJsonValue &purchase : data.value(QStringLiteral("purchases")).toArray())
         m_stebbyPurchaseIds << QString::number(int(stebbyNumber(purchase.toObject().value(QStringLiteral("id")))));
     if (answer.status() == Data::StatusSuccess) {
