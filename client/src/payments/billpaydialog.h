@@ -25,6 +25,9 @@
 namespace Ui {
 class BillPayDialog;
 }
+namespace Data {
+class Request;
+}
 
 class BillDialog;
 class BillPaymentModel;
@@ -38,6 +41,7 @@ class QMessageBox;
 class QModelIndex;
 class QProgressDialog;
 class QSqlRecord;
+class Socket;
 class TerminalDialog;
 
 class BillPayDialog : public PersistentDialog
@@ -196,6 +200,7 @@ private:
     void placeBenefitWidget();
     bool stebbyKeySet() const;
     bool stebbyConfirms() const;
+    void sendToStebby(Socket &socket, const Data::Request &request, const std::function<void(const Data::Response &)> &done);
     void onStebbyKeyChecked(const Data::Response &answer, QProgressDialog *wait);
     void onStebbyCalculated(const Data::Response &answer, QProgressDialog *wait);
     bool askStebbyPrepayment(double available, double toPay, const QString &note);

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,16 +194,16 @@ void BillPayDialog::on_checkStebby_tb_clicked()
     Data::Request request(Data::StebbyApiSetup, QString());
     request.setParameter(QStringLiteral("clinicId"), uint(Socket::clinic().id()));
     QProgressDialog *wait = showWaitBox(tr("Kontrollime API võtit..."), QString());
-    QPointer<BillPayDialog> self(this);
-    socket->send(request, s_stebbyTimeoutMs)
-        .then(this, [self, wait](const Data::Response &answer) {
-            if (self)
-                self->onStebbyKeyChecked(answer, wait);
-        })
-        .onCanceled(this, [self, wait] {
-            if (self)
-                self->onStebbyKeyChecked(Data::Response(), wait);
-        });
+    sendToStebby(*socket, request, [this, wait](const Data::Response &answer) { onStebbyKeyChecked(answer, wait); });
+}
+
+// The answer, or an empty one when none came in time; nothing once the window is gone.
+void BillPayDialog::sendToStebby(Socket &socket, const Data::Request &request,
+                                 const std::function<void(const Data::Response &)> &done)
+{
+    socket.send(request, s_stebbyTimeoutMs)
+        .then(this, done)
+        .onCanceled(this, [done] { done(Data::Response()); });
 }
 
 void BillPayDialog::stebbyFailed(const QString &title, const QString &error)
@@ -223,16 +222,7 @@ void BillPayDialog::onStebbyKeyChecked(const Data::Response &answer, QProgressDi
         request.setParameter(QStringLiteral("billsData"), getBillsListForStebby());
         request.setParameter(QStringLiteral("patientId"), QString::fromLatin1(m_appoint.appPat().patientCode()));
         wait->setLabelText(tr("Kalkuleerime maksumuse summa..."));
-        QPointer<BillPayDialog> self(this);
-        socket->send(request, s_stebbyTimeoutMs)
-            .then(this, [self, wait](const Data::Response &calculated) {
-                if (self)
-                    self->onStebbyCalculated(calculated, wait);
-            })
-            .onCanceled(this, [self, wait] {
-                if (self)
-                    self->onStebbyCalculated(Data::Response(), wait);
-            });
+        sendToStebby(*socket, request, [this, wait](const Data::Response &calculated) { onStebbyCalculated(calculated, wait); });
         return;
     }
     wait->close();
@@ -305,20 +295,11 @@ void BillPayDialog::confirmStebbyPurchase(bool sendEmail, int copies)
     QProgressDialog *wait = showWaitBox(tr("Kinnitan Stebby makset..."), QString());
     Data::Request request(Data::StebbyPurchaseConfirmation, QString());
     request.setParameter(QStringLiteral("purchaseReferenceId"), m_stebbyReference);
-    QPointer<BillPayDialog> self(this);
-    socket->send(request, s_stebbyTimeoutMs)
-        .then(this, [self, wait, sendEmail, copies](const Data::Response &answer) {
-            wait->close();
-            wait->deleteLater();
-            if (self)
-                self->onStebbyConfirmed(answer, sendEmail, copies);
-        })
-        .onCanceled(this, [self, wait, sendEmail, copies] {
-            wait->close();
-            wait->deleteLater();
-            if (self)
-                self->onStebbyConfirmed(Data::Response(), sendEmail, copies);
-        });
+    sendToStebby(*socket, request, [this, wait, sendEmail, copies](const Data::Response &answer) {
+        wait->close();
+        wait->deleteLater();
+        onStebbyConfirmed(answer, sendEmail, copies);
+    });
 }
 
 void BillPayDialog::onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies)
