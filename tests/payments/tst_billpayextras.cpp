@@ -335,6 +335,12 @@ private slots:
         QTest::addColumn<QString>("question");
         const QVariantMap none;
         QTest::newRow("30 of 50") << none << qint64(3000) << 0 << "30.00" << true << QString() << QString();
+        // A rest of one cent is a rest like any other: 50.00 - 49.99 and 10.00 - 9.99 alike (the
+        // second part by card, which is not rounded to five cents).
+        QTest::newRow("49.99 of 50") << QVariantMap{{"totalAvailable", 49.99}, {"totalDifference", 0.0}} << qint64(0) << 0
+                                     << "49.99" << true << QString() << QString();
+        QTest::newRow("9.99 of 10") << QVariantMap{{"totalAvailable", 9.99}, {"totalDifference", 0.0}} << qint64(0) << 0
+                                    << "9.99" << true << QString() << QString();
         QTest::newRow("49.995 of 50") << QVariantMap{{"totalAvailable", 49.995}, {"totalDifference", 0.0}} << qint64(0) << 0
                                       << "50.00" << false << QString() << QString();
         QTest::newRow("balance 0") << none << qint64(0) << 0 << "" << false
@@ -367,7 +373,11 @@ private slots:
         s.stebby()->setUnitValue(QStringLiteral("A1"), 10000);
         if (!given.isEmpty())
             s.stebby()->setNextCalculation(given);
-        s.addBill(50.00, {{"A1", 1.0}});
+        const QLatin1String tag(QTest::currentDataTag());
+        const qint64 billCents = tag == QLatin1String("9.99 of 10") ? 1000 : 5000;
+        if (tag == QLatin1String("9.99 of 10") || tag == QLatin1String("49.99 of 50"))
+            s.setFirm("Pay/defCard", true);
+        s.addBill(double(billCents) / 100.0, {{"A1", 1.0}});
         std::unique_ptr<BillPayDialog> dialog(s.open(1));
         ExtrasSetup::chooseStebby(dialog.get());
         QTRY_COMPARE(s.link.server->requests(Data::StebbyPurchaseCalculation).size(), 1);
@@ -375,8 +385,10 @@ private slots:
         const QString shown = ExtrasSetup::text(dialog.get(), "patientAmount");
         QCOMPARE(shown == QLatin1String("0.00") ? QString() : shown, amount);
         QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("boxSecond"))->isChecked(), second);
+        // The second part is the rest of the bill.
         if (second)
-            QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount_2"), QStringLiteral("20.00"));
+            QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount_2"),
+                     Money::text(billCents - Money::toCents(amount.toDouble())));
         QCOMPARE(ExtrasSetup::notice(dialog.get()), notice);
         QCOMPARE(s.questions.isEmpty() ? QString() : s.questions.first(), question);
         const bool saving = !amount.isEmpty();

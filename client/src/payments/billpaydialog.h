@@ -203,7 +203,8 @@ private:
     void sendToStebby(Socket &socket, const Data::Request &request, const std::function<void(const Data::Response &)> &done);
     void onStebbyKeyChecked(const Data::Response &answer, QProgressDialog *wait);
     void onStebbyCalculated(const Data::Response &answer, QProgressDialog *wait);
-    bool askStebbyPrepayment(double available, double toPay, const QString &note);
+    // Amounts in cents.
+    bool askStebbyPrepayment(qint64 available, qint64 toPay, const QString &note);
     void confirmStebbyPurchase(bool sendEmail, int copies);
     void onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies);
     void stebbyFailed(const QString &title, const QString &error);

@@ -240,11 +240,12 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
         stebbyFailed(tr("Stebby kalkulatsioon ebaõnnestus"), answer.parameter(QStringLiteral("errorMsg")).toString());
         return;
     }
-    const double available = stebbyNumber(data.value(QStringLiteral("totalAvailable")));
-    const double toPay = double(toCents(ui->amountToPay1->text())) / 100.0;
-    const double rest = toPay - available;
+    // In whole cents, so that a rest of one cent goes to the second part whatever the sum.
+    const qint64 available = Money::toCents(stebbyNumber(data.value(QStringLiteral("totalAvailable"))));
+    const qint64 toPay = toCents(ui->amountToPay1->text());
+    const qint64 rest = toPay - available;
     const int reference = int(stebbyNumber(data.value(QStringLiteral("purchaseReferenceId"))));
-    if (available <= 0.001) {
+    if (available <= 0) {
         const double difference = stebbyNumber(data.value(QStringLiteral("totalDifference")));
         showNotice(this,
                    difference > 0.001 ? tr("Stebby saldo on 0.00 €, ei saa katta ühtegi teenust")
@@ -259,24 +260,24 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
             m_stebbyReference = reference;
             // The box first: leaving two parts recomputes the amounts.
             ui->boxSecond->setChecked(false);
-            ui->patientAmount->setText(Money::text(Money::toCents(available)));
+            ui->patientAmount->setText(Money::text(available));
         } else {
             showNotice(this, tr("Stebby makse tühistatud"), 4000, errorStyle());
         }
         return;
     }
     // The second part takes the rest; its box is set first, as choosing it recomputes the amounts.
-    ui->boxSecond->setChecked(rest > 0.01);
-    ui->patientAmount->setText(Money::text(Money::toCents(available)));
-    if (rest > 0.01)
+    ui->boxSecond->setChecked(rest > 0);
+    ui->patientAmount->setText(Money::text(available));
+    if (rest > 0)
         splitPayment();
     m_stebbyReference = reference;
 }
 
-bool BillPayDialog::askStebbyPrepayment(double available, double toPay, const QString &note)
+bool BillPayDialog::askStebbyPrepayment(qint64 available, qint64 toPay, const QString &note)
 {
     const QString text = tr("Stebby teenuse hind (%1 eurot) on suurem kui arve summa (%2 eurot).\n\n")
-                             .arg(Money::text(Money::toCents(available)), Money::text(Money::toCents(toPay)))
+                             .arg(Money::text(available), Money::text(toPay))
         + note + tr("\n\nKas soovite jätkata?");
     return Questions::ask(this, tr("Stebby ettemakse"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
