@@ -111,7 +111,7 @@ void BillPayDialog::updateStebbyState()
     const bool sport = ui->methodSportID->isChecked();
     ui->checkStebby_tb->setEnabled(keySet && sport);
     ui->checkStebby_tb->setVisible(keySet);
-    const bool enabled = !sport || double(toCents(ui->patientAmount->text())) / 100.0 > 0.001;
+    const bool enabled = !sport || toCents(ui->patientAmount->text()) > 0;
     ui->btnSave->setEnabled(enabled);
     ui->btnSaveEmail->setEnabled(enabled);
 }
