@@ -643,16 +643,17 @@ private slots:
                 if (table->item(row, 4)->background().color() == QColor(Qt::red))
                     redRows << table->item(row, 1)->text();
             }
-            search->setText(QStringLiteral("12"));
-            for (int row = 0; row < table->rowCount(); ++row) {
-                if (!table->isRowHidden(row))
-                    afterTwelve << table->item(row, 1)->text();
-            }
-            search->setText(QStringLiteral("9"));
-            for (int row = 0; row < table->rowCount(); ++row) {
-                if (!table->isRowHidden(row))
-                    afterNine << table->item(row, 1)->text();
-            }
+            const auto shownFor = [&](const QString &text) {
+                search->setText(text);
+                QStringList shown;
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (!table->isRowHidden(row))
+                        shown << table->item(row, 1)->text();
+                }
+                return shown;
+            };
+            afterTwelve = shownFor(QStringLiteral("12"));
+            afterNine = shownFor(QStringLiteral("9"));
             return int(QMessageBox::Cancel);
         });
         QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
