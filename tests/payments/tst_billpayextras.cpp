@@ -840,6 +840,33 @@ private slots:
         QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Sellele arvele on juba leping koostatud."));
     }
 
+    // A bill linked to a contract whose lookup is not answered gets no second contract: the user
+    // is told the server was not reached.
+    void contractLookupUnanswered()
+    {
+        ExtrasSetup s;
+        const quint32 id = s.addBill(300.00);
+        Data::Bill bill = s.stored(id);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("mContractId"), QStringLiteral("41"));
+        bill.setParameters(parameters);
+        s.put(bill);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::ContractListType); });
+        int edits = 0;
+        BillPayDialog::Extensions extensions;
+        extensions.editContract = [&](QWidget *, const Data::Patient &, const Data::Contract &contract) {
+            ++edits;
+            return contract;
+        };
+        BillPayDialog::installExtensions(extensions);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addContract")), Qt::LeftButton);
+        QCOMPARE(edits, 0);
+        QCOMPARE(s.notifier.boxes.last().title, QStringLiteral("Lepingu koostamine"));
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(s.stored(id).parameter(QStringLiteral("mContractId")), QStringLiteral("41"));
+    }
+
     // ---- the prosthetics bill ----
 
     // The benefit widget learns its person from the insured-status answer: a pensioner by the

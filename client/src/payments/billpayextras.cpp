@@ -315,11 +315,17 @@ void BillPayDialog::on_addContract_clicked()
     if (bill.billId() == 0)
         return;
     const QString linked = bill.parameter(QStringLiteral("mContractId"));
-    Socket *socket = Socket::instance();
-    if (!linked.isEmpty() && linked != QLatin1String("0") && socket) {
+    if (!linked.isEmpty() && linked != QLatin1String("0")) {
+        // A linked contract that could not be looked at may be live: no second one is made.
+        Socket *socket = Socket::instance();
         Data::Request request(Data::ContractListType, QString());
         request.setParameter(QStringLiteral("contractId"), linked);
-        const Data::ContractList contracts = socket->call(this, request, 1000).data().value<Data::ContractList>();
+        const Data::Response answer = socket ? socket->call(this, request, 1000) : Data::Response();
+        if (answer.status() != Data::StatusSuccess) {
+            Notifier::warning(this, title, BillChanges::notSentText());
+            return;
+        }
+        const Data::ContractList contracts = answer.data().value<Data::ContractList>();
         if (!contracts.isEmpty() && contracts.first().deletedBy() == 0 && !contracts.first().deletedDateTime().isValid()) {
             Notifier::warning(this, title, tr("Sellele arvele on juba leping koostatud."));
             return;
