@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/questions.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsadminmodel.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
@@ -835,6 +836,8 @@ private slots:
         const Data::Bill linked = s.stored(id);
         QVERIFY(linked.parameter(QStringLiteral("mContractId")).toUInt() != 0);
         QCOMPARE(linked.payDate(), QDate(2026, 6, 10));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->model()->index(0, BillsAdminModel::PayDate).data().toString(), QStringLiteral("10.06.26"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(edits, 1);
         QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Sellele arvele on juba leping koostatud."));

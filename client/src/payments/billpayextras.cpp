@@ -355,7 +355,9 @@ void BillPayDialog::on_addContract_clicked()
     bill.setPayDate(due);
     setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
     bill.setAction(2);
-    storeBill(bill);
+    // The list shows the due date the contract moved.
+    if (storeBill(bill))
+        getBillList(false);
 }
 
 // ---- goods and prosthetics bills ----
