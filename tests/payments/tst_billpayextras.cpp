@@ -27,6 +27,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QSet>
@@ -636,9 +637,13 @@ private slots:
         s.addCard(QStringLiteral("789"), QString());
         std::unique_ptr<BillPayDialog> dialog(s.open(0));
         QStringList listed, redRows, afterTwelve, afterNine;
+        bool fits = false;
         BillPayDialog::setGiftCardBoxRun([&](QMessageBox &box) {
             auto *table = box.findChild<QTableWidget *>(QStringLiteral("giftCardTable"));
             auto *search = box.findChild<QLineEdit *>(QStringLiteral("giftCardSearch"));
+            // Shown, the box has room for every column without scrolling.
+            box.show();
+            fits = table->horizontalHeader()->length() <= table->viewport()->width();
             for (int row = 0; row < table->rowCount(); ++row) {
                 listed << table->item(row, 1)->text();
                 if (table->item(row, 4)->background().color() == QColor(Qt::red))
@@ -662,6 +667,7 @@ private slots:
         redRows.sort();
         QCOMPARE(listed, rows);
         QCOMPARE(redRows, red);
+        QVERIFY(fits);
         QCOMPARE(afterTwelve, QStringList{"KK-123"});
         QVERIFY(!afterNine.contains(QStringLiteral("KK-123")));
     }

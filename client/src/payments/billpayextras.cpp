@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -220,6 +221,11 @@ void BillPayDialog::on_checkGiftCard_clicked()
     table->setSortingEnabled(true);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
+    // Wide enough for every column: the valid-until date is what the choice turns on.
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 1; column < table->columnCount(); ++column)
+        width += table->columnWidth(column);
+    table->setMinimumWidth(qMax(320, width));
 
     auto *panel = new QWidget;
     auto *column = new QVBoxLayout(panel);
@@ -229,7 +235,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
     searchRow->addWidget(new QLabel(tr("Otsi kinkekaarti ( kaardi # ):")));
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("giftCardSearch"));
-    searchRow->addWidget(search);
+    searchRow->addWidget(search, 1);
     auto *clear = new QPushButton(tr("Tühista"));
     searchRow->addWidget(clear);
     column->addLayout(searchRow);
