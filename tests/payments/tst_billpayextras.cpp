@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/questions.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsadminmodel.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
@@ -26,6 +27,7 @@
 #include "tests/support/recordingnotifier.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QSet>
@@ -335,6 +337,12 @@ private slots:
         QTest::addColumn<QString>("question");
         const QVariantMap none;
         QTest::newRow("30 of 50") << none << qint64(3000) << 0 << "30.00" << true << QString() << QString();
+        // A rest of one cent is a rest like any other: 50.00 - 49.99 and 10.00 - 9.99 alike (the
+        // second part by card, which is not rounded to five cents).
+        QTest::newRow("49.99 of 50") << QVariantMap{{"totalAvailable", 49.99}, {"totalDifference", 0.0}} << qint64(0) << 0
+                                     << "49.99" << true << QString() << QString();
+        QTest::newRow("9.99 of 10") << QVariantMap{{"totalAvailable", 9.99}, {"totalDifference", 0.0}} << qint64(0) << 0
+                                    << "9.99" << true << QString() << QString();
         QTest::newRow("49.995 of 50") << QVariantMap{{"totalAvailable", 49.995}, {"totalDifference", 0.0}} << qint64(0) << 0
                                       << "50.00" << false << QString() << QString();
         QTest::newRow("balance 0") << none << qint64(0) << 0 << "" << false
@@ -367,7 +375,11 @@ private slots:
         s.stebby()->setUnitValue(QStringLiteral("A1"), 10000);
         if (!given.isEmpty())
             s.stebby()->setNextCalculation(given);
-        s.addBill(50.00, {{"A1", 1.0}});
+        const QLatin1String tag(QTest::currentDataTag());
+        const qint64 billCents = tag == QLatin1String("9.99 of 10") ? 1000 : 5000;
+        if (tag == QLatin1String("9.99 of 10") || tag == QLatin1String("49.99 of 50"))
+            s.setFirm("Pay/defCard", true);
+        s.addBill(double(billCents) / 100.0, {{"A1", 1.0}});
         std::unique_ptr<BillPayDialog> dialog(s.open(1));
         ExtrasSetup::chooseStebby(dialog.get());
         QTRY_COMPARE(s.link.server->requests(Data::StebbyPurchaseCalculation).size(), 1);
@@ -375,8 +387,10 @@ private slots:
         const QString shown = ExtrasSetup::text(dialog.get(), "patientAmount");
         QCOMPARE(shown == QLatin1String("0.00") ? QString() : shown, amount);
         QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("boxSecond"))->isChecked(), second);
+        // The second part is the rest of the bill.
         if (second)
-            QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount_2"), QStringLiteral("20.00"));
+            QCOMPARE(ExtrasSetup::text(dialog.get(), "patientAmount_2"),
+                     Money::text(billCents - Money::toCents(amount.toDouble())));
         QCOMPARE(ExtrasSetup::notice(dialog.get()), notice);
         QCOMPARE(s.questions.isEmpty() ? QString() : s.questions.first(), question);
         const bool saving = !amount.isEmpty();
@@ -567,6 +581,35 @@ private slots:
         QCOMPARE(s.link.server->requests(Data::StebbyPurchaseConfirmation).size(), 1);
     }
 
+    // A refused confirmation's purchase ids never reach the bill: after a new calculation the
+    // stored payment names the confirmed purchase only.
+    void stebbyRetryAfterRefusal()
+    {
+        ExtrasSetup s;
+        s.stebby()->setBalance(QString::fromLatin1(PersonalCode), 10000);
+        s.stebby()->setFailingConfirmations(true, QStringLiteral("Saldo muutus"));
+        const quint32 bill = s.addBill(20.00, {{"A1", 1.0}});
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        ExtrasSetup::chooseStebby(dialog.get());
+        QTRY_COMPARE(ExtrasSetup::text(dialog.get(), "patientAmount"), QStringLiteral("20.00"));
+        auto *save = dialog->findChild<QToolButton *>(QStringLiteral("btnSave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->saving());
+        QTRY_COMPARE(s.messages.size(), 1);
+        s.stebby()->setFailingConfirmations(false);
+        const int refused = dialog->stebbyReference();
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkStebby_tb")), Qt::LeftButton);
+        QTRY_VERIFY(dialog->stebbyReference() != refused && dialog->stebbyReference() != -1);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->saving());
+        QTRY_COMPARE(ExtrasSetup::kinds(s.stored(bill).payments()), QStringList{"5:20.00"});
+        const QList<StebbyService::Purchase> purchases = s.stebby()->purchases();
+        QCOMPARE(purchases.size(), 2);
+        QCOMPARE(purchases.last().state, StebbyService::Purchase::Confirmed);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("stebbyRefId")),
+                 QString::number(purchases.last().ids.first()));
+    }
+
     // ---- gift cards ----
 
     void giftCardChoice_data()
@@ -594,24 +637,29 @@ private slots:
         s.addCard(QStringLiteral("789"), QString());
         std::unique_ptr<BillPayDialog> dialog(s.open(0));
         QStringList listed, redRows, afterTwelve, afterNine;
+        bool fits = false;
         BillPayDialog::setGiftCardBoxRun([&](QMessageBox &box) {
             auto *table = box.findChild<QTableWidget *>(QStringLiteral("giftCardTable"));
             auto *search = box.findChild<QLineEdit *>(QStringLiteral("giftCardSearch"));
+            // Shown, the box has room for every column without scrolling.
+            box.show();
+            fits = table->horizontalHeader()->length() <= table->viewport()->width();
             for (int row = 0; row < table->rowCount(); ++row) {
                 listed << table->item(row, 1)->text();
                 if (table->item(row, 4)->background().color() == QColor(Qt::red))
                     redRows << table->item(row, 1)->text();
             }
-            search->setText(QStringLiteral("12"));
-            for (int row = 0; row < table->rowCount(); ++row) {
-                if (!table->isRowHidden(row))
-                    afterTwelve << table->item(row, 1)->text();
-            }
-            search->setText(QStringLiteral("9"));
-            for (int row = 0; row < table->rowCount(); ++row) {
-                if (!table->isRowHidden(row))
-                    afterNine << table->item(row, 1)->text();
-            }
+            const auto shownFor = [&](const QString &text) {
+                search->setText(text);
+                QStringList shown;
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (!table->isRowHidden(row))
+                        shown << table->item(row, 1)->text();
+                }
+                return shown;
+            };
+            afterTwelve = shownFor(QStringLiteral("12"));
+            afterNine = shownFor(QStringLiteral("9"));
             return int(QMessageBox::Cancel);
         });
         QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("checkGiftCard")), Qt::LeftButton);
@@ -619,6 +667,7 @@ private slots:
         redRows.sort();
         QCOMPARE(listed, rows);
         QCOMPARE(redRows, red);
+        QVERIFY(fits);
         QCOMPARE(afterTwelve, QStringList{"KK-123"});
         QVERIFY(!afterNine.contains(QStringLiteral("KK-123")));
     }
@@ -793,9 +842,38 @@ private slots:
         const Data::Bill linked = s.stored(id);
         QVERIFY(linked.parameter(QStringLiteral("mContractId")).toUInt() != 0);
         QCOMPARE(linked.payDate(), QDate(2026, 6, 10));
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("unpaidView"));
+        QTRY_COMPARE(view->model()->index(0, BillsAdminModel::PayDate).data().toString(), QStringLiteral("10.06.26"));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(edits, 1);
         QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Sellele arvele on juba leping koostatud."));
+    }
+
+    // A bill linked to a contract whose lookup is not answered gets no second contract: the user
+    // is told the server was not reached.
+    void contractLookupUnanswered()
+    {
+        ExtrasSetup s;
+        const quint32 id = s.addBill(300.00);
+        Data::Bill bill = s.stored(id);
+        Data::StringMap parameters = bill.parameters();
+        parameters.insert(QStringLiteral("mContractId"), QStringLiteral("41"));
+        bill.setParameters(parameters);
+        s.put(bill);
+        s.link.server->run([](DevServer &server, Store &) { server.hold(Data::ContractListType); });
+        int edits = 0;
+        BillPayDialog::Extensions extensions;
+        extensions.editContract = [&](QWidget *, const Data::Patient &, const Data::Contract &contract) {
+            ++edits;
+            return contract;
+        };
+        BillPayDialog::installExtensions(extensions);
+        std::unique_ptr<BillPayDialog> dialog(s.open(1));
+        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("addContract")), Qt::LeftButton);
+        QCOMPARE(edits, 0);
+        QCOMPARE(s.notifier.boxes.last().title, QStringLiteral("Lepingu koostamine"));
+        QCOMPARE(s.notifier.boxes.last().text, QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(s.stored(id).parameter(QStringLiteral("mContractId")), QStringLiteral("41"));
     }
 
     // ---- the prosthetics bill ----
@@ -911,8 +989,9 @@ private slots:
         QCOMPARE(changed.status().status(), status);
         QCOMPARE(asked.size(), status == 5 ? 1 : 0);
         QCOMPARE(paidSignal.size(), status == 5 ? 1 : 0);
+        // The listeners read the paid bills by id: the sales bill, not a fixed 1.
         if (status == 5)
-            QCOMPARE(paidSignal.first().at(1).value<QList<int>>(), QList<int>{1});
+            QCOMPARE(paidSignal.first().at(1).value<QList<int>>(), QList<int>{int(id)});
     }
 
     // Without a chosen sales bill the firm may ask for one; two are too many.

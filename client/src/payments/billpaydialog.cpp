@@ -217,8 +217,6 @@ void BillPayDialog::connectForm()
 // only for the bills it was made for.
 void BillPayDialog::connectExtensions()
 {
-    ui->checkStebby_tb->setEnabled(false);
-    ui->checkStebby_tb->setIcon(QIcon(QStringLiteral(":/images/images/mc_magnify_32.png")));
     connect(ui->methodSportID, &QRadioButton::toggled, this, [this](bool checked) {
         updateStebbyState();
         if (checked && ui->checkStebby_tb->isEnabled())

@@ -25,6 +25,9 @@
 namespace Ui {
 class BillPayDialog;
 }
+namespace Data {
+class Request;
+}
 
 class BillDialog;
 class BillPaymentModel;
@@ -38,6 +41,7 @@ class QMessageBox;
 class QModelIndex;
 class QProgressDialog;
 class QSqlRecord;
+class Socket;
 class TerminalDialog;
 
 class BillPayDialog : public PersistentDialog
@@ -98,8 +102,6 @@ public:
     // The sport-benefit services of the chosen bills: one entry ("code", "amount") per service
     // code in code order, the quantities cut to whole units before they are added.
     QVariantList getBillsListForStebby();
-    // One bill with its payments; false, and an empty bill, unless exactly one came.
-    bool loadBill(quint32 billId, Data::Bill &bill);
     void updateStebbyState();
     int stebbyReference() const { return m_stebbyReference; }
     QStringList stebbyPurchaseIds() const { return m_stebbyPurchaseIds; }
@@ -198,9 +200,11 @@ private:
     void placeBenefitWidget();
     bool stebbyKeySet() const;
     bool stebbyConfirms() const;
+    void sendToStebby(Socket &socket, const Data::Request &request, const std::function<void(const Data::Response &)> &done);
     void onStebbyKeyChecked(const Data::Response &answer, QProgressDialog *wait);
     void onStebbyCalculated(const Data::Response &answer, QProgressDialog *wait);
-    bool askStebbyPrepayment(double available, double toPay, const QString &note);
+    // Amounts in cents.
+    bool askStebbyPrepayment(qint64 available, qint64 toPay, const QString &note);
     void confirmStebbyPurchase(bool sendEmail, int copies);
     void onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies);
     void stebbyFailed(const QString &title, const QString &error);

@@ -30,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -48,7 +49,6 @@ QString payGiftCardsTitle()
     return QCoreApplication::translate("BillPayDialog", "Kinkekaardid");
 }
 
-// A card's valid-until date; an empty or unreadable text counts as passed.
 void setPayBillParameter(Data::Bill &bill, const QString &key, const QString &value)
 {
     Data::StringMap parameters = bill.parameters();
@@ -56,6 +56,7 @@ void setPayBillParameter(Data::Bill &bill, const QString &key, const QString &va
     bill.setParameters(parameters);
 }
 
+// A card's valid-until date; an empty or unreadable text counts as passed.
 bool payGiftCardExpired(const QString &validDate, const QDate &today)
 {
     const QDate date = QDate::fromString(validDate, QStringLiteral("dd.MM.yyyy"));
@@ -220,6 +221,11 @@ void BillPayDialog::on_checkGiftCard_clicked()
     table->setSortingEnabled(true);
     table->resizeRowsToContents();
     table->resizeColumnsToContents();
+    // Wide enough for every column: the valid-until date is what the choice turns on.
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int column = 1; column < table->columnCount(); ++column)
+        width += table->columnWidth(column);
+    table->setMinimumWidth(qMax(320, width));
 
     auto *panel = new QWidget;
     auto *column = new QVBoxLayout(panel);
@@ -229,7 +235,7 @@ void BillPayDialog::on_checkGiftCard_clicked()
     searchRow->addWidget(new QLabel(tr("Otsi kinkekaarti ( kaardi # ):")));
     auto *search = new QLineEdit;
     search->setObjectName(QStringLiteral("giftCardSearch"));
-    searchRow->addWidget(search);
+    searchRow->addWidget(search, 1);
     auto *clear = new QPushButton(tr("Tühista"));
     searchRow->addWidget(clear);
     column->addLayout(searchRow);
@@ -315,11 +321,17 @@ void BillPayDialog::on_addContract_clicked()
     if (bill.billId() == 0)
         return;
     const QString linked = bill.parameter(QStringLiteral("mContractId"));
-    Socket *socket = Socket::instance();
-    if (!linked.isEmpty() && linked != QLatin1String("0") && socket) {
+    if (!linked.isEmpty() && linked != QLatin1String("0")) {
+        // A linked contract that could not be looked at may be live: no second one is made.
+        Socket *socket = Socket::instance();
         Data::Request request(Data::ContractListType, QString());
         request.setParameter(QStringLiteral("contractId"), linked);
-        const Data::ContractList contracts = socket->call(this, request, 1000).data().value<Data::ContractList>();
+        const Data::Response answer = socket ? socket->call(this, request, 1000) : Data::Response();
+        if (answer.status() != Data::StatusSuccess) {
+            Notifier::warning(this, title, BillChanges::notSentText());
+            return;
+        }
+        const Data::ContractList contracts = answer.data().value<Data::ContractList>();
         if (!contracts.isEmpty() && contracts.first().deletedBy() == 0 && !contracts.first().deletedDateTime().isValid()) {
             Notifier::warning(this, title, tr("Sellele arvele on juba leping koostatud."));
             return;
@@ -349,7 +361,9 @@ void BillPayDialog::on_addContract_clicked()
     bill.setPayDate(due);
     setPayBillParameter(bill, QStringLiteral("mContractId"), QString::number(saved.contractId()));
     bill.setAction(2);
-    storeBill(bill);
+    // The list shows the due date the contract moved.
+    if (storeBill(bill))
+        getBillList(false);
 }
 
 // ---- goods and prosthetics bills ----
@@ -451,5 +465,5 @@ void BillPayDialog::on_buttonProteesBill_clicked()
                               {tr("Jah (1 koopia)"), tr("Jah (2 koopiat)"), tr("Ei")}, false);
     for (int copy = 0; chosen >= 0 && chosen < 2 && copy <= chosen; ++copy)
         printBill(sales.billId());
-    emit billPaid(m_appoint, QList<int>{1});
+    emit billPaid(m_appoint, QList<int>{int(sales.billId())});
 }

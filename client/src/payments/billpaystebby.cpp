@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QMap>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,7 +33,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QtDebug>
 
 #include <cmath>
 
@@ -113,7 +111,7 @@ void BillPayDialog::updateStebbyState()
     const bool sport = ui->methodSportID->isChecked();
     ui->checkStebby_tb->setEnabled(keySet && sport);
     ui->checkStebby_tb->setVisible(keySet);
-    const bool enabled = !sport || double(toCents(ui->patientAmount->text())) / 100.0 > 0.001;
+    const bool enabled = !sport || toCents(ui->patientAmount->text()) > 0;
     ui->btnSave->setEnabled(enabled);
     ui->btnSaveEmail->setEnabled(enabled);
 }
@@ -168,34 +166,12 @@ void BillPayDialog::showNotice(QWidget *parent, const QString &text, int ms, con
     QTimer::singleShot(ms, notice, &QObject::deleteLater);
 }
 
-bool BillPayDialog::loadBill(quint32 billId, Data::Bill &bill)
-{
-    bill = Data::Bill();
-    Socket *socket = Socket::instance();
-    if (!socket)
-        return false;
-    Data::Request request(Data::BillListType, QString());
-    request.setParameter(QStringLiteral("billId"), billId);
-    const Data::BillList bills = socket->call(this, request, 5000).data().value<Data::BillList>();
-    if (bills.size() != 1)
-        return false;
-    bill = bills.first();
-    request.setType(Data::BillPaymentListType);
-    bill.setPayments(socket->call(this, request, 5000).data().value<Data::BillPaymentList>());
-    bill.setTransactionList(Data::TransactionList());
-    return true;
-}
-
 QVariantList BillPayDialog::getBillsListForStebby()
 {
     QMap<QString, int> units;
     for (const QModelIndex &index : ui->unpaidView->selectionModel()->selectedRows(0)) {
-        const quint32 billId = m_bills->index(index.row(), 0).data().toUInt();
-        Data::Bill bill;
-        if (!loadBill(billId, bill)) {
-            qDebug() << "[DEBUG] Stebby: failed to load bill rows for bill ID:" << billId;
-            continue;
-        }
+        // Only the rows count here; a bill that does not come adds nothing.
+        const Data::Bill bill = BillChanges::fetch(m_bills->index(index.row(), 0).data().toUInt(), 5000);
         for (const Data::BillRow &row : bill.rows())
             units[QString::fromLatin1(row.serviceCode())] += int(std::trunc(row.amount()));
     }
@@ -218,16 +194,16 @@ void BillPayDialog::on_checkStebby_tb_clicked()
     Data::Request request(Data::StebbyApiSetup, QString());
     request.setParameter(QStringLiteral("clinicId"), uint(Socket::clinic().id()));
     QProgressDialog *wait = showWaitBox(tr("Kontrollime API võtit..."), QString());
-    QPointer<BillPayDialog> self(this);
-    socket->send(request, s_stebbyTimeoutMs)
-        .then(this, [self, wait](const Data::Response &answer) {
-            if (self)
-                self->onStebbyKeyChecked(answer, wait);
-        })
-        .onCanceled(this, [self, wait] {
-            if (self)
-                self->onStebbyKeyChecked(Data::Response(), wait);
-        });
+    sendToStebby(*socket, request, [this, wait](const Data::Response &answer) { onStebbyKeyChecked(answer, wait); });
+}
+
+// The answer, or an empty one when none came in time; nothing once the window is gone.
+void BillPayDialog::sendToStebby(Socket &socket, const Data::Request &request,
+                                 const std::function<void(const Data::Response &)> &done)
+{
+    socket.send(request, s_stebbyTimeoutMs)
+        .then(this, done)
+        .onCanceled(this, [done] { done(Data::Response()); });
 }
 
 void BillPayDialog::stebbyFailed(const QString &title, const QString &error)
@@ -246,16 +222,7 @@ void BillPayDialog::onStebbyKeyChecked(const Data::Response &answer, QProgressDi
         request.setParameter(QStringLiteral("billsData"), getBillsListForStebby());
         request.setParameter(QStringLiteral("patientId"), QString::fromLatin1(m_appoint.appPat().patientCode()));
         wait->setLabelText(tr("Kalkuleerime maksumuse summa..."));
-        QPointer<BillPayDialog> self(this);
-        socket->send(request, s_stebbyTimeoutMs)
-            .then(this, [self, wait](const Data::Response &calculated) {
-                if (self)
-                    self->onStebbyCalculated(calculated, wait);
-            })
-            .onCanceled(this, [self, wait] {
-                if (self)
-                    self->onStebbyCalculated(Data::Response(), wait);
-            });
+        sendToStebby(*socket, request, [this, wait](const Data::Response &calculated) { onStebbyCalculated(calculated, wait); });
         return;
     }
     wait->close();
@@ -273,11 +240,12 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
         stebbyFailed(tr("Stebby kalkulatsioon ebaõnnestus"), answer.parameter(QStringLiteral("errorMsg")).toString());
         return;
     }
-    const double available = stebbyNumber(data.value(QStringLiteral("totalAvailable")));
-    const double toPay = double(toCents(ui->amountToPay1->text())) / 100.0;
-    const double rest = toPay - available;
+    // In whole cents, so that a rest of one cent goes to the second part whatever the sum.
+    const qint64 available = Money::toCents(stebbyNumber(data.value(QStringLiteral("totalAvailable"))));
+    const qint64 toPay = toCents(ui->amountToPay1->text());
+    const qint64 rest = toPay - available;
     const int reference = int(stebbyNumber(data.value(QStringLiteral("purchaseReferenceId"))));
-    if (available <= 0.001) {
+    if (available <= 0) {
         const double difference = stebbyNumber(data.value(QStringLiteral("totalDifference")));
         showNotice(this,
                    difference > 0.001 ? tr("Stebby saldo on 0.00 €, ei saa katta ühtegi teenust")
@@ -292,24 +260,24 @@ void BillPayDialog::onStebbyCalculated(const Data::Response &answer, QProgressDi
             m_stebbyReference = reference;
             // The box first: leaving two parts recomputes the amounts.
             ui->boxSecond->setChecked(false);
-            ui->patientAmount->setText(Money::text(Money::toCents(available)));
+            ui->patientAmount->setText(Money::text(available));
         } else {
             showNotice(this, tr("Stebby makse tühistatud"), 4000, errorStyle());
         }
         return;
     }
     // The second part takes the rest; its box is set first, as choosing it recomputes the amounts.
-    ui->boxSecond->setChecked(rest > 0.01);
-    ui->patientAmount->setText(Money::text(Money::toCents(available)));
-    if (rest > 0.01)
+    ui->boxSecond->setChecked(rest > 0);
+    ui->patientAmount->setText(Money::text(available));
+    if (rest > 0)
         splitPayment();
     m_stebbyReference = reference;
 }
 
-bool BillPayDialog::askStebbyPrepayment(double available, double toPay, const QString &note)
+bool BillPayDialog::askStebbyPrepayment(qint64 available, qint64 toPay, const QString &note)
 {
     const QString text = tr("Stebby teenuse hind (%1 eurot) on suurem kui arve summa (%2 eurot).\n\n")
-                             .arg(Money::text(Money::toCents(available)), Money::text(Money::toCents(toPay)))
+                             .arg(Money::text(available), Money::text(toPay))
         + note + tr("\n\nKas soovite jätkata?");
     return Questions::ask(this, tr("Stebby ettemakse"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
@@ -328,25 +296,19 @@ void BillPayDialog::confirmStebbyPurchase(bool sendEmail, int copies)
     QProgressDialog *wait = showWaitBox(tr("Kinnitan Stebby makset..."), QString());
     Data::Request request(Data::StebbyPurchaseConfirmation, QString());
     request.setParameter(QStringLiteral("purchaseReferenceId"), m_stebbyReference);
-    QPointer<BillPayDialog> self(this);
-    socket->send(request, s_stebbyTimeoutMs)
-        .then(this, [self, wait, sendEmail, copies](const Data::Response &answer) {
-            wait->close();
-            wait->deleteLater();
-            if (self)
-                self->onStebbyConfirmed(answer, sendEmail, copies);
-        })
-        .onCanceled(this, [self, wait, sendEmail, copies] {
-            wait->close();
-            wait->deleteLater();
-            if (self)
-                self->onStebbyConfirmed(Data::Response(), sendEmail, copies);
-        });
+    sendToStebby(*socket, request, [this, wait, sendEmail, copies](const Data::Response &answer) {
+        wait->close();
+        wait->deleteLater();
+        onStebbyConfirmed(answer, sendEmail, copies);
+    });
 }
 
 void BillPayDialog::onStebbyConfirmed(const Data::Response &answer, bool sendEmail, int copies)
 {
+    // The ids are this answer's only: a save reaches here with no confirmed purchase pending, so
+    // whatever an earlier refused confirmation named must not be written on the bill.
     const QJsonObject data = stebbyJsonObject(answer.parameter(QStringLiteral("data")));
+    m_stebbyPurchaseIds.clear();
     for (const QJsonValue &purchase : data.value(QStringLiteral("purchases")).toArray())
         m_stebbyPurchaseIds << QString::number(int(stebbyNumber(purchase.toObject().value(QStringLiteral("id")))));
     if (answer.status() == Data::StatusSuccess) {
