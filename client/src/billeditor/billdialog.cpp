@@ -18,6 +18,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
@@ -1529,9 +1530,7 @@ void BillDialog::setInjuredStatus(const Data::Response &response)
     m_injured = response.data().canConvert<Data::Injured>() ? response.data().value<Data::Injured>() : Data::Injured();
     const bool insured = m_injured.status() == QLatin1String("Kehtib");
     const Data::Patient visitPatient = m_appoint.appPat();
-    const quint8 age = visitPatient.age();
-    const bool pensioner = m_injured.pensioner() == "Jah" || m_injured.tvlPensioner() == "Jah"
-                           || (age >= 63 && age != 255 && visitPatient.est() && visitPatient.country() == 49);
+    const bool pensioner = PatientInsurance::elevatedBenefit(m_injured, visitPatient);
     // The page's widgets show the answer when the page is built.
     onPage(FundPage, [this, insured, pensioner, visitPatient, injured = m_injured] {
         showInjuredStatus(injured, insured, pensioner, visitPatient);

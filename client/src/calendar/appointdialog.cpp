@@ -666,9 +666,7 @@ void AppointDialog::setInjuredStatus(const Data::Response &response)
     else if (injured.tvlPensioner() == "Jah")
         ui->labelInjured->setText(tr("%1   Töövõimetuspensionär: %2").arg(ui->labelInjured->text(), QString::fromUtf8(injured.tvlPensioner())));
     const Data::Patient patient = m_appoint.appPat();
-    const int age = patient.age();
-    const bool rate = injured.pensioner() == "Jah" || injured.tvlPensioner() == "Jah"
-        || (age != 255 && age > 62 && patient.country() == 49 && patient.est());
+    const bool rate = PatientInsurance::elevatedBenefit(injured, patient);
     const AppointHooks &hooks = AppointHooks::installed();
     if (m_benefit && hooks.loadBenefit && !patient.isComp()) {
         QPointer<AppointDialog> self(this);
