@@ -16,7 +16,6 @@
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/tooth/toothdialog.h"
 #include "data/records/bill.h"
-#include "devserver/appointments.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
 #include "devserver/demodata.h"
@@ -87,14 +86,7 @@ void TestPrintToPdf::initTestCase()
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
 
-    m_server->run([this](DevServer &, Store &store) {
-        const QDate today = QDate::currentDate();
-        for (const Data::Appoint &a : doctorAppointments(store, today.addDays(1 - today.dayOfWeek()), today.addDays(14),
-                                                         {quint16(Socket::user().id())})) {
-            if (m_visit.id() == 0 && a.appPat().id() != 0 && !a.appPat().lastName().isEmpty())
-                m_visit = a;
-        }
-    });
+    m_visit = demoVisitOf(m_server.get(), [](const Data::Patient &patient) { return !patient.lastName().isEmpty(); });
     QVERIFY(m_visit.id() != 0);
 
     // This workstation has no printer.
