@@ -14,6 +14,7 @@
 #include "tests/support/devserverthread.h"
 #include "client/src/app/login.h"
 #include "client/src/link/socket.h"
+#include "devserver/appointments.h"
 #include "devserver/demodata.h"
 
 #include <QTemporaryDir>
@@ -160,6 +161,22 @@ inline bool logInToSession(AppRun &run, const QString &user)
     run->socket()->loginWithPassword(QStringLiteral("demo-") + user, "zuvelo");
     return QTest::qWaitFor(
         [&run] { return run->mainWindow() != run->login() && run->mainWindow()->isVisible(); }, 30000);
+}
+
+// The first demo visit of the signed-in doctor in the fortnight from this week's Monday (the demo
+// visits `seedDemoAppointments` made from then) whose patient `wanted` takes; no visit when none.
+inline Data::Appoint demoVisitOf(DevServerThread *server, const std::function<bool(const Data::Patient &)> &wanted)
+{
+    Data::Appoint visit;
+    server->run([&](DevServer &, Store &store) {
+        const QDate today = QDate::currentDate();
+        for (const Data::Appoint &a : doctorAppointments(store, today.addDays(1 - today.dayOfWeek()), today.addDays(14),
+                                                         {quint16(Socket::user().id())})) {
+            if (visit.id() == 0 && a.appPat().id() != 0 && wanted(a.appPat()))
+                visit = a;
+        }
+    });
+    return visit;
 }
 
 // The doctor of the tests that need one signed-in user.

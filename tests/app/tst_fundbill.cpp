@@ -67,15 +67,8 @@ void TestFundBill::fundBillSentAndPrinted()
     QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
 
     // A demo visit of today's fortnight with a patient who has a personal code.
-    Data::Appoint visit;
-    server->run([&](DevServer &, Store &store) {
-        const QDate today = QDate::currentDate();
-        for (const Data::Appoint &a : doctorAppointments(store, today.addDays(1 - today.dayOfWeek()), today.addDays(14),
-                                                         {quint16(Socket::user().id())})) {
-            if (visit.id() == 0 && a.appPat().id() != 0 && !a.appPat().patientCode().isEmpty())
-                visit = a;
-        }
-    });
+    Data::Appoint visit =
+        demoVisitOf(server.get(), [](const Data::Patient &patient) { return !patient.patientCode().isEmpty(); });
     QVERIFY(visit.id() != 0);
     visit.setAppProfile("A66");
     visit.setAppType(2);

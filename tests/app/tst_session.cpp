@@ -192,9 +192,12 @@ void TestSession::sessionServices()
     QFile saved(folder.filePath(QStringLiteral("dokument.pdf")));
     QVERIFY(saved.open(QIODevice::ReadOnly) && saved.read(4) == "%PDF");
     QVERIFY(AppointHooks::installed().print);
+    // No printer on this machine: the visit notice goes to the PDF file the user names.
+    QVERIFY(saved.remove());
     AppointHooks::installed().print(Print::CALENDARVISIT, QStringLiteral("Teade"));
-    QCOMPARE(run.notifier.boxes.size(), 1);
-    QCOMPARE(run.notifier.boxes.takeFirst().text, QStringLiteral("Ei leitud ühtegi printerit."));
+    QCOMPARE(proposed, (QStringList{QStringLiteral("dokument.pdf"), QStringLiteral("dokument.pdf")}));
+    QVERIFY(saved.open(QIODevice::ReadOnly) && saved.read(4) == "%PDF");
+    QVERIFY(run.notifier.boxes.isEmpty());
     ModalDialogs::install(ModalDialogs::Handlers());
 
     // The server's time, going on between deliveries.

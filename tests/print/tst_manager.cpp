@@ -219,24 +219,65 @@ private slots:
         QVERIFY(f.job(QStringLiteral("dialog")).text(0).contains(QStringLiteral("TÕEND")));
     }
 
-    void withoutPrinters_data()
+    void printersEndWithThePdfChoice()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("preview") << int(Print::Preview);
-        QTest::newRow("at once") << int(Print::UserMode);
-        QTest::newRow("mode 5") << 5;
+        PrintFixture f;
+        QCOMPARE(ModalDialogs::printerNames(), QStringList{QStringLiteral("PDF-fail")});
+        QCOMPARE(ModalDialogs::defaultPrinterName(), QStringLiteral("PDF-fail"));
+        f.printers = QStringList{QStringLiteral("Vastuvõtt"), QStringLiteral("Kabinet")};
+        QCOMPARE(ModalDialogs::printerNames(),
+                 (QStringList{QStringLiteral("Vastuvõtt"), QStringLiteral("Kabinet"), QStringLiteral("PDF-fail")}));
+        QCOMPARE(ModalDialogs::defaultPrinterName(), QStringLiteral("Vastuvõtt"));
     }
 
-    void withoutPrinters()
+    // Every way of printing reaches the PDF choice when the machine has no printer, and the
+    // named-printer setting reaches it beside real printers.
+    void pdfChoice_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("printers");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("at once") << int(Print::UserMode) << QStringList() << QString();
+        QTest::newRow("mode 5") << 5 << QStringList() << QString();
+        QTest::newRow("print dialog") << int(Print::PrintDialog) << QStringList() << QString();
+        QTest::newRow("named printer gone") << int(Print::NamedPrinter) << QStringList() << QStringLiteral("Vana printer");
+        QTest::newRow("named PDF beside a printer")
+            << int(Print::NamedPrinter) << QStringList{QStringLiteral("Kabinet")} << QStringLiteral("PDF-fail");
+    }
+
+    void pdfChoice()
     {
         QFETCH(int, mode);
+        QFETCH(QStringList, printers);
+        QFETCH(QString, named);
         PrintFixture f;
+        f.printers = printers;
+        f.setUserValue("print/PROOFcustom", named);
+        // Cancelled: nothing written, nothing said.
         f.print.print(Print::PROOF, QVariant(), mode);
-        QCOMPARE(f.notifier.boxes.size(), 1);
-        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Dokumendi printimine"));
-        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Ei leitud ühtegi printerit."));
+        QCOMPARE(f.saveAsked.size(), 1);
+        QCOMPARE(f.saveAsked.first(), (QStringList{QStringLiteral("Faili salvestamine"), QStringLiteral("toend.pdf"),
+                                                  QStringLiteral("PDF failid (*.pdf)")}));
+        QVERIFY(QDir(f.dir.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(f.notifier.boxes.isEmpty());
         QVERIFY(!f.print.printout());
-        QVERIFY(f.previews.isEmpty());
+
+        f.saveAnswer = f.dir.filePath(QStringLiteral("toend.pdf"));
+        f.print.print(Print::PROOF, QVariant(), mode);
+        QCOMPARE(f.saveAsked.size(), 2);
+        QVERIFY(f.job(QStringLiteral("toend")).text(0).contains(QStringLiteral("TÕEND")));
+        QVERIFY(f.notifier.boxes.isEmpty());
+        QVERIFY(f.jobs.isEmpty());
+        QCOMPARE(f.printDialogs, 0);
+    }
+
+    // The PDF choice counts as a printer: the preview opens.
+    void previewWithoutPrinters()
+    {
+        PrintFixture f;
+        f.print.print(Print::TEXT, QStringLiteral("Visiidi teade"), Print::Preview);
+        QCOMPARE(f.previews, QStringList{QStringLiteral("dokument")});
+        QVERIFY(f.notifier.boxes.isEmpty());
     }
 
     void atOnceOnTheDefaultPrinter()

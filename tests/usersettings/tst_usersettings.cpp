@@ -4,6 +4,7 @@
 
 #include "client/src/usersettings/usersettingsdialog.h"
 #include "client/src/usersettings/printgroup.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/payments/terminaldialog.h"
 #include "client/src/settings/settings.h"
@@ -38,6 +39,18 @@
 #include <QTreeView>
 
 namespace {
+
+// The workstation's printers as the modal dialogs report them, for one test.
+struct Printers
+{
+    explicit Printers(const QStringList &names)
+    {
+        ModalDialogs::Handlers handlers;
+        handlers.printerNames = [names] { return names; };
+        ModalDialogs::install(handlers);
+    }
+    ~Printers() { ModalDialogs::install(ModalDialogs::Handlers()); }
+};
 
 int ownSaves(DevServerThread &server)
 {
@@ -349,7 +362,7 @@ private slots:
 
     void printPageHasTwelveKindsBuiltOnce()
     {
-        UserSettingsDialog::setPrinterSource([] { return QStringList{QStringLiteral("Kabinet"), QStringLiteral("Vastuvõtt")}; });
+        Printers printers({QStringLiteral("Kabinet"), QStringLiteral("Vastuvõtt")});
         m_dialog->currentChanged(UserSettingsDialog::Print);
         const QList<PrintGroup *> groups = m_dialog->findChildren<PrintGroup *>();
         QCOMPARE(groups.size(), 12);
@@ -357,7 +370,8 @@ private slots:
         QStringList fixed;
         for (PrintGroup *group : groups) {
             QVERIFY(group->isEnabled());
-            QCOMPARE(group->printers()->count(), 2);
+            QCOMPARE(group->printers()->count(), 3);
+            QCOMPARE(group->printers()->itemText(2), QStringLiteral("PDF-fail"));
             QCOMPARE(group->modes()->checkedId(), 0);
             QCOMPARE(group->paperSizes()->currentText(), group->key() == "print/RECIPE" ? QStringLiteral("A5") : QStringLiteral("A4"));
             QCOMPARE(group->paperSizes()->findText(QStringLiteral("Kassa")) >= 0, group->key() == "print/BILL");
@@ -384,20 +398,20 @@ private slots:
         QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/TEXTcustom")}).toString(), QStringLiteral("Kabinet"));
     }
 
-    void printPageWithoutPrintersStoresEmptyName()
+    // Without printers the PDF choice is listed, chosen and stored as the named printer.
+    void printPageWithoutPrintersOffersThePdfChoice()
     {
-        UserSettingsDialog::setPrinterSource([] { return QStringList(); });
+        Printers none({});
         QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
         dialog->currentChanged(UserSettingsDialog::Print);
         const QList<PrintGroup *> groups = dialog->findChildren<PrintGroup *>();
         QCOMPARE(groups.size(), 12);
-        QCOMPARE(groups.at(5)->printers()->count(), 0);
+        QCOMPARE(groups.at(5)->printers()->count(), 1);
+        QCOMPARE(groups.at(5)->printers()->currentText(), QStringLiteral("PDF-fail"));
         dialog->on_btnPrintChange_clicked();
         dialog->on_btnPrintSave_clicked();
-        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/PROOFcustom")}).toString(), QString());
-        QVERIFY(m_host.stored.contains({2, QByteArrayLiteral("print/PROOFcustom")}));
+        QCOMPARE(m_host.stored.value({2, QByteArrayLiteral("print/PROOFcustom")}).toString(), QStringLiteral("PDF-fail"));
         delete dialog;
-        UserSettingsDialog::setPrinterSource({});
     }
 
     void calendarPreferencesDefaultsRangesAndSave()

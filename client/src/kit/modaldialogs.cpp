@@ -1,5 +1,8 @@
 #include "client/src/kit/modaldialogs.h"
 
+#include "client/src/kit/notifier.h"
+
+#include <QFile>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -14,9 +17,20 @@ ModalDialogs::Handlers &installedHandlers()
     return handlers;
 }
 
+// The real printers; one that happens to bear the PDF choice's name is not told apart from it.
+QStringList installedPrinters()
+{
+    QStringList names = installedHandlers().printerNames ? installedHandlers().printerNames()
+                                                        : QPrinterInfo::availablePrinterNames();
+    names.removeAll(ModalDialogs::PdfFilePrinter);
+    return names;
+}
+
 } // namespace
 
 namespace ModalDialogs {
+
+const QString PdfFilePrinter = QStringLiteral("PDF-fail");
 
 QString saveFileName(QWidget *parent, const QString &caption, const QString &path, const QString &filter)
 {
@@ -48,6 +62,8 @@ QString existingDirectory(QWidget *parent, const QString &caption, const QString
 
 bool printDialog(QPrinter *printer, QWidget *parent)
 {
+    if (installedPrinters().isEmpty())
+        return usePdfFile(printer);
     if (installedHandlers().printDialog)
         return installedHandlers().printDialog(printer, parent);
     QPrintDialog dialog(printer, parent);
@@ -70,21 +86,54 @@ void preview(QPrinter *printer, const QString &title, const std::function<void(Q
 
 QStringList printerNames()
 {
-    if (installedHandlers().printerNames)
-        return installedHandlers().printerNames();
-    return QPrinterInfo::availablePrinterNames();
+    return installedPrinters() << PdfFilePrinter;
 }
 
-bool usePrinter(QPrinter *printer, const QString &name)
+QString defaultPrinterName()
 {
+    QString name;
+    if (installedHandlers().printerNames)
+        name = installedPrinters().value(0);
+    else if (QPrinterInfo::availablePrinterNames().contains(QPrinterInfo::defaultPrinterName()))
+        name = QPrinterInfo::defaultPrinterName();
+    return name.isEmpty() || name == PdfFilePrinter ? PdfFilePrinter : name;
+}
+
+PrinterUse usePrinter(QPrinter *printer, const QString &name)
+{
+    const QString chosen = name.isEmpty() ? defaultPrinterName() : name;
+    if (chosen == PdfFilePrinter)
+        return usePdfFile(printer) ? PrinterUse::Ready : PrinterUse::Cancelled;
     if (installedHandlers().usePrinter)
-        return installedHandlers().usePrinter(printer, name);
-    const QString chosen = name.isEmpty() ? QPrinterInfo::defaultPrinterName() : name;
-    if (chosen.isEmpty() || !QPrinterInfo::availablePrinterNames().contains(chosen))
-        return false;
+        return installedHandlers().usePrinter(printer, chosen) ? PrinterUse::Ready : PrinterUse::Missing;
+    if (!QPrinterInfo::availablePrinterNames().contains(chosen))
+        return PrinterUse::Missing;
     printer->setOutputFormat(QPrinter::NativeFormat);
     printer->setPrinterName(chosen);
-    return printer->isValid();
+    return printer->isValid() ? PrinterUse::Ready : PrinterUse::Missing;
+}
+
+bool usePdfFile(QPrinter *printer)
+{
+    const QString title = QStringLiteral("Faili salvestamine");
+    const QString path = saveFileName(nullptr, title, printer->docName() + QStringLiteral(".pdf"),
+                                      QStringLiteral("PDF failid (*.pdf)"));
+    if (path.isEmpty())
+        return false;
+    // A file that cannot be written is told, not printed into nowhere; the trial leaves no empty
+    // file behind when the printout then draws nothing.
+    QFile file(path);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::ReadWrite)) {
+        Notifier::warning(nullptr, title, file.errorString());
+        return false;
+    }
+    file.close();
+    if (!existed)
+        file.remove();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return true;
 }
 
 void install(const Handlers &handlers)

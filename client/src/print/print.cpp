@@ -19,7 +19,6 @@
 #include "client/src/print/visitprintout.h"
 #include "data/records/bill.h"
 
-#include <QFile>
 #include <QHash>
 #include <QMetaEnum>
 #include <QPointer>
@@ -42,7 +41,6 @@ std::unique_ptr<QPrinter> newPrinter()
 }
 
 const QString PrintTitle = QStringLiteral("Dokumendi printimine");
-const QString SaveTitle = QStringLiteral("Faili salvestamine");
 
 } // namespace
 
@@ -203,15 +201,19 @@ void Print::print(int form, const QVariant &data, int mode, QWidget *widget)
     if (mode <= 0)
         mode = userMode();
 
-    auto noPrinter = [this] {
-        Notifier::warning(nullptr, PrintTitle, QStringLiteral("Ei leitud ühtegi printerit."));
-        discardPrintout();
-    };
+    // The PDF choice proposes the document's name for its file.
+    printer->setDocName(m_printout->documentName());
     switch (mode) {
     case NamedPrinter: {
         const QString name = Socket::value("print/" + m_formName + "custom", Data::UserLevel, QString()).toString();
-        if (!name.isEmpty() && ModalDialogs::usePrinter(printer.get(), name))
+        const ModalDialogs::PrinterUse use =
+            name.isEmpty() ? ModalDialogs::PrinterUse::Missing : ModalDialogs::usePrinter(printer.get(), name);
+        if (use == ModalDialogs::PrinterUse::Ready)
             break;
+        if (use == ModalDialogs::PrinterUse::Cancelled) {
+            discardPrintout();
+            return;
+        }
         Q_FALLTHROUGH();
     }
     case PrintDialog:
@@ -221,36 +223,24 @@ void Print::print(int form, const QVariant &data, int mode, QWidget *widget)
         }
         break;
     case Preview:
-        if (ModalDialogs::printerNames().isEmpty()) {
-            noPrinter();
-            return;
-        }
+        // The PDF choice is always among the printers, so there is always one to preview for.
         ModalDialogs::preview(printer.get(), m_printout->documentName(),
                               [this](QPrinter *previewPrinter) { printPage(previewPrinter); });
         return;
-    case PdfFile: {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        const QString path = ModalDialogs::saveFileName(nullptr, SaveTitle, m_printout->documentName() + ".pdf",
-                                                        QStringLiteral("PDF failid (*.pdf)"));
-        if (path.isEmpty())
+    case PdfFile:
+        if (!ModalDialogs::usePdfFile(printer.get()))
             return;
-        // A file that cannot be written is told, not printed into nowhere; the trial leaves no
-        // empty file behind when the printout then draws nothing.
-        QFile file(path);
-        const bool existed = file.exists();
-        if (!file.open(QIODevice::ReadWrite)) {
-            Notifier::warning(nullptr, SaveTitle, file.errorString());
-            return;
-        }
-        file.close();
-        if (!existed)
-            file.remove();
-        printer->setOutputFileName(path);
         break;
-    }
     default:
-        if (!ModalDialogs::usePrinter(printer.get(), QString())) {
-            noPrinter();
+        switch (ModalDialogs::usePrinter(printer.get(), QString())) {
+        case ModalDialogs::PrinterUse::Ready:
+            break;
+        case ModalDialogs::PrinterUse::Cancelled:
+            discardPrintout();
+            return;
+        case ModalDialogs::PrinterUse::Missing:
+            Notifier::warning(nullptr, PrintTitle, QStringLiteral("Ei leitud ühtegi printerit."));
+            discardPrintout();
             return;
         }
         break;

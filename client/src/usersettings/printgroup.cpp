@@ -1,12 +1,12 @@
 #include "client/src/usersettings/printgroup.h"
 
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/link/socket.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QRadioButton>
 
 PrintGroup::PrintGroup(const QString &title, const QByteArray &key, const QByteArray &fixedPaperSize,
@@ -48,7 +48,7 @@ PrintGroup::~PrintGroup() = default;
 void PrintGroup::loadSettings()
 {
     const QString printer =
-        Socket::value(m_key + "custom", Data::UserLevel, QPrinterInfo::defaultPrinterName()).toString();
+        Socket::value(m_key + "custom", Data::UserLevel, ModalDialogs::defaultPrinterName()).toString();
     const int printerRow = m_printers->findText(printer, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (printerRow >= 0)
         m_printers->setCurrentIndex(printerRow);

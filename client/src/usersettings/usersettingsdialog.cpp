@@ -9,6 +9,7 @@
 #include "client/src/diagnoses/rhksettings.h"
 #include "client/src/kit/capitallineedit.h"
 #include "client/src/kit/emailaddress.h"
+#include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/payments/terminaldialog.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QFormLayout>
 #include <QMessageBox>
@@ -46,7 +46,6 @@
 namespace {
 
 int s_saveTimeoutMs = 10000;
-std::function<QStringList()> s_printers;
 std::function<QColor(const QColor &, QWidget *)> s_colourChooser;
 
 // The work types of the colour dialog in row order: settings name, label, icon, built-in colour
@@ -187,11 +186,6 @@ UserSettingsDialog::UserSettingsDialog(QWidget *parent)
 }
 
 UserSettingsDialog::~UserSettingsDialog() = default;
-
-void UserSettingsDialog::setPrinterSource(const std::function<QStringList()> &source)
-{
-    s_printers = source;
-}
 
 void UserSettingsDialog::setColourChooser(const std::function<QColor(const QColor &, QWidget *)> &chooser)
 {
@@ -738,11 +732,7 @@ void UserSettingsDialog::loadPrintPage()
 {
     if (!m_printPage->findChildren<PrintGroup *>().isEmpty())
         return;
-    QStringList printers;
-    if (s_printers)
-        printers = s_printers();
-    else
-        printers = QPrinterInfo::availablePrinterNames();
+    const QStringList printers = ModalDialogs::printerNames();
     auto *groups = m_printPage->findChild<QVBoxLayout *>(QStringLiteral("tabPrintLayout"));
     for (const auto &kind : PrintKinds) {
         auto *group = new PrintGroup(tr(kind.title), QByteArray(kind.key), QByteArray(kind.fixedSize), printers, m_printPage);
