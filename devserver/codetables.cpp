@@ -98,7 +98,9 @@ Data::TablesList package()
                                         {"13", "Haige pereliikme hooldus"}, {"14", "Puudega lapse hooldus"},
                                         {"15", "Rasedus ja sünnitus"}, {"16", "Lapsendamine"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
-           << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}, {"muu", "Muu", "99"}})
+           // code, the reason's code a bill keeps ("muu" asks for a text), its name, the list's order
+           << codeTable("billDiscounts", {{"1", "pension", "Pensionär", "1"}, {"2", "opilane", "Õpilane", "2"},
+                                          {"3", "muu", "Muu", "9"}})
            << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
            << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}, {"2", "Tasutud sularahas"}, {"3", "muu"}})
            << codeTable("priceList_additional", {{"1", "Materjalid"}})
