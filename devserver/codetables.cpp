@@ -77,7 +77,8 @@ Data::TablesList package()
            << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}, {"5", "Stebby"}})
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
-           << codeTable("appGroupTags", {{"1", "Lapsed"}, {"2", "Täiskasvanud"}})
+           // code, name, the order of the doctors' groups
+           << codeTable("appGroupTags", {{"1", "Lapsed", "1"}, {"2", "Täiskasvanud", "2"}})
            << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"},
                                             // The register's codes the demo doctors carry.
                                             {"E440", "Ortodont (E440)"}, {"E450", "Suukirurg (E450)"}})
@@ -109,7 +110,8 @@ Data::TablesList package()
            << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}, {"61", "Ravi"}})
            << codeTable("appInsRegions", {{"1", "1", "Harju osakond", "01"}, {"2", "2", "Tartu osakond", "02"}})
            << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}, {"2", "Suunatud edasi"}})
-           << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
+           // the unit's code as materials carry it, its short form, its name
+           << codeTable("materialUnits", {{"tk", "tk", "tükk"}, {"ml", "ml", "milliliiter"}, {"g", "g", "gramm"}})
            << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
            << codeTable("toothActionGroups", demoToothActionGroups())
            << codeTable("tvlEndType", {{"1", "Tervenenud"}, {"2", "Suunatud SKA-sse"}, {"6", "Töövõimeline"}})
