@@ -508,6 +508,8 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
             Data::Setting(Data::FirmLevel, "Bills/goodsSearch", true),
+            // A discount on a bill names its reason from the firm's list (or a text for "Muu").
+            Data::Setting(Data::FirmLevel, "Bills/discountText", true),
             // The clinics keep a cash box; the help on sending Fund packages.
             Data::Setting(Data::FirmLevel, "Bills/cashBox", true),
             Data::Setting(Data::FirmLevel, "Help/fundPackages", QStringLiteral("https://abi.zuvelo.example/tervisekassa-pakid")),
