@@ -978,7 +978,8 @@ void TestMainWindowSession::waitingListAddShowsTheBenefit()
     for (const auto &box : run.notifier.boxes)
         told << box.title + QLatin1Char('|') + box.text;
     QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
-    QCOMPARE(benefit, QStringLiteral("ravi: 40.00"));
+    // The prosthetics line may follow when the patient is entitled to it.
+    QVERIFY2(benefit.startsWith(QStringLiteral("ravi: 40.00")), qPrintable(benefit));
     server.reset();
 }
 
