@@ -77,7 +77,8 @@ Data::TablesList package()
            << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}, {"5", "Stebby"}})
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
-           << codeTable("appGroupTags", {{"1", "Lapsed"}, {"2", "Täiskasvanud"}})
+           // code, name, the order of the doctors' groups
+           << codeTable("appGroupTags", {{"1", "Lapsed", "1"}, {"2", "Täiskasvanud", "2"}})
            << codeTable("specialities", {{"D01", "Hambaarst"}, {"D02", "Ortodont"}, {"D03", "Suukirurg"},
                                             // The register's codes the demo doctors carry.
                                             {"E440", "Ortodont (E440)"}, {"E450", "Suukirurg (E450)"}})
@@ -98,7 +99,9 @@ Data::TablesList package()
                                         {"13", "Haige pereliikme hooldus"}, {"14", "Puudega lapse hooldus"},
                                         {"15", "Rasedus ja sünnitus"}, {"16", "Lapsendamine"}})
            << codeTable("patientReferred", {{"1", "Sõber"}, {"2", "Internet"}, {"3", "Perearst"}})
-           << codeTable("billDiscounts", {{"1", "Pensionär", "10"}, {"2", "Õpilane", "15"}, {"muu", "Muu", "99"}})
+           // code, the reason's code a bill keeps ("muu" asks for a text), its name, the list's order
+           << codeTable("billDiscounts", {{"1", "pension", "Pensionär", "1"}, {"2", "opilane", "Õpilane", "2"},
+                                          {"3", "muu", "Muu", "9"}})
            << codeTable("clinicGroup", {{"1", "Tallinn"}, {"2", "Tartu"}})
            << codeTable("billComments", {{"1", "Tasuda 14 päeva jooksul"}, {"2", "Tasutud sularahas"}, {"3", "muu"}})
            << codeTable("priceList_additional", {{"1", "Materjalid"}})
@@ -107,7 +110,8 @@ Data::TablesList package()
            << codeTable("appReasons", {{"1", "Valu"}, {"2", "Kontroll"}, {"3", "Hügieen"}, {"61", "Ravi"}})
            << codeTable("appInsRegions", {{"1", "1", "Harju osakond", "01"}, {"2", "2", "Tartu osakond", "02"}})
            << codeTable("billEndReason", {{"1", "Ravi lõpetatud"}, {"2", "Suunatud edasi"}})
-           << codeTable("materialUnits", {{"1", "tk"}, {"2", "ml"}, {"3", "g"}})
+           // the unit's code as materials carry it, its short form, its name
+           << codeTable("materialUnits", {{"tk", "tk", "tükk"}, {"ml", "ml", "milliliiter"}, {"g", "g", "gramm"}})
            << codeTable("referredTypes", {{"1", "Konsultatsioon"}, {"2", "Uuring"}})
            << codeTable("toothActionGroups", demoToothActionGroups())
            << codeTable("tvlEndType", {{"1", "Tervenenud"}, {"2", "Suunatud SKA-sse"}, {"6", "Töövõimeline"}})
@@ -504,6 +508,8 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "WorkSchedule/v2enabled", true),
             Data::Setting(Data::FirmLevel, "Cito/username", QStringLiteral("tartu")),
             Data::Setting(Data::FirmLevel, "Bills/goodsSearch", true),
+            // A discount on a bill names its reason from the firm's list (or a text for "Muu").
+            Data::Setting(Data::FirmLevel, "Bills/discountText", true),
             // The clinics keep a cash box; the help on sending Fund packages.
             Data::Setting(Data::FirmLevel, "Bills/cashBox", true),
             Data::Setting(Data::FirmLevel, "Help/fundPackages", QStringLiteral("https://abi.zuvelo.example/tervisekassa-pakid")),

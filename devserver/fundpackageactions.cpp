@@ -1,11 +1,16 @@
 #include "devserver/fundpackageactions.h"
 
+#include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/fundpackages.h"
+#include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -17,6 +22,68 @@ void logPackageRefusal(const ServerSession *session, const QString &what)
 bool mayChangePackages(const ServerSession *session)
 {
     return session->user().level() & (0x4 | 0x8);
+}
+
+QString packageAmount(double amount)
+{
+    return Money::text(Money::toCents(amount));
+}
+
+// The package as the Fund takes it: every bill with its patient, rows and sum under the package's
+// number, sender and total; and a cover sheet that lists the same. A package without bills has no
+// files: there is nothing to send.
+QMap<QByteArray, QByteArray> generatedPackageFiles(const Data::HKPackage &package, const Data::BillList &bills,
+                                                   const QByteArray &regNo)
+{
+    if (bills.isEmpty())
+        return {};
+    qint64 total = 0;
+    for (const Data::Bill &bill : bills)
+        total += Money::toCents(bill.billSum());
+    const QString code = QString::fromUtf8(package.code());
+    const QString given = package.parameters().value(QStringLiteral("cur"));
+    const QString currency = given.isEmpty() ? QStringLiteral("EUR") : given;
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("pakk"));
+    writer.writeAttribute(QStringLiteral("number"), code);
+    writer.writeAttribute(QStringLiteral("saatja"), QString::fromUtf8(regNo));
+    writer.writeAttribute(QStringLiteral("algus"), package.dateFrom().toString(Qt::ISODate));
+    writer.writeAttribute(QStringLiteral("lopp"), package.dateTo().toString(Qt::ISODate));
+    writer.writeAttribute(QStringLiteral("valuuta"), currency);
+    writer.writeAttribute(QStringLiteral("arveid"), QString::number(bills.size()));
+    writer.writeAttribute(QStringLiteral("summa"), Money::text(total));
+    QString cover = QStringLiteral("Tervisekassa pakk %1\nSaatja registrikood: %2\nPeriood: %3 - %4\n\n")
+                        .arg(code, QString::fromUtf8(regNo), package.dateFrom().toString(QStringLiteral("dd.MM.yyyy")),
+                             package.dateTo().toString(QStringLiteral("dd.MM.yyyy")));
+    for (const Data::Bill &bill : bills) {
+        const QString number = QString::fromUtf8(bill.serialNo() + bill.billNo());
+        const QString sum = packageAmount(bill.billSum());
+        writer.writeStartElement(QStringLiteral("arve"));
+        writer.writeAttribute(QStringLiteral("number"), number);
+        writer.writeAttribute(QStringLiteral("kuupaev"), bill.billClosed().toString(Qt::ISODate));
+        writer.writeAttribute(QStringLiteral("summa"), sum);
+        writer.writeStartElement(QStringLiteral("patsient"));
+        writer.writeAttribute(QStringLiteral("isikukood"), QString::fromLatin1(bill.patient().patientCode()));
+        writer.writeAttribute(QStringLiteral("nimi"), bill.patient().firstName() + QLatin1Char(' ') + bill.patient().lastName());
+        writer.writeEndElement();
+        for (const Data::BillRow &row : bill.rows()) {
+            writer.writeStartElement(QStringLiteral("teenus"));
+            writer.writeAttribute(QStringLiteral("kood"), QString::fromUtf8(row.serviceCode()));
+            writer.writeAttribute(QStringLiteral("nimetus"), row.serviceDesc());
+            writer.writeAttribute(QStringLiteral("kogus"), QString::number(row.amount()));
+            writer.writeAttribute(QStringLiteral("hind"), packageAmount(row.price()));
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        cover += QStringLiteral("%1\t%2\t%3\n").arg(number, bill.billClosed().toString(QStringLiteral("dd.MM.yyyy")), sum);
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    cover += QStringLiteral("\nArveid: %1\nKokku: %2 %3\n").arg(bills.size()).arg(Money::text(total), currency);
+    return {{"pakk_" + package.code() + ".xml", xml}, {"saateleht.txt", cover.toUtf8()}};
 }
 
 } // namespace
@@ -143,12 +210,24 @@ void installFundPackageActions(DevServer &server)
             found << package;
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(found)));
     });
-    server.setHandler(Data::HKPackageGenerateType, [self, packages](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::HKPackageGenerateType, [self, packages, book](ServerSession *session, const Data::Request &request) {
         const quint32 id = request.parameter(QStringLiteral("packId")).toUInt();
         Data::HKPackageList generated;
         Data::HKPackage package = packages->package(id);
         if (package.id() != 0) {
-            package.setFiles(packages->files(id));
+            // Made anew on every call from the package's bills as they are now; files a test
+            // set for the package are handed out as they are.
+            QMap<QByteArray, QByteArray> files = packages->files(id);
+            if (files.isEmpty()) {
+                Data::BillList bills;
+                for (quint32 billId : packages->billIds(id)) {
+                    const Data::Bill bill = book->bill(billId);
+                    if (bill.billId() != 0)
+                        bills << bill;
+                }
+                files = generatedPackageFiles(package, bills, request.parameter(QStringLiteral("regNo")).toByteArray());
+            }
+            package.setFiles(files);
             generated << package;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(generated)));
@@ -180,22 +259,50 @@ void installFundPackageActions(DevServer &server)
 
 void seedDemoFundPackageContents(DevServer &server)
 {
+    // Each demo package holds Fund bills of its own whose sums make up its total: sent ones, or
+    // not sent in the cancelled package. The prosthetics summary package holds none.
     FundPackageContents *contents = FundPackageContents::of(server);
-    QList<quint32> fundBills;
-    for (const Data::Bill &bill : BillBook::of(server)->bills()) {
-        if (bill.payor() == Data::Bill::HealthInsuranceFundPayor && bill.status().status() == 7)
-            fundBills << bill.billId();
-    }
-    std::sort(fundBills.begin(), fundBills.end());
-    int next = 0;
+    BillBook *book = BillBook::of(server);
+    quint32 nextId = 0;
+    for (const Data::Bill &bill : book->bills())
+        nextId = qMax(nextId, bill.billId());
+    quint32 patientId = 1;
     for (const Data::HKPackage &package : contents->packages()) {
-        const quint32 id = quint32(package.id());
-        if (package.status().status() != 4) {
-            contents->setBills(id, fundBills.mid(next, 3));
-            next += 3;
+        const int status = package.status().status();
+        if (status == 4)
+            continue;
+        const qint64 total = Money::toCents(package.total());
+        const int count = total >= 300 ? 3 : 1;
+        QList<quint32> ids;
+        qint64 left = total;
+        for (int i = 0; i < count; ++i) {
+            const qint64 cents = i == count - 1 ? left : total / count;
+            left -= cents;
+            const QDate closed = package.dateFrom().addDays(3 + 7 * i);
+            Data::Bill bill(++nextId);
+            bill.setType(0);
+            bill.setPayor(Data::Bill::HealthInsuranceFundPayor);
+            bill.setStatus(Data::BillStatus(nextId, status == 2 ? 2 : 7));
+            bill.setSerialNo("TK");
+            bill.setBillNo(QByteArray::number(2000 + nextId));
+            bill.setBillStarted(closed);
+            bill.setBillClosed(closed);
+            bill.setPayDate(closed.addDays(14));
+            bill.setPatient(storedPatient(*server.store(), patientId));
+            patientId = patientId % 12 + 1;
+            Data::BillRow row;
+            row.setRowOrder(1);
+            row.setServiceCode("7001");
+            row.setServiceDesc(QStringLiteral("Hambaravi"));
+            row.setAmount(1);
+            row.setMultiplier1(1);
+            row.setPrice(double(cents) / 100.0);
+            row.setVisitDate(closed);
+            bill.setRows({row});
+            bill.setBillSum(double(cents) / 100.0);
+            book->put(bill);
+            ids << nextId;
         }
-        const QByteArray number = QByteArray::number(id);
-        contents->setFiles(id, {{"pakk" + number + ".xml", "<?xml version=\"1.0\"?><pakk nr=\"" + number + "\"/>"},
-                                {"saateleht.txt", "Pakk " + number + "\n"}});
+        contents->setBills(quint32(package.id()), ids);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the bill administration window does with a Fund package on the stand-in: the bills of a
-// package (42 by "packId", other 42s go on), a package by "packageId" (69), its generated files
-// (75 by "packId"), and the pushed package statuses (76), bill statuses (64) and new packages (68:
+// package (42 by "packId", other 42s go on), a package by "packageId" (69), its files made from its
+// bills (75 by "packId": the package with its bills, patients, rows and sums, and a cover sheet), and the pushed package statuses (76), bill statuses (64) and new packages (68:
 // credit and prosthetics summary packages). The packages themselves are `FundPackageBook`'s.
 // Package changes come only from users with level bit 4 or 8; others are logged and dropped.
 
@@ -28,7 +28,7 @@ public:
     Data::HKPackageList packages() const;
     QList<quint32> billIds(quint32 packageId) const;
     void setBills(quint32 packageId, const QList<quint32> &billIds);
-    // The files generated for a package (75); none: the package has no files.
+    // Files a package hands out as they are (75) instead of those made from its bills.
     void setFiles(quint32 packageId, const QMap<QByteArray, QByteArray> &files);
     QMap<QByteArray, QByteArray> files(quint32 packageId) const;
     void setStatus(quint32 packageId, int status);
@@ -44,5 +44,5 @@ private:
 
 // After installBills, installBillAdmin and installFundPackages.
 void installFundPackageActions(DevServer &server);
-// The demo packages' bills (sent Fund bills, three each) and files.
+// The demo packages' bills: Fund bills of their own whose sums make up each package's total.
 void seedDemoFundPackageContents(DevServer &server);

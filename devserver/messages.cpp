@@ -522,16 +522,17 @@ Data::MessageTemplateList demoMessageTemplates()
         {QStringLiteral("Visiidi kinnitus {vkpt}"), QStringLiteral("Appointment confirmation {vkpt}"),
          QStringLiteral("Подтверждение визита {vkpt}"), QStringLiteral("Käynnin vahvistus {vkpt}"),
          QStringLiteral("Bekräftelse av besök {vkpt}")},
-        {QStringLiteral("Tere, {pfirst}!<br>Teie visiit {vkpt} kell {vaeg}, arst {varste} {varstp}.<br>"
-                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Kinnitage visiit</a>"),
-         QStringLiteral("Hello {pfirst}!<br>Your appointment {vkpt} at {vaeg} with {varste} {varstp}.<br>"
-                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Confirm the appointment</a>"),
-         QStringLiteral("Здравствуйте, {pfirst}!<br>Ваш визит {vkpt} в {vaeg}, врач {varste} {varstp}.<br>"
-                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Подтвердить визит</a>"),
-         QStringLiteral("Hei {pfirst}!<br>Käyntisi {vkpt} klo {vaeg}, lääkäri {varste} {varstp}.<br>"
-                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Vahvista käynti</a>"),
-         QStringLiteral("Hej {pfirst}!<br>Ditt besök {vkpt} kl. {vaeg} hos {varste} {varstp}.<br>"
-                        "<a href=\"https://demo.zuvelo.ee/kinnitus\">Bekräfta besöket</a>")});
+        // A text message: the link as the address itself, no markup a phone would show as it is.
+        {QStringLiteral("Tere, {pfirst}!\nTeie visiit {vkpt} kell {vaeg}, arst {varste} {varstp}.\n"
+                        "Kinnitage visiit: https://demo.zuvelo.ee/kinnitus"),
+         QStringLiteral("Hello {pfirst}!\nYour appointment {vkpt} at {vaeg} with {varste} {varstp}.\n"
+                        "Confirm the appointment: https://demo.zuvelo.ee/kinnitus"),
+         QStringLiteral("Здравствуйте, {pfirst}!\nВаш визит {vkpt} в {vaeg}, врач {varste} {varstp}.\n"
+                        "Подтвердить визит: https://demo.zuvelo.ee/kinnitus"),
+         QStringLiteral("Hei {pfirst}!\nKäyntisi {vkpt} klo {vaeg}, lääkäri {varste} {varstp}.\n"
+                        "Vahvista käynti: https://demo.zuvelo.ee/kinnitus"),
+         QStringLiteral("Hej {pfirst}!\nDitt besök {vkpt} kl. {vaeg} hos {varste} {varstp}.\n"
+                        "Bekräfta besöket: https://demo.zuvelo.ee/kinnitus")});
     list << messageTemplate(
         5, QStringLiteral("Aegade pakkumine"),
         {QStringLiteral("Teile hoitud ajad, {knimi}"), QStringLiteral("Times held for you, {knimi}"),

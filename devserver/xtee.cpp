@@ -58,7 +58,7 @@ QByteArray ecdsaDer(const QByteArray &raw)
 struct Person
 {
     Data::Patient patient;
-    int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 3 not XML; 4 no right to the benefit
+    int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 4 no right to the benefit
 };
 
 QByteArray benefitContent(const Person &person, const QString &list)
@@ -81,8 +81,6 @@ QByteArray benefitContent(const Person &person, const QString &list)
                               "<jaak_summa>%2</jaak_summa>%3</response></Body></Envelope>")
             .arg(rate, remainder, period)
             .toUtf8();
-    case 3:
-        return "Teenus ei ole hetkel kättesaadav";
     case 4:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
                "<oigus_hyvitisele>false</oigus_hyvitisele><jaak_summa>0.00</jaak_summa></keha></Body></Envelope>";
@@ -166,7 +164,9 @@ struct XteeRelay::Private
         Person found;
         found.patient = storedPatientByCode(*server.store(), code);
         const quint32 id = found.patient.id();
-        found.variant = id == 0 ? 0 : id % 9 == 3 ? 1 : id % 9 == 4 ? 2 : id % 9 == 5 ? 3 : id % 9 == 6 ? 4 : 0;
+        // Every answer is one the Fund gives and the client reads: the demo's people differ in
+        // what it says, never in whether it can be read.
+        found.variant = id == 0 ? 0 : id % 9 == 3 ? 1 : id % 9 == 4 ? 2 : id % 9 == 6 ? 4 : 0;
         return found;
     }
 

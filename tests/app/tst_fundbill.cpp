@@ -81,6 +81,13 @@ void TestFundBill::fundBillSentAndPrinted()
     QPointer<BillDialog> watched(editor);
     editor->show();
     Ui::billDialog &ui = editor->form();
+    // The discount reasons as the cache refreshed from the stand-in holds them, in their order.
+    QStringList reasons;
+    for (int i = 0; i < ui.discountCombo->count(); ++i)
+        reasons << ui.discountCombo->itemText(i) + QLatin1Char('=') + ui.discountCombo->itemData(i).toString();
+    QCOMPARE(reasons, QStringList({QStringLiteral("=0"), QStringLiteral("Pensionär=pension"), QStringLiteral("Õpilane=opilane"),
+                                   QStringLiteral("Muu=muu")}));
+    QVERIFY(!ui.discountCombo->isHidden());
     ui.profile->setCurrentIndex(qMax(0, ui.profile->findData(QStringLiteral("A66"))));
     if (ui.type->findData(QStringLiteral("2")) < 0)
         ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));

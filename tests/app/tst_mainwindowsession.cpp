@@ -23,6 +23,11 @@
 #include "client/src/calendar/calendarmodel.h"
 #include "client/src/calendar/waitinglistwidget.h"
 #include "client/src/calendar/waitinglistmodel.h"
+#include "client/src/calendar/appointdialog.h"
+#include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/patients/patientsearch.h"
+#include "client/src/patients/patienttablemodel.h"
+#include "client/src/patients/searchpatient.h"
 #include "client/src/cache/doctorstreemodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/medicalrecord/organizationeconsultlistdialog.h"
@@ -62,7 +67,10 @@
 #include "devserver/xtee.h"
 
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateEdit>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -125,6 +133,7 @@ private slots:
     void adminOpensSettings();
     void freeSlotSearchShowsThePickedPeriod();
     void waitingListBesideTheCalendar();
+    void waitingListAddShowsTheBenefit();
     void doctorOrdersARadiologyStudy();
     void doctorReadsTheOrganisationsEConsultations();
     void receptionistFindsAnImplant();
@@ -915,6 +924,63 @@ void TestMainWindowSession::waitingListBesideTheCalendar()
     }
     form->hideWaitingList->setChecked(true);
     QVERIFY(!panel->isVisible());
+}
+
+// "Lisa visiit" of the waiting list for a demo patient: the visit window asks the demo Fund for the
+// patient's benefit on its own and shows the remainder; no failure of the query is shown.
+void TestMainWindowSession::waitingListAddShowsTheBenefit()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    Data::Patient patient;
+    seams.beforeLinkStart = demoPracticeStart(server, [&patient](DevServer &server, Store &store) {
+        installPatients(server);
+        installXtee(server);
+        installAppointments(server);
+        installAppointDetails(server);
+        patient = storedPatient(store, 5);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    QVERIFY(patient.id() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
+    WaitingListWidget *panel = run->sessionWindow()->waitingList();
+    QVERIFY(panel && panel->isVisible());
+    run.notifier.boxes.clear();
+    // The patient is chosen in the search; the visit window is closed once its benefit shows or
+    // a box said something.
+    QString benefit;
+    bool visitWindow = false;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *search = qobject_cast<SearchPatient *>(modal)) {
+            PatientTableModel *results = search->patientSearch()->results();
+            results->setPatients({patient});
+            search->list()->setCurrentIndex(results->index(0, 0));
+            search->accept();
+        } else if (auto *dialog = qobject_cast<AppointDialog *>(modal)) {
+            visitWindow = true;
+            auto *label = dialog->findChild<QLabel *>(QStringLiteral("benefitLabel"));
+            if (label && label->text().contains(QStringLiteral("ravi:")))
+                benefit = label->text();
+            if (!benefit.isEmpty() || !run.notifier.boxes.isEmpty())
+                dialog->reject();
+        }
+    });
+    driver.start();
+    panel->findChild<QAbstractButton *>(QStringLiteral("addAppoint"))->click();
+    driver.stop();
+    QVERIFY(visitWindow);
+    QStringList told;
+    for (const auto &box : run.notifier.boxes)
+        told << box.title + QLatin1Char('|') + box.text;
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    // The prosthetics line may follow when the patient is entitled to it.
+    QVERIFY2(benefit.startsWith(QStringLiteral("ravi: 40.00")), qPrintable(benefit));
+    server.reset();
 }
 
 // "Implantaadi otsing" of the tool bar's menu finds a demo implant's visit and patient.

@@ -14,6 +14,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/print/print.h"
+#include "data/core/money.h"
 #include "data/core/registry.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -564,8 +566,11 @@ private slots:
     {
         FundSetup s;
         QTemporaryDir folder;
+        const Data::Bill billed = s.storeBill(FundExchange::Accepted);
+        s.markSent({billed});
+        const QList<quint32> bills{billed.billId()};
         const QByteArray bytes("<pakk>\x01\x02 õ</pakk>\r\n", 20);
-        const quint32 good = s.storePackage(1, {}, {{"pakk.xml", bytes}, {"saateleht.txt", "1"}});
+        const quint32 good = s.storePackage(1, bills, {{"pakk.xml", bytes}, {"saateleht.txt", "1"}});
         s.chooseFolder(folder.path());
         QFile old(folder.filePath(QStringLiteral("pakk.xml")));
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -588,8 +593,8 @@ private slots:
         openedUrls().clear();
         QTemporaryDir outside;
         const QString escape = QStringLiteral("../") + QFileInfo(outside.path()).fileName() + QStringLiteral("/x");
-        const quint32 bad = s.storePackage(0, {}, {{escape.toUtf8(), "a"}, {outside.filePath(QStringLiteral("y")).toUtf8(), "b"},
-                                                   {"ok.txt", "c"}});
+        const quint32 bad = s.storePackage(0, bills, {{escape.toUtf8(), "a"}, {outside.filePath(QStringLiteral("y")).toUtf8(), "b"},
+                                                      {"ok.txt", "c"}});
         s.window->on_HKPackageSend_clicked();
         QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("x"))));
         QVERIFY(!QFile::exists(outside.filePath(QStringLiteral("y"))));
@@ -605,13 +610,13 @@ private slots:
         // A file that cannot be written fails the send the same way.
         s.notifier.boxes.clear();
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("kaust.xml")));
-        const quint32 blocked = s.storePackage(0, {}, {{"kaust.xml", "a"}});
+        const quint32 blocked = s.storePackage(0, bills, {{"kaust.xml", "a"}});
         s.window->on_HKPackageSend_clicked();
         QVERIFY(s.boxTexts().first().endsWith(QStringLiteral("kaust.xml")));
         QTRY_COMPARE(s.package(blocked).status().status(), 0);
 
         s.notifier.boxes.clear();
-        const quint32 sendable = s.storePackage(0, {}, {{"uus.xml", "u"}});
+        const quint32 sendable = s.storePackage(0, bills, {{"uus.xml", "u"}});
         s.window->on_HKPackageSend_clicked();
         QTRY_COMPARE(s.package(sendable).status().status(), 1);
         QCOMPARE(s.boxTexts(), QStringList());
@@ -623,6 +628,126 @@ private slots:
         s.window->on_HKPackageSend_clicked();
         QCOMPARE(s.boxTexts(), (QStringList{QStringLiteral("Tervisekassa paki salvestamine ebaõnnestus."),
                                             QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.")}));
+    }
+
+    // The stand-in makes a package's files from its bills: each bill's number, patient, rows and
+    // sum, and the total, in the package file and on the cover sheet; read back from the folder.
+    void packageFilesHoldTheBills()
+    {
+        FundSetup s;
+        QTemporaryDir folder;
+        s.chooseFolder(folder.path());
+        const QList<double> sums{150.00, 130.25, 140.25};
+        QList<Data::Bill> bills;
+        QList<quint32> ids;
+        for (double sum : sums) {
+            bills << s.storeBill(FundExchange::Accepted, fundToday, {}, sum);
+            ids << bills.last().billId();
+        }
+        s.markSent(bills);
+        const quint32 id = s.storePackage(0, ids, {});
+        s.window->on_HKPackageSend_clicked();
+        QCOMPARE(s.boxTexts(), QStringList());
+        QTRY_COMPARE(s.package(id).status().status(), 1);
+        QCOMPARE(openedUrls().size(), 1);
+
+        QFile xml(folder.filePath(QStringLiteral("pakk_KA-55.xml")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        QDomDocument document;
+        QVERIFY(document.setContent(&xml));
+        const QDomElement package = document.documentElement();
+        QCOMPARE(package.tagName(), QStringLiteral("pakk"));
+        QCOMPARE(package.attribute(QStringLiteral("number")), QStringLiteral("KA-55"));
+        QCOMPARE(package.attribute(QStringLiteral("saatja")), QStringLiteral("90001234"));
+        QCOMPARE(package.attribute(QStringLiteral("arveid")), QStringLiteral("3"));
+        QCOMPARE(package.attribute(QStringLiteral("summa")), QStringLiteral("420.50"));
+        const QDomNodeList listed = package.elementsByTagName(QStringLiteral("arve"));
+        QCOMPARE(listed.size(), 3);
+        for (int i = 0; i < listed.size(); ++i) {
+            const QDomElement bill = listed.at(i).toElement();
+            QCOMPARE(bill.attribute(QStringLiteral("number")), QStringLiteral("H%1").arg(ids.at(i)));
+            QCOMPARE(bill.attribute(QStringLiteral("summa")), Money::text(Money::toCents(sums.at(i))));
+            QCOMPARE(bill.firstChildElement(QStringLiteral("teenus")).attribute(QStringLiteral("kood")), QStringLiteral("7001"));
+        }
+        QFile cover(folder.filePath(QStringLiteral("saateleht.txt")));
+        QVERIFY(cover.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(cover.readAll());
+        for (quint32 bill : ids)
+            QVERIFY2(sheet.contains(QStringLiteral("H%1\t").arg(bill)), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("Kokku: 420.50 EUR")), qPrintable(sheet));
+    }
+
+    // A package the server hands out with nothing in its files, or that holds no bill, is not
+    // sent: the user is told, nothing is written and the package stays composed.
+    void emptyPackageIsNotSent_data()
+    {
+        QTest::addColumn<bool>("withBills");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty file") << true << QStringLiteral("pakk.xml") << QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.");
+        QTest::newRow("no bills") << false << QStringLiteral("pakk.xml")
+                                  << QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.\nPakis ei ole ühtegi arvet.");
+        QTest::newRow("no bills, nothing made") << false << QString()
+                                                << QStringLiteral("Tervisekassa paki edastamine ebaõnnestus.");
+    }
+
+    void emptyPackageIsNotSent()
+    {
+        QFETCH(bool, withBills);
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        FundSetup s;
+        QTemporaryDir folder;
+        s.chooseFolder(folder.path());
+        QList<quint32> ids;
+        if (withBills) {
+            const Data::Bill bill = s.storeBill(FundExchange::Accepted);
+            s.markSent({bill});
+            ids << bill.billId();
+        }
+        QMap<QByteArray, QByteArray> files;
+        if (!file.isEmpty())
+            files.insert(file.toUtf8(), withBills ? QByteArray() : QByteArray("<pakk/>"));
+        const quint32 id = s.storePackage(0, ids, files);
+        s.window->on_HKPackageSend_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{text});
+        QVERIFY(openedUrls().isEmpty());
+        QTRY_COMPARE(s.package(id).status().status(), 0);
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The demo's composed package: its files name its bills and add up to its total.
+    void demoPackageFiles()
+    {
+        FundSetup s;
+        QDate today;
+        Data::HKPackage first;
+        s.link.server->run([&](DevServer &server, Store &) {
+            today = server.now().date();
+            FundPackageBook::of(server)->seed(today);
+            seedDemoFundPackageContents(server);
+            first = FundPackageContents::of(server)->package(1);
+        });
+        QCOMPARE(first.total(), 420.50);
+        Data::Request request(Data::HKPackageGenerateType, QString());
+        request.setParameter(QStringLiteral("packId"), QVariant(uint(first.id())));
+        request.setParameter(QStringLiteral("regNo"), QVariant(QByteArray("90001234")));
+        const Data::HKPackageList answer =
+            s.link.socket->call(s.link.socket.get(), request, 10000).data().value<Data::HKPackageList>();
+        QCOMPARE(answer.size(), 1);
+        const QByteArray xml = answer.first().files().value("pakk_" + first.code() + ".xml");
+        QDomDocument document;
+        QVERIFY(document.setContent(xml));
+        QCOMPARE(document.documentElement().attribute(QStringLiteral("summa")), QStringLiteral("420.50"));
+        const QDomNodeList listed = document.documentElement().elementsByTagName(QStringLiteral("arve"));
+        QVERIFY(listed.size() > 0);
+        qint64 cents = 0;
+        for (int i = 0; i < listed.size(); ++i) {
+            const QDomElement bill = listed.at(i).toElement();
+            QVERIFY(bill.attribute(QStringLiteral("number")).startsWith(QStringLiteral("TK")));
+            cents += Money::toCents(bill.attribute(QStringLiteral("summa")).toDouble());
+        }
+        QCOMPARE(cents, qint64(42050));
     }
 
     // Cancelling asks the bills of the package (42 "packId", "fields" "billId"), marks each

@@ -2,10 +2,15 @@
 // tables filled, and a second login answered "unchanged" for what the cache still holds.
 
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
+#include "devserver/codetables.h"
 #include "data/stream/requesttype.h"
 #include "tests/cache/linkcachehost.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
+
+#include <QSqlError>
+#include <QSqlQueryModel>
 
 class TestRefreshLink : public QObject
 {
@@ -62,6 +67,23 @@ private slots:
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT color FROM toothActions WHERE actionGroupID = 1 AND actionID = 1")).toString(),
                  QStringLiteral("#ff0000"));
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM tableStatus WHERE tableName = 'RhkList'")).toInt(), 1);
+        {
+            // The code tables as the client's shared models read them: every column they name is
+            // there, and the demo materials' units are units of the table.
+            Model model;
+            QSqlQueryModel *units = model.materialUnitsModel();
+            QVERIFY2(!units->lastError().isValid(), qPrintable(units->lastError().text()));
+            QMap<QString, QString> unitNames;
+            for (int row = 0; row < units->rowCount(); ++row)
+                unitNames.insert(units->index(row, 0).data().toString(), units->index(row, 1).data().toString());
+            QCOMPARE(unitNames.value(QStringLiteral("tk")), QStringLiteral("tükk"));
+            for (const Data::Material &material : demoMaterials())
+                QVERIFY2(unitNames.contains(QString::fromUtf8(material.unit())), material.unit().constData());
+            QSqlQueryModel *groups = model.appGroupTagsModel();
+            QVERIFY2(!groups->lastError().isValid(), qPrintable(groups->lastError().text()));
+            QCOMPARE(groups->rowCount(), 2);
+            QCOMPARE(groups->index(0, 1).data().toString(), QStringLiteral("Lapsed"));
+        }
 
         link.server->run([](DevServer &server, Store &) { server.clearReceived(); });
         {

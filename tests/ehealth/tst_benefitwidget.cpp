@@ -285,6 +285,35 @@ private slots:
         QTRY_VERIFY(widget.summary().contains(QStringLiteral("prot: 260.00")));
     }
 
+    // The stand-in's Fund answers every demo person in a form the widget reads: each query of
+    // the round trip ends in a remainder, never in an error (a fault of the Fund the widget knows
+    // counts as an answer). Nine people cover every kind of answer the demo Fund gives.
+    void fundAnswersEveryDemoPerson_data()
+    {
+        QTest::addColumn<quint32>("patient");
+        for (quint32 id = 1; id <= 9; ++id)
+            QTest::newRow(qPrintable(QStringLiteral("patient %1").arg(id))) << id;
+    }
+
+    void fundAnswersEveryDemoPerson()
+    {
+        QFETCH(quint32, patient);
+        BenefitFixture f;
+        f.setValue("Xtee/useXtee", true);
+        f.setValue("Xtee/oid", QByteArray("1.3.6.1.4.1.28284.6.2.2.1"));
+        const Data::Patient person = f.serverPatient(patient);
+        // The dental benefit for an adult, then the prosthetics benefit; a minor only the latter.
+        const int queries = person.birthDate().isValid() && person.age() >= 19 ? 2 : 1;
+        HKProtees widget(nullptr);
+        widget.setPatient(person.patientCode(), true, false);
+        QTRY_VERIFY(!widget.isHidden());
+        widget.checkLimit(false);
+        QTRY_COMPARE(f.texts().size(), queries);
+        QCOMPARE(f.fundActions().size(), queries);
+        for (const QString &text : f.texts())
+            QVERIFY2(text.contains(QStringLiteral("hüvitise jääk on: ")), qPrintable(text));
+    }
+
     void whoSeesIt_data()
     {
         QTest::addColumn<int>("years");

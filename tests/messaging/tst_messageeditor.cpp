@@ -421,14 +421,61 @@ private slots:
         QVERIFY(form.form()->msgTextEdit->toPlainText().startsWith(QStringLiteral("Здравствуйте, Olga! Ваш визит вторник")));
     }
 
+    // Every demo template goes out as an SMS as it is: plain text, no markup for a phone to show,
+    // and the editor does not take it for HTML.
+    void demoTemplatesArePlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const Data::MessageTemplate &demo : demoMessageTemplates())
+            QTest::newRow(qPrintable(demo.name())) << demo.name();
+    }
+
+    void demoTemplatesArePlainText()
+    {
+        QFETCH(QString, name);
+        static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*[A-Za-z][^>]*>"));
+        for (const Data::MessageTemplate &demo : demoMessageTemplates()) {
+            if (demo.name() != name)
+                continue;
+            for (const QString &text : demo.text().values() + demo.subject().values())
+                QVERIFY2(!tag.match(text).hasMatch(), qPrintable(text));
+        }
+        Answerer questions;
+        SMSFormWidget form;
+        form.setPatient(patientRecord(9, QStringLiteral("Mari"), 0));
+        form.setPhoneNumber(QStringLiteral("51234567"));
+        chooseTemplate(form, name);
+        QCOMPARE(form.form()->msgTextEdit->property("isHtmlTempl").toBool(), false);
+        // Marks a patient alone cannot fill are let through; only the HTML question matters here.
+        form.prepareMessages();
+        for (const auto &asked : qAsConst(questions.asked))
+            QVERIFY2(asked.title != QStringLiteral("Sõnumis tuvastati HTML"), qPrintable(asked.text));
+        QVERIFY(form.preparedMessage(0).first);
+        QVERIFY(!tag.match(form.preparedMessage(0).second.text()).hasMatch());
+    }
+
     void htmlTemplate()
     {
+        // An e-mail template of the clinic's own may carry HTML.
+        Data::MessageTemplateList list = demoMessageTemplates();
+        Data::MessageTemplate ownTemplate;
+        ownTemplate.setId(7);
+        ownTemplate.setName(QStringLiteral("Kinnitus e-kirjaga"));
+        ownTemplate.setSubject({{"EST", QStringLiteral("Visiidi kinnitus {vkpt}")}});
+        ownTemplate.setText({{"EST", QStringLiteral("Tere, {pfirst}!<br>Teie visiit {vkpt} kell {vaeg}, arst {varste} {varstp}.<br>"
+                                             "<a href=\"https://demo.zuvelo.ee/kinnitus\">Kinnitage visiit</a>")}});
+        list << ownTemplate;
+        Data::Response answer(Data::MessageTemplateListType, QVariant::fromValue(list));
+        answer.setStatus(Data::StatusSuccess);
+        CreateTables::createMessageTemplatesTable(answer);
+        Model::instance()->messageTemplatesModel()->refresh();
+
         Answerer questions;
         SMSFormWidget form;
         form.setPatient(patientRecord(9, QStringLiteral("<b>Mari</b>"), 0));
         form.form()->emailGroupBox->setChecked(true);
         form.form()->smsGroupBox->setChecked(false);
-        chooseTemplate(form, QStringLiteral("Visiidi kinnitus"));
+        chooseTemplate(form, QStringLiteral("Kinnitus e-kirjaga"));
         const QString shown = form.form()->msgTextEdit->toPlainText();
         QVERIFY(shown.contains(QStringLiteral("<a href=\"https://demo.zuvelo.ee/kinnitus\">")));
         QVERIFY(shown.startsWith(QStringLiteral("Tere, &lt;b&gt;Mari&lt;/b&gt;!<br>")));

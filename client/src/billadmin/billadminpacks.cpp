@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString noPackageText = QStringLiteral("Ühtegi pakki ei ole valitud.");
@@ -100,8 +102,17 @@ bool BillAdminDialog::getHKPackage(uint packId, ushort clinicId, bool save)
     Socket *socket = Socket::instance();
     const Data::HKPackageList packages =
         socket ? socket->call(this, request, 60000).data().value<Data::HKPackageList>() : Data::HKPackageList();
-    if (packages.isEmpty() || packages.first().files().isEmpty()) {
+    const QMap<QByteArray, QByteArray> generated = packages.isEmpty() ? QMap<QByteArray, QByteArray>() : packages.first().files();
+    const bool anyContent = std::any_of(generated.cbegin(), generated.cend(), [](const QByteArray &content) {
+        return !content.isEmpty();
+    });
+    if (!anyContent) {
         Notifier::warning(this, title, failed);
+        return false;
+    }
+    // Files of a package that holds no bill are no package for the Fund, whatever they say.
+    if (packageBills(this, packId, QStringLiteral("billId"), 10000).isEmpty()) {
+        Notifier::warning(this, title, QStringLiteral("%1\nPakis ei ole ühtegi arvet.").arg(failed));
         return false;
     }
     const Data::HKPackage package = packages.first();
