@@ -420,15 +420,20 @@ private slots:
         QTest::addColumn<quint16>("country");
         QTest::addColumn<QStringList>("patientKeys");
         QTest::addColumn<bool>("recipeElco");
-        QTest::addColumn<QString>("notice"); // empty: hidden
+        QTest::addColumn<QString>("insuredHere"); // the Fund's answer on the insured-status line
+        QTest::addColumn<QString>("notice");      // empty: hidden
         const QStringList all{"elc", "elt", "elto", "elco"};
         const QString insured = QStringLiteral("Tegemist on EL liikmesriigis kindlustatud patsiendiga!");
         const QString uninsured =
             QStringLiteral("Tegemist on EL liikmesriigi patsiendiga, kuid tal puudub EL liikmesriigi kindlustatus!");
-        QTest::newRow("insured") << quint16(70) << all << false << insured;
-        QTest::newRow("a key missing") << quint16(70) << QStringList{"elc", "elt", "elto"} << false << uninsured;
-        QTest::newRow("the prescription's elco") << quint16(70) << QStringList{"elc"} << true << insured;
-        QTest::newRow("not a member state") << quint16(80) << all << false << QString();
+        // Estonia is a member state too, but its patients are insured (or not) here.
+        QTest::newRow("Estonian, not insured") << quint16(49) << QStringList() << false << "" << QString();
+        QTest::newRow("Estonian, insured") << quint16(49) << QStringList() << false << "Kehtib" << QString();
+        QTest::newRow("Finnish without EU insurance") << quint16(70) << QStringList() << false << "" << uninsured;
+        QTest::newRow("Finnish with EU insurance") << quint16(70) << all << false << "" << insured;
+        QTest::newRow("a key missing") << quint16(70) << QStringList{"elc", "elt", "elto"} << false << "" << uninsured;
+        QTest::newRow("the prescription's elco") << quint16(70) << QStringList{"elc"} << true << "" << insured;
+        QTest::newRow("not a member state") << quint16(80) << all << false << "" << QString();
     }
 
     void euNotice()
@@ -436,20 +441,33 @@ private slots:
         QFETCH(quint16, country);
         QFETCH(QStringList, patientKeys);
         QFETCH(bool, recipeElco);
+        QFETCH(QString, insuredHere);
         QFETCH(QString, notice);
         EditorFixture f;
+        f.setValue("Company/HK", true);
         QSqlQuery query;
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CountryList (id INTEGER, name, code, el, code2)"));
-        query.exec(QStringLiteral("INSERT INTO CountryList VALUES (70,'Soome','FIN',1,'FI'),(80,'Norra','NOR',0,'NO')"));
+        query.exec(QStringLiteral(
+            "INSERT INTO CountryList VALUES (49,'Eesti','EST',1,'EE'),(70,'Soome','FIN',1,'FI'),(80,'Norra','NOR',0,'NO')"));
         f.model->countryModel()->refresh();
         Data::Patient patient = f.serverPatient(1);
         patient.setCountry(country);
+        patient.setEst(country == 49);
         for (const QString &key : patientKeys)
             patient.setParameter(key, QStringLiteral("70"));
         Data::Recipe recipe = storedDigital(4, false);
         if (recipeElco)
             recipe.setParameter(QStringLiteral("elco"), QStringLiteral("FI"));
         RecipeDialog dialog(Data::Appoint(77, patient), recipe);
+        if (!insuredHere.isEmpty()) {
+            Data::Injured injured;
+            injured.setStatus(insuredHere);
+            injured.setSsid(patient.patientCode());
+            Data::Response resp;
+            resp.setData(QVariant::fromValue(injured));
+            dialog.setInjuredStatus(resp);
+            QCOMPARE(field<QLabel>(dialog, "labelInjured")->text(), QStringLiteral("Kindlustatus: ") + insuredHere);
+        }
         auto *label = field<QLabel>(dialog, "elLabel");
         QCOMPARE(label->isHidden(), notice.isEmpty());
         if (!notice.isEmpty())

@@ -234,9 +234,10 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
         ui->labelInjured->hide();
     }
 
-    // The notice of a patient from another member state.
+    // The notice of a patient from another member state: a patient of this country is insured
+    // here (the insured-status line says how), never "without an EU member state's insurance".
     const Data::Country country = model->countryModel()->country(m_patient.country());
-    if (country.m_id != 0 && country.m_el) {
+    if (country.m_id != 0 && country.m_el && m_patient.country() != RegionModel::HomeCountry) {
         const bool insured =
             m_patient.hasEuInsurance() || !m_recipe.parameter(QStringLiteral("elco")).isEmpty();
         ui->elLabel->setText(insured
