@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -33,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -1026,6 +1028,56 @@ private slots:
         QCOMPARE(f.jobs.size(), 2);
         QCOMPARE(f.saves().size(), 1);
         QVERIFY(stored.isVisible());
+    }
+
+    // Typing into "Toimeaine" lists the matching substances under the field, the list as high as
+    // its header and rows and never over the field; with nothing matching there is no list.
+    void substanceList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("ibuprofeen") << "ibuprofeen" << QStringList{"ibuprofeen"};
+        QTest::newRow("a letter of many") << "i"
+                                          << QStringList{"amoksitsilliin", "diklofenak", "ibuprofeen", "kloorheksidiin",
+                                                         "lidokaiin", "metronidasool", "muud ained"};
+        QTest::newRow("nothing matching") << "xyz" << QStringList();
+    }
+
+    void substanceList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        EditorFixture f;
+        RecipeDialog dialog(f.appoint(), Data::Recipe());
+        dialog.resize(700, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *agent = field<DrugsAgentEdit>(dialog, "inputAgent");
+        agent->setFocus();
+        QTest::keyClicks(agent, typed);
+        auto *list = qobject_cast<DrugsCompleter *>(agent->completer());
+        QVERIFY(list);
+        QTreeView *popup = list->popupView();
+        if (listed.isEmpty()) {
+            QVERIFY(!popup->isVisible());
+            return;
+        }
+        QTRY_VERIFY(popup->isVisible());
+        QAbstractItemModel *rows = popup->model();
+        QStringList shown;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            shown << rows->index(row, 1).data().toString();
+            // Every row is drawn inside the list.
+            QVERIFY(popup->viewport()->rect().contains(popup->visualRect(rows->index(row, 1))));
+        }
+        QCOMPARE(shown, listed);
+        const int rowsHeight = listed.size() * popup->sizeHintForRow(0);
+        QVERIFY2(popup->height() <= popup->header()->height() + rowsHeight + 2 * popup->frameWidth() + 2,
+                 qPrintable(QString::number(popup->height())));
+        QCOMPARE(popup->width(), 650);
+        const QRect typedIn(agent->mapToGlobal(QPoint(0, 0)), agent->size());
+        // The completer lets the list overlap the field's bottom frame by two pixels, no more.
+        QVERIFY((popup->geometry() & typedIn).height() <= 2);
     }
 };
 
