@@ -19,6 +19,7 @@
 #include "tests/support/pdfreader.h"
 #include "tests/support/widgetfield.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -1078,6 +1079,91 @@ private slots:
         const QRect typedIn(agent->mapToGlobal(QPoint(0, 0)), agent->size());
         // The completer lets the list overlap the field's bottom frame by two pixels, no more.
         QVERIFY((popup->geometry() & typedIn).height() <= 2);
+    }
+
+    // Closing without saving asks exactly when the user changed something, whichever way the
+    // window is closed; "Ctrl+W" closes as the program's "Sulge aken" does (through reject).
+    void closingAsksWhenTyped_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        for (const char *way : {"Esc", "X", "Ctrl+W"}) {
+            QTest::addRow("%s, nothing", way) << way << "" << false;
+            QTest::addRow("%s, diagnosis typed", way) << way << "diagnosis" << true;
+        }
+        QTest::newRow("Esc, substance typed") << "Esc" << "substance" << true;
+        QTest::newRow("X, typed and erased") << "X" << "erased" << false;
+        QTest::newRow("Ctrl+W, category clicked") << "Ctrl+W" << "category" << true;
+        QTest::newRow("X, diagnosis passed in") << "X" << "passed in" << false;
+        QTest::newRow("Esc, stored and changed with nothing typed") << "Esc" << "stored" << false;
+        QTest::newRow("Esc, stored, typed after Muuda") << "Esc" << "stored typed" << true;
+    }
+
+    void closingAsksWhenTyped()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        EditorFixture f;
+        f.method = Data::PasswordAuthMethod;
+        const bool stored = change.startsWith(QLatin1String("stored"));
+        Data::Recipe recipe;
+        if (stored) {
+            recipe = storedDigital(8, false);
+            recipe.m_type = 1;
+        }
+        RecipeDialog dialog(f.appoint(), recipe);
+        if (change == QLatin1String("passed in"))
+            dialog.setDiagnose("K02.1");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *diagnosis = field<QLineEdit>(dialog, "inputDiagnosisCode");
+        if (stored) {
+            dialog.on_recipeChange_clicked();
+            QVERIFY(diagnosis->isEnabled());
+        }
+        if (change == QLatin1String("diagnosis") || change == QLatin1String("stored typed")) {
+            QTest::keyClicks(diagnosis, QStringLiteral("K04"));
+        } else if (change == QLatin1String("substance")) {
+            QTest::keyClicks(field<QLineEdit>(dialog, "inputAgent"), QStringLiteral("ibuprofeen"));
+        } else if (change == QLatin1String("erased")) {
+            QTest::keyClicks(diagnosis, QStringLiteral("K0"));
+            QTest::keyClick(diagnosis, Qt::Key_Backspace);
+            QTest::keyClick(diagnosis, Qt::Key_Backspace);
+        } else if (change == QLatin1String("category")) {
+            QTest::mouseClick(field<QRadioButton>(dialog, "recipeTypeEx"), Qt::LeftButton);
+            QCOMPARE(field<QStackedWidget>(dialog, "recipeTypeStack")->currentIndex(), 1);
+        }
+        const auto closeOnce = [&] {
+            if (way == QLatin1String("Esc")) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else if (way == QLatin1String("X")) {
+                // As the window system's close button sends it: notify, unlike sendEvent, keeps it
+                // spontaneous.
+                QCloseEvent close;
+                QSpontaneKeyEvent::setSpontaneous(&close);
+                qApp->notify(&dialog, &close);
+            } else {
+                dialog.reject();
+            }
+        };
+        f.questions.clear();
+        f.replies = {QMessageBox::No};
+        closeOnce();
+        QCOMPARE(f.questions.size(), asks ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), asks);
+        if (!asks) {
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            return;
+        }
+        QVERIFY(f.questions.first().startsWith(QStringLiteral("Olete muutnud andmeid retseptil")));
+        // Answered yes, the typed text is given up.
+        f.replies = {QMessageBox::Yes};
+        closeOnce();
+        QCOMPARE(f.questions.size(), 2);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(f.saves().size(), 0);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "client/src/ehealth/drugpickers.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/xtee.h"
+#include "client/src/kit/formedits.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -288,11 +289,19 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
     connect(ui->inputDiagnosisCode, &PlainDiagnoseEdit::descriptionChanged, ui->inputDiagnosisDesc,
             &QLineEdit::setText);
     connect(ui->inputRepeat, &QComboBox::currentTextChanged, this, &RecipeDialog::rescaleValidity);
+    m_edits = new FormEdits(this);
 }
 
 RecipeDialog::~RecipeDialog()
 {
     delete ui;
+}
+
+void RecipeDialog::reject()
+{
+    if (!m_edits->mayClose(tr("retseptil")))
+        return;
+    PersistentDialog::reject();
 }
 
 QSqlQueryModel *RecipeDialog::codeModel(QComboBox *box, const char *sql)
