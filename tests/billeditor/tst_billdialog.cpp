@@ -26,6 +26,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QInputDialog>
 #include <QSqlQuery>
 #include <QTimer>
@@ -2724,6 +2725,121 @@ private slots:
         QCOMPARE(converted.parameters().value(QStringLiteral("HK")), hk);
         // Without a registered pricing every looked-up price reads 0.
         QCOMPARE(converted.price(), profile == "A67" ? 33.3 : 0.0);
+    }
+
+    // ---- closing ----
+
+    // Closing without saving asks exactly when the user changed something, whichever way;
+    // "Ctrl+W" closes as the program's "Sulge aken" does (through reject).
+    void closingAsksWhenChanged_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        for (const char *way : {"Katkesta muutmine", "Esc", "X", "Ctrl+W"}) {
+            QTest::addRow("%s, nothing", way) << way << "" << false;
+            QTest::addRow("%s, a new line", way) << way << "line" << true;
+        }
+        QTest::newRow("Ctrl+W, discount typed") << "Ctrl+W" << "discount" << true;
+        QTest::newRow("Katkesta muutmine, stored, Muuda alone") << "Katkesta muutmine" << "stored" << false;
+        QTest::newRow("X, stored, a line after Muuda") << "X" << "stored line" << true;
+        QTest::newRow("Esc, discount typed and erased") << "Esc" << "erased" << false;
+    }
+
+    void closingAsksWhenChanged()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        EditorSetup s(0x4);
+        Answers answers(QMessageBox::No);
+        const bool stored = change.startsWith(QLatin1String("stored"));
+        Data::Bill bill = newBill(1, Data::Bill::PatientPayor);
+        if (stored) {
+            bill = storedBill(5, 1, Data::Bill::PatientPayor);
+            bill.setRows({cashRow("1001", 10, 1)});
+        }
+        auto editor = s.open(visit(patientAged(40)), bill, false);
+        Ui::billDialog &ui = editor->form();
+        editor->resize(900, 700);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        ui.billTab->setCurrentWidget(ui.tab_bill);
+        if (stored)
+            editor->on_billChange_clicked();
+        const int rows = editor->patientRows()->rowCount();
+        if (change.endsWith(QLatin1String("line"))) {
+            QVERIFY(ui.addRow2->isEnabled());
+            QTest::mouseClick(ui.addRow2, Qt::LeftButton);
+            QCOMPARE(editor->patientRows()->rowCount(), rows + 1);
+        } else if (change == QLatin1String("discount")) {
+            QTest::keyClicks(ui.patientDiscount, QStringLiteral("10%"));
+        } else if (change == QLatin1String("erased")) {
+            QTest::keyClicks(ui.patientDiscount, QStringLiteral("5"));
+            QTest::keyClick(ui.patientDiscount, Qt::Key_Backspace);
+        }
+        const auto closeOnce = [&] {
+            if (way == QLatin1String("Katkesta muutmine")) {
+                QTest::mouseClick(ui.billCancel, Qt::LeftButton);
+            } else if (way == QLatin1String("Esc")) {
+                QTest::keyClick(editor.get(), Qt::Key_Escape);
+            } else if (way == QLatin1String("X")) {
+                // As the window system's close button sends it: notify, unlike sendEvent, keeps it
+                // spontaneous.
+                QCloseEvent close;
+                QSpontaneKeyEvent::setSpontaneous(&close);
+                qApp->notify(editor.get(), &close);
+            } else {
+                editor->reject();
+            }
+        };
+        closeOnce();
+        QCOMPARE(answers.asked.size(), asks ? 1 : 0);
+        QCOMPARE(editor->isVisible(), asks);
+        if (!asks)
+            return;
+        QVERIFY(answers.asked.first().startsWith(QStringLiteral("Olete muutnud andmeid arvel")));
+        QCOMPARE(answers.defaults.first(), QMessageBox::No);
+        answers.reply = QMessageBox::Yes;
+        closeOnce();
+        QCOMPARE(answers.asked.size(), 2);
+        QVERIFY(!editor->isVisible());
+    }
+
+    // A bill stored and left open (approved for paying, with no payment window to go on to) has
+    // nothing unsaved: its X closes it without a question.
+    void storedBillLeftOpenAsksNothing()
+    {
+        EditorSetup s(0x4);
+        Answers answers(QMessageBox::No);
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        addRows(editor->patientRows(), {cashRow("1001", 10, 1)});
+        editor->on_billApprovePay_clicked();
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        QVERIFY(editor->isVisible());
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(editor.get(), &close);
+        QVERIFY2(answers.asked.isEmpty(), qPrintable(answers.asked.join('\n')));
+        QVERIFY(!editor->isVisible());
+    }
+
+    // The editor closing itself (after saving, deleting or sending) has nothing to ask.
+    void closingItselfAsksNothing()
+    {
+        EditorSetup s;
+        Answers answers(QMessageBox::No);
+        auto editor = s.open(visit(patientAged(40)), newBill(1, Data::Bill::PatientPayor), false);
+        Ui::billDialog &ui = editor->form();
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+        QTest::keyClicks(ui.patientDiscount, QStringLiteral("10%"));
+        editor->close();
+        QVERIFY(answers.asked.isEmpty());
+        QVERIFY(!editor->isVisible());
     }
 };
 

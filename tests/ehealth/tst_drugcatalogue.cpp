@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractProxyModel>
 #include <QBrush>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -242,7 +243,9 @@ private slots:
         DrugsAgentEdit agentEdit;
         auto *agents = qobject_cast<DrugsCompleter *>(agentEdit.completer());
         QVERIFY(agents->popupView()->isColumnHidden(0));
-        QCOMPARE(agents->popupView()->minimumSize(), QSize(650, 500));
+        // As wide as its columns; at most 500 high, as high as its rows below that.
+        QCOMPARE(agents->popupView()->minimumWidth(), 650);
+        QCOMPARE(agents->popupView()->maximumSize(), QSize(650, 500));
     }
 
     void pickersGiveTheirKind_data()
@@ -308,7 +311,12 @@ private slots:
         QTest::mouseClick(&picker, Qt::LeftButton, Qt::NoModifier, QPoint(5, 12));
         QTRY_VERIFY(completer->popupView()->isVisible());
         QCOMPARE(completer->completionCount(), 4);
-        QCOMPARE(completer->popupView()->size(), QSize(900, 500));
+        // The four rows under the header, the list no higher than they need.
+        QTreeView *list = completer->popupView();
+        QCOMPARE(list->width(), 900);
+        const QRect last = list->visualRect(list->model()->index(3, 1));
+        QVERIFY(list->viewport()->rect().contains(last));
+        QVERIFY(list->height() <= list->header()->height() + 4 * list->sizeHintForRow(0) + 2 * list->frameWidth() + 2);
         if (!qEnvironmentVariableIsEmpty("ZUVELO_SCREENSHOTS"))
             completer->popupView()->grab().save(qEnvironmentVariable("ZUVELO_SCREENSHOTS") + QStringLiteral("/product-picker.png"));
         completer->popup()->hide();

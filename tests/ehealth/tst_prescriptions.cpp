@@ -19,8 +19,10 @@
 #include "tests/support/pdfreader.h"
 #include "tests/support/widgetfield.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -420,15 +423,20 @@ private slots:
         QTest::addColumn<quint16>("country");
         QTest::addColumn<QStringList>("patientKeys");
         QTest::addColumn<bool>("recipeElco");
-        QTest::addColumn<QString>("notice"); // empty: hidden
+        QTest::addColumn<QString>("insuredHere"); // the Fund's answer on the insured-status line
+        QTest::addColumn<QString>("notice");      // empty: hidden
         const QStringList all{"elc", "elt", "elto", "elco"};
         const QString insured = QStringLiteral("Tegemist on EL liikmesriigis kindlustatud patsiendiga!");
         const QString uninsured =
             QStringLiteral("Tegemist on EL liikmesriigi patsiendiga, kuid tal puudub EL liikmesriigi kindlustatus!");
-        QTest::newRow("insured") << quint16(70) << all << false << insured;
-        QTest::newRow("a key missing") << quint16(70) << QStringList{"elc", "elt", "elto"} << false << uninsured;
-        QTest::newRow("the prescription's elco") << quint16(70) << QStringList{"elc"} << true << insured;
-        QTest::newRow("not a member state") << quint16(80) << all << false << QString();
+        // Estonia is a member state too, but its patients are insured (or not) here.
+        QTest::newRow("Estonian, not insured") << quint16(49) << QStringList() << false << "" << QString();
+        QTest::newRow("Estonian, insured") << quint16(49) << QStringList() << false << "Kehtib" << QString();
+        QTest::newRow("Finnish without EU insurance") << quint16(70) << QStringList() << false << "" << uninsured;
+        QTest::newRow("Finnish with EU insurance") << quint16(70) << all << false << "" << insured;
+        QTest::newRow("a key missing") << quint16(70) << QStringList{"elc", "elt", "elto"} << false << "" << uninsured;
+        QTest::newRow("the prescription's elco") << quint16(70) << QStringList{"elc"} << true << "" << insured;
+        QTest::newRow("not a member state") << quint16(80) << all << false << "" << QString();
     }
 
     void euNotice()
@@ -436,20 +444,33 @@ private slots:
         QFETCH(quint16, country);
         QFETCH(QStringList, patientKeys);
         QFETCH(bool, recipeElco);
+        QFETCH(QString, insuredHere);
         QFETCH(QString, notice);
         EditorFixture f;
+        f.setValue("Company/HK", true);
         QSqlQuery query;
         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS CountryList (id INTEGER, name, code, el, code2)"));
-        query.exec(QStringLiteral("INSERT INTO CountryList VALUES (70,'Soome','FIN',1,'FI'),(80,'Norra','NOR',0,'NO')"));
+        query.exec(QStringLiteral(
+            "INSERT INTO CountryList VALUES (49,'Eesti','EST',1,'EE'),(70,'Soome','FIN',1,'FI'),(80,'Norra','NOR',0,'NO')"));
         f.model->countryModel()->refresh();
         Data::Patient patient = f.serverPatient(1);
         patient.setCountry(country);
+        patient.setEst(country == 49);
         for (const QString &key : patientKeys)
             patient.setParameter(key, QStringLiteral("70"));
         Data::Recipe recipe = storedDigital(4, false);
         if (recipeElco)
             recipe.setParameter(QStringLiteral("elco"), QStringLiteral("FI"));
         RecipeDialog dialog(Data::Appoint(77, patient), recipe);
+        if (!insuredHere.isEmpty()) {
+            Data::Injured injured;
+            injured.setStatus(insuredHere);
+            injured.setSsid(patient.patientCode());
+            Data::Response resp;
+            resp.setData(QVariant::fromValue(injured));
+            dialog.setInjuredStatus(resp);
+            QCOMPARE(field<QLabel>(dialog, "labelInjured")->text(), QStringLiteral("Kindlustatus: ") + insuredHere);
+        }
         auto *label = field<QLabel>(dialog, "elLabel");
         QCOMPARE(label->isHidden(), notice.isEmpty());
         if (!notice.isEmpty())
@@ -1008,6 +1029,141 @@ private slots:
         QCOMPARE(f.jobs.size(), 2);
         QCOMPARE(f.saves().size(), 1);
         QVERIFY(stored.isVisible());
+    }
+
+    // Typing into "Toimeaine" lists the matching substances under the field, the list as high as
+    // its header and rows and never over the field; with nothing matching there is no list.
+    void substanceList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("ibuprofeen") << "ibuprofeen" << QStringList{"ibuprofeen"};
+        QTest::newRow("a letter of many") << "i"
+                                          << QStringList{"amoksitsilliin", "diklofenak", "ibuprofeen", "kloorheksidiin",
+                                                         "lidokaiin", "metronidasool", "muud ained"};
+        QTest::newRow("nothing matching") << "xyz" << QStringList();
+    }
+
+    void substanceList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, listed);
+        EditorFixture f;
+        RecipeDialog dialog(f.appoint(), Data::Recipe());
+        dialog.resize(700, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *agent = field<DrugsAgentEdit>(dialog, "inputAgent");
+        agent->setFocus();
+        QTest::keyClicks(agent, typed);
+        auto *list = qobject_cast<DrugsCompleter *>(agent->completer());
+        QVERIFY(list);
+        QTreeView *popup = list->popupView();
+        if (listed.isEmpty()) {
+            QVERIFY(!popup->isVisible());
+            return;
+        }
+        QTRY_VERIFY(popup->isVisible());
+        QAbstractItemModel *rows = popup->model();
+        QStringList shown;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            shown << rows->index(row, 1).data().toString();
+            // Every row is drawn inside the list.
+            QVERIFY(popup->viewport()->rect().contains(popup->visualRect(rows->index(row, 1))));
+        }
+        QCOMPARE(shown, listed);
+        const int rowsHeight = listed.size() * popup->sizeHintForRow(0);
+        QVERIFY2(popup->height() <= popup->header()->height() + rowsHeight + 2 * popup->frameWidth() + 2,
+                 qPrintable(QString::number(popup->height())));
+        QCOMPARE(popup->width(), 650);
+        const QRect typedIn(agent->mapToGlobal(QPoint(0, 0)), agent->size());
+        // The completer lets the list overlap the field's bottom frame by two pixels, no more.
+        QVERIFY((popup->geometry() & typedIn).height() <= 2);
+    }
+
+    // Closing without saving asks exactly when the user changed something, whichever way the
+    // window is closed; "Ctrl+W" closes as the program's "Sulge aken" does (through reject).
+    void closingAsksWhenTyped_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("asks");
+        for (const char *way : {"Esc", "X", "Ctrl+W"}) {
+            QTest::addRow("%s, nothing", way) << way << "" << false;
+            QTest::addRow("%s, diagnosis typed", way) << way << "diagnosis" << true;
+        }
+        QTest::newRow("Esc, substance typed") << "Esc" << "substance" << true;
+        QTest::newRow("X, typed and erased") << "X" << "erased" << false;
+        QTest::newRow("Ctrl+W, category clicked") << "Ctrl+W" << "category" << true;
+        QTest::newRow("X, diagnosis passed in") << "X" << "passed in" << false;
+        QTest::newRow("Esc, stored and changed with nothing typed") << "Esc" << "stored" << false;
+        QTest::newRow("Esc, stored, typed after Muuda") << "Esc" << "stored typed" << true;
+    }
+
+    void closingAsksWhenTyped()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, change);
+        QFETCH(bool, asks);
+        EditorFixture f;
+        f.method = Data::PasswordAuthMethod;
+        const bool stored = change.startsWith(QLatin1String("stored"));
+        Data::Recipe recipe;
+        if (stored) {
+            recipe = storedDigital(8, false);
+            recipe.m_type = 1;
+        }
+        RecipeDialog dialog(f.appoint(), recipe);
+        if (change == QLatin1String("passed in"))
+            dialog.setDiagnose("K02.1");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *diagnosis = field<QLineEdit>(dialog, "inputDiagnosisCode");
+        if (stored) {
+            dialog.on_recipeChange_clicked();
+            QVERIFY(diagnosis->isEnabled());
+        }
+        if (change == QLatin1String("diagnosis") || change == QLatin1String("stored typed")) {
+            QTest::keyClicks(diagnosis, QStringLiteral("K04"));
+        } else if (change == QLatin1String("substance")) {
+            QTest::keyClicks(field<QLineEdit>(dialog, "inputAgent"), QStringLiteral("ibuprofeen"));
+        } else if (change == QLatin1String("erased")) {
+            QTest::keyClicks(diagnosis, QStringLiteral("K0"));
+            QTest::keyClick(diagnosis, Qt::Key_Backspace);
+            QTest::keyClick(diagnosis, Qt::Key_Backspace);
+        } else if (change == QLatin1String("category")) {
+            QTest::mouseClick(field<QRadioButton>(dialog, "recipeTypeEx"), Qt::LeftButton);
+            QCOMPARE(field<QStackedWidget>(dialog, "recipeTypeStack")->currentIndex(), 1);
+        }
+        const auto closeOnce = [&] {
+            if (way == QLatin1String("Esc")) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else if (way == QLatin1String("X")) {
+                // As the window system's close button sends it: notify, unlike sendEvent, keeps it
+                // spontaneous.
+                QCloseEvent close;
+                QSpontaneKeyEvent::setSpontaneous(&close);
+                qApp->notify(&dialog, &close);
+            } else {
+                dialog.reject();
+            }
+        };
+        f.questions.clear();
+        f.replies = {QMessageBox::No};
+        closeOnce();
+        QCOMPARE(f.questions.size(), asks ? 1 : 0);
+        QCOMPARE(dialog.isVisible(), asks);
+        if (!asks) {
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            return;
+        }
+        QVERIFY(f.questions.first().startsWith(QStringLiteral("Olete muutnud andmeid retseptil")));
+        // Answered yes, the typed text is given up.
+        f.replies = {QMessageBox::Yes};
+        closeOnce();
+        QCOMPARE(f.questions.size(), 2);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(f.saves().size(), 0);
     }
 };
 

@@ -291,7 +291,7 @@ void BillDialog::on_billChange_clicked()
 void BillDialog::on_billCancel_clicked()
 {
     buildAllPages();
-    close();
+    reject();
 }
 
 // A status change counts as done when it went out and a re-read of the bill shows it.

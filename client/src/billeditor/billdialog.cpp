@@ -14,6 +14,7 @@
 #include "client/src/ehealth/visitfeelabel.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/kit/comboboxitemdelegate.h"
+#include "client/src/kit/formedits.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
@@ -26,12 +27,14 @@
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMetaMethod>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -142,6 +145,8 @@ void BillDialog::buildPage(Page page)
         break;
     }
     connectSlotsOf(root->findChildren<QObject *>());
+    if (m_edits)
+        m_edits->watch(root);
     setIcons();
     // What the opening did to the page's widgets, done now in the same order.
     const bool replaying = m_replaying;
@@ -281,6 +286,7 @@ BillDialog::BillDialog(const Data::Appoint &appoint, const Data::Bill &bill, boo
     m_savingOverlay->hide();
     if (!stored && m_built[FundPage] && m_built[PatientPage] && m_built[GoodsPage])
         m_builtForm = std::make_unique<FormState>(snapshotForm());
+    m_edits = new FormEdits(this);
     openBill(lockKind, useNewRTA);
 }
 
@@ -1944,6 +1950,24 @@ void BillDialog::showEvent(QShowEvent *event)
 {
     PersistentDialog::showEvent(event);
     loadVisitFee();
+    // The rows as the opening (and the window that opened the editor) left them.
+    for (BillsRowModel *rows : {fundRows(), patientRows(), goodsRows()})
+        m_edits->watchModel(rows);
+}
+
+void BillDialog::closeEvent(QCloseEvent *event)
+{
+    // Only the window's X is the user's; the editor's own close() after saving, deleting or
+    // sending has nothing left to ask about.
+    const QScopedValueRollback<bool> itself(m_closingItself, m_closingItself || !event->spontaneous());
+    PersistentDialog::closeEvent(event);
+}
+
+void BillDialog::reject()
+{
+    if (!m_closingItself && !m_edits->mayClose(tr("arvel")))
+        return;
+    PersistentDialog::reject();
 }
 
 void BillDialog::setContractData(const Data::Response &response)

@@ -28,6 +28,7 @@
 #include <memory>
 
 class BillsRowView;
+class FormEdits;
 class LoadingOverlay;
 class MispXteeDialog;
 class QAbstractItemModel;
@@ -190,6 +191,10 @@ public slots:
     void receivedResponse(const Data::Response &answer);
     void createSalesBill();
 
+    // Esc, Ctrl+W, the window's X and "Katkesta muutmine": asks first when the user changed
+    // something.
+    void reject() override;
+
     void on_billSave_clicked();
     void on_billApprove_clicked();
     void on_billApproveAndSend_clicked();
@@ -230,6 +235,7 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void forgetRowSums();
@@ -391,5 +397,9 @@ private:
     bool m_visitFeeAsked = true;
     void loadVisitFee();
     QSet<QWidget *> m_styledPages;
+    // What the user changed since the bill was opened or saved.
+    FormEdits *m_edits = nullptr;
+    // While the editor closes itself (after saving, deleting or sending): nothing to ask.
+    bool m_closingItself = false;
     std::function<void(const QString &, bool)> m_benefitPatient;
 };

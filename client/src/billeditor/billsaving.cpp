@@ -13,6 +13,7 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/diagnoses/rhkmodel.h"
 #include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/kit/formedits.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -346,6 +347,8 @@ void BillDialog::on_billSave_clicked()
     if (hasRows(cash) || hasRows(goods))
         m_bill.setPayor(Data::Bill::PatientPayor);
     m_approved = true;
+    // Stored: what the form holds now is nothing to lose.
+    m_edits->reset();
 
     if (m_closeAfterSave) {
         m_savingOverlay->hide();

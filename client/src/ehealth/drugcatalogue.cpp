@@ -137,8 +137,26 @@ DrugsCompleter::DrugsCompleter(QLineEdit *edit, QAbstractItemModel *model, int k
     for (const auto &width : layout.widths)
         m_popup->setColumnWidth(width.first, width.second);
     connect(m_popup->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DrugsCompleter::listRowChanged);
-    m_popup->setMinimumSize(layout.popupSize);
+    // As wide as its columns; as high as its header and rows, up to the given height. A list
+    // held at that height whatever it holds covered the form, and the field typed in, with a
+    // white box around one or two rows. The completer places the list under the field, or above
+    // it where more room is, by the least height set here, which each new filtering sets anew.
+    m_popup->setMinimumWidth(layout.popupSize.width());
     m_popup->setMaximumSize(layout.popupSize);
+    QAbstractItemModel *shown = completionModel();
+    connect(shown, &QAbstractItemModel::modelReset, this, &DrugsCompleter::fitPopupHeight);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &DrugsCompleter::fitPopupHeight);
+    connect(shown, &QAbstractItemModel::rowsInserted, this, &DrugsCompleter::fitPopupHeight);
+    connect(shown, &QAbstractItemModel::rowsRemoved, this, &DrugsCompleter::fitPopupHeight);
+    fitPopupHeight();
+}
+
+void DrugsCompleter::fitPopupHeight()
+{
+    const int rows = completionModel()->rowCount();
+    const int rowHeight = rows > 0 ? m_popup->sizeHintForRow(0) : 0;
+    const int height = m_popup->header()->sizeHint().height() + rows * rowHeight + 2 * m_popup->frameWidth();
+    m_popup->setMinimumHeight(qMin(height, m_popup->maximumHeight()));
 }
 
 DrugsAgentCompleter::DrugsAgentCompleter(QLineEdit *edit)

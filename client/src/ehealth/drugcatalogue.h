@@ -63,6 +63,9 @@ public:
 signals:
     void listRowChanged();
 
+private slots:
+    void fitPopupHeight();
+
 protected:
     struct Layout
     {

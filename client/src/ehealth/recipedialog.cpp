@@ -9,6 +9,7 @@
 #include "client/src/ehealth/drugpickers.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/ehealth/xtee.h"
+#include "client/src/kit/formedits.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -234,9 +235,10 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
         ui->labelInjured->hide();
     }
 
-    // The notice of a patient from another member state.
+    // The notice of a patient from another member state: a patient of this country is insured
+    // here (the insured-status line says how), never "without an EU member state's insurance".
     const Data::Country country = model->countryModel()->country(m_patient.country());
-    if (country.m_id != 0 && country.m_el) {
+    if (country.m_id != 0 && country.m_el && m_patient.country() != RegionModel::HomeCountry) {
         const bool insured =
             m_patient.hasEuInsurance() || !m_recipe.parameter(QStringLiteral("elco")).isEmpty();
         ui->elLabel->setText(insured
@@ -287,11 +289,19 @@ RecipeDialog::RecipeDialog(const Data::Appoint &appoint, const Data::Recipe &rec
     connect(ui->inputDiagnosisCode, &PlainDiagnoseEdit::descriptionChanged, ui->inputDiagnosisDesc,
             &QLineEdit::setText);
     connect(ui->inputRepeat, &QComboBox::currentTextChanged, this, &RecipeDialog::rescaleValidity);
+    m_edits = new FormEdits(this);
 }
 
 RecipeDialog::~RecipeDialog()
 {
     delete ui;
+}
+
+void RecipeDialog::reject()
+{
+    if (!m_edits->mayClose(tr("retseptil")))
+        return;
+    PersistentDialog::reject();
 }
 
 QSqlQueryModel *RecipeDialog::codeModel(QComboBox *box, const char *sql)

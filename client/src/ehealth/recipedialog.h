@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class FormEdits;
 class MispXteeDialog;
 class QButtonGroup;
 class QComboBox;
@@ -51,6 +52,9 @@ public:
     static void setDiscountChoice(const DiscountChoice &choice);
 
 public slots:
+    // Every way of closing without saving (the window's X, Esc, Ctrl+W) comes here: asks first
+    // when the user changed something.
+    void reject() override;
     void on_typePaper_toggled(bool checked);
     void recipeCategory(int id);
     void setInjuredStatus(Data::Response resp);
@@ -104,4 +108,5 @@ private:
     QString m_cancelExplanation;
     MispXteeDialog *m_xteeDialog = nullptr;
     QButtonGroup *m_categories = nullptr;
+    FormEdits *m_edits = nullptr;
 };
