@@ -71,7 +71,6 @@
 namespace {
 
 int g_loadTimeoutMs = 30000;
-std::function<bool(const QString &)> g_closeQuestion;
 std::function<void(ToothPrintDialog *)> g_printChooser;
 std::function<void(ProofDialog *)> g_proofRun;
 std::function<void(QProgressDialog *, int)> g_pictureProgress;
@@ -141,7 +140,7 @@ void ToothDialog::setPictureFetchRun(const std::function<void(QProgressDialog *,
 
 void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
 {
-    g_closeQuestion = run;
+    CardCloseGuard::setQuestionRun(run);
 }
 
 ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
@@ -290,6 +289,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     installVisitEditing();
+    installCloseGuard();
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -1302,44 +1302,33 @@ void ToothDialog::saveStatus()
 
 bool ToothDialog::canClose()
 {
-    QString place;
-    if (statusOpen())
-        place = QStringLiteral("staatuses");
-    if (place.isEmpty() && !m_lockedViews.isEmpty()) {
+    return m_closeGuard.mayClose();
+}
+
+void ToothDialog::reject()
+{
+    // Esc, Ctrl+W ("Sulge aken") and the window's X (through the dialog's close handling) all
+    // end here, so the card asks once, whichever way it is closed.
+    if (!canClose())
+        return;
+    PersistentDialog::reject();
+}
+
+void ToothDialog::installCloseGuard()
+{
+    // In the order the question names them: an open status, the open entry, then the views
+    // that hold work of their own (a plan being edited).
+    m_closeGuard.addSource([this] { return statusOpen() ? QStringLiteral("staatuses") : QString(); });
+    m_closeGuard.addSource([this] {
+        return m_editor && !m_editor->isHidden() && m_editor->hasChanges() ? QStringLiteral("ravikandel") : QString();
+    });
+    m_closeGuard.addSource([this] {
+        if (m_lockedViews.isEmpty())
+            return QString();
         QList<int> views = m_lockedViews.values();
         std::sort(views.begin(), views.end());
-        if (views.first() >= 0 && views.first() < 5)
-            place = QString::fromUtf8(ViewPlaces[views.first()]);
-    }
-    if (place.isEmpty())
-        return true;
-    if (g_closeQuestion)
-        return g_closeQuestion(place);
-    QMessageBox box(QMessageBox::Question, tr("Kas soovite ravikaardi sulgeda?"),
-                    tr("Olete muutnud andmeid %1, kuid pole neid salvestanud!").arg(place));
-    QPushButton *close = box.addButton(tr("Sulgen kaardi ja kaotan muudatused"), QMessageBox::ActionRole);
-    box.addButton(tr("Katkestan"), QMessageBox::ActionRole);
-    box.exec();
-    return box.clickedButton() == close;
-}
-
-void ToothDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (canClose())
-            close();
-        return;
-    }
-    PersistentDialog::keyPressEvent(event);
-}
-
-void ToothDialog::closeEvent(QCloseEvent *event)
-{
-    if (!canClose()) {
-        event->ignore();
-        return;
-    }
-    PersistentDialog::closeEvent(event);
+        return views.first() >= 0 && views.first() < 5 ? QString::fromUtf8(ViewPlaces[views.first()]) : QString();
+    });
 }
 
 bool ToothDialog::chartIsEmpty() const

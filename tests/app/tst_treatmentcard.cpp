@@ -1,0 +1,258 @@
+// The treatment card in the whole program against the demo practice, as the doctor meets it: a
+// visit's card is left by Ctrl+W ("Sulge aken"), Esc or the window's X and asks first exactly when
+// an entry holds something typed; the work-code picker ticks a code with one click of the mouse
+// and the entry's sum follows.
+
+#include "tests/app/apptesting.h"
+#include "tests/support/devserverthread.h"
+
+#include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
+#include "client/src/tooth/toothvisitwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
+#include "devserver/billeditor.h"
+#include "devserver/bills.h"
+#include "devserver/patients.h"
+#include "devserver/store.h"
+#include "devserver/toothentries.h"
+#include "devserver/treatment.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QTreeView>
+#include <QtTest>
+
+class TestTreatmentCard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void closeAsksOnlyWhenChanged_data();
+    void closeAsksOnlyWhenChanged();
+    void oneClickTicksACode();
+
+private:
+    // The visit's card, shown and active, on its diary.
+    QPointer<ToothDialog> openCard();
+    // Ends a card the test left open, losing what it holds.
+    void dispose(QPointer<ToothDialog> &card);
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DevServerThread> m_server;
+    std::unique_ptr<AppRun> m_run;
+    Data::Appoint m_visit;
+};
+
+void TestTreatmentCard::initTestCase()
+{
+    m_home = std::make_unique<TestHome>();
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(m_server, [](DevServer &stand, Store &store) {
+        installPatients(stand);
+        installAppointments(stand);
+        installAppointDetails(stand);
+        installBills(stand);
+        installBillEditorData(stand);
+        installToothEntries(stand);
+        installTreatment(stand);
+        addDemoTreatment(store, stand.now().date());
+    });
+    m_run = std::make_unique<AppRun>(QStringList(), seams, false);
+    QVERIFY((*m_run)->isInitialized());
+    QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
+    const quint16 doctor = quint16(Socket::user().id());
+    // One of the doctor's demo visits of today with a patient whose history she wrote, taken
+    // into the chair ("Aktiivne").
+    m_server->run([&](DevServer &stand, Store &store) {
+        const QDate today = stand.now().date();
+        for (const Data::Appoint &candidate : doctorAppointments(store, today, today, {doctor})) {
+            if (candidate.patientId() != 0) {
+                m_visit = candidate;
+                m_visit.setAppPat(storedPatient(store, quint32(candidate.patientId())));
+                break;
+            }
+        }
+    });
+    QVERIFY(m_visit.appId() != 0);
+    m_visit.setAppStatusId(2);
+    // An entry the doctor saved at the visit earlier today: hers to change ("Muuda").
+    Data::ToothVisit entry;
+    entry.setAppoint(m_visit);
+    entry.addTooth(16);
+    entry.prependObject(5);
+    entry.setRhkCode("K02.1");
+    entry.setComment(QStringLiteral("Täidis"));
+    entry.setCommentC(QStringLiteral("Patsient talus hästi."));
+    entry.setCreatedBy(doctor);
+    entry.setMapValue(QStringLiteral("cBy"), QString::number(doctor));
+    m_server->run([&entry](DevServer &, Store &store) { addToothEntry(store, entry); });
+}
+
+void TestTreatmentCard::cleanupTestCase()
+{
+    ToothDialog::setCloseQuestionRun(nullptr);
+    m_run.reset();
+    m_server.reset();
+    m_home.reset();
+}
+
+QPointer<ToothDialog> TestTreatmentCard::openCard()
+{
+    QPointer<ToothDialog> card = openToothDialog(m_visit);
+    if (!card)
+        return card;
+    card->resize(1400, 900);
+    card->activateWindow();
+    if (!QTest::qWaitForWindowActive(card))
+        return nullptr;
+    card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(2);
+    if (!QTest::qWaitFor([&card] { return card && !card->visitWidgets().isEmpty(); }, 10000))
+        return nullptr;
+    return card;
+}
+
+void TestTreatmentCard::dispose(QPointer<ToothDialog> &card)
+{
+    if (!card)
+        return;
+    ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+    card->close();
+    QTRY_VERIFY(card.isNull());
+}
+
+void TestTreatmentCard::closeAsksOnlyWhenChanged_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("asks");
+    for (const char *way : {"Ctrl+W", "Esc", "X"}) {
+        QTest::addRow("%s, entry with typed text", way) << way << "typed" << true;
+        QTest::addRow("%s, nothing changed", way) << way << "untouched" << false;
+        QTest::addRow("%s, \"Muuda\" without edits", way) << way << "opened" << false;
+        QTest::addRow("%s, \"Muuda\" and a changed comment", way) << way << "changed" << true;
+    }
+}
+
+void TestTreatmentCard::closeAsksOnlyWhenChanged()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, state);
+    QFETCH(bool, asks);
+    QStringList asked;
+    ToothDialog::setCloseQuestionRun([&asked](const QString &place) {
+        asked << place;
+        return false; // "Katkestan"
+    });
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    ToothVisitEditor *editor = card->visitEditor();
+    if (state == QLatin1String("typed")) {
+        card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+        QVERIFY(editor->isVisible());
+        auto *comment = editor->findChild<QTextEdit *>(QStringLiteral("visitAddComment"));
+        comment->setFocus();
+        QTest::keyClicks(comment, QStringLiteral("Kaaries ravitud"));
+    } else if (state == QLatin1String("opened") || state == QLatin1String("changed")) {
+        // "Muuda" on the doctor's own newest visit of the diary.
+        QPushButton *change = nullptr;
+        for (ToothVisitWidget *block : card->visitWidgets()) {
+            auto *button = block->findChild<QPushButton *>(QStringLiteral("btnChange"));
+            if (button && button->isVisibleTo(block) && button->isEnabled()) {
+                change = button;
+                break;
+            }
+        }
+        QVERIFY2(change, "the demo history holds a visit of the doctor's own to change");
+        change->click();
+        QVERIFY(editor->isVisible());
+        if (state == QLatin1String("changed")) {
+            auto *internal = editor->findChild<QTextEdit *>(QStringLiteral("visitAddCommentC"));
+            internal->setFocus();
+            QTest::keyClicks(internal, QStringLiteral(" Kontroll 6 kuu parast."));
+        }
+    }
+    // The focus in the card, so that the program's "Sulge aken" (Ctrl+W) belongs to its window.
+    card->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(card));
+    card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setFocus();
+    QTRY_VERIFY(card && [&card] {
+        for (QAction *action : card->actions())
+            if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_W))
+                return true;
+        return false;
+    }());
+
+    if (way == QLatin1String("Ctrl+W"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    else if (way == QLatin1String("Esc"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        card->close();
+
+    if (asks) {
+        QCOMPARE(asked, QStringList{QStringLiteral("ravikandel")});
+        // "Katkestan" keeps the card and what was typed.
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->hasChanges());
+        dispose(card);
+    } else {
+        QTRY_VERIFY(card.isNull());
+        QCOMPARE(asked, QStringList());
+    }
+    ToothDialog::setCloseQuestionRun(nullptr);
+}
+
+void TestTreatmentCard::oneClickTicksACode()
+{
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+    WorkMaterialsView *picker = card->visitEditor()->picker();
+    QTreeView *codes = picker->codesView();
+    QTreeView *types = picker->workTypesView();
+    // The work type that lists the clinic's filling "5102" (70.00).
+    QModelIndex code;
+    for (int page : {1, 0}) {
+        picker->changeServices(page);
+        for (int row = 0; row < types->model()->rowCount() && !code.isValid(); ++row) {
+            const QModelIndex type = types->model()->index(row, 1);
+            types->scrollTo(type);
+            QTest::mouseClick(types->viewport(), Qt::LeftButton, Qt::NoModifier, types->visualRect(type).center());
+            const QModelIndexList hits =
+                codes->model()->match(codes->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("5102"), 1, Qt::MatchExactly);
+            if (!hits.isEmpty())
+                code = hits.first();
+        }
+        if (code.isValid())
+            break;
+    }
+    QVERIFY2(code.isValid(), "the demo price list offers 5102");
+    QCOMPARE(code.siblingAtColumn(1).data().toString(), QStringLiteral("70.00"));
+    QVERIFY(!codes->selectionModel()->isSelected(code));
+
+    // One click on the code's check box ticks it, and the sum follows.
+    codes->scrollTo(code);
+    const QRect box = codes->visualRect(code);
+    QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft() + QPoint(6, box.height() / 2));
+    QTRY_VERIFY(codes->selectionModel()->isSelected(code));
+    QTRY_COMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
+    // A second click unticks it.
+    QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft() + QPoint(6, box.height() / 2));
+    QTRY_VERIFY(!codes->selectionModel()->isSelected(code));
+    QTRY_COMPARE(picker->sumEdit(0)->text(), QStringLiteral("0.00"));
+    dispose(card);
+}
+
+// The test makes the one application object itself.
+QTEST_APPLESS_MAIN(TestTreatmentCard)
+#include "tst_treatmentcard.moc"
