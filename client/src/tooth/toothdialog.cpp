@@ -645,7 +645,6 @@ void ToothDialog::createQuestionList(Data::Response data)
         auto *box = m_questions->findChild<QGroupBox *>(QString::fromUtf8(question.questionId()));
         if (!box)
             continue;
-        // Answers are the patients' own words: they are shown as text, never as markup.
         const QString header = (headerMade ? QStringLiteral("<BR>") : QString()) + QStringLiteral("<B>")
             + box->title().toHtmlEscaped() + QStringLiteral("</B> - ");
         headerMade = true;
@@ -653,42 +652,33 @@ void ToothDialog::createQuestionList(Data::Response data)
         const auto options = question.options();
         for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
             const QString key = QString::fromUtf8(it.key());
-            QWidget *widget = box->findChild<QWidget *>(key, Qt::FindDirectChildrenOnly);
-            if (!widget)
+            QWidget *widget = box->findChild<QWidget *>(key);
+            // An answer the form no longer asks still names its question.
+            if (!widget) {
+                if (!summary.contains(header))
+                    summary += header;
+                headerAdded = true;
                 continue;
-            QString text;
-            const QVariant value = it.value();
-            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
-                check->setChecked(true);
-                text = check->text().toHtmlEscaped();
-                if (options.contains(it.key() + "_d"))
-                    text += QLatin1Char(' ') + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
-                if (options.contains(it.key() + "_s"))
-                    text += QLatin1Char(' ') + options.value(it.key() + "_s").toString().toHtmlEscaped()
-                        + (question.questionId() == "q_11" ? tr(" korda päevas.") : QStringLiteral("."));
-            } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-                radio->setChecked(true);
-                text = radio->text().toHtmlEscaped();
-                if (options.contains(it.key() + "_s"))
-                    text += QStringLiteral(", ") + options.value(it.key() + "_s").toString().toHtmlEscaped()
-                        + QLatin1Char('.');
-            } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-                line->setText(value.toString());
-                text = value.toString().toHtmlEscaped();
-                if (options.contains(it.key() + "_d"))
-                    text += QStringLiteral(": ")
-                        + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
-            } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-                date->setDate(value.toDate());
-            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
-                spin->setValue(value.toInt());
-            } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
-                edit->setPlainText(value.toString());
-                text = value.toString().toHtmlEscaped();
-            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
-                plain->setPlainText(value.toString());
-                text = value.toString().toHtmlEscaped();
             }
+            if (widget->parentWidget() != box)
+                continue;
+            const QVariant value = it.value();
+            if (auto *check = qobject_cast<QCheckBox *>(widget))
+                check->setChecked(true);
+            else if (auto *radio = qobject_cast<QRadioButton *>(widget))
+                radio->setChecked(true);
+            else if (auto *line = qobject_cast<QLineEdit *>(widget))
+                line->setText(value.toString());
+            else if (auto *date = qobject_cast<QDateEdit *>(widget))
+                date->setDate(value.toDate());
+            else if (auto *spin = qobject_cast<QSpinBox *>(widget))
+                spin->setValue(value.toInt());
+            else if (auto *edit = qobject_cast<QTextEdit *>(widget))
+                edit->setPlainText(value.toString());
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+                plain->setPlainText(value.toString());
+            // Answers are the patients' own words: they are shown as text, never as markup.
+            const QString text = SideFacts::answerText(box, question, it.key(), widget, true);
             if (text.isEmpty())
                 continue;
             if (!headerAdded) {
