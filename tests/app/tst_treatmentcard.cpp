@@ -6,6 +6,9 @@
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 
+#include "client/src/chart/graphicstoothitem.h"
+#include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothstatusview.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/toothvisitwidget.h"
@@ -20,6 +23,8 @@
 #include "devserver/treatment.h"
 
 #include <QAction>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -38,6 +43,7 @@ private slots:
     void closeAsksOnlyWhenChanged_data();
     void closeAsksOnlyWhenChanged();
     void oneClickTicksACode();
+    void savedCrownIsDrawnAndFilled();
 
 private:
     // The visit's card, shown and active, on its diary.
@@ -250,6 +256,97 @@ void TestTreatmentCard::oneClickTicksACode()
     QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft() + QPoint(6, box.height() / 2));
     QTRY_VERIFY(!codes->selectionModel()->isSelected(code));
     QTRY_COMPARE(picker->sumEdit(0)->text(), QStringLiteral("0.00"));
+    dispose(card);
+}
+
+namespace {
+// The mean colour of an image's pixels inside a path, and how many there were.
+QColor meanColour(const QImage &image, const QPainterPath &path, int *count)
+{
+    qint64 red = 0, green = 0, blue = 0;
+    *count = 0;
+    const QRect bounds = path.boundingRect().toAlignedRect().intersected(image.rect());
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y) {
+        for (int x = bounds.left(); x <= bounds.right(); ++x) {
+            if (!path.contains(QPointF(x + 0.5, y + 0.5)))
+                continue;
+            const QColor pixel = image.pixelColor(x, y);
+            red += pixel.red();
+            green += pixel.green();
+            blue += pixel.blue();
+            ++*count;
+        }
+    }
+    return *count ? QColor(int(red / *count), int(green / *count), int(blue / *count)) : QColor();
+}
+} // namespace
+
+void TestTreatmentCard::savedCrownIsDrawnAndFilled()
+{
+    const auto index = [](ToothDialog *card, const char *name) {
+        return card->findChild<QLineEdit *>(QLatin1String(name))->text().toInt();
+    };
+    const auto statusChart = [](ToothDialog *card) -> QGraphicsView * {
+        card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(0);
+        auto *chart = card->findChild<ToothStatusView *>();
+        chart->setCurrentIndex(0);
+        return chart->view(0);
+    };
+    // The indices of the patient's chart as it is, tooth 36 without a crown.
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    QTRY_VERIFY(statusChart(card)->scene() && !statusChart(card)->scene()->items().isEmpty());
+    const int dmf = index(card, "formula_DMF");
+    const int dt = index(card, "formula_DT");
+    dispose(card);
+
+    // A ceramic crown ("Keraamiline kroon (KK)", group 4 action 2) on tooth 36 in the patient's
+    // status of today, as the card's status save stores it.
+    Data::Tooth crowned;
+    crowned.setObjectId(28);
+    crowned.setToothId(36);
+    crowned.setTypeId(1);
+    crowned.setSideAction(4, 0, 2);
+    crowned.setAppoint(m_visit);
+    m_server->run([&crowned](DevServer &, Store &store) { addChartRecord(store, crowned); });
+
+    card = openCard();
+    QVERIFY(card);
+    QGraphicsView *view = statusChart(card);
+    QTRY_VERIFY(view->scene() && !view->scene()->items().isEmpty());
+    // Tooth 36 and its twin 46 on the other side, which has no crown.
+    GraphicsToothItem *crown = nullptr, *bare = nullptr;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (auto *tooth = dynamic_cast<GraphicsToothItem *>(item)) {
+            if (tooth->tooth() && tooth->tooth()->objectId() == 28)
+                crown = tooth;
+            else if (tooth->tooth() && tooth->tooth()->objectId() == 6)
+                bare = tooth;
+        }
+    }
+    QVERIFY(crown && bare);
+    QTRY_COMPARE(crown->tooth()->groupAction(4), quint8(2));
+    QVERIFY(bare->tooth()->groupAction(4) == 0);
+    const QImage picture = view->viewport()->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+        picture.save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/crown-chart.png"));
+    const QPainterPath crownArea = view->mapFromScene(crown->mapToScene(crown->composition().crownPath));
+    const QPainterPath bareArea = view->mapFromScene(bare->mapToScene(bare->composition().crownPath));
+    int crownPixels = 0, barePixels = 0;
+    const QColor crownColour = meanColour(picture, crownArea, &crownPixels);
+    const QColor bareColour = meanColour(picture, bareArea, &barePixels);
+    QVERIFY2(crownPixels > 100 && barePixels > 100, qPrintable(QStringLiteral("%1 %2").arg(crownPixels).arg(barePixels)));
+    // The crown shows in its catalogue colour, plainly apart from a tooth without one (grey).
+    const QColor catalogue = toothActionColor(SharedToothData::instance()->action(4, 2));
+    const QString seen = QStringLiteral("crown %1, bare %2, catalogue %3")
+                             .arg(crownColour.name(), bareColour.name(), catalogue.name());
+    QVERIFY2(bareColour.hsvSaturation() < 20, qPrintable(seen));
+    QVERIFY2(crownColour.hsvSaturation() > 60, qPrintable(seen));
+    QVERIFY2(qAbs(crownColour.hsvHue() - catalogue.hsvHue()) < 15, qPrintable(seen));
+
+    // The indices count the crowned tooth as filled: in DMF, not as decayed.
+    QTRY_COMPARE(index(card, "formula_DMF"), dmf + 1);
+    QCOMPARE(index(card, "formula_DT"), dt);
     dispose(card);
 }
 
