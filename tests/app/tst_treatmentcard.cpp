@@ -6,6 +6,9 @@
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
 
+#include "client/src/app/mainwindow.h"
+#include "client/src/calendar/appointdialog.h"
+#include "client/src/calendar/calendar.h"
 #include "client/src/chart/graphicstoothitem.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/chart/toothstatusview.h"
@@ -25,6 +28,8 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -44,6 +49,7 @@ private slots:
     void closeAsksOnlyWhenChanged();
     void oneClickTicksACode();
     void savedCrownIsDrawnAndFilled();
+    void visitDialogOpensTheActiveVisitsCard();
 
 private:
     // The visit's card, shown and active, on its diary.
@@ -348,6 +354,76 @@ void TestTreatmentCard::savedCrownIsDrawnAndFilled()
     QTRY_COMPARE(index(card, "formula_DMF"), dmf + 1);
     QCOMPARE(index(card, "formula_DT"), dt);
     dispose(card);
+}
+
+void TestTreatmentCard::visitDialogOpensTheActiveVisitsCard()
+{
+    // A booked visit ("Broneeritud") of today of another of the doctor's patients.
+    const quint16 doctor = quint16(Socket::user().id());
+    Data::Appoint booked;
+    m_server->run([&](DevServer &stand, Store &store) {
+        const QDate today = stand.now().date();
+        for (const Data::Appoint &candidate : doctorAppointments(store, today, today, {doctor})) {
+            if (candidate.patientId() != 0 && candidate.patientId() != m_visit.patientId() && candidate.appStatusId() == 1) {
+                booked = candidate;
+                booked.setAppPat(storedPatient(store, quint32(candidate.patientId())));
+                break;
+            }
+        }
+    });
+    QVERIFY2(booked.appId() != 0, "the demo day holds a booked visit");
+    const auto cardsOfPatient = [&booked] {
+        QList<ToothDialog *> cards;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *card = qobject_cast<ToothDialog *>(window);
+            if (card && card->isVisible() && card->appoint().patientId() == booked.patientId())
+                cards << card;
+        }
+        return cards;
+    };
+
+    // The card opened from the calendar before the patient is in the chair: read only.
+    QPointer<ToothDialog> before = openToothDialog(booked);
+    QVERIFY(before);
+    QVERIFY(!before->editModeEnabled());
+    QVERIFY(!before->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->isEnabled());
+
+    // The visit window: "Aktiivne", then "Salvesta ja ava ravikaart".
+    Calendar *calendar = (*m_run)->sessionWindow()->form()->calendar;
+    bool shown = false;
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
+        auto *dialog = qobject_cast<AppointDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown = true;
+        auto *statuses = namedChild<QListWidget>(dialog, "inputAppStatus");
+        for (int row = 0; row < statuses->count(); ++row) {
+            if (statuses->item(row)->data(Qt::UserRole).toInt() == 2) {
+                statuses->setCurrentRow(row);
+                statuses->item(row)->setSelected(true);
+            }
+        }
+        namedChild<QPushButton>(dialog, "buttonSaveTooth")->click();
+    });
+    poll->start();
+    m_run->answer = QMessageBox::Yes;
+    calendar->showAppointDialog(booked);
+    m_run->answer = QMessageBox::Cancel;
+    QVERIFY(shown);
+
+    // The patient's card now allows entries; the read-only one is gone.
+    QTRY_VERIFY(before.isNull());
+    QTRY_COMPARE(cardsOfPatient().size(), 1);
+    QPointer<ToothDialog> after = cardsOfPatient().first();
+    QCOMPARE(after->appoint().appId(), booked.appId());
+    QCOMPARE(int(after->appoint().appStatusId()), 2);
+    QVERIFY(after->editModeEnabled());
+    QVERIFY(after->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->isEnabled());
+    dispose(after);
 }
 
 // The test makes the one application object itself.

@@ -168,7 +168,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
 
     const Data::User user = Socket::user();
     m_chartEnabled = !ChartSession::specialties();
-    m_editMode = m_appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(m_appoint.appStatusId());
+    m_editMode = opensForEditing(m_appoint);
     ui->billAddButton->setEnabled(m_appoint.appId() != 0 && m_editMode);
 
     ui->sceneStack->hide();
@@ -1458,8 +1458,14 @@ void ToothDialog::printCard(quint32 appId)
 
 // Never asked while editsVisits() is false.
 
+bool ToothDialog::opensForEditing(const Data::Appoint &appoint)
+{
+    return appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(appoint.appStatusId());
+}
+
 void ToothDialog::visitSaved()
 {
+    m_retired = true;
     hide();
     deleteLater();
     auto *fresh = new ToothDialog(m_appoint, parentWidget());
@@ -1537,10 +1543,20 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
     QWidget *main = places.mainWindow ? places.mainWindow() : nullptr;
     ToothDialog *card = nullptr;
     for (ToothDialog *open : liveCards()) {
-        if (open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
+        if (!open->m_retired && open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
             card = open;
             break;
         }
+    }
+    // The card of a visit opened before the visit was taken into the chair is read-only; opened
+    // again for the visit now active ("Salvesta ja ava ravikaart", "Ava ravikaart aktiivsena") it
+    // gives way to a card that allows entries, unless it holds work not saved yet.
+    if (card && !card->editModeEnabled() && ToothDialog::opensForEditing(appoint)
+        && card->appoint().appId() == appoint.appId() && card->closeGuard().unsavedPlace().isEmpty()) {
+        card->m_retired = true;
+        card->hide();
+        card->deleteLater();
+        card = nullptr;
     }
     if (!card)
         card = new ToothDialog(appoint, main);

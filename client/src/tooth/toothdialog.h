@@ -87,6 +87,9 @@ public:
     // The moment the card's views other than the diary show.
     Data::Appoint activeAppoint() const { return m_activeAppoint; }
     bool editModeEnabled() const { return m_editMode; }
+    // Whether a card opened for the appointment allows entries: a visit with an id that is active,
+    // being billed, paid in full or in part, or billed to the Fund.
+    static bool opensForEditing(const Data::Appoint &appoint);
     bool chartEnabled() const { return m_chartEnabled; }
     // The diary's blocks made so far (more follow as it is scrolled).
     QList<ToothVisitWidget *> visitWidgets() const;
@@ -250,6 +253,9 @@ private:
     void installVisitEditing();
     void installCloseGuard();
     CardCloseGuard m_closeGuard;
+    // Replaced by a fresh card: no longer offered for the patient.
+    bool m_retired = false;
+    friend ToothDialog *openToothDialog(const Data::Appoint &appoint);
     // A block's tooth and bill buttons of its visit's editing.
     void wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit);
     void showVisitEditor(bool show);
