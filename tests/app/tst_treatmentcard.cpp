@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QTreeView>
@@ -48,6 +49,7 @@ private slots:
     void closeAsksOnlyWhenChanged_data();
     void closeAsksOnlyWhenChanged();
     void oneClickTicksACode();
+    void changedEntrySumFollowsItsServices();
     void savedCrownIsDrawnAndFilled();
     void visitDialogOpensTheActiveVisitsCard();
 
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<DevServerThread> m_server;
     std::unique_ptr<AppRun> m_run;
     Data::Appoint m_visit;
+    quint8 m_fillingType = 0;
 };
 
 void TestTreatmentCard::initTestCase()
@@ -105,6 +108,12 @@ void TestTreatmentCard::initTestCase()
     entry.setCommentC(QStringLiteral("Patsient talus hästi."));
     entry.setCreatedBy(doctor);
     entry.setMapValue(QStringLiteral("cBy"), QString::number(doctor));
+    // The clinic's filling "5102" under its work type, without a price, as the card's working
+    // tables give a stored entry back.
+    QSqlQuery type;
+    QVERIFY(type.exec(QStringLiteral("SELECT visitTypeID FROM PriceListVisitTypes WHERE code = '5102' LIMIT 1")) && type.next());
+    m_fillingType = quint8(type.value(0).toUInt());
+    entry.addHKCode(m_fillingType, "5102", QStringLiteral("Plomm, kliiniku hind"), 1.0, Data::StringMap());
     m_server->run([&entry](DevServer &, Store &store) { addToothEntry(store, entry); });
 }
 
@@ -262,6 +271,53 @@ void TestTreatmentCard::oneClickTicksACode()
     QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, box.topLeft() + QPoint(6, box.height() / 2));
     QTRY_VERIFY(!codes->selectionModel()->isSelected(code));
     QTRY_COMPARE(picker->sumEdit(0)->text(), QStringLiteral("0.00"));
+    dispose(card);
+}
+
+void TestTreatmentCard::changedEntrySumFollowsItsServices()
+{
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    QPushButton *change = nullptr;
+    for (ToothVisitWidget *block : card->visitWidgets()) {
+        auto *button = block->findChild<QPushButton *>(QStringLiteral("btnChange"));
+        if (button && button->isVisibleTo(block) && button->isEnabled()) {
+            change = button;
+            break;
+        }
+    }
+    QVERIFY(change);
+    change->click();
+    WorkMaterialsView *picker = card->visitEditor()->picker();
+    // The entry's service is counted at the list's price as soon as the entry opens.
+    QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
+    // Its work type shown, it is ticked.
+    QTreeView *types = picker->workTypesView();
+    const QModelIndexList typeRows =
+        types->model()->match(types->model()->index(0, 0), Qt::DisplayRole, int(m_fillingType), 1, Qt::MatchExactly);
+    QVERIFY(!typeRows.isEmpty());
+    const QModelIndex typeRow = typeRows.first().siblingAtColumn(1);
+    types->scrollTo(typeRow);
+    QTest::mouseClick(types->viewport(), Qt::LeftButton, Qt::NoModifier, types->visualRect(typeRow).center());
+    QTRY_COMPARE(picker->currentWorkType(), m_fillingType);
+    QTreeView *codes = picker->codesView();
+    const QModelIndexList hits =
+        codes->model()->match(codes->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("5102"), 1, Qt::MatchExactly);
+    QVERIFY(!hits.isEmpty());
+    const QModelIndex code = hits.first();
+    QVERIFY(codes->selectionModel()->isSelected(code));
+    QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
+    // One click each way, and the sum follows.
+    codes->scrollTo(code);
+    const QRect box = codes->visualRect(code);
+    const QPoint at = box.topLeft() + QPoint(6, box.height() / 2);
+    QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(!codes->selectionModel()->isSelected(code));
+    QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("0.00"));
+    QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTRY_VERIFY(codes->selectionModel()->isSelected(code));
+    QCOMPARE(picker->sumEdit(0)->text(), QStringLiteral("70.00"));
+    QCOMPARE(card->visitEditor()->picker()->codes().value(m_fillingType).size(), 1);
     dispose(card);
 }
 
