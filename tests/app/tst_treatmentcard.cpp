@@ -1,7 +1,9 @@
 // The treatment card in the whole program against the demo practice, as the doctor meets it: a
 // visit's card is left by Ctrl+W ("Sulge aken"), Esc or the window's X and asks first exactly when
 // an entry holds something typed; the work-code picker ticks a code with one click of the mouse
-// and the entry's sum follows.
+// and the entry's sum follows, also for an entry opened with "Muuda"; a saved crown shows on the
+// chart and counts as filled; the visit window's "Salvesta ja ava ravikaart" for a visit taken
+// into the chair gives a card that allows entries.
 
 #include "tests/app/apptesting.h"
 #include "tests/support/devserverthread.h"
@@ -28,16 +30,18 @@
 #include <QAction>
 #include <QGraphicsView>
 #include <QLabel>
-#include <QListWidget>
-#include <QTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBox>
 #include <QTreeView>
 #include <QtTest>
+
+namespace {
 
 class TestTreatmentCard : public QObject
 {
@@ -65,6 +69,8 @@ private:
     Data::Appoint m_visit;
     quint8 m_fillingType = 0;
 };
+
+} // namespace
 
 void TestTreatmentCard::initTestCase()
 {
