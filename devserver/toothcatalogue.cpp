@@ -37,7 +37,7 @@ const Action actions[] = {
     {3, 2, "", "Tugevasti nihkunud", "#ffffff", "shift", 0}, {3, 3, "", "Eemaldatud", "#000000", "extraction", 0},
     {3, 4, "", "Puuduv", "#808080", "missing", 0},        {3, 5, "V", "Vahetushammas", "#ffffff", nullptr, 0},
     {4, 0, "", "Kroonita", "#ffffff", nullptr, 0},        {4, 1, "MK", "Metallkroon", "#ffd700", "crown", 0},
-    {4, 2, "KK", "Keraamiline kroon", "#f0f0e0", "crown", 0}, {4, 5, "", "Ajutine kroon", "#ff8000", nullptr, 0},
+    {4, 2, "KK", "Keraamiline kroon", "#7ec8e3", "crown", 0}, {4, 5, "", "Ajutine kroon", "#ff8000", nullptr, 0},
     {4, 6, "", "Fassett", "#fff0f0", nullptr, 0},         {4, 9, "", "Kroon puudub", "#ffffff", nullptr, 0},
     {4, 255, "", "Korda krooni", "#ff8000", nullptr, 0},
     {5, 0, "", "Sillata", "#ffffff", nullptr, 0},         {5, 1, "", "Sillakroon", "#b0b0b0", "bridge", 0},

@@ -362,7 +362,11 @@ private slots:
         QTest::newRow("none") << L{} << 0 << 0 << 0;
         QTest::newRow("removed molar") << L{{3, 3, 0, 3}} << 1 << 1 << 5;
         QTest::newRow("missing incisor") << L{{15, 3, 0, 4}} << 1 << 1 << 4;
-        QTest::newRow("crown") << L{{5, 4, 0, 1}} << 1 << 1 << 5;
+        // A crown is a filling of the whole tooth: counted, never decayed.
+        QTest::newRow("crown") << L{{5, 4, 0, 1}} << 1 << 0 << 5;
+        QTest::newRow("ceramic crown on 36") << L{{28, 4, 0, 2}} << 1 << 0 << 5;
+        QTest::newRow("crown missing") << L{{5, 4, 0, 9}} << 1 << 1 << 5;
+        QTest::newRow("crown of a removed tooth") << L{{5, 3, 0, 3}, {5, 4, 0, 2}} << 1 << 1 << 5;
         QTest::newRow("root") << L{{5, 9, 0, 2}} << 1 << 1 << 5;
         QTest::newRow("wisdom ignored") << L{{1, 3, 0, 3}, {32, 3, 0, 3}} << 0 << 0 << 0;
         QTest::newRow("decay and filling") << L{{3, 1, 12, 1}, {3, 2, 3, 4}} << 1 << 1 << 2;

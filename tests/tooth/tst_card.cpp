@@ -1374,6 +1374,40 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setCloseQuestionRun({});
     }
 
+    void anamnesisSummaryNamesTickedComplaints()
+    {
+        Linked f;
+        // The visit of the stand-in's day, which keeps the answers under the day they came.
+        Data::Appoint visit = appointOf(1, 777, 2);
+        f.link.server->run([&visit](DevServer &server, Store &) { visit.setAppDate(server.now().date()); });
+        QPointer<ToothDialog> card = new ToothDialog(visit);
+        QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
+        card->form()->toothToolBox->setCurrentIndex(0);
+        card->form()->statusAddButton->click();
+        QVERIFY(card->statusOpen());
+        // Two joint complaints of the questionnaire, each a side under its row's caption.
+        auto *form = card->findChild<QWidget *>(QStringLiteral("pageQuestions1"));
+        QVERIFY(form);
+        for (const char *name : {"a_1_1_8", "a_1_1_2"}) {
+            auto *box = form->findChild<QCheckBox *>(QLatin1String(name));
+            QVERIFY(box);
+            box->click();
+        }
+        card->form()->statusAddButton->click();
+        QTRY_VERIFY(!card->statusOpen());
+        QCOMPARE(f.link.server->pushedRecords(Data::QuestionType).size(), 1);
+        delete card;
+
+        // Opened again, the summary is made from what the stand-in kept.
+        ToothDialog again(visit);
+        QTRY_VERIFY_WITH_TIMEOUT(again.missing().isEmpty(), 10000);
+        const QString summary = again.findChild<QTextBrowser *>(QStringLiteral("questionsText1"))->toPlainText();
+        QVERIFY2(summary.contains(QStringLiteral("Liigesekaebused - ")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("* Valud sulgedes: vasak")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("* Helid avades: parem")), qPrintable(summary));
+        QVERIFY(again.findChild<QWidget *>(QStringLiteral("pageQuestions1"))->findChild<QCheckBox *>(QStringLiteral("a_1_1_8"))->isChecked());
+    }
+
     void statusOfTheCardsAppointment()
     {
         Linked f;

@@ -622,8 +622,16 @@ void ToothMenu::calcStatusFormulas(bool clear, bool visit)
             continue;
         const int surfaces = position >= 13 && position <= 20 ? 4 : 5;
         const quint8 state = tooth->groupAction(3);
-        if (state == 3 || state == 4 || tooth->groupAction(4) != 0 || tooth->groupAction(7) != 0
-            || tooth->groupAction(9) == 2) {
+        const quint8 crown = tooth->groupAction(4);
+        const bool lost = state == 3 || state == 4 || tooth->groupAction(7) != 0 || tooth->groupAction(9) == 2;
+        // A crowned tooth still in the mouth is a filled one (F): it counts in DMF with all its
+        // surfaces, never as decayed. "Kroon puudub" (9) is no crown.
+        if (!lost && crown != 0 && crown != 9) {
+            ++dmf;
+            dmfs += surfaces;
+            continue;
+        }
+        if (lost || crown != 0) {
             ++dmf;
             ++dt;
             dmfs += surfaces;

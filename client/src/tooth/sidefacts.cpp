@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
 
 namespace SideFacts {
 
@@ -20,7 +23,56 @@ QDate shownDate(const QLabel *label)
     return date.isValid() ? date : QDate(1, 1, 1);
 }
 
+QString htmlOrPlain(const QString &text, bool html)
+{
+    return html ? text.toHtmlEscaped() : text;
+}
+
 } // namespace
+
+QString answerText(const QGroupBox *box, const Data::Question &question, const QByteArray &key, const QWidget *widget,
+                   bool html)
+{
+    const QMap<QByteArray, QVariant> options = question.options();
+    const QString name = QString::fromUtf8(key);
+    const auto label = [box](const QString &labelName) {
+        return labelName.isEmpty() ? nullptr : box->findChild<QLabel *>(labelName);
+    };
+    const QByteArray dateKey = key + "_d";
+    const QByteArray numberKey = key + "_s";
+    const auto date = [&options, &dateKey] { return options.value(dateKey).toDate().toString(QStringLiteral("dd.MM.yyyy")); };
+    const auto trailing = [&] {
+        const QLabel *after = label(name + QStringLiteral("_s2"));
+        return after ? QLatin1Char(' ') + htmlOrPlain(after->text(), html) : QString();
+    };
+    QString text;
+    if (const auto *check = qobject_cast<const QCheckBox *>(widget)) {
+        if (const QLabel *caption = label(check->property("label").toString()))
+            text = (html ? QStringLiteral("<br />* ") : QString()) + htmlOrPlain(caption->text(), html) + QStringLiteral(": ");
+        text += htmlOrPlain(check->text(), html);
+        if (options.contains(dateKey))
+            text += QLatin1Char(' ') + date();
+        if (options.contains(numberKey))
+            text += QLatin1Char(' ') + htmlOrPlain(options.value(numberKey).toString(), html)
+                + (question.questionId() == "q_11" ? QObject::tr(" korda päevas.") : QStringLiteral(".")) + trailing();
+    } else if (const auto *radio = qobject_cast<const QRadioButton *>(widget)) {
+        if (const QLabel *caption = label(name.left(name.size() - 1) + QLatin1Char('l')))
+            text = (html ? QStringLiteral("<BR>") : QString()) + htmlOrPlain(caption->text(), html) + QLatin1Char(' ');
+        text += htmlOrPlain(radio->text(), html);
+        if (options.contains(numberKey))
+            text += QStringLiteral(", ") + htmlOrPlain(options.value(numberKey).toString(), html) + QLatin1Char('.') + trailing();
+    } else if (qobject_cast<const QLineEdit *>(widget)) {
+        text = htmlOrPlain(options.value(key).toString(), html);
+        if (options.contains(dateKey))
+            text += QStringLiteral(": ") + date();
+    } else if (const auto *spin = qobject_cast<const QSpinBox *>(widget)) {
+        if (const QLabel *caption = label(spin->property("label").toString()))
+            text = htmlOrPlain(caption->text(), html) + QStringLiteral(": ") + QString::number(options.value(key).toInt());
+    } else if (qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget)) {
+        text = htmlOrPlain(options.value(key).toString(), html);
+    }
+    return text;
+}
 
 void apply(const Data::QuestionList *answers, const QWidget *form, QWidget *sideMenu)
 {
@@ -55,20 +107,8 @@ void apply(const Data::QuestionList *answers, const QWidget *form, QWidget *side
                 if (!widget)
                     continue;
                 const QVariant value = it.value();
-                if (auto *check = qobject_cast<QCheckBox *>(widget)) {
-                    QString text;
-                    const QString caption = check->property("label").toString();
-                    if (const auto *captionLabel = caption.isEmpty() ? nullptr : box->findChild<QLabel *>(caption))
-                        text = captionLabel->text() + QStringLiteral(": ");
-                    text += check->text();
-                    if (options.contains(it.key() + "_d"))
-                        text += QLatin1Char(' ') + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
-                    if (options.contains(it.key() + "_s")) {
-                        text += QLatin1Char(' ') + options.value(it.key() + "_s").toString()
-                            + (question.questionId() == "q_11" ? QObject::tr(" korda päevas.") : QStringLiteral("."));
-                        if (const auto *trailing = box->findChild<QLabel *>(key + QStringLiteral("_s2")))
-                            text += QLatin1Char(' ') + trailing->text();
-                    }
+                if (qobject_cast<QCheckBox *>(widget)) {
+                    const QString text = answerText(box, question, it.key(), widget, false);
                     if (title.startsWith(QLatin1String("9."))) {
                         if (QLabel *pregnancy = label("pregnancyLabel")) {
                             pregnancy->setText(text);
@@ -95,9 +135,7 @@ void apply(const Data::QuestionList *answers, const QWidget *form, QWidget *side
                         }
                     }
                 } else if (qobject_cast<QLineEdit *>(widget)) {
-                    QString text = value.toString();
-                    if (options.contains(it.key() + "_d"))
-                        text += QStringLiteral(": ") + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
+                    const QString text = answerText(box, question, it.key(), widget, false);
                     if (key == QLatin1String("a_30_3_o")) {
                         if (QLabel *language = label("labelLanguageValue")) {
                             language->setText(value.toString());

@@ -71,7 +71,6 @@
 namespace {
 
 int g_loadTimeoutMs = 30000;
-std::function<bool(const QString &)> g_closeQuestion;
 std::function<void(ToothPrintDialog *)> g_printChooser;
 std::function<void(ProofDialog *)> g_proofRun;
 std::function<void(QProgressDialog *, int)> g_pictureProgress;
@@ -141,7 +140,7 @@ void ToothDialog::setPictureFetchRun(const std::function<void(QProgressDialog *,
 
 void ToothDialog::setCloseQuestionRun(const std::function<bool(const QString &)> &run)
 {
-    g_closeQuestion = run;
+    CardCloseGuard::setQuestionRun(run);
 }
 
 ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
@@ -169,7 +168,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
 
     const Data::User user = Socket::user();
     m_chartEnabled = !ChartSession::specialties();
-    m_editMode = m_appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(m_appoint.appStatusId());
+    m_editMode = opensForEditing(m_appoint);
     ui->billAddButton->setEnabled(m_appoint.appId() != 0 && m_editMode);
 
     ui->sceneStack->hide();
@@ -290,6 +289,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     installVisitEditing();
+    installCloseGuard();
     loadPatient();
     if (link) {
         Data::Request log(Data::LogMessageType, QString());
@@ -645,7 +645,6 @@ void ToothDialog::createQuestionList(Data::Response data)
         auto *box = m_questions->findChild<QGroupBox *>(QString::fromUtf8(question.questionId()));
         if (!box)
             continue;
-        // Answers are the patients' own words: they are shown as text, never as markup.
         const QString header = (headerMade ? QStringLiteral("<BR>") : QString()) + QStringLiteral("<B>")
             + box->title().toHtmlEscaped() + QStringLiteral("</B> - ");
         headerMade = true;
@@ -653,42 +652,33 @@ void ToothDialog::createQuestionList(Data::Response data)
         const auto options = question.options();
         for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
             const QString key = QString::fromUtf8(it.key());
-            QWidget *widget = box->findChild<QWidget *>(key, Qt::FindDirectChildrenOnly);
-            if (!widget)
+            QWidget *widget = box->findChild<QWidget *>(key);
+            // An answer the form no longer asks still names its question.
+            if (!widget) {
+                if (!summary.contains(header))
+                    summary += header;
+                headerAdded = true;
                 continue;
-            QString text;
-            const QVariant value = it.value();
-            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
-                check->setChecked(true);
-                text = check->text().toHtmlEscaped();
-                if (options.contains(it.key() + "_d"))
-                    text += QLatin1Char(' ') + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
-                if (options.contains(it.key() + "_s"))
-                    text += QLatin1Char(' ') + options.value(it.key() + "_s").toString().toHtmlEscaped()
-                        + (question.questionId() == "q_11" ? tr(" korda päevas.") : QStringLiteral("."));
-            } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
-                radio->setChecked(true);
-                text = radio->text().toHtmlEscaped();
-                if (options.contains(it.key() + "_s"))
-                    text += QStringLiteral(", ") + options.value(it.key() + "_s").toString().toHtmlEscaped()
-                        + QLatin1Char('.');
-            } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
-                line->setText(value.toString());
-                text = value.toString().toHtmlEscaped();
-                if (options.contains(it.key() + "_d"))
-                    text += QStringLiteral(": ")
-                        + options.value(it.key() + "_d").toDate().toString(QStringLiteral("dd.MM.yyyy"));
-            } else if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-                date->setDate(value.toDate());
-            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
-                spin->setValue(value.toInt());
-            } else if (auto *edit = qobject_cast<QTextEdit *>(widget)) {
-                edit->setPlainText(value.toString());
-                text = value.toString().toHtmlEscaped();
-            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
-                plain->setPlainText(value.toString());
-                text = value.toString().toHtmlEscaped();
             }
+            if (widget->parentWidget() != box)
+                continue;
+            const QVariant value = it.value();
+            if (auto *check = qobject_cast<QCheckBox *>(widget))
+                check->setChecked(true);
+            else if (auto *radio = qobject_cast<QRadioButton *>(widget))
+                radio->setChecked(true);
+            else if (auto *line = qobject_cast<QLineEdit *>(widget))
+                line->setText(value.toString());
+            else if (auto *date = qobject_cast<QDateEdit *>(widget))
+                date->setDate(value.toDate());
+            else if (auto *spin = qobject_cast<QSpinBox *>(widget))
+                spin->setValue(value.toInt());
+            else if (auto *edit = qobject_cast<QTextEdit *>(widget))
+                edit->setPlainText(value.toString());
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+                plain->setPlainText(value.toString());
+            // Answers are the patients' own words: they are shown as text, never as markup.
+            const QString text = SideFacts::answerText(box, question, it.key(), widget, true);
             if (text.isEmpty())
                 continue;
             if (!headerAdded) {
@@ -1302,44 +1292,33 @@ void ToothDialog::saveStatus()
 
 bool ToothDialog::canClose()
 {
-    QString place;
-    if (statusOpen())
-        place = QStringLiteral("staatuses");
-    if (place.isEmpty() && !m_lockedViews.isEmpty()) {
+    return m_closeGuard.mayClose();
+}
+
+void ToothDialog::reject()
+{
+    // Esc, Ctrl+W ("Sulge aken") and the window's X (through the dialog's close handling) all
+    // end here, so the card asks once, whichever way it is closed.
+    if (!canClose())
+        return;
+    PersistentDialog::reject();
+}
+
+void ToothDialog::installCloseGuard()
+{
+    // In the order the question names them: an open status, the open entry, then the views
+    // that hold work of their own (a plan being edited).
+    m_closeGuard.addSource([this] { return statusOpen() ? QStringLiteral("staatuses") : QString(); });
+    m_closeGuard.addSource([this] {
+        return m_editor && !m_editor->isHidden() && m_editor->hasChanges() ? QStringLiteral("ravikandel") : QString();
+    });
+    m_closeGuard.addSource([this] {
+        if (m_lockedViews.isEmpty())
+            return QString();
         QList<int> views = m_lockedViews.values();
         std::sort(views.begin(), views.end());
-        if (views.first() >= 0 && views.first() < 5)
-            place = QString::fromUtf8(ViewPlaces[views.first()]);
-    }
-    if (place.isEmpty())
-        return true;
-    if (g_closeQuestion)
-        return g_closeQuestion(place);
-    QMessageBox box(QMessageBox::Question, tr("Kas soovite ravikaardi sulgeda?"),
-                    tr("Olete muutnud andmeid %1, kuid pole neid salvestanud!").arg(place));
-    QPushButton *close = box.addButton(tr("Sulgen kaardi ja kaotan muudatused"), QMessageBox::ActionRole);
-    box.addButton(tr("Katkestan"), QMessageBox::ActionRole);
-    box.exec();
-    return box.clickedButton() == close;
-}
-
-void ToothDialog::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        if (canClose())
-            close();
-        return;
-    }
-    PersistentDialog::keyPressEvent(event);
-}
-
-void ToothDialog::closeEvent(QCloseEvent *event)
-{
-    if (!canClose()) {
-        event->ignore();
-        return;
-    }
-    PersistentDialog::closeEvent(event);
+        return views.first() >= 0 && views.first() < 5 ? QString::fromUtf8(ViewPlaces[views.first()]) : QString();
+    });
 }
 
 bool ToothDialog::chartIsEmpty() const
@@ -1479,8 +1458,14 @@ void ToothDialog::printCard(quint32 appId)
 
 // Never asked while editsVisits() is false.
 
+bool ToothDialog::opensForEditing(const Data::Appoint &appoint)
+{
+    return appoint.appId() != 0 && QList<int>{2, 3, 4, 5, 8}.contains(appoint.appStatusId());
+}
+
 void ToothDialog::visitSaved()
 {
+    m_retired = true;
     hide();
     deleteLater();
     auto *fresh = new ToothDialog(m_appoint, parentWidget());
@@ -1558,10 +1543,20 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
     QWidget *main = places.mainWindow ? places.mainWindow() : nullptr;
     ToothDialog *card = nullptr;
     for (ToothDialog *open : liveCards()) {
-        if (open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
+        if (!open->m_retired && open->parentWidget() == main && open->appoint().patientId() == appoint.patientId()) {
             card = open;
             break;
         }
+    }
+    // The card of a visit opened before the visit was taken into the chair is read-only; opened
+    // again for the visit now active ("Salvesta ja ava ravikaart", "Ava ravikaart aktiivsena") it
+    // gives way to a card that allows entries, unless it holds work not saved yet.
+    if (card && !card->editModeEnabled() && ToothDialog::opensForEditing(appoint)
+        && card->appoint().appId() == appoint.appId() && card->closeGuard().unsavedPlace().isEmpty()) {
+        card->m_retired = true;
+        card->hide();
+        card->deleteLater();
+        card = nullptr;
     }
     if (!card)
         card = new ToothDialog(appoint, main);

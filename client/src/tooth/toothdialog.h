@@ -5,6 +5,7 @@
 
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/tooth/cardcloseguard.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "data/records/anamnesis.h"
 #include "data/records/appoint.h"
@@ -86,6 +87,9 @@ public:
     // The moment the card's views other than the diary show.
     Data::Appoint activeAppoint() const { return m_activeAppoint; }
     bool editModeEnabled() const { return m_editMode; }
+    // Whether a card opened for the appointment allows entries: a visit with an id that is active,
+    // being billed, paid in full or in part, or billed to the Fund.
+    static bool opensForEditing(const Data::Appoint &appoint);
     bool chartEnabled() const { return m_chartEnabled; }
     // The diary's blocks made so far (more follow as it is scrolled).
     QList<ToothVisitWidget *> visitWidgets() const;
@@ -93,7 +97,6 @@ public:
     // What did not load within the time-out.
     QStringList missing() const;
     static void setLoadTimeout(int ms);
-    // Tests answer the closing question (true: close and lose the changes).
     // Tests answer the printout's chooser (click one of its buttons).
     static void setPrintChooserRun(const std::function<void(ToothPrintDialog *)> &run);
     // Tests answer the certificate opened from a visit's button.
@@ -101,11 +104,15 @@ public:
     // Tests watch the pictures' fetch for the printout (cancel it through the dialog) and
     // shorten its wait per picture.
     static void setPictureFetchRun(const std::function<void(QProgressDialog *, int done)> &run, int timeoutMs = 60000);
+    // Tests answer the closing question (true: close and lose the changes).
     static void setCloseQuestionRun(const std::function<bool(const QString &place)> &run);
 
     // Unsaved work on the card: a view number as in the tool box.
     void lockView(int view) { m_lockedViews.insert(view); }
     void releaseView(int view) { m_lockedViews.remove(view); }
+    // Whether the card holds unsaved work, asked by every way of closing it; a part of the card
+    // that keeps work of its own adds itself as a source.
+    CardCloseGuard &closeGuard() { return m_closeGuard; }
     bool canClose();
 
     // ToothVisitHost
@@ -176,9 +183,11 @@ public:
     // Prints the card through the chooser: 0 every visit, else the entries of that appointment.
     void printCard(quint32 appId);
 
+public slots:
+    // Every close (Esc, Ctrl+W, the window's X) ends here: the card goes only when the guard agrees.
+    void reject() override;
+
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -242,6 +251,11 @@ private:
     QTimer m_loadTimeout;
     // Visit editing: the editor in place of the diary while an entry is open.
     void installVisitEditing();
+    void installCloseGuard();
+    CardCloseGuard m_closeGuard;
+    // Replaced by a fresh card: no longer offered for the patient.
+    bool m_retired = false;
+    friend ToothDialog *openToothDialog(const Data::Appoint &appoint);
     // A block's tooth and bill buttons of its visit's editing.
     void wireVisitEditing(ToothVisitWidget *block, const Data::Appoint &visit);
     void showVisitEditor(bool show);

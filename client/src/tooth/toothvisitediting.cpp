@@ -63,12 +63,10 @@ void ToothDialog::showVisitEditor(bool show)
     if (auto *add = findChild<QPushButton *>(QStringLiteral("visitAddButton")))
         add->setEnabled(!show && m_editMode);
     ui->toothMenuStack->setMenuReadOnly(!show);
-    if (show) {
-        lockView(2);
+    // An open entry counts as unsaved work only once something in it changed (the close guard
+    // asks the editor).
+    if (show)
         ui->toothMenuStack->setActiveView(2, true);
-    } else {
-        releaseView(2);
-    }
 }
 
 void ToothDialog::addVisit()

@@ -16,6 +16,7 @@
 #include "data/stream/requesttype.h"
 
 #include <QCheckBox>
+#include <QDataStream>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -63,6 +65,17 @@ QString fieldText(const QWidget *menu, const char *name)
         return line->text();
     if (auto *combo = qobject_cast<QComboBox *>(field))
         return combo->currentText();
+    return QString();
+}
+
+// The entry's additional comments in the side menu (a text edit or a line).
+QString menuComments(const QWidget *menu)
+{
+    QWidget *comments = menu ? menu->findChild<QWidget *>(QStringLiteral("visitAddComments")) : nullptr;
+    if (auto *text = qobject_cast<QTextEdit *>(comments))
+        return text->toPlainText();
+    if (auto *line = qobject_cast<QLineEdit *>(comments))
+        return line->text();
     return QString();
 }
 
@@ -351,6 +364,7 @@ void ToothVisitEditor::addVisit()
     // The side menu shows the entry's diagnoses and teeth.
     if (m_menu)
         m_menu->setVisitData(m_visitList);
+    markOpened();
 }
 
 void ToothVisitEditor::visitAddTooth(quint32 appId)
@@ -376,6 +390,7 @@ void ToothVisitEditor::visitAddTooth(quint32 appId)
                 button->setEnabled(false);
         }
     }
+    markOpened();
 }
 
 void ToothVisitEditor::modifyVisit(const Data::Appoint &appoint)
@@ -474,6 +489,67 @@ void ToothVisitEditor::visitChangeClicked(const QList<Data::ToothVisit> &visits)
     }
     if (m_menu)
         m_menu->setVisitData(m_visitList);
+    markOpened();
+}
+
+QByteArray ToothVisitEditor::formState() const
+{
+    QByteArray state;
+    QDataStream out(&state, QIODevice::WriteOnly);
+    out << m_comment->toPlainText() << m_commentC->toHtml() << m_anamnesis->toPlainText() << m_objective->toPlainText()
+        << m_well->isChecked() << m_commentCRights->isChecked() << currentProfile() << currentType();
+    QList<int> assistants;
+    if (m_assistants->selectionModel()) {
+        for (const QModelIndex &index : m_assistants->selectionModel()->selectedRows())
+            assistants << index.row();
+    }
+    std::sort(assistants.begin(), assistants.end());
+    out << assistants;
+    const QHash<quint8, Data::BillRowList> codes = m_picker->codes();
+    QList<quint8> types = codes.keys();
+    std::sort(types.begin(), types.end());
+    for (quint8 type : qAsConst(types)) {
+        QStringList rows;
+        for (const Data::BillRow &row : codes.value(type))
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(QString::fromUtf8(row.serviceCode()))
+                        .arg(row.amount())
+                        .arg(row.price())
+                        .arg(QString::fromUtf8(row.multiplier2()));
+        // A work type shown once keeps an empty list: no change of what is chosen.
+        if (!rows.isEmpty())
+            out << type << rows;
+    }
+    const QHash<quint8, QList<Data::ToothMaterial>> materials = m_picker->materials();
+    types = materials.keys();
+    std::sort(types.begin(), types.end());
+    for (quint8 type : qAsConst(types)) {
+        QStringList chosen;
+        for (const Data::ToothMaterial &material : materials.value(type))
+            chosen << QString::fromUtf8(material.code());
+        if (!chosen.isEmpty())
+            out << type << chosen;
+    }
+    // The entry's part of the side menu: its diagnoses, their descriptions and its teeth.
+    for (const char *name : {"visitDiagnoseEdit", "visitDiagnoseEditAddl", "visitDiagnoseEdit2", "visitDiagnoseEditAddl2",
+                             "visitDiagnoseEdit3", "visitDiagnoseEditAddl3", "visitDiagnoseEdit4", "visitDiagnoseEditAddl4",
+                             "visitDiagnoseEditDiff1", "visitDiagnoseEditDiff2", "visitDiagnoseEditDiff3",
+                             "visitDiagnoseEditDiff4"})
+        out << fieldText(m_menu, name) << fieldDescription(m_menu, name);
+    out << menuComments(m_menu);
+    for (QToolButton *button : toothButtons(m_menu))
+        out << button->isChecked();
+    return state;
+}
+
+void ToothVisitEditor::markOpened()
+{
+    m_openedState = formState();
+}
+
+bool ToothVisitEditor::hasChanges() const
+{
+    return formState() != m_openedState;
 }
 
 bool ToothVisitEditor::reloadHolds(const Data::ToothVisitList &pushed, const Data::ToothVisitList &stored)
@@ -1101,11 +1177,7 @@ bool ToothVisitEditor::saveVisitList()
         entry.setWell(m_well->isChecked());
         entry.setCreatedBy(quint16(creator.id()));
         entry.setAssistants(assistant, technician);
-        QWidget *comments = m_menu ? m_menu->findChild<QWidget *>(QStringLiteral("visitAddComments")) : nullptr;
-        if (auto *text = qobject_cast<QTextEdit *>(comments))
-            entry.setAdditional(text->toPlainText());
-        else if (auto *line = qobject_cast<QLineEdit *>(comments))
-            entry.setAdditional(line->text());
+        entry.setAdditional(menuComments(m_menu));
         entry.setHKCodes(codes);
         entry.setMaterials(entryMaterials);
         list << entry;

@@ -65,6 +65,10 @@ public:
     void setAssistantsToAppoint(int appointId, int assistantId, int technicianId);
     // Runs the checks and the save; false when nothing was saved (the input stays).
     bool saveVisitList();
+    // Whether the open entry differs from what it was when it was opened or last saved: what the
+    // save would send (texts, profile and type, work codes and their quantities, materials,
+    // assistants, the entry's diagnoses and teeth in the side menu).
+    bool hasChanges() const;
 
     // The diagnoses of the newest listed entry of a doctor: (code, description, additional) x 4.
     struct Diagnosis
@@ -114,6 +118,9 @@ private:
     // Whether the server's list holds what was pushed.
     static bool reloadHolds(const Data::ToothVisitList &pushed, const Data::ToothVisitList &stored);
     void markChart(const QStringList &selected, const QStringList &deselected);
+    // The form as the save reads it, for telling a change from an entry only opened.
+    QByteArray formState() const;
+    void markOpened();
 
     Data::Appoint m_appoint;
     Data::Appoint m_activeAppoint;
@@ -123,6 +130,7 @@ private:
     Card m_card;
     bool m_saving = false;
     QSet<int> m_marked;
+    QByteArray m_openedState;
 
     QComboBox *m_profile;
     QComboBox *m_type;

@@ -189,6 +189,31 @@ struct WorkMaterialsView::Private
         selectionLink = QObject::connect(selection, &QItemSelectionModel::selectionChanged, owner,
                                          &WorkMaterialsView::visitCodesView_changed);
     }
+    // A stored entry read back from the card's working tables carries no prices: each such row
+    // takes the price its work type's list gives the code on the visit's date and the page now
+    // shown, as a row ticked in that list would, so that the entry's sum counts it.
+    void priceUnpricedRows()
+    {
+        PriceListVisitModel *lookup = nullptr;
+        for (auto it = codes.begin(); it != codes.end(); ++it) {
+            for (Data::BillRow &row : it.value()) {
+                if (std::fabs(row.price()) > 1e-12)
+                    continue;
+                if (!lookup) {
+                    lookup = new PriceListVisitModel(owner);
+                    lookup->priceMode = prices->priceMode;
+                    lookup->setDate(prices->date());
+                }
+                if (lookup->visitType() != it.key())
+                    lookup->setVisitType(it.key());
+                const QModelIndexList hits = lookup->match(lookup->index(0, 0), Qt::EditRole,
+                                                           QString::fromUtf8(row.serviceCode()), 1, Qt::MatchExactly);
+                if (!hits.isEmpty())
+                    row.setPrice(hits.first().siblingAtColumn(1).data().toString().toDouble());
+            }
+        }
+        delete lookup;
+    }
     Data::BillRow rowFor(const QModelIndex &index, quint8 type) const
     {
         Data::BillRow row;
@@ -446,6 +471,9 @@ void WorkMaterialsView::setAppoint(const Data::Appoint &appoint)
     delete d->favourites;
     d->favourites = new FavoriteModel(43, this);
     on_visitWorkTypesView_clicked(d->workTypesView->currentIndex());
+    // The visit's date and page decide the prices of rows stored without one.
+    d->priceUnpricedRows();
+    updateSums();
 }
 
 Data::Appoint WorkMaterialsView::appoint() const
