@@ -199,8 +199,12 @@ Qt::ItemFlags Import20022Model::flags(const QModelIndex &index) const
 
 bool Import20022Model::save20022Payments()
 {
-    if (!submitAll())
+    // Edits that did not reach the table stay in the model's buffer: nothing is sent, and the
+    // caller keeps them on screen.
+    if (!submitAll()) {
         qDebug() << "statement lines:" << lastError().text();
+        return false;
+    }
     QSqlQuery query(QSqlDatabase::database());
     if (!query.exec(QStringLiteral("SELECT * FROM bills_payment_20022"))) {
         qDebug() << "statement lines:" << query.lastError().text();
@@ -209,9 +213,8 @@ bool Import20022Model::save20022Payments()
     Data::BillPaymentList lines;
     while (query.next())
         lines << statementLineRecord(query.record());
-    if (!lines.isEmpty())
-        pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
-    return true;
+    // The server keeps the lines: a review that did not go out is not saved.
+    return lines.isEmpty() || pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
 }
 
 bool Import20022Model::send20022Payments(QString &text)
