@@ -390,6 +390,8 @@ void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType
     // cell is: a Fund row looks its coefficient up again (left empty it would be priced in full).
     for (Data::BillRow &row : m_rows)
         row.setMultiplier2(m_kind == FundBill ? fundCoefficient(row, row.visitDate()).toUtf8() : QByteArray());
-    recalcTotal();
+    // As the cells' edits would: no rows, no total.
+    if (!m_rows.isEmpty())
+        recalcTotal();
     endResetModel();
 }
