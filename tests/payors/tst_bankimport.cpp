@@ -532,24 +532,29 @@ private slots:
         QVERIFY(!window.lastRunSucceeded());
     }
 
-    // A review that was not stored or not sent says so and keeps what the user changed; removing
-    // the processed lines then leaves them shown, as the server still holds them.
+    // A review that was not stored or not sent says so and keeps what the user changed, whether
+    // saved or imported; removing the processed lines then leaves them shown, as the server still
+    // holds them.
     void aFailedSaveSaysSoAndKeepsTheEdits_data()
     {
-        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("told");
         const QString linkDown = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
-        QTest::newRow("save, the table refuses") << false << "store" << "Salvestamine ebaõnnestus";
-        QTest::newRow("save, the lines not sent") << false << "link" << linkDown;
-        QTest::newRow("remove processed, the table refuses") << true << "store" << "Salvestamine ebaõnnestus";
-        QTest::newRow("remove processed, the lines not sent") << true << "link" << linkDown;
+        const QString refused = QStringLiteral("Salvestamine ebaõnnestus");
+        QTest::newRow("save, the table refuses") << "save" << "store" << refused;
+        QTest::newRow("save, the lines not sent") << "save" << "link" << linkDown;
+        QTest::newRow("import, the table refuses") << "import" << "store" << refused;
+        QTest::newRow("import, the lines not sent") << "import" << "link" << linkDown;
+        QTest::newRow("remove processed, the table refuses") << "remove" << "store" << refused;
+        QTest::newRow("remove processed, the lines not sent") << "remove" << "link" << linkDown;
     }
     void aFailedSaveSaysSoAndKeepsTheEdits()
     {
-        QFETCH(bool, remove);
+        QFETCH(QString, action);
         QFETCH(QString, fault);
         QFETCH(QString, told);
+        const bool remove = action == QLatin1String("remove");
         BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         fillLines({statementLine(7001, QStringLiteral("1"), 10, 0, 0, 0), statementLine(7002, QStringLiteral("2"), 20, 0, 0, 0)});
@@ -578,10 +583,14 @@ private slots:
         const int pushed = setup.pushes(Data::BillPayment20022ListType);
         if (remove)
             dialog.markDeletedSlot();
+        else if (action == QLatin1String("import"))
+            dialog.sendPaymentsSlot();
         else
             dialog.savePaymentsSlot();
-        QVERIFY(!setup.notifier.boxes.isEmpty());
-        QCOMPARE(setup.notifier.boxes.last().text, told);
+        QStringList texts;
+        for (const RecordingNotifier::Box &box : setup.notifier.boxes)
+            texts << box.text;
+        QCOMPARE(texts.value(0), told);
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.index(rowOf(7001), Import20022Model::Ok).data(Qt::EditRole).toInt(), remove ? 1 : 0);
         QCOMPARE(model.index(rowOf(7002), Import20022Model::Ok).data(Qt::EditRole).toInt(), 2);

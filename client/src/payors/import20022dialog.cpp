@@ -113,6 +113,11 @@ void Import20022Dialog::sendPaymentsSlot()
     const bool sent = m_lines->send(error);
     Notifier::warning(this, tr("Pangaväljavõtte import"),
                       sent ? tr("Laekumised edukalt imporditud") : tr("%1").arg(error));
+    // Edits that could not be stored stay on screen: a refill would throw them away.
+    if (!sent && m_lines->model()->isDirty()) {
+        m_overlay->hide();
+        return;
+    }
     Socket *socket = Socket::instance();
     const Data::Response answer = socket ? socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), TimeoutMs)
                                          : Data::Response();

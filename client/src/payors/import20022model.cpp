@@ -1,5 +1,6 @@
 #include "client/src/payors/import20022model.h"
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/combobox.h"
@@ -219,8 +220,12 @@ bool Import20022Model::save20022Payments()
 
 bool Import20022Model::send20022Payments(QString &text)
 {
-    if (!submitAll())
+    // Nothing is paid from lines whose edits did not reach the table.
+    if (!submitAll()) {
         qDebug() << "statement lines:" << lastError().text();
+        text = tr("Salvestamine ebaõnnestus");
+        return false;
+    }
     QSqlQuery query(QSqlDatabase::database());
     if (!query.exec(QStringLiteral("SELECT * FROM bills_payment_20022"))) {
         qDebug() << "statement lines:" << query.lastError().text();
@@ -347,8 +352,10 @@ bool Import20022Model::send20022Payments(QString &text)
         }
         lines << line;
     }
-    if (!lines.isEmpty())
-        pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
+    if (!lines.isEmpty() && !pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines))) {
+        text = BillChanges::notSentText();
+        return false;
+    }
     return true;
 }
 
