@@ -228,6 +228,10 @@ void ManagerDialog::on_btnContractsApprove_clicked()
                         .arg(contract.contractId())
                         .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why);
     };
+    const auto tellUnbilled = [this, &unbilled] {
+        if (!unbilled.isEmpty())
+            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Osamakse jäi arveta: %1").arg(unbilled.join(QStringLiteral("; "))));
+    };
 
     for (const auto &entry : qAsConst(due)) {
         const Data::Contract &contract = entry.first;
@@ -237,6 +241,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
             Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+            tellUnbilled();
             if (editor)
                 editor->deleteLater();
             return finish();
@@ -313,8 +318,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         editor->deleteLater();
 
     finish();
-    if (!unbilled.isEmpty())
-        Notifier::warning(this, tr("Arvete kinnitamine"), tr("Osamakse jäi arveta: %1").arg(unbilled.join(QStringLiteral("; "))));
+    tellUnbilled();
     if (made.isEmpty()) {
         loadContracts();
         return;
