@@ -72,9 +72,11 @@ void installGiftCards(DevServer &server)
         if (request.action() != 8 || !earlier)
             return earlier ? earlier(session, request) : void();
         QHash<quint32, quint32> cards; // card, its new owner
+        // The redeeming copy changes the card it names: the card itself moves to its new owner.
+        Data::BillPaymentList copies = request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>();
         {
             QMutexLocker lock(&redeemed->mutex);
-            for (const Data::BillPayment &copy : request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>()) {
+            for (Data::BillPayment &copy : copies) {
                 const quint32 card = giftCardRedeemed(*book, copy);
                 if (card == 0)
                     continue;
@@ -83,13 +85,16 @@ void installGiftCards(DevServer &server)
                     return self->answer(session, refusal(request, QStringLiteral("Kinkekaart on juba realiseeritud")));
                 }
                 cards.insert(card, quint32(copy.patientId()));
+                copy.setPaymentId(card);
             }
             // Taken before the store runs, so that a second desk's request waits for no answer
             // of this one; given back when the store refuses.
             for (auto it = cards.cbegin(); it != cards.cend(); ++it)
                 redeemed->cards.insert(it.key());
         }
-        earlier(session, request);
+        Data::Request store = request;
+        store.setParameter(QStringLiteral("data"), QVariant::fromValue(copies));
+        earlier(session, store);
         QMutexLocker lock(&redeemed->mutex);
         for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
             if (quint32(book->payment(it.key()).patientId()) != it.value())

@@ -128,19 +128,23 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
     const Data::BillPaymentList list = request.parameter(QStringLiteral("data")).value<Data::BillPaymentList>();
     if (list.isEmpty())
         return refusal(request, QStringLiteral("Makseid pole"));
+    // A changed cash order (a gift card among them) comes with its own id and changes that order;
+    // any other record with an id is stored already.
+    const auto changesOrder = [&book](const Data::BillPayment &payment) {
+        const Data::BillPayment kept = book.payment(payment.paymentId());
+        return payment.billId() == 0 && kept.paymentId() == payment.paymentId() && kept.billId() == 0
+            && kept.action() != 2;
+    };
     for (const Data::BillPayment &payment : list) {
         if (payment.billId() != 0 && book.bill(payment.billId()).billId() == 0)
             return refusal(request, QStringLiteral("Tundmatu arve %1").arg(payment.billId()));
-        if (payment.paymentId() != 0)
+        if (payment.paymentId() != 0 && !changesOrder(payment))
             return refusal(request, QStringLiteral("Makse on juba salvestatud"));
     }
     Data::BillPaymentList stored;
     for (Data::BillPayment payment : list) {
-        // A changed cash order (a gift card among them) names the order it replaces.
-        const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
-        const bool replaces = parent != 0 && payment.billId() == 0 && book.payment(parent).paymentId() == parent
-            && book.payment(parent).billId() == 0;
-        payment.setPaymentId(replaces ? parent : book.takePaymentId());
+        if (payment.paymentId() == 0)
+            payment.setPaymentId(book.takePaymentId());
         payment.setAction(0);
         // The issuer the client chose stays; the signing-in user is the one without a choice.
         if (payment.cBy() == 0)

@@ -158,6 +158,8 @@ Data::PriceList demoPriceList()
         {10, 1, 0, "5101", "Kliiniku läbivaatus", 0, "7001", 0, {2}, {{0, 1, 40.0, 0.2}, {0, 2, 45.0, 0.2}, {0, 3, 0, 0}}},
         {10, 1, 0, "5102", "Plomm, kliiniku hind", 0, "7010", 0, {3}, {{0, 2, 70.0, 0.09}, {0, 3, 65.0, 0.09}}},
         {10, 1, 0, "5103", "Proteesi osa", 0, "7030", 0, {6}, {{0, 1, 250.0, 0.2}}},
+        // The row of the monthly bills of instalment contracts, priced by the instalment.
+        {10, 2, 0, "5110", "Raviteenuse osamakse", 0, "", 0, {}, {}},
         {20, 0, 0, "A2", "Hambahari", 0, "", 0, {}, {{0, 1, 4.5, 0.22}, {0, 2, 4.9, 0.22}}},
         {20, 0, 0, "A10", "Hambaniit", 0, "", 0, {}, {{0, 1, 3.2, 0.22}}},
         {20, 0, 0, "B1", "Suuvesi", 0, "", 0, {}, {{0, 1, 6.0, 0.2}}},

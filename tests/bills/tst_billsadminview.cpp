@@ -1183,6 +1183,52 @@ private slots:
         QCOMPARE(refreshed.count(), s.payment(id).paymentId() == 0 ? 1 : 0);
     }
 
+    // A deletion counts only when the server's answer no longer holds the payment: a re-read
+    // that gets no answer (held, then the link falls) is an empty list too, and shows nothing.
+    void deletedPaymentNeedsAnAnswer_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered") << true;
+        QTest::newRow("no answer") << false;
+    }
+    void deletedPaymentNeedsAnAnswer()
+    {
+        QFETCH(bool, answered);
+        AdminSetup s(0x04);
+        const quint32 id = s.stored(PatientPaid).payments().first().paymentId();
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), PatientPaid, id);
+        if (!answered) {
+            // The deletion is applied; the re-read after it gets no answer.
+            s.link.server->run([](DevServer &server, Store &) {
+                const DevServer::PushHandler apply = server.pushHandler(Data::BillPaymentListType);
+                DevServer *self = &server;
+                server.setPushHandler(Data::BillPaymentListType, [apply, self](ServerSession *session, const Data::Response &record) {
+                    apply(session, record);
+                    self->hold(Data::BillPaymentListType);
+                });
+            });
+        }
+        const int asked = s.link.server->requests(Data::BillPaymentListType).size();
+        // The held re-read ends when the link falls, once it has reached the server.
+        QTimer cut;
+        cut.setInterval(5);
+        QObject::connect(&cut, &QTimer::timeout, [&] {
+            if (s.link.server->requests(Data::BillPaymentListType).size() < asked + 2)
+                return;
+            cut.stop();
+            s.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+        });
+        if (!answered)
+            cut.start();
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        QuestionAnswers questions({true});
+        view.runEntry(BillPaymentView::Delete);
+        QCOMPARE(questions.asked.size(), 1);
+        QCOMPARE(s.payment(id).paymentId(), 0u);
+        QCOMPARE(refreshed.count(), answered ? 1 : 0);
+        QCOMPARE(s.boxTexts(), answered ? QStringList() : QStringList{QStringLiteral("Muudatus ei jõudnud serverisse.")});
+    }
+
     void deletePaymentGuards()
     {
         AdminSetup s(0x04, [](BillBook &book) {

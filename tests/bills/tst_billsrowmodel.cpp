@@ -17,18 +17,19 @@ class TablePricing : public BillPricing
 public:
     QHash<QPair<QByteArray, int>, QString> prices;
     QHash<QByteArray, QString> coefficients;
+    QHash<QPair<QByteArray, QByteArray>, QString> profileCoefficients; // code, profile
     QHash<QByteArray, double> vat;
 
     QString clinicPriceForCode(const QByteArray &code, int kind, int, const QByteArray &, const QDate &) const override
     {
         return prices.value({code, kind});
     }
-    QString fundCoefficient(const QDate &, const QByteArray &code, const QByteArray &, const QString &appType,
+    QString fundCoefficient(const QDate &, const QByteArray &code, const QByteArray &profile, const QString &appType,
                             int) const override
     {
         if (code == "5999" || appType == QLatin1String("33") || appType == QLatin1String("31"))
             return QStringLiteral("1");
-        return coefficients.value(code);
+        return profileCoefficients.value({code, profile}, coefficients.value(code));
     }
     double vatPercentForCode(const QByteArray &code, int) const override { return vat.value(code); }
 };
@@ -244,6 +245,45 @@ private slots:
         auto m = model(0, {row(0, 1)}, 33);
         QVERIFY(m->setData(m->index(0, BillsRowModel::Code), "7001"));
         QCOMPARE(m->rows().at(0).multiplier2(), QByteArray("1"));
+    }
+
+    // Another profile or visit type: each Fund row takes its coefficient for them, priced and
+    // totalled as when the cell is emptied; a cash row's discount is dropped.
+    void profileChange_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Data::BillRow>("row");
+        QTest::addColumn<QByteArray>("profile");
+        QTest::addColumn<QString>("appType");
+        QTest::addColumn<QString>("multiplier2");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("total");
+        Data::BillRow fundRow = row(12.5, 1, "0.8", QStringLiteral("EUR"), "7001");
+        fundRow.setMultiplier1(1);
+        QTest::newRow("Fund, the profile's own coefficient") << 0 << fundRow << QByteArray("A67") << "1" << "0.5" << "6.25" << "12.50";
+        QTest::newRow("Fund, the code's coefficient") << 0 << fundRow << QByteArray("A66") << "2" << "0.8" << "10.00" << "20.00";
+        QTest::newRow("Fund, visit type 33") << 0 << fundRow << QByteArray("A66") << "33" << "1" << "12.50" << "25.00";
+        QTest::newRow("cash, the discount goes") << 1 << row(100, 1, "10%") << QByteArray("A67") << "1" << "" << "100.00" << "200.00";
+    }
+    void profileChange()
+    {
+        QFETCH(int, kind);
+        QFETCH(Data::BillRow, row);
+        QFETCH(QByteArray, profile);
+        QFETCH(QString, appType);
+        pricing.profileCoefficients.insert({"7001", "A67"}, QStringLiteral("0.5"));
+        auto m = model(kind, {row, row});
+        QSignalSpy totals(m.get(), &BillsRowModel::totalChanged);
+        m->setProfile(profile, appType);
+        pricing.profileCoefficients.clear();
+        QCOMPARE(m->appointProfile(), profile);
+        for (int r = 0; r < 2; ++r) {
+            QTEST(QString::fromUtf8(m->rows().at(r).multiplier2()), "multiplier2");
+            QTEST(m->index(r, BillsRowModel::Price).data().toString(), "unit");
+        }
+        // Two rows of that price each.
+        QCOMPARE(totals.count(), 1);
+        QTEST(totals.at(0).at(0).toString(), "total");
     }
 
     void outOfRange()

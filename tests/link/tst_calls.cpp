@@ -142,6 +142,43 @@ private slots:
         QCOMPARE(request.hash(), id);
     }
 
+    // A request given up without an answer and sent again is the same request to the server: it
+    // keeps its id (while two sent at once, above, cannot share one).
+    void retryAfterNoAnswerKeepsItsId_data()
+    {
+        QTest::addColumn<bool>("polled");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("wait") << true << 100;
+        // One look: no timer would ever take the request out of the pending table.
+        QTest::newRow("wait, no time to wait") << true << 0;
+        QTest::newRow("call") << false << 100;
+    }
+    void retryAfterNoAnswerKeepsItsId()
+    {
+        QFETCH(bool, polled);
+        QFETCH(int, timeoutMs);
+        LinkFixture link;
+        QVERIFY(link.connect());
+        link.server->run([](DevServer &server, Store &) { server.hold(Answered); });
+        const Data::Request request = logRequest(QStringLiteral("uuesti"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const Data::Response answer = polled ? link.socket->wait(request, timeoutMs)
+                                                   : link.socket->call(nullptr, request, timeoutMs);
+            QCOMPARE(answer.status(), int(Data::StatusFailed));
+        }
+        QList<QByteArray> ids;
+        QVERIFY(LinkFixture::waitFor([&] {
+            ids.clear();
+            for (const Data::Request &seen : link.server->requests(Answered)) {
+                if (seen.parameter(QStringLiteral("msg")).toString() == QLatin1String("uuesti"))
+                    ids.append(seen.hash());
+            }
+            return ids.size() == 2;
+        }));
+        QCOMPARE(ids.at(0), request.hash());
+        QCOMPARE(ids.at(1), request.hash());
+    }
+
     void cancelledCallWithDescriptionWarns()
     {
         LinkFixture link;

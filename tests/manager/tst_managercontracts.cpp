@@ -252,6 +252,42 @@ private slots:
         QVERIFY(run.warnings().isEmpty());
     }
 
+    // An instalment whose patient does not load gets no bill and is named with the reason; the
+    // others are billed.
+    void anInstalmentLeftUnbilledIsNamed()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        run.fixture.server->run([](DevServer &server, Store &) {
+            const DevServer::Handler patients = server.handler(Data::PatientDataType);
+            DevServer *self = &server;
+            server.setHandler(Data::PatientDataType, [patients, self](ServerSession *session, const Data::Request &request) {
+                if (request.parameter(QStringLiteral("id")).toUInt() == 5)
+                    return self->answer(session, refusal(request, QStringLiteral("Patsienti ei leitud")));
+                patients(session, request);
+            });
+        });
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        quint32 missing = 0;
+        for (int row = 0; row < window.contractsModel()->rowCount(); ++row) {
+            const Data::Contract entry = window.contractsModel()->index(row, 0).data(Qt::UserRole).value<Data::Contract>();
+            if (entry.patientId() == 5)
+                missing = entry.contractId();
+        }
+        QVERIFY(missing != 0);
+        window.on_btnContractsApprove_clicked();
+        QCOMPARE(run.warnings(),
+                 QStringList{QStringLiteral("Osamakse jäi arveta: L%1 20.01.2027 (patsiendi andmeid ei saadud)").arg(missing)});
+        QSet<int> billed;
+        for (const Data::Bill &bill : run.contractBills())
+            billed << bill.patient().id();
+        QVERIFY(!billed.contains(5));
+        QVERIFY(billed.contains(6));
+        QVERIFY(billed.contains(1));
+    }
+
     // The run's refusals come before any bill.
     void refusals_data()
     {

@@ -983,6 +983,36 @@ private slots:
         QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(15, 15));
     }
 
+    // A bill the server stored but answered too late: the save sent again is the same request to
+    // the server, which answers it from the first; one bill.
+    void billStoredLateIsNotStoredTwice()
+    {
+        QuickSetup s;
+        BillQuickDialog::setWaitTimeouts(300, 3000);
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillType, 900); });
+        BillQuickDialog dialog;
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        QuickSetup::child<QRadioButton>(&dialog, "cashType")->click();
+        QuickSetup::typeClient(&dialog, QStringLiteral("39001010000"));
+        QuickSetup::child<QDateEdit>(&dialog, "dateBegin")->setDate(QDate(2026, 3, 10));
+        QuickSetup::child<QTimeEdit>(&dialog, "startTime")->setTime(QTime(15, 0));
+        dialog.addServices({QStringLiteral("S1")});
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QCOMPARE(s.lastBox(), QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QTRY_COMPARE(s.storedBills().size(), 1);
+
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillType, 0); });
+        BillQuickDialog::setWaitTimeouts(3000, 3000);
+        s.notifier.boxes.clear();
+        QuickSetup::child<QAbstractButton>(&dialog, "btnSave")->click();
+        QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.lastBox()));
+        QCOMPARE(QuickSetup::child<QTimeEdit>(&dialog, "startTime")->time(), QTime(15, 15));
+        QCOMPARE(s.storedBills().size(), 1);
+        const QList<Data::Request> stores = s.link.server->requests(Data::BillType);
+        QCOMPARE(stores.size(), 2);
+        QCOMPARE(stores.at(1).hash(), stores.at(0).hash());
+    }
+
     // The insured-status line: the pension fields only for a valid insurance; the names filled
     // in only when one of them is empty.
     void insuredLine()

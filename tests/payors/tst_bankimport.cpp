@@ -9,6 +9,7 @@
 #include "client/src/payors/import20022model.h"
 #include "client/src/payors/importexportwindow.h"
 #include "client/src/payors/moneyimports.h"
+#include "client/src/payors/statementlines.h"
 #include "data/records/patient.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"
@@ -529,6 +530,75 @@ private slots:
         window.importFiles();
         QCOMPARE(setup.notifier.boxes.last().text, QStringLiteral("See fail on juba imporditud!"));
         QVERIFY(!window.lastRunSucceeded());
+    }
+
+    // A review that was not stored or not sent says so and keeps what the user changed, whether
+    // saved or imported; removing the processed lines then leaves them shown, as the server still
+    // holds them.
+    void aFailedSaveSaysSoAndKeepsTheEdits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("told");
+        const QString linkDown = QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust.");
+        const QString refused = QStringLiteral("Salvestamine ebaõnnestus");
+        QTest::newRow("save, the table refuses") << "save" << "store" << refused;
+        QTest::newRow("save, the lines not sent") << "save" << "link" << linkDown;
+        QTest::newRow("import, the table refuses") << "import" << "store" << refused;
+        QTest::newRow("import, the lines not sent") << "import" << "link" << linkDown;
+        QTest::newRow("remove processed, the table refuses") << "remove" << "store" << refused;
+        QTest::newRow("remove processed, the lines not sent") << "remove" << "link" << linkDown;
+    }
+    void aFailedSaveSaysSoAndKeepsTheEdits()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QString, told);
+        const bool remove = action == QLatin1String("remove");
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        fillLines({statementLine(7001, QStringLiteral("1"), 10, 0, 0, 0), statementLine(7002, QStringLiteral("2"), 20, 0, 0, 0)});
+        Import20022Model model(nullptr);
+        StatementLines::set(&model);
+        Import20022Dialog dialog;
+        const auto rowOf = [&model](quint32 id) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                if (model.index(row, Import20022Model::PaymentId).data(Qt::EditRole).toUInt() == id)
+                    return row;
+            }
+            return -1;
+        };
+        QCOMPARE(model.rowCount(), 2);
+        // The user sets the first line aside.
+        if (!remove)
+            QVERIFY(model.setData(model.index(rowOf(7001), Import20022Model::Ok), 0));
+        if (fault == QLatin1String("store")) {
+            QSqlQuery refuse;
+            QVERIFY(refuse.exec(QStringLiteral("CREATE TRIGGER refuseLines BEFORE UPDATE ON bills_payment_20022 "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        } else {
+            setup.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+            QTRY_VERIFY(setup.link.socket->linkState() != Socket::Connected);
+        }
+        const int pushed = setup.pushes(Data::BillPayment20022ListType);
+        if (remove)
+            dialog.markDeletedSlot();
+        else if (action == QLatin1String("import"))
+            dialog.sendPaymentsSlot();
+        else
+            dialog.savePaymentsSlot();
+        QStringList texts;
+        for (const RecordingNotifier::Box &box : setup.notifier.boxes)
+            texts << box.text;
+        QCOMPARE(texts.value(0), told);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.index(rowOf(7001), Import20022Model::Ok).data(Qt::EditRole).toInt(), remove ? 1 : 0);
+        QCOMPARE(model.index(rowOf(7002), Import20022Model::Ok).data(Qt::EditRole).toInt(), 2);
+        if (fault == QLatin1String("store")) {
+            waitForPushes(setup);
+            QCOMPARE(setup.pushes(Data::BillPayment20022ListType), pushed);
+        }
+        StatementLines::set(nullptr);
     }
 
     void aRetryAfterACutLinkPaysNothingTwice()

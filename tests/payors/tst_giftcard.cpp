@@ -426,6 +426,12 @@ private slots:
         QCOMPARE(cards.first().parameter(QStringLiteral("validDate")), QStringLiteral("01.06.2027"));
         QCOMPARE(cards.first().parameter(QStringLiteral("reason")), QStringLiteral("41"));
         QCOMPARE(cards.first().parameter(QStringLiteral("parentId")), QString::number(card.paymentId()));
+        // Read again by its id, the card is the changed one.
+        Data::Request reread(Data::BillPaymentListType);
+        reread.setParameter(QStringLiteral("paymentId"), card.paymentId());
+        const Data::BillPaymentList found = s.link.socket->wait(reread, 5000).data().value<Data::BillPaymentList>();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().parameter(QStringLiteral("validDate")), QStringLiteral("01.06.2027"));
     }
 
     // A listed gift card opens in the gift-card window, even one paid in cash; deleting it there

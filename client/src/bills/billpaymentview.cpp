@@ -29,14 +29,21 @@
 
 namespace {
 
-Data::BillPaymentList fetchPayments(quint32 paymentId, int timeoutMs)
+// The payment of that id as the server holds it; `answered` tells an empty answer from none (a
+// re-read that failed or timed out is empty too).
+Data::BillPaymentList fetchPayments(quint32 paymentId, int timeoutMs, bool *answered = nullptr)
 {
     Socket *socket = Socket::instance();
+    if (answered)
+        *answered = false;
     if (!socket)
         return {};
     Data::Request request(Data::BillPaymentListType, QString());
     request.setParameter(QStringLiteral("paymentId"), paymentId);
-    return socket->wait(request, timeoutMs).data().value<Data::BillPaymentList>();
+    const Data::Response answer = socket->wait(request, timeoutMs);
+    if (answered)
+        *answered = answer.status() == Data::StatusSuccess;
+    return answer.data().value<Data::BillPaymentList>();
 }
 
 // An address of dots alone is the settings dialog's empty mask: unset.
@@ -235,7 +242,9 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
     payment.setAction(2);
     if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment})))
         return;
-    if (!fetchPayments(payment.paymentId(), BillChanges::ConfirmTimeoutMs).isEmpty()) {
+    // Only an answer without the payment shows the deletion; no answer shows nothing.
+    bool answered = false;
+    if (!fetchPayments(payment.paymentId(), BillChanges::ConfirmTimeoutMs, &answered).isEmpty() || !answered) {
         Notifier::warning(nullptr, tr("Makse kustutamine"), BillChanges::notConfirmedText());
         return;
     }

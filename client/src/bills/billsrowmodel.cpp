@@ -386,8 +386,12 @@ void BillsRowModel::setProfile(const QByteArray &profile, const QString &appType
     beginResetModel();
     m_appoint.setAppProfile(profile);
     m_appoint.setAppType(quint8(appType.toUInt()));
-    // Each row's coefficient or discount is worked out anew for the new profile.
+    // Each row's coefficient or discount is worked out anew for the new profile, as an emptied
+    // cell is: a Fund row looks its coefficient up again (left empty it would be priced in full).
     for (Data::BillRow &row : m_rows)
-        row.setMultiplier2(QByteArray());
+        row.setMultiplier2(m_kind == FundBill ? fundCoefficient(row, row.visitDate()).toUtf8() : QByteArray());
+    // As the cells' edits would: no rows, no total.
+    if (!m_rows.isEmpty())
+        recalcTotal();
     endResetModel();
 }

@@ -448,6 +448,12 @@ Future<Data::Response> Socket::send(const Data::Request &request, int timeoutMs)
 
 Future<Data::Response> Socket::send(const Data::Request &request, const QString &description, int timeoutMs)
 {
+    return sendWithId(request, description, timeoutMs, nullptr);
+}
+
+Future<Data::Response> Socket::sendWithId(const Data::Request &request, const QString &description, int timeoutMs,
+                                          QByteArray *sentHash)
+{
     if (m_state != Connected) {
         if (!description.isEmpty())
             m_host->warn(tr("No connection"), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
@@ -462,6 +468,8 @@ Future<Data::Response> Socket::send(const Data::Request &request, const QString 
             sent.setHash(Data::Request::generateHash());
         m_pending.insert(sent.hash(), Pending{future, sent});
     }
+    if (sentHash)
+        *sentHash = sent.hash();
     if (timeoutMs > 0) {
         QWeakPointer<QFutureInterface<Data::Response>> weak = future;
         QMetaObject::invokeMethod(this, [this, weak, sent, timeoutMs] {
@@ -556,7 +564,8 @@ Data::Response Socket::wait(const Data::Request &request, int timeoutMs)
         return Data::Response(QString());
     QElapsedTimer timer;
     timer.start();
-    const Future<Data::Response> future = send(request, QString(), timeoutMs);
+    QByteArray sentHash;
+    const Future<Data::Response> future = sendWithId(request, QString(), timeoutMs, &sentHash);
     while (!future.isFinished()) {
         if (timeoutMs >= 0 && timer.elapsed() > timeoutMs)
             break;
@@ -565,6 +574,9 @@ Data::Response Socket::wait(const Data::Request &request, int timeoutMs)
     }
     if (future.isFinished() && future.resultCount() > 0)
         return future.result();
+    // Given up: the request leaves the pending table now, not when its timer fires, so that the
+    // same request sent again at once keeps its id (and the server can tell it is the same).
+    failPending(sentHash);
     // Type, action and id only: the parameters hold personal data.
     qWarning() << "SOS: didn't get response, type:" << Data::RequestType(request.type()) << timer.elapsed()
                << "ms, action" << request.action() << "id" << request.hash().toBase64();

@@ -164,6 +164,9 @@ private:
     void dispatchResponse(const Data::Response &response);
     void handleAnswer(const Data::Response &response);
     void handleLoginAnswer(const Data::Response &response);
+    // send(), telling the id the request went out with (another than its own while that one is pending).
+    Future<Data::Response> sendWithId(const Data::Request &request, const QString &description, int timeoutMs,
+                                      QByteArray *sentHash);
     void expireRequest(const QWeakPointer<QFutureInterface<Data::Response>> &future, const Data::Request &request);
     void failAllPending();
     void failPending(const QByteArray &hash);

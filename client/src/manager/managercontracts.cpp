@@ -219,6 +219,19 @@ void ManagerDialog::on_btnContractsApprove_clicked()
     // The clinics and doctors do not change during the run: each is looked up once, here and in
     // the editor.
     const LookupMemo keepLookups;
+    // Every instalment the run leaves without a bill, and why: the manager must not believe it
+    // billed.
+    QStringList unbilled;
+    const auto leftUnbilled = [&unbilled](const Data::Contract &contract, const Data::BillPart &part, const QString &why) {
+        unbilled << QStringLiteral("%1%2 %3 (%4)")
+                        .arg(contract.bCPref())
+                        .arg(contract.contractId())
+                        .arg(part.payDate().toString(QStringLiteral("dd.MM.yyyy")), why);
+    };
+    const auto tellUnbilled = [this, &unbilled] {
+        if (!unbilled.isEmpty())
+            Notifier::warning(this, tr("Arvete kinnitamine"), tr("Osamakse jäi arveta: %1").arg(unbilled.join(QStringLiteral("; "))));
+    };
 
     for (const auto &entry : qAsConst(due)) {
         const Data::Contract &contract = entry.first;
@@ -228,6 +241,7 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         const QString code = clinicCode.isEmpty() ? firmCode : clinicCode;
         if (code.isEmpty()) {
             Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+            tellUnbilled();
             if (editor)
                 editor->deleteLater();
             return finish();
@@ -254,8 +268,10 @@ void ManagerDialog::on_btnContractsApprove_clicked()
         const Data::Patient patient = asked == patients.constEnd()
                                           ? Data::Patient()
                                           : asked->waitForResult(shared->patientListModel()->waitTimeout(), Data::Patient());
-        if (patient.id() == 0)
+        if (patient.id() == 0) {
+            leftUnbilled(contract, part, tr("patsiendi andmeid ei saadud"));
             continue;
+        }
         Data::Appoint visit;
         visit.setAppPat(patient);
         visit.setAppDate(monthEnd);
@@ -268,8 +284,10 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             editor = new BillDialog(visit, bill, false, false, this);
             editor->setContractLists(askedLists);
         }
-        if (!editor->isConstructed() || !editor->patientRows())
+        if (!editor->isConstructed() || !editor->patientRows()) {
+            leftUnbilled(contract, part, tr("arveakent ei saanud avada"));
             continue;
+        }
         if (!codeNames.contains(code))
             codeNames.insert(code, Model::priceListItemName(code));
         Data::BillRow row;
@@ -292,12 +310,15 @@ void ManagerDialog::on_btnContractsApprove_clicked()
             made.insert(part.partId(), saved);
             if (link)
                 link->write(Data::Response(Data::BillPartListType, QVariant::fromValue(Data::BillPartList{part})).toVariant());
+        } else {
+            leftUnbilled(contract, part, tr("arvet ei salvestatud"));
         }
     }
     if (editor)
         editor->deleteLater();
 
     finish();
+    tellUnbilled();
     if (made.isEmpty()) {
         loadContracts();
         return;

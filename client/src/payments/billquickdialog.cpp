@@ -851,11 +851,12 @@ bool BillQuickDialog::save()
     if (send) {
         Data::Request request(Data::BillType, 8, QVariant::fromValue(bill), QString());
         request.setParameter(QStringLiteral("data"), QVariant::fromValue(bill));
-        const Data::Response answer = link ? link->call(this, request, g_quickCallMs) : Data::Response();
+        const Data::Response answer = link ? link->call(this, m_billStore.next(request), g_quickCallMs) : Data::Response();
         if (answer.status() != Data::StatusSuccess) {
             const QString reason = answer.parameter(QStringLiteral("error")).toString();
             return stopSave(reason.isEmpty() ? tr(QuickLinkLost) : tr("Arvet ei salvestatud: %1").arg(reason));
         }
+        m_billStore.settle();
     }
     m_appoint = appoint;
     m_bill = bill;

@@ -5,6 +5,7 @@
 // Fund bill against the Fund's rules before anything is sent.
 
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/healthfund.h"
@@ -90,6 +91,8 @@ private:
     bool m_timeCheckFailed = false;
     // The visit and its card entry went out, the bill did not: a retry sends only the bill.
     bool m_visitSent = false;
+    // The bill's store: sent again after no answer, it is the same request to the server.
+    SaveAttempts m_billStore;
     PatientListView *m_search = nullptr;
     QSqlQueryModel *m_profiles = nullptr;
     QSqlQueryModel *m_types = nullptr;

@@ -430,12 +430,10 @@ bool GiftCardDialog::saveGiftCards(bool print)
     }
     if (list.isEmpty())
         return false;
-    // A changed card is a new record naming the old one; the server answers with what it stored.
-    Data::BillPaymentList sent = list;
-    for (Data::BillPayment &record : sent)
-        record.setPaymentId(0);
+    // A changed card keeps its own id (and names itself in "parentId"): the server changes that
+    // card instead of storing a second one. It answers with what it stored.
     Data::Request store(Data::BillPaymentListType, 8, QVariant(), QString());
-    store.setParameter(QStringLiteral("data"), QVariant::fromValue(sent));
+    store.setParameter(QStringLiteral("data"), QVariant::fromValue(list));
     const Data::Response answer = socket->call(this, store, 10000);
     const Data::BillPaymentList stored = answer.data().value<Data::BillPaymentList>();
     if (answer.status() != 4 || stored.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "client/src/payors/import20022dialog.h"
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
@@ -91,9 +92,16 @@ void Import20022Dialog::savePaymentsSlot()
     // A failed save keeps what the user typed: selecting again would throw it away.
     if (saved)
         m_lines->model()->select();
-    Notifier::warning(this, tr("Pangaväljavõtte import"),
-                      saved ? tr("Salvestatud, laekumisi ei imporditud.") : tr("Salvestamine ebaõnnestus"));
+    Notifier::warning(this, tr("Pangaväljavõtte import"), saved ? tr("Salvestatud, laekumisi ei imporditud.") : failedSaveText());
     m_overlay->hide();
+}
+
+QString Import20022Dialog::failedSaveText() const
+{
+    Socket *socket = Socket::instance();
+    if (!socket || socket->linkState() != Socket::Connected)
+        return BillChanges::notSentText();
+    return tr("Salvestamine ebaõnnestus");
 }
 
 void Import20022Dialog::sendPaymentsSlot()
@@ -105,6 +113,11 @@ void Import20022Dialog::sendPaymentsSlot()
     const bool sent = m_lines->send(error);
     Notifier::warning(this, tr("Pangaväljavõtte import"),
                       sent ? tr("Laekumised edukalt imporditud") : tr("%1").arg(error));
+    // Edits that could not be stored stay on screen: a refill would throw them away.
+    if (!sent && m_lines->model()->isDirty()) {
+        m_overlay->hide();
+        return;
+    }
     Socket *socket = Socket::instance();
     const Data::Response answer = socket ? socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), TimeoutMs)
                                          : Data::Response();
@@ -123,10 +136,30 @@ void Import20022Dialog::markDeletedSlot()
 {
     if (!m_lines)
         return;
-    m_lines->model()->submitAll();
+    // Nothing is marked while the edits are not stored: they stay on screen with the message.
+    if (!m_lines->model()->submitAll()) {
+        Notifier::warning(this, tr("Pangaväljavõtte import"), failedSaveText());
+        return;
+    }
+    QList<QVariant> processed;
     QSqlQuery query(QSqlDatabase::database());
-    query.exec(QStringLiteral("update bills_payment_20022 set OK=3 where OK=2"));
-    m_lines->save();
+    if (query.exec(QStringLiteral("select paymentId from bills_payment_20022 where OK=2"))) {
+        while (query.next())
+            processed << query.value(0);
+    }
+    const bool marked = query.exec(QStringLiteral("update bills_payment_20022 set OK=3 where OK=2"));
+    if (!marked || !m_lines->save()) {
+        // The server still holds these lines as processed: the table shows them so again.
+        QSqlQuery back(QSqlDatabase::database());
+        back.prepare(QStringLiteral("update bills_payment_20022 set OK=2 where paymentId=? and OK=3"));
+        for (const QVariant &id : qAsConst(processed)) {
+            back.addBindValue(id);
+            back.exec();
+        }
+        m_lines->model()->select();
+        Notifier::warning(this, tr("Pangaväljavõtte import"), failedSaveText());
+        return;
+    }
     m_lines->model()->select();
 }
 

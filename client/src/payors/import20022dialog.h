@@ -34,6 +34,9 @@ public slots:
     void automagPatients(bool b = false);
 
 private:
+    // "Salvestamine ebaõnnestus", or the lost-link text when the link is down.
+    QString failedSaveText() const;
+
     std::unique_ptr<Ui::Import20022Dialog> ui;
     StatementLines *m_lines = nullptr;
     QAbstractItemDelegate *m_okDelegate = nullptr;

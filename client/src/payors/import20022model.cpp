@@ -1,5 +1,6 @@
 #include "client/src/payors/import20022model.h"
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/combobox.h"
@@ -199,8 +200,12 @@ Qt::ItemFlags Import20022Model::flags(const QModelIndex &index) const
 
 bool Import20022Model::save20022Payments()
 {
-    if (!submitAll())
+    // Edits that did not reach the table stay in the model's buffer: nothing is sent, and the
+    // caller keeps them on screen.
+    if (!submitAll()) {
         qDebug() << "statement lines:" << lastError().text();
+        return false;
+    }
     QSqlQuery query(QSqlDatabase::database());
     if (!query.exec(QStringLiteral("SELECT * FROM bills_payment_20022"))) {
         qDebug() << "statement lines:" << query.lastError().text();
@@ -209,15 +214,18 @@ bool Import20022Model::save20022Payments()
     Data::BillPaymentList lines;
     while (query.next())
         lines << statementLineRecord(query.record());
-    if (!lines.isEmpty())
-        pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
-    return true;
+    // The server keeps the lines: a review that did not go out is not saved.
+    return lines.isEmpty() || pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
 }
 
 bool Import20022Model::send20022Payments(QString &text)
 {
-    if (!submitAll())
+    // Nothing is paid from lines whose edits did not reach the table.
+    if (!submitAll()) {
         qDebug() << "statement lines:" << lastError().text();
+        text = tr("Salvestamine ebaõnnestus");
+        return false;
+    }
     QSqlQuery query(QSqlDatabase::database());
     if (!query.exec(QStringLiteral("SELECT * FROM bills_payment_20022"))) {
         qDebug() << "statement lines:" << query.lastError().text();
@@ -344,8 +352,10 @@ bool Import20022Model::send20022Payments(QString &text)
         }
         lines << line;
     }
-    if (!lines.isEmpty())
-        pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines));
+    if (!lines.isEmpty() && !pushRecord(Data::BillPayment20022ListType, QVariant::fromValue(lines))) {
+        text = BillChanges::notSentText();
+        return false;
+    }
     return true;
 }
 

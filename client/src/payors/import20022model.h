@@ -34,10 +34,12 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Sends every line as it stands; false when the table could not be read.
+    // Stores the edits and sends every line as it stands; false when the edits could not be stored,
+    // the table could not be read or the lines could not be sent.
     bool save20022Payments();
     // Pays every unprocessed matched line (a bill payment, a prepayment, or both for an overpaid
-    // bill) and marks it processed; false with the reason when it stopped.
+    // bill) and marks it processed; false with the reason when it stopped (the edits not stored,
+    // or a line not sent).
     bool send20022Payments(QString &text);
 
     // "%1-%2": the patient's name, first name first, and personal code.

@@ -20,7 +20,8 @@ public:
     virtual ~StatementLines();
 
     virtual QSqlTableModel *model() = 0;
-    // Submits the edits and sends every line to the server; false when the lines could not be read.
+    // Submits the edits and sends every line to the server; false when the edits could not be
+    // submitted, the lines could not be read or not be sent.
     virtual bool save() = 0;
     // Submits the edits and turns the lines into payments; false with the error set.
     virtual bool send(QString &error) = 0;
