@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QSqlQuery>
+#include <QVariant>
 
 static void initDiaryResources()
 {
