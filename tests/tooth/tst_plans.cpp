@@ -10,6 +10,9 @@
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/tooth/treatmentviewdelegate.h"
 #include "client/src/tooth/treatmentviewmodel.h"
+#include "client/src/tooth/treatmentvisitview.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "data/core/money.h"
 #include "client/src/chart/toothgroup.h"
 #include "data/core/registry.h"
 #include "devserver/plans.h"
@@ -742,6 +745,38 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
         for (const QString &part : absent)
             QVERIFY2(!text.contains(part), qPrintable(part));
+    }
+
+    // A code's discount as the user types it into the price tree, read alike wherever the plan is
+    // priced: a comma is a decimal point.
+    void codeDiscountReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("a point") << QByteArray("5.5") << qint64(18900);
+        QTest::newRow("a comma") << QByteArray("5,5") << qint64(18900);
+        QTest::newRow("a comma among blanks") << QByteArray(" 5,5 ") << qint64(18900);
+        QTest::newRow("a share with a comma") << QByteArray("2,5%") << qint64(19500);
+        QTest::newRow("not a number") << QByteArray("abc") << qint64(20000);
+        QTest::newRow("more than the price") << QByteArray("150") << qint64(0);
+    }
+    void codeDiscountReadAlike()
+    {
+        QFETCH(QByteArray, discount);
+        QFETCH(qint64, cents);
+        const Data::BillRow row = priceRow("7400", 100, discount, 2);
+        Data::ToothVisit visit;
+        visit.setHKCodes({{quint8(3), {row}}});
+        QCOMPARE(Money::toCents(visit.hkTotal()), cents);
+        QCOMPARE(WorkMaterialsView::lineCents(row), cents);
+        TreatmentPriceModel prices;
+        prices.setVisits({visit});
+        QCOMPARE(Money::toCents(prices.index(0, TreatmentPriceModel::TotalColumn, prices.index(0, 0)).data().toDouble()), cents);
+        TreatmentWidget widget;
+        auto *visits = widget.findChild<TreatmentVisitView *>(QStringLiteral("treatmentVisitView"));
+        visits->visitModel()->setVisits({visit});
+        emit visits->calculate();
+        QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("total"))->text(), Money::text(cents));
     }
 
     void frozenPlanShownAsApproved()
