@@ -61,18 +61,31 @@ qint64 roundToFiveCents(qint64 cents)
     return cents < 0 ? -rounded : rounded;
 }
 
+Discount readDiscount(const QByteArray &text)
+{
+    QByteArray figure = text.trimmed();
+    Discount discount;
+    discount.percent = figure.endsWith('%');
+    if (discount.percent)
+        figure.chop(1);
+    discount.value = figure.trimmed().replace(',', '.').toDouble();
+    return discount;
+}
+
+Discount readDiscount(const QString &text)
+{
+    return readDiscount(text.toUtf8());
+}
+
 double afterDiscount(double amount, const QByteArray &discount, bool credit, double reference, int decimals)
 {
-    // A number typed with a point or a comma; anything else counts as 0.
-    const auto number = [](QByteArray text) { return text.trimmed().replace(',', '.').toDouble(); };
     const auto isZero = [](double value) { return std::fabs(value) <= 1e-12; };
-    const QByteArray text = discount.trimmed();
+    const Discount typed = readDiscount(discount);
     double result = amount;
-    if (text.endsWith('%')) {
-        const double percent = number(text.left(text.size() - 1));
-        result = amount - round(percent * amount / 100, decimals);
+    if (typed.percent) {
+        result = amount - round(typed.of(amount), decimals);
     } else {
-        const double value = number(text);
+        const double value = typed.value;
         if (isZero(value))
             return round(amount, decimals);
         result = isZero(reference) ? round(amount - value, decimals) : amount * (reference - value) / reference;

@@ -25,6 +25,17 @@ QString amountText(double amount);
 qint64 fromKroons(double amount);
 // The amount rounded to `decimals` places (0 to 6), half away from zero.
 double round(double amount, int decimals);
+// A discount as typed, on a row or a whole bill: a number, or a number followed by "%". A comma
+// reads as a point; text that is no number counts as 0.
+struct Discount
+{
+    double value = 0;
+    bool percent = false;
+    // What it takes off `amount`: that share of it, or the number itself.
+    double of(double amount) const { return percent ? value * amount / 100 : value; }
+};
+Discount readDiscount(const QByteArray &text);
+Discount readDiscount(const QString &text);
 // An amount after a bill's discount text: "10%" takes that share of it, an amount is shared out
 // in proportion to `reference` (taken off whole when `reference` is zero); rounded to `decimals`
 // places. A discount never makes an ordinary bill pay out: below zero is 0 unless `credit`.

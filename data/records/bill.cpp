@@ -175,15 +175,10 @@ struct BillTables
             total -= billCents(amount);
         }
 
-        qint64 discount = 0;
-        if (bill.m_billDiscount.endsWith('%')) {
-            const double percent = bill.m_billDiscount.chopped(1).toDouble();
-            discount = billCents(percent * bill.m_billSum / 100);
-        } else {
-            const double amount = bill.m_billDiscount.toDouble();
-            discount = billCents(eek ? amount / BillEekRate : amount);
-        }
-        return total - discount;
+        // A share of the sum as stored; an amount in the bill's currency, kroons on a kroon-era bill.
+        const Money::Discount discount = Money::readDiscount(bill.m_billDiscount);
+        const double amount = discount.of(bill.m_billSum);
+        return total - billCents(eek && !discount.percent ? amount / BillEekRate : amount);
     }
 };
 

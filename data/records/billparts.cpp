@@ -4,6 +4,7 @@
 
 #include "data/core/bytemaps.h"
 #include "data/core/fields.h"
+#include "data/core/money.h"
 
 #include <QJsonArray>
 
@@ -139,12 +140,7 @@ QJsonValue BillRow::toJson(int flags) const
 double BillRow::unitAfterDiscount() const
 {
     const double unit = (qAbs(m_multiplier1) <= 1e-12 ? 1.0 : m_multiplier1) * m_price;
-    QByteArray discount = m_multiplier2.trimmed();
-    if (discount.endsWith('%')) {
-        discount.chop(1);
-        return unit - discount.replace(',', '.').toDouble() * unit / 100;
-    }
-    return unit - discount.replace(',', '.').toDouble();
+    return unit - Money::readDiscount(m_multiplier2).of(unit);
 }
 
 double BillRow::payableUnit() const

@@ -380,28 +380,21 @@ BillRowList ToothVisit::billRows() const
     return rows;
 }
 
-// Each row's sum is taken to the cent before it is added, so the total is exact.
 double ToothVisit::hkTotal() const
 {
     qint64 cents = 0;
     const BillRowList rows = billRows();
-    for (const BillRow &row : rows) {
-        double multiplier = row.multiplier1();
-        if (std::fabs(multiplier) <= 1e-12)
-            multiplier = 1;
-        double value = multiplier * row.price();
-        const QByteArray discount = row.multiplier2();
-        if (!discount.isEmpty()) {
-            if (discount.endsWith('%'))
-                value -= discount.left(discount.size() - 1).toDouble() * value / 100;
-            else
-                value -= discount.toDouble();
-        }
-        if (value < 0 && row.amount() > 0)
-            value = 0;
-        cents += Money::toCents(value * row.amount());
-    }
+    for (const BillRow &row : rows)
+        cents += codeCents(row);
     return double(cents) / 100;
+}
+
+qint64 ToothVisit::codeCents(const BillRow &row)
+{
+    double unit = row.unitAfterDiscount();
+    if (unit < 0 && row.amount() > 0)
+        unit = 0;
+    return Money::toCents(unit * row.amount());
 }
 
 bool ToothVisit::hasContent() const

@@ -107,7 +107,11 @@ public:
 
     // The service rows of every group with the quantities applied and "groupType" set.
     BillRowList billRows() const;
+    // The sum of the rows' lines, each taken to the cent.
     double hkTotal() const;
+    // A work code's line in whole cents: its unit after the row's own discount (the bill row's
+    // rule), none below 0 for a positive quantity, times the quantity.
+    static qint64 codeCents(const BillRow &row);
     bool hasContent() const;
     bool isSentToEHealth() const;
     QString sidesJoined() const;

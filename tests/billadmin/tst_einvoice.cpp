@@ -133,6 +133,11 @@ private slots:
                                            << QString() << 15.0
                                            << QStringList{QStringLiteral("!AddRate"), QStringLiteral("AddSum=-5.00"),
                                                           QStringLiteral("VATRate=0.00"), QStringLiteral("ItemTotal=15.00")};
+        // An amount comes off each unit, as the bill took it: the rows add up to the bill's sum.
+        QTest::newRow("row discount of 5 on two") << Data::BillRowList{einvoiceRow("D", 20, 2, QString(), "5")} << QByteArray()
+                                                  << QString() << 30.0
+                                                  << QStringList{QStringLiteral("AddSum=-10.00"), QStringLiteral("ItemTotal=30.00"),
+                                                                 QStringLiteral("InvoiceSum=30.00")};
         QTest::newRow("bill discount 10% of 80") << Data::BillRowList{einvoiceRow("E", 80, 1, QString())} << QByteArray("10%")
                                                  << QString() << 80.0
                                                  << QStringList{QStringLiteral("ItemPrice=-8.00"), QStringLiteral("EAN=PTDSC"),

@@ -142,6 +142,9 @@ private slots:
         Bill amount = base;
         amount.setBillDiscount(QByteArrayLiteral("5"));
         QTest::newRow("discount amount") << amount << false << 65.0;
+        Bill comma = base;
+        comma.setBillDiscount(QByteArrayLiteral("5,5"));
+        QTest::newRow("discount typed with a comma") << comma << false << 64.5;
 
         Bill eek = base;
         eek.setBillDiscount(QByteArrayLiteral("15.6466"));

@@ -1914,6 +1914,29 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("soodustuse %")));
     }
 
+    // The row discount column: the editor's rule, an amount off each unit, typed with a point or a comma.
+    void billRowDiscountColumn_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("a share") << QByteArray("5%") << "7001 Plomm 5.00 50.00 2 100.00";
+        QTest::newRow("an amount off each unit") << QByteArray("2") << "7001 Plomm 4.00 50.00 2 100.00";
+        QTest::newRow("an amount with a comma") << QByteArray("2,5") << "7001 Plomm 5.00 50.00 2 100.00";
+    }
+    void billRowDiscountColumn()
+    {
+        QFETCH(QByteArray, discount);
+        QFETCH(QString, row);
+        PrintFixture f;
+        billClinics();
+        f.setUserValue("Bills/rowDiscounts", true);
+        Data::Bill bill = salesBill();
+        bill.setRows({billRow(QStringLiteral("Plomm"), 2, 50, discount)});
+        bill.setBillSum(100);
+        const QString text = allLines(printedBill(f, bill, QStringLiteral("rowdiscount")));
+        QVERIFY2(text.contains(row), qPrintable(text));
+    }
+
     void billTeethRejoinedOnlyWhenWrapped()
     {
         PrintFixture f;
@@ -1957,6 +1980,44 @@ private slots:
         QVERIFY(!two.contains(QStringLiteral("Kokku tasutud: 15.00 EUR")));
         QVERIFY(two.contains(QStringLiteral("-5.00 EUR")));
         QVERIFY(two.contains(QStringLiteral("TASUDA JÄÄNUD: 66.00 EUR")));
+    }
+
+    // A kroon-era bill whose rows come to 200.00 EUR, 20.00 of it already off the rows, with a bill
+    // discount typed in kroons, 156.466 (10.00 EUR): every layout prints the same discount.
+    void kroonBillDiscountAlike_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("standard") << "standard" << "Soodustus: 30.00 EUR";
+        QTest::newRow("small") << "small" << "Soodustus: 30.00 EUR";
+        QTest::newRow("confirmed") << "confirmed" << "Soodustus: 30.00 EUR";
+        QTest::newRow("receipt") << "receipt" << "Soodustus: 30.00 EUR";
+        QTest::newRow("Finnish") << "finnish" << "Alennus 30.00 EUR";
+    }
+    void kroonBillDiscountAlike()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, line);
+        PrintFixture f;
+        billClinics();
+        Data::Bill bill = salesBill();
+        setBillParameter(bill, QStringLiteral("cur"), QStringLiteral("EEK"));
+        bill.setRows({billRow(QStringLiteral("Plomm"), 2, 1564.66, QByteArray())});
+        bill.setBillSum(2816.388);
+        bill.setBillDiscount("156.466");
+        QString text;
+        if (layout == QLatin1String("small") || layout == QLatin1String("finnish")) {
+            BILLPRINTOUT out;
+            out.m_bill = bill;
+            text = allLines(printBill(f, out, layout == QLatin1String("small") ? BillForm::Small : BillForm::Finnish, layout));
+        } else {
+            if (layout == QLatin1String("confirmed"))
+                f.setUserValue("Bills/confirmedFirmRegNo", QStringLiteral("10000018"));
+            if (layout == QLatin1String("receipt"))
+                f.setUserValue("print/BILLsize", QStringLiteral("Kassa"));
+            text = allLines(printedBill(f, bill, layout));
+        }
+        QVERIFY2(text.contains(line), qPrintable(text));
     }
 
     void billFooterNotes()

@@ -1622,7 +1622,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(added.action(), 8);
         const Data::TreatmentPlan sent(added.parameter(QStringLiteral("data")));
         QCOMPARE(sent.type(), 0);
-        QCOMPARE(sent.parameter(QStringLiteral("total")).toString(), QStringLiteral("45"));
+        QCOMPARE(sent.parameter(QStringLiteral("total")).toString(), QStringLiteral("45.00"));
         QCOMPARE(sent.parameter(QStringLiteral("visits")).value<Data::ToothVisitList>().size(), visits->visits().size());
         QImage status;
         QVERIFY(status.loadFromData(sent.parameter(QStringLiteral("statusImg")).toByteArray()));

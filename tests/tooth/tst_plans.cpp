@@ -10,6 +10,9 @@
 #include "client/src/kit/favoriteedit.h"
 #include "client/src/tooth/treatmentviewdelegate.h"
 #include "client/src/tooth/treatmentviewmodel.h"
+#include "client/src/tooth/treatmentvisitview.h"
+#include "client/src/tooth/workmaterialsview.h"
+#include "data/core/money.h"
 #include "client/src/chart/toothgroup.h"
 #include "data/core/registry.h"
 #include "devserver/plans.h"
@@ -702,21 +705,34 @@ private slots:
     {
         QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("discount");
+        QTest::addColumn<QByteArray>("codeDiscount");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("euro") << "EUR" << QString()
+        QTest::newRow("euro") << "EUR" << QString() << QByteArray()
                               << QStringList{"11,12 a<b - 70.00", "5 & 6 - 2x15.00=30.00", "Raviplaani maksumus: 70.00 €"}
                               << QStringList{"Kokku:"};
-        QTest::newRow("other currency") << "USD" << QString() << QStringList{"Raviplaani maksumus: 70.00 USD"}
+        QTest::newRow("other currency") << "USD" << QString() << QByteArray() << QStringList{"Raviplaani maksumus: 70.00 USD"}
                                         << QStringList{"€"};
-        QTest::newRow("plan discount") << "EUR" << "10%"
+        QTest::newRow("plan discount") << "EUR" << "10%" << QByteArray()
                                        << QStringList{"Kokku: 70.00", "Soodustus: 7.00", "Raviplaani maksumus: 63.00 €"}
                                        << QStringList{};
+        // A code's own discount is part of the cost, with a plan discount or without one, and the
+        // cost is the editor's total: the plan's share comes off what the codes cost after theirs.
+        QTest::newRow("code discount alone") << "EUR" << QString() << QByteArray("10%")
+                                             << QStringList{"Kokku: 70.00", "Soodustus: 4.00", "Raviplaani maksumus: 66.00 €"}
+                                             << QStringList{"70.00 €"};
+        QTest::newRow("code discount typed with a comma") << "EUR" << QString() << QByteArray("5,5")
+                                                          << QStringList{"Soodustus: 5.50", "Raviplaani maksumus: 64.50 €"}
+                                                          << QStringList{};
+        QTest::newRow("code and plan discount") << "EUR" << "10%" << QByteArray("5,5")
+                                                << QStringList{"Kokku: 70.00", "Soodustus: 11.95", "Raviplaani maksumus: 58.05 €"}
+                                                << QStringList{};
     }
     void graphicPlanCosts()
     {
         QFETCH(QString, currency);
         QFETCH(QString, discount);
+        QFETCH(QByteArray, codeDiscount);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, absent);
         Data::ToothVisit visit;
@@ -726,7 +742,7 @@ private slots:
         Data::BillRow twice = priceRow("7400", 15, "", 2);
         twice.setServiceDesc(QStringLiteral("5 & 6"));
         twice.setParameters(Data::StringMap(QMap<QString, QString>{{QStringLiteral("cur"), currency}}));
-        visit.setHKCodes({{quint8(3), {twice, priceRow("7401", 40, "", 1)}}});
+        visit.setHKCodes({{quint8(3), {twice, priceRow("7401", 40, codeDiscount, 1)}}});
         visit.setQuantity("7400", 2);
         Data::TreatmentPlan plan = planOf(6);
         plan.setType(0);
@@ -742,6 +758,70 @@ private slots:
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
         for (const QString &part : absent)
             QVERIFY2(!text.contains(part), qPrintable(part));
+    }
+
+    // A code's discount as the user types it into the price tree, read alike wherever the plan is
+    // priced: a comma is a decimal point.
+    void codeDiscountReadAlike_data()
+    {
+        QTest::addColumn<QByteArray>("discount");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("a point") << QByteArray("5.5") << qint64(18900);
+        QTest::newRow("a comma") << QByteArray("5,5") << qint64(18900);
+        QTest::newRow("a comma among blanks") << QByteArray(" 5,5 ") << qint64(18900);
+        QTest::newRow("a share with a comma") << QByteArray("2,5%") << qint64(19500);
+        QTest::newRow("not a number") << QByteArray("abc") << qint64(20000);
+        QTest::newRow("more than the price") << QByteArray("150") << qint64(0);
+    }
+    void codeDiscountReadAlike()
+    {
+        QFETCH(QByteArray, discount);
+        QFETCH(qint64, cents);
+        const Data::BillRow row = priceRow("7400", 100, discount, 2);
+        Data::ToothVisit visit;
+        visit.setHKCodes({{quint8(3), {row}}});
+        QCOMPARE(Money::toCents(visit.hkTotal()), cents);
+        QCOMPARE(WorkMaterialsView::lineCents(row), cents);
+        TreatmentPriceModel prices;
+        prices.setVisits({visit});
+        QCOMPARE(Money::toCents(prices.index(0, TreatmentPriceModel::TotalColumn, prices.index(0, 0)).data().toDouble()), cents);
+        TreatmentWidget widget;
+        auto *visits = widget.findChild<TreatmentVisitView *>(QStringLiteral("treatmentVisitView"));
+        visits->visitModel()->setVisits({visit});
+        emit visits->calculate();
+        QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("total"))->text(), Money::text(cents));
+    }
+
+    // The plan's total is stored to the cent and the document prints the same cost.
+    void graphicPlanTotalKeepsItsCents()
+    {
+        PlanLink f;
+        TreatmentWidget widget;
+        widget.loadPlans(9);
+        QTRY_COMPARE(widget.model()->patientId(), 9u);
+        widget.findChild<QPushButton *>(QStringLiteral("treatmentViewAddTreatmentButton"))->click();
+        auto *stack = widget.findChild<QStackedWidget *>(QStringLiteral("stack"));
+        QCOMPARE(stack->currentIndex(), 2);
+        Data::ToothVisit visit = plannedVisit(QStringLiteral("Sild"), 11);
+        visit.setHKCodes({{quint8(3), {priceRow("7400", 12000, "", 1), priceRow("7401", 345.67, "", 1)}}});
+        auto *visits = widget.findChild<TreatmentVisitView *>(QStringLiteral("treatmentVisitView"));
+        visits->visitModel()->setVisits({visit});
+        emit visits->calculate();
+        QCOMPARE(widget.findChild<QLineEdit *>(QStringLiteral("total"))->text(), QStringLiteral("12345.67"));
+        widget.findChild<QDialogButtonBox *>(QStringLiteral("treatmentEditTreatmentButtons"))->button(QDialogButtonBox::Save)->click();
+        QCOMPARE(stack->currentIndex(), 0);
+
+        // Read back from the stand-in.
+        const Data::TreatmentPlanList stored = f.list(9);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().parameter(QStringLiteral("total")).toString(), QStringLiteral("12345.67"));
+        QTextDocument document;
+        TreatmentDocumentCursor::render(&document, stored.first(), QString(), QString());
+        QVERIFY2(document.toPlainText().contains(QStringLiteral("Raviplaani maksumus: 12345.67 €")),
+                 qPrintable(document.toPlainText()));
+        QVERIFY(widget.findChild<QTextEdit *>(QStringLiteral("treatmentViewText"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Raviplaani maksumus: 12345.67 €")));
     }
 
     void frozenPlanShownAsApproved()

@@ -98,13 +98,6 @@ QString cents(qint64 value)
     return Money::text(value);
 }
 
-double numberOf(QByteArray text)
-{
-    text = text.trimmed();
-    text.replace(',', '.');
-    return text.toDouble();
-}
-
 QString billNumber(const Data::Bill &bill)
 {
     return QString::fromLatin1(bill.billPrefix() + bill.billNo());
@@ -118,12 +111,7 @@ QString isoDate(const QDate &date)
 // The bill's own discount in cents: "10%" of the bill's sum, else an amount; 0 without one.
 qint64 billDiscountCents(const Data::Bill &bill)
 {
-    const QByteArray text = bill.billDiscount().trimmed();
-    if (text.isEmpty())
-        return 0;
-    if (text.endsWith('%'))
-        return Money::toCents(numberOf(text.chopped(1)) * bill.billSum() / 100.0);
-    return Money::toCents(numberOf(text));
+    return Money::toCents(Money::readDiscount(bill.billDiscount()).of(bill.billSum()));
 }
 
 void writeVat(InvoiceWriter &w, bool exempt, qint64 base, double rate, qint64 vat)
@@ -204,16 +192,16 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                        {QStringLiteral(">"), QString()}});
             rows.leaf(QStringLiteral("ItemSum"), cents(amount));
             qint64 discount = 0;
-            const QByteArray multiplier = row.multiplier2().trimmed();
-            if (!multiplier.isEmpty()) {
+            if (!row.multiplier2().trimmed().isEmpty()) {
+                const Money::Discount rowDiscount = Money::readDiscount(row.multiplier2());
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
-                if (multiplier.endsWith('%')) {
-                    const double percent = numberOf(multiplier.chopped(1));
-                    discount = Money::toCents(percent * amount / 100.0 / 100.0);
-                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(percent / 100.0));
+                if (rowDiscount.percent) {
+                    discount = Money::toCents(rowDiscount.of(amount / 100.0));
+                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(rowDiscount.value / 100.0));
                 } else {
-                    discount = Money::toCents(numberOf(multiplier));
+                    // An amount comes off each unit, as the bill's own rows take it.
+                    discount = Money::toCents(rowDiscount.value * row.amount());
                 }
                 rows.leaf(QStringLiteral("AddSum"), cents(-discount));
                 rows.close();

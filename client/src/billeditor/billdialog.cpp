@@ -21,6 +21,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/core/money.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -1353,15 +1354,10 @@ bool BillDialog::rowDiscountsValid(const Data::BillRowList &rows) const
     if (m_bill.isCredit())
         return true;
     for (const Data::BillRow &row : rows) {
-        const QByteArray discount = row.multiplier2().trimmed();
-        if (discount.isEmpty())
+        if (row.multiplier2().trimmed().isEmpty())
             continue;
-        QByteArray figure = discount;
-        const bool percentage = figure.endsWith('%');
-        if (percentage)
-            figure.chop(1);
-        const double value = figure.replace(',', '.').toDouble();
-        if (value < 0 || (percentage && value > 100))
+        const Money::Discount discount = Money::readDiscount(row.multiplier2());
+        if (discount.value < 0 || (discount.percent && discount.value > 100))
             return false;
         if (row.unitAfterDiscount() < 0)
             return false;

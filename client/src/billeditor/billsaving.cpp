@@ -185,16 +185,14 @@ void BillDialog::on_billSave_clicked()
     } pages[] = {{cash, ui.patientDiscount, number(ui.billTotal_2->text()) + number(ui.billTotal_vat->text()), true},
                  {goods, ui.patientDiscount_2, number(ui.billTotal_5->text()) + number(ui.billTotal_vat2->text()), false}};
     for (const auto &page : pages) {
-        QString text = page.discount->text().trimmed();
+        const QString text = page.discount->text().trimmed();
         if (!hasRows(page.model) || text.isEmpty())
             continue;
-        const bool percentage = text.endsWith(QLatin1Char('%'));
-        if (percentage)
-            text.chop(1);
-        const double value = number(text);
+        const Money::Discount typed = Money::readDiscount(text);
+        const double value = typed.value;
         if (!credit && value < 0)
             return endSave(tr("Soodustus ei saa olla negatiivne!"));
-        if (percentage) {
+        if (typed.percent) {
             if (!credit && value > 100)
                 return endSave(aboveSum);
         } else if (page.absolute ? qAbs(value) > qAbs(page.sum) : value > page.sum) {

@@ -41,6 +41,11 @@ bool isZero(double value)
     return std::fabs(value) <= 1e-12;
 }
 
+bool fuzzyEqual(double a, double b)
+{
+    return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
+}
+
 QString amount(double value)
 {
     return Money::amountText(value);
@@ -96,18 +101,32 @@ QString cleanAddress(QString address)
 
 BILLPRINTOUT::BILLPRINTOUT() = default;
 
-double BILLPRINTOUT::discount(const Data::Bill &bill, double sum, double billSum)
+double BILLPRINTOUT::discount(const Data::Bill &bill, double rowsTotal, double *remaining)
 {
+    const bool eek = isEek(bill);
+    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
+    if (remaining)
+        *remaining = 1;
     const QByteArray text = bill.billDiscount().trimmed();
-    if (text.isEmpty() && qFuzzyCompare(1.0 + sum, 1.0 + bill.billSum()))
+    // The rows are compared with the sum as stored; what they differ by in euros is a discount
+    // already taken, unless it is within a cent and the bill has no discount of its own.
+    const bool rowsDiffer = !fuzzyEqual(rowsTotal, bill.billSum());
+    if (text.isEmpty() && (!rowsDiffer || std::fabs(rowsTotal - billSum) <= 0.01))
         return 0;
-    const double base = qFuzzyCompare(1.0 + sum, 1.0 + bill.billSum()) ? 0.0 : sum - billSum;
-    if (text.endsWith('%'))
-        return base + text.left(text.size() - 1).toDouble() * billSum / 100.0;
-    double value = text.toDouble();
-    if (isEek(bill))
-        value /= Money::KroonsPerEuro;
-    return base + value;
+    double amount = rowsDiffer ? rowsTotal - billSum : 0.0;
+    const Money::Discount typed = Money::readDiscount(text);
+    if (typed.percent) {
+        amount += typed.of(billSum);
+        if (remaining)
+            *remaining = (100 - typed.value) / 100;
+    } else {
+        // Typed in the bill's own currency: only this amount is in kroons on a kroon-era bill.
+        const double value = eek ? typed.value / Money::KroonsPerEuro : typed.value;
+        amount += value;
+        if (remaining)
+            *remaining = isZero(rowsTotal) ? 0 : (rowsTotal - value) / rowsTotal;
+    }
+    return Money::round(amount, qBound(0, serviceComma(), 6));
 }
 
 QString BILLPRINTOUT::finnishVatLabel(const Data::BillRowList &rows)
@@ -499,9 +518,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
     // The totals, payments, doctor and issuing line stay on one sheet.
     const int paymentsCount = bill.payments().size();
     smallSheetNeeds(16 + 2 * paymentsCount);
-    const double billSum = money(bill.billSum());
-    const double rawDiscount = discount(bill, sum, billSum);
-    const double d = Money::round(rawDiscount, qBound(0, serviceComma(), 6));
+    const double d = discount(bill, sum);
     const auto total = [&](const QString &label, const QString &value) {
         text(label, 30, m_font);
         text(value, 150, m_font);
@@ -790,8 +807,10 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
             tableHeading();
         }
         drawText(row.serviceDesc(), 5);
-        drawText(price(row.price()), 450);
-        const double total = row.amount() * row.price();
+        // In euros, as every bill layout prints a kroon-era bill.
+        const double unit = isEek(bill) ? row.price() / Money::KroonsPerEuro : row.price();
+        drawText(price(unit), 450);
+        const double total = row.amount() * unit;
         drawText(price(total), 500);
         m_y += lineOffset(1);
         sum += total;
@@ -807,8 +826,8 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
         m_printer->newPage();
         m_y = pageRect().top() + 30;
     }
-    const double d = discount(bill, sum, bill.billSum());
-    const double vat = bill.parameter(QStringLiteral("vat")).toDouble();
+    const double d = discount(bill, sum);
+    const double vat = bill.parameter(QStringLiteral("vat")).toDouble() / (isEek(bill) ? Money::KroonsPerEuro : 1.0);
     drawText(QStringLiteral("Veroton yhteensä"), 380);
     drawText(euros(sum), 500);
     m_y += lineOffset(1);
@@ -854,11 +873,6 @@ void BILLPRINTOUT::printFinnishBill(const QVariant &data, QPrinter *printer)
 }
 
 namespace {
-
-bool fuzzyEqual(double a, double b)
-{
-    return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
-}
 
 // The VAT rate of a row in whole percent (0.22 -> 22).
 int ratePercent(const Data::BillRow &row)
@@ -1125,17 +1139,12 @@ void BILLPRINTOUT::printStandardBill()
         const double euroPrice = eek ? row.price() / Money::KroonsPerEuro : row.price();
         const double kroonPrice = eek ? row.price() : row.price() * Money::KroonsPerEuro;
         const double rowAmount = euroPrice * row.amount();
-        const QByteArray rowDiscount = row.multiplier2().trimmed();
-        double d = 0;
-        double p = 0;
-        if (rowDiscount.endsWith('%')) {
-            p = rowDiscount.left(rowDiscount.size() - 1).toDouble();
-            d = p * rowAmount / 100;
-        } else {
-            d = rowDiscount.toDouble();
-            // A zero row has no share to discount.
-            p = isZero(rowAmount) ? 0 : (1 - (rowAmount - d) / rowAmount) * 100;
-        }
+        // The row's discount comes off each unit, as the editor takes it; an amount is in the bill's
+        // own currency, as the price is. A zero row has no share to discount.
+        const Money::Discount rowDiscount = Money::readDiscount(row.multiplier2());
+        const double p = rowDiscount.percent ? rowDiscount.value
+                         : isZero(rowAmount)  ? 0.0
+                                              : rowDiscount.value / row.price() * 100;
         const int rate = ratePercent(row);
         if (eekColumns)
             cell(price(kroonPrice), sx(380), sx(60));
@@ -1298,29 +1307,10 @@ void BILLPRINTOUT::printFooter()
     // The totals column.
     const bool eek = isEek(m_bill);
     m_billSumEur = eek ? m_bill.billSum() / Money::KroonsPerEuro : m_bill.billSum();
-    const QByteArray billDiscount = m_bill.billDiscount().trimmed();
-    double vatFree = m_vatFree;
+    double remaining = 1;
+    const double discount = BILLPRINTOUT::discount(m_bill, m_rowsTotal, &remaining);
+    const double vatFree = m_vatFree * remaining;
     QMap<int, double> vat = m_vatByRate;
-    double discountAmount = 0;
-    const bool hasDiscount = !billDiscount.isEmpty() ||
-                             (!fuzzyEqual(m_rowsTotal, m_bill.billSum()) && std::fabs(m_rowsTotal - m_billSumEur) > 0.01);
-    if (hasDiscount) {
-        const double d0 = fuzzyEqual(m_rowsTotal, m_bill.billSum()) ? 0.0 : m_rowsTotal - m_billSumEur;
-        double c = 1;
-        if (billDiscount.endsWith('%')) {
-            const double p = billDiscount.left(billDiscount.size() - 1).toDouble();
-            discountAmount = d0 + p * m_billSumEur / 100;
-            c = (100 - p) / 100;
-        } else {
-            const double n = billDiscount.toDouble();
-            discountAmount = d0 + n;
-            if (eek)
-                discountAmount /= Money::KroonsPerEuro;
-            c = isZero(m_rowsTotal) ? 0 : (m_rowsTotal - n) / m_rowsTotal;
-        }
-        vatFree *= c;
-    }
-    const double discount = Money::round(discountAmount, qBound(0, serviceComma(), 6));
     double vatSum = 0;
     for (double value : qAsConst(vat))
         vatSum += value;
@@ -1633,7 +1623,6 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_painter.setFont(m_font);
 
     const bool eek = isEek(bill);
-    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
     double sum = 0;
     const Data::BillRowList rows = bill.rows();
     for (int i = 0; i < rows.size(); ++i) {
@@ -1656,19 +1645,7 @@ void BILLPRINTOUT::printConfirmedBill(const QVariant &data, QPrinter *printer)
     m_font = saved;
     m_painter.setFont(m_font);
 
-    double d = 0;
-    if (!bill.billDiscount().isEmpty() || !fuzzyEqual(sum, bill.billSum())) {
-        if (!fuzzyEqual(sum, bill.billSum()))
-            d = sum - billSum;
-        const QByteArray text = bill.billDiscount().trimmed();
-        if (text.endsWith('%')) {
-            d += text.left(text.size() - 1).toDouble() * billSum / 100;
-        } else {
-            d += text.toDouble();
-            if (eek)
-                d /= Money::KroonsPerEuro;
-        }
-    }
+    const double d = discount(bill, sum);
     if (!isZero(d) && bill.type() != 2) {
         drawText(tr("Visiidi maksumus:"), 330);
         drawText(euros(sum), 450);
@@ -1897,20 +1874,7 @@ void BILLPRINTOUT::printReceipt(const Data::Bill &bill, const Data::Clinic &clin
     rule();
     line(1);
 
-    const double billSum = eek ? bill.billSum() / Money::KroonsPerEuro : bill.billSum();
-    double d = 0;
-    if (!bill.billDiscount().isEmpty() || !fuzzyEqual(sum, bill.billSum())) {
-        if (!fuzzyEqual(sum, bill.billSum()))
-            d = sum - billSum;
-        const QByteArray discountText = bill.billDiscount().trimmed();
-        if (discountText.endsWith('%')) {
-            d += discountText.left(discountText.size() - 1).toDouble() * billSum / 100;
-        } else {
-            d += discountText.toDouble();
-            if (eek)
-                d /= Money::KroonsPerEuro;
-        }
-    }
+    const double d = discount(bill, sum);
     const auto totalLine = [&](const QString &label, double value, const QFont &font) {
         text(label, 0, font);
         text(QStringLiteral("%1 EUR").arg(amount(value)), 120, font);

@@ -48,10 +48,12 @@ public:
     static QByteArray confirmedFirm();
     static QByteArray noIssueTimeFirm();
 
-    // The discount of a bill whose rows add up to `sum` (both in euros), as the bill's discount
-    // text and its sum say: a percentage of the sum, or an amount, plus what the rows exceed the
-    // bill's sum by.
-    static double discount(const Data::Bill &bill, double sum, double billSum);
+    // The discount every bill layout prints, in euros rounded to Bills/serviceComma decimals: what
+    // the rows (`rowsTotal`, in euros before any discount) exceed the bill's sum by, plus the
+    // bill's discount text: a share of the bill's sum, or an amount in the bill's own currency
+    // (kroons on a kroon-era bill). `remaining`, when given, gets the share of the rows' amounts
+    // that the text leaves (1 without a discount).
+    static double discount(const Data::Bill &bill, double rowsTotal, double *remaining = nullptr);
     // The label of the Finnish VAT line: the rate the rows share, or none when they differ.
     static QString finnishVatLabel(const Data::BillRowList &rows);
 

@@ -4,6 +4,8 @@
 #include "client/src/cache/regionmodel.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/treatmentmodel.h"
+#include "client/src/tooth/treatmentwidget.h"
+#include "data/core/money.h"
 #include "data/records/toothvisit.h"
 
 #include <QTextDocument>
@@ -14,22 +16,6 @@ namespace {
 QString planPlainHtml(const QString &text)
 {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br />"));
-}
-
-QString planMoney(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
-// "10%" of the base, or a plain amount; text that is no number counts as 0.
-double planDiscountOf(QString text, double base)
-{
-    text = text.trimmed();
-    if (text.endsWith(QLatin1Char('%'))) {
-        text.chop(1);
-        return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * base / 100;
-    }
-    return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
 }
 
 } // namespace
@@ -102,49 +88,45 @@ void TreatmentDocumentCursor::render(QTextDocument *document, const Data::Treatm
         cursor.insertBlock(cursor.blockFormat, cursor.heading);
         cursor.insertText(QObject::tr("Visiidid/tööd"), cursor.heading);
         QString currency;
-        double codeDiscounts = 0;
-        double planTotal = 0;
+        // In whole cents: the codes at their prices, and each after its own discount.
+        qint64 planCents = 0;
+        qint64 afterCodesCents = 0;
         QString html;
         for (const Data::ToothVisit &visit : visits) {
-            double visitSum = 0;
+            qint64 visitCents = 0;
             QString lines;
             for (const Data::BillRow &row : visit.billRows()) {
-                const double amount = row.amount() * row.price();
-                visitSum += amount;
+                const qint64 line = Money::toCents(row.amount() * row.price());
+                visitCents += line;
+                afterCodesCents += Data::ToothVisit::codeCents(row);
                 lines += QStringLiteral("&#160;&#160;&#160;%1 - %2x%3=%4<br />")
                              .arg(planPlainHtml(row.serviceDesc()), QString::number(row.amount()),
-                                  planMoney(row.price()), planMoney(amount));
+                                  Money::amountText(row.price()), Money::text(line));
                 if (currency.isEmpty())
                     currency = row.parameters().value(QStringLiteral("cur"));
-                if (!row.multiplier2().isEmpty()) {
-                    const QString discount = QString::fromUtf8(row.multiplier2());
-                    codeDiscounts += discount.trimmed().endsWith(QLatin1Char('%'))
-                        ? planDiscountOf(discount, qMax(0.0, amount))
-                        : planDiscountOf(discount, 0) * row.amount();
-                }
             }
             const QString teeth = visit.toothListText();
             html += QStringLiteral("<b>%1 %2 - %3</b><br />")
                         .arg(teeth.isEmpty() ? QObject::tr("Üldine") : teeth, planPlainHtml(visit.comment()),
-                             planMoney(visitSum))
+                             Money::text(visitCents))
                 + lines;
-            planTotal += visitSum;
+            planCents += visitCents;
         }
         cursor.insertBlock(cursor.blockFormat, cursor.plain);
         cursor.insertHtml(html);
-        double cost = planTotal;
+        // The cost is the editor's total: the codes after their own discounts, less the plan's;
+        // every cent taken off shows as the discount, a code's own too.
         const QString planDiscount = plan.parameter(QStringLiteral("discount")).toString();
-        if (!planDiscount.isEmpty()) {
-            const double d = qMax(0.0, planDiscountOf(planDiscount, planTotal));
+        const qint64 cost = TreatmentWidget::discountedCents(afterCodesCents, planDiscount);
+        if (!planDiscount.isEmpty() || cost != planCents) {
             cursor.insertBlock(cursor.blockFormat, cursor.plain);
             cursor.insertHtml(QObject::tr("<b>Kokku: %1</b><br /><b>Soodustus: %2</b>")
-                                  .arg(planMoney(planTotal), planMoney(d + codeDiscounts)));
-            cost = planTotal - (d + codeDiscounts);
+                                  .arg(Money::text(planCents), Money::text(planCents - cost)));
         }
-        if (qAbs(cost) > 1e-12) {
+        if (cost != 0) {
             cursor.insertBlock(cursor.blockFormat, cursor.heading);
             cursor.insertText(QObject::tr("Raviplaani maksumus: %1 %2\n")
-                                  .arg(planMoney(cost), currency == QLatin1String("EUR") ? QStringLiteral("€") : currency),
+                                  .arg(Money::text(cost), currency == QLatin1String("EUR") ? QStringLiteral("€") : currency),
                               cursor.heading);
         }
     }

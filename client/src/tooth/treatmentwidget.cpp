@@ -461,8 +461,9 @@ Data::TreatmentPlan TreatmentWidget::editedGraphicPlan() const
     plan.setParameter(QStringLiteral("visits"), QVariant::fromValue(m_visitView->visits()));
     // Empty texts remove their keys.
     plan.setParameter(QStringLiteral("discount"), m_discount->text());
-    const double total = visitsTotal();
-    plan.setParameter(QStringLiteral("total"), total == 0 ? QString() : QString::number(total, 'g', 6));
+    // Two decimals from the cents: the stored total never loses a cent to a short number form.
+    const qint64 total = visitsCents();
+    plan.setParameter(QStringLiteral("total"), total == 0 ? QString() : Money::text(total));
     const QPixmap status = m_labelStatus->pixmap(Qt::ReturnByValue);
     if (!status.isNull()) {
         QByteArray png;
@@ -687,25 +688,25 @@ const QString TreatmentWidget::ChartImageName = QStringLiteral("zuvelo-plan-char
 qint64 TreatmentWidget::discountedCents(qint64 sumCents, const QString &typed)
 {
     // The field turns a comma into a point as it is typed; a text read before that counts alike.
-    QString discount = typed;
-    discount.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (discount.isEmpty())
-        return sumCents;
     // Text that does not read as a number takes nothing off.
-    if (discount.endsWith(QLatin1Char('%'))) {
-        const double percent = discount.left(discount.size() - 1).toDouble();
-        return qMax<qint64>(0, sumCents - Money::toCents(double(sumCents) * percent / 10000));
-    }
-    return qMax<qint64>(0, sumCents - Money::toCents(discount.toDouble()));
+    if (typed.isEmpty())
+        return sumCents;
+    const Money::Discount discount = Money::readDiscount(typed);
+    return qMax<qint64>(0, sumCents - Money::toCents(discount.of(double(sumCents) / 100)));
 }
 
 double TreatmentWidget::visitsTotal() const
+{
+    return double(visitsCents()) / 100;
+}
+
+qint64 TreatmentWidget::visitsCents() const
 {
     qint64 cents = 0;
     const Data::ToothVisitList visits = m_visitView->visits();
     for (const Data::ToothVisit &visit : visits)
         cents += Money::toCents(visit.hkTotal());
-    return double(cents) / 100;
+    return cents;
 }
 
 void TreatmentWidget::calculate()
@@ -715,8 +716,7 @@ void TreatmentWidget::calculate()
 
 void TreatmentWidget::on_discount_textChanged(const QString &text)
 {
-    const qint64 cents = discountedCents(Money::toCents(visitsTotal()), text);
-    m_total->setText(QString::number(double(cents) / 100, 'f', 2));
+    m_total->setText(Money::text(discountedCents(visitsCents(), text)));
 }
 
 void TreatmentWidget::setTeeth(const ToothDataList &teeth, QObject *renderer)

@@ -55,8 +55,9 @@ public:
     void proposePlan();
     // The plan's title, status picture and chart ahead of the shown document.
     void showPlanSummary();
-    // The sum of the planned visits.
+    // The sum of the planned visits, in euros and in whole cents.
     double visitsTotal() const;
+    qint64 visitsCents() const;
     // What a plan costs after its discount ("10%" or an amount; anything else counts as 0).
     static qint64 discountedCents(qint64 sumCents, const QString &discount);
     static const QString StatusImageName;

@@ -11,6 +11,7 @@
 #include "client/src/patients/patientinsurance.h"
 #include "client/src/tooth/visitworktypesmodel.h"
 #include "data/core/money.h"
+#include "data/records/toothvisit.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -813,18 +814,7 @@ void WorkMaterialsView::HKlimit(double ravi, double prot, const QByteArray &amou
 
 qint64 WorkMaterialsView::lineCents(const Data::BillRow &row)
 {
-    const double multiplier = std::fabs(row.multiplier1()) <= 1e-12 ? 1.0 : row.multiplier1();
-    double unit = multiplier * row.price();
-    const QByteArray discount = row.multiplier2().trimmed();
-    if (!discount.isEmpty()) {
-        if (discount.endsWith('%'))
-            unit -= unit * discount.chopped(1).toDouble() / 100.0;
-        else
-            unit -= discount.toDouble();
-    }
-    if (unit < 0 && row.amount() > 0)
-        unit = 0;
-    return Money::toCents(unit * row.amount());
+    return Data::ToothVisit::codeCents(row);
 }
 
 qint64 WorkMaterialsView::benefitShareCents(qint64 raviCents, const QByteArray &amountType, const QDate &visitDate)
