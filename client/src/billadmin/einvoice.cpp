@@ -160,9 +160,46 @@ QString freeName(const QString &pattern)
     }
 }
 
+// The row's VAT rate, a fraction as the rows keep it (0.22 for 22 %); none counts as exempt.
+double rowRate(const Data::BillRow &row)
+{
+    const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
+    return rateText.isEmpty() ? 0.0 : rateText.toDouble();
+}
+
+// The row's own discount: a percentage of its amount, or an amount.
+qint64 rowDiscountCents(const Data::BillRow &row)
+{
+    const QByteArray multiplier = row.multiplier2().trimmed();
+    if (multiplier.isEmpty())
+        return 0;
+    if (multiplier.endsWith('%'))
+        return Money::toCents(numberOf(multiplier.chopped(1)) * Money::toCents(row.price() * row.amount()) / 100.0 / 100.0);
+    return Money::toCents(numberOf(multiplier));
+}
+
+// VAT is due on what the row costs after its discount.
+qint64 rowVatCents(const Data::BillRow &row)
+{
+    const double rate = rowRate(row);
+    if (qFuzzyIsNull(rate))
+        return 0;
+    const qint64 base = Money::toCents(row.price() * row.amount()) - rowDiscountCents(row);
+    return Money::toCents(base / 100.0 * rate);
+}
+
 } // namespace
 
 namespace EInvoice {
+
+qint64 totalCents(const Data::Bill &bill)
+{
+    // The bill's sum is before VAT: the invoice's total adds the VAT of its rows.
+    qint64 vat = 0;
+    for (const Data::BillRow &row : bill.rows())
+        vat += rowVatCents(row);
+    return Money::toCents(bill.billSum()) - billDiscountCents(bill) + vat;
+}
 
 QString fineRate(const QString &setting, bool standardBooks)
 {
@@ -190,8 +227,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
         InvoiceWriter rows(&rowsText, 2);
         for (const Data::BillRow &row : bill.rows()) {
             const qint64 amount = Money::toCents(row.price() * row.amount());
-            const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
-            const double rate = rateText.isEmpty() ? 0.0 : rateText.toDouble();
+            const double rate = rowRate(row);
             const bool exempt = qFuzzyIsNull(rate);
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
@@ -203,24 +239,18 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                        {QStringLiteral("ItemPrice"), Money::amountText(row.price())},
                        {QStringLiteral(">"), QString()}});
             rows.leaf(QStringLiteral("ItemSum"), cents(amount));
-            qint64 discount = 0;
+            const qint64 discount = rowDiscountCents(row);
             const QByteArray multiplier = row.multiplier2().trimmed();
             if (!multiplier.isEmpty()) {
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
-                if (multiplier.endsWith('%')) {
-                    const double percent = numberOf(multiplier.chopped(1));
-                    discount = Money::toCents(percent * amount / 100.0 / 100.0);
-                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(percent / 100.0));
-                } else {
-                    discount = Money::toCents(numberOf(multiplier));
-                }
+                if (multiplier.endsWith('%'))
+                    rows.leaf(QStringLiteral("AddRate"), Money::amountText(numberOf(multiplier.chopped(1)) / 100.0));
                 rows.leaf(QStringLiteral("AddSum"), cents(-discount));
                 rows.close();
             }
-            // VAT is due on what the row costs after its discount.
             const qint64 base = amount - discount;
-            const qint64 vat = exempt ? 0 : Money::toCents(base / 100.0 * rate);
+            const qint64 vat = rowVatCents(row);
             writeVat(rows, exempt, base, rate, vat);
             rows.leaf(QStringLiteral("ItemTotal"), cents(base + vat));
             rows.close();
@@ -248,7 +278,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
         }
         basesCents -= discount;
     }
-    const qint64 totalCents = Money::toCents(bill.billSum()) - billDiscountCents(bill);
+    const qint64 totalCents = EInvoice::totalCents(bill);
 
     QString out;
     InvoiceWriter w(&out);
