@@ -9,6 +9,7 @@
 #include "devserver/store.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
