@@ -194,21 +194,34 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
             payDebt = text(pay, "debtLabel") + QLatin1Char(' ') + text(pay, "debt");
             if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
                 pay->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/firstday-pay.png"));
+            const int boxes = run.notifier.boxes.size();
             pay->findChild<QAbstractButton *>(QStringLiteral("btnSave"))->click();
-            // The window lists the customer's payments again: the cash part by its pay kind.
+            // The window lists the customer's payments again: the one the stand-in stored, by its
+            // pay kind. A refusal ends the window too; the checks below then fail.
             auto *listed = new QTimer(pay);
             listed->setInterval(20);
-            QObject::connect(listed, &QTimer::timeout, pay, [&, pay, listed] {
-                QAbstractItemModel *payments = pay->findChild<QAbstractItemView *>(QStringLiteral("viewPayments"))->model();
-                for (int row = 0; payments && row < payments->rowCount(); ++row) {
-                    if (payments->index(row, BillPaymentModel::Amount).data().toString() != QLatin1String("76.30"))
-                        continue;
-                    listed->stop();
-                    paymentKind = payments->index(row, BillPaymentModel::PaymentType).data().toString();
-                    paid = true;
-                    static_cast<QDialog *>(pay)->reject();
-                    return;
+            QObject::connect(listed, &QTimer::timeout, pay, [&, pay, listed, boxes] {
+                QString amount;
+                if (run.notifier.boxes.size() == boxes) {
+                    server->run([&](DevServer &stand, Store &) {
+                        for (const Data::Bill &bill : BillBook::of(stand)->bills()) {
+                            if (quint32(bill.patientId()) == patientId && !bill.payments().isEmpty())
+                                amount = Money::text(Money::toCents(bill.payments().last().amount()));
+                        }
+                    });
+                    if (amount.isEmpty())
+                        return;
                 }
+                QAbstractItemModel *payments = pay->findChild<QAbstractItemView *>(QStringLiteral("viewPayments"))->model();
+                for (int row = 0; !amount.isEmpty() && payments && row < payments->rowCount(); ++row) {
+                    if (payments->index(row, BillPaymentModel::Amount).data().toString() == amount)
+                        paymentKind = payments->index(row, BillPaymentModel::PaymentType).data().toString();
+                }
+                if (!amount.isEmpty() && paymentKind.isNull())
+                    return;
+                listed->stop();
+                paid = true;
+                static_cast<QDialog *>(pay)->reject();
             });
             listed->start();
         });
