@@ -19,6 +19,13 @@ bool adminKeyMatches(const QVariant &key, const QString &value)
     return text.isEmpty() || text == QLatin1String("0") || text == value;
 }
 
+// The pay kind of a filter: none chosen (an empty key) lists every kind; 0 is cash.
+bool payTypeMatches(const QVariant &key, qint32 paymentType)
+{
+    const QString text = key.toString();
+    return text.isEmpty() || text == QString::number(paymentType);
+}
+
 // The registry code of a payor company of the store; empty when there is none of that id.
 QByteArray payorCompanyRegNo(Store &store, uint companyId)
 {
@@ -57,7 +64,7 @@ Data::BillList adminBills(BillBook *book, const Data::Request &request, const QB
             continue;
         if (!adminKeyMatches(request.parameter(QStringLiteral("clinic")), QString::number(bill.clinic().id()))
             || !adminKeyMatches(request.parameter(QStringLiteral("doctor")), QString::number(bill.doctor().id()))
-            || !adminKeyMatches(request.parameter(QStringLiteral("payType")), QString::number(bill.paymentType())))
+            || !payTypeMatches(request.parameter(QStringLiteral("payType")), bill.paymentType()))
             continue;
         // A company named by the filter keeps its own bills only.
         if (request.parameter(QStringLiteral("patientPayorCompanyId")).isValid()

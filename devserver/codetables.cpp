@@ -74,7 +74,9 @@ Data::TablesList package()
                                      {"4", "Laste hambaravi", "30"}, {"10", "Ortodontia", "30"}, {"12", "Noorte hambaravi", "30"},
                                      {"13", "Laste profülaktika", "20"}, {"14", "Laste ortodontia", "30"},
                                      {"31", "Proteesimine", "45"}, {"33", "Täiskasvanute hambaravi", "30"}})
-           << codeTable("payTypes", {{"1", "Sularaha"}, {"2", "Pangakaart"}, {"3", "Ülekanne"}, {"4", "Ettemaks"}, {"5", "Stebby"}})
+           // The pay kinds by the codes payments carry: 0 cash, 1 transfer, 2 card, 3 a prepayment used.
+           << codeTable("payTypes", {{"0", "Sularaha"}, {"1", "Ülekanne"}, {"2", "Pangakaart"},
+                                     {"3", "Ettemaksu kasutamine"}, {"4", "Tšernobõli fond"}, {"5", "Stebby"}})
            << codeTable("appProfiles", {{"A36", "Suukirurgia"}, {"A54", "Parodontoloogia"}, {"A66", "Hambaravi"},
                                         {"A67", "Proteetika"}, {"A68", "Ortodontia"}, {"V99", "Veebibroneering"}})
            // code, name, the order of the doctors' groups

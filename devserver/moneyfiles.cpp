@@ -133,10 +133,11 @@ void installMoneyFiles(DevServer &server)
     });
 
     // Bills by their printed number, prefix and number together, as a receipts file names them.
+    // The bill window's filters carry a number too, often an empty one: they are its lists'.
     const DevServer::Handler billLists = server.handler(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant billNo = request.parameter(QStringLiteral("billNo"));
-        if (!billNo.isValid()) {
+        if (!billNo.isValid() || request.parameter(QStringLiteral("byEndDate")).isValid()) {
             if (billLists)
                 billLists(session, request);
             return;

@@ -1,5 +1,6 @@
 #include "devserver/reports.h"
 
+#include "data/records/billfigures.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
@@ -105,18 +106,21 @@ QList<Data::Bill> billsOf(DevServer &server, const Params &params)
 QString billsReport(DevServer &server, const Params &params)
 {
     QString text = QStringLiteral("Tüüp,Arve,Patsient,Kuupäev,Summa,Tasutud\n");
-    double sum = 0;
-    double paid = 0;
+    qint64 sum = 0;
+    qint64 paid = 0;
     for (const Data::Bill &bill : billsOf(server, params)) {
+        // What the bill asks and what its payments brought in.
+        const qint64 payable = Money::toCents(Data::billTotalAsked(bill));
+        const qint64 received = Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble());
         text += QStringLiteral("4,%1,%2,%3,%4,%5\n")
-                    .arg(link(QString::fromLatin1(bill.billPrefix() + bill.billNo()), Data::BillListType, quint32(bill.id())),
+                    .arg(link(QString::fromLatin1(Data::billDisplayNumber(bill)), Data::BillListType, quint32(bill.id())),
                          link(bill.patient().fullName(true), Data::PatientListType, quint32(bill.patientId())),
-                         bill.billStarted().toString(QStringLiteral("dd.MM.yyyy")), money(bill.billSum()),
-                         money(bill.billPatientPaid()));
-        sum += bill.billSum();
-        paid += bill.billPatientPaid();
+                         bill.billStarted().toString(QStringLiteral("dd.MM.yyyy")), money(payable / 100.0),
+                         money(received / 100.0));
+        sum += payable;
+        paid += received;
     }
-    text += QStringLiteral("3,Kokku,,,%1,%2\n").arg(money(sum), money(paid));
+    text += QStringLiteral("3,Kokku,,,%1,%2\n").arg(money(sum / 100.0), money(paid / 100.0));
     return text;
 }
 
@@ -162,7 +166,7 @@ QString paymentsReport(DevServer &server, const Params &params)
         for (const Data::BillPayment &payment : bill.payments()) {
             text += QStringLiteral("4,%1,%2,%3,%4\n")
                         .arg(link(QString::number(payment.paymentId()), Data::BillPaymentListType, payment.paymentId()),
-                             link(QString::fromLatin1(bill.billPrefix() + bill.billNo()), Data::BillListType, quint32(bill.id())),
+                             link(QString::fromLatin1(Data::billDisplayNumber(bill)), Data::BillListType, quint32(bill.id())),
                              payment.date().toString(QStringLiteral("dd.MM.yyyy")), money(payment.amount()));
         }
     }

@@ -89,7 +89,9 @@ class EInvoiceTest : public QObject
 private slots:
     void oneBillMatchesTheGoldenFile()
     {
-        const Data::Bill bill = einvoiceBill({einvoiceRow("R1", 50, 2, QStringLiteral("0.22"))}, 122);
+        // The bill as the editor stores it: its sum before VAT, what the patient pays with it.
+        Data::Bill bill = einvoiceBill({einvoiceRow("R1", 50, 2, QStringLiteral("0.22"))}, 100);
+        bill.setBillPatientPaid(122);
         const QByteArray written =
             document(EInvoice::invoiceElement(bill, 122, QStringLiteral("2"), false, einvoiceParties()), 1, 12200);
         QFile golden(QFINDTESTDATA("data/einvoice_one_bill.xml"));
@@ -121,12 +123,12 @@ private slots:
 
         QTest::newRow("two rows at 20%") << Data::BillRowList{einvoiceRow("A", 10, 1, QStringLiteral("0.2")),
                                                               einvoiceRow("B", 30, 1, QStringLiteral("0.2"))}
-                                         << QByteArray() << QString() << 48.0
+                                         << QByteArray() << QString() << 40.0
                                          << QStringList{QStringLiteral("TotalVATSum=8.00"), QStringLiteral("InvoiceSum=40.00"),
                                                         QStringLiteral("!Addition")};
         QTest::newRow("row discount 10% on 200, VAT on the rest")
             << Data::BillRowList{einvoiceRow("C", 100, 2, QStringLiteral("0.22"), "10%")} << QByteArray() << QString()
-            << 219.6
+            << 180.0
             << QStringList{QStringLiteral("AddRate=0.10"), QStringLiteral("AddSum=-20.00"), QStringLiteral("SumBeforeVAT=180.00"),
                            QStringLiteral("VATSum=39.60"), QStringLiteral("ItemTotal=219.60"), QStringLiteral("InvoiceSum=180.00")};
         QTest::newRow("row discount of 5") << Data::BillRowList{einvoiceRow("D", 20, 1, QString(), "5")} << QByteArray()
@@ -146,10 +148,15 @@ private slots:
                                             << QStringLiteral("15") << 30.0
                                             << QStringList{QStringLiteral("Description=Tervisekassa hüvitis"),
                                                            QStringLiteral("!PTDSC"), QStringLiteral("TotalSum=15.00")};
+        // The bill's sum is before VAT, as the bill editor stores it: the invoice asks it with its VAT.
+        QTest::newRow("a filling at 9%") << Data::BillRowList{einvoiceRow("5102", 70, 1, QStringLiteral("0.09"))}
+                                         << QByteArray() << QString() << 70.0
+                                         << QStringList{QStringLiteral("InvoiceSum=70.00"), QStringLiteral("TotalVATSum=6.30"),
+                                                        QStringLiteral("TotalSum=76.30")};
         // A rate outside the four groups still counts in the sums: the file must add up.
         QTest::newRow("13% counts") << Data::BillRowList{einvoiceRow("G", 100, 1, QStringLiteral("0.13")),
                                                          einvoiceRow("H", 100, 1, QStringLiteral("0.09"))}
-                                    << QByteArray() << QString() << 222.0
+                                    << QByteArray() << QString() << 200.0
                                     << QStringList{QStringLiteral("TotalVATSum=22.00"), QStringLiteral("InvoiceSum=200.00"),
                                                    QStringLiteral("+<VATRate>13.00</VATRate>")};
     }

@@ -95,7 +95,7 @@ private slots:
         pricing.prices.insert({"RET", 20}, QStringLiteral("-30"));
         pricing.prices.insert({"SOOD", 20}, QStringLiteral("-10"));
         pricing.coefficients.insert("7001", QStringLiteral("0.8"));
-        pricing.vat.insert("A100", 20);
+        pricing.vat.insert("A100", 0.2);
         setBillPricing(&pricing);
     }
     void cleanupTestCase()
@@ -223,7 +223,7 @@ private slots:
     {
         auto m = model(1, {row(0, 1)});
         QVERIFY(m->setData(m->index(0, BillsRowModel::Code), "A100"));
-        QCOMPARE(m->rows().at(0).parameters().value(QStringLiteral("vatPercent")), QStringLiteral("20"));
+        QCOMPARE(m->rows().at(0).parameters().value(QStringLiteral("vatPercent")), QStringLiteral("0.2"));
         QCOMPARE(m->rows().at(0).parameters().value(QStringLiteral("vat")), QStringLiteral("true"));
         QVERIFY(m->setData(m->index(0, BillsRowModel::Code), "RET"));
         QCOMPARE(m->rows().at(0).parameters().value(QStringLiteral("vatPercent")), QStringLiteral("0"));

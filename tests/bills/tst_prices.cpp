@@ -296,10 +296,11 @@ private slots:
         QCOMPARE(pricing->clinicPriceForCode("1001", 10, 5, QByteArray(), QDate(2025, 1, 1)), QStringLiteral("30"));
         QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray(), QDate(2025, 1, 1)), QStringLiteral("45"));
         QCOMPARE(pricing->clinicPriceForCode("1001", 20, 5, QByteArray("10%"), QDate(2025, 1, 1)), QStringLiteral("40.5"));
-        QCOMPARE(pricing->vatPercentForCode("1001", 5), 22.0);
+        // The rate as the price tables hold it, a fraction, as the bill rows keep it.
+        QCOMPARE(pricing->vatPercentForCode("1001", 5), 0.22);
         // A row supplied before 2024 keeps the rate of its date, whatever today is.
-        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2023, 12, 31)), 20.0);
-        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2024, 1, 1)), 22.0);
+        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2023, 12, 31)), 0.2);
+        QCOMPARE(pricing->vatPercentOn("1001", 5, QDate(2024, 1, 1)), 0.22);
         setBillPricing(nullptr);
     }
 

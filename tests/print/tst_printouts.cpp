@@ -1718,9 +1718,9 @@ private slots:
         out.m_bill.setBillDiscount("10%");
         out.m_bill.setBillSum(200);
         Data::BillRow first = billRow(QStringLiteral("Plomm"), 1, 150);
-        first.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("24")}}));
+        first.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
         Data::BillRow second = billRow(QStringLiteral("Röntgen"), 2, 25);
-        second.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("24")}}));
+        second.setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.24")}}));
         out.m_bill.setRows({first, second});
         out.m_bill.setParameters(Data::StringMap({{QStringLiteral("vat"), QStringLiteral("43.2")}}));
         const PdfReader pdf = printBill(f, out, BillForm::Finnish, QStringLiteral("finnish"));
@@ -1734,7 +1734,7 @@ private slots:
 
         out.m_bill.setPayDate(QDate(2025, 3, 18));
         Data::BillRowList mixed = out.m_bill.rows();
-        mixed[1].setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("9")}}));
+        mixed[1].setParameters(Data::StringMap({{QStringLiteral("vatPercent"), QStringLiteral("0.09")}}));
         out.m_bill.setRows(mixed);
         const QString other = lines(printBill(f, out, BillForm::Finnish, QStringLiteral("mixed")), 0).join('|');
         QVERIFY(other.contains(QStringLiteral("Maksuehdot 14 pv netto")));

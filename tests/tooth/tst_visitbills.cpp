@@ -3,6 +3,8 @@
 
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/tooth/toothvisitbills.h"
+#include "client/src/tooth/visitdiary.h"
+#include "data/records/billfigures.h"
 #include "tests/bills/billshost.h"
 #include "tests/bills/pricefixture.h"
 
@@ -333,6 +335,32 @@ private slots:
         sales.setBillPrefix("A-");
         sales.setBillNo("7");
         QCOMPARE(VisitBilling::buttonText(sales), QStringLiteral("müügi #A-7"));
+    }
+
+    // The diary lists a bill from the cache, which keeps a sales bill's prefix with its number:
+    // its button names the bill as the refreshed button and the card's bill list do.
+    void diaryNamesTheBillAsTheCard()
+    {
+        Data::Bill sales(21);
+        sales.setPayor(Data::Bill::PatientPayor);
+        sales.setStatus(Data::BillStatus(21, 5));
+        sales.setBillPrefix("K2");
+        sales.setBillNo("1");
+        VisitDiary::BillButton cached;
+        cached.status = 5;
+        cached.number = QStringLiteral("K21");
+        QCOMPARE(VisitDiary::billText(false, cached), VisitBilling::buttonText(sales));
+        QCOMPARE(VisitDiary::billText(false, cached), QStringLiteral("müügi #") + QString::fromUtf8(Data::billDisplayNumber(sales)));
+        Data::Bill fund(22);
+        fund.setPayor(Data::Bill::HealthInsuranceFundPayor);
+        fund.setStatus(Data::BillStatus(22, 1));
+        fund.setSerialNo("H1");
+        fund.setBillNo("25");
+        cached.status = 1;
+        cached.serial = QStringLiteral("H1");
+        cached.number = QStringLiteral("25");
+        QCOMPARE(VisitDiary::billText(true, cached), VisitBilling::buttonText(fund));
+        QCOMPARE(QString::fromUtf8(Data::billDisplayNumber(fund)), QStringLiteral("H125"));
     }
 
     void newBillHeader()

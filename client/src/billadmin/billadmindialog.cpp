@@ -379,7 +379,7 @@ void BillAdminDialog::setUpCashTab()
     dateToday_2->setChecked(true);
     if (Model *shared = Model::instance()) {
         giveModel(clinicSelect_2, clinicChoices());
-        giveModel(payTypeSelect, shared->payTypesModel(false, false));
+        giveModel(payTypeSelect, shared->payTypeChoicesModel());
         giveModel(profileSelect_2, shared->appTypesModel(QStringList()));
         giveModel(specialitySelect_2, shared->appProfilesModel());
     }

@@ -56,6 +56,11 @@ void BillAdminDialog::setUpExports()
     exportMeritXML->setVisible(Socket::value("Modules/meritXML", Data::FirmLevel, false).toBool());
     exportStandardBooks->setVisible(Socket::value("Modules/sbXML", Data::FirmLevel, false).toBool());
     exportOptions->setEnabled(ImportExportWindow::canOpenMapping());
+    // The handlers are plain members: their buttons are connected here, as the Fund page's are.
+    connect(exportMeritXML, &QAbstractButton::clicked, this, [this] { on_exportMeritXML_clicked(); });
+    connect(exportStandardBooks, &QAbstractButton::clicked, this, [this] { on_exportStandardBooks_clicked(); });
+    connect(exportHansa, &QAbstractButton::clicked, this, [this] { on_exportHansa_clicked(); });
+    connect(exportOptions, &QAbstractButton::clicked, this, [this] { on_exportOptions_clicked(); });
 }
 
 QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,
@@ -151,7 +156,7 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
         }
         document += writeEInvoiceXml(bills.first(), bill.paidByPatient, bill.defaultPaymentType, standardBooks);
         ++invoices;
-        totalCents += Money::toCents(bills.first().billSum());
+        totalCents += EInvoice::totalCents(bills.first());
     }
     document += EInvoice::documentEnd(invoices, totalCents);
 

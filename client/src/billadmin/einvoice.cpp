@@ -148,9 +148,47 @@ QString freeName(const QString &pattern)
     }
 }
 
+// The row's VAT rate, a fraction as the rows keep it (0.22 for 22 %); none counts as exempt.
+double rowRate(const Data::BillRow &row)
+{
+    const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
+    return rateText.isEmpty() ? 0.0 : rateText.toDouble();
+}
+
+// The row's own discount: a share of its amount, or an amount off each unit, as the bill's own
+// rows take it.
+qint64 rowDiscountCents(const Data::BillRow &row)
+{
+    if (row.multiplier2().trimmed().isEmpty())
+        return 0;
+    const Money::Discount discount = Money::readDiscount(row.multiplier2());
+    if (discount.percent)
+        return Money::toCents(discount.of(Money::toCents(row.price() * row.amount()) / 100.0));
+    return Money::toCents(discount.value * row.amount());
+}
+
+// VAT is due on what the row costs after its discount.
+qint64 rowVatCents(const Data::BillRow &row)
+{
+    const double rate = rowRate(row);
+    if (qFuzzyIsNull(rate))
+        return 0;
+    const qint64 base = Money::toCents(row.price() * row.amount()) - rowDiscountCents(row);
+    return Money::toCents(base / 100.0 * rate);
+}
+
 } // namespace
 
 namespace EInvoice {
+
+qint64 totalCents(const Data::Bill &bill)
+{
+    // The bill's sum is before VAT: the invoice's total adds the VAT of its rows.
+    qint64 vat = 0;
+    for (const Data::BillRow &row : bill.rows())
+        vat += rowVatCents(row);
+    return Money::toCents(bill.billSum()) - billDiscountCents(bill) + vat;
+}
 
 QString fineRate(const QString &setting, bool standardBooks)
 {
@@ -178,8 +216,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
         InvoiceWriter rows(&rowsText, 2);
         for (const Data::BillRow &row : bill.rows()) {
             const qint64 amount = Money::toCents(row.price() * row.amount());
-            const QString rateText = row.parameters().value(QStringLiteral("vatPercent"));
-            const double rate = rateText.isEmpty() ? 0.0 : rateText.toDouble();
+            const double rate = rowRate(row);
             const bool exempt = qFuzzyIsNull(rate);
             rows.open(QStringLiteral("ItemEntry"));
             rows.leaf(QStringLiteral("RowNo"), QString::number(++rowNo));
@@ -191,24 +228,18 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
                        {QStringLiteral("ItemPrice"), Money::amountText(row.price())},
                        {QStringLiteral(">"), QString()}});
             rows.leaf(QStringLiteral("ItemSum"), cents(amount));
-            qint64 discount = 0;
+            const qint64 discount = rowDiscountCents(row);
             if (!row.multiplier2().trimmed().isEmpty()) {
                 const Money::Discount rowDiscount = Money::readDiscount(row.multiplier2());
                 rows.open(QStringLiteral("Addition"), {{QStringLiteral("addCode"), QStringLiteral("DSC")}});
                 rows.leaf(QStringLiteral("AddContent"), QStringLiteral("Soodustus"));
-                if (rowDiscount.percent) {
-                    discount = Money::toCents(rowDiscount.of(amount / 100.0));
+                if (rowDiscount.percent)
                     rows.leaf(QStringLiteral("AddRate"), Money::amountText(rowDiscount.value / 100.0));
-                } else {
-                    // An amount comes off each unit, as the bill's own rows take it.
-                    discount = Money::toCents(rowDiscount.value * row.amount());
-                }
                 rows.leaf(QStringLiteral("AddSum"), cents(-discount));
                 rows.close();
             }
-            // VAT is due on what the row costs after its discount.
             const qint64 base = amount - discount;
-            const qint64 vat = exempt ? 0 : Money::toCents(base / 100.0 * rate);
+            const qint64 vat = rowVatCents(row);
             writeVat(rows, exempt, base, rate, vat);
             rows.leaf(QStringLiteral("ItemTotal"), cents(base + vat));
             rows.close();
@@ -236,7 +267,7 @@ QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QStri
         }
         basesCents -= discount;
     }
-    const qint64 totalCents = Money::toCents(bill.billSum()) - billDiscountCents(bill);
+    const qint64 totalCents = EInvoice::totalCents(bill);
 
     QString out;
     InvoiceWriter w(&out);

@@ -26,6 +26,9 @@ struct Parties
 // Merit no per-cent sign.
 QString fineRate(const QString &setting, bool standardBooks);
 
+// What the bill's invoice asks in all: its sum less the bill discount, with the rows' VAT.
+qint64 totalCents(const Data::Bill &bill);
+
 // The Invoice element of one bill, ending with a line end.
 QString invoiceElement(const Data::Bill &bill, double paidByPatient, const QString &defaultPaymentType,
                        bool standardBooks, const Parties &parties);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the bill rows need of the price lists: a code's price by kind (10 on Health Insurance
-// Fund bills, 20 on cash bills and for discount codes), the Fund coefficient, the VAT percent
+// Fund bills, 20 on cash bills and for discount codes), the Fund coefficient, the VAT rate
 // and the price multiplier. The price lists register theirs with setBillPricing; until one is
 // registered nothing is found (an empty price reads as 0).
 
@@ -19,7 +19,8 @@ public:
     // The Fund coefficient as text: "1" for "5999" and for appointment types 33 and 31.
     virtual QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteArray &profile,
                                     const QString &appType, int clinicId) const = 0;
-    // The VAT percent of the code in the clinic; 0 when none applies.
+    // The VAT rate of the code in the clinic as a fraction (0.09 for 9 %), the unit of the rows'
+    // "vatPercent" whatever the name says; 0 when none applies.
     virtual double vatPercentForCode(const QByteArray &code, int clinicId) const = 0;
     // The same for a supply on that date, where the rate depends on it; by default as above.
     virtual double vatPercentOn(const QByteArray &code, int clinicId, const QDate &) const

@@ -215,14 +215,17 @@ void BillsRowModel::setCode(Data::BillRow &row, const QByteArray &code) const
     if (row.amount() == 0)
         row.setAmount(1);
     if (!fund || m_sales) {
-        setParameter(row, QStringLiteral("vatPercent"), QStringLiteral("0"));
-        setParameter(row, QStringLiteral("vat"), QStringLiteral("false"));
-        const double pct = pricing ? pricing->vatPercentOn(code, m_clinicId, row.visitDate()) : 0;
-        if (!Prices::isZero(pct)) {
-            setParameter(row, QStringLiteral("vatPercent"), QString::number(pct, 'g', 6));
-            setParameter(row, QStringLiteral("vat"), QStringLiteral("true"));
-        }
+        Data::StringMap parameters = row.parameters();
+        setRowVat(parameters, pricing ? pricing->vatPercentOn(code, m_clinicId, row.visitDate()) : 0);
+        row.setParameters(parameters);
     }
+}
+
+void BillsRowModel::setRowVat(Data::StringMap &parameters, double rate)
+{
+    const bool charged = !Prices::isZero(rate);
+    parameters.insert(QStringLiteral("vatPercent"), charged ? QString::number(rate, 'g', 6) : QStringLiteral("0"));
+    parameters.insert(QStringLiteral("vat"), charged ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 bool BillsRowModel::setData(const QModelIndex &index, const QVariant &value, int role)

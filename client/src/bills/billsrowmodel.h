@@ -46,6 +46,9 @@ public:
     QByteArray appointProfile() const { return m_appoint.appProfile(); }
 
     void recalcTotal();
+    // Marks a row's VAT: "vat" and "vatPercent", the rate as a fraction (0.09 for 9 %) as the
+    // price tables hold it; a zero rate marks the row as free of VAT.
+    static void setRowVat(Data::StringMap &parameters, double rate);
     void setProfile(const QByteArray &profile, const QString &appType);
 
 signals:

@@ -236,14 +236,16 @@ QString TablePricing::fundCoefficient(const QDate &date, const QByteArray &code,
     return Prices::fundCoefficient(date, code, profile, appType, quint16(clinicId));
 }
 
+// The rate as the price tables hold it, a fraction (0.09 for 9 %): the bill rows keep it so, and
+// only what shows them turns it into a percentage.
 double TablePricing::vatPercentForCode(const QByteArray &code, int clinicId) const
 {
-    return codeVat(code, quint8(clinicId)) * 100;
+    return codeVat(code, quint8(clinicId));
 }
 
 double TablePricing::vatPercentOn(const QByteArray &code, int clinicId, const QDate &date) const
 {
-    return codeVat(code, quint8(clinicId), date) * 100;
+    return codeVat(code, quint8(clinicId), date);
 }
 
 void registerTablePricing()

@@ -721,6 +721,23 @@ QSqlQueryModel *Model::payTypesModel(bool onlyAbove5, bool hidePrepay)
     return model;
 }
 
+QSqlQueryModel *Model::payTypeChoicesModel()
+{
+    const auto fill = [](QSqlQueryModel *model) {
+        QVariantList hidden;
+        for (const QString &code : firmSetting("Bills/hidePayTypes", QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            hidden << code.trimmed();
+        runQuery(model,
+                 hidden.isEmpty() ? QStringLiteral("SELECT '', '' UNION ALL SELECT code, desc1 FROM payTypes")
+                                  : QStringLiteral("SELECT '', '' UNION ALL SELECT code, desc1 FROM payTypes WHERE code NOT IN (%1)")
+                                        .arg(sqlPlaceholders(int(hidden.size()))),
+                 hidden);
+    };
+    QSqlQueryModel *model = queryModel(QStringLiteral("payTypeChoices"), fill);
+    fill(model);
+    return model;
+}
+
 QSqlQueryModel *Model::workScheduleProfilesModel(uint clinicId, uint doctorId)
 {
     const auto fill = [clinicId, doctorId](QSqlQueryModel *model) {

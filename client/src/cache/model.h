@@ -158,6 +158,9 @@ public:
     QSqlQueryModel *usersComboModelExcluding(const QList<uint> &userIds);
     // One model per pair of flags, its rows following the firm-wide pay-type settings.
     QSqlQueryModel *payTypesModel(bool onlyAbove5, bool hidePrepay);
+    // The pay kinds of a filter: an empty row first (every kind; 0 is cash), then the kinds that
+    // `Bills/hidePayTypes` does not hide.
+    QSqlQueryModel *payTypeChoicesModel();
     // One model per clinic and doctor.
     QSqlQueryModel *workScheduleProfilesModel(uint clinicId, uint doctorId);
 

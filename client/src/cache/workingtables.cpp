@@ -6,6 +6,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 #include "data/records/bill.h"
+#include "data/records/billfigures.h"
 #include "data/records/cashdesk.h"
 #include "data/records/contract.h"
 #include "data/records/directive.h"
@@ -248,7 +249,7 @@ void WorkingTables::createBillsList(const Data::Response &response, Data::String
         }
 
         const bool kroons = param("cur") == QLatin1String("EEK");
-        const double base = bill.payor() == Data::Bill::HealthInsuranceFundPayor ? bill.billSum() : bill.billPatientPaid();
+        const double base = Data::billTotalAsked(bill);
         const qint64 amount = kroons ? Money::fromKroons(base) : Money::toCents(base);
         const double open = bill.billPatientPaid() - std::fabs(paid);
         const qint64 outstanding = kroons ? Money::fromKroons(open) : Money::toCents(open);

@@ -133,8 +133,9 @@ QString BILLPRINTOUT::finnishVatLabel(const Data::BillRowList &rows)
 {
     QSet<QString> rates;
     for (const Data::BillRow &row : rows) {
+        // The rows keep the rate as a fraction; the label shows it in per cent.
         const QString rate = row.parameters().value(QStringLiteral("vatPercent"));
-        rates.insert(QString::number(rate.isEmpty() ? 0.0 : rate.toDouble(), 'g', 6));
+        rates.insert(QString::number(Money::round((rate.isEmpty() ? 0.0 : rate.toDouble()) * 100, 4), 'g', 6));
     }
     if (rates.size() != 1)
         return QStringLiteral("ALV");

@@ -11,6 +11,8 @@
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
 #include "client/src/kit/clickablelabel.h"
+#include "data/core/money.h"
+#include "data/records/billfigures.h"
 #include "data/records/proof.h"
 #include "client/src/anamnesis/questionswidget.h"
 #include "client/src/cache/cachesql.h"
@@ -617,11 +619,11 @@ void ToothDialog::setBillList(Data::Response data)
     for (const Data::Bill &bill : bills) {
         const int row = ui->billsView->rowCount();
         ui->billsView->insertRow(row);
-        auto *number = new QTableWidgetItem(QString::fromUtf8(bill.serialNo() + bill.billNo()));
+        auto *number = new QTableWidgetItem(QString::fromUtf8(Data::billDisplayNumber(bill)));
         number->setData(Qt::UserRole, bill.billId());
         ui->billsView->setItem(row, 0, number);
         ui->billsView->setItem(row, 1, new QTableWidgetItem(bill.billStarted().toString(QStringLiteral("dd.MM.yyyy"))));
-        ui->billsView->setItem(row, 2, new QTableWidgetItem(QString::number(bill.billSum(), 'f', 2)));
+        ui->billsView->setItem(row, 2, new QTableWidgetItem(Money::text(Money::toCents(Data::billTotalAsked(bill)))));
         ui->billsView->setItem(row, 3, new QTableWidgetItem(bill.status().status() == 1 ? tr("avatud") : tr("suletud")));
     }
 }

@@ -10,6 +10,7 @@
 #include "client/src/tooth/toothvisitwidget.h"
 #include "ui_toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
+#include "data/records/billfigures.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -521,9 +522,8 @@ void VisitBilling::addBillRows(BillsRowModel *fund, BillsRowModel *sales, bool h
                                              .toLatin1());
                 }
                 if (Model::codeHasVat(code, quint8(clinicId))) {
+                    BillsRowModel::setRowVat(parameters, billPricing() ? billPricing()->vatPercentForCode(code, clinicId) : 0.0);
                     parameters.insert(QStringLiteral("vat"), QStringLiteral("true"));
-                    parameters.insert(QStringLiteral("vatPercent"),
-                                      QString::number(billPricing() ? billPricing()->vatPercentForCode(code, clinicId) : 0.0, 'f', 2));
                     r.setMultiplier2(QByteArray());
                 }
                 bool x = false;
@@ -714,8 +714,7 @@ QString VisitBilling::buttonText(const Data::Bill &bill)
 {
     const bool fund = bill.payor() == Data::Bill::HealthInsuranceFundPayor;
     const QString open = bill.status().status() == 1 ? tr("(avatud)") : QString();
-    return (fund ? tr("TK%1 #%2%3") : tr("müügi%1 #%2%3"))
-        .arg(open, QString::fromUtf8(fund ? bill.serialNo() : bill.billPrefix()), QString::fromUtf8(bill.billNo()));
+    return (fund ? tr("TK%1 #%2") : tr("müügi%1 #%2")).arg(open, QString::fromUtf8(Data::billDisplayNumber(bill)));
 }
 
 void VisitBilling::updateCalendarFromBill(const Data::Bill &bill)

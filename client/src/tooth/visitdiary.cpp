@@ -1,6 +1,7 @@
 #include "client/src/tooth/visitdiary.h"
 
 #include "client/src/cache/cachesql.h"
+#include "data/records/billfigures.h"
 
 #include <QIcon>
 #include <QSqlQuery>
@@ -73,11 +74,16 @@ QList<BillButton> billsOfVisit(quint32 patientId, int payor, quint32 appId, qint
 
 QString billText(bool fund, const BillButton &bill)
 {
+    // The number as every other place shows it; the cache keeps a bill's prefix with its number.
+    Data::Bill shown;
+    shown.setPayor(fund ? Data::Bill::HealthInsuranceFundPayor : Data::Bill::PatientPayor);
+    shown.setSerialNo(bill.serial.toUtf8());
+    shown.setBillNo(bill.number.toUtf8());
+    const QString number = QString::fromUtf8(Data::billDisplayNumber(shown));
     const bool open = bill.status == 1;
     if (fund)
-        return open ? QObject::tr("TK(avatud) #%1%2").arg(bill.serial, bill.number)
-                    : QObject::tr("TK #%1%2").arg(bill.serial, bill.number);
-    return open ? QObject::tr("müügi(avatud) #%1").arg(bill.number) : QObject::tr("müügi #%1").arg(bill.number);
+        return open ? QObject::tr("TK(avatud) #%1").arg(number) : QObject::tr("TK #%1").arg(number);
+    return open ? QObject::tr("müügi(avatud) #%1").arg(number) : QObject::tr("müügi #%1").arg(number);
 }
 
 QString billName(bool fund, const BillButton &bill)
