@@ -1,4 +1,5 @@
-// The link's timers: the keep-alive ping, the connect watchdog and the maintenance stop.
+// The link's timers: the keep-alive ping, the sign of life of an idle link, the connect
+// watchdog and the maintenance stop.
 
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -69,6 +70,28 @@ private slots:
         QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(states.count(), 0);
         QVERIFY(LinkFixture::waitFor([&] { return link.host.currentDateTime().isValid(); }));
+    }
+
+    // A server that stops answering keeps the connection open: the quiet link asks for a sign of
+    // life and, when none comes, counts itself lost (the windows say so) and fails what waits.
+    void silentServerIsLost()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        const int pings = link.server->requests(Data::PingType).size();
+        SignalLog states(link.socket.get(), &Socket::customState);
+        link.server->freeze();
+        // A request sent after the stop, without a time-out of its own, does not hide the loss.
+        const Future<Data::Response> waiting = link.socket->send(Data::Request(Data::PingType), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return states.count() >= 1; }, 10000));
+        QCOMPARE(link.socket->linkState(), int(Socket::Disconnected));
+        QVERIFY(LinkFixture::waitFor([&] { return waiting.isFinished(); }));
+        QCOMPARE(waiting.result().status(), Data::StatusFailed);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(states.at(0).at(0).toInt(), int(Socket::Disconnected));
+        link.server->thaw();
+        // It was the sign of life that went unanswered (the server reads it once it runs again).
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() > pings; }));
     }
 
     void watchdogRestsAfterTwoExpiries()

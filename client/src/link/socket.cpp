@@ -31,6 +31,14 @@ Socket *s_instance = nullptr;
 
 const quint16 DefaultPort = 4569;
 const int DefaultKeepAliveSeconds = 30;
+// A server that stopped answering (hung, or a network path that dropped without a word) keeps
+// the connection open: a quiet link asks for a sign of life (the keep-alive's ping) after this
+// much quiet and counts itself lost when nothing at all came back within the answer time, so
+// that the windows say so within seconds instead of at the next save. A server answers the ping
+// whatever else it is doing; the answer time runs only once the ping has left this end.
+const int LivenessTickMs = 250;
+const int QuietBeforeProbeMs = 1000;
+const int ProbeAnswerMs = 2500;
 // The practice server of a clinic sits on its own network; a workstation that was never set
 // up looks for it on this machine.
 const QString DefaultServerHost = QStringLiteral("localhost");
@@ -108,6 +116,9 @@ void Socket::shutDownOnLinkThread()
     if (m_keepAliveTimerId)
         killTimer(m_keepAliveTimerId);
     m_keepAliveTimerId = 0;
+    if (m_livenessTimerId)
+        killTimer(m_livenessTimerId);
+    m_livenessTimerId = 0;
     delete m_connectTimer;
     m_connectTimer = nullptr;
     delete m_renewTimer;
@@ -281,6 +292,8 @@ void Socket::connectToZuvelo()
         const int seconds = m_host->setting(QStringLiteral("Server/timeout"), DefaultKeepAliveSeconds).toInt();
         m_keepAliveTimerId = startTimer(qMax(1, seconds) * 1000, Qt::CoarseTimer);
     }
+    if (m_livenessTimerId == 0)
+        m_livenessTimerId = startTimer(LivenessTickMs);
     setState(Connecting);
     if (QAbstractSocket::state() != QAbstractSocket::UnconnectedState)
         abort();
@@ -317,6 +330,8 @@ void Socket::handleConnection()
     // acknowledgement, each such one would wait tens of milliseconds.
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_retries = 0;
+    m_lastHeard.start();
+    m_probing = false;
     bool first;
     bool credentialsGiven;
     {
@@ -355,6 +370,10 @@ void Socket::writeLog(const QString &text)
 
 void Socket::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_livenessTimerId && m_livenessTimerId != 0) {
+        checkLiveness();
+        return;
+    }
     if (event->timerId() != m_keepAliveTimerId) {
         QSslSocket::timerEvent(event);
         return;
@@ -364,6 +383,39 @@ void Socket::timerEvent(QTimerEvent *event)
         connectToZuvelo();
     }
     write(Data::Request(Data::PingType).toVariant());
+}
+
+void Socket::checkLiveness()
+{
+    if (QAbstractSocket::state() != QAbstractSocket::ConnectedState || !m_lastHeard.isValid())
+        return;
+    const qint64 quiet = m_lastHeard.elapsed();
+    bool lost = false;
+    if (!isEncrypted()) {
+        // A server that takes the connection but never answers the handshake.
+        lost = quiet >= QuietBeforeProbeMs + ProbeAnswerMs;
+    } else {
+        // Also while requests wait for their answers: a request sent after the server stopped
+        // would otherwise keep the loss unseen for as long as its own time-out, or for ever.
+        if (m_probing) {
+            // Bytes of ours still leaving: the server cannot have answered them yet.
+            if (bytesToWrite() > 0 || encryptedBytesToWrite() > 0)
+                m_probeSent.restart();
+            lost = m_probeSent.elapsed() >= ProbeAnswerMs;
+        } else if (quiet >= QuietBeforeProbeMs) {
+            m_probing = true;
+            m_probeSent.start();
+            writePrivate(Data::Request(Data::PingType).toVariant());
+        }
+    }
+    if (!lost)
+        return;
+    qWarning() << "No answer from the server for" << quiet << "ms; the connection is closed";
+    m_probing = false;
+    m_lastHeard.invalidate();
+    abort();
+    if (linkState() != Disconnected)
+        disconnectedFromServer();
 }
 
 void Socket::disconnectedFromServer()
@@ -388,6 +440,8 @@ void Socket::maintenanceDisconnect()
 
 void Socket::read()
 {
+    m_lastHeard.start();
+    m_probing = false;
     m_decoder->feed(readAll());
     forever {
         QByteArray payload;
