@@ -63,7 +63,6 @@
 #include "devserver/xtee.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -75,6 +74,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>

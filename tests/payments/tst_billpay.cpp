@@ -158,6 +158,16 @@ struct PaySetup
         return dialog;
     }
 
+    // One bill of `sum` and the window with the card chosen, the firm paying at the terminal.
+    BillPayDialog *openForCard(double sum, quint32 &bill)
+    {
+        setFirm("Modules/terminalIngenico", true);
+        bill = addBill(sum);
+        BillPayDialog *dialog = open(1);
+        click(dialog, "methodCard");
+        return dialog;
+    }
+
     static QString label(QWidget *dialog, const char *name)
     {
         auto *found = dialog->findChild<QLabel *>(QLatin1String(name));
@@ -646,10 +656,8 @@ private slots:
     {
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         terminal->queue(TerminalSimulator::Approve, 400);
         QStringList statuses, progress;
         bool stoppable = false;
@@ -699,10 +707,8 @@ private slots:
         QFETCH(int, charges);
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         terminal->queue(TerminalSimulator::Script(script));
         PaySetup::save(dialog.get());
         QVERIFY(!s.notifier.boxes.isEmpty());
@@ -717,10 +723,8 @@ private slots:
     {
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         terminal->queue(TerminalSimulator::Hold);
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -784,10 +788,8 @@ private slots:
     {
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillPaymentListType); });
         PaySetup::save(dialog.get());
         QCOMPARE(terminal->charged().size(), 1);
