@@ -6,6 +6,8 @@
 
 #include "data/stream/requesttype.h"
 
+#include <QTcpServer>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,12 +96,24 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() > pings; }));
     }
 
+    void watchdogRestsAfterTwoExpiries_data()
+    {
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("connection unanswered") << false;
+        // A hung server: the connection is taken, the handshake never answered. It is not
+        // reported as connected.
+        QTest::newRow("handshake unanswered") << true;
+    }
+
     void watchdogRestsAfterTwoExpiries()
     {
+        QFETCH(bool, accepts);
         SilentPort silent;
+        QTcpServer taker;
+        QVERIFY(taker.listen(QHostAddress::LocalHost));
         FakeHost host;
         host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("127.0.0.1"));
-        host.settings.insert(QStringLiteral("Server/port"), silent.port());
+        host.settings.insert(QStringLiteral("Server/port"), accepts ? taker.serverPort() : silent.port());
         host.settings.insert(QStringLiteral("Server/timeout"), 1);
         Socket socket(&host);
         socket.setConnectTimeout(200);
@@ -117,8 +131,10 @@ private slots:
             },
             6000));
         int attempts = 0;
-        for (const QVariantList &arguments : states)
+        for (const QVariantList &arguments : states) {
             attempts += arguments.at(0).toInt() == Socket::Connecting;
+            QVERIFY(arguments.at(0).toInt() != Socket::Connected);
+        }
         QCOMPARE(attempts, 2);
     }
 

@@ -86,7 +86,10 @@ Socket::Socket(LinkHost *host, QObject *parent)
     connect(this, &QAbstractSocket::disconnected, this, &Socket::disconnectedFromServer);
     connect(this, &QIODevice::readyRead, this, &Socket::read);
     connect(this, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, &Socket::onSslErrors);
-    connect(this, &QAbstractSocket::connected, this, &Socket::handleConnection);
+    // Connected is when the server has answered the handshake: a process that takes the
+    // connection and never answers (a hung server) is not reported as connected, and the connect
+    // watchdog counts its silence as a failed attempt.
+    connect(this, &QSslSocket::encrypted, this, &Socket::handleConnection);
     connect(&m_thread, &QThread::started, &giveThreadSignalStack);
     connect(&m_thread, &QThread::started, this, &Socket::connectToZuvelo);
     // The link's own clean-up runs on its thread, after its event loop has ended, however the
@@ -294,6 +297,9 @@ void Socket::connectToZuvelo()
     }
     if (m_livenessTimerId == 0)
         m_livenessTimerId = startTimer(LivenessTickMs);
+    // The quiet is measured from the handshake of the new connection.
+    m_lastHeard.invalidate();
+    m_probing = false;
     setState(Connecting);
     if (QAbstractSocket::state() != QAbstractSocket::UnconnectedState)
         abort();
@@ -387,28 +393,23 @@ void Socket::timerEvent(QTimerEvent *event)
 
 void Socket::checkLiveness()
 {
-    if (QAbstractSocket::state() != QAbstractSocket::ConnectedState || !m_lastHeard.isValid())
+    if (QAbstractSocket::state() != QAbstractSocket::ConnectedState || !isEncrypted() || !m_lastHeard.isValid())
         return;
     const qint64 quiet = m_lastHeard.elapsed();
-    bool lost = false;
-    if (!isEncrypted()) {
-        // A server that takes the connection but never answers the handshake.
-        lost = quiet >= QuietBeforeProbeMs + ProbeAnswerMs;
-    } else {
-        // Also while requests wait for their answers: a request sent after the server stopped
-        // would otherwise keep the loss unseen for as long as its own time-out, or for ever.
-        if (m_probing) {
-            // Bytes of ours still leaving: the server cannot have answered them yet.
-            if (bytesToWrite() > 0 || encryptedBytesToWrite() > 0)
-                m_probeSent.restart();
-            lost = m_probeSent.elapsed() >= ProbeAnswerMs;
-        } else if (quiet >= QuietBeforeProbeMs) {
+    // Also while requests wait for their answers: a request sent after the server stopped would
+    // otherwise keep the loss unseen for as long as its own time-out, or for ever.
+    if (!m_probing) {
+        if (quiet >= QuietBeforeProbeMs) {
             m_probing = true;
             m_probeSent.start();
             writePrivate(Data::Request(Data::PingType).toVariant());
         }
+        return;
     }
-    if (!lost)
+    // Bytes of ours still leaving: the server cannot have answered them yet.
+    if (bytesToWrite() > 0 || encryptedBytesToWrite() > 0)
+        m_probeSent.restart();
+    if (m_probeSent.elapsed() < ProbeAnswerMs)
         return;
     qWarning() << "No answer from the server for" << quiet << "ms; the connection is closed";
     m_probing = false;
