@@ -15,6 +15,7 @@
 #include "client/src/admin/settingsdialoguser.h"
 #include "client/src/anamnesis/searchimplantdialog.h"
 #include "client/src/app/login.h"
+#include "client/src/app/maintainerdialog.h"
 #include "client/src/app/mainwindow.h"
 #include "client/src/app/remotesupport.h"
 #include "client/src/cache/clinicmodels.h"
@@ -81,6 +82,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QMenu>
+#include <QCryptographicHash>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolBar>
 #include <QTreeView>
@@ -130,6 +134,7 @@ private slots:
     void eHealthQuestionAtClosing();
     void patientFromTheSearch();
     void adminToolBarAt1600();
+    void versionInfoFromTheToolBarMenu();
     void adminOpensSettings();
     void freeSlotSearchShowsThePickedPeriod();
     void waitingListBesideTheCalendar();
@@ -574,6 +579,52 @@ void TestMainWindowSession::adminToolBarAt1600()
     QCOMPARE(barMeanwhile, barBefore);
     QCOMPARE(bar->geometry(), barBefore);
     QCOMPARE(form->dockWidget->geometry(), dockBefore);
+    server.reset();
+}
+
+// "Versiooni info" chosen from the tool bar's extension menu (where it sits on a window of
+// 1200 pixels) shows the self-update window with the stand-in's answer, and it stays open.
+void TestMainWindowSession::versionInfoFromTheToolBarMenu()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    auto desk = std::make_shared<SupportDesk>();
+    desk->program = QByteArrayLiteral("the released program");
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [desk](DevServer &server, Store &) { installSupport(server, desk); });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    MainWindow *window = run->sessionWindow();
+    Ui::MainWindow *form = window->form();
+    window->showNormal();
+    window->resize(1200, 800);
+    QToolBar *bar = form->toolBar;
+    auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QTRY_VERIFY(more && more->isVisible());
+    QVERIFY(!bar->widgetForAction(form->actionZuveloMaintainer)->isVisible());
+    QVERIFY(!ZuveloMaintainerDialog::current());
+
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->actions().contains(form->actionZuveloMaintainer))
+            return;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form->actionZuveloMaintainer).center());
+        chosen = true;
+    });
+    QTest::mousePress(more, Qt::LeftButton);
+    QVERIFY(chosen);
+    QPointer<ZuveloMaintainerDialog> dialog = ZuveloMaintainerDialog::current();
+    QVERIFY(dialog);
+    // Once its slide-in has ended (and a slide-out, had one begun), the window is still there.
+    QTRY_VERIFY(!dialog || dialog->findChildren<QPropertyAnimation *>().isEmpty());
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->l_updateSha1->text(),
+             QString::fromLatin1(QCryptographicHash::hash(desk->program, QCryptographicHash::Sha1).toHex()));
+    QCOMPARE(dialog->l_clientVersion->text(), QCoreApplication::applicationVersion());
+    QVERIFY(dialog->l_updateAvailable->text().contains(QStringLiteral("Rakenduse uuendus on saadaval")));
+    dialog->close();
     server.reset();
 }
 

@@ -57,6 +57,7 @@ class TestReconnect : public QObject
 private slots:
     void sessionSurvivesAReconnect_data();
     void sessionSurvivesAReconnect();
+    void stoppedServerShowsSoon();
 };
 
 void TestReconnect::sessionSurvivesAReconnect_data()
@@ -177,6 +178,34 @@ void TestReconnect::sessionSurvivesAReconnect()
     QCOMPARE(stored.city(), quint16(4));
     QCOMPARE(stored.doctorId(), quint16(2));
     QCOMPARE(QString::fromUtf8(stored.cell()), cell.isEmpty() ? QStringLiteral("51234567") : cell);
+    server.reset(); // while the application's loop still runs
+}
+
+// The server stops without closing anything (a hung process, a network path that dropped): the
+// idle session's window shows the lost link within seconds, not at the next save.
+void TestReconnect::stoppedServerShowsSoon()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server);
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("mari")));
+    MainWindow *window = run->sessionWindow();
+    LinkStateBar *bar = window->linkStateBar();
+    QVERIFY(!bar->isVisible());
+    server->freeze();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 5000);
+    QVERIFY(bar->text().startsWith(QStringLiteral("Ühendus Zuvelo serveriga katkenud!")));
+    QCOMPARE(run->socket()->linkState(), int(Socket::Disconnected));
+    const QString shot = qEnvironmentVariable("ZUVELO_STOPPED_SHOT");
+    if (!shot.isEmpty()) {
+        window->showNormal();
+        window->resize(1200, 800);
+        QCoreApplication::processEvents();
+        window->grab().save(shot);
+    }
+    server->thaw();
     server.reset(); // while the application's loop still runs
 }
 

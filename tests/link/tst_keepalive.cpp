@@ -1,9 +1,12 @@
-// The link's timers: the keep-alive ping, the connect watchdog and the maintenance stop.
+// The link's timers: the keep-alive ping, the sign of life of an idle link, the connect
+// watchdog and the maintenance stop.
 
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
 
 #include "data/stream/requesttype.h"
+
+#include <QTcpServer>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -71,12 +74,46 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return link.host.currentDateTime().isValid(); }));
     }
 
+    // A server that stops answering keeps the connection open: the quiet link asks for a sign of
+    // life and, when none comes, counts itself lost (the windows say so) and fails what waits.
+    void silentServerIsLost()
+    {
+        LinkFixture link;
+        QVERIFY(link.connect());
+        const int pings = link.server->requests(Data::PingType).size();
+        SignalLog states(link.socket.get(), &Socket::customState);
+        link.server->freeze();
+        // A request sent after the stop, without a time-out of its own, does not hide the loss.
+        const Future<Data::Response> waiting = link.socket->send(Data::Request(Data::PingType), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return states.count() >= 1; }, 10000));
+        QCOMPARE(link.socket->linkState(), int(Socket::Disconnected));
+        QVERIFY(LinkFixture::waitFor([&] { return waiting.isFinished(); }));
+        QCOMPARE(waiting.result().status(), Data::StatusFailed);
+        QCOMPARE(states.count(), 1);
+        QCOMPARE(states.at(0).at(0).toInt(), int(Socket::Disconnected));
+        link.server->thaw();
+        // It was the sign of life that went unanswered (the server reads it once it runs again).
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->requests(Data::PingType).size() > pings; }));
+    }
+
+    void watchdogRestsAfterTwoExpiries_data()
+    {
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("connection unanswered") << false;
+        // A hung server: the connection is taken, the handshake never answered. It is not
+        // reported as connected.
+        QTest::newRow("handshake unanswered") << true;
+    }
+
     void watchdogRestsAfterTwoExpiries()
     {
+        QFETCH(bool, accepts);
         SilentPort silent;
+        QTcpServer taker;
+        QVERIFY(taker.listen(QHostAddress::LocalHost));
         FakeHost host;
         host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("127.0.0.1"));
-        host.settings.insert(QStringLiteral("Server/port"), silent.port());
+        host.settings.insert(QStringLiteral("Server/port"), accepts ? taker.serverPort() : silent.port());
         host.settings.insert(QStringLiteral("Server/timeout"), 1);
         Socket socket(&host);
         socket.setConnectTimeout(200);
@@ -94,8 +131,10 @@ private slots:
             },
             6000));
         int attempts = 0;
-        for (const QVariantList &arguments : states)
+        for (const QVariantList &arguments : states) {
             attempts += arguments.at(0).toInt() == Socket::Connecting;
+            QVERIFY(arguments.at(0).toInt() != Socket::Connected);
+        }
         QCOMPARE(attempts, 2);
     }
 

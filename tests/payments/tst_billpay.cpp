@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -154,6 +155,16 @@ struct PaySetup
         auto *dialog = new BillPayDialog(Data::Appoint(0, payer()));
         if (!LinkFixture::waitFor([&] { return label(dialog, "unpaidCount") == QString::number(bills); }))
             qWarning() << "bills not loaded" << label(dialog, "unpaidCount");
+        return dialog;
+    }
+
+    // One bill of `sum` and the window with the card chosen, the firm paying at the terminal.
+    BillPayDialog *openForCard(double sum, quint32 &bill)
+    {
+        setFirm("Modules/terminalIngenico", true);
+        bill = addBill(sum);
+        BillPayDialog *dialog = open(1);
+        click(dialog, "methodCard");
         return dialog;
     }
 
@@ -638,6 +649,47 @@ private slots:
         QCOMPARE(paid.first().at(1).value<QList<int>>(), QList<int>{int(a)});
     }
 
+    // The terminal window stands in front of the pay window while the card is read: its status,
+    // the seconds counting and the stop button; the approval's receipt number goes into
+    // "Kviitungi #" and is stored with the payment.
+    void cardWindowWhileTheTerminalWorks()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
+        terminal->queue(TerminalSimulator::Approve, 400);
+        QStringList statuses, progress;
+        bool stoppable = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            auto *window = dialog->findChild<TerminalDialog *>();
+            if (!window || !window->isVisible())
+                return;
+            auto *bar = window->findChild<QProgressBar *>(QStringLiteral("progressBar"));
+            statuses << window->findChild<QLabel *>(QStringLiteral("labelStatus"))->text();
+            if (bar->value() > 0)
+                progress << bar->text();
+            auto *stop = window->findChild<QToolButton *>(QStringLiteral("stopTransaction"));
+            stoppable = stoppable || (stop->isVisible() && stop->isEnabled());
+        });
+        watcher.start(5);
+        QStringList receipts;
+        QObject::connect(dialog->findChild<QLineEdit *>(QStringLiteral("methodCardText")), &QLineEdit::textChanged,
+                         [&receipts](const QString &text) { receipts << text; });
+        PaySetup::save(dialog.get());
+        watcher.stop();
+        QVERIFY(statuses.contains(QStringLiteral("Sisesta kaart")));
+        QVERIFY(!progress.isEmpty());
+        QVERIFY2(progress.last().endsWith(QStringLiteral(" sek")), qPrintable(progress.last()));
+        QVERIFY(stoppable);
+        QCOMPARE(terminal->approvedStans().size(), 1);
+        const QString stan = terminal->approvedStans().first();
+        QVERIFY(receipts.contains(stan));
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("checkNumber")), stan);
+    }
+
     void cardFailures_data()
     {
         QTest::addColumn<int>("script");
@@ -655,10 +707,8 @@ private slots:
         QFETCH(int, charges);
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         terminal->queue(TerminalSimulator::Script(script));
         PaySetup::save(dialog.get());
         QVERIFY(!s.notifier.boxes.isEmpty());
@@ -673,10 +723,8 @@ private slots:
     {
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         terminal->queue(TerminalSimulator::Hold);
         QTimer stopper;
         QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -740,10 +788,8 @@ private slots:
     {
         PaySetup s;
         TerminalThread terminal;
-        s.setFirm("Modules/terminalIngenico", true);
-        const quint32 bill = s.addBill(10.00);
-        std::unique_ptr<BillPayDialog> dialog(s.open(1));
-        PaySetup::click(dialog.get(), "methodCard");
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
         s.link.server->run([](DevServer &server, Store &) { server.hold(Data::BillPaymentListType); });
         PaySetup::save(dialog.get());
         QCOMPARE(terminal->charged().size(), 1);

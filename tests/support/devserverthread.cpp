@@ -33,6 +33,7 @@ DevServerThread::DevServerThread(const QString &certificate)
 
 DevServerThread::~DevServerThread()
 {
+    thaw();
     run([this](DevServer &server, Store &) {
         server.cutConnections();
         delete m_server;
@@ -47,6 +48,22 @@ void DevServerThread::run(const std::function<void(DevServer &, Store &)> &work)
 {
     QMetaObject::invokeMethod(
         m_server, [this, &work] { work(*m_server, *m_store); }, Qt::BlockingQueuedConnection);
+}
+
+void DevServerThread::freeze()
+{
+    if (m_isFrozen)
+        return;
+    m_isFrozen = true;
+    QMetaObject::invokeMethod(m_server, [this] { m_frozen.acquire(); }, Qt::QueuedConnection);
+}
+
+void DevServerThread::thaw()
+{
+    if (!m_isFrozen)
+        return;
+    m_isFrozen = false;
+    m_frozen.release();
 }
 
 void DevServerThread::installSession()

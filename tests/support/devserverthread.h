@@ -5,6 +5,7 @@
 #include "devserver/server.h"
 #include "devserver/store.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <functional>
@@ -20,6 +21,10 @@ public:
     quint16 port() const { return m_port; }
     // Runs `work` on the server's thread and waits for it.
     void run(const std::function<void(DevServer &server, Store &store)> &work);
+    // Stops the server's thread as a stopped process stops: its connections stay open and
+    // nothing is read or answered until `thaw` (no `run` meanwhile).
+    void freeze();
+    void thaw();
     // Answers the code-table refresh of a login with the demo tables.
     void installCodeTables();
     // Answers what the main window asks after login (settings, appointments, e-health, 204).
@@ -38,4 +43,6 @@ private:
     std::unique_ptr<Store> m_store;
     DevServer *m_server = nullptr;
     quint16 m_port = 0;
+    QSemaphore m_frozen;
+    bool m_isFrozen = false;
 };

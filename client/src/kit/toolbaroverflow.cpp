@@ -75,8 +75,12 @@ void ToolBarOverflow::showMenu(QWidget *button)
     if (menu.isEmpty())
         return;
     connect(&menu, &QMenu::triggered, this, [this](QAction *action) {
-        // An entry of a submenu reaches its own handler.
-        if (m_bar->actions().contains(action) && m_dispatch)
+        // An entry of a submenu reaches its own handler. An action with a tool button of its
+        // own, hidden or not, is reported by the bar itself (the button follows every trigger of
+        // its action): dispatching it here too would run it twice, and a command that toggles
+        // its window would open and close it at once.
+        if (m_bar->actions().contains(action) && m_dispatch
+            && !qobject_cast<QToolButton *>(m_bar->widgetForAction(action)))
             m_dispatch(action);
     });
     m_menu = &menu;

@@ -17,8 +17,9 @@ class ToolBarOverflow : public QObject
     Q_OBJECT
 
 public:
-    // `dispatch` runs an action chosen from the menu, as the tool bar's own button would (the
-    // tool bar tells only of its buttons); actions with a menu of their own show it as a submenu.
+    // `dispatch` runs an action chosen from the menu that the tool bar does not report itself
+    // (one without a tool button: the bar's `actionTriggered` follows every trigger of an action
+    // with a button, hidden ones included); actions with a menu of their own show it as a submenu.
     static ToolBarOverflow *install(QToolBar *bar, const std::function<void(QAction *)> &dispatch);
 
     // The tool bar's actions that are shown but have no room.

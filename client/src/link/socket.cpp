@@ -31,6 +31,14 @@ Socket *s_instance = nullptr;
 
 const quint16 DefaultPort = 4569;
 const int DefaultKeepAliveSeconds = 30;
+// A server that stopped answering (hung, or a network path that dropped without a word) keeps
+// the connection open: a quiet link asks for a sign of life (the keep-alive's ping) after this
+// much quiet and counts itself lost when nothing at all came back within the answer time, so
+// that the windows say so within seconds instead of at the next save. A server answers the ping
+// whatever else it is doing; the answer time runs only once the ping has left this end.
+const int LivenessTickMs = 250;
+const int QuietBeforeProbeMs = 1000;
+const int ProbeAnswerMs = 2500;
 // The practice server of a clinic sits on its own network; a workstation that was never set
 // up looks for it on this machine.
 const QString DefaultServerHost = QStringLiteral("localhost");
@@ -78,7 +86,10 @@ Socket::Socket(LinkHost *host, QObject *parent)
     connect(this, &QAbstractSocket::disconnected, this, &Socket::disconnectedFromServer);
     connect(this, &QIODevice::readyRead, this, &Socket::read);
     connect(this, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this, &Socket::onSslErrors);
-    connect(this, &QAbstractSocket::connected, this, &Socket::handleConnection);
+    // Connected is when the server has answered the handshake: a process that takes the
+    // connection and never answers (a hung server) is not reported as connected, and the connect
+    // watchdog counts its silence as a failed attempt.
+    connect(this, &QSslSocket::encrypted, this, &Socket::handleConnection);
     connect(&m_thread, &QThread::started, &giveThreadSignalStack);
     connect(&m_thread, &QThread::started, this, &Socket::connectToZuvelo);
     // The link's own clean-up runs on its thread, after its event loop has ended, however the
@@ -108,6 +119,9 @@ void Socket::shutDownOnLinkThread()
     if (m_keepAliveTimerId)
         killTimer(m_keepAliveTimerId);
     m_keepAliveTimerId = 0;
+    if (m_livenessTimerId)
+        killTimer(m_livenessTimerId);
+    m_livenessTimerId = 0;
     delete m_connectTimer;
     m_connectTimer = nullptr;
     delete m_renewTimer;
@@ -281,6 +295,11 @@ void Socket::connectToZuvelo()
         const int seconds = m_host->setting(QStringLiteral("Server/timeout"), DefaultKeepAliveSeconds).toInt();
         m_keepAliveTimerId = startTimer(qMax(1, seconds) * 1000, Qt::CoarseTimer);
     }
+    if (m_livenessTimerId == 0)
+        m_livenessTimerId = startTimer(LivenessTickMs);
+    // The quiet is measured from the handshake of the new connection.
+    m_lastHeard.invalidate();
+    m_probing = false;
     setState(Connecting);
     if (QAbstractSocket::state() != QAbstractSocket::UnconnectedState)
         abort();
@@ -317,6 +336,8 @@ void Socket::handleConnection()
     // acknowledgement, each such one would wait tens of milliseconds.
     setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_retries = 0;
+    m_lastHeard.start();
+    m_probing = false;
     bool first;
     bool credentialsGiven;
     {
@@ -355,6 +376,10 @@ void Socket::writeLog(const QString &text)
 
 void Socket::timerEvent(QTimerEvent *event)
 {
+    if (event->timerId() == m_livenessTimerId && m_livenessTimerId != 0) {
+        checkLiveness();
+        return;
+    }
     if (event->timerId() != m_keepAliveTimerId) {
         QSslSocket::timerEvent(event);
         return;
@@ -364,6 +389,34 @@ void Socket::timerEvent(QTimerEvent *event)
         connectToZuvelo();
     }
     write(Data::Request(Data::PingType).toVariant());
+}
+
+void Socket::checkLiveness()
+{
+    if (QAbstractSocket::state() != QAbstractSocket::ConnectedState || !isEncrypted() || !m_lastHeard.isValid())
+        return;
+    const qint64 quiet = m_lastHeard.elapsed();
+    // Also while requests wait for their answers: a request sent after the server stopped would
+    // otherwise keep the loss unseen for as long as its own time-out, or for ever.
+    if (!m_probing) {
+        if (quiet >= QuietBeforeProbeMs) {
+            m_probing = true;
+            m_probeSent.start();
+            writePrivate(Data::Request(Data::PingType).toVariant());
+        }
+        return;
+    }
+    // Bytes of ours still leaving: the server cannot have answered them yet.
+    if (bytesToWrite() > 0 || encryptedBytesToWrite() > 0)
+        m_probeSent.restart();
+    if (m_probeSent.elapsed() < ProbeAnswerMs)
+        return;
+    qWarning() << "No answer from the server for" << quiet << "ms; the connection is closed";
+    m_probing = false;
+    m_lastHeard.invalidate();
+    abort();
+    if (linkState() != Disconnected)
+        disconnectedFromServer();
 }
 
 void Socket::disconnectedFromServer()
@@ -388,6 +441,8 @@ void Socket::maintenanceDisconnect()
 
 void Socket::read()
 {
+    m_lastHeard.start();
+    m_probing = false;
     m_decoder->feed(readAll());
     forever {
         QByteArray payload;

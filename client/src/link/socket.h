@@ -11,6 +11,7 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -143,6 +144,8 @@ private slots:
     bool writePrivate(const QVariant &value);
     void collectCanceledFutures();
     void connectTimedOut();
+    // A quiet link asks the server for a sign of life and is closed when none comes.
+    void checkLiveness();
     void renewSession();
     void shutDownOnLinkThread();
 
@@ -197,6 +200,11 @@ private:
     int m_state = Disconnected;
     int m_retries = 0;
     int m_keepAliveTimerId = 0;
+    int m_livenessTimerId = 0;
+    // Since the server last sent anything, and since the sign of life was asked for.
+    QElapsedTimer m_lastHeard;
+    QElapsedTimer m_probeSent;
+    bool m_probing = false;
     QThread m_thread;
     QTimer m_collectTimer;
     QHash<QByteArray, Pending> m_pending;
