@@ -8,6 +8,9 @@
 #include "tests/support/pdfreader.h"
 
 #include "client/src/app/mainwindow.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/patients/patientlistmodel.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/calendar.h"
@@ -20,7 +23,9 @@
 #include "client/src/reports/reportview.h"
 #include "client/src/tooth/toothdialog.h"
 #include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
 #include "devserver/billeditor.h"
+#include "devserver/codetables.h"
 #include "devserver/bills.h"
 #include "devserver/documents.h"
 #include "devserver/patients.h"
@@ -134,6 +139,7 @@ private slots:
     void everyHookTableIsFilled();
     void visitMenuEntriesDoTheirWork_data();
     void visitMenuEntriesDoTheirWork();
+    void activationBillsTheMissedVisit();
 };
 
 } // namespace
@@ -256,6 +262,70 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             QVERIFY2(pdf.text(0).contains(visit.appPat().lastName()), qPrintable(pdf.text(0)));
         }
     }
+}
+
+// With the missed-visit fee on, activating the visit of a patient whose last visit was missed
+// opens the bill editor for the visit with the fee's row at the clinic's price.
+void TestHookGuard::activationBillsTheMissedVisit()
+{
+    // The firm's switches for the rest of this program's run (this test runs last).
+    addRunSetting(Data::Setting(Data::FirmLevel, "Bills/missed", true));
+    addRunSetting(Data::Setting(Data::FirmLevel, "Bills/missedCode", QStringLiteral("5101")));
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
+    Calendar *calendar = session.calendar();
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
+    const QDate today = QDate::currentDate();
+    Data::Appoint visit;
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appStatusId() == 1 && appoint.appDate() == today
+            && PatientListModel::missingData(appoint.appPat()).isEmpty() && calendar->calendarModel()->indexOf(appoint).isValid()) {
+            visit = appoint;
+            break;
+        }
+    }
+    if (visit.appId() == 0)
+        QSKIP("the demo fortnight has no booked visit today");
+    // The patient missed a visit yesterday evening.
+    Data::Appoint missed = visit;
+    missed.setAppId(0);
+    missed.setAppDate(today.addDays(-1));
+    missed.setAppStart(QTime(20, 0));
+    missed.setAppStatusId(7);
+    session.server->run([&](DevServer &, Store &store) { storeAppointment(store, missed); });
+
+    calendar->setCurrentIndex(calendar->calendarModel()->indexOf(visit));
+    std::unique_ptr<QMenu> menu(calendar->statusMenu(visit, nullptr));
+    QAction *activate = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->data().toInt() == 2)
+            activate = action;
+    }
+    QVERIFY(activate);
+    QStringList codes;
+    QList<double> prices;
+    quint32 billPatient = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<BillDialog *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        poll.stop();
+        billPatient = quint32(editor->bill().patient().id());
+        if (BillsRowModel *rows = editor->patientRows()) {
+            for (const Data::BillRow &row : rows->rows()) {
+                codes << QString::fromLatin1(row.serviceCode());
+                prices << row.price();
+            }
+        }
+        editor->reject();
+    });
+    poll.start();
+    QVERIFY(calendar->statusChanged(activate));
+    QCOMPARE(codes, QStringList{QStringLiteral("5101")});
+    QCOMPARE(prices, QList<double>{45.0});
+    QCOMPARE(billPatient, quint32(visit.patientId()));
 }
 
 QTEST_APPLESS_MAIN(TestHookGuard)
