@@ -34,6 +34,7 @@
 #include "devserver/treatment.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -88,6 +89,18 @@ struct Session
     Calendar *calendar() const { return run->app->sessionWindow()->form()->calendar; }
 };
 
+// Takes the web pages the program opens instead of a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
 // Closes every modal window that shows up (a nested one first), noting its class.
 struct ModalCloser
 {
@@ -98,6 +111,11 @@ struct ModalCloser
     {
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                seen << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+                return;
+            }
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
@@ -139,6 +157,8 @@ private slots:
     void everyHookTableIsFilled();
     void visitMenuEntriesDoTheirWork_data();
     void visitMenuEntriesDoTheirWork();
+    void mainWindowActionsOpenTheirWindows_data();
+    void mainWindowActionsOpenTheirWindows();
     void activationBillsTheMissedVisit();
 };
 
@@ -262,6 +282,72 @@ void TestHookGuard::visitMenuEntriesDoTheirWork()
             QVERIFY2(pdf.text(0).contains(visit.appPat().lastName()), qPrintable(pdf.text(0)));
         }
     }
+}
+
+void TestHookGuard::mainWindowActionsOpenTheirWindows_data()
+{
+    visitMenuEntriesDoTheirWork_data();
+}
+
+// Every enabled action of the main window opens its window, panel, menu or page, or asks the
+// stand-in; the disabled ones are those the rules of the user's rights switch off.
+void TestHookGuard::mainWindowActionsOpenTheirWindows()
+{
+    QFETCH(QString, user);
+    Session session;
+    QVERIFY(session.logIn(user));
+    MainWindow *main = session.run->app->sessionWindow();
+    UrlCatcher urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    QStringList disabled;
+    QStringList idle;
+    for (int code = 0; code < 30; ++code) {
+        QAction *action = main->actionByCode(code);
+        // An action placed in no menu or bar is no door (the rights leave it out).
+        if (!action || !action->isVisible() || action->associatedWidgets().isEmpty())
+            continue;
+        const QString name = QStringLiteral("%1 %2").arg(code).arg(action->text());
+        if (!action->isEnabled()) {
+            disabled << name;
+            continue;
+        }
+        const QSet<QWidget *> before = shownWindows();
+        QList<bool> panelsBefore;
+        const QList<QWidget *> panels = main->findChildren<QWidget *>();
+        for (QWidget *panel : panels)
+            panelsBefore << panel->isVisible();
+        const int requestsBefore = session.server->requests().size();
+        const int urlsBefore = urls.opened.size();
+        const bool checkedBefore = action->isChecked();
+        QStringList windows;
+        {
+            ModalCloser closer;
+            action->trigger();
+            QCoreApplication::processEvents();
+            windows = closer.seen;
+        }
+        for (QWidget *window : shownWindows() - before) {
+            windows << QString::fromLatin1(window->metaObject()->className());
+            window->close();
+        }
+        bool panelChanged = false;
+        const QList<QWidget *> after = main->findChildren<QWidget *>();
+        for (int i = 0; i < panels.size(); ++i)
+            panelChanged = panelChanged || (after.contains(panels.at(i)) && panels.at(i)->isVisible() != panelsBefore.at(i));
+        panelChanged = panelChanged || after.size() != panels.size();
+        const bool worked = !windows.isEmpty() || panelChanged || session.server->requests().size() > requestsBefore
+            || urls.opened.size() > urlsBefore || action->isChecked() != checkedBefore;
+        if (!worked)
+            idle << name + QStringLiteral(" (told: ") + QString::number(session.run->notifier.boxes.size()) + QLatin1Char(')');
+        if (action->isCheckable() && action->isChecked() != checkedBefore)
+            action->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + idle.join(QStringLiteral(", "))));
+    // Every action the user reaches is enabled: each has its window in the program.
+    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
 }
 
 // With the missed-visit fee on, activating the visit of a patient whose last visit was missed
