@@ -428,12 +428,17 @@ Data::WorkScheduleTimeSlotNoteList slotNotes()
 
 Data::CalendarRoomList calendarRooms()
 {
-    Data::CalendarRoom room;
-    room.setUserId(2);
-    room.setClinicId(2);
-    room.setDate(weekStart());
-    room.setText(QStringLiteral("Kabinet 101"));
-    return {room};
+    // Doctor 2 works in one room of clinic 2 through the demo visits' fortnight.
+    Data::CalendarRoomList rooms;
+    for (int day = 0; day < 14; ++day) {
+        Data::CalendarRoom room;
+        room.setUserId(2);
+        room.setClinicId(2);
+        room.setDate(weekStart().addDays(day));
+        room.setText(QStringLiteral("Kabinet 101"));
+        rooms << room;
+    }
+    return rooms;
 }
 
 Data::MessageTemplateList messageTemplates()
@@ -495,6 +500,9 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Tags/letter2", QStringLiteral("L")),
             // The waiting list beside the calendar.
             Data::Setting(Data::FirmLevel, "Modules/waitinglist", true),
+            // The calendar names the doctors' rooms; its visit menu offers the sales bill.
+            Data::Setting(Data::FirmLevel, "Calendar/useRooms", true),
+            Data::Setting(Data::FirmLevel, "Bills/showQuick", true),
             // Online booking through the portal, and the e-booking register's resources.
             Data::Setting(Data::FirmLevel, "HP/enabled", true),
             Data::Setting(Data::FirmLevel, "Directive/digi", true),

@@ -2,7 +2,9 @@
 // and drop, length, status, split, history, bills, schedule pushes; the waiting list and the
 // patient's visit list; two workstations seeing each other's changes.
 
+#include "client/src/cache/createtables.h"
 #include "client/src/calendar/appointhooks.h"
+#include "data/records/calendarroom.h"
 #include "client/src/calendar/appointmanager.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
@@ -637,6 +639,46 @@ private slots:
         desk.command(QTime(9, 0), 0, &Calendar::resizeApp);
         pointAt(QTime(10, 30), 0);
         QCOMPARE(hint->text(), QStringLiteral("Vali visiidi lõpp: 09:00 - 10:30"));
+    }
+
+    void theHintDescribesACellWithItsRoom()
+    {
+        Desk desk(QStringLiteral("kati"), {{"Calendar/useRooms", true}});
+        Data::CalendarRoom room;
+        room.setUserId(5);
+        room.setClinicId(2);
+        room.setDate(Day);
+        room.setText(QStringLiteral("Kabinet 4"));
+        Data::Response rooms(193);
+        rooms.setData(QVariant::fromValue(Data::CalendarRoomList{room}));
+        QVERIFY(CreateTables::createCalendarRoomsTable(rooms));
+        desk.calendar = std::make_unique<Calendar>();
+        desk.calendar->resize(900, 700);
+        desk.calendar->doctorsChanged({doctor(2, QStringLiteral("Mets")), doctor(5, QStringLiteral("Tamm"))}, false,
+                                      {QStringLiteral("2"), QStringLiteral("5")});
+        desk.calendar->setDateCalendar(Day);
+        desk.calendar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.calendar.get()));
+        auto *hint = desk.calendar->findChild<QLabel *>(QStringLiteral("actionHint"));
+        QVERIFY(hint);
+        // Nothing pending: a drag over free cells describes the cell under the pointer.
+        const QPoint from = desk.calendar->visualRect(desk.cell(QTime(14, 0), 1)).center();
+        const QPoint to = desk.calendar->visualRect(desk.cell(QTime(14, 30), 1)).center();
+        QCursor::setPos(desk.calendar->viewport()->mapToGlobal(from));
+        QTest::mousePress(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QCursor::setPos(desk.calendar->viewport()->mapToGlobal(to));
+        QMouseEvent move(QEvent::MouseMove, to, desk.calendar->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(desk.calendar->viewport(), &move);
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Dr Tamm 14:30\nRuum: Kabinet 4"));
+        // The doctor without a room that day gets no room line.
+        const QPoint other = desk.calendar->visualRect(desk.cell(QTime(14, 30), 0)).center();
+        QCursor::setPos(desk.calendar->viewport()->mapToGlobal(other));
+        desk.calendar->showActionHint(QString());
+        QCOMPARE(hint->text(), QStringLiteral("Dr Mets 14:30"));
+        QTest::mouseRelease(desk.calendar->viewport(), Qt::LeftButton, Qt::NoModifier, other);
+        QVERIFY(!hint->isVisible());
     }
 
     // ---- length ----

@@ -6,6 +6,7 @@
 #include "client/src/calendar/timegrid.h"
 #include "client/src/kit/questions.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/schedules/slotschedulemodel.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -138,6 +139,21 @@ void selectDoctor(ManagerDialog &window, const QString &lastName, QItemSelection
     }
     QFAIL("no such doctor");
 }
+
+// The online-booking page as the window drives it: the doctor and clinic it was given, its reloads.
+class RecordingBookingPage : public ManagerOnlineBookingPanel
+{
+public:
+    using ManagerOnlineBookingPanel::ManagerOnlineBookingPanel;
+    void setPageKind(int) override {}
+    void setUserId(quint16 userId) override { user = userId; }
+    void setClinicId(quint16 clinicId) override { clinic = clinicId; }
+    void reload() override { reloads << user; }
+    void selectAppWorkTypes() override {}
+    quint16 user = 0;
+    quint16 clinic = 0;
+    QList<quint16> reloads;
+};
 
 } // namespace
 
@@ -620,6 +636,47 @@ private slots:
         remove->click();
         selectDoctor(window, QStringLiteral("Tamm"));
         QVERIFY(confirm->isHidden());
+    }
+
+    // "Veebibroneering" shows the chosen doctor's online-booking settings in the chosen clinic,
+    // reloaded once the choice settles; without the page it stays off.
+    void webPageShowsTheChosenDoctorsOnlineBooking()
+    {
+        TimeSlotFixture fixture;
+        {
+            ManagerDialog window;
+            window.tabChanged(6);
+            QVERIFY(!slotChild<QAbstractButton>(window, "buttonV3Web")->isEnabled());
+        }
+        int kind = -1;
+        ManagerDialog::setOnlineBookingFactory([&kind](int made, QWidget *parent) {
+            kind = made;
+            return new RecordingBookingPage(parent);
+        });
+        ManagerDialog window;
+        window.show();
+        window.tabChanged(6);
+        ManagerDialog::setOnlineBookingFactory({});
+        QCOMPARE(kind, 2);
+        auto *page = static_cast<RecordingBookingPage *>(window.onlineBookingPanel());
+        QVERIFY(page);
+        auto *web = slotChild<QAbstractButton>(window, "buttonV3Web");
+        QVERIFY(web->isEnabled());
+        web->click();
+        auto *stack = slotChild<QStackedWidget>(window, "stackV3");
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("tabV3Web"));
+        QTRY_VERIFY(page->isVisible());
+        QTRY_VERIFY(slotChild<QStackedWidget>(window, "onlineBookingStackV3")->isEnabled());
+        QVERIFY(slotChild<QWidget>(window, "formV3schedule")->isHidden());
+        QCOMPARE(page->clinic, quint16(2));
+        page->reloads.clear();
+        selectDoctor(window, QStringLiteral("Tamm"));
+        QVERIFY(!slotChild<QStackedWidget>(window, "onlineBookingStackV3")->isEnabled());
+        QTRY_VERIFY(slotChild<QStackedWidget>(window, "onlineBookingStackV3")->isEnabled());
+        QCOMPARE(page->reloads, QList<quint16>{4});
+        QCOMPARE(page->clinic, quint16(2));
+        // One doctor at a time on this sub-page.
+        QCOMPARE(slotChild<QTreeView>(window, "v3docList")->selectionMode(), QAbstractItemView::SingleSelection);
     }
 
     // Without time slots the button opens the weekly page; the time-slot page cannot be reached.

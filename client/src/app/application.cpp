@@ -67,6 +67,8 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/priceentry.h"
 #include "client/src/bills/pricelookups.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/cache/featuremodels.h"
 #include "client/src/pictures/picturesdialog.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "client/src/ordering/citoclientsmodel.h"
@@ -684,6 +686,40 @@ bool Application::initialize()
             benefit->setPatient(code.toLatin1(), protEntitled, true);
         }
     };
+    // The visit menu's sales bill ("Müügiarve") and the activation's missed-visit or Fund visit-A
+    // bill: the bill editor for the visit, run modally; the caller reads back what it left.
+    card.billEditor = [](QWidget *parent, const Data::Appoint &appoint, const Data::Bill &bill, bool salesBill,
+                         const Data::BillRowList &rows) {
+        BillDialog editor(appoint, bill, salesBill, false, parent);
+        if (!editor.isConstructed())
+            return editor.bill();
+        if (salesBill) {
+            editor.setupDoctorSelection();
+            editor.addVisitFeeRow();
+        } else {
+            editor.form();
+            if (BillsRowModel *model = editor.patientRows()) {
+                for (const Data::BillRow &row : rows)
+                    model->appendRow(row);
+                if (model->rowCount() > 0)
+                    model->recalcTotal();
+            }
+        }
+        editor.exec();
+        return editor.bill();
+    };
+    // A fee row costs what the patient pays an adult's price of the clinic.
+    card.codePrice = [](const QByteArray &code, int clinicId, const QDate &date) {
+        return Prices::clinicPriceForCode(code, 20, quint8(clinicId), QString(), date).toDouble();
+    };
+    // The visit notice ("Prindi visiidi teatis", the visit window's Print): the firm's templates of
+    // a kind from the code tables, filled as the document editor fills them.
+    card.documents = [](int type) {
+        Model *model = Model::instance();
+        DocumentsModel *templates = model ? model->documentsModel() : nullptr;
+        return templates ? templates->documents(type) : Data::DocumentList();
+    };
+    card.fillDocumentTemplate = &DocumentDialog::fillTemplate;
     AppointHooks::install(card);
     ToothCardPlaces places;
     places.mainWindow = [] { return Application::instance() ? Application::instance()->mainWindow() : nullptr; };

@@ -3,6 +3,7 @@
 // What the bill windows need of other areas, which depend on bills and so cannot be called from
 // here directly; the application installs them at start-up.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/sms.h"
@@ -78,6 +79,25 @@ struct BillHooks
     std::function<void(QWidget *parent, const Data::Appoint &visit, quint32 tvlId)> openSickLeave;
 
     // Nothing installed: no referral can be picked (the field is typed).
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("pickReferral", pickReferral);
+        t.member("benefitWidget", benefitWidget);
+        t.member("editCompanies", editCompanies);
+        t.member("payBills", payBills);
+        t.member("printBill", printBill);
+        t.member("billPdf", billPdf);
+        t.member("emailBill", emailBill);
+        t.member("changeBillPatient", changeBillPatient);
+        t.member("openBill", openBill);
+        t.member("openPrescription", openPrescription);
+        t.member("openSickLeave", openSickLeave);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
+
     static const BillHooks &installed();
     static void install(const BillHooks &hooks);
 };

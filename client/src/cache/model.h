@@ -85,6 +85,8 @@ public:
     // The first call builds the model with its list; a later non-empty list replaces the
     // documents, an empty one leaves them.
     DocumentsModel *documentsModel(const Data::DocumentList &documents);
+    // The document templates of the last code-table refresh; none before it.
+    DocumentsModel *documentsModel() const { return m_documentsModel; }
     PriceListVisitModel *priceListVisitModel();
     // Built on first use and not refreshed while they live.
     PriceGroupsModel *priceGroupsModel();

@@ -6,6 +6,7 @@
 // owning the window sets once at start; an unset hook leaves its button or menu entry disabled.
 // The insured-status query and the visit-fee box come from PatientInsurance.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/image.h"
@@ -65,6 +66,30 @@ struct AppointHooks
     std::function<bool()> radiologyOffered;
     // Both radiology hooks set and the worklist offered now.
     bool radiologyOrderOffered() const { return orderRadiology && radiologyOffered && radiologyOffered(); }
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("openToothDialog", openToothDialog);
+        t.member("documents", documents);
+        t.member("fillDocumentTemplate", fillDocumentTemplate);
+        t.member("print", print);
+        t.member("messagePanel", messagePanel);
+        t.member("documentsPanel", documentsPanel);
+        t.member("picturesStrip", picturesStrip);
+        t.member("benefitWidget", benefitWidget);
+        t.member("loadBenefit", loadBenefit);
+        t.member("payBills", payBills);
+        t.member("billEditor", billEditor);
+        t.member("codePrice", codePrice);
+        t.member("notifyUser", notifyUser);
+        t.member("healthRecords", healthRecords);
+        t.member("orderRadiology", orderRadiology);
+        t.member("radiologyOffered", radiologyOffered);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
 
     static const AppointHooks &installed();
     // Parts left empty stay unset.

@@ -27,7 +27,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-Calendar::Calendar(QWidget *parent) : QTableView(parent), m_model(new CalendarModel(this))
+Calendar::Calendar(QWidget *parent) : TableView(parent), m_model(new CalendarModel(this))
 {
     m_delegate = new CalendarDelegate(false, this, m_model);
     setModel(m_model);
@@ -409,8 +409,13 @@ QString Calendar::actionHintText() const
             m_weekView ? m_model->dateAt(hovered.column()).toString(QStringLiteral("dd.MMM")) : doctorAt(hovered.column()).displayName(false),
             time);
         const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(hovered);
-        if (note.id() != 0 && !note.note().isEmpty())
+        if (note.id() == 0) {
+            const QString room = m_model->roomAt(hovered);
+            if (!room.isEmpty())
+                text += tr("\nRuum: %1").arg(room);
+        } else if (!note.note().isEmpty()) {
             text += QStringLiteral("\n%1").arg(note.note());
+        }
         return text;
     }
     }
@@ -418,10 +423,8 @@ QString Calendar::actionHintText() const
 
 void Calendar::showActionHint(const QString &text)
 {
-    if (m_pendingAction == 0 && !addVisitMode && text.isEmpty()) {
-        m_hintLabel->hide();
+    if (!indexAt(viewport()->mapFromGlobal(QCursor::pos())).isValid() && text.isEmpty())
         return;
-    }
     m_hintLabel->setText(text.isEmpty() ? actionHintText() : text);
     m_hintLabel->adjustSize();
     m_hintLabel->setMinimumWidth(6 * m_hintLabel->text().size());
@@ -727,6 +730,9 @@ void Calendar::mouseMoveEvent(QMouseEvent *event)
 void Calendar::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
+    // A drag's description of the cells goes with the button.
+    if (m_pendingAction == 0 && !addVisitMode)
+        m_hintLabel->hide();
     if (m_pendingAction == 4 && m_pressButton == Qt::LeftButton) {
         // The visit's own rows are shown one by one while its end is chosen.
         on_this_clicked(m_pressIndex);

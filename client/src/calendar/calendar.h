@@ -11,6 +11,7 @@
 #include "data/records/user.h"
 #include "data/records/workschedule.h"
 #include "data/stream/response.h"
+#include "client/src/kit/tableview.h"
 
 #include <QCalendarWidget>
 #include <QColor>
@@ -26,7 +27,7 @@ class QTimer;
 class CalendarDelegate;
 class CalendarModel;
 
-class Calendar : public QTableView
+class Calendar : public TableView
 {
     Q_OBJECT
 

@@ -202,6 +202,20 @@ QString CalendarModel::roomText(quint16 doctor, const QDate &date) const
     return CreateTables::calendarRoom(doctor, Socket::clinic().id(), date).text();
 }
 
+QString CalendarModel::roomOf(quint16 doctor, const QDate &date, Cell key) const
+{
+    if (Socket::value("WorkSchedule/v3enabled", Data::FirmLevel, false).toBool())
+        return m_slots.value(key).slotRoom();
+    return roomText(doctor, date);
+}
+
+QString CalendarModel::roomAt(const QModelIndex &index) const
+{
+    if (!m_showRooms || !index.isValid())
+        return QString();
+    return roomOf(quint16(doctorAt(index.column()).id()), dateAt(index.column()), cellOf(index));
+}
+
 QString CalendarModel::toolTip(const Data::Appoint &appoint, Cell key) const
 {
     QString status;
@@ -231,9 +245,7 @@ QString CalendarModel::toolTip(const Data::Appoint &appoint, Cell key) const
     if (patient.discount() > 0)
         text += tr("\nSoodustus: %1%").arg(QString::number(patient.discount(), 'g', 6));
     if (m_showRooms) {
-        const QString room = Socket::value("WorkSchedule/v3enabled", Data::FirmLevel, false).toBool()
-                                 ? m_slots.value(key).slotRoom()
-                                 : roomText(appoint.appDoc(), appoint.appDate());
+        const QString room = roomOf(appoint.appDoc(), appoint.appDate(), key);
         if (!room.isEmpty())
             text += tr("\nRuum: %1").arg(room);
     }

@@ -89,6 +89,9 @@ public:
     QModelIndex indexOf(const Data::WorkScheduleTimeSlotNote &note) const;
     Data::WorkScheduleTimeSlot timeSlotAt(const QModelIndex &index) const;
     Data::WorkScheduleTimeSlotNote slotNoteAt(const QModelIndex &index) const;
+    // The room a cell stands in while rooms are shown (`Calendar/useRooms`): the time slot's room with
+    // `WorkSchedule/v3enabled`, else the room table's for the column's doctor and day; empty otherwise.
+    QString roomAt(const QModelIndex &index) const;
     // The work-schedule entry of a cell (an empty one without).
     Data::WorkScheduleItem workAt(const QModelIndex &index) const { return m_work.value(cellOf(index)); }
     // Places work entries a user marked, before the server's push of the doctor's rows.
@@ -144,6 +147,8 @@ private:
     void wantPatient(quint32 id);
     QString toolTip(const Data::Appoint &appoint, Cell key) const;
     QString roomText(quint16 doctor, const QDate &date) const;
+    // The room of a visit or cell of that doctor and day (the rule of roomAt).
+    QString roomOf(quint16 doctor, const QDate &date, Cell key) const;
     void readGeometry();
 
     QDate m_date;

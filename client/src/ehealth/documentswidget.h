@@ -6,6 +6,7 @@
 // prescription lists of the patient. Whoever shows a patient calls setAppoint, then sendRequests
 // and setPojuList; every list fills when its answer comes.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/medicalrecord/referralrecords.h"
 #include "data/records/appoint.h"
 #include "data/records/contract.h"
@@ -34,6 +35,16 @@ struct DocumentsPanelHooks
     std::function<int(QWidget *window, const Data::Patient &patient, Data::Contract &contract)> contractEditor;
     // The national health record's digital referrals of the patient, run modally.
     std::function<void(QWidget *window, const Data::Patient &patient)> healthRecordReferrals;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("contractEditor", contractEditor);
+        t.member("healthRecordReferrals", healthRecordReferrals);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
 
     static DocumentsPanelHooks &installed();
 };

@@ -8,6 +8,7 @@
 // and its reset (94/47) come from the state tabs' menu. One window per main window, kept when
 // closed; the filter choices are kept on the server for the user.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/appoint.h"
 #include "data/records/patient.h"
@@ -50,6 +51,16 @@ public:
         std::function<void(QWidget *parent, const Data::Patient &person)> healthRecord;
         // Fills the documents panel of a patient card with the visit (id 0, the patient).
         std::function<void(QWidget *card, const Data::Appoint &appoint)> documentsPanel;
+        // Every member by name, for the application's guard: what nobody set is listed.
+        HookTable table() const
+        {
+            HookTable t;
+            t.member("healthRecord", healthRecord);
+            t.member("documentsPanel", documentsPanel);
+            return t;
+        }
+        QStringList unsetMembers() const { return table().names(); }
+
     };
     static void install(const Hooks &hooks);
     static const Hooks &installed();

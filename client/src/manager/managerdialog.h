@@ -104,6 +104,8 @@ public:
     quint16 scheduleUserId() const { return m_scheduleUserId; }
     // The online-booking panel beside the page; unset, there is none.
     static void setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory);
+    // Whether the factory is set (the application's guard lists what it left unset).
+    static bool hasOnlineBookingFactory();
     ManagerOnlineBookingPanel *onlineBookingPanel() const { return m_onlineBookingSettings; }
     // Reads the profile list again (133), as a saved profile asks, and shows the chosen doctor's.
     void refreshWorkProfile();
@@ -324,6 +326,11 @@ private:
     // A time-slot push came while a schedule was being drawn: the page reloads when drawing ends.
     bool m_v3PushWaiting = false;
     QMetaObject::Connection m_v3SlotPushes;
+    // The web sub-page reloads a moment after the doctor choice settles.
+    bool m_v3WebReloadPending = false;
+    // The web sub-page's doctor: the last selected row's (nothing selected: the page is off).
+    void v3refreshDocSet();
+    static ManagerOnlineBookingPanel *makeOnlineBookingPanel(int kind, QWidget *parent);
 
     // The weekly schedule page: the week of one user, or the profiles of a clinic's doctors.
     quint16 m_scheduleUserId = 0;

@@ -7,6 +7,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/manager/manageronlinebookingpanel.h"
 #include "client/src/schedules/slotschedulemodel.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -21,7 +22,9 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -119,6 +122,19 @@ void ManagerDialog::prepareTimeSlots()
     ui->buttonV3zoomReset->setToolTip(tr("Algne suurus"));
     ui->buttonV3zoomOut->setToolTip(tr("Vähenda"));
 
+    // The web sub-page: the chosen doctor's online-booking rules; without the page the button stays off.
+    if (!m_onlineBookingSettings) {
+        m_onlineBookingSettings = makeOnlineBookingPanel(2, ui->onlineSettingsPageV3);
+        if (m_onlineBookingSettings) {
+            m_onlineBookingSettings->setObjectName(QStringLiteral("onlineBookingV3"));
+            auto *layout = new QVBoxLayout(ui->onlineSettingsPageV3);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_onlineBookingSettings);
+            ui->onlineBookingStackV3->setCurrentWidget(ui->onlineSettingsPageV3);
+        }
+    }
+    ui->buttonV3Web->setEnabled(m_onlineBookingSettings != nullptr);
+
     if (Model *cache = Model::instance()) {
         ClinicListModel *clinics = cache->clinicListModel();
         ui->v3clinicSelect->setModel(clinics);
@@ -191,8 +207,15 @@ void ManagerDialog::v3refreshDocList()
         old->deleteLater();
     ui->v3docList->setColumnHidden(0, true);
     if (model->rowCount() > 0) {
+        if (ui->stackV3->currentWidget() == ui->tabV3Web && m_onlineBookingSettings) {
+            m_onlineBookingSettings->setClinicId(v3clinicId());
+            m_onlineBookingSettings->setUserId(quint16(model->index(0, 0).data().toUInt()));
+            m_onlineBookingSettings->reload();
+        }
         connect(ui->v3docList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            if (ui->stackV3->currentWidget() == ui->tabV3Schedule) {
+            if (ui->stackV3->currentWidget() == ui->tabV3Web) {
+                v3refreshDocSet();
+            } else if (ui->stackV3->currentWidget() == ui->tabV3Schedule) {
                 v3toggleDeleteConfirm(true);
                 v3refreshSlots();
             }
@@ -202,6 +225,28 @@ void ManagerDialog::v3refreshDocList()
         v3refreshSlots();
     }
     v3docInput_FilterDocList();
+}
+
+void ManagerDialog::v3refreshDocSet()
+{
+    if (!m_onlineBookingSettings)
+        return;
+    QItemSelectionModel *selection = ui->v3docList->selectionModel();
+    const QModelIndexList rows = selection ? selection->selectedRows(0) : QModelIndexList();
+    ui->onlineBookingStackV3->setEnabled(false);
+    if (rows.isEmpty())
+        return;
+    m_onlineBookingSettings->setClinicId(v3clinicId());
+    m_onlineBookingSettings->setUserId(quint16(rows.last().data().toUInt()));
+    if (m_v3WebReloadPending)
+        return;
+    m_v3WebReloadPending = true;
+    // Clicking through the list reloads once, for the doctor the choice settled on.
+    QTimer::singleShot(200, this, [this] {
+        m_v3WebReloadPending = false;
+        ui->onlineBookingStackV3->setEnabled(true);
+        m_onlineBookingSettings->reload();
+    });
 }
 
 void ManagerDialog::v3docInput_FilterDocList()

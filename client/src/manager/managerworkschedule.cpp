@@ -78,6 +78,16 @@ void ManagerDialog::setOnlineBookingFactory(const std::function<ManagerOnlineBoo
     onlineBookingFactory() = factory;
 }
 
+bool ManagerDialog::hasOnlineBookingFactory()
+{
+    return bool(onlineBookingFactory());
+}
+
+ManagerOnlineBookingPanel *ManagerDialog::makeOnlineBookingPanel(int kind, QWidget *parent)
+{
+    return onlineBookingFactory() ? onlineBookingFactory()(kind, parent) : nullptr;
+}
+
 void ManagerDialog::prepareWorkSchedule()
 {
     QWidget *page = ui->tabWorkSchedule;

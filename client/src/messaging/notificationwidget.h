@@ -4,6 +4,7 @@
 // entry), or an existing thread shown above the editor, whose receivers stay and whose answer
 // goes out as a reply. Sends at most one record and deletes itself when it is done.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/message.h"
 #include "data/records/patient.h"
@@ -30,6 +31,18 @@ struct NotificationHooks
     std::function<void(QWidget *parent, const Data::Appoint &appoint)> openAppointment;
     // The clinic of a visit made for the patient's cards.
     std::function<quint16()> issuerClinic;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("openPatientCard", openPatientCard);
+        t.member("openTreatmentCard", openTreatmentCard);
+        t.member("openAppointment", openAppointment);
+        t.member("issuerClinic", issuerClinic);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
 
     static NotificationHooks &installed();
 };

@@ -2,6 +2,7 @@
 
 // One report tab's table, and the windows its linked cells open.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -31,6 +32,20 @@ struct ReportHooks
 
     // Whether a link of that record kind (2, 6, 42, 50) has a window to open.
     bool opens(quint32 kind) const;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("openAppoint", openAppoint);
+        t.member("openPatient", openPatient);
+        t.member("openBill", openBill);
+        t.member("openPayment", openPayment);
+        // Unset on purpose: a link's patient comes from the cache's patient list.
+        t.unset("findPatient", findPatient);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
 
     static const ReportHooks &installed();
     static void install(const ReportHooks &hooks);

@@ -3,6 +3,7 @@
 // The doctor's treatment card of one patient: the patient header, the chart, the status and
 // visit diary views, the documents and the bills, opened for one appointment.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/tooth/cardcloseguard.h"
@@ -69,6 +70,26 @@ struct ToothCardPlaces
     std::function<bool()> estonian;
     // The window the cards belong to.
     std::function<QWidget *()> mainWindow;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("documentsPanel", documentsPanel);
+        t.member("pictureStrip", pictureStrip);
+        // No area builds the card's plan view yet: the plans page stays empty.
+        t.unset("planView", planView);
+        t.member("healthRecord", healthRecord);
+        t.member("certificateEditor", certificateEditor);
+        t.member("storedReferral", storedReferral);
+        t.member("referrals", referrals);
+        t.member("notify", notify);
+        t.member("pictureImages", pictureImages);
+        t.member("estonian", estonian);
+        t.member("mainWindow", mainWindow);
+        return t;
+    }
+    QStringList unsetMembers() const { return table().names(); }
 
     static ToothCardPlaces &installed();
 };

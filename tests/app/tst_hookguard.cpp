@@ -1,0 +1,418 @@
+// The guard of the running program: after a real login against the stand-in, every hook table
+// the application fills has each member set (or says why one stays unset), and every entry of the
+// calendar's visit menu, for the demo doctor and the demo manager, opens its window or does its
+// work; an entry shown disabled fails the guard, since every hook behind the menu is set.
+
+#include "tests/app/apptesting.h"
+#include "tests/support/devserverthread.h"
+#include "tests/support/pdfreader.h"
+
+#include "client/src/app/mainwindow.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/bills/billsrowmodel.h"
+#include "client/src/patients/patientlistmodel.h"
+#include "client/src/bills/billhooks.h"
+#include "client/src/calendar/appointhooks.h"
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
+#include "client/src/ehealth/documentswidget.h"
+#include "client/src/ehealth/etervislist.h"
+#include "client/src/kit/modaldialogs.h"
+#include "client/src/manager/managerdialog.h"
+#include "client/src/messaging/notificationwidget.h"
+#include "client/src/reports/reportview.h"
+#include "client/src/tooth/toothdialog.h"
+#include "devserver/appointdetails.h"
+#include "devserver/appointments.h"
+#include "devserver/billeditor.h"
+#include "devserver/codetables.h"
+#include "devserver/bills.h"
+#include "devserver/documents.h"
+#include "devserver/patients.h"
+#include "devserver/payments.h"
+#include "devserver/toothentries.h"
+#include "devserver/treatment.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A session of one demo user against the demo practice, on a workstation without printers whose
+// PDF files go to `pdf`.
+struct Session
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    std::unique_ptr<AppRun> run;
+    QTemporaryDir files;
+    QString pdf;
+
+    bool logIn(const QString &user)
+    {
+        ApplicationSeams seams;
+        seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &store) {
+            installPatients(server);
+            installAppointDetails(server);
+            installBills(server);
+            installPayments(server);
+            installBillEditorData(server);
+            installToothEntries(server);
+            installTreatment(server);
+            installDocuments(server);
+            addDemoDocuments(server);
+            const QDate today = QDate::currentDate();
+            seedDemoAppointments(store, today.addDays(1 - today.dayOfWeek()));
+        });
+        run = std::make_unique<AppRun>(QStringList(), seams, false);
+        run->answer = QMessageBox::No;
+        pdf = files.filePath(QStringLiteral("teatis.pdf"));
+        ModalDialogs::Handlers dialogs;
+        dialogs.printerNames = [] { return QStringList(); };
+        dialogs.usePrinter = [](QPrinter *, const QString &) { return false; };
+        dialogs.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return pdf; };
+        ModalDialogs::install(dialogs);
+        return logInToSession(*run, user);
+    }
+
+    ~Session()
+    {
+        ModalDialogs::install(ModalDialogs::Handlers());
+        run.reset();
+        server.reset();
+    }
+
+    Calendar *calendar() const { return run->app->sessionWindow()->form()->calendar; }
+};
+
+// Takes the web pages the program opens instead of a browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+// Closes every modal window that shows up (a nested one first), noting its class.
+struct ModalCloser
+{
+    QStringList seen;
+    QTimer poll;
+
+    ModalCloser()
+    {
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                seen << QString::fromLatin1(popup->metaObject()->className());
+                popup->close();
+                return;
+            }
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        poll.start();
+    }
+};
+
+QSet<QWidget *> shownWindows()
+{
+    QSet<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && !qobject_cast<QMenu *>(widget) && widget->objectName() != QLatin1String("actionHint"))
+            shown << widget;
+    }
+    return shown;
+}
+
+// What happened when one entry ran: the windows it opened, modal or not, whether it left an action
+// pending in the grid, and how many requests reached the stand-in.
+struct Outcome
+{
+    QStringList windows;
+    bool pending = false;
+    int requests = 0;
+    bool printed = false;
+};
+
+class TestHookGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyHookTableIsFilled();
+    void visitMenuEntriesDoTheirWork_data();
+    void visitMenuEntriesDoTheirWork();
+    void mainWindowActionsOpenTheirWindows_data();
+    void mainWindowActionsOpenTheirWindows();
+    void activationBillsTheMissedVisit();
+};
+
+} // namespace
+
+void TestHookGuard::everyHookTableIsFilled()
+{
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
+    const QList<QPair<QString, HookTable>> tables{
+        {QStringLiteral("AppointHooks"), AppointHooks::installed().table()},
+        {QStringLiteral("ToothCardPlaces"), ToothCardPlaces::installed().table()},
+        {QStringLiteral("BillHooks"), BillHooks::installed().table()},
+        {QStringLiteral("ReportHooks"), ReportHooks::installed().table()},
+        {QStringLiteral("NotificationHooks"), NotificationHooks::installed().table()},
+        {QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed().table()},
+        {QStringLiteral("EtervisList::Hooks"), EtervisList::installed().table()},
+    };
+    const QList<bool> complete{tables.at(0).second.listsAll<AppointHooks>(), tables.at(1).second.listsAll<ToothCardPlaces>(),
+                               tables.at(2).second.listsAll<BillHooks>(), tables.at(3).second.listsAll<ReportHooks>(),
+                               tables.at(4).second.listsAll<NotificationHooks>(),
+                               tables.at(5).second.listsAll<DocumentsPanelHooks>(),
+                               tables.at(6).second.listsAll<EtervisList::Hooks>()};
+    QStringList unset;
+    for (int i = 0; i < tables.size(); ++i) {
+        QVERIFY2(complete.at(i), qPrintable(tables.at(i).first + QStringLiteral(" has a hook its table() does not list")));
+        for (const QString &member : tables.at(i).second.names())
+            unset << tables.at(i).first + QStringLiteral("::") + member;
+    }
+    QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
+    // The manager's window reaches the doctors' online-booking settings.
+    QVERIFY(ManagerDialog::hasOnlineBookingFactory());
+}
+
+void TestHookGuard::visitMenuEntriesDoTheirWork_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("the demo doctor") << QStringLiteral("mari");
+    QTest::newRow("the demo manager") << QStringLiteral("jaan");
+}
+
+void TestHookGuard::visitMenuEntriesDoTheirWork()
+{
+    QFETCH(QString, user);
+    Session session;
+    QVERIFY(session.logIn(user));
+    Calendar *calendar = session.calendar();
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
+    // A booked visit with a patient: every entry of the menu is offered on it.
+    Data::Appoint visit;
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appStatusId() == 1 && appoint.appLength() >= 2
+            && calendar->calendarModel()->indexOf(appoint).isValid()) {
+            visit = appoint;
+            break;
+        }
+    }
+    QVERIFY(visit.appId() != 0);
+    const QModelIndex cell = calendar->calendarModel()->indexOf(visit);
+
+    // The entries that ask the user something before their work are answered "No" by the run's
+    // question seam and close their boxes; the rest must show their effect.
+    QStringList entries;
+    QStringList disabled;
+    {
+        std::unique_ptr<QMenu> menu(calendar->contextMenuFor(cell));
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || action->menu())
+                continue;
+            entries << action->text();
+            if (!action->isEnabled())
+                disabled << action->text();
+        }
+    }
+    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
+    for (const char *expected : {"Müügiarve", "Prindi visiidi teatis", "Arve tasumine", "&Kliendi andmed", "&Ravikaart"})
+        QVERIFY2(entries.contains(QString::fromUtf8(expected)), expected);
+
+    for (const QString &text : entries) {
+        // Deleting and splitting the visit would take it from the later entries.
+        if (text == QLatin1String("&Kustuta") || text == QLatin1String("Poolita aeg"))
+            continue;
+        std::unique_ptr<QMenu> menu(calendar->contextMenuFor(calendar->calendarModel()->indexOf(visit)));
+        calendar->setCurrentIndex(calendar->calendarModel()->indexOf(visit));
+        QAction *action = nullptr;
+        for (QAction *candidate : menu->actions()) {
+            if (candidate->text() == text)
+                action = candidate;
+        }
+        QVERIFY2(action, qPrintable(text));
+        QFile::remove(session.pdf);
+        const QSet<QWidget *> before = shownWindows();
+        const int requestsBefore = session.server->requests().size();
+        Outcome outcome;
+        {
+            ModalCloser closer;
+            action->trigger();
+            QCoreApplication::processEvents();
+            outcome.windows = closer.seen;
+        }
+        outcome.requests = session.server->requests().size() - requestsBefore;
+        outcome.pending = calendar->pendingAction() != 0;
+        outcome.printed = QFile::exists(session.pdf);
+        for (QWidget *window : shownWindows() - before) {
+            outcome.windows << QString::fromLatin1(window->metaObject()->className());
+            window->close();
+        }
+        calendar->cancelPendingAction();
+        const bool didWork = !outcome.windows.isEmpty() || outcome.pending || outcome.printed || outcome.requests > 0;
+        QVERIFY2(didWork, qPrintable(text + QStringLiteral(" did nothing")));
+        if (text == QLatin1String("Müügiarve"))
+            QVERIFY2(outcome.windows.contains(QStringLiteral("BillDialog")), qPrintable(outcome.windows.join(',')));
+        if (text == QLatin1String("Arve tasumine"))
+            QVERIFY2(outcome.windows.contains(QStringLiteral("BillPayDialog")), qPrintable(outcome.windows.join(',')));
+        if (text == QLatin1String("&Kliendi andmed"))
+            QVERIFY2(outcome.windows.contains(QStringLiteral("PatientDialog")), qPrintable(outcome.windows.join(',')));
+        if (text == QLatin1String("Prindi visiidi teatis")) {
+            QVERIFY(outcome.printed);
+            const PdfReader pdf = PdfReader::fromFile(session.pdf);
+            QVERIFY(pdf.isValid());
+            QVERIFY2(pdf.text(0).contains(visit.appPat().lastName()), qPrintable(pdf.text(0)));
+        }
+    }
+}
+
+void TestHookGuard::mainWindowActionsOpenTheirWindows_data()
+{
+    visitMenuEntriesDoTheirWork_data();
+}
+
+// Every enabled action of the main window opens its window, panel, menu or page, or asks the
+// stand-in; the disabled ones are those the rules of the user's rights switch off.
+void TestHookGuard::mainWindowActionsOpenTheirWindows()
+{
+    QFETCH(QString, user);
+    Session session;
+    QVERIFY(session.logIn(user));
+    MainWindow *main = session.run->app->sessionWindow();
+    UrlCatcher urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    QStringList disabled;
+    QStringList idle;
+    for (int code = 0; code < 30; ++code) {
+        QAction *action = main->actionByCode(code);
+        // An action placed in no menu or bar is no door (the rights leave it out).
+        if (!action || !action->isVisible() || action->associatedWidgets().isEmpty())
+            continue;
+        const QString name = QStringLiteral("%1 %2").arg(code).arg(action->text());
+        if (!action->isEnabled()) {
+            disabled << name;
+            continue;
+        }
+        const QSet<QWidget *> before = shownWindows();
+        QList<bool> panelsBefore;
+        const QList<QWidget *> panels = main->findChildren<QWidget *>();
+        for (QWidget *panel : panels)
+            panelsBefore << panel->isVisible();
+        const int requestsBefore = session.server->requests().size();
+        const int urlsBefore = urls.opened.size();
+        const bool checkedBefore = action->isChecked();
+        QStringList windows;
+        {
+            ModalCloser closer;
+            action->trigger();
+            QCoreApplication::processEvents();
+            windows = closer.seen;
+        }
+        for (QWidget *window : shownWindows() - before) {
+            windows << QString::fromLatin1(window->metaObject()->className());
+            window->close();
+        }
+        bool panelChanged = false;
+        const QList<QWidget *> after = main->findChildren<QWidget *>();
+        for (int i = 0; i < panels.size(); ++i)
+            panelChanged = panelChanged || (after.contains(panels.at(i)) && panels.at(i)->isVisible() != panelsBefore.at(i));
+        panelChanged = panelChanged || after.size() != panels.size();
+        const bool worked = !windows.isEmpty() || panelChanged || session.server->requests().size() > requestsBefore
+            || urls.opened.size() > urlsBefore || action->isChecked() != checkedBefore;
+        if (!worked)
+            idle << name + QStringLiteral(" (told: ") + QString::number(session.run->notifier.boxes.size()) + QLatin1Char(')');
+        if (action->isCheckable() && action->isChecked() != checkedBefore)
+            action->trigger();
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QVERIFY2(idle.isEmpty(), qPrintable(QStringLiteral("did nothing: ") + idle.join(QStringLiteral(", "))));
+    // Every action the user reaches is enabled: each has its window in the program.
+    QVERIFY2(disabled.isEmpty(), qPrintable(QStringLiteral("disabled: ") + disabled.join(QStringLiteral(", "))));
+}
+
+// With the missed-visit fee on, activating the visit of a patient whose last visit was missed
+// opens the bill editor for the visit with the fee's row at the clinic's price.
+void TestHookGuard::activationBillsTheMissedVisit()
+{
+    // The firm's switches for the rest of this program's run (this test runs last).
+    addRunSetting(Data::Setting(Data::FirmLevel, "Bills/missed", true));
+    addRunSetting(Data::Setting(Data::FirmLevel, "Bills/missedCode", QStringLiteral("5101")));
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("jaan")));
+    Calendar *calendar = session.calendar();
+    QTRY_VERIFY_WITH_TIMEOUT(!calendar->appointments().isEmpty(), 15000);
+    const QDate today = QDate::currentDate();
+    Data::Appoint visit;
+    for (const Data::Appoint &appoint : calendar->appointments()) {
+        if (appoint.patientId() != 0 && appoint.appStatusId() == 1 && appoint.appDate() == today
+            && PatientListModel::missingData(appoint.appPat()).isEmpty() && calendar->calendarModel()->indexOf(appoint).isValid()) {
+            visit = appoint;
+            break;
+        }
+    }
+    if (visit.appId() == 0)
+        QSKIP("the demo fortnight has no booked visit today");
+    // The patient missed a visit yesterday evening.
+    Data::Appoint missed = visit;
+    missed.setAppId(0);
+    missed.setAppDate(today.addDays(-1));
+    missed.setAppStart(QTime(20, 0));
+    missed.setAppStatusId(7);
+    session.server->run([&](DevServer &, Store &store) { storeAppointment(store, missed); });
+
+    calendar->setCurrentIndex(calendar->calendarModel()->indexOf(visit));
+    std::unique_ptr<QMenu> menu(calendar->statusMenu(visit, nullptr));
+    QAction *activate = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->data().toInt() == 2)
+            activate = action;
+    }
+    QVERIFY(activate);
+    QStringList codes;
+    QList<double> prices;
+    quint32 billPatient = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *editor = qobject_cast<BillDialog *>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        poll.stop();
+        billPatient = quint32(editor->bill().patient().id());
+        if (BillsRowModel *rows = editor->patientRows()) {
+            for (const Data::BillRow &row : rows->rows()) {
+                codes << QString::fromLatin1(row.serviceCode());
+                prices << row.price();
+            }
+        }
+        editor->reject();
+    });
+    poll.start();
+    QVERIFY(calendar->statusChanged(activate));
+    QCOMPARE(codes, QStringList{QStringLiteral("5101")});
+    QCOMPARE(prices, QList<double>{45.0});
+    QCOMPARE(billPatient, quint32(visit.patientId()));
+}
+
+QTEST_APPLESS_MAIN(TestHookGuard)
+#include "tst_hookguard.moc"
