@@ -404,6 +404,14 @@ QSqlQueryModel *Model::specialitiesModel()
     return sqlModel(QStringLiteral("specialities"), QStringLiteral("SELECT * FROM specialities ORDER BY desc1"));
 }
 
+QSqlQueryModel *Model::rtaSpecialitiesComboModel()
+{
+    return sqlModel(QStringLiteral("rtaSpecialities"),
+                    QStringLiteral("SELECT 0, '' UNION SELECT desc2, desc2 || ' - ' || desc3 AS FullDesc FROM RTA "
+                                   "WHERE desc1='speciality' AND desc4 IN ('A36', 'A66', 'A67', 'A68', 'A66,H66', 'ALL', "
+                                   "'A66,H66,A67') ORDER BY 2 ASC"));
+}
+
 QSqlQueryModel *Model::clinicGroupsComboModel()
 {
     return sqlModel(QStringLiteral("clinicGroup"),

@@ -99,6 +99,8 @@ public:
     QSqlQueryModel *appGroupTagsModel();
     QSqlQueryModel *appInsRegionsModel();
     QSqlQueryModel *specialitiesModel();
+    // The Fund contract's dental specialities (the RTA table), "code - name", under an empty row.
+    QSqlQueryModel *rtaSpecialitiesComboModel();
     QSqlQueryModel *clinicGroupsComboModel();
     QSqlQueryModel *clinicsComboModel();
     QSqlQueryModel *drugFormsModel();
