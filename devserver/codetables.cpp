@@ -512,6 +512,8 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Bills/discountText", true),
             // The clinics keep a cash box; the help on sending Fund packages.
             Data::Setting(Data::FirmLevel, "Bills/cashBox", true),
+            // Where the Fund's office takes notices of credited prosthesis bills.
+            Data::Setting(Data::FirmLevel, "Bills/hkCreditNoticeEmail", QStringLiteral("kreeditarved@tervisekassa.example")),
             Data::Setting(Data::FirmLevel, "Help/fundPackages", QStringLiteral("https://abi.zuvelo.example/tervisekassa-pakid")),
             Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),
