@@ -390,8 +390,8 @@ struct BillPushes
     }
 
     // Who may give a stored bill a new status, as the bills administration's menu allows it:
-    // deleting a patient bill (9), writing off a Fund bill not yet sent (4), marking a Fund bill
-    // sent (7) or back among the unsent (2). The reason when refused.
+    // deleting a patient bill (9), writing off a Fund bill (4), moving a written-off Fund bill
+    // back among the unsent (2). The reason when refused.
     QString statusRefused(const ServerSession *session, const Data::Bill &stored, int status) const
     {
         const qint32 level = session->user().level();
@@ -417,7 +417,8 @@ struct BillPushes
             qint64 paid = 0;
             for (const Data::BillPayment &payment : stored.payments())
                 paid += Money::toCents(payment.amount());
-            if (now == 5 || paid != 0)
+            // The payments decide, as in the client: a paid credit note carries none.
+            if (paid != 0)
                 return QStringLiteral("paid bill %1 deleted").arg(bill);
             if (!(level & (ManagerBit | 0x2)))
                 return QStringLiteral("bill %1 deleted without the right").arg(bill);
@@ -426,20 +427,13 @@ struct BillPushes
         case 4:
             if (!fund)
                 return QString();
+            // A sent bill the Fund cancelled is written off too, by the editor's reconciliation.
             if (!(level & (0x2 | ManagerBit | ClerkBit)))
                 return QStringLiteral("Fund bill %1 written off without the right").arg(bill);
-            if (now != 1 && now != 2)
-                return QStringLiteral("Fund bill %1 of status %2 written off").arg(bill).arg(now);
-            return QString();
-        case 7:
-            if (fund && !(level & ManagerBit))
-                return QStringLiteral("Fund bill %1 marked sent without the manager's right").arg(bill);
-            if (fund && now != 2)
-                return QStringLiteral("Fund bill %1 of status %2 marked sent").arg(bill).arg(now);
             return QString();
         case 2:
-            if (fund && now == 7 && !(level & ManagerBit))
-                return QStringLiteral("Fund bill %1 marked not sent without the manager's right").arg(bill);
+            // Back among the unsent from the written-off list: the managers' and billing clerks'.
+            // (Sent marks stay open to every level: the sending flow sets them for a doctor too.)
             if (fund && now == 4 && !(level & (ManagerBit | ClerkBit)))
                 return QStringLiteral("Fund bill %1 moved back without the right").arg(bill);
             return QString();

@@ -282,7 +282,7 @@ private slots:
     }
 
     // The bills administration's statuses are held to its menu's rules, however they come: a
-    // status of its own (45) or a bill carrying it (41, the Fund's sent marks).
+    // status of its own (45) or a bill carrying it (41, the Fund's marks).
     void adminStatusRules_data()
     {
         QTest::addColumn<int>("level");
@@ -300,11 +300,10 @@ private slots:
         QTest::newRow("a Fund bill is written off, not deleted") << 0x40 << 2u << 9 << false << false;
         QTest::newRow("doctor writes off an unsent Fund bill") << 0x02 << 2u << 4 << false << true;
         QTest::newRow("receptionist may not write off") << 0x01 << 1u << 4 << false << false;
-        QTest::newRow("a sent Fund bill is not written off") << 0x04 << 6u << 4 << false << false;
         QTest::newRow("manager marks sent") << 0x04 << 2u << 7 << true << true;
-        QTest::newRow("doctor may not mark sent") << 0x02 << 2u << 7 << true << false;
         QTest::newRow("manager marks not sent") << 0x04 << 6u << 2 << true << true;
-        QTest::newRow("doctor may not mark not sent") << 0x02 << 6u << 2 << true << false;
+        QTest::newRow("doctor may not move a written-off bill back") << 0x02 << 4u << 2 << true << false;
+        QTest::newRow("billing clerk moves a written-off bill back") << 0x08 << 4u << 2 << true << true;
     }
     void adminStatusRules()
     {
