@@ -20,7 +20,9 @@
 #include "devserver/cashdesk.h"
 #include "devserver/fundpackages.h"
 #include "devserver/patients.h"
+#include "devserver/moneyfiles.h"
 #include "devserver/payments.h"
+#include "devserver/reports.h"
 #include "devserver/users.h"
 
 #include <QApplication>
@@ -167,6 +169,9 @@ void TestBillActions::managerUndoesBills()
         installFundPackages(server);
         installBillEditorData(server);
         installUsers(server);
+        // As ./run has them: the bank files take over the bill lists asked by number.
+        installReports(server);
+        installMoneyFiles(server);
         BillBook *book = BillBook::of(server);
         Data::Bill paid = testBill(PaidBill, false, 5, today.addDays(-3));
         Data::BillPayment payment;
