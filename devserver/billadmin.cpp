@@ -64,7 +64,13 @@ Data::BillList adminBills(BillBook *book, const Data::Request &request, const QB
             continue;
         if (!adminKeyMatches(request.parameter(QStringLiteral("clinic")), QString::number(bill.clinic().id()))
             || !adminKeyMatches(request.parameter(QStringLiteral("doctor")), QString::number(bill.doctor().id()))
-            || !payTypeMatches(request.parameter(QStringLiteral("payType")), bill.paymentType()))
+            || !payTypeMatches(request.parameter(QStringLiteral("payType")), bill.paymentType())
+            // The visit type ("Raviteenus"), the visit profile ("Profiil") and the Fund contract's
+            // speciality ("Lepingu eriala") the bill was made under.
+            || !adminKeyMatches(request.parameter(QStringLiteral("profile")), QString::fromUtf8(bill.appType()))
+            || !adminKeyMatches(request.parameter(QStringLiteral("speciality")), QString::fromUtf8(bill.appProfile()))
+            || !adminKeyMatches(request.parameter(QStringLiteral("RTAspeciality")),
+                                bill.parameter(QStringLiteral("RTASpecialityInput"))))
             continue;
         // A company named by the filter keeps its own bills only.
         if (request.parameter(QStringLiteral("patientPayorCompanyId")).isValid()

@@ -376,9 +376,70 @@ struct BillPushes
             }
             pushed.setBillNo(QByteArray::number(number + 1));
         }
+        // A status the push carries (the Fund's sent marks, a move back among the unsent) is
+        // held to the menu's rules like a status of its own.
+        const Data::Bill stored = book->bill(pushed.billId());
+        if (stored.billId() != 0 && stored.status().status() != pushed.status().status()) {
+            const QString refusedStatus = statusRefused(session, stored, pushed.status().status());
+            if (!refusedStatus.isEmpty())
+                return log(session, refusedStatus);
+        }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())
             log(session, refused);
+    }
+
+    // Who may give a stored bill a new status, as the bills administration's menu allows it:
+    // deleting a patient bill (9), writing off a Fund bill (4), moving a written-off Fund bill
+    // back among the unsent (2). The reason when refused.
+    QString statusRefused(const ServerSession *session, const Data::Bill &stored, int status) const
+    {
+        const qint32 level = session->user().level();
+        const bool fund = stored.payor() == Data::Bill::HealthInsuranceFundPayor;
+        const int now = stored.status().status();
+        const QString bill = QString::number(stored.billId());
+        switch (status) {
+        case 9: {
+            if (fund)
+                return QStringLiteral("Fund bill %1 deleted instead of written off").arg(bill);
+            const quint32 creditId = stored.parameter(QStringLiteral("creditId")).toUInt();
+            if (creditId != 0 && book->bill(creditId).billId() != 0)
+                return QStringLiteral("bill %1 deleted before its credit note").arg(bill);
+            if (stored.exported() && !(level & ManagerBit))
+                return QStringLiteral("exported bill %1 deleted without the manager's right").arg(bill);
+            if (level & NoLimitsBit)
+                return QString();
+            if (stored.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
+                && stored.parameters().contains(QStringLiteral("contractId")))
+                return QStringLiteral("contract bill %1 deleted").arg(bill);
+            if (level & ClerkBit)
+                return QString();
+            qint64 paid = 0;
+            for (const Data::BillPayment &payment : stored.payments())
+                paid += Money::toCents(payment.amount());
+            // The payments decide, as in the client: a paid credit note carries none.
+            if (paid != 0)
+                return QStringLiteral("paid bill %1 deleted").arg(bill);
+            if (!(level & (ManagerBit | 0x2)))
+                return QStringLiteral("bill %1 deleted without the right").arg(bill);
+            return QString();
+        }
+        case 4:
+            if (!fund)
+                return QString();
+            // A sent bill the Fund cancelled is written off too, by the editor's reconciliation.
+            if (!(level & (0x2 | ManagerBit | ClerkBit)))
+                return QStringLiteral("Fund bill %1 written off without the right").arg(bill);
+            return QString();
+        case 2:
+            // Back among the unsent from the written-off list: the managers' and billing clerks'.
+            // (Sent marks stay open to every level: the sending flow sets them for a doctor too.)
+            if (fund && now == 4 && !(level & (ManagerBit | ClerkBit)))
+                return QStringLiteral("Fund bill %1 moved back without the right").arg(bill);
+            return QString();
+        default:
+            return QString();
+        }
     }
 
     // What the client's rights allow of a change of a stored bill (AccessRights).
@@ -502,6 +563,9 @@ struct BillPushes
         const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
         if (status.status() == 5 && !covered && !(session->user().level() & (ManagerBit | NoLimitsBit)))
             return log(session, QStringLiteral("bill %1 marked paid without payment").arg(status.billId()));
+        const QString refused = statusRefused(session, stored, status.status());
+        if (!refused.isEmpty())
+            return log(session, refused);
         Data::BillStatus applied = status;
         applied.setCBy(session->user().id());
         applied.setCDateTime(server->now());

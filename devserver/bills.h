@@ -4,7 +4,7 @@
 // payments; the bill list (request 42) by "billId" or by patient "id"; bills stored by request 41
 // (8 adds one with its number by its serial or prefix, 6 changes one; goods short of stock are
 // refused); and the pushed bills (41),
-// bill statuses (45) and payments (50), applied in arrival order after the same level and
+// bill statuses (45) and payments (50), applied in arrival order after the same level, menu and
 // billing-lock checks the client makes, by the server's clock. A refused push is only logged.
 
 #include "data/records/bill.h"

@@ -524,6 +524,8 @@ Data::SettingList baseSettings()
             Data::Setting(Data::FirmLevel, "Bills/cashBox", true),
             // The service code of the manager's monthly bills for instalment contracts.
             Data::Setting(Data::FirmLevel, "Bills/caseCode", QStringLiteral("5110")),
+            // Where the Fund's office takes notices of credited prosthesis bills.
+            Data::Setting(Data::FirmLevel, "Bills/hkCreditNoticeEmail", QStringLiteral("kreeditarved@tervisekassa.example")),
             Data::Setting(Data::FirmLevel, "Help/fundPackages", QStringLiteral("https://abi.zuvelo.example/tervisekassa-pakid")),
             Data::Setting(Data::FirmLevel, "Cito/orderEmail", QStringLiteral("tellimused@cito.example")),
             Data::Setting(Data::FirmLevel, "Cito/testOrderEmail", QStringLiteral("testtellimused@cito.example")),

@@ -137,6 +137,7 @@ void installMoneyFiles(DevServer &server)
     const DevServer::Handler billLists = server.handler(Data::BillListType);
     server.setHandler(Data::BillListType, [self, book, billLists](ServerSession *session, const Data::Request &request) {
         const QVariant billNo = request.parameter(QStringLiteral("billNo"));
+        // The bill administration's filters send "billNo" too (empty for every bill): theirs.
         if (!billNo.isValid() || request.parameter(QStringLiteral("byEndDate")).isValid()) {
             if (billLists)
                 billLists(session, request);

@@ -19,6 +19,7 @@
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
 #include "devserver/cashdesk.h"
+#include "devserver/codetables.h"
 #include "devserver/companies.h"
 #include "client/src/cache/companymodel.h"
 #include "client/src/kit/lineeditsearch.h"
@@ -31,6 +32,7 @@
 #include "tests/support/linkfixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -77,6 +79,7 @@ private:
 struct WindowSetup
 {
     CacheDatabase cache;
+    FakeCacheHost cacheHost;
     LinkFixture link;
     std::unique_ptr<Model> model;
     std::unique_ptr<BillAdminDialog> window;
@@ -92,6 +95,8 @@ struct WindowSetup
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([viewOnly](DevServer &server, Store &store) {
             server.setClock([] { return adminNow; });
+            // First, so that the window's own answers below take over the types it shares.
+            installCodeTables(server);
             installBills(server);
             installUsers(server);
             installPatients(server);
@@ -117,6 +122,10 @@ struct WindowSetup
             link.host.currentUser.setParam(QStringLiteral("clinicManager"), managedClinics);
         }
         model = std::make_unique<Model>();
+        // The code tables the selectors list, as the login's refresh stores them.
+        CreateTables tables(&cacheHost);
+        QVERIFY(tables.createDefaultTables(
+            link.socket->send(Data::Request(Data::TableRequestType), 5000).waitForResult(6000, Data::Response())));
         // Four clinics and four doctors, the signed-in user among them.
         Data::ClinicList clinics;
         for (int id : {2, 3, 4, 5}) {
@@ -339,6 +348,106 @@ private slots:
         window.filterButton->click();
         QTRY_COMPARE(window.billsView2->adminModel()->filter(), own);
         QTRY_COMPARE(window.labelRows2->text(), QString::number(setup.serverCounts(true).value(2)));
+    }
+
+    // Every selector starts on its "all" row and the lists hold every bill; a visit type, a
+    // profile, a pay type or a contract speciality narrows them to the bills made under it.
+    void selectorsNarrowTheList_data()
+    {
+        QTest::addColumn<bool>("fund");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Fund, all") << true << QString() << QString();
+        QTest::newRow("Fund, visit type") << true << QStringLiteral("profileSelect") << QStringLiteral("2");
+        QTest::newRow("Fund, profile") << true << QStringLiteral("specialitySelect") << QStringLiteral("A36");
+        QTest::newRow("Fund, contract speciality") << true << QStringLiteral("RTAspecialitySelect") << QStringLiteral("71700003");
+        QTest::newRow("sales, all") << false << QString() << QString();
+        QTest::newRow("sales, visit type") << false << QStringLiteral("profileSelect_2") << QStringLiteral("2");
+        QTest::newRow("sales, profile") << false << QStringLiteral("specialitySelect_2") << QStringLiteral("A36");
+        QTest::newRow("sales, pay type") << false << QStringLiteral("payTypeSelect") << QStringLiteral("3");
+    }
+
+    void selectorsNarrowTheList()
+    {
+        QFETCH(bool, fund);
+        QFETCH(QString, selector);
+        QFETCH(QString, key);
+        WindowSetup setup(4);
+        // Two confirmed bills of each payor: one made under the keys the rows choose, one not.
+        QList<quint32> chosenIds, otherIds;
+        setup.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            quint32 id = 0;
+            for (const Data::Bill &bill : book->bills())
+                id = qMax(id, bill.billId());
+            for (int payor : {0, 1}) {
+                for (bool chosen : {true, false}) {
+                    Data::Bill bill(++id);
+                    bill.setPayor(Data::Bill::Payors(payor));
+                    bill.setStatus(Data::BillStatus(id, 2));
+                    bill.setBillNo(QByteArray::number(5000 + id));
+                    bill.setBillStarted(adminNow.date().addDays(-2));
+                    bill.setBillClosed(adminNow.date().addDays(-1));
+                    bill.setBillSum(10);
+                    bill.setAppType(chosen ? "2" : "3");
+                    bill.setAppProfile(chosen ? "A36" : "A66");
+                    bill.setPaymentType(chosen ? 3 : 2);
+                    Data::StringMap contract;
+                    contract.insert(QStringLiteral("RTASpecialityInput"),
+                                    chosen ? QStringLiteral("71700003") : QStringLiteral("71800101"));
+                    bill.setParameters(contract);
+                    book->put(bill);
+                    if ((payor == 0) == fund)
+                        (chosen ? chosenIds : otherIds) << id;
+                }
+            }
+        });
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        if (!fund) {
+            QVERIFY(LinkFixture::waitFor([&] { return window.buttonCash->isVisibleTo(&window); }));
+            window.buttonCash->click();
+        }
+        const QStringList selectors = fund ? QStringList{"profileSelect", "specialitySelect", "RTAspecialitySelect"}
+                                           : QStringList{"profileSelect_2", "specialitySelect_2", "payTypeSelect"};
+        for (const QString &name : selectors) {
+            auto *combo = window.findChild<QComboBox *>(name);
+            QVERIFY(combo);
+            // The code list under the "all" row, read from the refreshed code tables.
+            QVERIFY2(combo->count() > 2, qPrintable(name));
+            QCOMPARE(combo->currentIndex(), 0);
+            QVERIFY(combo->currentText().isEmpty());
+        }
+        // The contract speciality lists the Fund contract's codes with their names.
+        if (fund)
+            QVERIFY(window.RTAspecialitySelect->findText(QStringLiteral("71700003 - Laste ortodontia")) > 0);
+        if (!selector.isEmpty()) {
+            auto *combo = window.findChild<QComboBox *>(selector);
+            int row = -1;
+            for (int i = 1; i < combo->count() && row < 0; ++i) {
+                if (combo->model()->index(i, 0).data().toString() == key)
+                    row = i;
+            }
+            QVERIFY2(row > 0, qPrintable(key));
+            combo->setCurrentIndex(row);
+        }
+        (fund ? window.dateAll : window.dateAll_2)->setChecked(true);
+        QVERIFY(setup.filtered(fund ? window.filterButton : window.filterButton_2, Data::BillListType));
+        BillsAdminView *all = fund ? window.billsView6 : window.billsCashView_5;
+        QList<quint32> listed;
+        for (int row = 0; row < all->model()->rowCount(); ++row)
+            listed << all->model()->index(row, BillsAdminModel::Id).data().toUInt();
+        for (quint32 id : chosenIds)
+            QVERIFY2(listed.contains(id), qPrintable(QString::number(id)));
+        if (selector.isEmpty()) {
+            for (quint32 id : otherIds)
+                QVERIFY(listed.contains(id));
+            // The demo bills of the period too.
+            QVERIFY(listed.size() > chosenIds.size() + otherIds.size());
+        } else {
+            std::sort(listed.begin(), listed.end());
+            QCOMPARE(listed, chosenIds);
+        }
     }
 
     // 367 days a year of the limit pass; one more is refused unless a bill number narrows it.

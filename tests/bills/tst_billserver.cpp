@@ -281,6 +281,52 @@ private slots:
         QCOMPARE(s.bill(open.billId()).payments().size(), 1);
     }
 
+    // The bills administration's statuses are held to its menu's rules, however they come: a
+    // status of its own (45) or a bill carrying it (41, the Fund's marks).
+    void adminStatusRules_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<quint32>("billId");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("asBill");
+        QTest::addColumn<bool>("applied");
+        // Demo bills: Fund 1..8 and patient 9..16 in the statuses 1, 2, 3, 4, 5, 7, 8, 9; patient
+        // bill 10 carries a payment, 13 (paid) has a credit note.
+        QTest::newRow("manager deletes an unpaid patient bill") << 0x04 << 9u << 9 << false << true;
+        QTest::newRow("manager may not delete a bill with payments") << 0x04 << 10u << 9 << false << false;
+        QTest::newRow("billing clerk deletes a bill with payments") << 0x08 << 10u << 9 << false << true;
+        QTest::newRow("a credited bill waits for its credit note") << 0x40 << 13u << 9 << false << false;
+        QTest::newRow("receptionist may not delete") << 0x01 << 9u << 9 << false << false;
+        QTest::newRow("a Fund bill is written off, not deleted") << 0x40 << 2u << 9 << false << false;
+        QTest::newRow("doctor writes off an unsent Fund bill") << 0x02 << 2u << 4 << false << true;
+        QTest::newRow("receptionist may not write off") << 0x01 << 1u << 4 << false << false;
+        QTest::newRow("manager marks sent") << 0x04 << 2u << 7 << true << true;
+        QTest::newRow("manager marks not sent") << 0x04 << 6u << 2 << true << true;
+        QTest::newRow("doctor may not move a written-off bill back") << 0x02 << 4u << 2 << true << false;
+        QTest::newRow("billing clerk moves a written-off bill back") << 0x08 << 4u << 2 << true << true;
+    }
+    void adminStatusRules()
+    {
+        QFETCH(int, level);
+        QFETCH(quint32, billId);
+        QFETCH(int, status);
+        QFETCH(bool, asBill);
+        QFETCH(bool, applied);
+        SignedIn s(level);
+        Data::Bill bill = s.bill(billId);
+        QVERIFY(bill.billId() != 0);
+        const int before = bill.status().status();
+        QVERIFY(before != status);
+        if (asBill) {
+            bill.setStatus(Data::BillStatus(billId, status));
+            bill.setAction(2);
+            s.push(Data::BillType, QVariant::fromValue(bill));
+        } else {
+            s.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(billId, status)));
+        }
+        QCOMPARE(s.bill(billId).status().status(), applied ? status : before);
+    }
+
     void closedPeriodRefusedByServerClock_data()
     {
         QTest::addColumn<int>("level");

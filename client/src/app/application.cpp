@@ -12,6 +12,7 @@
 #include "client/src/app/picturewindow.h"
 #include "client/src/app/secretstore.h"
 #include "client/src/app/sessionrules.h"
+#include "client/src/bills/billactions.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/payments/billquickdialog.h"
 #include "client/src/payments/billpaydialog.h"
@@ -457,6 +458,8 @@ bool Application::initialize()
     // The pay window of the bill editor and the calendar, and the card terminal of the payment lists.
     billHooks.payBills = &BillPayDialog::run;
     BillHooks::install(billHooks);
+    // The bill administration's credit notes, deletions, write-offs, merges and Fund marks.
+    BillActions::install();
     // The windows behind a report's linked cells, each run modally.
     ReportHooks reportHooks;
     reportHooks.openAppoint = [](QWidget *parent, const Data::Appoint &visit) {

@@ -81,7 +81,7 @@ void BillAdminDialog::setUpMoneyTab()
     if (Model *shared = Model::instance()) {
         setCashModel(clinicSelect_4, clinicChoices());
         setCashModel(doctorSelect_4, shared->usersComboModel());
-        setCashModel(payTypeSelect_4, shared->payTypesModel(false, false));
+        setCashModel(payTypeSelect_4, withAllRow(shared->payTypesModel(false, false)));
     }
     restoreCashRow(clinicSelect_4, true);
     restoreCashRow(doctorSelect_4, false);

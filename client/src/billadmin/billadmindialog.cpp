@@ -8,6 +8,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/cache/workingtables.h"
+#include "client/src/kit/emptyitemproxymodel.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/print/print.h"
@@ -321,6 +322,13 @@ void BillAdminDialog::chooseDoctor(QComboBox *combo)
     restoreRow(combo, -1);
 }
 
+QAbstractItemModel *BillAdminDialog::withAllRow(QAbstractItemModel *shared)
+{
+    auto *choices = new EmptyItemProxyModel(this);
+    choices->setSourceModel(shared);
+    return choices;
+}
+
 void BillAdminDialog::setUpBillList(BillsAdminView *view, int payor, int listCode)
 {
     auto *model = new BillsAdminModel(Data::Bill::Payors(payor), listCode, this);
@@ -335,9 +343,9 @@ void BillAdminDialog::setUpHKTab()
     dateToday->setChecked(true);
     if (Model *shared = Model::instance()) {
         giveModel(clinicSelect, clinicChoices());
-        giveModel(profileSelect, shared->appTypesModel(QStringList()));
-        giveModel(specialitySelect, shared->appProfilesModel());
-        giveModel(RTAspecialitySelect, shared->specialitiesModel());
+        giveModel(profileSelect, withAllRow(shared->appTypesModel(QStringList())));
+        giveModel(specialitySelect, withAllRow(shared->appProfilesModel()));
+        giveModel(RTAspecialitySelect, shared->rtaSpecialitiesComboModel());
     }
     restoreRow(clinicSelect);
     chooseDoctor(doctorSelect);
@@ -379,9 +387,9 @@ void BillAdminDialog::setUpCashTab()
     dateToday_2->setChecked(true);
     if (Model *shared = Model::instance()) {
         giveModel(clinicSelect_2, clinicChoices());
-        giveModel(payTypeSelect, shared->payTypeChoicesModel());
-        giveModel(profileSelect_2, shared->appTypesModel(QStringList()));
-        giveModel(specialitySelect_2, shared->appProfilesModel());
+        giveModel(payTypeSelect, withAllRow(shared->payTypesModel(false, false)));
+        giveModel(profileSelect_2, withAllRow(shared->appTypesModel(QStringList())));
+        giveModel(specialitySelect_2, withAllRow(shared->appProfilesModel()));
     }
     restoreRow(clinicSelect_2);
     chooseDoctor(doctorSelect_2);

@@ -211,6 +211,8 @@ private:
     // The clinics a bill or cash page offers: a clinic manager of a firm that locks clinics per
     // user gets the managed clinics only, everyone else every clinic after the "all" row.
     static QAbstractItemModel *clinicChoices();
+    // A shared code list under an empty "all" first row, for the selectors that may narrow nothing.
+    QAbstractItemModel *withAllRow(QAbstractItemModel *shared);
     // The cash desks of the signed-in clinic, refilled when the clinic changed since the last fill.
     void refreshDeskChoice();
     void setUpReportsTab();

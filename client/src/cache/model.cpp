@@ -404,6 +404,14 @@ QSqlQueryModel *Model::specialitiesModel()
     return sqlModel(QStringLiteral("specialities"), QStringLiteral("SELECT * FROM specialities ORDER BY desc1"));
 }
 
+QSqlQueryModel *Model::rtaSpecialitiesComboModel()
+{
+    return sqlModel(QStringLiteral("rtaSpecialities"),
+                    QStringLiteral("SELECT 0, '' UNION SELECT desc2, desc2 || ' - ' || desc3 AS FullDesc FROM RTA "
+                                   "WHERE desc1='speciality' AND desc4 IN ('A36', 'A66', 'A67', 'A68', 'A66,H66', 'ALL', "
+                                   "'A66,H66,A67') ORDER BY 2 ASC"));
+}
+
 QSqlQueryModel *Model::clinicGroupsComboModel()
 {
     return sqlModel(QStringLiteral("clinicGroup"),
@@ -717,23 +725,6 @@ QSqlQueryModel *Model::payTypesModel(bool onlyAbove5, bool hidePrepay)
     const QString key = QStringLiteral("payTypes/%1/%2").arg(int(onlyAbove5)).arg(int(hidePrepay));
     QSqlQueryModel *model = queryModel(key, fill);
     // The settings may have changed since the last call.
-    fill(model);
-    return model;
-}
-
-QSqlQueryModel *Model::payTypeChoicesModel()
-{
-    const auto fill = [](QSqlQueryModel *model) {
-        QVariantList hidden;
-        for (const QString &code : firmSetting("Bills/hidePayTypes", QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
-            hidden << code.trimmed();
-        runQuery(model,
-                 hidden.isEmpty() ? QStringLiteral("SELECT '', '' UNION ALL SELECT code, desc1 FROM payTypes")
-                                  : QStringLiteral("SELECT '', '' UNION ALL SELECT code, desc1 FROM payTypes WHERE code NOT IN (%1)")
-                                        .arg(sqlPlaceholders(int(hidden.size()))),
-                 hidden);
-    };
-    QSqlQueryModel *model = queryModel(QStringLiteral("payTypeChoices"), fill);
     fill(model);
     return model;
 }

@@ -101,6 +101,8 @@ public:
     QSqlQueryModel *appGroupTagsModel();
     QSqlQueryModel *appInsRegionsModel();
     QSqlQueryModel *specialitiesModel();
+    // The Fund contract's dental specialities (the RTA table), "code - name", under an empty row.
+    QSqlQueryModel *rtaSpecialitiesComboModel();
     QSqlQueryModel *clinicGroupsComboModel();
     QSqlQueryModel *clinicsComboModel();
     QSqlQueryModel *drugFormsModel();
@@ -160,9 +162,6 @@ public:
     QSqlQueryModel *usersComboModelExcluding(const QList<uint> &userIds);
     // One model per pair of flags, its rows following the firm-wide pay-type settings.
     QSqlQueryModel *payTypesModel(bool onlyAbove5, bool hidePrepay);
-    // The pay kinds of a filter: an empty row first (every kind; 0 is cash), then the kinds that
-    // `Bills/hidePayTypes` does not hide.
-    QSqlQueryModel *payTypeChoicesModel();
     // One model per clinic and doctor.
     QSqlQueryModel *workScheduleProfilesModel(uint clinicId, uint doctorId);
 
