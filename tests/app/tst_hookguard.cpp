@@ -12,6 +12,7 @@
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/bills/billhooks.h"
+#include "client/src/bills/billsadminview.h"
 #include "client/src/calendar/appointhooks.h"
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
@@ -187,6 +188,22 @@ void TestHookGuard::everyHookTableIsFilled()
         QVERIFY2(complete.at(i), qPrintable(tables.at(i).first + QStringLiteral(" has a hook its table() does not list")));
         for (const QString &member : tables.at(i).second.names())
             unset << tables.at(i).first + QStringLiteral("::") + member;
+    }
+    // The bill list's menu carries out these entries through the registered bill actions; one
+    // left unregistered stays disabled for every user.
+    const QList<QPair<QString, BillsAdminView::Entry>> billActions{
+        {QStringLiteral("MarkSent"), BillsAdminView::MarkSent},
+        {QStringLiteral("MarkNotSent"), BillsAdminView::MarkNotSent},
+        {QStringLiteral("StartMerge"), BillsAdminView::StartMerge},
+        {QStringLiteral("MergeWith"), BillsAdminView::MergeWith},
+        {QStringLiteral("CreditNote"), BillsAdminView::CreditNote},
+        {QStringLiteral("CreditNotice"), BillsAdminView::CreditNotice},
+        {QStringLiteral("DeleteBill"), BillsAdminView::DeleteBill},
+        {QStringLiteral("DeleteFundBill"), BillsAdminView::DeleteFundBill},
+    };
+    for (const auto &action : billActions) {
+        if (!BillsAdminView::hasBillAction(action.second))
+            unset << QStringLiteral("BillsAdminView::") + action.first;
     }
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     // The manager's window reaches the doctors' online-booking settings.
