@@ -8,6 +8,7 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "tests/calendar/calendarfixture.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
@@ -298,6 +299,63 @@ private slots:
         const QImage afterNote = p.paint(p.model.index(21, 0), QSize(200, 30));
         QVERIFY(ink(afterNote, QRect(5, 3, 13, 13), lunch) > 10);
         CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+    }
+
+    // The room in the card's corner is never drawn through the title or the comment: the text
+    // that reaches the corner stops short of it.
+    void roomKeepsItsCorner_data()
+    {
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QString>("comment");
+        QTest::newRow("one row, the title") << 1 << QString();
+        QTest::newRow("two rows, the comment") << 2 << QStringLiteral("ja ").repeated(40);
+    }
+
+    void roomKeepsItsCorner()
+    {
+        QFETCH(int, units);
+        QFETCH(QString, comment);
+        Data::WorkScheduleTimeSlot slot;
+        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+        slot.setSlotStartTime(QTime(7, 0));
+        slot.setSlotEndTime(QTime(12, 0));
+        slot.setSlotDate(Wednesday);
+        slot.setUserId(2);
+        slot.setSlotRoom(QStringLiteral("101"));
+        const Data::WorkScheduleTimeSlotList list{slot};
+        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        Painting p;
+        p.model.loadTimeSlots(212);
+        Data::Appoint appoint = visit(1, units);
+        Data::Patient patient = appoint.appPat();
+        patient.setLastName(QStringLiteral("Pärn-Kuusemäe-Tammelaan-Lõhmusoja"));
+        appoint.setAppPat(patient);
+        appoint.setAppComment(comment);
+        const QSize size(200, 20 * units);
+        const QImage image = p.paintVisit(appoint, size);
+        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+
+        // The room's text, right-aligned at the card's bottom; its line of text above the bottom.
+        const int roomWidth = QFontMetrics(QFont(), &image).horizontalAdvance(QStringLiteral("RUUM: 101"));
+        const int roomLeft = size.width() - 3 - roomWidth;
+        const QRect roomLine(roomLeft, size.height() - 16, roomWidth, 12);
+        // The card's own colour: the commonest one in the picture.
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        }
+        QRgb commonest = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > counts.value(commonest))
+                commonest = it.key();
+        }
+        const QColor fill = QColor::fromRgb(commonest);
+        QVERIFY(ink(image, roomLine, fill) > 10);
+        // Just left of the room the line is empty: the title or comment ended before it.
+        QCOMPARE(ink(image, QRect(roomLeft - 4, size.height() - 16, 4, 12), fill), 0);
+        // ...and they are there, on the left.
+        QVERIFY(ink(image, QRect(10, size.height() - 16, 60, 12), fill) > 20);
     }
 
     void emptyCellsKeepTheShading()

@@ -390,15 +390,22 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
         }
     }
 
-    // Title, comment, room.
+    // Title, comment, room. The room sits in the card's bottom right corner: the lines that reach
+    // that corner (the title of a one-row visit, the comment) leave its width free, so neither is
+    // drawn through it.
     painter->setFont(option.font);
-    const QString text = title(appoint, painter->fontMetrics(), w - (x - left) - 4);
+    const QString room = m_model && !m_waitingList ? m_model->timeSlotAt(index).slotRoom() : QString();
+    const QString roomText = room.isEmpty() ? QString() : tr("RUUM: %1").arg(room);
+    const int roomWidth = roomText.isEmpty() ? 0 : painter->fontMetrics().horizontalAdvance(roomText) + 6;
+    const int titleWidth = w - (x - left) - 4 - (appoint.appLength() > 1 ? 0 : roomWidth);
+    const QString text = title(appoint, painter->fontMetrics(), titleWidth);
     QFont font = option.font;
     if (m_namesBold) {
         font.setWeight(75);
         painter->setFont(font);
     }
-    painter->drawText(QPoint(x, top + 15), text);
+    // The shortest form of a title can still be too long for a narrow card.
+    painter->drawText(QPoint(x, top + 15), painter->fontMetrics().elidedText(text, Qt::ElideRight, qMax(0, titleWidth)));
     if (!m_waitingList) {
         if (!appoint.appComment().isEmpty()) {
             int y = top + 18;
@@ -410,15 +417,12 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
             } else {
                 y = top + 16;
             }
-            painter->drawText(QRect(left + 10, y + 1, right - left - 10, bottom - top - 19),
+            painter->drawText(QRect(left + 10, y + 1, right - left - 10 - roomWidth, bottom - top - 19),
                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, appoint.appComment());
         }
-        if (m_model) {
-            const QString room = m_model->timeSlotAt(index).slotRoom();
-            if (!room.isEmpty())
-                painter->drawText(QRect(left, top, right - left + 1, bottom - top + 1), Qt::AlignRight | Qt::AlignBottom | Qt::TextWordWrap,
-                                  tr("RUUM: %1").arg(room));
-        }
+        if (!roomText.isEmpty())
+            painter->drawText(QRect(left, top, right - left + 1 - 3, bottom - top + 1), Qt::AlignRight | Qt::AlignBottom,
+                              roomText);
         return;
     }
     painter->save();
