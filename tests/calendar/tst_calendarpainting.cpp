@@ -358,6 +358,33 @@ private slots:
         QVERIFY(ink(image, QRect(10, size.height() - 16, 60, 12), fill) > 20);
     }
 
+    // A card too narrow for a readable title beside the room shows the visit as without one.
+    void narrowCardLeavesTheRoomOut()
+    {
+        const Data::Appoint appoint = visit(1, 1);
+        const QSize size(90, 20);
+        QImage withoutRoom;
+        {
+            Painting p;
+            withoutRoom = p.paintVisit(appoint, size);
+        }
+        Data::WorkScheduleTimeSlot slot;
+        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+        slot.setSlotStartTime(QTime(7, 0));
+        slot.setSlotEndTime(QTime(12, 0));
+        slot.setSlotDate(Wednesday);
+        slot.setUserId(2);
+        slot.setSlotRoom(QStringLiteral("101"));
+        const Data::WorkScheduleTimeSlotList list{slot};
+        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        Painting p;
+        p.model.loadTimeSlots(212);
+        QCOMPARE(p.model.timeSlotAt(p.model.indexOf(appoint)).slotRoom(), QStringLiteral("101"));
+        const QImage withRoom = p.paintVisit(appoint, size);
+        CalendarSchedules::install({{}, [](const QStringList &, const QDate &) { return Data::WorkScheduleTimeSlotList(); }, {}, {}, {}});
+        QCOMPARE(withRoom, withoutRoom);
+    }
+
     void emptyCellsKeepTheShading()
     {
         Painting p;

@@ -390,14 +390,27 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
         }
     }
 
-    // Title, comment, room. The room sits in the card's bottom right corner: the lines that reach
-    // that corner (the title of a one-row visit, the comment) leave its width free, so neither is
-    // drawn through it.
+    // Title, comment, room. The room sits at the end of the card's last line: the text that
+    // reaches it (the title of a one-row visit, the comment) leaves its width free, so neither is
+    // drawn through it. A card too narrow to keep a readable text beside it leaves the room out;
+    // the hint and the tool tip still name it.
     painter->setFont(option.font);
-    const QString room = m_model && !m_waitingList ? m_model->timeSlotAt(index).slotRoom() : QString();
-    const QString roomText = room.isEmpty() ? QString() : tr("RUUM: %1").arg(room);
-    const int roomWidth = roomText.isEmpty() ? 0 : painter->fontMetrics().horizontalAdvance(roomText) + 6;
-    const int titleWidth = w - (x - left) - 4 - (appoint.appLength() > 1 ? 0 : roomWidth);
+    const bool oneRow = appoint.appLength() <= 1;
+    const int lineRight = oneRow ? rx - 3 : right - 3;
+    QString roomText;
+    if (m_model && !m_waitingList) {
+        const QString room = m_model->timeSlotAt(index).slotRoom();
+        if (!room.isEmpty())
+            roomText = tr("RUUM: %1").arg(room);
+    }
+    int roomWidth = roomText.isEmpty() ? 0 : painter->fontMetrics().horizontalAdvance(roomText) + 6;
+    // About eight letters of text.
+    const int readable = painter->fontMetrics().averageCharWidth() * 8;
+    if (roomWidth > 0 && lineRight - (oneRow ? x : left + 10) - roomWidth < readable) {
+        roomText.clear();
+        roomWidth = 0;
+    }
+    const int titleWidth = w - (x - left) - 4 - (oneRow ? roomWidth : 0);
     const QString text = title(appoint, painter->fontMetrics(), titleWidth);
     QFont font = option.font;
     if (m_namesBold) {
@@ -421,7 +434,7 @@ void CalendarDelegate::paintVisit(QPainter *painter, const QStyleOptionViewItem 
                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, appoint.appComment());
         }
         if (!roomText.isEmpty())
-            painter->drawText(QRect(left, top, right - left + 1 - 3, bottom - top + 1), Qt::AlignRight | Qt::AlignBottom,
+            painter->drawText(QRect(left, top, lineRight - left + 1, bottom - top + 1), Qt::AlignRight | Qt::AlignBottom,
                               roomText);
         return;
     }
