@@ -246,8 +246,9 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
         const Data::Request request = value.value<Data::Request>();
         // A client's diagnostics are its own log lines. Inside a test the stand-in shares the
         // client's process, whose log goes to the server as diagnostics: a logged arrival
-        // would come back as another diagnostic, without end.
-        if (request.type() != Data::SystemDiagnosticType)
+        // would come back as another diagnostic, without end. The link's keep-alive pings come
+        // every quiet second and tell nothing.
+        if (request.type() != Data::SystemDiagnosticType && request.type() != Data::PingType)
             qInfo().noquote() << QStringLiteral("request %1 action %2 id %3")
                                      .arg(Data::requestTypeName(request.type()))
                                      .arg(request.action())
