@@ -421,6 +421,8 @@ bool Application::initialize()
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
     billHooks.openSickLeave = &SickLeaveDialog::openStored;
+    billHooks.openProof = &ProofDialog::openStored;
+    billHooks.documentsPanel = &placeDocumentsPanel;
     // The Fund's benefit widget of the Fund bill, the calendar's visit and the work picker.
     billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
         return HKProtees::placeInto(frame, limits);
