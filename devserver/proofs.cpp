@@ -71,9 +71,12 @@ void installProofs(DevServer &server)
     server.setHandler(Data::ProofListType, [self, book](ServerSession *session, const Data::Request &request) {
         const quint32 proofId = request.parameter(QStringLiteral("proofId")).toUInt();
         const quint32 patientId = request.parameter(QStringLiteral("id")).toUInt();
+        // A visit's certificates are asked for with the visit's id beside the patient's.
+        const qint64 appointId = request.parameter(QStringLiteral("appointId")).toLongLong();
         Data::ProofList list;
         for (const Data::Proof &proof : book->proofs()) {
-            if ((proofId != 0 && proof.m_proofId == proofId) || (proofId == 0 && proof.m_clientId == patientId))
+            if ((proofId != 0 && proof.m_proofId == proofId)
+                || (proofId == 0 && proof.m_clientId == patientId && (appointId == 0 || qint64(proof.m_appointId) == appointId)))
                 list << proof;
         }
         Data::Response response = answerTo(request);

@@ -2,7 +2,7 @@
 
 // Attendance certificates: pushed certificates (73: a new one gets its id, a change or a
 // cancellation only from the certificate's doctor or creator, or a user of level 0x4 or 0x40)
-// and the list by certificate or by patient (74).
+// and the list by certificate, by patient or by the patient's visit (74).
 
 #include "data/records/proof.h"
 

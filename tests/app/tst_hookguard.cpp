@@ -10,6 +10,8 @@
 #include "client/src/app/mainwindow.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
+#include "client/src/patients/patientdialog.h"
+#include "client/src/payors/companydialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsadminview.h"
@@ -161,6 +163,7 @@ private slots:
     void mainWindowActionsOpenTheirWindows_data();
     void mainWindowActionsOpenTheirWindows();
     void activationBillsTheMissedVisit();
+    void patientCardOpensCompanyEditor();
 };
 
 } // namespace
@@ -177,12 +180,14 @@ void TestHookGuard::everyHookTableIsFilled()
         {QStringLiteral("NotificationHooks"), NotificationHooks::installed().table()},
         {QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed().table()},
         {QStringLiteral("EtervisList::Hooks"), EtervisList::installed().table()},
+        {QStringLiteral("PatientCardHooks"), PatientCardHooks::installed().table()},
     };
     const QList<bool> complete{tables.at(0).second.listsAll<AppointHooks>(), tables.at(1).second.listsAll<ToothCardPlaces>(),
                                tables.at(2).second.listsAll<BillHooks>(), tables.at(3).second.listsAll<ReportHooks>(),
                                tables.at(4).second.listsAll<NotificationHooks>(),
                                tables.at(5).second.listsAll<DocumentsPanelHooks>(),
-                               tables.at(6).second.listsAll<EtervisList::Hooks>()};
+                               tables.at(6).second.listsAll<EtervisList::Hooks>(),
+                               tables.at(7).second.listsAll<PatientCardHooks>()};
     QStringList unset;
     for (int i = 0; i < tables.size(); ++i) {
         QVERIFY2(complete.at(i), qPrintable(tables.at(i).first + QStringLiteral(" has a hook its table() does not list")));
@@ -429,6 +434,33 @@ void TestHookGuard::activationBillsTheMissedVisit()
     QCOMPARE(codes, QStringList{QStringLiteral("5101")});
     QCOMPARE(prices, QList<double>{45.0});
     QCOMPARE(billPatient, quint32(visit.patientId()));
+}
+
+// The patient card's company button runs the application's payer-company editor over the card,
+// once per click.
+void TestHookGuard::patientCardOpensCompanyEditor()
+{
+    Session session;
+    QVERIFY(session.logIn(QStringLiteral("mari")));
+    PatientDialog card;
+    card.setPatient(Data::Patient(), false, false);
+    card.show();
+    auto *button = card.findChild<QPushButton *>(QStringLiteral("buttonCompany"));
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    QList<QWidget *> parents;
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, [&parents] {
+        if (auto *editor = qobject_cast<CompanyDialog *>(QApplication::activeModalWidget())) {
+            parents << editor->parentWidget();
+            editor->reject();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    watch.stop();
+    QCOMPARE(parents, QList<QWidget *>{&card});
 }
 
 QTEST_APPLESS_MAIN(TestHookGuard)

@@ -210,6 +210,29 @@ private slots:
         qRegisterMetaType<Data::Bill::Payors>();
     }
 
+    // The window can be minimised and maximised, and wears its colours: the light green window,
+    // the white tool bar with its gray border, and the checked page button.
+    void windowLook()
+    {
+        WindowSetup setup(4);
+        BillAdminDialog *window = setup.window.get();
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage shot = window->grab().toImage();
+        // A spot of the bar beyond its last button, the bar's top edge above it, and the window
+        // just below the bar.
+        const QPoint spot = window->toolBar->mapTo(
+            window, QPoint(window->buttonRep->geometry().right() + 20, window->toolBar->height() / 2));
+        QCOMPARE(QColor(shot.pixel(spot)), QColor(Qt::white));
+        // The style sheet's "gray" is #808080.
+        QCOMPARE(QColor(shot.pixel(spot.x(), window->toolBar->mapTo(window, QPoint(0, 0)).y())), QColor(128, 128, 128));
+        const QPoint below = window->toolBar->mapTo(window, QPoint(spot.x(), window->toolBar->height() + 2));
+        QCOMPARE(QColor(shot.pixel(below)), QColor(231, 239, 207));
+    }
+
     void periodChoices_data()
     {
         QTest::addColumn<int>("period");

@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/questions.h"
+#include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/billpaydialog.h"
 #include "client/src/payments/paymentdialog.h"
@@ -15,6 +16,7 @@
 #include "data/records/tvl.h"
 #include "devserver/bills.h"
 #include "devserver/payments.h"
+#include "devserver/proofs.h"
 #include "devserver/sickleave.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/cache/modelfixture.h"
@@ -30,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -565,6 +568,157 @@ private slots:
 
     // Cash 20.00 for a debt of 12.38: the bill is rounded up to 12.40 with a rounding record of
     // -0.02; the change is given back, or kept as a prepayment cash order of 7.60.
+    // The visit's attendance certificates that stand get a button each, opening the certificate by id.
+    void visitProofs()
+    {
+        PaySetup s;
+        quint32 kept = 0;
+        s.link.server->run([&kept](DevServer &server, Store &) {
+            installProofs(server);
+            Data::Proof proof;
+            proof.m_clientId = PatientId;
+            proof.m_appointId = 55;
+            kept = ProofBook::of(server)->add(proof).m_proofId;
+            proof.m_deletedTime = serverNow;
+            ProofBook::of(server)->add(proof);
+            proof.m_deletedTime = QDateTime();
+            proof.m_appointId = 56;
+            ProofBook::of(server)->add(proof);
+        });
+        QList<quint32> opened;
+        BillHooks hooks = BillHooks::installed();
+        hooks.openProof = [&opened](QWidget *, const Data::Appoint &visit, quint32 proofId) {
+            QCOMPARE(visit.appId(), 55u);
+            opened << proofId;
+        };
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(55, payer())));
+        auto *group = dialog->findChild<QGroupBox *>(QStringLiteral("groupDocuments"));
+        QTRY_VERIFY(group->findChild<QPushButton *>(QStringLiteral("proof%1").arg(kept)));
+        const QList<QPushButton *> buttons = group->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^proof")));
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("tõend"));
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        hooks.openProof = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(opened, QList<quint32>{kept});
+    }
+
+    // "Vaata kliendi andmeid" shows the payer's card beside the window, with the visit's documents.
+    void openPatientCard()
+    {
+        PaySetup s;
+        QList<qint64> panels;
+        BillHooks hooks = BillHooks::installed();
+        hooks.documentsPanel = [&panels](QWidget *card, const Data::Appoint &visit) {
+            QVERIFY(qobject_cast<PatientDialog *>(card));
+            panels << visit.appId();
+        };
+        BillHooks::install(hooks);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(55, payer())));
+        auto *button = dialog->findChild<QToolButton *>(QStringLiteral("openPatient"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Vaata kliendi andmeid"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        hooks.documentsPanel = nullptr;
+        BillHooks::install(hooks);
+        auto *card = dialog->findChild<PatientDialog *>(QStringLiteral("payPatientCard"));
+        QVERIFY(card);
+        QVERIFY(card->isVisible());
+        QVERIFY(!card->isAddVisitOffered());
+        QCOMPARE(quint32(card->patient().id()), PatientId);
+        QCOMPARE(panels, QList<qint64>{55});
+    }
+
+    // The Chernobyl kind is offered only with the firm's setting and only to a veteran; a payment
+    // made with it is stored under code 4.
+    void chernobylKind_data()
+    {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("veteran");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("veteran") << true << "1" << true;
+        QTest::newRow("not a veteran") << true << "0" << false;
+        QTest::newRow("not offered") << false << "1" << false;
+    }
+
+    void chernobylKind()
+    {
+        QFETCH(bool, offered);
+        QFETCH(QString, veteran);
+        QFETCH(bool, shown);
+        PaySetup s;
+        s.setFirm("Bills/chernobPay", offered);
+        const quint32 bill = s.addBill(10.00);
+        Data::Patient patient = payer();
+        patient.setParameter(QStringLiteral("tsernobol"), veteran);
+        std::unique_ptr<BillPayDialog> dialog(new BillPayDialog(Data::Appoint(0, patient)));
+        QTRY_COMPARE(PaySetup::label(dialog.get(), "unpaidCount"), QStringLiteral("1"));
+        auto *kind = dialog->findChild<QRadioButton *>(QStringLiteral("methodTsernobol"));
+        QVERIFY(kind);
+        QCOMPARE(kind->text(), QStringLiteral("tsernobol"));
+        QCOMPARE(!kind->isHidden(), shown);
+        if (!shown)
+            return;
+        PaySetup::click(dialog.get(), "methodTsernobol");
+        QCOMPARE(PaySetup::field(dialog.get(), "patientAmount"), QStringLiteral("10.00"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(PaySetup::kinds(s.stored(bill).payments()), QStringList{"4:10.00"});
+    }
+
+    // A paid bill's e-mail: its text follows the firm's "Bills/emailManualText" as the bill
+    // editor's does; an e-invoice sent from the form is recorded on the bill and closes the window.
+    void emailPaidBill_data()
+    {
+        QTest::addColumn<bool>("manualText");
+        QTest::addColumn<QString>("einvoice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("e-mail") << false << QString() << "Teie arve on lisatud manusesse";
+        QTest::newRow("manual text") << true << QString() << "";
+        QTest::newRow("e-invoice") << false << "EI-91" << "Teie arve on lisatud manusesse";
+    }
+
+    void emailPaidBill()
+    {
+        QFETCH(bool, manualText);
+        QFETCH(QString, einvoice);
+        QFETCH(QString, text);
+        PaySetup s;
+        s.setFirm("Bills/emailManualText", manualText);
+        const quint32 bill = s.addBill(10.00);
+        QStringList texts;
+        QStringList attachments;
+        BillHooks hooks = BillHooks::installed();
+        hooks.billPdf = [](const Data::Bill &) { return QByteArray("%PDF-1.4"); };
+        hooks.emailBill = [&](QWidget *, const BillMail &mail, const BillHooks::EinvoicePrepared &prepared) {
+            texts << mail.message.text();
+            for (const Data::SMSAttachment &attachment : mail.message.attachments())
+                attachments << attachment.name();
+            if (!einvoice.isEmpty() && prepared)
+                prepared(einvoice.toLatin1());
+        };
+        BillHooks::install(hooks);
+        BillPayDialog::setChoiceRun([](QWidget *, const QString &, const QString &, const QStringList &) { return 0; });
+        QPointer<BillPayDialog> dialog(s.open(1));
+        dialog->show();
+        PaySetup::click(dialog.data(), "btnSaveEmail");
+        QTRY_COMPARE(s.stored(bill).status().status(), 5);
+        hooks.billPdf = nullptr;
+        hooks.emailBill = nullptr;
+        BillHooks::install(hooks);
+        QCOMPARE(texts, QStringList{text});
+        QCOMPARE(attachments, QStringList{QStringLiteral("arve_%1.pdf").arg(bill)});
+        if (einvoice.isEmpty()) {
+            QVERIFY(dialog);
+            QVERIFY(!dialog->saving());
+            QVERIFY(dialog->isVisible());
+            delete dialog.data();
+            return;
+        }
+        QTRY_COMPARE(s.stored(bill).parameter(QStringLiteral("einvoiceid")), einvoice);
+        QTRY_VERIFY(!dialog);
+    }
+
     void cashSave_data()
     {
         QTest::addColumn<bool>("keep");

@@ -96,6 +96,28 @@ ProofDialog::~ProofDialog()
     delete ui;
 }
 
+Data::Proof ProofDialog::fetchStored(quint32 proofId, quint32 patientId, int ms)
+{
+    Socket *link = Socket::instance();
+    if (!link || proofId == 0)
+        return Data::Proof();
+    Data::Request request(Data::ProofListType, QString());
+    request.setParameter(QStringLiteral("proofId"), proofId);
+    const Data::ProofList proofs = link->wait(request, ms).data().value<Data::ProofList>();
+    if (proofs.isEmpty() || proofs.first().m_clientId != patientId)
+        return Data::Proof();
+    return proofs.first();
+}
+
+void ProofDialog::openStored(QWidget *parent, const Data::Appoint &appoint, quint32 proofId)
+{
+    const Data::Proof proof = fetchStored(proofId, quint32(appoint.patientId()));
+    if (proof.m_proofId == 0)
+        return;
+    ProofDialog dialog(appoint, proof, parent);
+    dialog.exec();
+}
+
 void ProofDialog::setConfirmTimeout(int ms)
 {
     confirmTimeout() = ms;

@@ -31,6 +31,11 @@ public:
     // Whether the signed-in user may change or cancel the certificate: its doctor, its creator,
     // a manager or level 0x40.
     static bool mayChange(const Data::Proof &proof);
+    // A stored certificate of the patient by its id; an empty one (id 0) when the server does not
+    // give it in time or it is another patient's.
+    static Data::Proof fetchStored(quint32 proofId, quint32 patientId, int ms = 3000);
+    // Shows a stored certificate of the visit's patient, modally; nothing opens without it.
+    static void openStored(QWidget *parent, const Data::Appoint &appoint, quint32 proofId);
     // How long a push waits for the re-read that confirms it.
     static void setConfirmTimeout(int ms);
 

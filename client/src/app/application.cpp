@@ -421,6 +421,8 @@ bool Application::initialize()
         Prescriptions::openStored(parent, Data::Appoint(), recipeId);
     };
     billHooks.openSickLeave = &SickLeaveDialog::openStored;
+    billHooks.openProof = &ProofDialog::openStored;
+    billHooks.documentsPanel = &placeDocumentsPanel;
     // The Fund's benefit widget of the Fund bill, the calendar's visit and the work picker.
     billHooks.benefitWidget = [](QFrame *frame, const BillHooks::BenefitLimits &limits) -> BillHooks::BenefitPatient {
         return HKProtees::placeInto(frame, limits);
@@ -435,10 +437,14 @@ bool Application::initialize()
         if (!printStoredBill(bill, mode))
             Notifier::warning(parent, tr("Arve printimine"), tr("Arve andmete laadimine ebaõnnestus."));
     };
-    billHooks.editCompanies = [](QWidget *parent) {
+    const auto editCompanies = [](QWidget *parent) {
         CompanyDialog dialog(parent);
         dialog.exec();
     };
+    billHooks.editCompanies = editCompanies;
+    PatientCardHooks cardHooks;
+    cardHooks.editCompanies = editCompanies;
+    PatientCardHooks::install(cardHooks);
     // The bill goes as a PDF rendered without any dialog.
     billHooks.billPdf = [](const Data::Bill &bill) {
         Print *print = Print::instance();

@@ -103,8 +103,21 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     // The package lists start empty, whatever another window left in the session's table.
     CreateTables::createHKStructure();
     QSqlQuery(QStringLiteral("DELETE FROM HKPackages"));
-    toolBar->setStyleSheet(QStringLiteral("QFrame#toolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                          "stop:0 rgba(193,200,173,155), stop:1 rgba(231,239,207,255)); }"));
+    // A large list window: it may be minimised beside the calendar or filled over the screen.
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    setStyleSheet(QStringLiteral(
+        "QFrame#toolBar { background: white; border: 1px solid gray; }"
+        "QToolButton { border: none; }"
+        "QToolButton:checked { background: rgba(197,210,151,200); }"
+        "QDialog#billAdminDialog, QWidget#scrollAreaWidgetContents, QTabWidget::pane, QLineEdit { background: rgb(231,239,207); }"
+        "QGroupBox { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 rgba(193,200,173,155), stop:1 rgba(231,239,207,255)); }"
+        "QLabel { background: transparent; }"
+        "QLineEdit:!read-only, QDateEdit, QComboBox { background: white; border: 1px solid gray; }"
+        "QTabWidget::pane, QStackedWidget#tabWidget { border: 1px solid gray; }"
+        "QTabBar::tab { min-width: 180px; min-height: 5ex; }"
+        "QWidget#tabStatistics QTabBar::tab { min-width: 135px; }"
+        "QTabBar::tab:selected { background: white; font-weight: bold; font-size: 14px; border: 1px solid gray; }"));
 
     m_pageButtons = new QButtonGroup(this);
     const QList<QToolButton *> buttons{buttonHK, buttonHKPacks, buttonCash, buttonMoney, buttonRep};

@@ -100,8 +100,8 @@ void BillDialog::mailBill(bool hiddenSend, const QString &address, int templateI
         return done();
 
     Data::SMS message = BillMail::billMessage(stored, pdf, m_appoint.appPat().id(), sendTo.toUtf8());
-    if (!background && !Socket::value("Bills/emailManualText", Data::SettingLevels(0), false).toBool())
-        message.setText(tr("Teie arve on lisatud manusesse"));
+    if (!background)
+        message.setText(BillMail::attachedText());
     if (background)
         message.setTemplateId(quint32(templateId));
 

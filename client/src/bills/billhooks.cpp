@@ -1,6 +1,7 @@
 #include "client/src/bills/billhooks.h"
 
 #include "client/src/link/socket.h"
+#include "data/records/setting.h"
 
 #include <QCoreApplication>
 
@@ -39,4 +40,11 @@ Data::SMS BillMail::billMessage(const Data::Bill &stored, const QByteArray &pdf,
     message.setUserId(quint16(Socket::user().id()));
     message.setSendTo(sendTo);
     return message;
+}
+
+QString BillMail::attachedText()
+{
+    if (Socket::value("Bills/emailManualText", Data::SettingLevels(0), false).toBool())
+        return QString();
+    return QCoreApplication::translate("BillDialog", "Teie arve on lisatud manusesse");
 }

@@ -27,6 +27,10 @@ struct BillMail
     bool offerSms = true;   // the SMS part is offered beside the e-mail
     bool hidden = false;    // no window: the message is completed and sent at once
 
+    // The text of a bill's e-mail: the note that the bill is attached, or nothing when the firm
+    // has its staff write every text themselves ("Bills/emailManualText").
+    static QString attachedText();
+
     // The e-mail of a stored bill with its PDF ("arve_<prefix><number>.pdf"), linked to the bill
     // (data type 6) and written by the signed-in user.
     static Data::SMS billMessage(const Data::Bill &stored, const QByteArray &pdf, quint32 patientId,
@@ -75,6 +79,11 @@ struct BillHooks
 
     // Opens a stored prescription a bill links to, by its id; unset: the link opens nothing.
     std::function<void(QWidget *parent, quint32 recipeId)> openPrescription;
+    // Opens a stored attendance certificate of the visit's patient by its id; unset: no button.
+    std::function<void(QWidget *parent, const Data::Appoint &visit, quint32 proofId)> openProof;
+    // Places the patient's documents panel, for the visit, into a patient card opened from a
+    // bill window; unset: the card shows the panel its own default gives.
+    std::function<void(QWidget *card, const Data::Appoint &visit)> documentsPanel;
     // Opens a stored sick-leave certificate of the visit's patient by its id; unset: no button.
     std::function<void(QWidget *parent, const Data::Appoint &visit, quint32 tvlId)> openSickLeave;
 
@@ -94,6 +103,8 @@ struct BillHooks
         t.member("openBill", openBill);
         t.member("openPrescription", openPrescription);
         t.member("openSickLeave", openSickLeave);
+        t.member("openProof", openProof);
+        t.member("documentsPanel", documentsPanel);
         return t;
     }
     QStringList unsetMembers() const { return table().names(); }

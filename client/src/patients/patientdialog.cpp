@@ -172,6 +172,7 @@ PatientDialog::PatientDialog(QWidget *parent)
     connect(ui->patientCode, &QLineEdit::editingFinished, this, &PatientDialog::personalCodeEdited);
     connect(ui->firstName, &QLineEdit::editingFinished, this, &PatientDialog::capitalizeNames);
     connect(ui->lastName, &QLineEdit::editingFinished, this, &PatientDialog::capitalizeNames);
+    ui->buttonCompany->setVisible(bool(PatientCardHooks::installed().editCompanies));
     connect(ui->editButton, &QPushButton::clicked, this, &PatientDialog::startEditing);
     connect(ui->saveButton, &QPushButton::clicked, this, [this] {
         if (save())
@@ -502,6 +503,30 @@ std::function<void(PatientDialog *)> &cardDocumentsPanel()
 }
 
 } // namespace
+
+namespace {
+PatientCardHooks &cardHooks()
+{
+    static PatientCardHooks installed;
+    return installed;
+}
+} // namespace
+
+const PatientCardHooks &PatientCardHooks::installed()
+{
+    return cardHooks();
+}
+
+void PatientCardHooks::install(const PatientCardHooks &hooks)
+{
+    cardHooks() = hooks;
+}
+
+void PatientDialog::on_buttonCompany_clicked()
+{
+    if (PatientCardHooks::installed().editCompanies)
+        PatientCardHooks::installed().editCompanies(this);
+}
 
 void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *card)> &fill)
 {

@@ -3,6 +3,7 @@
 // The patient card: a patient's personal, contact, address, workplace and payment data, loaded
 // under the record's lock, checked, and saved with request 5.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/patient.h"
 #include "data/stream/response.h"
 
@@ -21,6 +22,24 @@ class QComboBox;
 class LockObject;
 class QLabel;
 class QWidget;
+
+// What the patient card needs of areas built on patients; the application installs it.
+struct PatientCardHooks
+{
+    // Runs the payer-company editor modally; unset: the card offers no company button.
+    std::function<void(QWidget *parent)> editCompanies;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("editCompanies", editCompanies);
+        return t;
+    }
+
+    static const PatientCardHooks &installed();
+    static void install(const PatientCardHooks &hooks);
+};
 
 class PatientDialog : public QDialog
 {
@@ -74,6 +93,10 @@ public:
 
     // The insured line: hidden until an answer came; what the answer said.
     QString insuredText() const;
+
+private slots:
+    // The firms that pay patients' bills, edited beside the card.
+    void on_buttonCompany_clicked();
 
 public slots:
     void reject() override;

@@ -11,6 +11,7 @@
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
+#include "client/src/patients/patientdialog.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/payments/terminaldialog.h"
@@ -41,6 +42,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -105,6 +107,10 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         getBillList();
         getPaymentList();
     });
+    connect(this, &BillPayDialog::billPaid, this, [this] {
+        if (m_closeWhenPaid)
+            QTimer::singleShot(0, this, [this] { close(); });
+    });
     setUpPayKinds();
     connectExtensions();
     if (m_appoint.patientId() == 0) {
@@ -119,6 +125,12 @@ BillPayDialog::BillPayDialog(const Data::Appoint &appointment, QWidget *parent)
         recipes.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
         recipes.setParameter(QStringLiteral("appointId"), m_appoint.appId());
         socket->sendTo(recipes, this, "1setRecipeList");
+    }
+    if (m_appoint.appId() != 0 && socket && BillHooks::installed().openProof) {
+        Data::Request proofs(Data::ProofListType, QString());
+        proofs.setParameter(QStringLiteral("id"), quint32(m_appoint.patientId()));
+        proofs.setParameter(QStringLiteral("appointId"), m_appoint.appId());
+        socket->sendTo(proofs, this, "1setProofList");
     }
     if (m_appoint.appId() != 0 && socket && BillHooks::installed().openSickLeave) {
         Data::Request sickLeaves(Data::TVLListType, QString());
@@ -156,6 +168,23 @@ void BillPayDialog::setRecipeList(const Data::Response &response)
     }
 }
 
+// The visit's attendance certificates that are not cancelled.
+void BillPayDialog::setProofList(const Data::Response &response)
+{
+    if (response.type() != Data::ProofListType)
+        return;
+    const Data::ProofList proofs = response.data().value<Data::ProofList>();
+    if (proofs.isEmpty() || proofs.first().m_clientId != quint32(m_appoint.patientId()))
+        return;
+    for (const Data::Proof &proof : proofs) {
+        if (proof.m_deletedTime.isValid())
+            continue;
+        auto *button = new QPushButton(QIcon(QStringLiteral(":/images/images/comment_32x32.png")), tr("tõend"), this);
+        button->setObjectName(QStringLiteral("proof%1").arg(proof.m_proofId));
+        addDocumentButton(button);
+    }
+}
+
 // The visit's sick-leave certificates that are not cancelled.
 void BillPayDialog::setTVLList(const Data::Response &response)
 {
@@ -179,6 +208,9 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     if (name.startsWith(QLatin1String("recipe"))) {
         if (hooks.openPrescription)
             hooks.openPrescription(this, name.mid(6).toUInt());
+    } else if (name.startsWith(QLatin1String("proof"))) {
+        if (hooks.openProof)
+            hooks.openProof(this, m_appoint, name.mid(5).toUInt());
     } else if (name.startsWith(QLatin1String("tvl"))) {
         if (hooks.openSickLeave)
             hooks.openSickLeave(this, m_appoint, name.mid(3).toUInt());
@@ -189,9 +221,24 @@ void BillPayDialog::documentsButtonClicked(QPushButton *button)
     }
 }
 
+// The payer's card beside the window, with the documents of this visit; the card offers no new
+// visit, as the payment is for one already made.
+void BillPayDialog::on_openPatient_clicked()
+{
+    auto *card = new PatientDialog(this);
+    card->setObjectName(QStringLiteral("payPatientCard"));
+    card->setAddVisitOffered(false);
+    card->setPatient(m_appoint.appPat(), false, false);
+    if (BillHooks::installed().documentsPanel)
+        BillHooks::installed().documentsPanel(card, m_appoint);
+    card->setAttribute(Qt::WA_DeleteOnClose);
+    card->show();
+}
+
 // The widgets come from the form; what they do is wired here.
 void BillPayDialog::connectForm()
 {
+    connect(ui->openPatient, &QToolButton::clicked, this, &BillPayDialog::on_openPatient_clicked);
     connect(ui->pb_loadAllPayments, &QPushButton::clicked, this, [this] { getPaymentList(false); });
     connect(ui->boxOrderIn, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderIn_clicked);
     connect(ui->boxOrderOut, &QToolButton::clicked, this, &BillPayDialog::on_boxOrderOut_clicked);
@@ -250,6 +297,13 @@ void BillPayDialog::setUpPayKinds()
         ui->methodSportID_2->hide();
     } else {
         m_payTypeGroup->addButton(ui->methodSportID, 5);
+    }
+    // The Chernobyl veterans' fund pays for the veterans only; the kind is offered only to them.
+    if (BillPay::firm("Bills/chernobPay", false).toBool()) {
+        m_payTypeGroup->addButton(ui->methodTsernobol, 4);
+        ui->methodTsernobol->setVisible(m_appoint.appPat().parameter(QStringLiteral("tsernobol")).toInt() == 1);
+    } else {
+        ui->methodTsernobol->hide();
     }
     m_payTypeGroup2 = new QButtonGroup(this);
     m_payTypeGroup2->addButton(ui->methodCash_2, 0);

@@ -128,6 +128,7 @@ public slots:
     void getQuickList();
     void setQuickList(const Data::Response &response);
     void setRecipeList(const Data::Response &response);
+    void setProofList(const Data::Response &response);
     void setTVLList(const Data::Response &response);
     // The Fund's benefit widget reported the patient's limits: a positive prosthetics benefit
     // offers the prosthetics bill and caps it.
@@ -144,6 +145,7 @@ private slots:
     void on_btnSaveEmail_clicked();
     void on_unpaidCheckAll_toggled(bool checked);
     void on_unpaidView_doubleClicked(const QModelIndex &index);
+    void on_openPatient_clicked();
     void payType_clicked();
     void splitPayment();
     void on_patientAmount_2_textEdited();
@@ -225,6 +227,8 @@ private:
     bool m_payBack = false;
     bool m_sendByEmail = false;
     bool m_saving = false;
+    // An e-invoice was sent during the save: the window closes when the save is over.
+    bool m_closeWhenPaid = false;
     // Card charges whose payments the server has not stored yet, kept for the next try.
     Data::Transaction m_pending1;
     Data::Transaction m_pending2;

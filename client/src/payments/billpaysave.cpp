@@ -590,7 +590,7 @@ void BillPayDialog::emailBill(quint32 billId)
         return;
     }
     Data::SMS message = BillMail::billMessage(bill, pdf, m_appoint.appPat().id(), m_appoint.appPat().email());
-    message.setText(tr("Teie arve on lisatud manusesse"));
+    message.setText(BillMail::attachedText());
     BillMail mail;
     mail.message = message;
     mail.visit = m_appoint;
@@ -605,6 +605,8 @@ void BillPayDialog::emailBill(quint32 billId)
         parameters.insert(QStringLiteral("einvoiceid"), QString::fromLatin1(id));
         bill.setParameters(parameters);
         BillChanges::push(self, Data::BillType, QVariant::fromValue(bill));
+        // The bill went out as an e-invoice: the window has done its work once the save is over.
+        self->m_closeWhenPaid = true;
     });
 }
 

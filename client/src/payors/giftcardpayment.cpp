@@ -496,7 +496,7 @@ void GiftCardDialog::emailBill()
     message.setUserId(quint16(Socket::user().id()));
     message.setSendTo(recipient.email());
     message.setSubject(tr("Arve"));
-    message.setText(giftFirm("Bills/emailManualText", false).toBool() ? QString() : tr("Teie arve on lisatud manusesse"));
+    message.setText(BillMail::attachedText());
     message.setAttachments({attachment});
 
     QDialog window(this);

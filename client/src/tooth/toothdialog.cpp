@@ -1040,17 +1040,11 @@ void ToothDialog::wireBlock(ToothVisitWidget *block, const Data::Appoint &visit)
 
 void ToothDialog::openProof(quint32 proofId)
 {
-    Socket *link = Socket::instance();
-    if (!link || proofId == 0)
-        return;
-    Data::Request request(Data::ProofListType, QString());
-    request.setParameter(QStringLiteral("proofId"), proofId);
-    const Data::Response answer = link->wait(request, 3000);
-    const Data::ProofList proofs = answer.data().value<Data::ProofList>();
     // Nothing opens for a certificate the server does not give or of another patient.
-    if (proofs.isEmpty() || proofs.first().m_clientId != quint32(m_appoint.patientId()))
+    const Data::Proof proof = ProofDialog::fetchStored(proofId, quint32(m_appoint.patientId()));
+    if (proof.m_proofId == 0)
         return;
-    ProofDialog dialog(m_appoint, proofs.first(), this);
+    ProofDialog dialog(m_appoint, proof, this);
     if (g_proofRun)
         g_proofRun(&dialog);
     else
