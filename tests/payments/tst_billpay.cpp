@@ -1077,6 +1077,34 @@ private slots:
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
     }
 
+    // The card was refunded at the terminal but the deletion could not go out: the user is told
+    // both, and the payment stays in its window.
+    void refundedCardWhoseDeletionDidNotGoOut()
+    {
+        PaySetup s;
+        s.setFirm("Modules/terminalIngenico", true);
+        TerminalThread terminal;
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> pay(s.open(1));
+        PaySetup::click(pay.get(), "methodCard");
+        PaySetup::save(pay.get());
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        Data::BillPayment payment = s.stored(bill).payments().first();
+        payment.setParameter(QStringLiteral("transactionId"), QStringLiteral("1"));
+        pay.reset();
+        s.link.server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+
+        s.answer = QMessageBox::Yes;
+        PaymentDialog dialog(payment);
+        PaySetup::click(&dialog, "paymentDelete");
+        QCOMPARE(terminal->reversedStans().size(), 1);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(s.notifier.boxes.last().text,
+                 QStringLiteral("Kaardimakse tühistati terminalis, kuid makse kustutamine ei jõudnud Zuvelo serverisse.\n"
+                                "Palun kontrollige internetiühendust ja kustutage makse uuesti."));
+    }
+
     // A change is a new record naming the old one; a deletion sends the record with action 2 and
     // reopens the bill it paid; only a card payment of today offers the reversal.
     void paymentWindowChangeAndDelete()
