@@ -231,9 +231,10 @@ private:
     // Card charges whose payments the server has not stored yet, kept for the next try.
     Data::Transaction m_pending1;
     Data::Transaction m_pending2;
-    // What those charges paid: the amounts of the two parts and the bills, fixed by the terminal.
-    qint64 m_pendingCents1 = 0;
-    qint64 m_pendingCents2 = 0;
+    // What those charges paid once a store of them failed: the amounts of the two parts (-1: not
+    // known yet) and the bills, fixed by the terminal.
+    qint64 m_pendingCents1 = -1;
+    qint64 m_pendingCents2 = -1;
     QList<quint32> m_pendingBills;
     // The store of the payments across its tries: a retry after no answer carries the first id.
     SaveAttempts m_paymentStore;

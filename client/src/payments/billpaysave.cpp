@@ -259,8 +259,8 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     // again stores exactly that, or the card and the books would disagree.
     const bool reused1 = !t1.cardData().isEmpty() && t1.transactionData() == m_pending1.transactionData();
     const bool reused2 = !t2.cardData().isEmpty() && t2.transactionData() == m_pending2.transactionData();
-    if ((reused1 && (asked1 != m_pendingCents1 || chosenIds != m_pendingBills))
-        || (reused2 && (asked2 != m_pendingCents2 || chosenIds != m_pendingBills))) {
+    if ((reused1 && m_pendingCents1 >= 0 && (asked1 != m_pendingCents1 || chosenIds != m_pendingBills))
+        || (reused2 && m_pendingCents2 >= 0 && (asked2 != m_pendingCents2 || chosenIds != m_pendingBills))) {
         Notifier::warning(this, BillPay::title(),
                           tr("Kaardimakse on terminalis tehtud summale %1 EUR; summat ega valitud arveid ei saa enne "
                              "makse salvestamist muuta.")
@@ -384,6 +384,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     m_paymentStore.settle();
     m_pending1 = Data::Transaction();
     m_pending2 = Data::Transaction();
+    m_pendingCents1 = m_pendingCents2 = -1;
     m_stebbyPurchaseIds.clear();
 
     QList<int> billsPaid;
