@@ -84,6 +84,12 @@ void TerminalSimulator::setDefaultDelay(int ms)
     m_defaultDelay = ms;
 }
 
+void TerminalSimulator::setAmountText(const QByteArray &text)
+{
+    QMutexLocker lock(&m_mutex);
+    m_amountText = text;
+}
+
 QStringList TerminalSimulator::received() const
 {
     QMutexLocker lock(&m_mutex);
@@ -213,16 +219,19 @@ void TerminalSimulator::handle(QTcpSocket *socket, const QByteArray &head, const
 QByteArray TerminalSimulator::approval(qint64 cents)
 {
     QString stan;
+    QByteArray amount = QByteArray::number(cents);
     {
         QMutexLocker lock(&m_mutex);
         stan = QString::number(m_nextStan++);
         m_approved.insert(stan, cents);
+        if (!m_amountText.isEmpty())
+            amount = m_amountText;
     }
     const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     return answer("<TransactionResponse><ReturnCode>0</ReturnCode>"
                   "<TransactionData><Stan>" + stan.toUtf8() + "</Stan><DateTime>" + now
                   + "</DateTime><AuthorizationNo>A" + stan.toUtf8() + "</AuthorizationNo><Type>Sale</Type><Amount>"
-                  + QByteArray::number(cents) + "</Amount><CurrencyName>EUR</CurrencyName><PINVerified>1</PINVerified>"
+                  + amount + "</Amount><CurrencyName>EUR</CurrencyName><PINVerified>1</PINVerified>"
                   "</TransactionData><CardData><CardName>VISA</CardName><Pan>4111111111111234</Pan><Expires>2812</Expires>"
                   "</CardData><TerminalData><ID>ZUV00001</ID><PayDesk>1</PayDesk></TerminalData>"
                   "<ReceiptText>MAKSE 1234</ReceiptText></TransactionResponse>");
@@ -280,6 +289,14 @@ void TerminalSimulator::payment(QTcpSocket *socket, const QByteArray &body)
             return reply(to, answer("<ReadCardResponse><ReturnCode>1</ReturnCode></ReadCardResponse>"));
         case ErrorFirst:
             return reply(to, answer("<Error>32779</Error><TransactionResponse><ReturnCode>0</ReturnCode></TransactionResponse>"));
+        case BrokenWithCard:
+            return reply(to, answer("<TransactionResponse><ReturnCode>0</ReturnCode><CardData><CardName>VISA</CardName>"
+                                    "<Pan>4111111111111111</Pan><Expires>2512</Expires>"
+                                    "<Track2>;4111111111111111=25121010000012300000?</Track2></CardData><Transac")
+                                 .replace("</PosXML>", ""));
+        case DeclineNamingCard:
+            return reply(to, answer("<TransactionResponse><ReturnCode>32778</ReturnCode><Reason>Kaart 4111111111111111 "
+                                    "keeldus, rada ;4111111111111111=2512101?</Reason></TransactionResponse>"));
         case Http500:
             return reply(to, "Internal error", 500);
         case NotXml:

@@ -40,6 +40,10 @@ public:
         PinPrompt,
         // An Error element before the TransactionResponse in one answer.
         ErrorFirst,
+        // A broken answer sent whole: cut after the card's number, expiry and track.
+        BrokenWithCard,
+        // Declined with a reason that names the card's number and track.
+        DeclineNamingCard,
     };
 
     explicit TerminalSimulator(QObject *parent = nullptr);
@@ -57,6 +61,9 @@ public:
     void setRefuseReversals(bool refuse);
     // Delay of an approval without a script (./run uses a second or two, tests none).
     void setDefaultDelay(int ms);
+    // The Amount text of the approvals from now on, in place of the cents charged (a terminal
+    // that pads them); empty: the cents as a plain number.
+    void setAmountText(const QByteArray &text);
 
     // What arrived: the root element's first child of each document ("TransactionRequest", ...).
     QStringList received() const;
@@ -84,6 +91,7 @@ private:
     bool m_silentStatus = false;
     bool m_refuseReversals = false;
     int m_defaultDelay = 0;
+    QByteArray m_amountText;
     QStringList m_received;
     int m_rejected = 0;
     QHash<QString, qint64> m_approved;

@@ -964,6 +964,49 @@ private slots:
         QTRY_COMPARE(s.transactions().size(), 1);
     }
 
+    // The store's answer comes after the window stopped waiting, the server having stored: the
+    // retry is the same save under the first request id and is not stored twice; an amount
+    // corrected after the approval is refused, since the terminal charged the first one.
+    void lateStoreNotStoredTwice()
+    {
+        PaySetup s;
+        TerminalThread terminal;
+        quint32 bill = 0;
+        std::unique_ptr<BillPayDialog> dialog(s.openForCard(10.00, bill));
+        BillPayDialog::setStoreWaitMs(300);
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillPaymentListType, 1200); });
+        PaySetup::save(dialog.get());
+        QCOMPARE(terminal->charged().size(), 1);
+        QVERIFY(s.notifier.boxes.last().text.contains(QStringLiteral("Makseid ei õnnestunud serverisse salvestada")));
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        s.link.server->run([](DevServer &server, Store &) { server.delay(Data::BillPaymentListType, 0); });
+        const auto stores = [&s] {
+            QList<Data::Request> found;
+            for (const Data::Request &request : s.link.server->requests(Data::BillPaymentListType)) {
+                if (request.action() == 8)
+                    found << request;
+            }
+            return found;
+        };
+        const int tries = stores().size();
+        QCOMPARE(tries, 1);
+
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("9.00"));
+        PaySetup::save(dialog.get());
+        QVERIFY2(s.notifier.boxes.last().text.contains(QStringLiteral("summale 10.00 EUR")),
+                 qPrintable(s.notifier.boxes.last().text));
+        QCOMPARE(stores().size(), tries);
+
+        PaySetup::type(dialog.get(), "patientAmount", QStringLiteral("10.00"));
+        PaySetup::save(dialog.get());
+        QTRY_COMPARE(stores().size(), tries + 1);
+        QTRY_VERIFY(!s.link.server->pushedRecords(Data::BillStatusType).isEmpty());
+        QCOMPARE(s.stored(bill).payments().size(), 1);
+        QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 1);
+        QCOMPARE(stores().last().hash(), stores().first().hash());
+        BillPayDialog::setStoreWaitMs(5000);
+    }
+
     void paymentWindowSave_data()
     {
         QTest::addColumn<int>("kind");
@@ -1229,6 +1272,34 @@ private slots:
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankiban")),
                  QStringLiteral("EE471000001020145685"));
         QCOMPARE(s.stored(bill).payments().first().parameter(QStringLiteral("bankname")), QStringLiteral("SEB"));
+    }
+
+    // The card was refunded at the terminal but the deletion could not go out: the user is told
+    // both, and the payment stays in its window.
+    void refundedCardWhoseDeletionDidNotGoOut()
+    {
+        PaySetup s;
+        s.setFirm("Modules/terminalIngenico", true);
+        TerminalThread terminal;
+        const quint32 bill = s.addBill(10.00);
+        std::unique_ptr<BillPayDialog> pay(s.open(1));
+        PaySetup::click(pay.get(), "methodCard");
+        PaySetup::save(pay.get());
+        QTRY_COMPARE(s.stored(bill).payments().size(), 1);
+        Data::BillPayment payment = s.stored(bill).payments().first();
+        payment.setParameter(QStringLiteral("transactionId"), QStringLiteral("1"));
+        pay.reset();
+        s.link.server.reset();
+        QVERIFY(LinkFixture::waitFor([&] { return s.link.socket->linkState() != Socket::Connected; }));
+
+        s.answer = QMessageBox::Yes;
+        PaymentDialog dialog(payment);
+        PaySetup::click(&dialog, "paymentDelete");
+        QCOMPARE(terminal->reversedStans().size(), 1);
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QCOMPARE(s.notifier.boxes.last().text,
+                 QStringLiteral("Kaardimakse tühistati terminalis, kuid makse kustutamine ei jõudnud Zuvelo serverisse.\n"
+                                "Palun kontrollige internetiühendust ja kustutage makse uuesti."));
     }
 
     // A change is a new record naming the old one; a deletion sends the record with action 2 and

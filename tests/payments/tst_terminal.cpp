@@ -3,6 +3,7 @@
 
 #include "client/src/payments/posxml.h"
 #include "client/src/payments/terminaldialog.h"
+#include "data/core/cardmask.h"
 #include "tests/payments/terminalthread.h"
 
 #include <QToolButton>
@@ -136,6 +137,10 @@ private slots:
                                           << QByteArray("2") << "2" << true << none << QString();
         QTest::newRow("not XML") << QByteArray("busy <<<") << QByteArray("-1")
                                  << "Viga terminali vastuse lugemisel!\nbusy <<<" << true << none << QString();
+        QTest::newRow("not XML, with the card") << QByteArray("<CardData><Pan>4111111111111111</Pan><Expires>2512</Ex")
+                                                << QByteArray("-1")
+                                                << "Viga terminali vastuse lugemisel!\n<CardData><Pan>****1111</Pan>"
+                                                << true << none << QString();
         QTest::newRow("no response") << answer("<Something/>") << QByteArray("-1")
                                      << "Viga terminali vastuse lugemisel!\nEi leitud TransactionResponse sisu." << false
                                      << none << QString();
@@ -189,47 +194,70 @@ private slots:
         QCOMPARE(state.notReadyText, notReady);
     }
 
-    void logsKeepNoCardNumber()
+    // What a log may keep of a card: its last four digits, nothing of its expiry or track.
+    void cardMask_data()
     {
-        const QByteArray logged = PosXml::forLog(
-            "<CardData><Pan>4111111111111234</Pan><Expires>2812</Expires></CardData><ReceiptText>KAART 4111111111111234"
-            "</ReceiptText>");
-        QVERIFY(!logged.contains("41111111"));
-        QVERIFY(!logged.contains("2812"));
-        QVERIFY(logged.contains("<Pan>****1234</Pan>"));
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("answer") << "<CardData><Pan>4111111111111234</Pan><Expires>2812</Expires></CardData>"
+                                   "<ReceiptText>KAART 4111111111111234</ReceiptText>"
+                                << "<CardData><Pan>****1234</Pan></CardData>";
+        QTest::newRow("cut in the expiry") << "<Pan>4111111111111111</Pan><Expires>25" << "<Pan>****1111</Pan>";
+        QTest::newRow("track element") << "<Track2>;4111111111111111=2512101?</Track2>x" << "x";
+        QTest::newRow("track in a reason") << "rada ;4111111111111111=2512101? keeldus" << "rada ****1111 keeldus";
+        QTest::newRow("track 1") << "%B4111111111111111^TAMM/MARI^2512101?" << "****1111";
+        QTest::newRow("groups") << "kaart 4111 1111 1111 1111." << "kaart ****1111.";
+        QTest::newRow("13 digits") << "1234567890123" << "****0123";
+        QTest::newRow("20 digits") << "12345678901234567890" << "****7890";
+        QTest::newRow("short numbers stay") << "arve 123456789012, STAN 100200" << "arve 123456789012, STAN 100200";
     }
 
-    // The old settings move from the user's file only when the machine's holds an empty port.
+    void cardMask()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, masked);
+        QCOMPARE(CardMask::forLog(line), masked);
+        QCOMPARE(CardMask::forLog(masked), masked);
+    }
+
+    // The old settings move from the user's file only when the machine's holds a stored empty
+    // port, whatever its address says.
     void settingsMove_data()
     {
         QTest::addColumn<bool>("emptyMachinePort");
-        QTest::addColumn<QString>("ip");
-        QTest::newRow("stored empty port") << true << "10.1.1.1";
-        QTest::newRow("missing port") << false << "127.0.0.1";
+        QTest::addColumn<QString>("machineIp");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("stored empty port") << true << "127.0.0.1" << true;
+        QTest::newRow("stored empty port, no address") << true << "" << true;
+        QTest::newRow("missing port") << false << "127.0.0.1" << false;
+        QTest::newRow("missing port, no address") << false << "" << false;
     }
 
     void settingsMove()
     {
         QFETCH(bool, emptyMachinePort);
-        QFETCH(QString, ip);
+        QFETCH(QString, machineIp);
+        QFETCH(bool, moved);
         TerminalThread terminal;
         if (emptyMachinePort)
             SettingsSystem().setValue(QStringLiteral("Terminal/port"), QString());
         else
             SettingsSystem().remove(QStringLiteral("Terminal/port"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), machineIp);
         {
             Settings user;
             user.setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.1.1.1"));
             user.setValue(QStringLiteral("Terminal/port"), QStringLiteral("5000"));
         }
-        if (emptyMachinePort)
-            SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QString());
         TerminalDialog::setTimings(20, 300, 300);
         TerminalDialog dialog;
-        QCOMPARE(SettingsSystem().value(QStringLiteral("Terminal/IP")).toString(), ip);
+        SettingsSystem machine;
+        QCOMPARE(machine.value(QStringLiteral("Terminal/IP")).toString(), moved ? QStringLiteral("10.1.1.1") : machineIp);
+        QCOMPARE(machine.value(QStringLiteral("Terminal/port")).toString(),
+                 moved ? QStringLiteral("5000") : QString());
         Settings user;
         user.setFallbacksEnabled(false);
-        QCOMPARE(user.contains(QStringLiteral("Terminal/IP")), !emptyMachinePort);
+        QCOMPARE(user.contains(QStringLiteral("Terminal/IP")), !moved);
     }
 
     void readiness()
@@ -304,6 +332,27 @@ private slots:
             QCOMPARE(terminal->received().count(QStringLiteral("TransactionRequest")), 2);
     }
 
+    // The terminal's Amount is whole cents, however it pads them: only another sum is reversed.
+    void approvedAmount_data()
+    {
+        QTest::addColumn<QByteArray>("amount");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("plain") << QByteArray("1500") << int(TerminalDialog::Approved);
+        QTest::newRow("zeros") << QByteArray("0001500") << int(TerminalDialog::Approved);
+        QTest::newRow("space") << QByteArray(" 1500") << int(TerminalDialog::Approved);
+        QTest::newRow("other sum") << QByteArray("1400") << int(TerminalDialog::WrongAmount);
+        QTest::newRow("euros") << QByteArray("15.00") << int(TerminalDialog::WrongAmount);
+    }
+
+    void approvedAmount()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(int, outcome);
+        TerminalThread terminal;
+        terminal->setAmountText(amount);
+        QCOMPARE(int(pay(15.00)), outcome);
+    }
+
     // Stop asks the terminal to cancel; the payment's own answer (32782) ends it.
     void stopCancels()
     {
@@ -329,6 +378,21 @@ private slots:
         terminal->queue(TerminalSimulator::Slow, 300);
         QCOMPARE(int(pay(7.00)), int(TerminalDialog::Approved));
         QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
+    }
+
+    // At the shipped settings the wait after a cancel is as long as the window's own time: a
+    // card still being charged when the window's time runs out is told by its approval.
+    void approvalWithinTheWaitAfterTimeout()
+    {
+        TerminalThread terminal;
+        const int tickMs = 10;
+        const int timeoutTicks = 120;
+        TerminalDialog::setTimings(tickMs, 3000, timeoutTicks * tickMs);
+        terminal->queue(TerminalSimulator::Slow, timeoutTicks * tickMs + 200);
+        Data::Transaction result;
+        QCOMPARE(int(pay(7.00, &result)), int(TerminalDialog::Approved));
+        QVERIFY(terminal->received().contains(QStringLiteral("CancelAllOperationsRequest")));
+        QCOMPARE(result.transactionData().value(QStringLiteral("Amount")), QStringLiteral("700"));
     }
 
     void reversal()

@@ -1,6 +1,7 @@
 #include "client/src/app/diagnostics.h"
 
 #include "client/src/settings/settings.h"
+#include "data/core/cardmask.h"
 #include "data/records/servermessage.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -36,8 +37,10 @@ bool Diagnostics::isSuppressed(const QString &text)
     return false;
 }
 
-void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+void Diagnostics::messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &line)
 {
+    // Every line is printed and sent to the practice server: card data never is, whoever logs it.
+    const QString text = CardMask::forLog(line);
     const Data::SystemDiagnosticMessage message(type, context, text);
     if (!t_sending) {
         t_sending = true;

@@ -14,7 +14,7 @@ using Writer = std::function<void(const QVariant &request)>;
 // Where the messages go to the server; null while there is no link (start-up, shut-down).
 void setWriter(const Writer &writer);
 bool isSuppressed(const QString &text);
-// Qt's message handler.
+// Qt's message handler: every line with its card data masked (`CardMask::forLog`).
 void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 // Whether the bridge to an X-ray device is enabled on this workstation.
 bool isXrayDeviceEnabled(const QString &name);

@@ -8,6 +8,7 @@
 
 #include "client/src/bills/billhooks.h"
 #include "client/src/kit/persistentdialog.h"
+#include "client/src/link/saveattempts.h"
 #include "data/records/appoint.h"
 #include "data/records/contract.h"
 #include "data/records/billparts.h"
@@ -68,6 +69,8 @@ public:
     using ChoiceRun = std::function<int(QWidget *parent, const QString &title, const QString &text,
                                         const QStringList &buttons)>;
     static void setChoiceRun(const ChoiceRun &run);
+    // Tests: how long the store of the payments waits for its answer (5000 ms).
+    static void setStoreWaitMs(int ms);
     // Asks with these buttons and, unless `cancel` is false, "Katkesta" (through the installed run, if any).
     static int choose(QWidget *parent, const QString &title, const QString &text, const QStringList &buttons,
                       bool cancel = true);
@@ -232,6 +235,13 @@ private:
     // Card charges whose payments the server has not stored yet, kept for the next try.
     Data::Transaction m_pending1;
     Data::Transaction m_pending2;
+    // What those charges paid once a store of them failed: the amounts of the two parts (-1: not
+    // known yet) and the bills, fixed by the terminal.
+    qint64 m_pendingCents1 = -1;
+    qint64 m_pendingCents2 = -1;
+    QList<quint32> m_pendingBills;
+    // The store of the payments across its tries: a retry after no answer carries the first id.
+    SaveAttempts m_paymentStore;
     // The calculated sport-benefit purchase (-1 none) and the ids its confirmation gave, kept
     // until the payments naming them are stored.
     int m_stebbyReference = -1;

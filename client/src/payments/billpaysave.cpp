@@ -218,6 +218,15 @@ int BillPayDialog::cardPayType(int code, const Data::Transaction &transaction)
     return int(BillPay::firm("Modules/elloreKKISType", QStringLiteral("0")).toUInt());
 }
 
+namespace {
+int s_storeWaitMs = 5000;
+} // namespace
+
+void BillPayDialog::setStoreWaitMs(int ms)
+{
+    s_storeWaitMs = ms;
+}
+
 void BillPayDialog::payBills(bool sendEmail, int copies)
 {
     Data::Transaction t1, t2;
@@ -236,11 +245,28 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
     qint64 a1 = toCents(ui->patientAmount->text());
     qint64 a2 = ui->boxSecond->isChecked() && step != FirstOnly ? toCents(ui->patientAmount_2->text()) : 0;
     const qint64 total = a1 + a2;
+    // The parts as asked: the spreading over the bills below uses a1 and a2 up.
+    const qint64 asked1 = a1, asked2 = a2;
     const bool cash1 = ui->methodCash->isChecked();
     const bool cash2 = ui->methodCash_2->isChecked() && ui->boxSecond->isChecked();
     const bool change = m_payBack && ui->methodCash->isChecked() && !ui->payBackPrepay->isChecked();
     const bool transfer = ui->methodTransfer->isChecked();
     const QList<Chosen> chosen = chosenBills();
+    QList<quint32> chosenIds;
+    for (const Chosen &bill : chosen)
+        chosenIds << bill.id;
+    // The terminal charged the card for these amounts and bills: a try that stores its payments
+    // again stores exactly that, or the card and the books would disagree.
+    const bool reused1 = !t1.cardData().isEmpty() && t1.transactionData() == m_pending1.transactionData();
+    const bool reused2 = !t2.cardData().isEmpty() && t2.transactionData() == m_pending2.transactionData();
+    if ((reused1 && m_pendingCents1 >= 0 && (asked1 != m_pendingCents1 || chosenIds != m_pendingBills))
+        || (reused2 && m_pendingCents2 >= 0 && (asked2 != m_pendingCents2 || chosenIds != m_pendingBills))) {
+        Notifier::warning(this, BillPay::title(),
+                          tr("Kaardimakse on terminalis tehtud summale %1 EUR; summat ega valitud arveid ei saa enne "
+                             "makse salvestamist muuta.")
+                              .arg(Money::text(reused1 ? m_pendingCents1 : m_pendingCents2)));
+        return;
+    }
 
     Data::BillPaymentList records;
     // Where each bill's records start, and the last record each card part made.
@@ -331,7 +357,7 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
         if (socket) {
             Data::Request request(Data::BillPaymentListType, 8, QVariant());
             request.setParameter(QStringLiteral("data"), QVariant::fromValue(records));
-            answer = socket->call(this, request, 5000);
+            answer = socket->call(this, m_paymentStore.next(request), s_storeWaitMs);
         }
         stored = answer.data().value<Data::BillPaymentList>();
         if (answer.status() != Data::StatusSuccess || stored.size() != records.size()) {
@@ -339,6 +365,9 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             // card charge keeps its receipt number in the window for the next try.
             m_pending1 = t1;
             m_pending2 = t2;
+            m_pendingCents1 = asked1;
+            m_pendingCents2 = asked2;
+            m_pendingBills = chosenIds;
             QString text = tr("Makseid ei õnnestunud serverisse salvestada. Palun proovige uuesti.");
             if (!m_stebbyPurchaseIds.isEmpty())
                 text += QStringLiteral("\n\n")
@@ -352,8 +381,10 @@ void BillPayDialog::payBills(bool sendEmail, int copies)
             return;
         }
     }
+    m_paymentStore.settle();
     m_pending1 = Data::Transaction();
     m_pending2 = Data::Transaction();
+    m_pendingCents1 = m_pendingCents2 = -1;
     m_stebbyPurchaseIds.clear();
 
     QList<int> billsPaid;

@@ -434,7 +434,7 @@ void PaymentDialog::on_paymentPrint_clicked()
         accept();
 }
 
-bool PaymentDialog::reverseCard()
+bool PaymentDialog::reverseCard(bool *reversed)
 {
     const QString goOn = tr("Kas soovite jätkata zuvelost laekumise kustutamist?");
     TerminalDialog terminal(this);
@@ -449,7 +449,8 @@ bool PaymentDialog::reverseCard()
     terminal.setTransactionSTAN(ui->checkNumber->text());
     terminal.startReverseTransaction();
     terminal.exec();
-    if (terminal.m_transaction.returnCode() == "0")
+    *reversed = terminal.m_transaction.returnCode() == "0";
+    if (*reversed)
         return true;
     const QString reason = terminal.m_transaction.returnText().isEmpty() ? tr("Annulleerimine ebaõnnestus!!")
                                                                           : terminal.m_transaction.returnText();
@@ -470,13 +471,14 @@ void PaymentDialog::on_paymentDelete_clicked()
     // Only a payment of today can still be taken back at the terminal.
     const bool reversible = m_transactionId != 0 && TerminalDialog::enabled() && !ui->checkNumber->text().isEmpty()
         && ui->paymentDate->date() == AccessRights::today();
+    bool reversed = false;
     if (reversible
         && Questions::ask(this, tr("Kaarditerminali makse tühistamine"),
                           tr("Selle laekumisega on seotud ka kaarditerminali kanne. Kas soovite tehingu ka terminalis "
                              "annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti."),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes
-        && !reverseCard())
+        && !reverseCard(&reversed))
         return;
     Data::BillPayment record = m_payment;
     record.setAction(2);
@@ -484,8 +486,12 @@ void PaymentDialog::on_paymentDelete_clicked()
     if (!socket
         || !socket->write(Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{record}))
                               .toVariant())) {
+        // The card is refunded already: the payment stays shown, so that its deletion can be sent
+        // again once the link is back (the terminal will not refund it twice).
         Notifier::warning(this, tr("Makse kustutamine"),
-                          tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+                          reversed ? tr("Kaardimakse tühistati terminalis, kuid makse kustutamine ei jõudnud Zuvelo "
+                                        "serverisse.\nPalun kontrollige internetiühendust ja kustutage makse uuesti.")
+                                   : tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
         return;
     }
     accept();

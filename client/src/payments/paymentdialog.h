@@ -50,7 +50,8 @@ private slots:
 
 private:
     bool save(bool wait);
-    bool reverseCard();
+    // Whether the deletion goes on; `reversed` tells whether the terminal refunded the card.
+    bool reverseCard(bool *reversed);
     int chosenCode() const;
     quint16 chosenClinic() const;
     bool isOrder() const { return m_payment.billType() == 4; }

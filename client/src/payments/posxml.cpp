@@ -1,5 +1,6 @@
 #include "client/src/payments/posxml.h"
 
+#include "data/core/cardmask.h"
 #include "data/core/money.h"
 
 #include <QCoreApplication>
@@ -169,7 +170,9 @@ Next apply(const QByteArray &body, State &state)
     QString parseError;
     if (!doc.setContent(body, &parseError)) {
         const int zero = body.indexOf('\0');
-        fail(state, tr("Viga terminali vastuse lugemisel!\n%1").arg(QString::fromUtf8(zero < 0 ? body : body.left(zero))));
+        // The text goes to the user and into the log: card data in a broken answer stays out of both.
+        fail(state, tr("Viga terminali vastuse lugemisel!\n%1")
+                        .arg(CardMask::forLog(QString::fromUtf8(zero < 0 ? body : body.left(zero)))));
         state.done = true;
         return Next::Nothing;
     }
@@ -267,31 +270,6 @@ Next apply(const QByteArray &body, State &state)
         t.setReturnText(codeText(t.returnCode()));
     state.done = true;
     return Next::Nothing;
-}
-
-QString maskedPan(const QString &pan)
-{
-    const QString digits = pan.trimmed();
-    return digits.size() <= 4 ? QStringLiteral("****") : QStringLiteral("****") + digits.right(4);
-}
-
-QByteArray forLog(const QByteArray &document)
-{
-    QString text = QString::fromUtf8(document);
-    static const QRegularExpression pan(QStringLiteral("<Pan>([^<]*)</Pan>"));
-    QRegularExpressionMatch match;
-    int from = 0;
-    while ((match = pan.match(text, from)).hasMatch()) {
-        const QString masked = QStringLiteral("<Pan>%1</Pan>").arg(maskedPan(match.captured(1)));
-        text.replace(match.capturedStart(), match.capturedLength(), masked);
-        from = match.capturedStart() + masked.size();
-    }
-    static const QRegularExpression expires(QStringLiteral("<Expires>[^<]*</Expires>"));
-    text.remove(expires);
-    static const QRegularExpression receipts(QStringLiteral("<(ReceiptText|Receipt|Receipts)>.*?</\\1>"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    text.remove(receipts);
-    return text.toUtf8();
 }
 
 } // namespace PosXml

@@ -51,9 +51,4 @@ enum class Next {
 // Applies one answer body to the state, by the order in which its kinds are looked for.
 Next apply(const QByteArray &body, State &state);
 
-// A card number cut to what a log may keep: its last four digits.
-QString maskedPan(const QString &pan);
-// An answer or request as a log may hold it: the Pan masked, no Expires, no receipts.
-QByteArray forLog(const QByteArray &document);
-
 } // namespace PosXml

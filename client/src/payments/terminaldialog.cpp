@@ -2,6 +2,7 @@
 
 #include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
+#include "data/core/cardmask.h"
 #include "data/records/setting.h"
 
 #include "ui_terminaldialog.h"
@@ -87,20 +88,19 @@ bool TerminalDialog::enabled()
         && !address().remove(QLatin1Char('.')).isEmpty();
 }
 
-// Older installations kept the terminal in the user's settings; only a stored empty port on the
-// machine says that it has not been moved yet.
-// Older clients kept the terminal in the user's file. The keys move to the machine's file only
-// when it can be written, and leave the user's file only once the copy reads back; otherwise the
-// user's file stays the place both this dialog and the settings page read.
+// Older clients kept the terminal in the user's file. Only a port stored empty on the machine says
+// that it has not been moved yet (a missing one reads as "4445"), and only a user's file with a
+// port has something to move. The keys move to the machine's file only when it can be written, and
+// leave the user's file only once the copy reads back; otherwise the user's file stays the place
+// both this dialog and the settings page read.
 bool TerminalDialog::moveOldSettings()
 {
     SettingsSystem machine;
     Settings user;
-    const QString machineIp = text(machine, "Terminal/IP");
-    const QString userIp = text(user, "Terminal/IP");
-    if (!QString(machineIp).remove(QLatin1Char('.')).trimmed().isEmpty()
-        || QString(userIp).remove(QLatin1Char('.')).trimmed().isEmpty() || !machine.isWritable())
+    if (!text(machine, "Terminal/port", QStringLiteral("4445")).isEmpty()
+        || text(user, "Terminal/port", QStringLiteral("4445")).isEmpty() || !machine.isWritable())
         return false;
+    const QString userIp = text(user, "Terminal/IP");
     const QVariantMap values = {
         {QStringLiteral("Terminal/IP"), userIp},
         {QStringLiteral("Terminal/port"), text(user, "Terminal/port", QStringLiteral("4445"))},
@@ -146,7 +146,7 @@ QNetworkReply *TerminalDialog::post(const QByteArray &document, const char *kind
     }
     const QUrl url(QStringLiteral("http://%1:%2/").arg(host).arg(portText.trimmed().toInt()));
     if (m_log)
-        qDebug() << "TERMINAL" << url.toString() << PosXml::forLog(document);
+        qDebug() << "TERMINAL" << url.toString() << CardMask::forLog(document);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
     QNetworkReply *reply = m_network->post(request, document);
@@ -206,7 +206,6 @@ void TerminalDialog::start(Kind kind, const QString &status)
     ui->progressBar->setValue(0);
     ui->labelStatus->setText(status);
     ui->stopTransaction->setEnabled(true);
-    m_started.start();
     if (m_timer)
         killTimer(m_timer);
     m_timer = startTimer(s_tickMs);
@@ -251,7 +250,7 @@ void TerminalDialog::finished(QNetworkReply *reply)
     if (kind == "cancel") {
         // How the payment ended is told by the payment's own answer.
         if (m_log)
-            qDebug() << "TERMINAL RESP:" << PosXml::forLog(body);
+            qDebug() << "TERMINAL RESP:" << CardMask::forLog(body);
         return;
     }
     if (kind == "run" && reply != m_running)
@@ -267,7 +266,7 @@ void TerminalDialog::finished(QNetworkReply *reply)
         m_state.transaction.setReturnText(reply->errorString());
     }
     if (m_log)
-        qDebug() << "TERMINAL RESP:" << PosXml::forLog(body);
+        qDebug() << "TERMINAL RESP:" << CardMask::forLog(body);
     const PosXml::Next next = PosXml::apply(body, m_state);
     m_transaction = m_state.transaction;
     m_done = m_state.done;
@@ -292,7 +291,9 @@ void TerminalDialog::timerEvent(QTimerEvent *event)
     if (m_cancelSent) {
         if (m_state.done)
             return finish();
-        if (m_started.elapsed() >= s_finalWaitMs) {
+        // The terminal gets the whole wait from the cancel on: a card it is still charging when the
+        // window's own time runs out is told by its answer, not left unknown.
+        if (m_cancelled.elapsed() >= s_finalWaitMs) {
             m_state.transaction.setReturnCode("-1");
             m_state.transaction.setReturnText(tr("Terminal ühenduse sessioon aegus, palun proovige uuesti!"));
             m_transaction = m_state.transaction;
@@ -321,6 +322,7 @@ void TerminalDialog::beginCancel()
     if (m_cancelSent)
         return;
     m_cancelSent = true;
+    m_cancelled.start();
     ui->labelStatus->setText(tr("Ootan terminali vastust..."));
     ui->stopTransaction->setEnabled(false);
     post(PosXml::cancelRequest(), "cancel");
@@ -372,7 +374,10 @@ TerminalDialog::Outcome TerminalDialog::outcome() const
     const QByteArray code = t.returnCode();
     if (code == "0") {
         const Data::StringMap data = t.transactionData();
-        const bool sameAmount = data.value(QStringLiteral("Amount")) == QString::number(m_cents);
+        // Whole cents are the protocol's unit: padding with zeros or blanks is the same sum.
+        bool number = false;
+        const qint64 answered = data.value(QStringLiteral("Amount")).trimmed().toLongLong(&number);
+        const bool sameAmount = number && answered == m_cents;
         const bool sameCurrency = data.value(QStringLiteral("CurrencyName")) == QLatin1String("EUR");
         return sameAmount && sameCurrency ? Approved : WrongAmount;
     }

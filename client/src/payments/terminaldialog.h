@@ -106,6 +106,7 @@ private:
     bool m_cancelSent = false;
     bool m_neverSent = false;
     bool m_closed = false;
-    QElapsedTimer m_started;
+    // Since the terminal was asked to cancel: the wait for the payment's own answer.
+    QElapsedTimer m_cancelled;
     QPointer<QNetworkReply> m_running;
 };
