@@ -476,6 +476,8 @@ private slots:
             user.setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.1.1.7"));
             user.setValue(QStringLiteral("Terminal/port"), QStringLiteral("5000"));
             user.setValue(QStringLiteral("Terminal/Timeout"), 180);
+            // The machine's port stored empty: the mark of a workstation whose keys have not moved.
+            SettingsSystem().setValue(QStringLiteral("Terminal/port"), QString());
         }
         m_host.stored.insert({0, QByteArrayLiteral("Modules/terminalIngenico")}, true);
         QPointer<UserSettingsDialog> dialog = new UserSettingsDialog;
