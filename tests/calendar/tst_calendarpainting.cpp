@@ -49,6 +49,20 @@ Data::Appoint visit(quint32 id, int units, int status = 1)
     return appoint;
 }
 
+// The doctor's working morning on Wednesday, in room 101.
+void installRoomSlot()
+{
+    Data::WorkScheduleTimeSlot slot;
+    slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
+    slot.setSlotStartTime(QTime(7, 0));
+    slot.setSlotEndTime(QTime(12, 0));
+    slot.setSlotDate(Wednesday);
+    slot.setUserId(2);
+    slot.setSlotRoom(QStringLiteral("101"));
+    const Data::WorkScheduleTimeSlotList list{slot};
+    CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+}
+
 struct Painting
 {
     CalendarFixture fixture;
@@ -315,15 +329,7 @@ private slots:
     {
         QFETCH(int, units);
         QFETCH(QString, comment);
-        Data::WorkScheduleTimeSlot slot;
-        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
-        slot.setSlotStartTime(QTime(7, 0));
-        slot.setSlotEndTime(QTime(12, 0));
-        slot.setSlotDate(Wednesday);
-        slot.setUserId(2);
-        slot.setSlotRoom(QStringLiteral("101"));
-        const Data::WorkScheduleTimeSlotList list{slot};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        installRoomSlot();
         Painting p;
         p.model.loadTimeSlots(212);
         Data::Appoint appoint = visit(1, units);
@@ -368,15 +374,7 @@ private slots:
             Painting p;
             withoutRoom = p.paintVisit(appoint, size);
         }
-        Data::WorkScheduleTimeSlot slot;
-        slot.setSlotType(Data::WorkScheduleTimeSlot::Work);
-        slot.setSlotStartTime(QTime(7, 0));
-        slot.setSlotEndTime(QTime(12, 0));
-        slot.setSlotDate(Wednesday);
-        slot.setUserId(2);
-        slot.setSlotRoom(QStringLiteral("101"));
-        const Data::WorkScheduleTimeSlotList list{slot};
-        CalendarSchedules::install({{}, [list](const QStringList &, const QDate &) { return list; }, {}, {}, {}});
+        installRoomSlot();
         Painting p;
         p.model.loadTimeSlots(212);
         QCOMPARE(p.model.timeSlotAt(p.model.indexOf(appoint)).slotRoom(), QStringLiteral("101"));
