@@ -2,6 +2,7 @@
 // the menu of each list and user, the actions other features register, and the changes that
 // only count once a re-read of the bill shows them.
 
+#include "client/src/bills/billchanges.h"
 #include "client/src/bills/billactions.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billpaymentmodel.h"
@@ -13,8 +14,10 @@
 #include "client/src/cache/workingtables.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
+#include "client/src/link/socket.h"
 #include "client/src/settings/settings.h"
 #include "data/stream/requesttype.h"
+#include "data/stream/response.h"
 #include "data/core/money.h"
 #include "devserver/bills.h"
 #include "tests/cache/cachetesthost.h"
@@ -113,6 +116,8 @@ struct FakeTerminal : CardTerminal
         QString text;
         QStringList reversed;
         int made = 0;
+        // Runs once the terminal has refunded.
+        std::function<void()> afterReversal;
     };
     Script *script;
     QString stan;
@@ -120,7 +125,12 @@ struct FakeTerminal : CardTerminal
     bool isReady() const override { return script->ready; }
     QString errorText() const override { return script->error; }
     void setTransactionStan(const QString &number) override { stan = number; }
-    void startReverseTransaction() override { script->reversed << stan; }
+    void startReverseTransaction() override
+    {
+        script->reversed << stan;
+        if (script->afterReversal)
+            script->afterReversal();
+    }
     int exec() override { return 0; }
     Data::Transaction transaction() const override
     {
@@ -1181,6 +1191,39 @@ private slots:
         QTEST(s.payment(id).paymentId() == 0, "deleted");
         QTEST(questions.asked.last(), "lastQuestion");
         QCOMPARE(refreshed.count(), s.payment(id).paymentId() == 0 ? 1 : 0);
+    }
+
+    // The card is refunded at the terminal, then the link falls before the deletion goes out: the
+    // user learns both, and the payment stays, to be deleted again once the link is back.
+    void refundedCardWhoseDeletionDidNotGoOut()
+    {
+        QTemporaryDir settings;
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.path() + "/system");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path() + "/user");
+        Settings().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("10.0.0.5"));
+        SettingsSystem().setValue(QStringLiteral("Terminal/IP"), QStringLiteral("..."));
+        AdminSetup s(0x04);
+        s.setFirm("Modules/terminalIngenico", true);
+        AccessRights::setClock([] { return serverNow.date(); });
+        FakeTerminal::Script script;
+        script.afterReversal = [&s] {
+            s.link.server->run([](DevServer &server, Store &) { server.cutConnections(); });
+            QTRY_VERIFY(!Socket::instance()->write(Data::Response(Data::PingType, QVariant()).toVariant()));
+        };
+        CardTerminal::setFactory([&script](QWidget *) { return std::make_unique<FakeTerminal>(&script); });
+        const quint32 id = s.paymentWhere([](const Data::BillPayment &p) {
+            return !p.parameter(QStringLiteral("transactionId")).isEmpty() && p.date() == serverNow.date();
+        });
+        BillPaymentView &view = s.payments(QStringLiteral("billId"), 15, id);
+        QSignalSpy refreshed(&view, &BillPaymentView::refreshView);
+        QuestionAnswers questions({true, true});
+        view.runEntry(BillPaymentView::Delete);
+        CardTerminal::setFactory({});
+        AccessRights::setClock({});
+        QCOMPARE(script.reversed, QStringList{QStringLiteral("000120")});
+        QCOMPARE(s.boxTexts(), QStringList{BillChanges::refundedNotSentText()});
+        QVERIFY(s.boxTexts().first().startsWith(QStringLiteral("Kaardimakse tühistati terminalis")));
+        QCOMPARE(refreshed.count(), 0);
     }
 
     // A deletion counts only when the server's answer no longer holds the payment: a re-read

@@ -28,6 +28,13 @@ QString notConfirmedText()
     return QCoreApplication::translate("BillChanges", "Muudatus ei jõudnud serverisse.");
 }
 
+QString refundedNotSentText()
+{
+    return QCoreApplication::translate("BillChanges",
+                                       "Kaardimakse tühistati terminalis, kuid makse kustutamine ei jõudnud Zuvelo "
+                                       "serverisse.\nPalun kontrollige internetiühendust ja kustutage makse uuesti.");
+}
+
 Data::Bill fetch(const QVariant &billId, int timeoutMs)
 {
     Socket *socket = Socket::instance();
@@ -39,12 +46,12 @@ Data::Bill fetch(const QVariant &billId, int timeoutMs)
     return bills.size() == 1 ? bills.first() : Data::Bill();
 }
 
-bool push(QWidget *parent, int type, const QVariant &record)
+bool push(QWidget *parent, int type, const QVariant &record, const QString &failure)
 {
     Socket *socket = Socket::instance();
     if (socket && socket->write(Data::Response(type, record).toVariant()))
         return true;
-    Notifier::warning(parent, title(), notSentText());
+    Notifier::warning(parent, title(), failure.isEmpty() ? notSentText() : failure);
     return false;
 }
 

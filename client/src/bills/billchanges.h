@@ -21,8 +21,8 @@ constexpr int ConfirmTimeoutMs = 5000;
 Data::Bill fetch(const QVariant &billId, int timeoutMs = FetchTimeoutMs);
 
 // Pushes the record as a response of the type (no answer is awaited). False, with the user told
-// that the link is down, when it could not be sent.
-bool push(QWidget *parent, int type, const QVariant &record);
+// that the link is down (or `failure`, when given), when it could not be sent.
+bool push(QWidget *parent, int type, const QVariant &record, const QString &failure = QString());
 
 // Re-reads the bill and asks `shows` whether the change is in it; false, with the user told
 // "Muudatus ei jõudnud serverisse.", when it is not (or the bill did not come back).
@@ -35,5 +35,7 @@ bool pushAndConfirm(QWidget *parent, int type, const QVariant &record, quint32 b
 // The texts the user reads.
 QString notSentText();
 QString notConfirmedText();
+// A card payment refunded at the terminal whose deletion could not be sent.
+QString refundedNotSentText();
 
 } // namespace BillChanges

@@ -195,7 +195,9 @@ void BillPaymentView::runEntry(int entry)
     }
 }
 
-bool BillPaymentView::reverseCardPayment(const Data::BillPayment &payment)
+// True when the deletion goes on: the card was refunded (`reversed` set), or the user chose to go
+// on without it.
+bool BillPaymentView::reverseCardPayment(const Data::BillPayment &payment, bool *reversed)
 {
     const QString goOn = tr("Kas soovite jätkata zuvelost laekumise kustutamist?");
     std::unique_ptr<CardTerminal> terminal = CardTerminal::open(this);
@@ -204,8 +206,10 @@ bool BillPaymentView::reverseCardPayment(const Data::BillPayment &payment)
         terminal->startReverseTransaction();
         terminal->exec();
         const Data::Transaction outcome = terminal->transaction();
-        if (outcome.returnCode() == "0")
+        if (outcome.returnCode() == "0") {
+            *reversed = true;
             return true;
+        }
         const QString text = outcome.returnText().isEmpty() ? tr("Annulleerimine ebaõnnestus!!") : outcome.returnText();
         return confirmed(tr("Kaardimakse annuleerimine ebaõnnestus"),
                    QStringLiteral("%1\n\n%2").arg(text, tr("Kas soovite jätkata laekumise kustutamist?")));
@@ -230,6 +234,7 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
         : tr("Olete kindel, et soovite selle makse kustutada?");
     if (!confirmed(tr("Makse kustutamine"), question))
         return;
+    bool reversed = false;
     const bool reversible = payment.parameter(QStringLiteral("transactionId")).toUInt() > 0
         && AccessRights::firmValue("Modules/terminalIngenico", false).toBool() && terminalAddressSet()
         && !payment.parameter(QStringLiteral("checkNumber")).isEmpty() && payment.date() == AccessRights::today();
@@ -237,10 +242,13 @@ void BillPaymentView::deletePayment(Data::BillPayment payment)
         && confirmed(tr("Kaarditerminali makse tühistamine"),
                tr("Selle laekumisega on seotud ka kaarditerminali kanne. Kas soovite tehingu ka terminalis "
                   "annulleerida?\n\nNB! Selleks peab olema olemas ka maksekaart millega tehing tehti."))
-        && !reverseCardPayment(payment))
+        && !reverseCardPayment(payment, &reversed))
         return;
     payment.setAction(2);
-    if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment})))
+    // A refunded card whose deletion did not go out is told as such: the payment stays listed, so
+    // its deletion can be sent again (the terminal will not refund it twice).
+    if (!BillChanges::push(this, Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{payment}),
+                           reversed ? BillChanges::refundedNotSentText() : QString()))
         return;
     // Only an answer without the payment shows the deletion; no answer shows nothing.
     bool answered = false;

@@ -44,7 +44,7 @@ private:
     quint32 currentPaymentId() const;
     void deletePayment(Data::BillPayment payment);
     // False (with the user told) when the reversal was refused and the user stops.
-    bool reverseCardPayment(const Data::BillPayment &payment);
+    bool reverseCardPayment(const Data::BillPayment &payment, bool *reversed);
     void linkOrder(const Data::BillPayment &order);
 
     Qt::MouseButton m_mouseButton = Qt::NoButton;

@@ -1,6 +1,7 @@
 #include "client/src/payments/paymentdialog.h"
 
 #include "client/src/bills/accessrights.h"
+#include "client/src/bills/billchanges.h"
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/sqlmodels.h"
@@ -489,8 +490,7 @@ void PaymentDialog::on_paymentDelete_clicked()
         // The card is refunded already: the payment stays shown, so that its deletion can be sent
         // again once the link is back (the terminal will not refund it twice).
         Notifier::warning(this, tr("Makse kustutamine"),
-                          reversed ? tr("Kaardimakse tühistati terminalis, kuid makse kustutamine ei jõudnud Zuvelo "
-                                        "serverisse.\nPalun kontrollige internetiühendust ja kustutage makse uuesti.")
+                          reversed ? BillChanges::refundedNotSentText()
                                    : tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
         return;
     }
