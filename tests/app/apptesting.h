@@ -16,6 +16,7 @@
 #include "client/src/link/socket.h"
 #include "devserver/appointments.h"
 #include "devserver/demodata.h"
+#include "devserver/patients.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -176,6 +177,25 @@ inline Data::Appoint demoVisitOf(DevServerThread *server, const std::function<bo
                 visit = a;
         }
     });
+    return visit;
+}
+
+// The first of the doctor's demo visits of today with a patient, the patient as stored, taken
+// into the chair ("Aktiivne"); an id of 0 when she has none.
+inline Data::Appoint todaysVisitInChair(DevServerThread *server, quint16 doctor)
+{
+    Data::Appoint visit;
+    server->run([&](DevServer &stand, Store &store) {
+        const QDate today = stand.now().date();
+        for (const Data::Appoint &candidate : doctorAppointments(store, today, today, {doctor})) {
+            if (candidate.patientId() != 0) {
+                visit = candidate;
+                visit.setAppPat(storedPatient(store, quint32(candidate.patientId())));
+                break;
+            }
+        }
+    });
+    visit.setAppStatusId(2);
     return visit;
 }
 

@@ -139,20 +139,9 @@ void TestFirstDayBill::fillingBilledPaidAndListedAlike()
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
     const quint16 doctor = quint16(Socket::user().id());
 
-    // One of the doctor's demo visits of today with a patient.
-    Data::Appoint visit;
-    server->run([&](DevServer &stand, Store &store) {
-        const QDate today = stand.now().date();
-        for (const Data::Appoint &candidate : doctorAppointments(store, today, today, {doctor})) {
-            if (candidate.patientId() != 0) {
-                visit = candidate;
-                visit.setAppPat(storedPatient(store, quint32(candidate.patientId())));
-                break;
-            }
-        }
-    });
+    // One of the doctor's demo visits of today with a patient, taken into the chair.
+    const Data::Appoint visit = todaysVisitInChair(server.get(), doctor);
     QVERIFY(visit.appId() != 0);
-    visit.setAppStatusId(2);
     const quint32 patientId = quint32(visit.patientId());
 
     // A sales bill, a new one; yes to making it.

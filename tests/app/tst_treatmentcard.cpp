@@ -90,20 +90,9 @@ void TestTreatmentCard::initTestCase()
     QVERIFY((*m_run)->isInitialized());
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
     const quint16 doctor = quint16(Socket::user().id());
-    // One of the doctor's demo visits of today with a patient whose history she wrote, taken
-    // into the chair ("Aktiivne").
-    m_server->run([&](DevServer &stand, Store &store) {
-        const QDate today = stand.now().date();
-        for (const Data::Appoint &candidate : doctorAppointments(store, today, today, {doctor})) {
-            if (candidate.patientId() != 0) {
-                m_visit = candidate;
-                m_visit.setAppPat(storedPatient(store, quint32(candidate.patientId())));
-                break;
-            }
-        }
-    });
+    // One of the doctor's demo visits of today with a patient, taken into the chair.
+    m_visit = todaysVisitInChair(m_server.get(), doctor);
     QVERIFY(m_visit.appId() != 0);
-    m_visit.setAppStatusId(2);
     // An entry the doctor saved at the visit earlier today: hers to change ("Muuda").
     Data::ToothVisit entry;
     entry.setAppoint(m_visit);
