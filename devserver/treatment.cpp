@@ -101,10 +101,19 @@ void installTreatment(DevServer &server)
                 return;
             }
             const Data::ToothList list = request.parameter(QStringLiteral("list")).value<Data::ToothList>();
+            // A record the chart cannot be read back from (no patient, no appointment, a type
+            // that is neither a status, a visit nor a plan, a position off the chart) refuses the
+            // whole list: nothing of it is stored, and the client is not told it was.
+            for (const Data::Tooth &record : list) {
+                if (record.typeId() < 1 || record.typeId() > 3 || record.appoint().patientId() == 0
+                    || record.appoint().appId() == 0 || record.objectId() > 32) {
+                    self->answer(session, answerTo(request, Data::StatusFailed));
+                    return;
+                }
+            }
             store.database().transaction();
             for (const Data::Tooth &record : list)
-                if (record.typeId() >= 1 && record.typeId() <= 3 && record.appoint().patientId() != 0)
-                    addChartRecord(store, record);
+                addChartRecord(store, record);
             store.database().commit();
             self->answer(session, answerTo(request));
             return;
@@ -157,11 +166,13 @@ void addDemoTreatment(Store &store, const QDate &today)
             appoint.setAppStart(QTime(9 + visit % 6, 0));
             appoint.setAppStatusId(5);
             const quint8 position = quint8(3 + (visit * 3 + patientId) % 28);
+            // The tooth's own number at its chart position: a record reads back by both.
+            const quint8 toothId = Data::Tooth::toothIdForPosition(position, 30);
             Data::Tooth status;
             status.setAppoint(appoint);
             status.setTypeId(1);
+            status.setToothId(toothId);
             status.setObjectId(position);
-            status.setToothId(position);
             status.setSideAction(1, 0, 1);
             addChartRecord(store, status);
             Data::Tooth work = status;
@@ -172,7 +183,7 @@ void addDemoTreatment(Store &store, const QDate &today)
 
             Data::ToothVisit entry;
             entry.setAppoint(appoint);
-            entry.addTooth(position);
+            entry.addTooth(toothId);
             entry.setRhkCode("K02.1");
             entry.setRhkDescription(QStringLiteral("Dentiini kaaries"));
             entry.setComment(QStringLiteral("Täidis, patsient talus hästi."));

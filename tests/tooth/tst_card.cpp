@@ -1374,6 +1374,64 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         ToothDialog::setCloseQuestionRun({});
     }
 
+    // A chart list with a record the chart could not be read back from is refused whole, not
+    // answered as stored with that record dropped.
+    void chartListWithUnreadableRecordRefused_data()
+    {
+        QTest::addColumn<quint32>("appId");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("status") << 800u << 1 << 5 << true;
+        QTest::newRow("no appointment") << 0u << 1 << 5 << false;
+        QTest::newRow("no such type") << 800u << 4 << 5 << false;
+        QTest::newRow("off the chart") << 800u << 1 << 40 << false;
+    }
+    void chartListWithUnreadableRecordRefused()
+    {
+        QFETCH(quint32, appId);
+        QFETCH(int, type);
+        QFETCH(int, position);
+        QFETCH(bool, stored);
+        Linked f;
+        Data::Tooth good;
+        good.setAppoint(appointOf(2, 801));
+        good.setTypeId(1);
+        good.setObjectId(6);
+        good.setToothId(46);
+        good.setSideAction(1, 0, 1);
+        Data::Tooth other = good;
+        other.setAppoint(appointOf(2, appId));
+        other.setTypeId(quint8(type));
+        other.setObjectId(quint8(position));
+        Data::Request save(Data::ToothListType, 8, QVariant(), QString());
+        save.setParameters({{QStringLiteral("list"), QVariant::fromValue(Data::ToothList{good, other})}});
+        const Data::Response answer = f.link.socket->wait(save, 5000);
+        QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+        Data::Request read(Data::ToothListType, QString());
+        read.setParameter(QStringLiteral("id"), 2u);
+        const Data::ToothList chart = f.link.socket->wait(read, 5000).data().value<Data::ToothList>();
+        bool found = false;
+        for (const Data::Tooth &record : chart)
+            found = found || record.appoint().appId() == 801;
+        QCOMPARE(found, stored);
+    }
+
+    // The demo history's records carry the tooth's own number at its chart position, so that
+    // none of them lands on the chart-wide record at position 0.
+    void demoChartRecordsAreTeeth()
+    {
+        Linked f;
+        Data::Request read(Data::ToothListType, QString());
+        read.setParameter(QStringLiteral("id"), 1u);
+        const Data::ToothList chart = f.link.socket->wait(read, 5000).data().value<Data::ToothList>();
+        QVERIFY(!chart.isEmpty());
+        for (const Data::Tooth &record : chart) {
+            QVERIFY(record.objectId() != 0);
+            QCOMPARE(record.toothId(), Data::Tooth::toothIdForPosition(record.objectId(), 30));
+        }
+    }
+
     void anamnesisSummaryNamesTickedComplaints()
     {
         Linked f;
