@@ -11,8 +11,10 @@
 #include "client/src/app/mainwindow.h"
 #include "client/src/calendar/appointdialog.h"
 #include "client/src/calendar/calendar.h"
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/graphicstoothitem.h"
 #include "client/src/chart/sharedtoothdata.h"
+#include "client/src/chart/toothmenu.h"
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisiteditor.h"
@@ -35,6 +37,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBox>
@@ -55,6 +59,7 @@ private slots:
     void oneClickTicksACode();
     void changedEntrySumFollowsItsServices();
     void savedCrownIsDrawnAndFilled();
+    void sideMenuFieldsComeBackFromTheServer();
     void visitDialogOpensTheActiveVisitsCard();
 
 private:
@@ -405,6 +410,112 @@ void TestTreatmentCard::savedCrownIsDrawnAndFilled()
     QTRY_COMPARE(index(card, "formula_DMF"), dmf + 1);
     QCOMPARE(index(card, "formula_DT"), dt);
     dispose(card);
+}
+
+void TestTreatmentCard::sideMenuFieldsComeBackFromTheServer()
+{
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    auto *views = card->findChild<QToolBox *>(QStringLiteral("toothToolBox"));
+    auto *charts = card->findChild<ToothStatusView *>();
+    const auto field = [&card](const char *name) { return card->findChild<QWidget *>(QLatin1String(name)); };
+    const auto line = [&card](const char *name) { return card->findChild<QLineEdit *>(QLatin1String(name)); };
+    const auto text = [&card](const char *name) { return card->findChild<QTextEdit *>(QLatin1String(name)); };
+    const auto page = [&card] {
+        return card->findChild<ToothMenu *>()->findChild<QStackedWidget *>(QStringLiteral("stack"))->currentWidget()->objectName();
+    };
+    // The doctor opens a status of the visit (a new one, or the visit's own changed).
+    views->setCurrentIndex(0);
+    charts->setCurrentIndex(0);
+    QTRY_VERIFY(charts->view(0)->scene() && !charts->view(0)->scene()->items().isEmpty());
+    auto *add = card->findChild<QPushButton *>(QStringLiteral("statusAddButton"));
+    auto *change = card->findChild<QPushButton *>(QStringLiteral("statusChangeButton"));
+    QPushButton *open = add->isEnabled() ? add : change;
+    QVERIFY(open->isEnabled());
+    open->click();
+    QVERIFY(card->statusOpen());
+
+    // The chart's diagnosis and comment on the overview page.
+    QCOMPARE(page(), QStringLiteral("multiToothPage"));
+    line("sMainDiag")->clear();
+    QTest::keyClicks(line("sMainDiag"), QStringLiteral("K05.1"));
+    text("statusMultiComments")->clear();
+    QTest::keyClicks(text("statusMultiComments"), QStringLiteral("Igemed punetavad"));
+
+    // Tooth 14, pointed at on the chart: its page, its diagnosis and comment.
+    const auto toothItem = [](QGraphicsView *view, int position) -> GraphicsToothItem * {
+        for (QGraphicsItem *item : view->scene()->items())
+            if (auto *tooth = dynamic_cast<GraphicsToothItem *>(item))
+                if (tooth->tooth() && tooth->tooth()->objectId() == position)
+                    return tooth;
+        return nullptr;
+    };
+    GraphicsToothItem *fourteen = toothItem(charts->view(0), 9);
+    QVERIFY(fourteen);
+    emit static_cast<AbstractToothScene *>(charts->view(0)->scene())->activateObject(fourteen->tooth());
+    QCOMPARE(page(), QStringLiteral("singleToothPage"));
+    QCOMPARE(card->findChild<QLabel *>(QStringLiteral("toothNumLabel"))->text(), QStringLiteral("14"));
+    line("mainDiagnoses")->clear();
+    QTest::keyClicks(line("mainDiagnoses"), QStringLiteral("K02.1"));
+    text("statusComments")->clear();
+    QTest::keyClicks(text("statusComments"), QStringLiteral("Lohk distaalselt"));
+
+    // The periodontal page's comment.
+    charts->setCurrentIndex(1);
+    QCOMPARE(page(), QStringLiteral("paroPage"));
+    text("paroComments")->clear();
+    QTest::keyClicks(text("paroComments"), QStringLiteral("Taskud 4 mm"));
+
+    // The orthodontic page: a tooth's width in the model analysis and the model number.
+    charts->setCurrentIndex(3);
+    QCOMPARE(page(), QStringLiteral("ortoPage"));
+    card->findChild<QTabWidget *>(QStringLiteral("ortoTabWidget"))->setCurrentWidget(field("ortoTabWidthHeight"));
+    line("orto_w_16")->clear();
+    line("orto_w_16")->setFocus();
+    QTest::keyClicks(line("orto_w_16"), QStringLiteral("9"));
+    QTest::keyClick(line("orto_w_16"), Qt::Key_Tab);
+    QTRY_VERIFY(!line("orto_w_16")->hasFocus());
+    QCOMPARE(charts->scene(0)->teeth().value(16)->sideAction(103, 0), quint8(9));
+    line("ortoModelNo")->clear();
+    QTest::keyClicks(line("ortoModelNo"), QStringLiteral("M-77"));
+
+    open->click();
+    QTRY_VERIFY(!card->statusOpen());
+    QVERIFY(card->closeGuard().unsavedPlace().isEmpty());
+    QStringList asked;
+    ToothDialog::setCloseQuestionRun([&asked](const QString &place) {
+        asked << place;
+        return true;
+    });
+    card->close();
+    QTRY_VERIFY(card.isNull());
+    QCOMPARE(asked, QStringList());
+    // The card's local rows went with it: what shows next comes from the stand-in.
+    QSqlQuery rows;
+    rows.prepare(QStringLiteral("SELECT COUNT(*) FROM toothImageAdditional WHERE patientID = ?"));
+    rows.addBindValue(m_visit.patientId());
+    QVERIFY(rows.exec() && rows.next());
+    QCOMPARE(rows.value(0).toInt(), 0);
+
+    card = openCard();
+    QVERIFY(card);
+    views = card->findChild<QToolBox *>(QStringLiteral("toothToolBox"));
+    charts = card->findChild<ToothStatusView *>();
+    views->setCurrentIndex(0);
+    charts->setCurrentIndex(0);
+    QTRY_COMPARE(text("statusMultiComments")->toPlainText(), QStringLiteral("Igemed punetavad"));
+    QCOMPARE(line("sMainDiag")->text(), QStringLiteral("K05.1"));
+    QTRY_VERIFY(charts->view(0)->scene() && toothItem(charts->view(0), 9));
+    emit static_cast<AbstractToothScene *>(charts->view(0)->scene())->activateObject(toothItem(charts->view(0), 9)->tooth());
+    QCOMPARE(line("mainDiagnoses")->text(), QStringLiteral("K02.1"));
+    QCOMPARE(text("statusComments")->toPlainText(), QStringLiteral("Lohk distaalselt"));
+    charts->setCurrentIndex(1);
+    QCOMPARE(text("paroComments")->toPlainText(), QStringLiteral("Taskud 4 mm"));
+    charts->setCurrentIndex(3);
+    QCOMPARE(line("ortoModelNo")->text(), QStringLiteral("M-77"));
+    QCOMPARE(line("orto_w_16")->text(), QStringLiteral("9"));
+    dispose(card);
+    ToothDialog::setCloseQuestionRun(nullptr);
 }
 
 void TestTreatmentCard::visitDialogOpensTheActiveVisitsCard()

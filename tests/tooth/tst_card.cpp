@@ -16,6 +16,7 @@
 #include "client/src/tooth/treatmentwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothstatusview.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/bills/billsmodel.h"
 #include "devserver/xtee.h"
@@ -1430,6 +1431,120 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
             QVERIFY(record.objectId() != 0);
             QCOMPARE(record.toothId(), Data::Tooth::toothIdForPosition(record.objectId(), 30));
         }
+    }
+
+    // The indices follow a finding entered on the chart, without opening the card again.
+    void indicesFollowTheChart()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        ToothStatusView *charts = card.form()->tabWidget;
+        charts->tabChanged(0);
+        AbstractToothScene *scene = charts->scene(0);
+        QVERIFY(scene);
+        const auto field = [&card](const char *name) { return card.findChild<QLineEdit *>(QLatin1String(name))->text(); };
+        const int dmf = field("formula_DMF").toInt();
+        const int dt = field("formula_DT").toInt();
+        const QString bop = field("formula_BOP");
+        // Position 18 holds no demo record: a caries on one surface, as the chart records it.
+        Data::Tooth *tooth = scene->teeth().value(18);
+        QVERIFY(tooth && tooth->sideAction(1, 1) == 0);
+        tooth->setSideAction(1, 1, 1);
+        emit scene->dataChanged(18, 1, 1);
+        QCOMPARE(field("formula_DMF").toInt(), dmf + 1);
+        QCOMPARE(field("formula_DT").toInt(), dt + 1);
+        tooth->setSideAction(20, 1, 1);
+        emit scene->dataChanged(18, 20, 1);
+        QVERIFY2(field("formula_BOP") != bop, qPrintable(bop));
+        ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+        card.form()->statusUndoButton->click();
+        ToothDialog::setCloseQuestionRun({});
+    }
+
+    // A tooth clicked on the chart opens its page; a diagnosis picked from its context menu, its
+    // comment and the chart's texts are stored with the status, and a picked date shows its own.
+    void menuFieldsGoWithTheirStatus()
+    {
+        Linked f;
+        CacheDatabase::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RhkList (rhkID INTEGER, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
+        QVERIFY(CacheDatabase::exec(QStringLiteral("INSERT INTO RhkList (rhkID, rhkItem, rhkEst, rhkLat) VALUES (77, 'K02.1', 'Dentiini kaaries', 'Caries dentini')")));
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        // An earlier status with texts of its own.
+        addAction(1, 700, QDateTime(Today.addDays(-1), QTime(8, 0)), 1, 9, 14, 1, 0, 1);
+        QSqlQuery old;
+        QVERIFY(old.exec(QStringLiteral("INSERT INTO toothImageAdditional (patientID, appID, appDateTime, objectID, toothID, "
+                                        "actionID, actionValue) VALUES (1, 700, '%1', 0, 0, 'sMultiCom', 'eilne')")
+                             .arg(QDateTime(Today.addDays(-1), QTime(8, 0)).toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")))));
+        card.form()->toothToolBox->setCurrentIndex(1);
+        card.form()->toothToolBox->setCurrentIndex(0);
+        auto *multi = card.findChild<QTextEdit *>(QStringLiteral("statusMultiComments"));
+        auto *comment = card.findChild<QTextEdit *>(QStringLiteral("statusComments"));
+        auto *paro = card.findChild<QTextEdit *>(QStringLiteral("paroComments"));
+        auto *model = card.findChild<QLineEdit *>(QStringLiteral("ortoModelNo"));
+        auto *toothNo = card.findChild<QLabel *>(QStringLiteral("toothNumLabel"));
+        auto *stack = card.form()->toothMenuStack->findChild<QStackedWidget *>(QStringLiteral("stack"));
+        QCOMPARE(multi->toPlainText(), QStringLiteral("eilne"));
+
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        ToothStatusView *charts = card.form()->tabWidget;
+        charts->tabChanged(0);
+        AbstractToothScene *scene = charts->scene(0);
+        Data::Tooth *tooth = scene->teeth().value(9);
+        emit scene->activateObject(tooth);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("singleToothPage"));
+        QCOMPARE(toothNo->text(), QStringLiteral("14"));
+        emit scene->triggerDiagnoses(77);
+        comment->setPlainText(QStringLiteral("mõranenud"));
+        multi->setPlainText(QStringLiteral("tänane"));
+        // The periodontal page, then the orthodontic one: the tooth page's edits stay.
+        charts->setCurrentIndex(1);
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("paroPage"));
+        paro->setPlainText(QStringLiteral("igemed"));
+        charts->setCurrentIndex(3);
+        model->setText(QStringLiteral("M-12"));
+        card.form()->statusAddButton->click();
+        QTRY_VERIFY(!card.statusOpen());
+
+        const Data::ToothList list = f.link.server->requests(Data::ToothListType).last()
+                                         .parameter(QStringLiteral("list")).value<Data::ToothList>();
+        QCOMPARE(list.at(0).additionalValue("sMultiCom").toString(), QStringLiteral("tänane"));
+        QCOMPARE(list.at(0).additionalValue("pComments").toString(), QStringLiteral("igemed"));
+        QCOMPARE(list.at(0).additionalValue("oModelNo").toString(), QStringLiteral("M-12"));
+        QCOMPARE(list.at(9).additionalValue("diag").toString(), QStringLiteral("K02.1"));
+        QCOMPARE(list.at(9).additionalValue("diagS").toInt(), 77);
+        QCOMPARE(list.at(9).additionalValue("comment").toString(), QStringLiteral("mõranenud"));
+
+        // The earlier date shows its own texts and asks for its own questionnaire.
+        const int asked = f.link.server->requests(Data::QuestionType).size();
+        QAbstractItemModel *dates = card.form()->statusListWidget->model();
+        int earlier = -1;
+        for (int row = 0; row < dates->rowCount(); ++row)
+            if (dates->index(row, 4).data(Qt::EditRole).toUInt() == 700)
+                earlier = row;
+        QVERIFY(earlier >= 0);
+        card.selectStatusDate(dates->index(earlier, 0));
+        QCOMPARE(multi->toPlainText(), QStringLiteral("eilne"));
+        QVERIFY(paro->toPlainText().isEmpty());
+        QTRY_COMPARE(f.link.server->requests(Data::QuestionType).size(), asked + 1);
+        QCOMPARE(f.link.server->requests(Data::QuestionType).last().parameter(QStringLiteral("appId")).toUInt(), 700u);
+    }
+
+    // Status texts typed beside an open entry are kept only by a status: closing asks.
+    void menuEditsCountInTheCloseGuard()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.addVisit();
+        QCOMPARE(card.closeGuard().unsavedPlace(), QString());
+        card.findChild<QTextEdit *>(QStringLiteral("statusMultiComments"))->setPlainText(QStringLiteral("uus"));
+        QCOMPARE(card.closeGuard().unsavedPlace(), QStringLiteral("staatuses"));
     }
 
     void anamnesisSummaryNamesTickedComplaints()

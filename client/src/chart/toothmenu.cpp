@@ -47,6 +47,12 @@ void showDiagnosis(PlainDiagnoseEdit *field, PlainDiagnoseDescEdit *desc, const 
     desc->setDescText(description);
 }
 
+// A diagnosis entered without a code is stored as "CUSTOM" and shown as an empty field.
+bool sameDiagnosisCode(const QString &field, const QString &stored)
+{
+    return field == (stored == QLatin1String("CUSTOM") ? QString() : stored);
+}
+
 } // namespace
 
 QVariantMap toothLegendMap(const QMap<quint8, Data::Tooth *> &teeth)
@@ -155,6 +161,10 @@ ToothMenu::ToothMenu(QWidget *parent) : QWidget(parent), ui(new Ui::ToothMenu)
     connect(ui->toothTypeComboBox, QOverload<int>::of(&QComboBox::activated), this, &ToothMenu::loadTypeImage);
 
     connectCommentSignals(true);
+    // What the menu writes into the chart's records stays unsaved until the card stores a status.
+    connect(this, &ToothMenu::updateAdditional, this, [this] { m_statusWritten = true; });
+    connect(this, QOverload<uchar, uchar, uchar>::of(&ToothMenu::statusDataChanged), this,
+            [this] { m_statusWritten = true; });
     connect(ui->ortoModelNo, &QLineEdit::textEdited, this, [this] { emit statusDataChanged(); });
     connect(ui->ortoTabWidget, &QTabWidget::currentChanged, this, &ToothMenu::saveTab);
 
@@ -206,6 +216,7 @@ void ToothMenu::init(const QMap<quint8, Data::Tooth *> &teeth, QObject *renderer
 {
     if (teeth != m_teeth)
         m_teeth = teeth;
+    m_pageTooth = nullptr;
 
     m_visitSideScene = new VisitScene(false, m_teeth, renderer, ui->visitAddSideView);
     m_visitGroupScene = new VisitScene(true, m_teeth, renderer, ui->visitAddGroupView);
@@ -349,16 +360,79 @@ void ToothMenu::loadStatusData(Data::Tooth *mouth)
 
     loadOrtoModel();
     connectCommentSignals(true);
+    // The records were read again: the tooth page shows them, not what its fields held before.
+    m_pageTooth = nullptr;
+    if (m_activeTooth && ui->stack->currentWidget() == ui->singleToothPage)
+        showToothPage();
+    m_statusWritten = false;
+}
+
+bool ToothMenu::hasUnsavedStatusData() const
+{
+    if (m_statusWritten || toothPageDiffers())
+        return true;
+    const Data::Tooth *mouth = m_teeth.value(0);
+    if (!mouth)
+        return false;
+    const QList<QPair<QString, QByteArray>> fields = {
+        {ui->statusMultiComments->toPlainText(), QByteArrayLiteral("sMultiCom")},
+        {ui->paroComments->toPlainText(), QByteArrayLiteral("pComments")},
+        {ui->ortoModelNo->text(), QByteArrayLiteral("oModelNo")},
+        {ui->ortoComments->toPlainText(), QByteArrayLiteral("oComments")}};
+    for (const auto &field : fields)
+        if (field.first != mouth->additionalValue(field.second).toString())
+            return true;
+    const QList<QPair<PlainDiagnoseEdit *, QByteArray>> diagnoses = {
+        {ui->sMainDiag, QByteArrayLiteral("sMainDiag")},
+        {ui->paroMainDiagnoses, QByteArrayLiteral("pMainDiag")},
+        {ui->oMainDiag, QByteArrayLiteral("oMainDiag")}};
+    for (const auto &diagnosis : diagnoses)
+        if (!sameDiagnosisCode(diagnosis.first->text(), mouth->additionalValue(diagnosis.second).toString()))
+            return true;
+    return false;
+}
+
+bool ToothMenu::toothPageDiffers() const
+{
+    if (!m_pageTooth)
+        return false;
+    return !sameDiagnosisCode(ui->mainDiagnoses->text(), m_pageTooth->additionalValue("diag").toString())
+        || ui->statusComments->toPlainText() != m_pageTooth->additionalValue("comment").toString();
+}
+
+void ToothMenu::commitToothPage()
+{
+    Data::Tooth *tooth = m_pageTooth;
+    if (!tooth)
+        return;
+    const uchar object = tooth->objectId();
+    const QString code = ui->mainDiagnoses->text();
+    if (!sameDiagnosisCode(code, tooth->additionalValue("diag").toString())) {
+        tooth->setAdditionalValue("diag", code);
+        emit updateAdditional(object, "diag", code);
+    }
+    const QString description = ui->mainDiagnoses->description();
+    if (description != tooth->additionalValue("diagDesc").toString()) {
+        tooth->setAdditionalValue("diagDesc", description);
+        emit updateAdditional(object, "diagDesc", description);
+    }
+    if (tooth->additionalValue("diagS").toInt() != ui->mainDiagnoses->rhkId()) {
+        const QString id = QString::number(ui->mainDiagnoses->rhkId());
+        tooth->setAdditionalValue("diagS", id.toLatin1());
+        emit updateAdditional(object, "diagS", id);
+    }
+    const QString comment = ui->statusComments->toPlainText();
+    if (comment != tooth->additionalValue("comment").toString()) {
+        tooth->setAdditionalValue("comment", comment);
+        emit updateAdditional(object, "comment", comment);
+    }
 }
 
 void ToothMenu::saveStatusData(Data::Tooth *mouth)
 {
     // The single-tooth page keeps its edits in the widgets until another tooth is shown; a save
-    // right after typing must not lose them.
-    if (m_activeTooth && ui->stack->currentWidget() == ui->singleToothPage) {
-        m_previousTooth = m_activeTooth;
-        showToothPage();
-    }
+    // right after typing, or after going on to another page, must not lose them.
+    commitToothPage();
     const QList<QPair<QString, QByteArray>> fields = {
         {ui->statusMultiComments->toPlainText(), QByteArrayLiteral("sMultiCom")},
         {ui->paroComments->toPlainText(), QByteArrayLiteral("pComments")},
@@ -470,34 +544,13 @@ void ToothMenu::showToothPage()
         return;
     ui->toothNumLabel->setText(QString::number(m_activeTooth->toothId()));
 
-    if (Data::Tooth *previous = m_previousTooth) {
-        const uchar object = previous->objectId();
-        const QString code = ui->mainDiagnoses->text();
-        if (code != previous->additionalValue("diag").toString()) {
-            previous->setAdditionalValue("diag", code);
-            emit updateAdditional(object, "diag", code);
-        }
-        const QString description = ui->mainDiagnoses->description();
-        if (description != previous->additionalValue("diagDesc").toString()) {
-            previous->setAdditionalValue("diagDesc", description);
-            emit updateAdditional(object, "diagDesc", description);
-        }
-        if (previous->additionalValue("diagS").toInt() != ui->mainDiagnoses->rhkId()) {
-            const QString id = QString::number(ui->mainDiagnoses->rhkId());
-            previous->setAdditionalValue("diagS", id.toLatin1());
-            emit updateAdditional(object, "diagS", id);
-        }
-        const QString comment = ui->statusComments->toPlainText();
-        if (comment != previous->additionalValue("comment").toString()) {
-            previous->setAdditionalValue("comment", comment);
-            emit updateAdditional(object, "comment", comment);
-        }
-    }
+    commitToothPage();
 
     const QString description = m_activeTooth->additionalValue("diagDesc").toString();
     showDiagnosis(ui->mainDiagnoses, ui->mainDiagnosesDesc, m_activeTooth->additionalValue("diag").toString(),
                   description, m_activeTooth->additionalValue("diagS").toInt());
     ui->mainDiagnoses->setToolTip(description);
+    m_pageTooth = m_activeTooth;
 
     disconnect(ui->statusComments, &QTextEdit::textChanged, this, QOverload<>::of(&ToothMenu::statusDataChanged));
     ui->statusComments->setPlainText(m_activeTooth->additionalValue("comment").toString());

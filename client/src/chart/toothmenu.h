@@ -38,6 +38,11 @@ public:
 
     void loadStatusData(Data::Tooth *mouth);
     void saveStatusData(Data::Tooth *mouth);
+    // Whether the status fields hold edits not stored with a status yet: typed into the fields,
+    // or written into the chart's records since the status texts were last loaded.
+    bool hasUnsavedStatusData() const;
+    // The card stored the status: what the records hold now counts as saved.
+    void markStatusDataSaved() { m_statusWritten = false; }
     void setVisitData(const QList<Data::ToothVisit> &visits);
     void updateEndoScene();
     EndoScene *endoScene() const { return m_endoScene; }
@@ -80,6 +85,10 @@ public slots:
 private:
     void showStatusPage();
     void showToothPage();
+    // Writes the single-tooth page's diagnosis and comment into the tooth the page was filled
+    // from (the page keeps its edits in its fields until then).
+    void commitToothPage();
+    bool toothPageDiffers() const;
     void showPage(QWidget *page);
     // What the visit view (2) shows: the overview, the visit page, the visit page or the
     // tooth's page when a tooth is active (the overview otherwise).
@@ -96,6 +105,9 @@ private:
     Ui::ToothMenu *ui;
     Data::Tooth *m_activeTooth = nullptr;
     Data::Tooth *m_previousTooth = nullptr;
+    // The tooth whose diagnosis and comment the single-tooth page's fields show.
+    Data::Tooth *m_pageTooth = nullptr;
+    bool m_statusWritten = false;
     int m_activeView = 0;
     int m_activeTab = 0;
     QMap<quint8, Data::Tooth *> m_teeth;

@@ -291,6 +291,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     installVisitEditing();
+    installToothMenu();
     installCloseGuard();
     loadPatient();
     if (link) {
@@ -463,6 +464,8 @@ void ToothDialog::updateScenes(int view)
         m_editor->restoreMarkedActions(marked);
     if (view == 1)
         return;
+    // The menu's status texts are those of the chart now shown.
+    ui->toothMenuStack->loadStatusData(m_teeth.value(0));
     ui->toothMenuStack->calcStatusFormulas(true, view == 2);
     ui->tabWidget->updateScenes();
     if (m_visitScene)
@@ -744,6 +747,7 @@ void ToothDialog::sceneExpand()
     if (ui->toothToolBox->currentIndex() == 2 && !m_visitScene) {
         m_visitScene = new ToothScene(0, m_teeth, m_renderer, this);
         ui->standardView->setScene(m_visitScene);
+        wireVisitScene();
     }
     fitChart();
 }
@@ -1162,6 +1166,7 @@ void ToothDialog::selectStatusDate(const QModelIndex &index)
     m_activeAppoint = picked;
     updateScenes(0);
     enableButton(ui->statusChangeButton, statusChangeable(date, Socket::dateTime().date()));
+    requestStatusQuestions();
 }
 
 void ToothDialog::sceneAction(int action)
@@ -1257,6 +1262,8 @@ void ToothDialog::saveStatus()
     for (const Data::Question &question : answers)
         answered = answered || !question.options().isEmpty();
     m_teeth.value(0)->setAdditionalValue("question", answered ? QStringLiteral("1") : QString());
+    // The texts, diagnoses and the tooth page the menu still holds in its fields go with the status.
+    ui->toothMenuStack->saveStatusData(m_teeth.value(0));
     const Data::ToothList list = updateToothList(m_teeth);
     // The status ends only when the server has the chart: until then it stays open, so nothing
     // the doctor drew is lost to a link that went down.
@@ -1277,6 +1284,7 @@ void ToothDialog::saveStatus()
         self->m_statusSaving = false;
         if (response.status() == Data::StatusSuccess) {
             self->ui->statusStateLabel->clear();
+            self->ui->toothMenuStack->markStatusDataSaved();
             self->closeStatus();
             return;
         }
@@ -1307,6 +1315,12 @@ void ToothDialog::installCloseGuard()
     m_closeGuard.addSource([this] { return statusOpen() ? QStringLiteral("staatuses") : QString(); });
     m_closeGuard.addSource([this] {
         return m_editor && !m_editor->isHidden() && m_editor->hasChanges() ? QStringLiteral("ravikandel") : QString();
+    });
+    // The side menu's status texts and diagnoses, editable beside an open entry, are stored only
+    // with a status.
+    m_closeGuard.addSource([this] {
+        const bool editable = statusOpen() || (m_editor && !m_editor->isHidden());
+        return editable && ui->toothMenuStack->hasUnsavedStatusData() ? QStringLiteral("staatuses") : QString();
     });
     m_closeGuard.addSource([this] {
         if (m_lockedViews.isEmpty())

@@ -273,6 +273,14 @@ private:
     // Visit editing: the editor in place of the diary while an entry is open.
     void installVisitEditing();
     void installCloseGuard();
+    // The side menu and the charts beside it (toothdialogmenu.cpp): a clicked tooth opens its
+    // page, the indices follow the chart, the menu's edits reach the status or the open entry.
+    void installToothMenu();
+    void wireVisitScene();
+    // A change of the chart or the menu made for the open entry.
+    void updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId);
+    // The questionnaire of the status shown (the card's appointment when it has none of its own).
+    void requestStatusQuestions();
     CardCloseGuard m_closeGuard;
     // Replaced by a fresh card: no longer offered for the patient.
     bool m_retired = false;

@@ -51,6 +51,8 @@ public:
     ToothDataList takeMarkedTeeth();
     // What the entry's codes marked, by position, and the same put back on a chart loaded again meanwhile.
     QHash<int, QMap<quint16, quint8>> markedActions() const;
+    // A chart object the doctor changed for the entry (the visit chart, the side menu's visit page).
+    void markChanged(int position) { m_marked.insert(position); }
     void restoreMarkedActions(const QHash<int, QMap<quint16, quint8>> &marked);
 
     // Starts a new entry of the card's appointment.

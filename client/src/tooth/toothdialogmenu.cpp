@@ -1,0 +1,124 @@
+// The treatment card's side menu and the charts beside it: a tooth clicked on a chart opens its
+// page in the menu, a diagnosis picked from a tooth's context menu lands on that tooth, the
+// indices follow every change of a finding, and what the menu writes reaches the status being
+// edited or the open entry. The status texts are stored with their status.
+
+#include "client/src/anamnesis/questionswidget.h"
+#include "client/src/chart/toothmenu.h"
+#include "client/src/chart/toothscene.h"
+#include "client/src/chart/toothstatusview.h"
+#include "client/src/link/socket.h"
+#include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
+#include "data/stream/request.h"
+#include "data/stream/requesttype.h"
+#include "ui_toothdialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolBox>
+
+namespace {
+
+// The general questionnaire keeps the answers it was last given: another date's answers start
+// from an empty form, or answers of the earlier date would show and be saved with it.
+void clearAnswerForm(QWidget *form)
+{
+    const auto boxes = form->findChildren<QGroupBox *>();
+    for (QGroupBox *box : boxes) {
+        const auto widgets = box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *widget : widgets) {
+            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+                check->setChecked(false);
+            } else if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+                const bool exclusive = radio->autoExclusive();
+                radio->setAutoExclusive(false);
+                radio->setChecked(false);
+                radio->setAutoExclusive(exclusive);
+            } else if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+                line->clear();
+            } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+                text->clear();
+            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+                plain->clear();
+            } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+                spin->setValue(spin->minimum());
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ToothDialog::installToothMenu()
+{
+    ToothMenu *menu = ui->toothMenuStack;
+    ToothStatusView *charts = ui->tabWidget;
+    // A tooth clicked on a status chart opens its page; the menu's page follows the chart's tab
+    // and the card's view.
+    connect(charts, &ToothStatusView::activateObject, menu, &ToothMenu::setActiveTooth);
+    connect(charts, &ToothStatusView::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
+    connect(charts, &ToothStatusView::actionGroupChanged, menu, &ToothMenu::calcStatus);
+    connect(charts, &QTabWidget::currentChanged, menu, &ToothMenu::setActiveTab);
+    connect(ui->toothToolBox, &QToolBox::currentChanged, menu, [menu](int view) { menu->setActiveView(view, false); });
+    menu->setActiveTab(charts->currentIndex());
+    menu->setActiveView(ui->toothToolBox->currentIndex(), false);
+
+    // The menu's status fields and orthodontic measurements are part of the status.
+    connect(menu, &ToothMenu::updateAdditional, charts,
+            [charts](uchar object, const QByteArray &key, const QString &value) {
+                charts->updateAdditionalData(object, key, value);
+            });
+    connect(menu, QOverload<uchar, uchar, uchar>::of(&ToothMenu::statusDataChanged), charts,
+            &ToothStatusView::updateStatusData);
+    connect(menu, &ToothMenu::updateOrtoScene, charts, &ToothStatusView::updateScenes);
+
+    // The visit page's teeth, sides and comments belong to the open entry.
+    connect(menu, &ToothMenu::dataChanged, this, &ToothDialog::updateVisitData);
+    connect(menu, &ToothMenu::visitDataChanged, this, &ToothDialog::updateVisitData);
+    connect(menu, &ToothMenu::updateVisitAdditional, this,
+            [this](uchar object, const QByteArray &, const QString &) { updateVisitData(object, 0, 0); });
+
+    // The general questionnaire's "Intaktne hammaskond" is not wired here; the endodontic view's
+    // click (updateEndoWidget) is the endodontic editor's.
+}
+
+void ToothDialog::wireVisitScene()
+{
+    if (!m_visitScene)
+        return;
+    ToothMenu *menu = ui->toothMenuStack;
+    connect(m_visitScene, &AbstractToothScene::activateObject, menu, &ToothMenu::setActiveStatusTooth);
+    connect(m_visitScene, &AbstractToothScene::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
+    connect(m_visitScene, QOverload<uchar, uchar, uchar>::of(&AbstractToothScene::dataChanged), this,
+            &ToothDialog::updateVisitData);
+}
+
+void ToothDialog::updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId)
+{
+    Q_UNUSED(sideId)
+    if (m_editor && !m_editor->isHidden())
+        m_editor->markChanged(objectId);
+    if (actionGroupId != 0)
+        ui->toothMenuStack->calcStatus(actionGroupId);
+}
+
+void ToothDialog::requestStatusQuestions()
+{
+    Socket *link = Socket::instance();
+    if (!link)
+        return;
+    const Data::Appoint shown = m_activeAppoint.appId() != 0 && m_activeAppoint.patientId() != 0 ? m_activeAppoint : m_appoint;
+    Data::Request questions(Data::QuestionType, QString());
+    questions.setParameter(QStringLiteral("patientId"), quint32(shown.patientId()));
+    questions.setParameter(QStringLiteral("appointDate"), shown.appDate().addDays(1));
+    if (shown.appId() != 0)
+        questions.setParameter(QStringLiteral("appId"), shown.appId());
+    clearAnswerForm(m_questions);
+    link->sendTo(questions, this, "1createQuestionList");
+}
