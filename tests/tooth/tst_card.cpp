@@ -1343,6 +1343,11 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         });
         ToothDialog card(appointOf(1, 777, 2));
         QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        // A status a month ago found caries on tooth 13; a visit since filled it and took tooth 11 out.
+        addAction(1, 690, QDateTime(Today.addDays(-30), QTime(8, 0)), 1, 11, 13, 1, 1, 1);
+        addAction(1, 695, QDateTime(Today.addDays(-10), QTime(9, 0)), 2, 11, 13, 1, 1, 0);
+        addAction(1, 695, QDateTime(Today.addDays(-10), QTime(9, 0)), 2, 11, 13, 2, 1, 2);
+        addAction(1, 695, QDateTime(Today.addDays(-10), QTime(9, 0)), 2, 15, 11, 3, 0, 3);
         addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 20, 2, 3);
         addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 20, 1, 4);
         addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 1, 0, 1);
@@ -1370,8 +1375,26 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QCOMPARE(tooth.appoint().appId(), 777u);
         QCOMPARE(tooth.sideAction(1, 0), quint8(1));
         QCOMPARE(tooth.sideAction(20, 1), quint8(4));
-        QVERIFY(!tooth.sideActions().contains(20 * 256 + 2));
+        // The periodontal value the new status cleared is stored as cleared.
+        QVERIFY(tooth.sideActions().contains(20 * 256 + 2));
+        QCOMPARE(tooth.sideAction(20, 2), quint8(0));
+        // The visit's work is in the new status: tooth 13 filled, no caries; tooth 11 out.
+        QCOMPARE(list.at(11).sideAction(1, 1), quint8(0));
+        QCOMPARE(list.at(11).sideAction(2, 1), quint8(2));
+        QCOMPARE(list.at(15).sideAction(3, 0), quint8(3));
         QCOMPARE(list.at(0).additionalValue("question").toString(), QString());
+
+        // Read again: the status shows the value cleared, and the diary's chart of today no
+        // caries on the filled tooth.
+        ToothDataList teeth = SharedToothData::createToothMap();
+        const QDateTime now(Today, QTime(10, 0));
+        ToothChartState::load(teeth, 1, 30, 0, appointOf(1, 777, 2), now, false);
+        QCOMPARE(teeth.value(9)->sideAction(20, 2), quint8(0));
+        QCOMPARE(teeth.value(9)->sideAction(20, 1), quint8(4));
+        ToothChartState::load(teeth, 1, 30, 2, appointOf(1, 777, 2), now, false);
+        QCOMPARE(teeth.value(11)->sideAction(1, 1), quint8(0));
+        QCOMPARE(teeth.value(11)->sideAction(2, 1), quint8(2));
+        qDeleteAll(teeth);
         ToothDialog::setCloseQuestionRun({});
     }
 

@@ -1173,23 +1173,7 @@ void ToothDialog::sceneAction(int action)
 {
     switch (action) {
     case 0:
-        // A new status starts from the chart as it stands now, less the marks that belong to one
-        // visit only: the periodontal groups and the plaque sides.
-        m_activeAppoint = m_appoint;
-        updateScenes(0);
-        for (Data::Tooth *tooth : qAsConst(m_teeth)) {
-            QMap<quint16, quint8> sides = tooth->sideActions();
-            for (auto it = sides.begin(); it != sides.end();) {
-                const quint8 group = quint8(it.key() >> 8);
-                const quint8 side = quint8(it.key() & 0xff);
-                const bool visitOnly = (group >= 20 && group <= 23) || group == 27;
-                if (visitOnly && side >= 2 && side <= 5)
-                    it = sides.erase(it);
-                else
-                    ++it;
-            }
-            tooth->setSideActions(sides);
-        }
+        startNewStatus();
         openStatus(0);
         break;
     case 2:

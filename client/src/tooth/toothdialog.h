@@ -281,6 +281,8 @@ private:
     void updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId);
     // The questionnaire of the status shown (the card's appointment when it has none of its own).
     void requestStatusQuestions();
+    // A new status starts from today's chart, visits' work included, less the periodontal values.
+    void startNewStatus();
     CardCloseGuard m_closeGuard;
     // Replaced by a fresh card: no longer offered for the patient.
     bool m_retired = false;

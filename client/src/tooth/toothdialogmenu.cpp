@@ -122,3 +122,28 @@ void ToothDialog::requestStatusQuestions()
     clearAnswerForm(m_questions);
     link->sendTo(questions, this, "1createQuestionList");
 }
+
+void ToothDialog::startNewStatus()
+{
+    // Recorded at the card's appointment, from the chart of today with the visits' work: a tooth
+    // filled or taken out since the last status is so in the new one, and an old finding on it
+    // is not written again after the work.
+    m_activeAppoint = m_appoint;
+    updateScenes(2);
+    // The periodontal values and plaque sides belong to one examination: the new status stores
+    // them as cleared (0), so that a re-read does not bring the old ones back.
+    for (auto it = m_teeth.cbegin(); it != m_teeth.cend(); ++it) {
+        Data::Tooth *tooth = it.value();
+        if (!tooth)
+            continue;
+        for (const quint8 group : {20, 21, 22, 23, 27}) {
+            for (quint8 side = 2; side <= 5; ++side) {
+                if (tooth->sideAction(group, side) == 0)
+                    continue;
+                tooth->setSideAction(group, side, 0);
+                ui->tabWidget->updateStatusData(it.key(), group, side);
+            }
+        }
+    }
+    ui->tabWidget->updateScenes();
+}
