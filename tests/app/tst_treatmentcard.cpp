@@ -416,6 +416,8 @@ void TestTreatmentCard::sideMenuFieldsComeBackFromTheServer()
 {
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);
+    // Every answer in: a late chart answer would take the card back to its diary.
+    QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
     auto *views = card->findChild<QToolBox *>(QStringLiteral("toothToolBox"));
     auto *charts = card->findChild<ToothStatusView *>();
     const auto field = [&card](const char *name) { return card->findChild<QWidget *>(QLatin1String(name)); };
@@ -499,6 +501,7 @@ void TestTreatmentCard::sideMenuFieldsComeBackFromTheServer()
 
     card = openCard();
     QVERIFY(card);
+    QTRY_VERIFY_WITH_TIMEOUT(card->missing().isEmpty(), 10000);
     views = card->findChild<QToolBox *>(QStringLiteral("toothToolBox"));
     charts = card->findChild<ToothStatusView *>();
     views->setCurrentIndex(0);
