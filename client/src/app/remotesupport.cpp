@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -151,6 +152,13 @@ void TeamViewerDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_status->setText(tr("Allalaadimine..."));
+    // The search starts once the dialog is up: a result already there would otherwise close it
+    // in the middle of being shown, leaving a modal window that no closing reaches.
+    QTimer::singleShot(0, this, &TeamViewerDialog::startLocating);
+}
+
+void TeamViewerDialog::startLocating()
+{
     auto result = QSharedPointer<QFutureInterface<QString>>::create();
     result->reportStarted();
     QThreadPool::globalInstance()->start([result] {

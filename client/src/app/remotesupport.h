@@ -62,6 +62,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void startLocating();
+
     QLabel *m_status;
     QDialogButtonBox *m_buttons;
 };
