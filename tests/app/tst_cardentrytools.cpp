@@ -4,7 +4,7 @@
 // with the entry's diagnosis; the side menu's prescription count; the picture strip following
 // the diary's tooth and making room for its pictures.
 
-#include "tests/app/apptesting.h"
+#include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
 
 #include "client/src/billeditor/billdialog.h"
@@ -101,19 +101,11 @@ void TestCardEntryTools::initTestCase()
 {
     m_home = std::make_unique<TestHome>();
     ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(m_server, [](DevServer &stand, Store &store) {
-        installPatients(stand);
-        installAppointments(stand);
-        installAppointDetails(stand);
-        installBills(stand);
-        installBillEditorData(stand);
-        installToothEntries(stand);
-        installTreatment(stand);
+    seams.beforeLinkStart = cardPracticeStart(m_server, [](DevServer &stand, Store &) {
         installImages(stand);
         installPrescriptions(stand);
         installDirectives(stand);
         installProofs(stand);
-        addDemoTreatment(store, stand.now().date());
     });
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY((*m_run)->isInitialized());
@@ -150,18 +142,7 @@ void TestCardEntryTools::cleanup()
 
 QPointer<ToothDialog> TestCardEntryTools::openCard()
 {
-    QPointer<ToothDialog> card = openToothDialog(m_visit);
-    if (!card)
-        return card;
-    card->resize(1400, 900);
-    card->activateWindow();
-    if (!QTest::qWaitForWindowActive(card))
-        return nullptr;
-    card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(2);
-    // Every answer in: the chart too, which the tools show.
-    if (!QTest::qWaitFor([&card] { return card && !card->visitWidgets().isEmpty() && card->missing().isEmpty(); }, 10000))
-        return nullptr;
-    return card;
+    return openCardOnDiary(m_visit);
 }
 
 void TestCardEntryTools::dispose(QPointer<ToothDialog> &card)
@@ -212,20 +193,7 @@ void TestCardEntryTools::canalSavedWithTheVisit()
     QVERIFY(tooth && tooth->isEnabled());
     tooth->click();
     card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"))->setText(QStringLiteral("K04.0"));
-    WorkMaterialsView *picker = editor->picker();
-    QTreeView *codes = picker->codesView();
-    QTreeView *types = picker->workTypesView();
-    for (int page : {0, 1}) {
-        if (codes->model()->rowCount() >= 1)
-            break;
-        picker->changeServices(page);
-        for (int row = 0; row < types->model()->rowCount() && codes->model()->rowCount() < 1; ++row) {
-            types->setCurrentIndex(types->model()->index(row, 1));
-            picker->on_visitWorkTypesView_clicked(types->currentIndex());
-        }
-    }
-    QVERIFY(codes->model()->rowCount() >= 1);
-    codes->selectionModel()->select(codes->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(pickWorkCodes(editor->picker(), 1).size(), 1);
     auto *type = editor->findChild<QComboBox *>(QStringLiteral("visitType"));
     if (type->currentIndex() < 0)
         type->setCurrentIndex(0);

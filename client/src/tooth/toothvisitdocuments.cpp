@@ -69,22 +69,16 @@ void ToothDialog::installVisitDocuments()
         return;
     connect(recipe, &QPushButton::clicked, this, &ToothDialog::recipeAddButton_clicked);
     // Every editor starts from the diagnosis the entry shows now, also one the entry was opened with.
-    connect(tvl, &QPushButton::clicked, panel, [this, panel] {
-        feedDiagnosis();
-        panel->on_disabilityAddButton_clicked();
-    });
-    connect(directive, &QPushButton::clicked, panel, [this, panel] {
-        feedDiagnosis();
-        panel->on_directiveAddButton_clicked();
-    });
-    connect(diagDirective, &QPushButton::clicked, panel, [this, panel] {
-        feedDiagnosis();
-        panel->on_directiveDiagAddButton_clicked();
-    });
-    connect(proof, &QPushButton::clicked, panel, [this, panel] {
-        feedDiagnosis();
-        panel->on_proofAddButton_clicked();
-    });
+    const auto opens = [this, panel](QPushButton *add, void (DocumentsWidget::*start)()) {
+        connect(add, &QPushButton::clicked, panel, [this, panel, start] {
+            feedDiagnosis();
+            (panel->*start)();
+        });
+    };
+    opens(tvl, &DocumentsWidget::on_disabilityAddButton_clicked);
+    opens(directive, &DocumentsWidget::on_directiveAddButton_clicked);
+    opens(diagDirective, &DocumentsWidget::on_directiveDiagAddButton_clicked);
+    opens(proof, &DocumentsWidget::on_proofAddButton_clicked);
     // The referral made goes with the entry: its id is kept in the first record under edit.
     connect(digi, &QPushButton::clicked, panel, [this, panel] {
         feedDiagnosis();
