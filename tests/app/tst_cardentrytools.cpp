@@ -16,6 +16,7 @@
 #include "client/src/ehealth/prescriptions.h"
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/ehealth/sickleave.h"
+#include "client/src/medicalrecord/referralcreationdialog.h"
 #include "client/src/anamnesis/proofdialog.h"
 #include "client/src/pictures/pictureswidget.h"
 #include "client/src/tooth/toothdialog.h"
@@ -77,6 +78,7 @@ private slots:
     void canalSavedWithTheVisit();
     void documentButtonsCarryTheDiagnosis_data();
     void documentButtonsCarryTheDiagnosis();
+    void digitalReferralGoesWithTheEntry();
     void prescriptionCountShown();
     void stripFollowsToothAndTakesRoom();
 
@@ -327,6 +329,27 @@ void TestCardEntryTools::documentButtonsCarryTheDiagnosis()
     Prescriptions::setRun(nullptr);
     SickLeaveDialog::setRun(nullptr);
     DocumentsWidget::setEditorRun(nullptr);
+    dispose(card);
+}
+
+void TestCardEntryTools::digitalReferralGoesWithTheEntry()
+{
+    QPointer<ToothDialog> card = openCard();
+    QVERIFY(card);
+    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+    ToothVisitEditor *editor = card->visitEditor();
+    QVERIFY(editor->isVisible());
+    auto *digi = editor->findChild<QPushButton *>(QStringLiteral("visitAddDigi"));
+    QVERIFY(digi && digi->isVisible() && digi->isEnabled());
+    digi->click();
+    // The referral window of the patient; the referral it sends is the entry's.
+    QPointer<Zuvelo::ReferralCreationDialog> window;
+    QTRY_VERIFY((window = card->findChild<Zuvelo::ReferralCreationDialog *>()) && window->isVisible());
+    emit window->created(Zuvelo::ItemId{QStringLiteral("2.16.840.1.113883.2.25.1.1"), QStringLiteral("SK-1001")});
+    QCOMPARE(editor->visitList().value(0).mapValue(QStringLiteral("refId")),
+             QStringLiteral("2.16.840.1.113883.2.25.1.1:SK-1001"));
+    window->close();
+    QTRY_VERIFY(window.isNull());
     dispose(card);
 }
 
