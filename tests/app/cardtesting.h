@@ -5,7 +5,9 @@
 
 #include "tests/app/apptesting.h"
 
+#include "client/src/kit/notifier.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/toothvisiteditor.h"
 #include "client/src/tooth/workmaterialsview.h"
 #include "devserver/appointdetails.h"
 #include "devserver/billeditor.h"
@@ -14,6 +16,7 @@
 #include "devserver/treatment.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QToolBox>
 #include <QTreeView>
 
@@ -74,4 +77,18 @@ inline QStringList pickWorkCodes(WorkMaterialsView *picker, int count)
         chosen << codes->model()->index(row, 0).data().toString();
     }
     return chosen;
+}
+
+// "Salvesta" on the open entry; the warnings the save showed.
+inline QStringList saveEntry(ToothVisitEditor *editor)
+{
+    struct Warnings : Notifier
+    {
+        QStringList texts;
+        void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
+    } warnings;
+    Notifier::setInstance(&warnings);
+    editor->findChild<QPushButton *>(QStringLiteral("visitSave"))->click();
+    Notifier::setInstance(nullptr);
+    return warnings.texts;
 }

@@ -59,14 +59,6 @@
 
 namespace {
 
-// The save's warnings, which must not come.
-class CountingNotifier : public Notifier
-{
-public:
-    QStringList texts;
-    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
-};
-
 class TestCardEntryTools : public QObject
 {
     Q_OBJECT
@@ -227,11 +219,9 @@ void TestCardEntryTools::canalSavedWithTheVisit()
     // Saved in the editor, the canal is still the entry's unsaved work.
     QCOMPARE(card->closeGuard().unsavedPlace(), QStringLiteral("ravikandel"));
 
-    CountingNotifier notifier;
-    Notifier::setInstance(&notifier);
-    editor->findChild<QPushButton *>(QStringLiteral("visitSave"))->click();
-    Notifier::setInstance(nullptr);
-    QVERIFY2(notifier.texts.isEmpty(), qPrintable(notifier.texts.join(QLatin1Char('|'))));
+    // Saved without a warning.
+    const QStringList warnings = saveEntry(editor);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
     QTRY_VERIFY(!editor->isVisible());
     dispose(card);
 

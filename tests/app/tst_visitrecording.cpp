@@ -36,16 +36,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-namespace {
-// The save's warnings, which must not come.
-class CountingNotifier : public Notifier
-{
-public:
-    QStringList texts;
-    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
-};
-} // namespace
-
 class TestVisitRecording : public QObject
 {
     Q_OBJECT
@@ -120,11 +110,9 @@ void TestVisitRecording::recordSaveAndBill()
     auto *type = editor->findChild<QComboBox *>(QStringLiteral("visitType"));
     if (type->currentIndex() < 0)
         type->setCurrentIndex(0);
-    CountingNotifier notifier;
-    Notifier::setInstance(&notifier);
-    editor->findChild<QPushButton *>(QStringLiteral("visitSave"))->click();
-    Notifier::setInstance(nullptr);
-    QVERIFY2(notifier.texts.isEmpty(), qPrintable(notifier.texts.join(QLatin1Char('|'))));
+    // Saved without a warning.
+    const QStringList warnings = saveEntry(editor);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
     QTRY_VERIFY(!editor->isVisible());
     QTRY_VERIFY(!questions.isEmpty());
     QTRY_COMPARE(billRows.size(), 2);
