@@ -80,6 +80,8 @@ private:
     void dispose(QPointer<ToothDialog> &card);
     // "Muuda" on the diary's block that holds the entry of this diagnosis.
     static bool changeEntry(ToothDialog *card, const QByteArray &diagnosis);
+    // "LISA uus kanne": the entry editor, shown; null when it does not show.
+    static ToothVisitEditor *startEntry(ToothDialog *card);
     // A click on the side menu's root-canal picture of the entry's tooth.
     static void clickEndoPicture(ToothDialog *card);
 
@@ -163,6 +165,13 @@ bool TestCardEntryTools::changeEntry(ToothDialog *card, const QByteArray &diagno
     return false;
 }
 
+ToothVisitEditor *TestCardEntryTools::startEntry(ToothDialog *card)
+{
+    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
+    ToothVisitEditor *editor = card->visitEditor();
+    return editor->isVisible() ? editor : nullptr;
+}
+
 void TestCardEntryTools::clickEndoPicture(ToothDialog *card)
 {
     auto *picture = card->findChild<QGraphicsView *>(QStringLiteral("visitAddTypeView"));
@@ -174,9 +183,8 @@ void TestCardEntryTools::canalSavedWithTheVisit()
 {
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
-    ToothVisitEditor *editor = card->visitEditor();
-    QVERIFY(editor->isVisible());
+    ToothVisitEditor *editor = startEntry(card);
+    QVERIFY(editor);
 
     // The upper right first molar, a diagnosis and a work code.
     QToolButton *tooth = nullptr;
@@ -287,9 +295,8 @@ void TestCardEntryTools::documentButtonsCarryTheDiagnosis()
 
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
-    ToothVisitEditor *editor = card->visitEditor();
-    QVERIFY(editor->isVisible());
+    ToothVisitEditor *editor = startEntry(card);
+    QVERIFY(editor);
     // The entry's diagnosis.
     auto *diagnosis = card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"));
     diagnosis->clear();
@@ -326,9 +333,8 @@ void TestCardEntryTools::digitalReferralGoesWithTheEntry()
 {
     QPointer<ToothDialog> card = openCard();
     QVERIFY(card);
-    card->findChild<QPushButton *>(QStringLiteral("visitAddButton"))->click();
-    ToothVisitEditor *editor = card->visitEditor();
-    QVERIFY(editor->isVisible());
+    ToothVisitEditor *editor = startEntry(card);
+    QVERIFY(editor);
     auto *digi = editor->findChild<QPushButton *>(QStringLiteral("visitAddDigi"));
     QVERIFY(digi && digi->isVisible() && digi->isEnabled());
     digi->click();
