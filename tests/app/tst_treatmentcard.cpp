@@ -5,7 +5,7 @@
 // chart and counts as filled; the visit window's "Salvesta ja ava ravikaart" for a visit taken
 // into the chair gives a card that allows entries.
 
-#include "tests/app/apptesting.h"
+#include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
 
 #include "client/src/app/mainwindow.h"
@@ -81,16 +81,7 @@ void TestTreatmentCard::initTestCase()
 {
     m_home = std::make_unique<TestHome>();
     ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(m_server, [](DevServer &stand, Store &store) {
-        installPatients(stand);
-        installAppointments(stand);
-        installAppointDetails(stand);
-        installBills(stand);
-        installBillEditorData(stand);
-        installToothEntries(stand);
-        installTreatment(stand);
-        addDemoTreatment(store, stand.now().date());
-    });
+    seams.beforeLinkStart = cardPracticeStart(m_server);
     m_run = std::make_unique<AppRun>(QStringList(), seams, false);
     QVERIFY((*m_run)->isInitialized());
     QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
@@ -127,17 +118,7 @@ void TestTreatmentCard::cleanupTestCase()
 
 QPointer<ToothDialog> TestTreatmentCard::openCard()
 {
-    QPointer<ToothDialog> card = openToothDialog(m_visit);
-    if (!card)
-        return card;
-    card->resize(1400, 900);
-    card->activateWindow();
-    if (!QTest::qWaitForWindowActive(card))
-        return nullptr;
-    card->findChild<QToolBox *>(QStringLiteral("toothToolBox"))->setCurrentIndex(2);
-    if (!QTest::qWaitFor([&card] { return card && !card->visitWidgets().isEmpty(); }, 10000))
-        return nullptr;
-    return card;
+    return openCardOnDiary(m_visit);
 }
 
 void TestTreatmentCard::dispose(QPointer<ToothDialog> &card)

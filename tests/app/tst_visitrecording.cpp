@@ -3,7 +3,7 @@
 // bill question and gets the sales bill composed in the bill editor; the card opened again lists
 // the entry.
 
-#include "tests/app/apptesting.h"
+#include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
 
 #include "client/src/billeditor/billdialog.h"
@@ -36,16 +36,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-namespace {
-// The save's warnings, which must not come.
-class CountingNotifier : public Notifier
-{
-public:
-    QStringList texts;
-    void show(Kind, QWidget *, const QString &, const QString &text) override { texts << text; }
-};
-} // namespace
-
 class TestVisitRecording : public QObject
 {
     Q_OBJECT
@@ -60,16 +50,7 @@ void TestVisitRecording::recordSaveAndBill()
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
     // The stand-in as ./run starts it, as far as the card and the bill editor ask it.
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &stand, Store &store) {
-        installPatients(stand);
-        installAppointments(stand);
-        installAppointDetails(stand);
-        installBills(stand);
-        installBillEditorData(stand);
-        installToothEntries(stand);
-        installTreatment(stand);
-        addDemoTreatment(store, stand.now().date());
-    });
+    seams.beforeLinkStart = cardPracticeStart(server);
     AppRun run({}, seams, false);
     QVERIFY(run->isInitialized());
     QVERIFY(logInToSession(run, QStringLiteral("mari")));
@@ -118,25 +99,9 @@ void TestVisitRecording::recordSaveAndBill()
     auto *diagnosis = card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"));
     QVERIFY(diagnosis);
     diagnosis->setText(QStringLiteral("K02.1"));
-    WorkMaterialsView *picker = editor->picker();
-    QTreeView *codes = picker->codesView();
     // A page and work type of the demo price list with at least two codes.
-    QTreeView *types = picker->workTypesView();
-    for (int page : {0, 1}) {
-        if (codes->model()->rowCount() >= 2)
-            break;
-        picker->changeServices(page);
-        for (int row = 0; row < types->model()->rowCount() && codes->model()->rowCount() < 2; ++row) {
-            types->setCurrentIndex(types->model()->index(row, 1));
-            picker->on_visitWorkTypesView_clicked(types->currentIndex());
-        }
-    }
-    QVERIFY2(codes->model()->rowCount() >= 2, "the demo price list offers codes for the work type");
-    QStringList chosen;
-    for (int row = 0; row < 2; ++row) {
-        codes->selectionModel()->select(codes->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        chosen << codes->model()->index(row, 0).data().toString();
-    }
+    const QStringList chosen = pickWorkCodes(editor->picker(), 2);
+    QVERIFY2(chosen.size() == 2, "the demo price list offers codes for the work type");
     editor->findChild<QTextEdit *>(QStringLiteral("visitAddComment"))->setPlainText(QStringLiteral("Kaaries ravitud"));
     if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
         card->grab().save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/run-editor.png"));
@@ -145,11 +110,9 @@ void TestVisitRecording::recordSaveAndBill()
     auto *type = editor->findChild<QComboBox *>(QStringLiteral("visitType"));
     if (type->currentIndex() < 0)
         type->setCurrentIndex(0);
-    CountingNotifier notifier;
-    Notifier::setInstance(&notifier);
-    editor->findChild<QPushButton *>(QStringLiteral("visitSave"))->click();
-    Notifier::setInstance(nullptr);
-    QVERIFY2(notifier.texts.isEmpty(), qPrintable(notifier.texts.join(QLatin1Char('|'))));
+    // Saved without a warning.
+    const QStringList warnings = saveEntry(editor);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('|'))));
     QTRY_VERIFY(!editor->isVisible());
     QTRY_VERIFY(!questions.isEmpty());
     QTRY_COMPARE(billRows.size(), 2);

@@ -399,6 +399,12 @@ void DocumentsWidget::setRecipeData(Data::Response data)
     emit recipesCountChanged(model->rowCount());
 }
 
+int DocumentsWidget::recipesCount() const
+{
+    const QAbstractItemModel *model = d->ui.recipesView->model();
+    return model ? model->rowCount() : 0;
+}
+
 void DocumentsWidget::setDirectiveData(Data::Response data)
 {
     if (!d->forThisPatient<Data::DirectiveList>(data, [](const Data::Directive &r) { return r.clientId(); }) || !d->loaded(data))

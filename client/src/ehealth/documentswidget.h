@@ -76,6 +76,9 @@ public:
 
     static void showListError(QWidget *panel, const QString &text);
 
+    // The prescriptions listed now (what recipesCountChanged last told).
+    int recipesCount() const;
+
 signals:
     void recipesCountChanged(int count);
 

@@ -225,6 +225,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     if (places.documentsPanel) {
         m_documentsPanel = places.documentsPanel(m_appoint, ui->documentsPage);
         ui->documentsLayout->addWidget(m_documentsPanel);
+        connectDocumentsPanel();
     }
     if (places.planView) {
         ui->plansLayout->addWidget(places.planView(m_appoint, ui->plansPage));
@@ -254,6 +255,7 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         QWidget *strip = places.pictureStrip(m_appoint, ui->rightPane);
         strip->setObjectName(QStringLiteral("pictureStrip"));
         ui->rightLayout->addWidget(strip);
+        installPictureStrip();
     }
     // A treatment document from the clinic's templates, filed among the patient's pictures.
     auto *treatmentDocument = new QPushButton(tr(" lisa ravidokument"), ui->documentsPage);
@@ -292,6 +294,8 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
     installVisitEditing();
     installToothMenu();
+    installEndoEditing();
+    installVisitDocuments();
     installCloseGuard();
     loadPatient();
     if (link) {

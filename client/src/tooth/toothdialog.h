@@ -42,6 +42,8 @@ class ToothRenderer;
 class ToothScene;
 class ToothVisitEditor;
 class TreatmentWidget;
+class EndoWidget;
+class PicturesWidget;
 class VisitBilling;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
@@ -150,6 +152,10 @@ public:
     void addVisit();
     // The bills of the visit's entries (toothvisitbills.cpp).
     VisitBilling *billing() const { return m_billing; }
+    // The root-canal editor of the open entry's tooth (toothendoediting.cpp).
+    EndoWidget *endoWidget() const { return m_endo; }
+    // The patient's picture strip, when the application placed one.
+    PicturesWidget *pictureStrip() const;
 
 public slots:
     // A bill of the card's visit was paid in the bill editor's payment window.
@@ -188,6 +194,15 @@ public slots:
     // (21 "recipeId", 59 "directiveId"), opened when it is the card's patient's.
     void visitRecipeButtonClicked(QAbstractButton *button);
     void visitDirectiveButtonClicked(QAbstractButton *button);
+    // Opens the root-canal editor on the side menu's active tooth of the open entry, or closes it.
+    void showEndoWidget();
+    // The entry editor's document buttons (toothvisitdocuments.cpp): a new prescription with the
+    // entry's diagnosis, and the side menu's count of the patient's active prescriptions.
+    void recipeAddButton_clicked();
+    void updateRecipesCount(int count);
+    // The chart is shown or hidden, or the picture strip opened or closed: the strip's tiles get
+    // the room of the pages below the chart.
+    void hideTreatmentStack(bool hide);
 
 public:
     // Stores a chart under the active appointment; the rows sent with 12 (action 8).
@@ -292,6 +307,15 @@ private:
     void showVisitEditor(bool show);
     ToothVisitEditor *m_editor = nullptr;
     VisitBilling *m_billing = nullptr;
+    // The root-canal editor in place of the entry editor while it is open.
+    void installEndoEditing();
+    EndoWidget *m_endo = nullptr;
+    // The entry editor's document buttons and the picture strip's teeth, tooth and room.
+    void installVisitDocuments();
+    void installPictureStrip();
+    void connectDocumentsPanel();
+    // The entry's diagnosis handed to the documents panel before one of its editors opens.
+    void feedDiagnosis();
     TreatmentWidget *m_plans = nullptr;
 };
 

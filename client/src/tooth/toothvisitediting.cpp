@@ -65,8 +65,12 @@ void ToothDialog::showVisitEditor(bool show)
     ui->toothMenuStack->setMenuReadOnly(!show);
     // An open entry counts as unsaved work only once something in it changed (the close guard
     // asks the editor).
-    if (show)
+    if (show) {
         ui->toothMenuStack->setActiveView(2, true);
+        // The switch of the menu's view forgets its tooth: the entry's one chosen tooth is the
+        // active one again (its comment, picture and root canals belong to it).
+        ui->toothMenuStack->setVisitTooth(m_editor->visitList().size() > 1);
+    }
 }
 
 void ToothDialog::addVisit()

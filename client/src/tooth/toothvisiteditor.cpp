@@ -545,11 +545,24 @@ QByteArray ToothVisitEditor::formState() const
 void ToothVisitEditor::markOpened()
 {
     m_openedState = formState();
+    m_sideEdited = false;
 }
 
 bool ToothVisitEditor::hasChanges() const
 {
-    return formState() != m_openedState;
+    return m_sideEdited || formState() != m_openedState;
+}
+
+void ToothVisitEditor::markChanged(quint8 position)
+{
+    m_marked.insert(position);
+    m_sideEdited = true;
+}
+
+void ToothVisitEditor::setFirstEntryValue(const QString &key, const QString &value)
+{
+    if (!m_visitList.isEmpty())
+        m_visitList.first().setMapValue(key, value);
 }
 
 bool ToothVisitEditor::reloadHolds(const Data::ToothVisitList &pushed, const Data::ToothVisitList &stored)
@@ -1223,7 +1236,12 @@ bool ToothVisitEditor::saveVisitList()
     if (m_activeAppoint.appId() == 0)
         m_activeAppoint = m_appoint;
     // The chart marks of the entry are stored before the card reads its chart again.
-    const Data::ToothList chartRows = ToothChartState::store(takeMarkedTeeth(), m_activeAppoint);
+    // They are the visit's record (type 2), whatever kind of record the tooth was last read from:
+    // the server keeps no record without a kind.
+    const ToothDataList marked = takeMarkedTeeth();
+    for (Data::Tooth *tooth : marked)
+        tooth->setTypeId(2);
+    const Data::ToothList chartRows = ToothChartState::store(marked, m_activeAppoint);
     // The entries under edit are the visit's entries as the server now has them.
     m_visitList.clear();
     for (const Data::ToothVisit &entry : answer.data().value<Data::ToothVisitList>()) {

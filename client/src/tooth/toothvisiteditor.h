@@ -71,6 +71,11 @@ public:
     // save would send (texts, profile and type, work codes and their quantities, materials,
     // assistants, the entry's diagnoses and teeth in the side menu).
     bool hasChanges() const;
+    // A chart position written by an editor beside the entry (the root canals): stored with the
+    // entry's chart marks when it is saved, and unsaved work until then.
+    void markChanged(quint8 position);
+    // A value of the first record under edit (the digital referral made from the entry, "refId").
+    void setFirstEntryValue(const QString &key, const QString &value);
 
     // The diagnoses of the newest listed entry of a doctor: (code, description, additional) x 4.
     struct Diagnosis
@@ -132,6 +137,7 @@ private:
     Card m_card;
     bool m_saving = false;
     QSet<int> m_marked;
+    bool m_sideEdited = false;
     QByteArray m_openedState;
 
     QComboBox *m_profile;
