@@ -1,6 +1,7 @@
 // The request and response records: constructors, parameters, JSON and the lock-answer test.
 
 #include "data/core/registry.h"
+#include "data/records/servermessage.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "data/stream/streamconfig.h"
@@ -9,7 +10,41 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Data;
+
+namespace {
+
+// The first request id and client status id a process draws, made in a child process that
+// starts from this one's state: two workstations started alike, in the same second.
+QByteArray firstIdsOfAChild()
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QByteArray();
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const QByteArray ids = Request().hash() + ClientStatus().hash();
+        (void)!::write(pipe[1], ids.constData(), size_t(ids.size()));
+        _exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray ids;
+    char buffer[256];
+    ssize_t read = 0;
+    while (child > 0 && (read = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+        ids.append(buffer, int(read));
+    ::close(pipe[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return ids;
+}
+
+} // namespace
 
 class TestEnvelope : public QObject
 {
@@ -26,6 +61,18 @@ private slots:
         QVERIFY(!request.parameter(QStringLiteral("function")).toString().isNull());
         QCOMPARE(request.hash().size(), 16);
         QVERIFY(Response().parameters().contains(QStringLiteral("function")));
+    }
+
+    // The server remembers a save's answer by user and request id: ids drawn from a state two
+    // processes share (a generator seeded with the start time in seconds) repeat across them.
+    void freshProcessesDrawDifferentIds()
+    {
+        const QByteArray first = firstIdsOfAChild();
+        const QByteArray second = firstIdsOfAChild();
+        QCOMPARE(first.size(), 16 + 40);
+        QCOMPARE(second.size(), 16 + 40);
+        QVERIFY(first.left(16) != second.left(16));
+        QVERIFY(first.mid(16) != second.mid(16));
     }
 
     void responseFromRequestKeepsHeader()
