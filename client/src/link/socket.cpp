@@ -1013,11 +1013,22 @@ void Socket::login()
         return;
     }
     request.setParameters(parameters);
+    m_loginHash = request.hash();
     write(request.toVariant());
 }
 
 void Socket::handleLoginAnswer(const Data::Response &response)
 {
+    {
+        // A login answer the client did not ask for (an injected user, a replayed answer) would
+        // sign someone in or change the user: only the answer to the login sent counts, once.
+        QMutexLocker lock(&m_sessionMutex);
+        if (m_loginHash.isEmpty() || response.hash() != m_loginHash) {
+            qWarning() << "login answer to no login sent ignored";
+            return;
+        }
+        m_loginHash.clear();
+    }
     if (response.status() == Data::StatusRedirect) {
         const QString host = response.parameter(QStringLiteral("host")).toString();
         const quint16 port = quint16(response.parameter(QStringLiteral("port")).toUInt());
