@@ -16,12 +16,18 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace HostileImages;
 
@@ -139,6 +145,61 @@ int patientCount(DevServerThread &server)
     return count;
 }
 
+// The stand-in program in a child process whose address space is capped, as `ulimit -v` does.
+class CappedProcess : public QProcess
+{
+public:
+    explicit CappedProcess(rlim_t bytes) : m_bytes(bytes) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const rlimit limit{m_bytes, m_bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+
+private:
+    rlim_t m_bytes;
+};
+
+// The stand-in program started on a data folder with the test certificates: its port, 0 when
+// it did not start.
+quint16 startProgram(QProcess &server, const QTemporaryDir &data, const QStringList &arguments = {})
+{
+    if (!QDir().mkpath(data.filePath(QStringLiteral("certs"))))
+        return 0;
+    for (const char *file : {"server.crt", "server.key"})
+        QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
+                    data.filePath(QStringLiteral("certs/") + QLatin1String(file)));
+    server.setProgram(QStringLiteral(ZUVELO_DEVSERVER_PROGRAM));
+    server.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()}
+                        + arguments);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    if (!server.waitForStarted())
+        return 0;
+    quint16 port = 0;
+    LinkFixture::waitFor([&] {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(QString::fromLatin1(server.peek(200)));
+        port = quint16(match.captured(1).toUInt());
+        return port != 0 || server.state() != QProcess::Running;
+    }, 90000); // a sanitizer build of the program takes many seconds to start
+    return port;
+}
+
+qint64 peakKilobytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestHostilePeers : public QObject
@@ -161,6 +222,103 @@ private slots:
             << Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList)));
         QTest::newRow("a bomb") << Data::Stream::encodeFrame(qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9));
         QTest::newRow("a 200 MB frame") << QByteArray::fromHex("0000000c");
+    }
+
+    // Under `ulimit -v 700000` the stand-in program outlives every broken image of the table
+    // before login, counts that fit the bytes left nested 60 deep among them, and serves another
+    // client after them. Believing those counts reserved 480 MB of address space per frame and
+    // ended the program with std::bad_alloc; now the frames raise its peak by at most 16 times
+    // the size of the largest image (1 MB, the limit before login).
+    void standInUnderAddressLimitSurvivesBrokenImages()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer reserves terabytes of shadow memory");
+#endif
+        QList<QByteArray> frames;
+        constexpr int imageSize = 1000 * 1000;
+        for (const quint32 container : {QMetaType::QVariantList, QMetaType::QVariantMap, QMetaType::QVariantHash}) {
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, unknownVariant()), 9));
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, QByteArray()), 9));
+            // As if every element took one byte.
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, QByteArray(), 1), 9));
+        }
+        frames << Data::Stream::encodeFrame(qCompress(Image().variant(QMetaType::QVariantList).count(Huge).bytes))
+               << Data::Stream::encodeFrame(qCompress(Image().user("Data::AppointList").count(Huge).bytes))
+               << Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList)))
+               << Data::Stream::encodeFrame(qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9));
+        for (const QByteArray &frame : qAsConst(frames))
+            QVERIFY(frame.size() < 64 * 1024); // all within a frame before login
+
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        CappedProcess server(700000ull * 1024);
+        const quint16 port = startProgram(server, data);
+        QVERIFY(port != 0);
+        {
+            // A login first, so that the thread it is checked on is there before the peak is read.
+            RawPeer warm(port);
+            QVERIFY(warm.ready());
+            const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("zuvelo"));
+            warm.send(login);
+            QCOMPARE(warm.answerTo(login).status(), int(Data::StatusSuccess));
+        }
+        const qint64 peakBefore = peakKilobytes(server.processId());
+        QVERIFY(peakBefore > 0);
+        for (int i = 0; i < frames.size(); ++i) {
+            RawPeer hostile(port);
+            QVERIFY(hostile.ready());
+            hostile.sendBytes(frames.at(i));
+            // Refused and closed, or read and ignored: either way the program answers after it.
+            const Data::Request ping(Data::PingType);
+            hostile.send(ping);
+            QVERIFY2(LinkFixture::waitFor([&] {
+                         return hostile.socket.state() == QAbstractSocket::UnconnectedState
+                             || hostile.answerTo(ping, 10).status() == Data::StatusSuccess;
+                     }),
+                     qPrintable(QStringLiteral("frame %1").arg(i)));
+            QVERIFY2(server.state() == QProcess::Running, qPrintable(QStringLiteral("frame %1 ended the program").arg(i)));
+        }
+        const qint64 growth = peakKilobytes(server.processId()) - peakBefore;
+        QVERIFY2(growth <= 16 * imageSize / 1024, qPrintable(QStringLiteral("the peak grew by %1 kB").arg(growth)));
+
+        RawPeer other(port);
+        QVERIFY(other.ready());
+        const Data::Request login = loginRequest(QStringLiteral("kati"), QStringLiteral("zuvelo"));
+        other.send(login);
+        QCOMPARE(other.answerTo(login).status(), int(Data::StatusSuccess));
+        const Data::Request ping(Data::PingType);
+        other.send(ping);
+        QCOMPARE(other.answerTo(ping).status(), int(Data::StatusSuccess));
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+    }
+
+    // The style sheets' https listener binds the address the program was told, as the link does:
+    // told 127.0.0.1, it is not reached on another address of the machine.
+    void styleSheetListenerHonoursListen()
+    {
+        quint16 httpsPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            httpsPort = probe.serverPort();
+        }
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        QProcess server;
+        QVERIFY(startProgram(server, data,
+                             {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--https-port"),
+                              QString::number(httpsPort)})
+                != 0);
+        auto reached = [httpsPort](const char *address) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress(QLatin1String(address)), httpsPort);
+            return socket.waitForConnected(5000);
+        };
+        QVERIFY(reached("127.0.0.1"));
+        QVERIFY(!reached("127.0.0.2"));
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
     }
 
     // The broken peer is cut off; everyone else is served on.
@@ -376,12 +534,192 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return patientCount(*link.server) == before + 2; }));
     }
 
+    // A save whose request id repeats with other content is a save of its own: stored, and
+    // answered with its own id, never with the first save's answer.
+    void repeatedIdWithOtherContentIsStored()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.server->run([](DevServer &server, Store &) { installPatients(server); });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        peer.send(login);
+        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        const int before = patientCount(*link.server);
+        Data::Patient alpha = newPatient();
+        alpha.setLastName(QStringLiteral("Alpha"));
+        const Data::Request first(Data::PatientType, Data::AddAction, QVariant::fromValue(alpha));
+        peer.send(first);
+        const uint alphaId = peer.answerTo(first).parameter(QStringLiteral("id")).toUInt();
+        QVERIFY(alphaId != 0);
+        Data::Patient beta = newPatient(QByteArray());
+        beta.setLastName(QStringLiteral("Beta"));
+        Data::Request second(Data::PatientType, Data::AddAction, QVariant::fromValue(beta));
+        second.setHash(first.hash());
+        peer.answers.clear();
+        peer.send(second);
+        const Data::Response answer = peer.answerTo(second);
+        QCOMPARE(answer.status(), int(Data::StatusSuccess));
+        const uint betaId = answer.parameter(QStringLiteral("id")).toUInt();
+        QVERIFY(betaId != 0);
+        QVERIFY(betaId != alphaId);
+        QCOMPARE(patientCount(*link.server), before + 2);
+        // Read back, each id holds its own patient.
+        QString alphaName;
+        QString betaName;
+        link.server->run([&](DevServer &, Store &store) {
+            alphaName = storedPatient(store, alphaId).lastName();
+            betaName = storedPatient(store, betaId).lastName();
+        });
+        QCOMPARE(alphaName, QStringLiteral("Alpha"));
+        QCOMPARE(betaName, QStringLiteral("Beta"));
+    }
+
+    // A throttled name gets no password check until its delay has passed: not the right
+    // password, not any of 80 guesses sent in one go. The throttle goes by the server's failure
+    // clock, which the test moves on instead of waiting.
+    void throttledNameIsNotChecked()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 100; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 6);
+
+        // The sixth failure throttles the name for 100 ms of the failure clock, which stands still.
+        QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusFailed));
+        RawPeer other(link.server->port());
+        QVERIFY(other.ready());
+        QList<Data::Request> guesses;
+        for (int i = 0; i < 80; ++i)
+            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+        guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        QByteArray pipelined;
+        for (const Data::Request &guess : qAsConst(guesses))
+            pipelined += Data::Stream::encodeFrame(other.serializer.serialize(guess.toVariant()));
+        other.sendBytes(pipelined);
+        for (const Data::Request &guess : qAsConst(guesses))
+            QCOMPARE(other.answerTo(guess).status(), int(Data::StatusFailed));
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 6);
+
+        // Once the delay has passed the right password is checked, and taken.
+        now->fetchAndAddOrdered(1000);
+        QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusSuccess));
+    }
+
+    // Failed logins with huge names keep nothing once their connection is gone: the failures
+    // are kept by a digest of the name, and the refusals hold no request.
+    void hugeNamesAreNotKept()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        const QString huge(500000, QLatin1Char('m'));
+        const qint64 before = residentBytes();
+        {
+            std::vector<std::unique_ptr<RawPeer>> peers;
+            for (int p = 0; p < 6; ++p) {
+                peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+                QVERIFY(peers.back()->ready());
+            }
+            for (int i = 0; i < 600; ++i) {
+                RawPeer &peer = *peers[size_t(i % 6)];
+                const Data::Request login = loginRequest(huge + QString::number(i), QStringLiteral("vale"));
+                const QByteArray frame = Data::Stream::encodeFrame(peer.serializer.serialize(login.toVariant()));
+                QVERIFY(frame.size() < 4096);
+                peer.sendBytes(frame);
+                if (i % 6 == 5) {
+                    // Each answered (refused) before the next round, so all 600 reach the server.
+                    for (int p = 0; p < 6; ++p)
+                        QVERIFY(LinkFixture::waitFor([&] {
+                            peers[size_t(p)]->decoder.feed(peers[size_t(p)]->socket.readAll());
+                            QByteArray payload;
+                            bool got = false;
+                            while (peers[size_t(p)]->decoder.next(payload))
+                                got = true;
+                            return got;
+                        }));
+                }
+            }
+        }
+        QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
+                 qPrintable(QStringLiteral("%1 kB more than before").arg((residentBytes() - before) / 1024)));
+    }
+
+    // One client's large frames are expanded and read off the serving thread: another client's
+    // pings are answered within 500 ms all the while.
+    void largeFramesDoNotStallOthers()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        constexpr int BulkType = 240; // a kind of record nobody else pushes
+        auto arrived = std::make_shared<QAtomicInt>(0);
+        link.server->run([arrived](DevServer &server, Store &) {
+            server.setRecording(false);
+            server.setPushHandler(BulkType, [arrived](ServerSession *, const Data::Response &) { arrived->ref(); });
+        });
+        RawPeer heavy(link.server->port());
+        RawPeer light(link.server->port());
+        QVERIFY(heavy.ready() && light.ready());
+        for (auto peer : {qMakePair(&heavy, QStringLiteral("mari")), qMakePair(&light, QStringLiteral("kati"))}) {
+            const Data::Request login =
+                loginRequest(peer.second, peer.second == QLatin1String("mari") ? QStringLiteral("salajane") : QStringLiteral("parool"));
+            peer.first->send(login);
+            QCOMPARE(peer.first->answerTo(login).status(), int(Data::StatusSuccess));
+        }
+        // 64 MiB images (the limit after login) of a few short texts each, some 100 KB on the wire.
+        QStringList texts;
+        for (int i = 0; i < 1200 * 1024; ++i)
+            texts << QStringLiteral("rida %1").arg(i % 10);
+        Data::Response bulk(BulkType);
+        bulk.setData(texts);
+        const QByteArray image = heavy.serializer.image(bulk.toVariant());
+        QVERIFY2(image.size() > 16 * 1024 * 1024 && image.size() < 64 * 1024 * 1024, qPrintable(QString::number(image.size())));
+        const QByteArray frame = Data::Stream::encodeFrame(heavy.serializer.serialize(bulk.toVariant()));
+        for (int i = 0; i < 4; ++i)
+            heavy.sendBytes(frame);
+        qint64 worst = 0;
+        int pings = 0;
+        QElapsedTimer all;
+        all.start();
+        while (arrived->loadAcquire() < 4 && all.elapsed() < 120000) {
+            const Data::Request ping(Data::PingType);
+            QElapsedTimer timer;
+            timer.start();
+            light.send(ping);
+            QCOMPARE(light.answerTo(ping).status(), int(Data::StatusSuccess));
+            worst = qMax(worst, timer.elapsed());
+            ++pings;
+        }
+        QCOMPARE(arrived->loadAcquire(), 4);
+        qInfo("4 frames read in %lld ms; %d pings meanwhile, the slowest in %lld ms", all.elapsed(), pings, worst);
+        QVERIFY(pings >= 2);
+        QVERIFY2(worst < 500, qPrintable(QString::number(worst)));
+    }
+
     // Whether the name exists does not show in the time of a refusal.
     void knownAndUnknownNamesFailAlike()
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        changeLimits(link, [](ServerLimits &limits) { limits.failuresBeforeDelay = 1000; });
+        changeLimits(link, [](ServerLimits &limits) {
+            limits.failuresBeforeDelay = 1000;
+            limits.addressFailuresBeforeDelay = 1000;
+        });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
         auto refusalMs = [&](const QString &user) {
