@@ -191,6 +191,7 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
 {
     d->seams = seams;
     d->language = readLanguage();
+    std::srand(uint(QDateTime::currentDateTime().toSecsSinceEpoch()));
     setApplicationVersion(QString::fromLatin1(Version));
     setWindowIcon(QIcon(QString::fromLatin1(IconPath)));
     setStyle(new DefaultStyle);
