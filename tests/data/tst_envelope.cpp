@@ -5,13 +5,11 @@
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "data/stream/streamconfig.h"
+#include "tests/support/childprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace Data;
 
@@ -21,27 +19,7 @@ namespace {
 // starts from this one's state: two workstations started alike, in the same second.
 QByteArray firstIdsOfAChild()
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return QByteArray();
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        const QByteArray ids = Request().hash() + ClientStatus().hash();
-        (void)!::write(pipe[1], ids.constData(), size_t(ids.size()));
-        _exit(0);
-    }
-    ::close(pipe[1]);
-    QByteArray ids;
-    char buffer[256];
-    ssize_t read = 0;
-    while (child > 0 && (read = ::read(pipe[0], buffer, sizeof buffer)) > 0)
-        ids.append(buffer, int(read));
-    ::close(pipe[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return ids;
+    return inForkedChild([] { return Request().hash() + ClientStatus().hash(); });
 }
 
 } // namespace

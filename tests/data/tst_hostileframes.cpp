@@ -2,6 +2,7 @@
 // nesting thousands deep, every truncation of a real frame and compression bombs. The reader must
 // refuse each one without crashing and without allocating more than the image could hold.
 
+#include "tests/support/childprocess.h"
 #include "tests/support/hostileimages.h"
 
 #include "data/core/registry.h"
@@ -20,9 +21,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 // The largest single allocation while a watch is on: the allocator of the whole process is
 // wrapped here (not under a sanitizer, whose own allocator reports huge requests by itself).
@@ -116,44 +114,19 @@ Decoded decode(const QByteArray &payload, quint32 imageLimit = MaxFrameSize)
     return decoded;
 }
 
-qint64 statusKilobytes(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // How far the address space reserved grows (VmPeak over VmSize before) while the image is
 // decoded, in kilobytes. Measured in a child process: a fork starts its peak at its size, so
 // nothing this process reserved before hides the growth.
 qint64 reservedWhileDecoding(const QByteArray &payload)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        const qint64 before = statusKilobytes("VmSize");
+    const QByteArray growth = inForkedChild([&payload] {
+        const qint64 before = statusKilobytes(QStringLiteral("self"), "VmSize");
         QtSerializer().deserialize(payload);
-        const qint64 growth = statusKilobytes("VmPeak") - before;
-        (void)!::write(pipe[1], &growth, sizeof growth);
-        _exit(0);
-    }
-    ::close(pipe[1]);
-    qint64 growth = -1;
-    if (child < 0 || ::read(pipe[0], &growth, sizeof growth) != sizeof growth)
-        growth = -1;
-    ::close(pipe[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return growth;
+        return QByteArray::number(statusKilobytes(QStringLiteral("self"), "VmPeak") - before);
+    });
+    bool ok = false;
+    const qint64 kilobytes = growth.toLongLong(&ok);
+    return ok ? kilobytes : -1;
 }
 
 } // namespace
@@ -265,6 +238,7 @@ private slots:
         const qint64 growth = reservedWhileDecoding(qCompress(image));
         QVERIFY(growth >= 0);
         const qint64 imageKb = image.size() / 1024;
+        qInfo("%lld kB reserved for an image of %lld kB", growth, imageKb);
         QVERIFY2(growth <= 9 * imageKb, qPrintable(QStringLiteral("%1 kB reserved for an image of %2 kB").arg(growth).arg(imageKb)));
     }
 

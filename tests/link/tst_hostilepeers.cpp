@@ -3,6 +3,7 @@
 // requests before login, a store that cannot be written, repeated saves and guessed passwords.
 
 #include "data/core/password.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/hostileimages.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -94,6 +95,14 @@ Data::Request loginRequest(const QString &user, const QString &password)
     login.setParameter(QStringLiteral("pass"), QVariant(Data::passwordDigest(password)));
     login.setParameter(QStringLiteral("authType"), 1);
     return login;
+}
+
+// Signs the peer in; true when the stand-in took the login.
+bool signIn(RawPeer &peer, const QString &user, const QString &password)
+{
+    const Data::Request login = loginRequest(user, password);
+    peer.send(login);
+    return peer.answerTo(login).status() == Data::StatusSuccess;
 }
 
 void changeLimits(LinkFixture &link, const std::function<void(ServerLimits &)> &change)
@@ -188,18 +197,6 @@ quint16 startProgram(QProcess &server, const QTemporaryDir &data, const QStringL
     return port;
 }
 
-qint64 peakKilobytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmPeak:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 } // namespace
 
 class TestHostilePeers : public QObject
@@ -258,11 +255,9 @@ private slots:
             // A login first, so that the thread it is checked on is there before the peak is read.
             RawPeer warm(port);
             QVERIFY(warm.ready());
-            const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("zuvelo"));
-            warm.send(login);
-            QCOMPARE(warm.answerTo(login).status(), int(Data::StatusSuccess));
+            QVERIFY(signIn(warm, QStringLiteral("mari"), QStringLiteral("zuvelo")));
         }
-        const qint64 peakBefore = peakKilobytes(server.processId());
+        const qint64 peakBefore = statusKilobytes(QString::number(server.processId()), "VmPeak");
         QVERIFY(peakBefore > 0);
         for (int i = 0; i < frames.size(); ++i) {
             RawPeer hostile(port);
@@ -278,14 +273,13 @@ private slots:
                      qPrintable(QStringLiteral("frame %1").arg(i)));
             QVERIFY2(server.state() == QProcess::Running, qPrintable(QStringLiteral("frame %1 ended the program").arg(i)));
         }
-        const qint64 growth = peakKilobytes(server.processId()) - peakBefore;
+        const qint64 growth = statusKilobytes(QString::number(server.processId()), "VmPeak") - peakBefore;
+        qInfo("the stand-in's peak grew by %lld kB over %d frames", growth, int(frames.size()));
         QVERIFY2(growth <= 16 * imageSize / 1024, qPrintable(QStringLiteral("the peak grew by %1 kB").arg(growth)));
 
         RawPeer other(port);
         QVERIFY(other.ready());
-        const Data::Request login = loginRequest(QStringLiteral("kati"), QStringLiteral("zuvelo"));
-        other.send(login);
-        QCOMPARE(other.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(other, QStringLiteral("kati"), QStringLiteral("zuvelo")));
         const Data::Request ping(Data::PingType);
         other.send(ping);
         QCOMPARE(other.answerTo(ping).status(), int(Data::StatusSuccess));
@@ -473,9 +467,7 @@ private slots:
             QCOMPARE(calls->loadAcquire(), 0);
         }
 
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request later(type);
         peer.send(later);
         const Data::Response second = peer.answerTo(later);
@@ -494,9 +486,7 @@ private slots:
         });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
         const Data::Response answer = peer.answerTo(add);
@@ -513,9 +503,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) { installPatients(server); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const int before = patientCount(*link.server);
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
@@ -543,9 +531,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) { installPatients(server); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const int before = patientCount(*link.server);
         Data::Patient alpha = newPatient();
         alpha.setLastName(QStringLiteral("Alpha"));
@@ -641,22 +627,52 @@ private slots:
                 const QByteArray frame = Data::Stream::encodeFrame(peer.serializer.serialize(login.toVariant()));
                 QVERIFY(frame.size() < 4096);
                 peer.sendBytes(frame);
-                if (i % 6 == 5) {
-                    // Each answered (refused) before the next round, so all 600 reach the server.
-                    for (int p = 0; p < 6; ++p)
-                        QVERIFY(LinkFixture::waitFor([&] {
-                            peers[size_t(p)]->decoder.feed(peers[size_t(p)]->socket.readAll());
-                            QByteArray payload;
-                            bool got = false;
-                            while (peers[size_t(p)]->decoder.next(payload))
-                                got = true;
-                            return got;
-                        }));
-                }
+            }
+            // All 600 refused (each peer has its 100 answers) before the peers leave.
+            for (auto &peer : peers) {
+                int answers = 0;
+                QVERIFY(LinkFixture::waitFor([&] {
+                    peer->decoder.feed(peer->socket.readAll());
+                    QByteArray payload;
+                    while (peer->decoder.next(payload))
+                        ++answers;
+                    return answers == 100;
+                }, 60000));
             }
         }
         QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
                  qPrintable(QStringLiteral("%1 kB more than before").arg((residentBytes() - before) / 1024)));
+    }
+
+    // A pushed record whose qCompress header states more than Qt's reader takes is refused with
+    // its connection, and nothing of it is applied; the same record with a true header is.
+    void lyingCompressedSizeIsRefused()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        constexpr int RecordType = 241; // a kind of record nobody else pushes
+        auto applied = std::make_shared<QAtomicInt>(0);
+        link.server->run([applied](DevServer &server, Store &) {
+            server.setPushHandler(RecordType, [applied](ServerSession *, const Data::Response &) { applied->ref(); });
+        });
+        Data::Response record(RecordType);
+        record.setData(QStringLiteral("kirje"));
+        RawPeer liar(link.server->port());
+        QVERIFY(liar.ready());
+        QVERIFY(signIn(liar, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QByteArray payload = liar.serializer.serialize(record.toVariant());
+        payload.replace(0, 4, QByteArray::fromHex("fffffff0"));
+        liar.sendBytes(Data::Stream::encodeFrame(payload));
+        QVERIFY(liar.closedWithin(10000));
+
+        RawPeer honest(link.server->port());
+        QVERIFY(honest.ready());
+        QVERIFY(signIn(honest, QStringLiteral("mari"), QStringLiteral("salajane")));
+        honest.sendBytes(Data::Stream::encodeFrame(honest.serializer.serialize(record.toVariant())));
+        const Data::Request ping(Data::PingType);
+        honest.send(ping);
+        QCOMPARE(honest.answerTo(ping).status(), int(Data::StatusSuccess));
+        QCOMPARE(applied->loadAcquire(), 1);
     }
 
     // One client's large frames are expanded and read off the serving thread: another client's
@@ -675,12 +691,8 @@ private slots:
         RawPeer heavy(link.server->port());
         RawPeer light(link.server->port());
         QVERIFY(heavy.ready() && light.ready());
-        for (auto peer : {qMakePair(&heavy, QStringLiteral("mari")), qMakePair(&light, QStringLiteral("kati"))}) {
-            const Data::Request login =
-                loginRequest(peer.second, peer.second == QLatin1String("mari") ? QStringLiteral("salajane") : QStringLiteral("parool"));
-            peer.first->send(login);
-            QCOMPARE(peer.first->answerTo(login).status(), int(Data::StatusSuccess));
-        }
+        QVERIFY(signIn(heavy, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(light, QStringLiteral("kati"), QStringLiteral("parool")));
         // 64 MiB images (the limit after login) of a few short texts each, some 100 KB on the wire.
         QStringList texts;
         for (int i = 0; i < 1200 * 1024; ++i)

@@ -476,6 +476,13 @@ bool Socket::writePrivate(const QVariant &value)
 {
     if (!m_serializer)
         return false;
+    if (value.userType() == Data::RequestMetaTypeId) {
+        const Data::Request request = value.value<Data::Request>();
+        if (request.type() == Data::UserLoginType) {
+            QMutexLocker lock(&m_sessionMutex);
+            m_loginHash = request.hash();
+        }
+    }
     const QByteArray frame = Data::Stream::encodeFrame(m_serializer->serialize(value));
     return QIODevice::write(frame) == frame.size();
 }
@@ -1013,7 +1020,6 @@ void Socket::login()
         return;
     }
     request.setParameters(parameters);
-    m_loginHash = request.hash();
     write(request.toVariant());
 }
 
