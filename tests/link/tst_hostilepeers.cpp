@@ -221,7 +221,7 @@ private slots:
         QTest::newRow("a 200 MB frame") << QByteArray::fromHex("0000000c");
     }
 
-    // Under `ulimit -v 700000` the stand-in program outlives every broken image of the table
+    // Under `ulimit -v 700000` (with its style sheets served on https) the stand-in program outlives every broken image of the table
     // before login, counts that fit the bytes left nested 60 deep among them, and serves another
     // client after them. Believing those counts reserved 480 MB of address space per frame and
     // ended the program with std::bad_alloc; now the frames raise its peak by at most 16 times
@@ -246,11 +246,28 @@ private slots:
         for (const QByteArray &frame : qAsConst(frames))
             QVERIFY(frame.size() < 64 * 1024); // all within a frame before login
 
+        quint16 httpsPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            httpsPort = probe.serverPort();
+        }
         QTemporaryDir data;
         QVERIFY(data.isValid());
         CappedProcess server(700000ull * 1024);
-        const quint16 port = startProgram(server, data);
+        const quint16 port = startProgram(server, data,
+                                          {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("--https-port"), QString::number(httpsPort)});
         QVERIFY(port != 0);
+        // The style sheets' https listener binds the address the program was told, as the link
+        // does: it is not reached on another address of the machine.
+        auto reached = [httpsPort](const char *address) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress(QLatin1String(address)), httpsPort);
+            return socket.waitForConnected(5000);
+        };
+        QVERIFY(reached("127.0.0.1"));
+        QVERIFY(!reached("127.0.0.2"));
         {
             // A login first, so that the thread it is checked on is there before the peak is read.
             RawPeer warm(port);
@@ -283,34 +300,6 @@ private slots:
         const Data::Request ping(Data::PingType);
         other.send(ping);
         QCOMPARE(other.answerTo(ping).status(), int(Data::StatusSuccess));
-        server.terminate();
-        QVERIFY(server.waitForFinished(10000));
-    }
-
-    // The style sheets' https listener binds the address the program was told, as the link does:
-    // told 127.0.0.1, it is not reached on another address of the machine.
-    void styleSheetListenerHonoursListen()
-    {
-        quint16 httpsPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            httpsPort = probe.serverPort();
-        }
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        QProcess server;
-        QVERIFY(startProgram(server, data,
-                             {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--https-port"),
-                              QString::number(httpsPort)})
-                != 0);
-        auto reached = [httpsPort](const char *address) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress(QLatin1String(address)), httpsPort);
-            return socket.waitForConnected(5000);
-        };
-        QVERIFY(reached("127.0.0.1"));
-        QVERIFY(!reached("127.0.0.2"));
         server.terminate();
         QVERIFY(server.waitForFinished(10000));
     }
@@ -520,45 +509,27 @@ private slots:
         // A new request is a new save.
         peer.send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient(QByteArray()))));
         QVERIFY(LinkFixture::waitFor([&] { return patientCount(*link.server) == before + 2; }));
-    }
-
-    // A save whose request id repeats with other content is a save of its own: stored, and
-    // answered with its own id, never with the first save's answer.
-    void repeatedIdWithOtherContentIsStored()
-    {
-        LinkFixture link;
-        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        link.server->run([](DevServer &server, Store &) { installPatients(server); });
-        RawPeer peer(link.server->port());
-        QVERIFY(peer.ready());
-        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
-        const int before = patientCount(*link.server);
-        Data::Patient alpha = newPatient();
-        alpha.setLastName(QStringLiteral("Alpha"));
-        const Data::Request first(Data::PatientType, Data::AddAction, QVariant::fromValue(alpha));
-        peer.send(first);
-        const uint alphaId = peer.answerTo(first).parameter(QStringLiteral("id")).toUInt();
-        QVERIFY(alphaId != 0);
+        // The same id with other content (two workstations that drew the same id) is a save of
+        // its own: stored, and answered with its own id, never with the first save's answer.
         Data::Patient beta = newPatient(QByteArray());
         beta.setLastName(QStringLiteral("Beta"));
-        Data::Request second(Data::PatientType, Data::AddAction, QVariant::fromValue(beta));
-        second.setHash(first.hash());
+        Data::Request other(Data::PatientType, Data::AddAction, QVariant::fromValue(beta));
+        other.setHash(add.hash());
         peer.answers.clear();
-        peer.send(second);
-        const Data::Response answer = peer.answerTo(second);
-        QCOMPARE(answer.status(), int(Data::StatusSuccess));
-        const uint betaId = answer.parameter(QStringLiteral("id")).toUInt();
+        peer.send(other);
+        const Data::Response otherAnswer = peer.answerTo(other);
+        QCOMPARE(otherAnswer.status(), int(Data::StatusSuccess));
+        const uint betaId = otherAnswer.parameter(QStringLiteral("id")).toUInt();
         QVERIFY(betaId != 0);
-        QVERIFY(betaId != alphaId);
-        QCOMPARE(patientCount(*link.server), before + 2);
-        // Read back, each id holds its own patient.
-        QString alphaName;
+        QVERIFY(betaId != id);
+        QCOMPARE(patientCount(*link.server), before + 3);
+        QString firstName;
         QString betaName;
         link.server->run([&](DevServer &, Store &store) {
-            alphaName = storedPatient(store, alphaId).lastName();
+            firstName = storedPatient(store, id).lastName();
             betaName = storedPatient(store, betaId).lastName();
         });
-        QCOMPARE(alphaName, QStringLiteral("Alpha"));
+        QCOMPARE(firstName, QStringLiteral("Tamm"));
         QCOMPARE(betaName, QStringLiteral("Beta"));
     }
 
