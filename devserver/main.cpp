@@ -284,7 +284,7 @@ int main(int argc, char **argv)
     StylesheetServer stylesheets;
     const quint16 httpsPort = quint16(parser.value(QStringLiteral("https-port")).toUInt());
     if (httpsPort) {
-        if (!stylesheets.loadCertificate(certificate, key) || !stylesheets.listen(QHostAddress::Any, httpsPort)) {
+        if (!stylesheets.loadCertificate(certificate, key) || !stylesheets.listen(address, httpsPort)) {
             std::fprintf(stderr, "cannot serve style sheets on port %u\n", unsigned(httpsPort));
             return 1;
         }

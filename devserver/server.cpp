@@ -4,6 +4,7 @@
 #include "data/stream/boundedread.h"
 #include "data/stream/requesttype.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QUuid>
@@ -56,21 +57,55 @@ void ServerSession::closeSilent(const char *why)
     m_socket->abort();
 }
 
+namespace {
+struct DecodedFrame
+{
+    QVariant value;
+    bool refused = false;
+};
+
+DecodedFrame decodeFrame(const QByteArray &payload, quint32 imageLimit)
+{
+    Data::Stream::QtSerializer serializer;
+    serializer.setImageLimit(imageLimit);
+    Data::Stream::resetRefusal();
+    DecodedFrame decoded;
+    decoded.value = serializer.deserialize(payload);
+    decoded.refused = Data::Stream::refused();
+    return decoded;
+}
+
+// Images larger than this are expanded and read on a worker thread: one client's 64 MB frame
+// takes the serving thread a second, in which no other client would be answered.
+constexpr quint32 DecodedOnWorkerBytes = 1024 * 1024;
+} // namespace
+
 void ServerSession::read()
 {
+    // The frames after one being decoded wait for it, so that they are handled in order.
+    if (m_decoding)
+        return;
     m_decoder.feed(m_socket->readAll());
     QByteArray payload;
     // A session may sign in (and lift its limits) in the middle of what was read.
     while (!m_decoder.failed() && m_decoder.next(payload)) {
-        Data::Stream::resetRefusal();
-        const QVariant value = m_serializer.deserialize(payload);
-        if (Data::Stream::refused()) {
-            closeSilent("a frame broke the reader's bounds");
+        const quint32 imageLimit = m_serializer.imageLimit();
+        if (payload.size() > 4 && Data::Stream::statedUncompressedSize(payload.constData()) > DecodedOnWorkerBytes) {
+            m_decoding = true;
+            m_stall.stop(); // the wait is the stand-in's, not the peer's
+            auto *watcher = new QFutureWatcher<DecodedFrame>(this);
+            connect(watcher, &QFutureWatcher<DecodedFrame>::finished, this, [this, watcher] {
+                watcher->deleteLater();
+                m_decoding = false;
+                const DecodedFrame decoded = watcher->result();
+                if (take(decoded.value, decoded.refused))
+                    read(); // what arrived meanwhile
+            });
+            watcher->setFuture(QtConcurrent::run(&decodeFrame, payload, imageLimit));
             return;
         }
-        if (value.type() == QVariant::UserType)
-            m_server->handle(this, value);
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
+        const DecodedFrame decoded = decodeFrame(payload, imageLimit);
+        if (!take(decoded.value, decoded.refused))
             return;
     }
     if (m_decoder.failed()) {
@@ -81,6 +116,17 @@ void ServerSession::read()
         m_stall.start(m_server->limits().stallMs);
     else
         m_stall.stop();
+}
+
+bool ServerSession::take(const QVariant &value, bool refused)
+{
+    if (refused) {
+        closeSilent("a frame broke the reader's bounds");
+        return false;
+    }
+    if (value.type() == QVariant::UserType)
+        m_server->handle(this, value);
+    return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void ServerSession::send(const QVariant &value)
@@ -131,6 +177,11 @@ void ServerSession::cut()
 DevServer::DevServer(Store *store, QObject *parent) : QTcpServer(parent), m_store(store)
 {
     m_clock = [] { return QDateTime::currentDateTime(); };
+    m_failureClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // Guessed names age out on their own, not only when the next failure comes.
+    m_failureSweep.setInterval(10000);
+    connect(&m_failureSweep, &QTimer::timeout, this, &DevServer::sweepFailures);
+    m_failureSweep.start();
 }
 
 DevServer::~DevServer() = default;
@@ -166,6 +217,7 @@ void DevServer::incomingConnection(qintptr descriptor)
 void DevServer::sessionClosed(ServerSession *session)
 {
     m_sessions.removeAll(session);
+    m_loginQueues.remove(session);
     for (auto it = m_locks.begin(); it != m_locks.end(); ++it) {
         it->watchers.remove(session);
         if (it->holder == session)
@@ -282,10 +334,13 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
 
 void DevServer::answer(ServerSession *session, const Data::Response &response)
 {
-    if (isSave(response.action()) && response.status() == Data::StatusSuccess && session->user().id() != 0
-        && !response.hash().isEmpty()) {
-        Data::Stream::QtSerializer serializer;
-        m_store->rememberAnswer(session->user().id(), response.hash(), serializer.serialize(response.toVariant()));
+    if (isSave(response.action()) && session->user().id() != 0 && !response.hash().isEmpty()) {
+        const QByteArray content = m_saveContents.take(qMakePair(session->user().id(), response.hash()));
+        if (response.status() == Data::StatusSuccess && !content.isEmpty()) {
+            Data::Stream::QtSerializer serializer;
+            m_store->rememberAnswer(session->user().id(), response.hash() + content,
+                                    serializer.serialize(response.toVariant()));
+        }
     }
     session->send(response.toVariant());
 }
@@ -293,6 +348,16 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
 // What a client sends before it has signed in, or to sign in: its version and log lines, the
 // keep-alive, the login itself with the database choice's session renewal, and the Mobile-ID and
 // Smart-ID steps of the login window (their handlers check sign-in for the signing steps).
+// What a save stores, without its id and time stamp: a request id sent again with other
+// content is another save, never answered with the first one's answer.
+static QByteArray saveContent(const Data::Request &request)
+{
+    Data::Request bare = request;
+    bare.setHash(QByteArray());
+    bare.setTimestamp(QDateTime());
+    return QCryptographicHash::hash(Data::Stream::QtSerializer().image(bare.toVariant()), QCryptographicHash::Sha256);
+}
+
 static bool answeredBeforeLogin(int type)
 {
     switch (type) {
@@ -318,12 +383,17 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         return;
     }
     if (isSave(request.action()) && session->user().id() != 0) {
-        const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash());
+        const QByteArray content = saveContent(request);
+        const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash() + content);
         if (!remembered.isEmpty()) {
             Data::Stream::QtSerializer serializer;
             session->send(serializer.deserialize(remembered));
             return;
         }
+        // Saves some handler never answers must not pile up.
+        if (m_saveContents.size() > 10000)
+            m_saveContents.clear();
+        m_saveContents.insert(qMakePair(session->user().id(), request.hash()), content);
     }
     Data::Response response(request);
     response.setStatus(Data::StatusSuccess);
@@ -380,6 +450,20 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
     answer(session, response);
 }
 
+// Failures are kept by a digest of the name: its size is fixed, whatever was sent.
+static QByteArray nameFailureKey(const QString &name)
+{
+    return QCryptographicHash::hash(name.toLower().toUtf8(), QCryptographicHash::Sha256).left(16);
+}
+
+static QByteArray addressFailureKey(const QHostAddress &address)
+{
+    return QByteArray("@") + address.toString().toLatin1();
+}
+
+// No user name of the store is anywhere near this long.
+constexpr int MaxUserNameLength = 256;
+
 void DevServer::login(ServerSession *session, const Data::Request &request)
 {
     if (m_loginScript) {
@@ -401,10 +485,44 @@ void DevServer::login(ServerSession *session, const Data::Request &request)
         finishLogin(session, request, user, cause);
         return;
     }
+    // A name longer than any the store holds is refused unchecked and kept by nobody.
+    if (request.parameter(QStringLiteral("user")).toString().size() > MaxUserNameLength) {
+        countFailure(nameFailureKey(request.parameter(QStringLiteral("user")).toString()),
+                     addressFailureKey(session->peerAddress()));
+        finishLogin(session, request, Data::User(), QStringLiteral("Vale kasutajanimi või parool"));
+        return;
+    }
+    // A connection's guesses are taken one at a time, so that each failure is counted (and may
+    // throttle the name) before the next is checked; a few wait, the rest are refused unchecked.
+    LoginQueue &queue = m_loginQueues[session];
+    if (queue.busy) {
+        constexpr int MaxWaitingLogins = 4;
+        if (queue.waiting.size() < MaxWaitingLogins)
+            queue.waiting.append(request);
+        else
+            finishLogin(session, request, Data::User(), QStringLiteral("Vale kasutajanimi või parool"));
+        return;
+    }
+    queue.busy = true;
+    checkPassword(session, request);
+}
+
+void DevServer::checkPassword(ServerSession *session, const Data::Request &request)
+{
+    const QString cause = QStringLiteral("Vale kasutajanimi või parool");
+    const QString name = request.parameter(QStringLiteral("user")).toString();
+    const QByteArray nameKey = nameFailureKey(name);
+    const QByteArray addressKey = addressFailureKey(session->peerAddress());
+    // A throttled name or address is not checked at all until its delay has passed, the right
+    // password included: the delay bounds the guesses, not only their answers.
+    if (throttled(nameKey, addressKey)) {
+        finishLogin(session, request, Data::User(), cause);
+        loginDone(session);
+        return;
+    }
     // The login window sends "<clinic code>-<user name>"; the stand-in has one firm, whose code
     // is DemoClinicCode, and a user may leave the code empty. One name is checked, with one slow
     // hash whether it exists or not, on a worker thread so that other clients are served meanwhile.
-    const QString name = request.parameter(QStringLiteral("user")).toString();
     Store::Credentials credentials = m_store->credentials(name);
     const int dash = name.indexOf(QLatin1Char('-'));
     if (!credentials.found && dash >= 0) {
@@ -413,6 +531,7 @@ void DevServer::login(ServerSession *session, const Data::Request &request)
             credentials = m_store->credentials(name.mid(dash + 1));
     }
     const QByteArray password = request.parameter(QStringLiteral("pass")).toByteArray();
+    ++m_passwordChecks;
     auto *watcher = new QFutureWatcher<Data::User>(session);
     connect(watcher, &QFutureWatcher<Data::User>::finished, session, [this, watcher, session, request] {
         watcher->deleteLater();
@@ -421,57 +540,89 @@ void DevServer::login(ServerSession *session, const Data::Request &request)
     watcher->setFuture(QtConcurrent::run(&Store::verify, credentials, password));
 }
 
+void DevServer::loginDone(ServerSession *session)
+{
+    auto queue = m_loginQueues.find(session);
+    if (queue == m_loginQueues.end())
+        return;
+    queue->busy = false;
+    if (!queue->waiting.isEmpty())
+        login(session, queue->waiting.takeFirst());
+}
+
 void DevServer::answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user)
 {
     const QString cause = QStringLiteral("Vale kasutajanimi või parool");
     if (user.id() != 0) {
         finishLogin(session, request, user, cause);
+        loginDone(session);
         return;
     }
     // Guessing is slowed per user name and per address, whichever has failed more.
-    const QString name = request.parameter(QStringLiteral("user")).toString().toLower();
-    const QHostAddress address = session->peerAddress();
-    countFailure(name, address);
-    const int delayMs = failureDelay(name, address);
+    const QByteArray nameKey = nameFailureKey(request.parameter(QStringLiteral("user")).toString());
+    const QByteArray addressKey = addressFailureKey(session->peerAddress());
+    countFailure(nameKey, addressKey);
+    const int delayMs = failureDelay(nameKey, addressKey);
     if (delayMs <= 0) {
         finishLogin(session, request, user, cause);
+        loginDone(session);
         return;
     }
+    const qint64 until = m_failureClock() + delayMs;
+    for (const QByteArray &key : {nameKey, addressKey}) {
+        if (m_failures.contains(key))
+            m_failures[key].blockedUntil = qMax(m_failures[key].blockedUntil, until);
+    }
+    // The waiting answer holds the refusal alone, not the request.
+    Data::Response refused(request);
+    refused.setParameters({});
+    refused.setStatus(Data::StatusFailed);
+    refused.setParameter(QStringLiteral("cause"), cause);
     QPointer<ServerSession> guard(session);
     // A coarse timer may fire a little early; the delay is a floor.
-    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, guard, request, user, cause] {
-        if (guard)
-            finishLogin(guard, request, user, cause);
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, this, [this, guard, refused] {
+        if (!guard)
+            return;
+        answer(guard, refused);
+        loginDone(guard);
     });
 }
 
-static QString addressKey(const QHostAddress &address)
+void DevServer::countFailure(const QByteArray &nameKey, const QByteArray &addressKey)
 {
-    return QStringLiteral("@") + address.toString();
-}
-
-void DevServer::countFailure(const QString &name, const QHostAddress &address)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    for (const QString &key : {name, addressKey(address)}) {
-        QList<qint64> &times = m_failures[key];
+    const qint64 now = m_failureClock();
+    for (const QByteArray &key : {nameKey, addressKey}) {
+        QList<qint64> &times = m_failures[key].times;
         times.append(now);
         while (!times.isEmpty() && times.first() < now - 60000)
             times.removeFirst();
     }
-    // Keys whose failures have aged out are dropped, so guessed names do not pile up.
+}
+
+bool DevServer::throttled(const QByteArray &nameKey, const QByteArray &addressKey) const
+{
+    const qint64 now = m_failureClock();
+    return m_failures.value(nameKey).blockedUntil > now || m_failures.value(addressKey).blockedUntil > now;
+}
+
+void DevServer::sweepFailures()
+{
+    // Keys whose failures have aged out and whose delay has passed are dropped, so that guessed
+    // names do not pile up.
+    const qint64 now = m_failureClock();
     for (auto it = m_failures.begin(); it != m_failures.end();) {
-        if (it->isEmpty() || it->last() < now - 60000)
+        if ((it->times.isEmpty() || it->times.last() < now - 60000) && it->blockedUntil <= now)
             it = m_failures.erase(it);
         else
             ++it;
     }
+    m_failures.squeeze();
 }
 
-int DevServer::failureDelay(const QString &name, const QHostAddress &address)
+int DevServer::failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const
 {
-    const int failures = qMax(m_failures.value(name).size(), m_failures.value(addressKey(address)).size());
-    const int over = failures - m_limits.failuresBeforeDelay;
+    const int over = qMax(m_failures.value(nameKey).times.size() - m_limits.failuresBeforeDelay,
+                          m_failures.value(addressKey).times.size() - m_limits.addressFailuresBeforeDelay);
     if (over <= 0)
         return 0;
     const qint64 delay = qint64(m_limits.failureDelayMs) << qMin(over - 1, 20);

@@ -59,11 +59,15 @@ private:
     void sendNextPart();
     void applyLimits();
     void closeSilent(const char *why);
+    // Hands a decoded frame on; false when the session closed meanwhile.
+    bool take(const QVariant &value, bool refused);
 
     DevServer *m_server;
     QSslSocket *m_socket;
     Data::Stream::FrameDecoder m_decoder;
     Data::Stream::QtSerializer m_serializer;
+    // A large frame is being expanded and read on a worker; the next waits for it.
+    bool m_decoding = false;
     Data::User m_user;
     QVariantMap m_loginParameters;
     int m_id;
@@ -86,9 +90,10 @@ struct ServerLimits
     int handshakeMs = 10000;              // connection to finished TLS handshake
     int loginMs = 300000;                 // connection to a successful login
     int stallMs = 30000;                  // no byte of a frame begun
-    int failuresBeforeDelay = 5;          // failed logins per user or address in a minute ...
-    int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure
-    int maxFailureDelayMs = 30000;
+    int failuresBeforeDelay = 5;          // failed logins per user name in a minute ...
+    int addressFailuresBeforeDelay = 20;  // ... or per address (a clinic's users share one) ...
+    int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure,
+    int maxFailureDelayMs = 30000;        // and no login of that name or address is checked meanwhile
 };
 
 class DevServer : public QTcpServer
@@ -166,6 +171,10 @@ public:
     void setClock(const std::function<QDateTime()> &clock) { m_clock = clock; }
     // The server's own time (its clock).
     QDateTime now() const { return m_clock(); }
+    // The milliseconds that failed logins are counted and throttled by (a test moves them on).
+    void setFailureClock(const std::function<qint64()> &clock) { m_failureClock = clock; }
+    // Password checks run since the start: a guess refused as throttled costs none.
+    int passwordChecks() const { return m_passwordChecks; }
 
     // ---- used by sessions ----
     void handle(ServerSession *session, const QVariant &value);
@@ -183,8 +192,12 @@ private:
     void login(ServerSession *session, const Data::Request &request);
     void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
     void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user);
-    int failureDelay(const QString &name, const QHostAddress &address);
-    void countFailure(const QString &name, const QHostAddress &address);
+    void checkPassword(ServerSession *session, const Data::Request &request);
+    void loginDone(ServerSession *session);
+    int failureDelay(const QByteArray &nameKey, const QByteArray &addressKey) const;
+    void countFailure(const QByteArray &nameKey, const QByteArray &addressKey);
+    bool throttled(const QByteArray &nameKey, const QByteArray &addressKey) const;
+    void sweepFailures();
     void handleLock(ServerSession *session, const Data::Request &request);
     void writeFrame(ServerSession *session, const QByteArray &frame);
     void announceLock(int kind, quint32 id, int action, ServerSession *except);
@@ -198,8 +211,26 @@ private:
     QList<QVariant> m_received;
     bool m_recording = false;
     ServerLimits m_limits;
-    // Failed password logins of the last minute, by user name and by address.
-    QHash<QString, QList<qint64>> m_failures;
+    // Failed password logins of the last minute, by a digest of the user name and by address
+    // (a key of fixed size, whatever name was sent), and until when each is refused unchecked.
+    struct Failures
+    {
+        QList<qint64> times;
+        qint64 blockedUntil = 0;
+    };
+    QHash<QByteArray, Failures> m_failures;
+    QTimer m_failureSweep;
+    std::function<qint64()> m_failureClock;
+    int m_passwordChecks = 0;
+    // A connection's password logins are checked one at a time; the rest wait here, a few.
+    struct LoginQueue
+    {
+        bool busy = false;
+        QList<Data::Request> waiting;
+    };
+    QHash<ServerSession *, LoginQueue> m_loginQueues;
+    // The content of each save being handled, by user and request id, for its remembered answer.
+    QHash<QPair<quint32, QByteArray>, QByteArray> m_saveContents;
 
     QSet<int> m_held;
     QHash<int, int> m_delays;

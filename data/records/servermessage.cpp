@@ -5,10 +5,8 @@
 #include "data/core/fields.h"
 #include "data/stream/streamconfig.h"
 
-#include <QCryptographicHash>
 #include <QJsonObject>
-
-#include <cstdlib>
+#include <QRandomGenerator>
 
 namespace Data {
 
@@ -242,8 +240,11 @@ public:
 
 ClientStatus::ClientStatus() : d(new ClientStatusData)
 {
-    const QByteArray seed = QDateTime::currentDateTime().toString().toUtf8() + QByteArray::number(std::rand());
-    d->hash = QCryptographicHash::hash(seed, QCryptographicHash::Sha1).toHex();
+    // Told apart from the other workstations' statuses: drawn from the system's random source,
+    // 40 hex digits as before.
+    quint32 words[5];
+    QRandomGenerator::system()->fillRange(words);
+    d->hash = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
 }
 
 ClientStatus::ClientStatus(const ClientStatus &other) = default;

@@ -144,18 +144,25 @@ void refuse(QDataStream *stream)
         corrupt(*stream);
 }
 
-quint32 readCount(QDataStream &stream)
+quint32 readCount(QDataStream &stream, quint32 elementBytes)
 {
     quint32 count = 0;
     stream >> count;
     if (stream.status() != QDataStream::Ok)
         return 0;
     const QIODevice *device = stream.device();
-    if (!device || qint64(count) > device->bytesAvailable()) {
+    if (!device || qint64(count) * qMax<quint32>(elementBytes, 1) > device->bytesAvailable()) {
         refuse(&stream);
         return 0;
     }
     return count;
+}
+
+int reservable(quint32 count, size_t elementSize)
+{
+    constexpr size_t MaxReservedBytes = 16 * 1024;
+    const size_t room = qMax<size_t>(1, MaxReservedBytes / qMax(elementSize, sizeof(void *)));
+    return int(qMin<size_t>(count, room));
 }
 
 void readVariant(QDataStream &stream, QVariant &value)

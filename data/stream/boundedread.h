@@ -4,7 +4,9 @@
 // count (a list claiming 2^31 entries reserves gigabytes before the first element) and follow
 // variants nested in variants as deep as the bytes say (the stack runs out). Every reader of
 // the data library goes through these instead: a count above the bytes left, or variants
-// nested deeper than MaxVariantDepth, mark the stream corrupt and the value is dropped.
+// nested deeper than MaxVariantDepth, mark the stream corrupt and the value is dropped. What a
+// container reserves ahead is capped too, so that an image reserves memory in proportion to its
+// own size, not to the counts it claims.
 
 #include "data/core/tojson.h"
 
@@ -25,8 +27,28 @@ namespace Data::Stream {
 constexpr int MaxVariantDepth = 64;
 
 // Reads a container's element count; a count that the bytes left cannot hold (each element
-// takes at least one byte) marks the stream corrupt and gives 0.
-quint32 readCount(QDataStream &stream);
+// takes at least `elementBytes`) marks the stream corrupt and gives 0.
+quint32 readCount(QDataStream &stream, quint32 elementBytes = 1);
+
+// How many elements a container reserves before any is read: the count is only a claim, and
+// variants nest 64 deep, so each level reserving what its count claims made a frame of a few
+// kilobytes reserve gigabytes of address space. At most 16 KB; beyond that the container grows
+// with the elements actually read, each of which took bytes of the image.
+int reservable(quint32 count, size_t elementSize);
+
+// The fewest bytes one value of T takes in the stream: numbers their size, strings and byte
+// arrays their 4-byte length, a variant its 4-byte type; anything else at least one byte.
+template <class T>
+constexpr quint32 leastStreamBytes()
+{
+    if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, long double>::value)
+        return quint32(sizeof(T));
+    else if constexpr (std::is_same<T, QString>::value || std::is_same<T, QByteArray>::value
+                       || std::is_same<T, QVariant>::value)
+        return 4;
+    else
+        return 1;
+}
 // Reads one variant: lists, maps and hashes of variants are read here with bounded counts and
 // depth; other types by Qt or by the data type's registered reader. Types that have no place
 // in the link (pictures, fonts, regions of the GUI module) mark the stream corrupt.
@@ -57,8 +79,9 @@ template <class List>
 void readList(QDataStream &stream, List &list)
 {
     list.clear();
-    const quint32 count = readCount(stream);
-    list.reserve(int(count));
+    using Element = typename List::value_type;
+    const quint32 count = readCount(stream, leastStreamBytes<Element>());
+    list.reserve(reservable(count, sizeof(Element)));
     for (quint32 i = 0; i < count; ++i) {
         typename List::value_type element;
         read(stream, element);
@@ -74,7 +97,8 @@ template <class Map>
 void readMap(QDataStream &stream, Map &map)
 {
     map.clear();
-    const quint32 count = readCount(stream);
+    const quint32 count = readCount(stream, leastStreamBytes<typename Map::key_type>()
+                                                + leastStreamBytes<typename Map::mapped_type>());
     for (quint32 i = 0; i < count; ++i) {
         typename Map::key_type key;
         typename Map::mapped_type value;
@@ -92,7 +116,7 @@ template <class T>
 void readSet(QDataStream &stream, QSet<T> &set)
 {
     set.clear();
-    const quint32 count = readCount(stream);
+    const quint32 count = readCount(stream, leastStreamBytes<T>());
     for (quint32 i = 0; i < count; ++i) {
         T element;
         read(stream, element);

@@ -6,10 +6,8 @@
 #include "data/core/typeentry.h"
 #include "data/core/variantjson.h"
 
-#include <QCryptographicHash>
 #include <QJsonObject>
-
-#include <cstdlib>
+#include <QRandomGenerator>
 
 namespace Data {
 
@@ -62,7 +60,11 @@ Request::~Request() = default;
 
 QByteArray Request::generateHash()
 {
-    return QCryptographicHash::hash(QByteArray::number(std::rand()), QCryptographicHash::Md4);
+    // The server remembers a save's answer by its user and this id: two workstations of one
+    // user must never draw the same ids, as a generator seeded with the start time made them.
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QByteArray(reinterpret_cast<const char *>(words), sizeof words);
 }
 
 int Request::action() const { return d->action; }

@@ -48,7 +48,7 @@ public:
 
     QVariant toVariant() const;
 
-    // A fresh request id: the MD4 digest of the decimal text of rand(), 16 raw bytes.
+    // A fresh request id: 16 bytes from the system's random source.
     static QByteArray generateHash();
 
     bool operator==(const Request &other) const;

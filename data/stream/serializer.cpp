@@ -88,12 +88,16 @@ QVariant QtSerializer::deserialize(const QByteArray &payload)
     return value;
 }
 
+// Qt's own reader (qUncompress) refuses a stated size that no QByteArray could hold, whatever
+// follows; so does this one, whatever limit it was given.
+const quint32 MaxStatedSize = quint32(std::numeric_limits<int>::max()) - quint32(sizeof(QByteArrayData));
+
 QByteArray expand(const QByteArray &payload, quint32 limit)
 {
     if (payload.size() <= 4)
         return QByteArray();
     const quint32 stated = statedUncompressedSize(payload.constData());
-    if (stated == 0 || stated > limit || stated > quint32(std::numeric_limits<int>::max()))
+    if (stated == 0 || stated > limit || stated >= MaxStatedSize)
         return QByteArray();
     thread_local ThreadInflater inflater;
     if (!inflater.ready || inflateReset(&inflater.zs) != Z_OK)

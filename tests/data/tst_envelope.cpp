@@ -1,15 +1,28 @@
 // The request and response records: constructors, parameters, JSON and the lock-answer test.
 
 #include "data/core/registry.h"
+#include "data/records/servermessage.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
 #include "data/stream/streamconfig.h"
+#include "tests/support/childprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 using namespace Data;
+
+namespace {
+
+// The first request id and client status id a process draws, made in a child process that
+// starts from this one's state: two workstations started alike, in the same second.
+QByteArray firstIdsOfAChild()
+{
+    return inForkedChild([] { return Request().hash() + ClientStatus().hash(); });
+}
+
+} // namespace
 
 class TestEnvelope : public QObject
 {
@@ -26,6 +39,18 @@ private slots:
         QVERIFY(!request.parameter(QStringLiteral("function")).toString().isNull());
         QCOMPARE(request.hash().size(), 16);
         QVERIFY(Response().parameters().contains(QStringLiteral("function")));
+    }
+
+    // The server remembers a save's answer by user and request id: ids drawn from a state two
+    // processes share (a generator seeded with the start time in seconds) repeat across them.
+    void freshProcessesDrawDifferentIds()
+    {
+        const QByteArray first = firstIdsOfAChild();
+        const QByteArray second = firstIdsOfAChild();
+        QCOMPARE(first.size(), 16 + 40);
+        QCOMPARE(second.size(), 16 + 40);
+        QVERIFY(first.left(16) != second.left(16));
+        QVERIFY(first.mid(16) != second.mid(16));
     }
 
     void responseFromRequestKeepsHeader()

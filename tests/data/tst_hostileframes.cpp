@@ -2,6 +2,7 @@
 // nesting thousands deep, every truncation of a real frame and compression bombs. The reader must
 // refuse each one without crashing and without allocating more than the image could hold.
 
+#include "tests/support/childprocess.h"
 #include "tests/support/hostileimages.h"
 
 #include "data/core/registry.h"
@@ -13,11 +14,13 @@
 #include "data/stream/response.h"
 #include "data/stream/serializer.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 // The largest single allocation while a watch is on: the allocator of the whole process is
 // wrapped here (not under a sanitizer, whose own allocator reports huge requests by itself).
@@ -111,6 +114,21 @@ Decoded decode(const QByteArray &payload, quint32 imageLimit = MaxFrameSize)
     return decoded;
 }
 
+// How far the address space reserved grows (VmPeak over VmSize before) while the image is
+// decoded, in kilobytes. Measured in a child process: a fork starts its peak at its size, so
+// nothing this process reserved before hides the growth.
+qint64 reservedWhileDecoding(const QByteArray &payload)
+{
+    const QByteArray growth = inForkedChild([&payload] {
+        const qint64 before = statusKilobytes(QStringLiteral("self"), "VmSize");
+        QtSerializer().deserialize(payload);
+        return QByteArray::number(statusKilobytes(QStringLiteral("self"), "VmPeak") - before);
+    });
+    bool ok = false;
+    const qint64 kilobytes = growth.toLongLong(&ok);
+    return ok ? kilobytes : -1;
+}
+
 } // namespace
 
 class TestHostileFrames : public QObject
@@ -143,6 +161,11 @@ private slots:
             inner.variant(QMetaType::QStringList).count(Huge);
             QTest::newRow("string list of 2^31 inside a list") << inner.bytes;
         }
+        // Counts the bytes left could hold only if an element took one byte; none takes fewer than four.
+        QTest::newRow("lists nested 60 deep, counting a byte an element")
+            << nestedFittingCounts(60, QMetaType::QVariantList, 100000, QByteArray(), 1);
+        QTest::newRow("maps nested 60 deep, counting a byte an element")
+            << nestedFittingCounts(60, QMetaType::QVariantMap, 100000, QByteArray(), 1);
         QTest::newRow("lists nested 30000 deep") << nested(30000, QMetaType::QVariantList);
         QTest::newRow("maps nested 30000 deep") << nested(30000, QMetaType::QVariantMap);
         QTest::newRow("hashes nested 30000 deep") << nested(30000, QMetaType::QVariantHash);
@@ -178,6 +201,45 @@ private slots:
         // The image itself, expanded, is the largest piece.
         QVERIFY2(decoded.largest <= size_t(qMax(256 * 1024, 2 * image.size())), qPrintable(QString::number(decoded.largest)));
 #endif
+    }
+
+    void fittingCountsReserveLittle_data()
+    {
+        QTest::addColumn<QByteArray>("image");
+        // The size a frame before login may expand to.
+        constexpr int size = 1000 * 1000;
+        const QList<QPair<quint32, const char *>> containers{
+            {QMetaType::QVariantList, "lists"}, {QMetaType::QVariantMap, "maps"}, {QMetaType::QVariantHash, "hashes"}};
+        for (const auto &container : containers) {
+            QTest::addRow("%s nested 60 deep, a broken element", container.second)
+                << nestedFittingCounts(60, container.first, size, unknownVariant());
+            QTest::addRow("%s nested 60 deep, empty elements", container.second)
+                << nestedFittingCounts(60, container.first, size, QByteArray());
+            QTest::addRow("%s nested 60 deep, counting a byte an element", container.second)
+                << nestedFittingCounts(60, container.first, size, QByteArray(), 1);
+        }
+        {
+            Image strings;
+            strings.variant(QMetaType::QVariantList).count(1).variant(QMetaType::QStringList).count(size / 4 - 20);
+            strings.bytes += QByteArray(size - strings.bytes.size(), '\0');
+            QTest::newRow("string list as long as the bytes left") << strings.bytes;
+        }
+    }
+
+    // Counts the bytes left could hold, nested as deep as the reader allows, reserve memory in
+    // proportion to the image, not to the counts: at most 8 times the image's size beyond what
+    // the expanded image itself takes. Believing each count reserved 480 MB for one 1 MB image.
+    void fittingCountsReserveLittle()
+    {
+        QFETCH(QByteArray, image);
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer reserves its own shadow memory");
+#endif
+        const qint64 growth = reservedWhileDecoding(qCompress(image));
+        QVERIFY(growth >= 0);
+        const qint64 imageKb = image.size() / 1024;
+        qInfo("%lld kB reserved for an image of %lld kB", growth, imageKb);
+        QVERIFY2(growth <= 9 * imageKb, qPrintable(QStringLiteral("%1 kB reserved for an image of %2 kB").arg(growth).arg(imageKb)));
     }
 
     // Depth is bounded, not forbidden: records nest a few levels and still arrive.
@@ -239,6 +301,21 @@ private slots:
 #ifndef ZUVELO_SANITIZED
         QVERIFY2(lied.largest <= 1024 * 1024 + 64, qPrintable(QString::number(lied.largest)));
 #endif
+        // A header above what Qt's own reader takes (a QByteArray of about 2 GB) is refused as
+        // Qt refuses it, whatever limit the reader was given, before the stream is acted on.
+        const QByteArray image = realImage();
+        auto stating = [&image](quint32 size) {
+            QByteArray payload = qCompress(image);
+            qToBigEndian<quint32>(size, payload.data());
+            return payload;
+        };
+        const quint32 largestQtTakes = quint32(std::numeric_limits<int>::max()) - quint32(sizeof(QByteArrayData)) - 1;
+        for (const quint32 size : {0xFFFFFFF0u, largestQtTakes + 1}) {
+            QVERIFY(qUncompress(stating(size)).isEmpty());
+            QVERIFY(expand(stating(size), 0xFFFFFFFF).isEmpty());
+            QVERIFY(!decode(stating(size), 0xFFFFFFFF).value.isValid());
+        }
+        QCOMPARE(expand(stating(largestQtTakes), 0xFFFFFFFF), image);
         // Inflated within the limit, a true statement expands as before.
         QCOMPARE(expand(qCompress(QByteArray(1000, 'x')), 1000), QByteArray(1000, 'x'));
         QCOMPARE(expand(qCompress(QByteArray(1000, 'x')), 999), QByteArray());

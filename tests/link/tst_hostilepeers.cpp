@@ -3,6 +3,7 @@
 // requests before login, a store that cannot be written, repeated saves and guessed passwords.
 
 #include "data/core/password.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/hostileimages.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -16,12 +17,18 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QSslSocket>
 
 #include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
 
 using namespace HostileImages;
 
@@ -90,6 +97,14 @@ Data::Request loginRequest(const QString &user, const QString &password)
     return login;
 }
 
+// Signs the peer in; true when the stand-in took the login.
+bool signIn(RawPeer &peer, const QString &user, const QString &password)
+{
+    const Data::Request login = loginRequest(user, password);
+    peer.send(login);
+    return peer.answerTo(login).status() == Data::StatusSuccess;
+}
+
 void changeLimits(LinkFixture &link, const std::function<void(ServerLimits &)> &change)
 {
     link.server->run([&](DevServer &server, Store &) {
@@ -139,6 +154,49 @@ int patientCount(DevServerThread &server)
     return count;
 }
 
+// The stand-in program in a child process whose address space is capped, as `ulimit -v` does.
+class CappedProcess : public QProcess
+{
+public:
+    explicit CappedProcess(rlim_t bytes) : m_bytes(bytes) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const rlimit limit{m_bytes, m_bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    }
+
+private:
+    rlim_t m_bytes;
+};
+
+// The stand-in program started on a data folder with the test certificates: its port, 0 when
+// it did not start.
+quint16 startProgram(QProcess &server, const QTemporaryDir &data, const QStringList &arguments = {})
+{
+    if (!QDir().mkpath(data.filePath(QStringLiteral("certs"))))
+        return 0;
+    for (const char *file : {"server.crt", "server.key"})
+        QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
+                    data.filePath(QStringLiteral("certs/") + QLatin1String(file)));
+    server.setProgram(QStringLiteral(ZUVELO_DEVSERVER_PROGRAM));
+    server.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()}
+                        + arguments);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start();
+    if (!server.waitForStarted())
+        return 0;
+    quint16 port = 0;
+    LinkFixture::waitFor([&] {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(QString::fromLatin1(server.peek(200)));
+        port = quint16(match.captured(1).toUInt());
+        return port != 0 || server.state() != QProcess::Running;
+    }, 90000); // a sanitizer build of the program takes many seconds to start
+    return port;
+}
+
 } // namespace
 
 class TestHostilePeers : public QObject
@@ -161,6 +219,89 @@ private slots:
             << Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList)));
         QTest::newRow("a bomb") << Data::Stream::encodeFrame(qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9));
         QTest::newRow("a 200 MB frame") << QByteArray::fromHex("0000000c");
+    }
+
+    // Under `ulimit -v 700000` (with its style sheets served on https) the stand-in program outlives every broken image of the table
+    // before login, counts that fit the bytes left nested 60 deep among them, and serves another
+    // client after them. Believing those counts reserved 480 MB of address space per frame and
+    // ended the program with std::bad_alloc; now the frames raise its peak by at most 16 times
+    // the size of the largest image (1 MB, the limit before login).
+    void standInUnderAddressLimitSurvivesBrokenImages()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer reserves terabytes of shadow memory");
+#endif
+        QList<QByteArray> frames;
+        constexpr int imageSize = 1000 * 1000;
+        for (const quint32 container : {QMetaType::QVariantList, QMetaType::QVariantMap, QMetaType::QVariantHash}) {
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, unknownVariant()), 9));
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, QByteArray()), 9));
+            // As if every element took one byte.
+            frames << Data::Stream::encodeFrame(qCompress(nestedFittingCounts(60, container, imageSize, QByteArray(), 1), 9));
+        }
+        frames << Data::Stream::encodeFrame(qCompress(Image().variant(QMetaType::QVariantList).count(Huge).bytes))
+               << Data::Stream::encodeFrame(qCompress(Image().user("Data::AppointList").count(Huge).bytes))
+               << Data::Stream::encodeFrame(qCompress(nested(30000, QMetaType::QVariantList)))
+               << Data::Stream::encodeFrame(qCompress(QByteArray(32 * 1024 * 1024, '\0'), 9));
+        for (const QByteArray &frame : qAsConst(frames))
+            QVERIFY(frame.size() < 64 * 1024); // all within a frame before login
+
+        quint16 httpsPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            httpsPort = probe.serverPort();
+        }
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        CappedProcess server(700000ull * 1024);
+        const quint16 port = startProgram(server, data,
+                                          {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                                           QStringLiteral("--https-port"), QString::number(httpsPort)});
+        QVERIFY(port != 0);
+        // The style sheets' https listener binds the address the program was told, as the link
+        // does: it is not reached on another address of the machine.
+        auto reached = [httpsPort](const char *address) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress(QLatin1String(address)), httpsPort);
+            return socket.waitForConnected(5000);
+        };
+        QVERIFY(reached("127.0.0.1"));
+        QVERIFY(!reached("127.0.0.2"));
+        {
+            // A login first, so that the thread it is checked on is there before the peak is read.
+            RawPeer warm(port);
+            QVERIFY(warm.ready());
+            QVERIFY(signIn(warm, QStringLiteral("mari"), QStringLiteral("zuvelo")));
+        }
+        const qint64 peakBefore = statusKilobytes(QString::number(server.processId()), "VmPeak");
+        QVERIFY(peakBefore > 0);
+        for (int i = 0; i < frames.size(); ++i) {
+            RawPeer hostile(port);
+            QVERIFY(hostile.ready());
+            hostile.sendBytes(frames.at(i));
+            // Refused and closed, or read and ignored: either way the program answers after it.
+            const Data::Request ping(Data::PingType);
+            hostile.send(ping);
+            QVERIFY2(LinkFixture::waitFor([&] {
+                         return hostile.socket.state() == QAbstractSocket::UnconnectedState
+                             || hostile.answerTo(ping, 10).status() == Data::StatusSuccess;
+                     }),
+                     qPrintable(QStringLiteral("frame %1").arg(i)));
+            QVERIFY2(server.state() == QProcess::Running, qPrintable(QStringLiteral("frame %1 ended the program").arg(i)));
+        }
+        const qint64 growth = statusKilobytes(QString::number(server.processId()), "VmPeak") - peakBefore;
+        qInfo("the stand-in's peak grew by %lld kB over %d frames", growth, int(frames.size()));
+        QVERIFY2(growth <= 16 * imageSize / 1024, qPrintable(QStringLiteral("the peak grew by %1 kB").arg(growth)));
+
+        RawPeer other(port);
+        QVERIFY(other.ready());
+        QVERIFY(signIn(other, QStringLiteral("kati"), QStringLiteral("zuvelo")));
+        const Data::Request ping(Data::PingType);
+        other.send(ping);
+        QCOMPARE(other.answerTo(ping).status(), int(Data::StatusSuccess));
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
     }
 
     // The broken peer is cut off; everyone else is served on.
@@ -315,9 +456,7 @@ private slots:
             QCOMPARE(calls->loadAcquire(), 0);
         }
 
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request later(type);
         peer.send(later);
         const Data::Response second = peer.answerTo(later);
@@ -336,9 +475,7 @@ private slots:
         });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
         const Data::Response answer = peer.answerTo(add);
@@ -355,9 +492,7 @@ private slots:
         link.server->run([](DevServer &server, Store &) { installPatients(server); });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
-        const Data::Request login = loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
-        peer.send(login);
-        QCOMPARE(peer.answerTo(login).status(), int(Data::StatusSuccess));
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
         const int before = patientCount(*link.server);
         const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
         peer.send(add);
@@ -374,6 +509,189 @@ private slots:
         // A new request is a new save.
         peer.send(Data::Request(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient(QByteArray()))));
         QVERIFY(LinkFixture::waitFor([&] { return patientCount(*link.server) == before + 2; }));
+        // The same id with other content (two workstations that drew the same id) is a save of
+        // its own: stored, and answered with its own id, never with the first save's answer.
+        Data::Patient beta = newPatient(QByteArray());
+        beta.setLastName(QStringLiteral("Beta"));
+        Data::Request other(Data::PatientType, Data::AddAction, QVariant::fromValue(beta));
+        other.setHash(add.hash());
+        peer.answers.clear();
+        peer.send(other);
+        const Data::Response otherAnswer = peer.answerTo(other);
+        QCOMPARE(otherAnswer.status(), int(Data::StatusSuccess));
+        const uint betaId = otherAnswer.parameter(QStringLiteral("id")).toUInt();
+        QVERIFY(betaId != 0);
+        QVERIFY(betaId != id);
+        QCOMPARE(patientCount(*link.server), before + 3);
+        QString firstName;
+        QString betaName;
+        link.server->run([&](DevServer &, Store &store) {
+            firstName = storedPatient(store, id).lastName();
+            betaName = storedPatient(store, betaId).lastName();
+        });
+        QCOMPARE(firstName, QStringLiteral("Tamm"));
+        QCOMPARE(betaName, QStringLiteral("Beta"));
+    }
+
+    // A throttled name gets no password check until its delay has passed: not the right
+    // password, not any of 80 guesses sent in one go. The throttle goes by the server's failure
+    // clock, which the test moves on instead of waiting.
+    void throttledNameIsNotChecked()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        auto now = std::make_shared<QAtomicInteger<qint64>>(1000000);
+        link.server->run([now](DevServer &server, Store &) {
+            server.setFailureClock([now] { return now->loadAcquire(); });
+        });
+        changeLimits(link, [](ServerLimits &limits) { limits.failureDelayMs = 100; });
+        RawPeer peer(link.server->port());
+        QVERIFY(peer.ready());
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("vale")).first, int(Data::StatusFailed));
+        int checks = 0;
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 6);
+
+        // The sixth failure throttles the name for 100 ms of the failure clock, which stands still.
+        QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusFailed));
+        RawPeer other(link.server->port());
+        QVERIFY(other.ready());
+        QList<Data::Request> guesses;
+        for (int i = 0; i < 80; ++i)
+            guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("vale%1").arg(i));
+        guesses << loginRequest(QStringLiteral("mari"), QStringLiteral("salajane"));
+        QByteArray pipelined;
+        for (const Data::Request &guess : qAsConst(guesses))
+            pipelined += Data::Stream::encodeFrame(other.serializer.serialize(guess.toVariant()));
+        other.sendBytes(pipelined);
+        for (const Data::Request &guess : qAsConst(guesses))
+            QCOMPARE(other.answerTo(guess).status(), int(Data::StatusFailed));
+        link.server->run([&checks](DevServer &server, Store &) { checks = server.passwordChecks(); });
+        QCOMPARE(checks, 6);
+
+        // Once the delay has passed the right password is checked, and taken.
+        now->fetchAndAddOrdered(1000);
+        QCOMPARE(timedLogin(peer, QStringLiteral("mari"), QStringLiteral("salajane")).first, int(Data::StatusSuccess));
+    }
+
+    // Failed logins with huge names keep nothing once their connection is gone: the failures
+    // are kept by a digest of the name, and the refusals hold no request.
+    void hugeNamesAreNotKept()
+    {
+#ifdef ZUVELO_SANITIZED
+        QSKIP("a sanitizer's allocator keeps freed memory in quarantine");
+#endif
+        LinkFixture link;
+        link.server->run([](DevServer &server, Store &) { server.setRecording(false); });
+        const QString huge(500000, QLatin1Char('m'));
+        const qint64 before = residentBytes();
+        {
+            std::vector<std::unique_ptr<RawPeer>> peers;
+            for (int p = 0; p < 6; ++p) {
+                peers.push_back(std::make_unique<RawPeer>(link.server->port()));
+                QVERIFY(peers.back()->ready());
+            }
+            for (int i = 0; i < 600; ++i) {
+                RawPeer &peer = *peers[size_t(i % 6)];
+                const Data::Request login = loginRequest(huge + QString::number(i), QStringLiteral("vale"));
+                const QByteArray frame = Data::Stream::encodeFrame(peer.serializer.serialize(login.toVariant()));
+                QVERIFY(frame.size() < 4096);
+                peer.sendBytes(frame);
+            }
+            // All 600 refused (each peer has its 100 answers) before the peers leave.
+            for (auto &peer : peers) {
+                int answers = 0;
+                QVERIFY(LinkFixture::waitFor([&] {
+                    peer->decoder.feed(peer->socket.readAll());
+                    QByteArray payload;
+                    while (peer->decoder.next(payload))
+                        ++answers;
+                    return answers == 100;
+                }, 60000));
+            }
+        }
+        QVERIFY2(LinkFixture::waitFor([&] { return residentBytes() - before < 16 * 1024 * 1024; }, 5000),
+                 qPrintable(QStringLiteral("%1 kB more than before").arg((residentBytes() - before) / 1024)));
+    }
+
+    // A pushed record whose qCompress header states more than Qt's reader takes is refused with
+    // its connection, and nothing of it is applied; the same record with a true header is.
+    void lyingCompressedSizeIsRefused()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        constexpr int RecordType = 241; // a kind of record nobody else pushes
+        auto applied = std::make_shared<QAtomicInt>(0);
+        link.server->run([applied](DevServer &server, Store &) {
+            server.setPushHandler(RecordType, [applied](ServerSession *, const Data::Response &) { applied->ref(); });
+        });
+        Data::Response record(RecordType);
+        record.setData(QStringLiteral("kirje"));
+        RawPeer liar(link.server->port());
+        QVERIFY(liar.ready());
+        QVERIFY(signIn(liar, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QByteArray payload = liar.serializer.serialize(record.toVariant());
+        payload.replace(0, 4, QByteArray::fromHex("fffffff0"));
+        liar.sendBytes(Data::Stream::encodeFrame(payload));
+        QVERIFY(liar.closedWithin(10000));
+
+        RawPeer honest(link.server->port());
+        QVERIFY(honest.ready());
+        QVERIFY(signIn(honest, QStringLiteral("mari"), QStringLiteral("salajane")));
+        honest.sendBytes(Data::Stream::encodeFrame(honest.serializer.serialize(record.toVariant())));
+        const Data::Request ping(Data::PingType);
+        honest.send(ping);
+        QCOMPARE(honest.answerTo(ping).status(), int(Data::StatusSuccess));
+        QCOMPARE(applied->loadAcquire(), 1);
+    }
+
+    // One client's large frames are expanded and read off the serving thread: another client's
+    // pings are answered within 500 ms all the while.
+    void largeFramesDoNotStallOthers()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        constexpr int BulkType = 240; // a kind of record nobody else pushes
+        auto arrived = std::make_shared<QAtomicInt>(0);
+        link.server->run([arrived](DevServer &server, Store &) {
+            server.setRecording(false);
+            server.setPushHandler(BulkType, [arrived](ServerSession *, const Data::Response &) { arrived->ref(); });
+        });
+        RawPeer heavy(link.server->port());
+        RawPeer light(link.server->port());
+        QVERIFY(heavy.ready() && light.ready());
+        QVERIFY(signIn(heavy, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(light, QStringLiteral("kati"), QStringLiteral("parool")));
+        // 64 MiB images (the limit after login) of a few short texts each, some 100 KB on the wire.
+        QStringList texts;
+        for (int i = 0; i < 1200 * 1024; ++i)
+            texts << QStringLiteral("rida %1").arg(i % 10);
+        Data::Response bulk(BulkType);
+        bulk.setData(texts);
+        const QByteArray image = heavy.serializer.image(bulk.toVariant());
+        QVERIFY2(image.size() > 16 * 1024 * 1024 && image.size() < 64 * 1024 * 1024, qPrintable(QString::number(image.size())));
+        const QByteArray frame = Data::Stream::encodeFrame(heavy.serializer.serialize(bulk.toVariant()));
+        for (int i = 0; i < 4; ++i)
+            heavy.sendBytes(frame);
+        qint64 worst = 0;
+        int pings = 0;
+        QElapsedTimer all;
+        all.start();
+        while (arrived->loadAcquire() < 4 && all.elapsed() < 120000) {
+            const Data::Request ping(Data::PingType);
+            QElapsedTimer timer;
+            timer.start();
+            light.send(ping);
+            QCOMPARE(light.answerTo(ping).status(), int(Data::StatusSuccess));
+            worst = qMax(worst, timer.elapsed());
+            ++pings;
+        }
+        QCOMPARE(arrived->loadAcquire(), 4);
+        qInfo("4 frames read in %lld ms; %d pings meanwhile, the slowest in %lld ms", all.elapsed(), pings, worst);
+        QVERIFY(pings >= 2);
+        QVERIFY2(worst < 500, qPrintable(QString::number(worst)));
     }
 
     // Whether the name exists does not show in the time of a refusal.
@@ -381,7 +699,10 @@ private slots:
     {
         LinkFixture link;
         link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
-        changeLimits(link, [](ServerLimits &limits) { limits.failuresBeforeDelay = 1000; });
+        changeLimits(link, [](ServerLimits &limits) {
+            limits.failuresBeforeDelay = 1000;
+            limits.addressFailuresBeforeDelay = 1000;
+        });
         RawPeer peer(link.server->port());
         QVERIFY(peer.ready());
         auto refusalMs = [&](const QString &user) {

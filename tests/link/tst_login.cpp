@@ -3,6 +3,7 @@
 
 #include "tests/support/linkfixture.h"
 
+#include "data/records/user.h"
 #include "data/stream/requesttype.h"
 
 #include <QRegularExpression>
@@ -73,6 +74,47 @@ private slots:
         QCOMPARE(login.parameter(QStringLiteral("authType")).toInt(), 1);
         QVERIFY(LinkFixture::waitFor([&] { return link.host.user().id() == 7; }));
         QVERIFY(LinkFixture::waitFor([&] { return link.host.settingAnswers.size() == 1; }));
+    }
+
+    // A login answer the client did not ask for, or one answered already, changes nothing:
+    // neither before a login nor after it.
+    void unsolicitedLoginAnswerChangesNothing()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        QVERIFY(link.connect());
+        SignalLog authorized(link.socket.get(), &Socket::authorized);
+        const auto injectLogin = [&link](const QByteArray &hash) {
+            Data::User evil;
+            evil.setId(99);
+            evil.setUserName(QStringLiteral("Evil Admin"));
+            Data::Response injected(Data::UserLoginType);
+            if (!hash.isEmpty())
+                injected.setHash(hash);
+            injected.setStatus(Data::StatusSuccess);
+            injected.setData(QVariant::fromValue(evil));
+            link.server->run([injected](DevServer &server, Store &) { server.push(injected.toVariant()); });
+        };
+        // The client's frames are handled in order: a ping's answer comes after the pushes before it.
+        const auto settled = [&link] {
+            return link.socket->send(Data::Request(Data::PingType), 10000).waitForResult(15000, Data::Response()).status()
+                == Data::StatusSuccess;
+        };
+        injectLogin(QByteArray());
+        QVERIFY(settled());
+        QVERIFY(!link.socket->isAuthorized());
+        QCOMPARE(authorized.count(), 0);
+        QCOMPARE(link.host.user().id(), 0u);
+
+        link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+        QVERIFY(authorized.wait());
+        QVERIFY(LinkFixture::waitFor([&] { return link.host.user().id() == 7; }));
+        injectLogin(QByteArray());
+        injectLogin(link.server->requests(Data::UserLoginType).value(0).hash()); // the answered login's
+        QVERIFY(settled());
+        QCOMPARE(link.host.user().id(), 7u);
+        QCOMPARE(link.host.user().userName(), QStringLiteral("mari"));
+        QCOMPARE(authorized.count(), 1);
     }
 
     void wrongPasswordIsRefused()

@@ -63,4 +63,33 @@ inline QByteArray nested(int depth, quint32 containerType)
     return image.bytes;
 }
 
+// Lists (or maps, or hashes) `depth` deep whose counts each fit the bytes left: every level
+// claims as many elements as the rest of the image could hold if each took `elementBytes` (by
+// default the fewest an element can take: a variant's type, a key's length and a variant's
+// type), then the innermost element is `first`, then zeros fill the image to `size` bytes.
+inline QByteArray nestedFittingCounts(int depth, quint32 containerType, int size, const QByteArray &first,
+                                      int elementBytes = 0)
+{
+    const int header = containerType == QMetaType::QVariantList ? 9 : 15; // a map's key is "k"
+    const int least = elementBytes > 0 ? elementBytes : containerType == QMetaType::QVariantList ? 4 : 8;
+    Image image;
+    for (int i = 0; i < depth; ++i) {
+        const int left = size - (i + 1) * header;
+        image.variant(containerType).count(quint32(left / least));
+        if (containerType != QMetaType::QVariantList)
+            image.text(QStringLiteral("k"));
+    }
+    image.bytes += first;
+    image.bytes += QByteArray(qMax(0, size - image.bytes.size()), '\0');
+    return image.bytes;
+}
+
+// A variant of a type no one registered: the reader stops there.
+inline QByteArray unknownVariant()
+{
+    Image image;
+    image.variant(0xFFFF);
+    return image.bytes;
+}
+
 } // namespace HostileImages

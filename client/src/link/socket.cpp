@@ -476,6 +476,13 @@ bool Socket::writePrivate(const QVariant &value)
 {
     if (!m_serializer)
         return false;
+    if (value.userType() == Data::RequestMetaTypeId) {
+        const Data::Request request = value.value<Data::Request>();
+        if (request.type() == Data::UserLoginType) {
+            QMutexLocker lock(&m_sessionMutex);
+            m_loginHash = request.hash();
+        }
+    }
     const QByteArray frame = Data::Stream::encodeFrame(m_serializer->serialize(value));
     return QIODevice::write(frame) == frame.size();
 }
@@ -1018,6 +1025,16 @@ void Socket::login()
 
 void Socket::handleLoginAnswer(const Data::Response &response)
 {
+    {
+        // A login answer the client did not ask for (an injected user, a replayed answer) would
+        // sign someone in or change the user: only the answer to the login sent counts, once.
+        QMutexLocker lock(&m_sessionMutex);
+        if (m_loginHash.isEmpty() || response.hash() != m_loginHash) {
+            qWarning() << "login answer to no login sent ignored";
+            return;
+        }
+        m_loginHash.clear();
+    }
     if (response.status() == Data::StatusRedirect) {
         const QString host = response.parameter(QStringLiteral("host")).toString();
         const quint16 port = quint16(response.parameter(QStringLiteral("port")).toUInt());

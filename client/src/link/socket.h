@@ -211,6 +211,8 @@ private:
     QMutex m_pendingMutex;
     QSize m_resolution{-1, -1};
     QByteArray m_sessionId;
+    // The id of the login last sent and not yet answered: a login answer is taken only for it.
+    QByteArray m_loginHash;
     QTimer *m_connectTimer;
     QTimer *m_renewTimer = nullptr;
     int m_renewInterval = 108000;
