@@ -361,7 +361,7 @@ void seedDemoAppointments(Store &store, const QDate &monday)
     const QByteArray profiles[] = {"A66", "A68", "A36"};
     const QDate today = QDate::currentDate();
     int serial = 0;
-    store.database().transaction();
+    store.transaction();
     for (int d = 0; d < 14; ++d) {
         const QDate date = monday.addDays(d);
         if (date.dayOfWeek() > 5)
@@ -402,5 +402,5 @@ void seedDemoAppointments(Store &store, const QDate &monday)
             }
         }
     }
-    store.database().commit();
+    store.commit();
 }

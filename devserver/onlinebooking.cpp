@@ -174,8 +174,7 @@ void installOnlineBooking(DevServer &server)
             const int user = request.parameter(QStringLiteral("user")).toInt();
             const Data::HPAppReasonAssignmentList list =
                 request.parameter(QStringLiteral("data")).value<Data::HPAppReasonAssignmentList>();
-            QSqlDatabase db = self->store()->database();
-            db.transaction();
+            self->store()->transaction();
             query.prepare(QStringLiteral("DELETE FROM bookingAssignments WHERE clinicId = ? AND userId = ?"));
             query.addBindValue(clinic);
             query.addBindValue(user);
@@ -188,7 +187,7 @@ void installOnlineBooking(DevServer &server)
                 query.addBindValue(int(assignment.hplength()));
                 ok = query.exec() && ok;
             }
-            ok = ok ? db.commit() : (db.rollback(), false);
+            ok = ok ? self->store()->commit() : (self->store()->rollback(), false);
             self->answer(session, answerTo(request, ok ? Data::StatusSuccess : Data::StatusFailed));
             return;
         }

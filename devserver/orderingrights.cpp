@@ -48,7 +48,7 @@ void installOrderingRights(DevServer &server)
             return;
         const Data::UserList users = record.data().value<Data::UserList>();
         QSqlDatabase db = self->store()->database();
-        db.transaction();
+        self->store()->transaction();
         QSqlQuery query(db);
         query.exec(QStringLiteral("DELETE FROM orderingRights"));
         query.prepare(QStringLiteral("INSERT OR IGNORE INTO orderingRights VALUES (?)"));
@@ -56,6 +56,6 @@ void installOrderingRights(DevServer &server)
             query.addBindValue(uint(user.id()));
             query.exec();
         }
-        db.commit();
+        self->store()->commit();
     });
 }

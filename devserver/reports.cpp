@@ -266,7 +266,7 @@ void seedDemoActionLog(DevServer &server)
     static const int actions[] = {14, 6, 8, 14, 8, 14};
     const QDateTime now = server.now();
     const Data::UserList users = store.users();
-    store.database().transaction();
+    store.transaction();
     for (int day = 30; day >= 0; --day) {
         for (int i = 0; i < 3; ++i) {
             const int n = day * 3 + i;
@@ -281,7 +281,7 @@ void seedDemoActionLog(DevServer &server)
                        user, QStringLiteral("10.0.0.%1").arg(n % 20 + 2), at);
         }
     }
-    store.database().commit();
+    store.commit();
 }
 
 void installReports(DevServer &server)

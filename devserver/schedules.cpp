@@ -149,7 +149,7 @@ void regenerate(Store &store, const Data::WorkScheduleProfile &profile, bool rem
     const QMap<int, PatternDay> days = readPattern(profile.pattern().toString());
     const QStringList holidayList = profile.parameter(QStringLiteral("holidays")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QSet<QString> holidays(holidayList.begin(), holidayList.end());
-    store.database().transaction();
+    store.transaction();
     query.prepare(QStringLiteral("INSERT INTO scheduleRows (userId, clinicId, workDate, workTime, workType) VALUES(?,?,?,?,?)"));
     for (QDate date = profile.from(); date.isValid() && date <= profile.to(); date = date.addDays(1)) {
         if (!counts(profile, date, holidays))
@@ -164,7 +164,7 @@ void regenerate(Store &store, const Data::WorkScheduleProfile &profile, bool rem
             query.exec();
         }
     }
-    store.database().commit();
+    store.commit();
 }
 
 void pushWorkRows(DevServer *server, quint32 doctor)
@@ -511,7 +511,7 @@ void installWorkSchedules(DevServer &server)
                 ++user;
         }
         QSqlQuery query(store.database());
-        store.database().transaction();
+        store.transaction();
         for (const Data::WorkScheduleItem &item : items) {
             if (item.userId() == 0 || !item.time().isValid())
                 continue;
@@ -552,7 +552,7 @@ void installWorkSchedules(DevServer &server)
             query.exec();
             doctors.insert(item.userId());
         }
-        store.database().commit();
+        store.commit();
         for (quint32 doctor : qAsConst(doctors))
             pushWorkRows(self, doctor);
     });

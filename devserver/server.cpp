@@ -182,6 +182,10 @@ DevServer::DevServer(Store *store, QObject *parent) : QTcpServer(parent), m_stor
     m_failureSweep.setInterval(10000);
     connect(&m_failureSweep, &QTimer::timeout, this, &DevServer::sweepFailures);
     m_failureSweep.start();
+    m_storeRetry.setSingleShot(true);
+    m_storeRetry.setInterval(100);
+    connect(&m_storeRetry, &QTimer::timeout, this, &DevServer::retryWaiting);
+    m_uptime.start();
 }
 
 DevServer::~DevServer() = default;
@@ -218,6 +222,7 @@ void DevServer::sessionClosed(ServerSession *session)
 {
     m_sessions.removeAll(session);
     m_loginQueues.remove(session);
+    m_waiting.remove(session);
     for (auto it = m_locks.begin(); it != m_locks.end(); ++it) {
         it->watchers.remove(session);
         if (it->holder == session)
@@ -272,6 +277,10 @@ void DevServer::cutConnections()
 
 void DevServer::writeFrame(ServerSession *session, const QByteArray &frame)
 {
+    if (m_turn.open) {
+        m_turn.outbox.append(qMakePair(QPointer<ServerSession>(session), frame));
+        return;
+    }
     if (m_mergeCount > 0) {
         m_merged += frame;
         if (--m_mergeCount == 0) {
@@ -310,26 +319,123 @@ void DevServer::handle(ServerSession *session, const QVariant &value)
         const int delayMs = m_delays.value(request.type(), 0);
         if (delayMs > 0) {
             QPointer<ServerSession> guard(session);
-            QTimer::singleShot(delayMs, this, [this, guard, request] {
+            QTimer::singleShot(delayMs, this, [this, guard, value] {
                 if (guard)
-                    handleRequest(guard, request);
+                    takeInOrder(guard, value);
             });
             return;
         }
-        handleRequest(session, request);
     } else if (value.userType() == Data::ResponseMetaTypeId) {
         const Data::Response pushed = value.value<Data::Response>();
         qInfo().noquote() << QStringLiteral("record %1 action %2").arg(Data::requestTypeName(pushed.type())).arg(pushed.action());
+    }
+    takeInOrder(session, value);
+}
+
+// A connection's requests and records are handled in the order they came: behind one that waits
+// for the store the rest wait too. A ping does not: it needs no store, and its answer tells the
+// client that the server is there while its save waits.
+void DevServer::takeInOrder(ServerSession *session, const QVariant &value)
+{
+    const bool ping = value.userType() == Data::RequestMetaTypeId && value.value<Data::Request>().type() == Data::PingType;
+    const auto waiting = m_waiting.find(session);
+    if (waiting != m_waiting.end() && !ping) {
+        waiting->append({value, m_uptime.elapsed()});
+        return;
+    }
+    if (process(session, value))
+        return;
+    m_waiting[session].append({value, m_uptime.elapsed()});
+    if (!m_storeRetry.isActive())
+        m_storeRetry.start();
+}
+
+// Another connection's lock on the store is not waited for on the serving thread, where every
+// client would wait with it (SQLite's own wait blocks the thread): the requests that met it are
+// tried again from the event loop every tenth of a second, and refused once the store's time-out
+// has passed. Nothing of them was done when they met the lock, so a second try stores nothing twice.
+void DevServer::retryWaiting()
+{
+    const QList<ServerSession *> sessions = m_waiting.keys();
+    for (ServerSession *session : sessions) {
+        while (m_waiting.contains(session) && !m_waiting[session].isEmpty()) {
+            const Waiting first = m_waiting[session].first();
+            if (!process(session, first.value)) {
+                if (m_uptime.elapsed() - first.since < m_limits.storeBusyMs)
+                    break;
+                qWarning() << "The store stayed locked; a request of connection" << session->id() << "is refused";
+                if (first.value.userType() == Data::RequestMetaTypeId)
+                    answer(session, refusal(first.value.value<Data::Request>(), QStringLiteral("Andmebaas on hõivatud")));
+            }
+            // The session may have closed meanwhile, its queue with it.
+            if (m_waiting.contains(session) && !m_waiting[session].isEmpty())
+                m_waiting[session].removeFirst();
+        }
+        if (m_waiting.contains(session) && m_waiting[session].isEmpty())
+            m_waiting.remove(session);
+    }
+    if (!m_waiting.isEmpty())
+        m_storeRetry.start();
+}
+
+bool DevServer::process(ServerSession *session, const QVariant &value)
+{
+    int type = -1;
+    if (value.userType() == Data::RequestMetaTypeId) {
+        const Data::Request request = value.value<Data::Request>();
+        if (!handleRequest(session, request))
+            return false;
+        type = request.type();
+    } else if (value.userType() == Data::ResponseMetaTypeId) {
+        const Data::Response pushed = value.value<Data::Response>();
         // A record pushed before login changes nothing: the server knows no one to credit it to.
         if (session->user().id() != 0) {
-            if (const PushHandler handler = m_pushHandlers.value(pushed.type()))
-                handler(session, pushed);
+            if (const PushHandler handler = m_pushHandlers.value(pushed.type())) {
+                if (!inTurn([&] { handler(session, pushed); }, session, nullptr))
+                    return false;
+            }
         }
     } else if (session->user().id() != 0) {
-        if (const ValueHandler handler = m_valueHandlers.value(value.userType()))
-            handler(session, value);
+        if (const ValueHandler handler = m_valueHandlers.value(value.userType())) {
+            if (!inTurn([&] { handler(session, value); }, session, nullptr))
+                return false;
+        }
     }
-    emit requestHandled(value.userType() == Data::RequestMetaTypeId ? value.value<Data::Request>().type() : -1);
+    emit requestHandled(type);
+    return true;
+}
+
+bool DevServer::inTurn(const std::function<void()> &work, ServerSession *session, const Data::Request *request)
+{
+    if (m_turn.open) { // a handler that hands its request on
+        work();
+        return true;
+    }
+    switch (m_store->beginTurn()) {
+    case Store::Turn::Busy:
+        return false;
+    case Store::Turn::Unwritable:
+        work();
+        return true;
+    case Store::Turn::Begun:
+        break;
+    }
+    QPointer<ServerSession> guard(session);
+    m_turn.open = true;
+    work();
+    const Turn turn = m_turn;
+    m_turn = Turn();
+    if (m_store->endTurn(!turn.failed)) {
+        for (const auto &frame : turn.outbox) {
+            if (frame.first)
+                writeFrame(frame.first, frame.second);
+        }
+        return true;
+    }
+    // Nothing of it was kept: no answer or push of it goes out, and the request is refused.
+    if (request && guard)
+        answer(guard, refusal(*request, QStringLiteral("Andmete salvestamine ebaõnnestus")));
+    return true;
 }
 
 void DevServer::answer(ServerSession *session, const Data::Response &response)
@@ -338,8 +444,13 @@ void DevServer::answer(ServerSession *session, const Data::Response &response)
         const QByteArray content = m_saveContents.take(qMakePair(session->user().id(), response.hash()));
         if (response.status() == Data::StatusSuccess && !content.isEmpty()) {
             Data::Stream::QtSerializer serializer;
-            m_store->rememberAnswer(session->user().id(), response.hash() + content,
-                                    serializer.serialize(response.toVariant()));
+            // Written in the save's own transaction: a save kept without it would be stored
+            // again when the client sends it once more. When it cannot be written the save is
+            // dropped with it.
+            if (!m_store->rememberAnswer(session->user().id(), response.hash() + content,
+                                         serializer.serialize(response.toVariant()))
+                && m_turn.open)
+                m_turn.failed = true;
         }
     }
     session->send(response.toVariant());
@@ -375,13 +486,32 @@ static bool answeredBeforeLogin(int type)
     }
 }
 
-void DevServer::handleRequest(ServerSession *session, const Data::Request &request)
+static bool isLockRequest(const Data::Request &request)
+{
+    return (request.type() == Data::AppointType || request.type() == Data::PatientType || request.type() == Data::BillType)
+        && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction;
+}
+
+bool DevServer::handleRequest(ServerSession *session, const Data::Request &request)
 {
     // Every other request needs a signed-in user; handlers check only rights, levels and ownership.
     if (session->user().id() == 0 && !answeredBeforeLogin(request.type())) {
         answer(session, refusal(request, QStringLiteral("Sisselogimine puudub")));
-        return;
+        return true;
     }
+    // Canned answers, the locks and the server's own answers need no store, and nor does what
+    // is answered before login; a signed-in user's request that a handler answers may write,
+    // and a save's answer is remembered.
+    const bool handled = !m_canned.contains(request.type()) && !isLockRequest(request) && m_handlers.contains(request.type());
+    if (session->user().id() == 0 || !(handled || isSave(request.action()))) {
+        serveRequest(session, request);
+        return true;
+    }
+    return inTurn([&] { serveRequest(session, request); }, session, &request);
+}
+
+void DevServer::serveRequest(ServerSession *session, const Data::Request &request)
+{
     if (isSave(request.action()) && session->user().id() != 0) {
         const QByteArray content = saveContent(request);
         const QByteArray remembered = m_store->rememberedAnswer(session->user().id(), request.hash() + content);
@@ -403,8 +533,7 @@ void DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         return;
     }
     // The locks of appointments, patients and bills are the server's own, whoever saves the records.
-    if ((request.type() == Data::AppointType || request.type() == Data::PatientType || request.type() == Data::BillType)
-        && request.action() >= Data::LockAction && request.action() <= Data::UnwatchAction) {
+    if (isLockRequest(request)) {
         handleLock(session, request);
         return;
     }

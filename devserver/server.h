@@ -11,6 +11,7 @@
 #include "devserver/store.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -94,6 +95,9 @@ struct ServerLimits
     int addressFailuresBeforeDelay = 20;  // ... or per address (a clinic's users share one) ...
     int failureDelayMs = 1000;            // ... after which each answer waits this, doubled per failure,
     int maxFailureDelayMs = 30000;        // and no login of that name or address is checked meanwhile
+    // A request that finds the store locked by another connection is tried again until this has
+    // passed, then refused; below the 30 s a client waits for a save's answer.
+    int storeBusyMs = 20000;
 };
 
 class DevServer : public QTcpServer
@@ -188,7 +192,13 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    void handleRequest(ServerSession *session, const Data::Request &request);
+    // Each returns false when the store was locked by another connection and nothing was done.
+    bool process(ServerSession *session, const QVariant &value);
+    bool handleRequest(ServerSession *session, const Data::Request &request);
+    bool inTurn(const std::function<void()> &work, ServerSession *session, const Data::Request *request);
+    void serveRequest(ServerSession *session, const Data::Request &request);
+    void takeInOrder(ServerSession *session, const QVariant &value);
+    void retryWaiting();
     void login(ServerSession *session, const Data::Request &request);
     void finishLogin(ServerSession *session, const Data::Request &request, const Data::User &user, const QString &cause);
     void answerPasswordLogin(ServerSession *session, const Data::Request &request, const Data::User &user);
@@ -231,6 +241,25 @@ private:
     QHash<ServerSession *, LoginQueue> m_loginQueues;
     // The content of each save being handled, by user and request id, for its remembered answer.
     QHash<QPair<quint32, QByteArray>, QByteArray> m_saveContents;
+    // The store's transaction of the request (or pushed record) being handled: what is sent
+    // meanwhile goes out once its writes are kept, and not at all when they are dropped.
+    struct Turn
+    {
+        bool open = false;
+        bool failed = false;
+        QList<QPair<QPointer<ServerSession>, QByteArray>> outbox;
+    };
+    Turn m_turn;
+    // What each connection sent behind a request that found the store locked, oldest first,
+    // with when it came; tried again from the event loop.
+    struct Waiting
+    {
+        QVariant value;
+        qint64 since = 0;
+    };
+    QHash<ServerSession *, QList<Waiting>> m_waiting;
+    QTimer m_storeRetry;
+    QElapsedTimer m_uptime;
 
     QSet<int> m_held;
     QHash<int, int> m_delays;

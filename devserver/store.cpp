@@ -19,13 +19,23 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path.isEmpty() ? QStringLiteral(":memory:") : path);
+    // The serving thread never sits in SQLite's wait for another connection's lock: every
+    // client would wait with it. A request that meets the lock is tried again later (beginTurn).
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
     if (!db.open()) {
         qWarning() << "Cannot open the store" << path << db.lastError().text();
         return;
     }
     QSqlQuery query(db);
+    // With a write-ahead log a connection that writes does not lock out readers: a lock held
+    // by another process holds back only the saves, which wait for it, and reads go on.
+    if (!path.isEmpty() && !(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next()
+                             && query.value(0).toString() == QLatin1String("wal")))
+        qWarning() << "The store keeps no write-ahead log; another connection's lock holds back its reads" << path;
     query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, "
                               "salt BLOB NOT NULL, hash BLOB NOT NULL, record BLOB NOT NULL)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answered (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+                              "user INTEGER, request BLOB, answer BLOB)"));
 }
 
 Store::~Store()
@@ -45,6 +55,58 @@ bool Store::isOpen() const
 QSqlDatabase Store::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+bool Store::isBusy(const QSqlError &error)
+{
+    // The driver gives SQLite's result code; an extended code keeps the primary one in its low byte.
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */;
+}
+
+Store::Turn Store::beginTurn()
+{
+    QSqlQuery query(database());
+    // IMMEDIATE takes the write lock now, before the request has changed anything, so that a
+    // lock held elsewhere is met here and not half-way through a handler's writes.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return isBusy(query.lastError()) ? Turn::Busy : Turn::Unwritable;
+    // A mark of the request's own: endTurn sees by it whether the transaction is still the one begun.
+    query.exec(QStringLiteral("SAVEPOINT turn"));
+    return Turn::Begun;
+}
+
+bool Store::endTurn(bool keep)
+{
+    QSqlQuery query(database());
+    if (!query.exec(QStringLiteral("RELEASE turn"))) {
+        // A handler ended the transaction itself (a plain COMMIT of its own): what it wrote was
+        // kept statement by statement, not as one.
+        qWarning() << "A request's transaction was ended before its answer:" << query.lastError().text();
+        return true;
+    }
+    if (keep && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (keep)
+        qWarning() << "Cannot keep a request's writes:" << query.lastError().text();
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool Store::transaction()
+{
+    return QSqlQuery(database()).exec(QStringLiteral("SAVEPOINT work"));
+}
+
+bool Store::commit()
+{
+    return QSqlQuery(database()).exec(QStringLiteral("RELEASE work"));
+}
+
+bool Store::rollback()
+{
+    QSqlQuery query(database());
+    return query.exec(QStringLiteral("ROLLBACK TO work")) && query.exec(QStringLiteral("RELEASE work"));
 }
 
 QByteArray Store::slowHash(const QByteArray &text, const QByteArray &salt)
@@ -119,17 +181,17 @@ Data::User Store::verify(const Credentials &credentials, const QByteArray &passw
     return difference == 0 && credentials.found ? readUser(credentials.record) : Data::User();
 }
 
-void Store::rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer)
+bool Store::rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer)
 {
     QSqlQuery query(database());
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answered (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "user INTEGER, request BLOB, answer BLOB)"));
     query.prepare(QStringLiteral("INSERT INTO answered (user, request, answer) VALUES (?, ?, ?)"));
     query.addBindValue(user);
     query.addBindValue(requestId);
     query.addBindValue(answer);
-    query.exec();
+    if (!query.exec())
+        return false;
     query.exec(QStringLiteral("DELETE FROM answered WHERE seq <= (SELECT max(seq) FROM answered) - 5000"));
+    return true;
 }
 
 QByteArray Store::rememberedAnswer(quint32 user, const QByteArray &requestId) const

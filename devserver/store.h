@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // The stand-in server's storage: one SQLite file (or memory) per server.
@@ -16,6 +17,25 @@ public:
 
     bool isOpen() const;
     QSqlDatabase database() const;
+
+    // A request's work, its remembered answer included, is one write transaction: a kill in the
+    // middle leaves all of it or none. The transaction takes the store's write lock before
+    // anything is done and never waits for it: while another connection holds it, the request
+    // is `Busy` and nothing has changed, so that the server can try it again later instead of
+    // standing still. `Unwritable`: the store refuses writes (no transaction; the work meets
+    // the refusal itself).
+    enum class Turn { Begun, Busy, Unwritable };
+    Turn beginTurn();
+    // Ends the transaction begun: `keep` false drops what was written. True when what was
+    // written is kept.
+    bool endTurn(bool keep);
+    // A handler's own group of statements, kept or dropped together. Inside a request's
+    // transaction it nests in it (a BEGIN there would fail and its COMMIT would end the
+    // request's transaction before its answer is remembered); outside one it is a transaction
+    // of its own.
+    bool transaction();
+    bool commit();
+    bool rollback();
 
     // Users log in with the text the client sends (the MD5 of the password in lower-case hex);
     // the server keeps only a salted, slow hash of that text.
@@ -36,7 +56,8 @@ public:
 
     // The answers to saves already done, by user and request id, so that a save sent again after
     // its answer was lost is answered the same, not stored twice. The last few thousand are kept.
-    void rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer);
+    // False when it could not be written.
+    bool rememberAnswer(quint32 user, const QByteArray &requestId, const QByteArray &answer);
     QByteArray rememberedAnswer(quint32 user, const QByteArray &requestId) const;
     Data::User user(quint32 id) const;
     // Stores a user's record as an administrator saves it. An empty password text keeps the
@@ -45,6 +66,9 @@ public:
     quint32 nextUserId() const;
     Data::UserList users() const;
     bool isEmpty() const;
+
+    // Whether a failed statement met another connection's lock.
+    static bool isBusy(const QSqlError &error);
 
 private:
     static QByteArray slowHash(const QByteArray &text, const QByteArray &salt);

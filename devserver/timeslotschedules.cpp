@@ -76,7 +76,7 @@ void seedSchedules(Store &store, const QDate &today)
     QSqlQuery count(store.database());
     if (count.exec(QStringLiteral("SELECT count(*) FROM timeSlotRows")) && count.next() && count.value(0).toInt() > 0)
         return;
-    store.database().transaction();
+    store.transaction();
     for (const Data::WorkScheduleTimeSlot &slot : demoTimeSlots())
         keepSlot(store, slot);
     const QDate monday = today.addDays(1 - today.dayOfWeek());
@@ -104,7 +104,7 @@ void seedSchedules(Store &store, const QDate &today)
         timeSlotList << patternSlot(3, 2, current, day, Data::WorkScheduleTimeSlot::Work, eight, noon);
     for (const Data::WorkScheduleTimeSlot &slot : qAsConst(timeSlotList))
         keepSlot(store, slot);
-    store.database().commit();
+    store.commit();
 }
 
 void pushSlotsOf(DevServer *server, quint32 userId)
@@ -148,7 +148,7 @@ void installTimeSlotSchedules(DevServer &server)
         QSet<quint32> doctors;
         for (const QVariant &doctor : request.parameter(QStringLiteral("toBeBroadcasted")).toList())
             doctors.insert(doctor.toUInt());
-        store.database().transaction();
+        store.transaction();
         QSqlQuery query(store.database());
         for (const QVariant &id : request.parameter(QStringLiteral("toBeDeleted")).toList()) {
             query.prepare(QStringLiteral("SELECT userId FROM timeSlotRows WHERE id = ?"));
@@ -167,7 +167,7 @@ void installTimeSlotSchedules(DevServer &server)
             keepSlot(store, slot);
             doctors.insert(slot.userId());
         }
-        store.database().commit();
+        store.commit();
         self->answer(session, answerTo(request, Data::StatusSuccess));
         for (quint32 doctor : qAsConst(doctors))
             pushSlotsOf(self, doctor);

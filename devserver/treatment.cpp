@@ -111,10 +111,10 @@ void installTreatment(DevServer &server)
                     return;
                 }
             }
-            store.database().transaction();
+            store.transaction();
             for (const Data::Tooth &record : list)
                 addChartRecord(store, record);
-            store.database().commit();
+            store.commit();
             self->answer(session, answerTo(request));
             return;
         }

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -531,6 +532,137 @@ private slots:
         });
         QCOMPARE(firstName, QStringLiteral("Tamm"));
         QCOMPARE(betaName, QStringLiteral("Beta"));
+    }
+
+    // A save and the answer it is remembered by are kept together or not at all: when the answer
+    // cannot be written (as when the program ends between the two) the save is dropped and
+    // refused, and nobody hears of it; sent again, it is stored once and answered with the same id
+    // every time. A save kept without its remembered answer was stored twice by the repeat.
+    void saveIsKeptOnlyWithItsRememberedAnswer()
+    {
+        LinkFixture link;
+        link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
+        link.addUser(8, QStringLiteral("kati"), QStringLiteral("parool"));
+        bool done = false;
+        link.server->run([&done](DevServer &server, Store &store) {
+            installPatients(server);
+            done = QSqlQuery(store.database())
+                       .exec(QStringLiteral("CREATE TRIGGER lost BEFORE INSERT ON answered "
+                                            "BEGIN SELECT RAISE(ABORT, 'lost'); END"));
+        });
+        QVERIFY(done);
+        RawPeer peer(link.server->port());
+        RawPeer watcher(link.server->port());
+        QVERIFY(peer.ready() && watcher.ready());
+        QVERIFY(signIn(peer, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(watcher, QStringLiteral("kati"), QStringLiteral("parool")));
+        const int before = patientCount(*link.server);
+        const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+        peer.send(add);
+        const Data::Response refused = peer.answerTo(add);
+        QCOMPARE(refused.status(), int(Data::StatusFailed));
+        QCOMPARE(refused.parameter(QStringLiteral("error")).toString(), QStringLiteral("Andmete salvestamine ebaõnnestus"));
+        QCOMPARE(patientCount(*link.server), before);
+
+        link.server->run([&done](DevServer &, Store &store) {
+            done = QSqlQuery(store.database()).exec(QStringLiteral("DROP TRIGGER lost"));
+        });
+        QVERIFY(done);
+        uint id = 0;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            peer.answers.clear();
+            peer.send(add);
+            const Data::Response stored = peer.answerTo(add);
+            QCOMPARE(stored.status(), int(Data::StatusSuccess));
+            if (attempt == 0)
+                id = stored.parameter(QStringLiteral("id")).toUInt();
+            QCOMPARE(stored.parameter(QStringLiteral("id")).toUInt(), id);
+        }
+        QVERIFY(id != 0);
+        QCOMPARE(patientCount(*link.server), before + 1);
+        // The other user heard of the save kept, once, and not of the one dropped.
+        const Data::Request ping(Data::PingType);
+        watcher.send(ping);
+        QCOMPARE(watcher.answerTo(ping).status(), int(Data::StatusSuccess));
+        QList<uint> heard;
+        for (const Data::Response &pushed : qAsConst(watcher.answers)) {
+            if (pushed.type() == Data::PatientBroadcastType)
+                heard << pushed.parameter(QStringLiteral("id")).toUInt();
+        }
+        QCOMPARE(heard, QList<uint>{id});
+    }
+
+    // Another connection holding the store's write lock (a second program on its file) holds
+    // back the saves, not the server: the pings of every client, the saving one's included, are
+    // answered at once meanwhile, and the save is stored once the lock is gone. A lock kept past
+    // the store's time-out refuses the save, and nothing of it is stored. SQLite's own wait for
+    // the lock held the serving thread, and every client with it, for seconds.
+    void lockedStoreStallsNobody()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("store.sqlite"));
+        DevServerThread server(QStringLiteral("server"), path);
+        server.run([](DevServer &dev, Store &store) {
+            installPatients(dev);
+            for (const auto &name : {QStringLiteral("mari"), QStringLiteral("kati")}) {
+                Data::User user;
+                user.setId(store.nextUserId());
+                user.setUserName(name);
+                user.setLevel(0x02);
+                store.addUser(user, QStringLiteral("salajane"));
+            }
+        });
+        RawPeer saver(server.port());
+        RawPeer other(server.port());
+        QVERIFY(saver.ready() && other.ready());
+        QVERIFY(signIn(saver, QStringLiteral("mari"), QStringLiteral("salajane")));
+        QVERIFY(signIn(other, QStringLiteral("kati"), QStringLiteral("salajane")));
+        const int before = patientCount(server);
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+            locker.setDatabaseName(path);
+            QVERIFY(locker.open());
+            QSqlQuery lock(locker);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            const int sent = server.requests(Data::PatientType).size();
+            const Data::Request add(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient()));
+            saver.send(add);
+            QVERIFY(LinkFixture::waitFor([&] { return server.requests(Data::PatientType).size() > sent; }));
+            qint64 worst = 0;
+            for (int i = 0; i < 10; ++i) {
+                // The saver's last: its answer comes after the save has been taken up.
+                RawPeer &pinger = i % 3 == 0 ? saver : other;
+                const Data::Request ping(Data::PingType);
+                QElapsedTimer timer;
+                timer.start();
+                pinger.send(ping);
+                QCOMPARE(pinger.answerTo(ping).status(), int(Data::StatusSuccess));
+                worst = qMax(worst, timer.elapsed());
+            }
+            QVERIFY2(worst < 500, qPrintable(QStringLiteral("a ping took %1 ms").arg(worst)));
+            QCOMPARE(saver.answerTo(add, 0).status(), 0); // still waiting for the store
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            const Data::Response stored = saver.answerTo(add);
+            QCOMPARE(stored.status(), int(Data::StatusSuccess));
+            QVERIFY(stored.parameter(QStringLiteral("id")).toUInt() != 0);
+            QCOMPARE(patientCount(server), before + 1);
+
+            server.run([](DevServer &dev, Store &) {
+                ServerLimits limits = dev.limits();
+                limits.storeBusyMs = 300;
+                dev.setLimits(limits);
+            });
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            const Data::Request late(Data::PatientType, Data::AddAction, QVariant::fromValue(newPatient(QByteArray())));
+            saver.send(late);
+            const Data::Response refused = saver.answerTo(late);
+            QCOMPARE(refused.status(), int(Data::StatusFailed));
+            QCOMPARE(refused.parameter(QStringLiteral("error")).toString(), QStringLiteral("Andmebaas on hõivatud"));
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            QCOMPARE(patientCount(server), before + 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     }
 
     // A throttled name gets no password check until its delay has passed: not the right

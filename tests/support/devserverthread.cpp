@@ -6,7 +6,7 @@
 
 #include <QDir>
 
-DevServerThread::DevServerThread(const QString &certificate)
+DevServerThread::DevServerThread(const QString &certificate, const QString &storePath)
 {
     m_thread.setObjectName(QStringLiteral("DevServer"));
     m_thread.start();
@@ -15,8 +15,8 @@ DevServerThread::DevServerThread(const QString &certificate)
     anchor->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
         anchor,
-        [this, certificate, anchor] {
-            m_store = std::make_unique<Store>();
+        [this, certificate, storePath, anchor] {
+            m_store = std::make_unique<Store>(storePath);
             m_server = new DevServer(m_store.get());
             // Tests look at what the client sent; the stand-in itself keeps nothing of it.
             m_server->setRecording(true);

@@ -14,8 +14,9 @@
 class DevServerThread
 {
 public:
-    // `certificate` names the files in the test certificate folder: "server" or "rogue".
-    explicit DevServerThread(const QString &certificate = QStringLiteral("server"));
+    // `certificate` names the files in the test certificate folder: "server" or "rogue". The
+    // store is kept in memory, or in the file `storePath` (which another connection can lock).
+    explicit DevServerThread(const QString &certificate = QStringLiteral("server"), const QString &storePath = QString());
     ~DevServerThread();
 
     quint16 port() const { return m_port; }
