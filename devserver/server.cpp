@@ -353,7 +353,9 @@ void DevServer::takeInOrder(ServerSession *session, const QVariant &value)
 // Another connection's lock on the store is not waited for on the serving thread, where every
 // client would wait with it (SQLite's own wait blocks the thread): the requests that met it are
 // tried again from the event loop every tenth of a second, and refused once the store's time-out
-// has passed. Nothing of them was done when they met the lock, so a second try stores nothing twice.
+// has passed. Nothing of them was done when they met the lock, so a second try stores nothing
+// twice. This keeps the handlers, their sessions and the store on the one thread; moving the
+// store's work to a thread of its own would move every handler with it.
 void DevServer::retryWaiting()
 {
     const QList<ServerSession *> sessions = m_waiting.keys();
@@ -500,8 +502,8 @@ bool DevServer::handleRequest(ServerSession *session, const Data::Request &reque
         return true;
     }
     // Canned answers, the locks and the server's own answers need no store, and nor does what
-    // is answered before login; a signed-in user's request that a handler answers may write,
-    // and a save's answer is remembered.
+    // is answered before login. A signed-in user's request that a handler answers may write,
+    // whatever its action says, so it takes the store's write lock; a save's answer is remembered.
     const bool handled = !m_canned.contains(request.type()) && !isLockRequest(request) && m_handlers.contains(request.type());
     if (session->user().id() == 0 || !(handled || isSave(request.action()))) {
         serveRequest(session, request);

@@ -27,8 +27,9 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
         return;
     }
     QSqlQuery query(db);
-    // With a write-ahead log a connection that writes does not lock out readers: a lock held
-    // by another process holds back only the saves, which wait for it, and reads go on.
+    // With a write-ahead log a connection that writes does not lock out readers: another
+    // process's write lock holds back only what takes the lock itself (beginTurn); logins and
+    // the server's own answers read on.
     if (!path.isEmpty() && !(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next()
                              && query.value(0).toString() == QLatin1String("wal")))
         qWarning() << "The store keeps no write-ahead log; another connection's lock holds back its reads" << path;

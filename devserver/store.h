@@ -67,10 +67,9 @@ public:
     Data::UserList users() const;
     bool isEmpty() const;
 
+private:
     // Whether a failed statement met another connection's lock.
     static bool isBusy(const QSqlError &error);
-
-private:
     static QByteArray slowHash(const QByteArray &text, const QByteArray &salt);
     static Data::User readUser(const QByteArray &json);
     QString m_connection;
