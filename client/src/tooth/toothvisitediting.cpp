@@ -3,6 +3,7 @@
 
 #include "client/src/chart/toothmenu.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/cardheader.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/link/socket.h"
@@ -39,6 +40,17 @@ void ToothDialog::installVisitEditing()
         return dmf ? dmf->text() : QString();
     });
     m_billing->blocks = [this] { return visitWidgets(); };
+    // The Fund's benefits are the insured patient's: the picker asks their remainders, which
+    // choose the benefit's codes, the visit type and the bill's kind. The status may come before
+    // or after an entry opens; the picker takes it only for an open entry.
+    if (auto *header = findChild<ToothCardHeader *>(QStringLiteral("cardHeader"))) {
+        connect(header, &ToothCardHeader::insuredStatus, this, [this](const QByteArray &ssid, bool pensioner) {
+            m_insuredCode = ssid;
+            m_insuredPensioner = pensioner;
+            if (m_editor->isVisible())
+                m_editor->picker()->setInsuredStatus(QString::fromLatin1(ssid), pensioner);
+        });
+    }
     connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
         if (another)
             return;
@@ -70,6 +82,8 @@ void ToothDialog::showVisitEditor(bool show)
         // The switch of the menu's view forgets its tooth: the entry's one chosen tooth is the
         // active one again (its comment, picture and root canals belong to it).
         ui->toothMenuStack->setVisitTooth(m_editor->visitList().size() > 1);
+        if (!m_insuredCode.isEmpty())
+            m_editor->picker()->setInsuredStatus(QString::fromLatin1(m_insuredCode), m_insuredPensioner);
     }
 }
 
