@@ -151,6 +151,9 @@ public:
     ToothVisitEditor *visitEditor() const { return m_editor; }
     // Starts a new entry of the card's appointment.
     void addVisit();
+    // "Tühista" on the open entry: after a question when something was typed, the entry goes
+    // unsent and the diary and the chart are as they were.
+    void undoVisit();
     // The bills of the visit's entries (toothvisitbills.cpp).
     VisitBilling *billing() const { return m_billing; }
     // The root-canal editor of the open entry's tooth (toothendoediting.cpp).

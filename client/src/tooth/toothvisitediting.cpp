@@ -6,6 +6,7 @@
 #include "client/src/tooth/cardheader.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextEdit>
 
 void ToothDialog::installVisitEditing()
 {
@@ -51,6 +53,7 @@ void ToothDialog::installVisitEditing()
                 m_editor->picker()->setInsuredStatus(QString::fromLatin1(ssid), pensioner);
         });
     }
+    connect(m_editor, &ToothVisitEditor::undoRequested, this, &ToothDialog::undoVisit);
     connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
         if (another)
             return;
@@ -85,6 +88,28 @@ void ToothDialog::showVisitEditor(bool show)
         if (!m_insuredCode.isEmpty())
             m_editor->picker()->setInsuredStatus(QString::fromLatin1(m_insuredCode), m_insuredPensioner);
     }
+}
+
+void ToothDialog::undoVisit()
+{
+    if (Socket *link = Socket::instance()) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Undo ToothDialog visitList"));
+        link->write(log.toVariant());
+    }
+    // Only typed work is worth a question; an entry merely opened goes at once.
+    const bool typed = m_editor->hasChanges() || ui->toothMenuStack->hasUnsavedStatusData();
+    if (typed
+        && Questions::ask(this, tr("Visiidi tühistamine?"), tr("Kas soovite katkestada visiidi täitmise?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    // The entry's marks leave the chart: it is read again as the diary shows it.
+    m_editor->takeMarkedTeeth();
+    if (auto *comments = ui->toothMenuStack->findChild<QTextEdit *>(QStringLiteral("visitAddComments")))
+        comments->clear();
+    showVisitEditor(false);
+    updateScenes(2);
 }
 
 void ToothDialog::addVisit()
