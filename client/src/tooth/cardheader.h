@@ -3,6 +3,7 @@
 // The treatment card's patient header beside its quick facts: the Fund's insured status of the
 // patient and the card's debts list of the patient's overdue bills beside the debt label.
 
+#include "client/src/payments/billsdebtlistwidget.h"
 #include "data/records/appoint.h"
 #include "data/records/healthfund.h"
 #include "data/stream/response.h"
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 
-class BillsDebtListWidget;
 class QLabel;
 class QWidget;
 
