@@ -44,6 +44,24 @@ bool pickCode(WorkMaterialsView *picker, const QString &code)
     return false;
 }
 
+// Every code the picker's pages offer, for a failure's message.
+QStringList offeredCodes(WorkMaterialsView *picker)
+{
+    QStringList all;
+    QTreeView *codes = picker->codesView();
+    QTreeView *types = picker->workTypesView();
+    for (int page : {0, 1, 2}) {
+        picker->changeServices(page);
+        for (int row = 0; row < types->model()->rowCount(); ++row) {
+            types->setCurrentIndex(types->model()->index(row, 1));
+            picker->on_visitWorkTypesView_clicked(types->currentIndex());
+            for (int line = 0; line < codes->model()->rowCount(); ++line)
+                all << QStringLiteral("%1:%2").arg(page).arg(codes->model()->index(line, 0).data().toString());
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 class TestCardBenefitBill : public QObject
@@ -51,9 +69,36 @@ class TestCardBenefitBill : public QObject
     Q_OBJECT
 
 private slots:
+    // One application for every row: the program runs once per process.
+    void initTestCase();
+    void cleanupTestCase();
     void benefitChoosesTheBill_data();
     void benefitChoosesTheBill();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<DevServerThread> m_server;
+    std::unique_ptr<AppRun> m_run;
 };
+
+void TestCardBenefitBill::initTestCase()
+{
+    m_home = std::make_unique<TestHome>();
+    ApplicationSeams seams;
+    seams.beforeLinkStart = cardPracticeStart(m_server, [](DevServer &stand, Store &) { installXtee(stand); });
+    m_run = std::make_unique<AppRun>(QStringList(), seams, false);
+    QVERIFY((*m_run)->isInitialized());
+    QVERIFY(logInToSession(*m_run, QStringLiteral("mari")));
+    // The benefits are asked over the firm's own X-tee connection.
+    QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
+}
+
+void TestCardBenefitBill::cleanupTestCase()
+{
+    m_server.reset();
+    m_run.reset();
+    m_home.reset();
+}
 
 void TestCardBenefitBill::benefitChoosesTheBill_data()
 {
@@ -65,7 +110,7 @@ void TestCardBenefitBill::benefitChoosesTheBill_data()
     QTest::addColumn<QString>("fundButton");
     // The demo Fund: 19 (born 1958) has both benefits, 35 free dental care.
     QTest::newRow("c adult benefit") << 19u << "7010" << 0 << 33 << "Täiskasvanute hambaravihüvitise arve";
-    QTest::newRow("e prosthetics") << 19u << "7030" << 31 << 31 << "Tervisekassa proteesihüvitise arve";
+    QTest::newRow("e prosthetics") << 19u << "7020" << 31 << 31 << "Tervisekassa proteesihüvitise arve";
     QTest::newRow("d TASUTA") << 35u << "7001" << 35 << 35 << "Tervisekassa arve";
 }
 
@@ -76,25 +121,28 @@ void TestCardBenefitBill::benefitChoosesTheBill()
     QFETCH(int, pickedType);
     QFETCH(int, billType);
     QFETCH(QString, fundButton);
-    TestHome home;
-    std::unique_ptr<DevServerThread> server;
-    ApplicationSeams seams;
-    seams.beforeLinkStart = cardPracticeStart(server, [](DevServer &stand, Store &) { installXtee(stand); });
-    AppRun run({}, seams, false);
-    QVERIFY(run->isInitialized());
-    QVERIFY(logInToSession(run, QStringLiteral("mari")));
-    // The benefits are asked over the firm's own X-tee connection.
-    QTRY_VERIFY_WITH_TIMEOUT(MispXteeDialog::directXteeMode(), 15000);
-
-    // The doctor's visit of today, for the insured patient, under the dental-care profile.
-    Data::Appoint visit = todaysVisitInChair(server.get(), quint16(Socket::user().id()));
-    QVERIFY(visit.appId() != 0);
-    server->run([&](DevServer &, Store &store) {
+    DevServerThread *server = m_server.get();
+    // A visit of the doctor's for each row, for the insured patient, under the dental-care profile.
+    Data::Appoint visit;
+    server->run([&](DevServer &stand, Store &store) {
+        const QDate today = stand.now().date();
+        int skip = QTest::currentDataTag()[0] - 'c';
+        for (const Data::Appoint &candidate :
+             doctorAppointments(store, today, today.addDays(13), {quint16(Socket::user().id())})) {
+            if (candidate.patientId() != 0 && skip-- == 0) {
+                visit = candidate;
+                break;
+            }
+        }
+        if (visit.appId() == 0)
+            return;
         visit.setAppPat(storedPatient(store, patientId));
         visit.setAppProfile("A66");
         visit.setAppType(2);
+        visit.setAppStatusId(2);
         storeAppointment(store, visit);
     });
+    QVERIFY(visit.appId() != 0);
     QCOMPARE(quint32(visit.patientId()), patientId);
 
     QStringList asked;
@@ -119,6 +167,16 @@ void TestCardBenefitBill::benefitChoosesTheBill()
         editorType = editor->form().type->currentData().toString();
     });
     ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+    // The hooks hold this run's locals: they go with it, also when a check ends it early.
+    struct Hooks
+    {
+        ~Hooks()
+        {
+            VisitBilling::setQuestionRuns(nullptr);
+            VisitBilling::setEditorRun(nullptr);
+            ToothDialog::setCloseQuestionRun(nullptr);
+        }
+    } hooks;
 
     QPointer<ToothDialog> card = openCardOnDiary(visit);
     QVERIFY(card);
@@ -139,10 +197,13 @@ void TestCardBenefitBill::benefitChoosesTheBill()
 
     card->findChild<QToolButton *>(QStringLiteral("toothButton_14"))->setChecked(true);
     card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"))->setText(QStringLiteral("K02.1"));
-    QVERIFY2(pickCode(picker, code), qPrintable(code));
+    QVERIFY2(pickCode(picker, code), qPrintable(offeredCodes(picker).join(QLatin1Char(' '))));
     auto *type = entry->findChild<QComboBox *>(QStringLiteral("visitType"));
     if (pickedType != 0) {
-        const int row = type->findData(QString::number(pickedType), Qt::EditRole);
+        int row = -1;
+        for (int line = 0; line < type->model()->rowCount() && row < 0; ++line)
+            if (type->model()->index(line, 0).data(Qt::EditRole).toInt() == pickedType)
+                row = line;
         QVERIFY2(row >= 0, qPrintable(QString::number(pickedType)));
         type->setCurrentIndex(row);
     }
@@ -159,11 +220,8 @@ void TestCardBenefitBill::benefitChoosesTheBill()
     if (billType == 33)
         QCOMPARE(editorType, QStringLiteral("33"));
 
-    VisitBilling::setQuestionRuns(nullptr);
-    VisitBilling::setEditorRun(nullptr);
     card->close();
-    ToothDialog::setCloseQuestionRun(nullptr);
-    server.reset();
+    QTRY_VERIFY(card.isNull());
 }
 
 // The test makes the one application object itself.
