@@ -73,7 +73,8 @@ Data::TablesList package()
     tables << codeTable("appTypes", {{"1", "Esmane visiit", "30"}, {"2", "Korduv visiit", "20"}, {"3", "Konsultatsioon", "15"},
                                      {"4", "Laste hambaravi", "30"}, {"10", "Ortodontia", "30"}, {"12", "Noorte hambaravi", "30"},
                                      {"13", "Laste profülaktika", "20"}, {"14", "Laste ortodontia", "30"},
-                                     {"31", "Proteesimine", "45"}, {"33", "Täiskasvanute hambaravi", "30"}})
+                                     {"31", "Proteesimine", "45"}, {"33", "Täiskasvanute hambaravi", "30"},
+                                     {"35", "Tasuta hambaravi", "30"}})
            // The pay kinds by the codes payments carry: 0 cash, 1 transfer, 2 card, 3 a prepayment used.
            << codeTable("payTypes", {{"0", "Sularaha"}, {"1", "Ülekanne"}, {"2", "Pangakaart"},
                                      {"3", "Ettemaksu kasutamine"}, {"4", "Tšernobõli fond"}, {"5", "Stebby"}})

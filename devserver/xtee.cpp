@@ -58,7 +58,7 @@ QByteArray ecdsaDer(const QByteArray &raw)
 struct Person
 {
     Data::Patient patient;
-    int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 4 no right to the benefit
+    int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 4 no right to the benefit; 5 free care
 };
 
 QByteArray benefitContent(const Person &person, const QString &list)
@@ -84,13 +84,23 @@ QByteArray benefitContent(const Person &person, const QString &list)
     case 4:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
                "<oigus_hyvitisele>false</oigus_hyvitisele><jaak_summa>0.00</jaak_summa></keha></Body></Envelope>";
-    default:
+    case 5:
+        // Dental care the Fund pays in full: no remainder to spend, the rate says so.
+        if (prosthetics)
+            break;
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
-                              "<oigus_hyvitisele>true</oigus_hyvitisele><hyv_maar_kood>%1</hyv_maar_kood>"
-                              "<jaak_summa>%2</jaak_summa>%3</keha></Body></Envelope>")
-            .arg(rate, remainder, period)
+                              "<oigus_hyvitisele>true</oigus_hyvitisele><hyv_maar_kood>TASUTA</hyv_maar_kood>"
+                              "<jaak_summa>0.00</jaak_summa>%1</keha></Body></Envelope>")
+            .arg(period)
             .toUtf8();
+    default:
+        break;
     }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Envelope><Body><keha>"
+                          "<oigus_hyvitisele>true</oigus_hyvitisele><hyv_maar_kood>%1</hyv_maar_kood>"
+                          "<jaak_summa>%2</jaak_summa>%3</keha></Body></Envelope>")
+        .arg(rate, remainder, period)
+        .toUtf8();
 }
 
 Data::EtervisResource resource(const QString &ext, const QString &name, const QString &company,
@@ -166,7 +176,7 @@ struct XteeRelay::Private
         const quint32 id = found.patient.id();
         // Every answer is one the Fund gives and the client reads: the demo's people differ in
         // what it says, never in whether it can be read.
-        found.variant = id == 0 ? 0 : id % 9 == 3 ? 1 : id % 9 == 4 ? 2 : id % 9 == 6 ? 4 : 0;
+        found.variant = id == 0 ? 0 : id % 9 == 3 ? 1 : id % 9 == 4 ? 2 : id % 9 == 6 ? 4 : id % 9 == 8 ? 5 : 0;
         return found;
     }
 
@@ -184,17 +194,19 @@ struct XteeRelay::Private
         const QByteArray code = ssidOf(request);
         const Person who = person(code);
         const QByteArray content = benefitContent(who, list);
-        if (who.variant == 0 || who.variant == 2) {
+        if (who.variant == 0 || who.variant == 2 || who.variant == 5) {
             const QString serviceCode = list == QLatin1String("HKj22kProt") ? QStringLiteral("HKj22kProt")
                                                                              : QStringLiteral("HKj22kRavi");
             const int year = QDate::currentDate().year();
             const bool pensioner = who.patient.birthDate().isValid() && who.patient.birthDate().year() < 1962;
+            const bool free = who.variant == 5 && serviceCode == QLatin1String("HKj22kRavi");
             benefits[code].insert(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
                                       + QLatin1Char('|') + serviceCode,
                                   QStringLiteral("%1|%2|%3-01-01|%3-12-31")
-                                      .arg(serviceCode == QLatin1String("HKj22kProt") ? QStringLiteral("260.00")
-                                                                                       : QStringLiteral("40.00"),
-                                           pensioner ? QStringLiteral("85") : QStringLiteral("50"))
+                                      .arg(free ? QStringLiteral("0.00")
+                                           : serviceCode == QLatin1String("HKj22kProt") ? QStringLiteral("260.00")
+                                                                                        : QStringLiteral("40.00"),
+                                           free ? QStringLiteral("TASUTA") : pensioner ? QStringLiteral("85") : QStringLiteral("50"))
                                       .arg(year));
         }
         return content;

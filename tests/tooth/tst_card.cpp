@@ -19,6 +19,11 @@
 #include "client/src/chart/toothstatusview.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/bills/billsmodel.h"
+#include "client/src/billeditor/billdialog.h"
+#include "client/src/kit/clickablelabel.h"
+#include "client/src/diagnoses/diagnoseedit.h"
+#include "client/src/payments/billsdebtlistwidget.h"
+#include "client/src/tooth/toothvisitbills.h"
 #include "devserver/xtee.h"
 #include "devserver/images.h"
 #include "client/src/tooth/cardprint.h"
@@ -681,6 +686,51 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         delete card;
     }
 
+    // Enter in a measurement field of the side menu ends that field's input; the card's default
+    // button (its printout) stays unpressed.
+    void enterInAMenuFieldPressesNoButton_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<int>("key");
+        QTest::newRow("tooth width, Enter") << "orto_w_17" << "w_top" << int(Qt::Key_Enter);
+        QTest::newRow("tooth width, Return") << "orto_w_18" << "w_bottom" << int(Qt::Key_Return);
+        QTest::newRow("arch length") << "orto_h_2" << "h_bottom" << int(Qt::Key_Return);
+    }
+
+    void enterInAMenuFieldPressesNoButton()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, sum);
+        QFETCH(int, key);
+        Linked f;
+        ToothDialog card(appointOf(1, 777));
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        int choosers = 0;
+        ToothDialog::setPrintChooserRun([&choosers](ToothPrintDialog *chooser) {
+            ++choosers;
+            chooser->button(QMessageBox::Cancel)->click();
+        });
+        // The window has a default button for Enter to find.
+        const QList<QPushButton *> buttons = card.findChildren<QPushButton *>();
+        QVERIFY(std::any_of(buttons.cbegin(), buttons.cend(), [](QPushButton *b) { return b->isDefault() && b->isVisible(); }));
+        QStringList pressed;
+        for (QPushButton *button : buttons)
+            connect(button, &QAbstractButton::clicked, this, [&pressed, button] { pressed << button->objectName(); });
+        auto *edit = card.form()->toothMenuStack->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key(key));
+        ToothDialog::setPrintChooserRun({});
+        QCOMPARE(choosers, 0);
+        QCOMPARE(pressed, QStringList());
+        QVERIFY(card.isVisible());
+        // The field took its value.
+        QCOMPARE(card.form()->toothMenuStack->findChild<QLabel *>(sum)->text(), QStringLiteral("12"));
+    }
+
     void diaryInBatches()
     {
         CacheDatabase cache;
@@ -1067,33 +1117,58 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(other->isHidden());
     }
 
-    void debtsPopup()
+    // The patient's overdue bills from the stand-in in the card's debts list; a click opens the
+    // bill editor on that bill.
+    void debtsListOpensTheBill()
     {
         Linked f;
+        BillDialog::setPatientWaitTimeout(200);
+        f.link.server->run([](DevServer &server, Store &) {
+            const auto bill = [](quint32 id, quint32 patientId, int status, const QDate &payDate) {
+                Data::Bill b;
+                b.setBillId(id);
+                b.setBillNo(QByteArray::number(id));
+                Data::Patient patient;
+                patient.setCommonId(patientId);
+                b.setPatient(patient);
+                b.setPayor(Data::Bill::PatientPayor);
+                b.setStatus(Data::BillStatus(id, status));
+                b.setBillStarted(QDate(2020, 1, 1));
+                b.setPayDate(payDate);
+                return b;
+            };
+            BillBook *book = BillBook::of(server);
+            // Overdue; not yet due; open; another patient's.
+            book->put(bill(901, 77, 2, QDate(2020, 1, 1)));
+            book->put(bill(902, 77, 2, QDate(2999, 1, 1)));
+            book->put(bill(903, 77, 1, QDate(2020, 1, 1)));
+            book->put(bill(904, 78, 2, QDate(2020, 1, 1)));
+        });
         ToothDialog card(appointOf(77, 701));
+        card.show();
         QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
-        auto *header = card.findChild<ToothCardHeader *>();
-        QVERIFY(header);
-        CreateTables::createBillsStructure();
-        // Nothing overdue: nothing shown.
-        QVERIFY(!header->showDebts());
-        QSqlQuery sql;
-        QVERIFY(sql.exec(QStringLiteral(
-            "INSERT INTO bills (id, billNo, patientId, payor, status, payDate) VALUES "
-            "(901, '1', 77, 1, 2, '2020-01-01'), (902, '2', 77, 1, 2, '2999-01-01'), (903, '3', 77, 1, 1, '2020-01-01'), "
-            "(904, '4', 78, 1, 2, '2020-01-01')")));
-        QWidget *popup = header->showDebts();
-        QVERIFY(popup);
-        QVERIFY(!popup->isHidden());
-        auto *view = popup->findChild<BillsView *>();
-        QCOMPARE(view->model()->rowCount(), 1);
-        QCOMPARE(view->model()->index(0, BillsModel::Id).data(Qt::EditRole).toInt(), 901);
-        QVERIFY(view->isColumnHidden(BillsModel::Payor));
-        QVERIFY(view->isColumnHidden(BillsModel::Status));
-        QList<quint32> clicked;
-        connect(header, &ToothCardHeader::billClicked, this, [&clicked](quint32 id) { clicked << id; });
-        emit view->clicked(view->model()->index(0, 2));
-        QCOMPARE(clicked, QList<quint32>{901});
+        BillsDebtListWidget *list = card.debtList();
+        QVERIFY(list);
+        QVERIFY(list->isHidden());
+        auto *debt = card.form()->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel"));
+        QVERIFY(debt);
+        QTest::mouseClick(debt, Qt::LeftButton);
+        QVERIFY(!list->isHidden());
+        QCOMPARE(list->parentWidget(), &card);
+        QAbstractItemModel *bills = list->billsView()->model();
+        QCOMPARE(bills->rowCount(), 1);
+        QCOMPARE(bills->index(0, BillsModel::Id).data(Qt::EditRole).toInt(), 901);
+        QVERIFY(list->billsView()->isColumnHidden(BillsModel::Payor));
+        QVERIFY(list->billsView()->isColumnHidden(BillsModel::Status));
+
+        quint32 opened = 0;
+        VisitBilling::setEditorRun([&opened](BillDialog *editor) { opened = editor->bill().billId(); });
+        const QRect cell = list->billsView()->visualRect(bills->index(0, BillsModel::BillNo));
+        QTest::mouseClick(list->billsView()->viewport(), Qt::LeftButton, {}, cell.center());
+        VisitBilling::setEditorRun(nullptr);
+        BillDialog::setPatientWaitTimeout(0);
+        QCOMPARE(opened, 901u);
+        QVERIFY(list->isHidden());
     }
 
     void printedChartActions()
@@ -1483,6 +1558,37 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         tooth->setSideAction(20, 1, 1);
         emit scene->dataChanged(18, 20, 1);
         QVERIFY2(field("formula_BOP") != bop, qPrintable(bop));
+        ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+        card.form()->statusUndoButton->click();
+        ToothDialog::setCloseQuestionRun({});
+    }
+
+    // "Intaktne hammaskond" ticked in the card's questionnaire is the active tooth's diagnosis;
+    // unticked, the diagnosis goes.
+    void intactDentitionIsTheToothDiagnosis()
+    {
+        Linked f;
+        CacheDatabase::exec(QStringLiteral("CREATE TABLE IF NOT EXISTS RhkList (rhkID INTEGER, rhkItem TEXT, rhkEst TEXT, rhkLat TEXT)"));
+        QVERIFY(CacheDatabase::exec(QStringLiteral("INSERT INTO RhkList (rhkID, rhkItem, rhkEst, rhkLat) VALUES "
+                                                   "(17858, 'Z01.2', 'Intaktne hammaskond', 'Examinatio dentalis')")));
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        card.form()->statusAddButton->click();
+        QVERIFY(card.statusOpen());
+        ToothStatusView *charts = card.form()->tabWidget;
+        charts->tabChanged(0);
+        AbstractToothScene *scene = charts->scene(0);
+        emit scene->activateObject(scene->teeth().value(9));
+        auto *diagnosis = card.form()->toothMenuStack->findChild<PlainDiagnoseEdit *>(QStringLiteral("mainDiagnoses"));
+        QVERIFY(diagnosis);
+        QVERIFY(diagnosis->text().isEmpty());
+        auto *intact = card.findChild<QCheckBox *>(QStringLiteral("a_1_11"));
+        QVERIFY(intact);
+        QCOMPARE(intact->text(), QStringLiteral("Intaktne hammaskond"));
+        intact->setChecked(true);
+        QCOMPARE(diagnosis->text(), QStringLiteral("Z01.2"));
+        intact->setChecked(false);
+        QVERIFY(diagnosis->text().isEmpty());
         ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
         card.form()->statusUndoButton->click();
         ToothDialog::setCloseQuestionRun({});

@@ -7,6 +7,9 @@
 #include "client/src/cache/model.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
+#include "client/src/chart/chartbase.h"
+#include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/tooth/toothvisitbills.h"
 #include "client/src/tooth/toothvisiteditor.h"
@@ -271,6 +274,123 @@ private slots:
         QCOMPARE(comment->toPlainText(), QStringLiteral("Valu  kadus"));
         QCOMPARE(l.notifier.texts.last(), QStringLiteral("Palun kontrollige visiidi profiili või ravitüüpi!"));
         QVERIFY(l.link.server->pushedRecords(Data::ToothVisitType).isEmpty());
+    }
+
+    // "Tühista" on a new entry or on a listed one opened for change: after a question when
+    // something was typed, the diary and the chart are as before and nothing is sent but the log
+    // line; declined, the entry stays open as it was.
+    void undoRestoresTheDiary_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("undone");
+        QTest::newRow("new entry, nothing typed") << false << false << int(QMessageBox::No) << 0 << true;
+        QTest::newRow("new entry, typed, yes") << false << true << int(QMessageBox::Yes) << 1 << true;
+        QTest::newRow("new entry, typed, no") << false << true << int(QMessageBox::No) << 1 << false;
+        QTest::newRow("changed entry, typed, yes") << true << true << int(QMessageBox::Yes) << 1 << true;
+    }
+
+    void undoRestoresTheDiary()
+    {
+        QFETCH(bool, change);
+        QFETCH(bool, typed);
+        QFETCH(int, answer);
+        QFETCH(int, questions);
+        QFETCH(bool, undone);
+        Linked l;
+        auto card = l.card();
+        ToothVisitEditor *editor = card->visitEditor();
+        const auto diary = [&card] {
+            QStringList shown;
+            for (ToothVisitWidget *block : card->visitWidgets()) {
+                QStringList entries;
+                for (const Data::ToothVisit &entry : block->entries())
+                    entries << QStringLiteral("%1:%2:%3").arg(entry.id()).arg(entry.firstObject()).arg(entry.comment());
+                shown << entries.join(QLatin1Char(',')) + (block->isVisibleTo(card.get()) ? QString() : QStringLiteral(" hidden"));
+            }
+            return shown;
+        };
+        ToothDataList teeth;
+        for (AbstractToothScene *scene : card->findChildren<AbstractToothScene *>())
+            if (teeth.isEmpty())
+                teeth = scene->teeth();
+        QVERIFY(teeth.contains(3));
+        const auto chart = [&teeth] {
+            QMap<int, QMap<quint16, quint8>> actions;
+            for (auto it = teeth.cbegin(); it != teeth.cend(); ++it)
+                actions.insert(it.key(), it.value()->sideActions());
+            return actions;
+        };
+        const QStringList diaryBefore = diary();
+        QVERIFY(!diaryBefore.isEmpty());
+        const auto chartBefore = chart();
+        auto *add = child<QPushButton>(card.get(), "visitAddButton");
+        const bool addBefore = add->isEnabled();
+        const int from = l.link.server->received().size();
+
+        if (change)
+            card->visitChangeClicked(card->visitWidgets().first()->entries());
+        else
+            card->addVisit();
+        QVERIFY(editor->isVisible());
+        auto *comment = child<QTextEdit>(editor, "visitAddComment");
+        if (typed) {
+            comment->setPlainText(QStringLiteral("Valu kadus"));
+            // A code whose chart mark lands on the chosen tooth.
+            toothButton(*card, 3)->setChecked(true);
+            PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
+            PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
+            PriceFixture::link(QStringLiteral("5328"), 1);
+            WorkMaterialsView *picker = editor->picker();
+            picker->updateWorkTypesView();
+            QAbstractItemModel *listed = picker->codesView()->model();
+            for (int row = 0; row < listed->rowCount(); ++row) {
+                if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
+                    picker->codesView()->selectionModel()->select(listed->index(row, 0),
+                                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            }
+            QVERIFY(chart() != chartBefore);
+        }
+        QStringList asked;
+        Questions::setAsk([&](QWidget *, const QString &title, const QString &text, QMessageBox::StandardButtons,
+                              QMessageBox::StandardButton) {
+            asked << title + QLatin1Char('|') + text;
+            return QMessageBox::StandardButton(answer);
+        });
+        auto *undo = child<QPushButton>(editor, "visitUndo");
+        QVERIFY(undo);
+        QCOMPARE(undo->text(), QStringLiteral("Tühista"));
+        undo->click();
+        Questions::setAsk(Questions::Ask());
+        QCOMPARE(asked.size(), questions);
+        if (questions > 0)
+            QCOMPARE(asked.first(), QStringLiteral("Visiidi tühistamine?|Kas soovite katkestada visiidi täitmise?"));
+        if (!undone) {
+            QVERIFY(editor->isVisible());
+            QCOMPARE(comment->toPlainText(), QStringLiteral("Valu kadus"));
+            QVERIFY(chart() != chartBefore);
+        } else {
+            QVERIFY(!editor->isVisible());
+            QVERIFY(card->form()->visitScroll->isVisible());
+            QCOMPARE(diary(), diaryBefore);
+            QCOMPARE(chart(), chartBefore);
+            QCOMPARE(add->isEnabled(), addBefore);
+        }
+        // Only the log line went out: no entry, no chart, no bill.
+        QStringList sent;
+        const QList<QVariant> all = l.link.server->received();
+        for (int i = from; i < all.size(); ++i) {
+            const QVariant &message = all.at(i);
+            const int type = message.userType() == Data::ResponseMetaTypeId ? message.value<Data::Response>().type()
+                             : message.userType() == Data::RequestMetaTypeId ? message.value<Data::Request>().type()
+                                                                             : -1;
+            if (type != Data::LogMessageType)
+                sent << QString::number(type);
+        }
+        QCOMPARE(sent, QStringList());
+        QCOMPARE(l.storedEntries().size(), 1);
     }
 
     // Teeth marked before the card's chart has come: the late chart keeps the marks, and the save sends them.

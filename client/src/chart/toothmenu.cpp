@@ -11,6 +11,7 @@
 
 #include "ui_toothmenu.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <QRegExpValidator>
@@ -261,6 +262,16 @@ bool ToothMenu::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ToothMenu::keyPressEvent(QKeyEvent *event)
+{
+    // A field has already taken its value when the key comes up here unhandled.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- page choice

@@ -52,6 +52,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    // Enter ends the input of the menu's fields (the measurements are typed one after another);
+    // it never reaches a default button of the window the menu sits in.
+    void keyPressEvent(QKeyEvent *event) override;
+
 signals:
     void updateAdditional(uchar objectId, QByteArray key, QString value);
     void updateVisitAdditional(uchar objectId, QByteArray key, QString value);

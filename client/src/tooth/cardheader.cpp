@@ -5,11 +5,10 @@
 #include "client/src/bills/billsmodel.h"
 #include "client/src/ehealth/xtee.h"
 #include "client/src/link/socket.h"
+#include "client/src/payments/billsdebtlistwidget.h"
 #include "data/records/setting.h"
 
-#include <QFrame>
 #include <QLabel>
-#include <QVBoxLayout>
 
 ToothCardHeader::ToothCardHeader(const Data::Appoint &appoint, QWidget *header, QWidget *card)
     : QObject(card), m_appoint(appoint), m_header(header), m_card(card)
@@ -62,34 +61,17 @@ void ToothCardHeader::setInjuredStatus(const Data::Response &response)
 
 QWidget *ToothCardHeader::showDebts()
 {
+    if (!m_debtList)
+        return nullptr;
     auto *model = new BillsModel(nullptr, m_appoint, Socket::user());
     model->setFilter(model->filter() + QStringLiteral(" AND payDate < CURRENT_TIMESTAMP AND status = 2"));
     model->select();
     if (model->rowCount() == 0) {
         delete model;
-        if (m_debts)
-            m_debts->hide();
+        m_debtList->hide();
         return nullptr;
     }
-    if (!m_debts) {
-        m_debts = new QFrame(m_card);
-        m_debts->setObjectName(QStringLiteral("debtList"));
-        m_debts->setFrameShape(QFrame::Box);
-        m_debts->setAutoFillBackground(true);
-        auto *layout = new QVBoxLayout(m_debts);
-        layout->setContentsMargins(2, 2, 2, 2);
-        auto *view = new BillsView(m_debts);
-        view->setObjectName(QStringLiteral("debtView"));
-        layout->addWidget(view);
-        m_debts->resize(520, 180);
-        connect(view, &QAbstractItemView::clicked, this, [this, view](const QModelIndex &index) {
-            const quint32 id = view->model()->index(index.row(), BillsModel::Id).data(Qt::EditRole).toUInt();
-            m_debts->hide();
-            if (id != 0)
-                emit billClicked(id);
-        });
-    }
-    auto *view = m_debts->findChild<BillsView *>(QStringLiteral("debtView"));
+    BillsView *view = m_debtList->billsView();
     if (QAbstractItemModel *old = view->model())
         old->deleteLater();
     model->setParent(view);
@@ -98,10 +80,10 @@ QWidget *ToothCardHeader::showDebts()
     view->setColumnHidden(BillsModel::Status, true);
     // Beside the debt label, in the card's coordinates.
     if (QLabel *debt = label("debtLabel")) {
-        const QPoint at = debt->mapTo(m_card, QPoint(debt->width() + 11, 0));
-        m_debts->move(at);
+        QWidget *card = m_debtList->parentWidget() ? m_debtList->parentWidget() : m_card;
+        m_debtList->move(debt->mapTo(card, QPoint(debt->width() + 11, 0)));
     }
-    m_debts->show();
-    m_debts->raise();
-    return m_debts;
+    m_debtList->show();
+    m_debtList->raise();
+    return m_debtList;
 }

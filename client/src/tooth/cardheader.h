@@ -1,8 +1,9 @@
 #pragma once
 
 // The treatment card's patient header beside its quick facts: the Fund's insured status of the
-// patient and the popup of the patient's overdue bills under the debt label.
+// patient and the card's debts list of the patient's overdue bills beside the debt label.
 
+#include "client/src/payments/billsdebtlistwidget.h"
 #include "data/records/appoint.h"
 #include "data/records/healthfund.h"
 #include "data/stream/response.h"
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QFrame;
 class QLabel;
 class QWidget;
 
@@ -19,8 +19,8 @@ class ToothCardHeader : public QObject
     Q_OBJECT
 
 public:
-    // `header` holds the labels "labelInjured", "labelInjuredValue" and "debtLabel"; the popup
-    // is a child of `card`.
+    // `header` holds the labels "labelInjured", "labelInjuredValue" and "debtLabel"; `card`
+    // holds the debts list.
     ToothCardHeader(const Data::Appoint &appoint, QWidget *header, QWidget *card);
 
     // Asks the Fund when the firm works with it and the patient has an Estonian code; otherwise
@@ -31,15 +31,15 @@ public:
     // Whether the patient counts as a pensioner for the Fund's prices (valid status only).
     static bool pensioner(const Data::Injured &injured, const Data::Patient &patient);
 
-    // The patient's overdue bills (status 2, pay date passed) beside the debt label; nothing
-    // when there are none. Null when nothing is shown.
+    // The card's debts list, a child of the card; the card opens the bill it reports.
+    void setDebtList(BillsDebtListWidget *list) { m_debtList = list; }
+    // The patient's overdue bills (status 2, pay date passed) in the debts list beside the debt
+    // label; nothing when there are none. Null when nothing is shown.
     QWidget *showDebts();
 
 signals:
     // A valid insured status: the personal code and whether the patient is a pensioner.
     void insuredStatus(const QByteArray &ssid, bool pensioner);
-    // A bill of the debts popup was clicked.
-    void billClicked(quint32 billId);
 
 private:
     QLabel *label(const char *name) const;
@@ -48,5 +48,5 @@ private:
     QWidget *m_header;
     QWidget *m_card;
     Data::Injured m_injured;
-    QPointer<QFrame> m_debts;
+    QPointer<BillsDebtListWidget> m_debtList;
 };

@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/tooth/visitdiary.h"
 #include "client/src/tooth/cardheader.h"
+#include "client/src/payments/billsdebtlistwidget.h"
 #include "client/src/tooth/cardprint.h"
 #include "client/src/tooth/sidefacts.h"
 #include "client/src/tooth/treatmentdocument.h"
@@ -290,8 +291,16 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
 
     auto *header = new ToothCardHeader(m_appoint, ui->toothMenuStack, this);
     header->setObjectName(QStringLiteral("cardHeader"));
+    m_debtList = new BillsDebtListWidget(this);
+    m_debtList->hide();
+    header->setDebtList(m_debtList);
     if (auto *debt = ui->toothMenuStack->findChild<ClickableLabel *>(QStringLiteral("debtLabel")))
         connect(debt, &ClickableLabel::clicked, header, &ToothCardHeader::showDebts);
+    connect(m_debtList, &BillsDebtListWidget::billClicked, this, [this](uint billId) {
+        m_debtList->hide();
+        if (billId != 0)
+            showBillDialogById(billId);
+    });
     installVisitEditing();
     installToothMenu();
     installEndoEditing();

@@ -45,6 +45,7 @@ class TreatmentWidget;
 class EndoWidget;
 class PicturesWidget;
 class VisitBilling;
+class BillsDebtListWidget;
 
 // Places on the card that neighbouring features fill. The application installs the factories it
 // has; an unset place stays empty, an unset editor leaves its button disabled.
@@ -150,12 +151,17 @@ public:
     ToothVisitEditor *visitEditor() const { return m_editor; }
     // Starts a new entry of the card's appointment.
     void addVisit();
+    // "Tühista" on the open entry: after a question when something was typed, the entry goes
+    // unsent and the diary and the chart are as they were.
+    void undoVisit();
     // The bills of the visit's entries (toothvisitbills.cpp).
     VisitBilling *billing() const { return m_billing; }
     // The root-canal editor of the open entry's tooth (toothendoediting.cpp).
     EndoWidget *endoWidget() const { return m_endo; }
     // The patient's picture strip, when the application placed one.
     PicturesWidget *pictureStrip() const;
+    // The patient's overdue bills, shown from the debt label; a click opens the bill.
+    BillsDebtListWidget *debtList() const { return m_debtList; }
 
 public slots:
     // A bill of the card's visit was paid in the bill editor's payment window.
@@ -307,6 +313,9 @@ private:
     void showVisitEditor(bool show);
     ToothVisitEditor *m_editor = nullptr;
     VisitBilling *m_billing = nullptr;
+    // The patient's valid insured status from the header, handed to each entry's picker.
+    QByteArray m_insuredCode;
+    bool m_insuredPensioner = false;
     // The root-canal editor in place of the entry editor while it is open.
     void installEndoEditing();
     EndoWidget *m_endo = nullptr;
@@ -317,6 +326,7 @@ private:
     // The entry's diagnosis handed to the documents panel before one of its editors opens.
     void feedDiagnosis();
     TreatmentWidget *m_plans = nullptr;
+    BillsDebtListWidget *m_debtList = nullptr;
 };
 
 // The card of the appointment's patient: an open one is reused and raised, else a new one is made.

@@ -65,6 +65,9 @@ void ToothDialog::installVisitDocuments()
     if (auto *outer = qobject_cast<QVBoxLayout *>(m_editor->layout()))
         outer->insertWidget(1, row);
 
+    // "Intaktne hammaskond" in the anamnesis is the chart's main diagnosis.
+    connect(m_questions, &QuestionsWidget::intactTeeth, ui->toothMenuStack, &ToothMenu::setMainDiag);
+
     if (!panel)
         return;
     connect(recipe, &QPushButton::clicked, this, &ToothDialog::recipeAddButton_clicked);
@@ -88,8 +91,6 @@ void ToothDialog::installVisitDocuments()
                 editor->setFirstEntryValue(QStringLiteral("refId"), QStringLiteral("%1:%2").arg(id.root, id.extension));
         });
     });
-    // "Intaktne hammaskond" in the anamnesis is the chart's main diagnosis.
-    connect(m_questions, &QuestionsWidget::intactTeeth, ui->toothMenuStack, &ToothMenu::setMainDiag);
 }
 
 void ToothDialog::connectDocumentsPanel()

@@ -3,8 +3,10 @@
 
 #include "client/src/chart/toothmenu.h"
 #include "client/src/tooth/toothdialog.h"
+#include "client/src/tooth/cardheader.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisitwidget.h"
 #include "client/src/tooth/workmaterialsview.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTextEdit>
 
 void ToothDialog::installVisitEditing()
 {
@@ -39,6 +42,18 @@ void ToothDialog::installVisitEditing()
         return dmf ? dmf->text() : QString();
     });
     m_billing->blocks = [this] { return visitWidgets(); };
+    // The Fund's benefits are the insured patient's: the picker asks their remainders, which
+    // choose the benefit's codes, the visit type and the bill's kind. The status may come before
+    // or after an entry opens; the picker takes it only for an open entry.
+    if (auto *header = findChild<ToothCardHeader *>(QStringLiteral("cardHeader"))) {
+        connect(header, &ToothCardHeader::insuredStatus, this, [this](const QByteArray &ssid, bool pensioner) {
+            m_insuredCode = ssid;
+            m_insuredPensioner = pensioner;
+            if (m_editor->isVisible())
+                m_editor->picker()->setInsuredStatus(QString::fromLatin1(ssid), pensioner);
+        });
+    }
+    connect(m_editor, &ToothVisitEditor::undoRequested, this, &ToothDialog::undoVisit);
     connect(m_editor, &ToothVisitEditor::saved, this, [this](bool another) {
         if (another)
             return;
@@ -70,7 +85,31 @@ void ToothDialog::showVisitEditor(bool show)
         // The switch of the menu's view forgets its tooth: the entry's one chosen tooth is the
         // active one again (its comment, picture and root canals belong to it).
         ui->toothMenuStack->setVisitTooth(m_editor->visitList().size() > 1);
+        if (!m_insuredCode.isEmpty())
+            m_editor->picker()->setInsuredStatus(QString::fromLatin1(m_insuredCode), m_insuredPensioner);
     }
+}
+
+void ToothDialog::undoVisit()
+{
+    if (Socket *link = Socket::instance()) {
+        Data::Request log(Data::LogMessageType, QString());
+        log.setParameter(QStringLiteral("msg"), QStringLiteral("Undo ToothDialog visitList"));
+        link->write(log.toVariant());
+    }
+    // Only typed work is worth a question; an entry merely opened goes at once.
+    const bool typed = m_editor->hasChanges() || ui->toothMenuStack->hasUnsavedStatusData();
+    if (typed
+        && Questions::ask(this, tr("Visiidi tühistamine?"), tr("Kas soovite katkestada visiidi täitmise?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    // The entry's marks leave the chart: it is read again as the diary shows it.
+    m_editor->takeMarkedTeeth();
+    if (auto *comments = ui->toothMenuStack->findChild<QTextEdit *>(QStringLiteral("visitAddComments")))
+        comments->clear();
+    showVisitEditor(false);
+    updateScenes(2);
 }
 
 void ToothDialog::addVisit()

@@ -213,11 +213,15 @@ ToothVisitEditor::ToothVisitEditor(const Data::Appoint &appoint, ToothMenu *menu
     m_saveAdd->setObjectName(QStringLiteral("visitSaveAdd"));
     m_save = new QPushButton(tr("Salvesta"), this);
     m_save->setObjectName(QStringLiteral("visitSave"));
+    m_undo = new QPushButton(tr("Tühista"), this);
+    m_undo->setObjectName(QStringLiteral("visitUndo"));
     buttons->addWidget(m_saveAdd);
     buttons->addWidget(m_save);
+    buttons->addWidget(m_undo);
 
     connect(m_save, &QPushButton::clicked, this, &ToothVisitEditor::saveVisit);
     connect(m_saveAdd, &QPushButton::clicked, this, &ToothVisitEditor::saveAddVisit);
+    connect(m_undo, &QPushButton::clicked, this, &ToothVisitEditor::undoRequested);
     connect(m_picker, &WorkMaterialsView::visitCodesGroupChanged, this, &ToothVisitEditor::visitCodesView_changed);
     connect(m_profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ToothVisitEditor::on_visitProfile_currentIndexChanged);

@@ -102,6 +102,8 @@ signals:
     // A save went through: the card shows its diary again (and may ask about the bill).
     void saved(bool addAnother);
     void deleted();
+    // "Tühista": the card decides whether the entry goes.
+    void undoRequested();
 
 public slots:
     void saveVisit();
@@ -155,4 +157,5 @@ private:
     WorkMaterialsView *m_picker;
     QPushButton *m_save;
     QPushButton *m_saveAdd;
+    QPushButton *m_undo;
 };
