@@ -4,7 +4,6 @@
 
 #include "client/src/calendar/calendar.h"
 #include "client/src/calendar/calendarmodel.h"
-#include "client/src/calendar/calendarschedules.h"
 #include "client/src/kit/questions.h"
 #include "client/src/schedules/schedules.h"
 #include "client/src/schedules/timeslotnote.h"
@@ -180,7 +179,6 @@ private slots:
     {
         Questions::setAsk({});
         TimeSlotSearchDialog::setReservationFactory({});
-        CalendarSchedules::install(CalendarSchedules());
         m_boxes.reset();
         m_link.reset();
         m_fixture.reset();
