@@ -271,6 +271,9 @@ void TestHookGuard::everyHookTableIsFilled()
         if (!BillsAdminView::hasBillAction(action.second))
             unset << QStringLiteral("BillsAdminView::") + action.first;
     }
+    // The failure message is cut short past a kilobyte; the log names every one.
+    for (const QString &name : qAsConst(unset))
+        qWarning().noquote() << "unset hook:" << name;
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     // The manager's window reaches the doctors' online-booking settings.
     QVERIFY(ManagerDialog::hasOnlineBookingFactory());
