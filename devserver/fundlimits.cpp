@@ -29,7 +29,9 @@ void installFundLimits(DevServer &server)
     server.setHandler(Data::HKLimitsType, [self](ServerSession *session, const Data::Request &request) {
         // The limits are the firm's contract figures: only those who may open its settings read them.
         if (!(session->user().level() & (0x4 | 0x40))) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
+            Data::Response refused = answerTo(request, Data::StatusFailed);
+            refused.setParameter(QStringLiteral("error"), QStringLiteral("Puuduvad õigused"));
+            self->answer(session, refused);
             return;
         }
         self->answer(session, answerTo(request, Data::StatusSuccess,
