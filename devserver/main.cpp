@@ -15,6 +15,7 @@
 #include "devserver/billadmin.h"
 #include "devserver/fundexchange.h"
 #include "devserver/fundpackageactions.h"
+#include "devserver/fundlimits.h"
 #include "devserver/fundpackages.h"
 #include "devserver/payments.h"
 #include "devserver/cashdesk.h"
@@ -172,6 +173,7 @@ int main(int argc, char **argv)
     installFundPackages(server);
     FundPackageBook::of(server)->seed(server.now().date());
     installFundPackageActions(server);
+    installFundLimits(server);
     seedDemoFundPackageContents(server);
     installNotices(server);
     installReminders(server);

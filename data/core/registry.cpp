@@ -57,6 +57,8 @@ const QStringList &registrationOrder()
         "Data::XRayRooms", "Data::XRayRoomsList", "Data::EtervisRow", "Data::EtervisRowList",
         "Data::LogDataRow", "Data::LogDataRowList", "Data::PatientPrePay", "Data::PatientPrePayList",
         "Data::RadiologyDevice", "Data::RadiologyDeviceList", "Data::Anamnesis", "QList<quint8>",
+        // Registered after the rest, so that every earlier type keeps its id.
+        "Data::HKLimit", "Data::HKLimitList",
     };
     return order;
 }

@@ -21,6 +21,15 @@ struct HealthFundTables
         return fields;
     }
 
+    static const Fields::StreamFields<HKLimit> &limitStream()
+    {
+        using L = HKLimit;
+        static const Fields::StreamFields<L> fields{
+            &L::m_id, &L::m_count, &L::m_date, &L::m_amount, &L::m_parameters,
+        };
+        return fields;
+    }
+
     static const Fields::JsonFields<HKPackageStatus> &statusJson()
     {
         using S = HKPackageStatus;
@@ -122,6 +131,18 @@ bool HKLimit::operator==(const HKLimit &other) const
 {
     return m_id == other.m_id && m_count == other.m_count && m_date == other.m_date
         && m_amount == other.m_amount && m_parameters == other.m_parameters;
+}
+
+QDataStream &operator<<(QDataStream &stream, const HKLimit &limit)
+{
+    Fields::save(stream, limit, HealthFundTables::limitStream());
+    return stream;
+}
+
+QDataStream &operator>>(QDataStream &stream, HKLimit &limit)
+{
+    Fields::load(stream, limit, HealthFundTables::limitStream());
+    return stream;
 }
 
 // ---- HKPackageStatus ----

@@ -17,8 +17,8 @@
 
 namespace Data {
 
-// One benefit limit of the Health Insurance Fund. It has no stream form: limits reach the
-// client as JSON and are kept in the local cache.
+// One benefit limit of the Health Insurance Fund (a quarter's count of cases and amount), sent
+// by the server as a list and kept in the local cache.
 class HKLimit : public ToJson
 {
 public:
@@ -58,6 +58,9 @@ public:
     HKLimitList() = default;
     HKLimitList(const QList<HKLimit> &list) : QList<HKLimit>(list) {}
 };
+
+QDataStream &operator<<(QDataStream &stream, const HKLimit &limit);
+QDataStream &operator>>(QDataStream &stream, HKLimit &limit);
 
 // The state of a fund package; also sent alone when a package changes state.
 class HKPackageStatus : public ToJson

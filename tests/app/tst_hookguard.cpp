@@ -8,6 +8,30 @@
 #include "tests/support/pdfreader.h"
 
 #include "client/src/app/mainwindow.h"
+#include "client/src/admin/adminsession.h"
+#include "client/src/bills/billsrowview.h"
+#include "client/src/chart/chartsession.h"
+#include "client/src/diagnoses/rhkmodel.h"
+#include "client/src/payments/billpaydialog.h"
+#include "client/src/bills/cardterminal.h"
+#include "client/src/calendar/calendarschedules.h"
+#include "client/src/ehealth/directivedialog.h"
+#include "client/src/ehealth/mispxteedialog.h"
+#include "client/src/medicalrecord/organizationeconsultlistdialog.h"
+#include "client/src/medicalrecord/orthoeconsultform.h"
+#include "client/src/messaging/notification.h"
+#include "client/src/messaging/smsformwidget.h"
+#include "client/src/messaging/smslistwidget.h"
+#include "client/src/messaging/smswidget.h"
+#include "client/src/patients/patientinsurance.h"
+#include "client/src/patients/patientvisits.h"
+#include "client/src/payors/importexportwindow.h"
+#include "client/src/pictures/imagingsources.h"
+#include "client/src/pictures/picturesdialog.h"
+#include "client/src/radiology/radiologyworklist.h"
+#include "client/src/schedules/timeslotsearchdialog.h"
+#include "client/src/tooth/digiluguwidget.h"
+#include "client/src/tooth/workmaterialsview.h"
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/patients/patientdialog.h"
@@ -42,6 +66,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <type_traits>
 
 namespace {
 
@@ -152,6 +178,62 @@ struct Outcome
     bool printed = false;
 };
 
+// Every hook table the application fills, by name: the hook structs (each also checked to list all
+// its members) and the static hooks of the areas' classes.
+QStringList unsetHooks()
+{
+    QStringList unset;
+    QStringList unlisted;
+    const auto add = [&](const QString &name, const HookTable &table, bool listsAll) {
+        if (!listsAll)
+            unlisted << name;
+        for (const QString &member : table.names())
+            unset << name + QStringLiteral("::") + member;
+    };
+    const auto hooks = [&](const QString &name, const auto &hooks) {
+        using Table = std::decay_t<decltype(hooks)>;
+        const HookTable table = hooks.table();
+        add(name, table, table.template listsAll<Table>());
+    };
+    hooks(QStringLiteral("AppointHooks"), AppointHooks::installed());
+    hooks(QStringLiteral("ToothCardPlaces"), ToothCardPlaces::installed());
+    hooks(QStringLiteral("BillHooks"), BillHooks::installed());
+    hooks(QStringLiteral("ReportHooks"), ReportHooks::installed());
+    hooks(QStringLiteral("NotificationHooks"), NotificationHooks::installed());
+    hooks(QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed());
+    hooks(QStringLiteral("EtervisList::Hooks"), EtervisList::installed());
+    hooks(QStringLiteral("PatientCardHooks"), PatientCardHooks::installed());
+    hooks(QStringLiteral("PatientVisits"), PatientVisits::installed());
+    hooks(QStringLiteral("PatientInsurance"), PatientInsurance::installed());
+    hooks(QStringLiteral("RadiologySession"), RadiologySession::installed());
+    hooks(QStringLiteral("PickerBenefitWidget"), PickerBenefitWidget::installed());
+    hooks(QStringLiteral("ImagingSources"), ImagingSources::installed());
+    hooks(QStringLiteral("PicturesSession"), PicturesSession::installed());
+    hooks(QStringLiteral("CalendarSchedules"), CalendarSchedules::installed());
+    hooks(QStringLiteral("XteeSession"), XteeSession::installed());
+    hooks(QStringLiteral("ChartSession"), ChartSession::instance());
+    hooks(QStringLiteral("AdminSession"), AdminSession::instance());
+    hooks(QStringLiteral("DiagnosesSession"), DiagnosesSession::instance());
+    hooks(QStringLiteral("BillPayDialog::Extensions"), BillPayDialog::extensions());
+    add(QStringLiteral("ManagerDialog"), ManagerDialog::staticHooks(), true);
+    add(QStringLiteral("ImportExportWindow"), ImportExportWindow::staticHooks(), true);
+    add(QStringLiteral("DigiluguWidget"), DigiluguWidget::staticHooks(), true);
+    add(QStringLiteral("DirectiveDialog"), DirectiveDialog::staticHooks(), true);
+    add(QStringLiteral("SMSListWidget"), SMSListWidget::staticHooks(), true);
+    add(QStringLiteral("SMSWidget"), SMSWidget::staticHooks(), true);
+    add(QStringLiteral("SMSFormWidget"), SMSFormWidget::staticHooks(), true);
+    add(QStringLiteral("PatientDialog"), PatientDialog::staticHooks(), true);
+    add(QStringLiteral("OrthoEConsultForm"), Zuvelo::OrthoEConsultForm::staticHooks(), true);
+    add(QStringLiteral("OrganizationEConsultListDialog"), Zuvelo::OrganizationEConsultListDialog::staticHooks(), true);
+    add(QStringLiteral("Notification"), Notification::staticHooks(), true);
+    add(QStringLiteral("TimeSlotSearchDialog"), TimeSlotSearchDialog::staticHooks(), true);
+    add(QStringLiteral("CardTerminal"), CardTerminal::staticHooks(), true);
+    add(QStringLiteral("BillsRowView"), BillsRowView::staticHooks(), true);
+    for (const QString &name : unlisted)
+        unset << name + QStringLiteral(" has a hook its table() does not list");
+    return unset;
+}
+
 class TestHookGuard : public QObject
 {
     Q_OBJECT
@@ -172,28 +254,7 @@ void TestHookGuard::everyHookTableIsFilled()
 {
     Session session;
     QVERIFY(session.logIn(QStringLiteral("mari")));
-    const QList<QPair<QString, HookTable>> tables{
-        {QStringLiteral("AppointHooks"), AppointHooks::installed().table()},
-        {QStringLiteral("ToothCardPlaces"), ToothCardPlaces::installed().table()},
-        {QStringLiteral("BillHooks"), BillHooks::installed().table()},
-        {QStringLiteral("ReportHooks"), ReportHooks::installed().table()},
-        {QStringLiteral("NotificationHooks"), NotificationHooks::installed().table()},
-        {QStringLiteral("DocumentsPanelHooks"), DocumentsPanelHooks::installed().table()},
-        {QStringLiteral("EtervisList::Hooks"), EtervisList::installed().table()},
-        {QStringLiteral("PatientCardHooks"), PatientCardHooks::installed().table()},
-    };
-    const QList<bool> complete{tables.at(0).second.listsAll<AppointHooks>(), tables.at(1).second.listsAll<ToothCardPlaces>(),
-                               tables.at(2).second.listsAll<BillHooks>(), tables.at(3).second.listsAll<ReportHooks>(),
-                               tables.at(4).second.listsAll<NotificationHooks>(),
-                               tables.at(5).second.listsAll<DocumentsPanelHooks>(),
-                               tables.at(6).second.listsAll<EtervisList::Hooks>(),
-                               tables.at(7).second.listsAll<PatientCardHooks>()};
-    QStringList unset;
-    for (int i = 0; i < tables.size(); ++i) {
-        QVERIFY2(complete.at(i), qPrintable(tables.at(i).first + QStringLiteral(" has a hook its table() does not list")));
-        for (const QString &member : tables.at(i).second.names())
-            unset << tables.at(i).first + QStringLiteral("::") + member;
-    }
+    QStringList unset = unsetHooks();
     // The bill list's menu carries out these entries through the registered bill actions; one
     // left unregistered stays disabled for every user.
     const QList<QPair<QString, BillsAdminView::Entry>> billActions{
@@ -210,6 +271,9 @@ void TestHookGuard::everyHookTableIsFilled()
         if (!BillsAdminView::hasBillAction(action.second))
             unset << QStringLiteral("BillsAdminView::") + action.first;
     }
+    // The failure message is cut short past a kilobyte; the log names every one.
+    for (const QString &name : qAsConst(unset))
+        qWarning().noquote() << "unset hook:" << name;
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("unset: ") + unset.join(QStringLiteral(", "))));
     // The manager's window reaches the doctors' online-booking settings.
     QVERIFY(ManagerDialog::hasOnlineBookingFactory());

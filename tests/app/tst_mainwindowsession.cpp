@@ -9,6 +9,9 @@
 #include "client/src/admin/settingsdialogcompany.h"
 #include "client/src/kit/questions.h"
 #include "devserver/clinics.h"
+#include "devserver/fundlimits.h"
+#include "data/core/money.h"
+#include "client/src/ehealth/hkmodels.h"
 #include "ui_settingsdialogclinics.h"
 #include "ui_communicationwindow.h"
 #include "ui_settingsdialogcompany.h"
@@ -136,6 +139,7 @@ private slots:
     void adminToolBarAt1600();
     void versionInfoFromTheToolBarMenu();
     void adminOpensSettings();
+    void managerSeesTheFundLimits();
     void freeSlotSearchShowsThePickedPeriod();
     void waitingListBesideTheCalendar();
     void waitingListAddShowsTheBenefit();
@@ -788,6 +792,48 @@ void TestMainWindowSession::managerReadsTheActionLog()
 
 QTEST_APPLESS_MAIN(TestMainWindowSession)
 #include "tst_mainwindowsession.moc"
+
+// The manager reaches the Fund's quarterly limits on the settings window's own page: asked from
+// the stand-in when the page opens, newest quarter first.
+void TestMainWindowSession::managerSeesTheFundLimits()
+{
+    TestHome home;
+    std::unique_ptr<DevServerThread> server;
+    ApplicationSeams seams;
+    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &server, Store &) {
+        installClinics(server);
+        installFundLimits(server);
+    });
+    AppRun run({}, seams, false);
+    QVERIFY(logInToSession(run, QStringLiteral("jaan")));
+    MainWindow *window = run->sessionWindow();
+    QAction *settings = window->actionByCode(8);
+    QVERIFY(settings && settings->isVisible() && settings->isEnabled());
+    settings->trigger();
+    auto *dialog = window->findChild<SettingsDialog *>();
+    QVERIFY(dialog && dialog->isVisible());
+    const int asked = server->requests(Data::HKLimitsType).size();
+    dialog->pageButton(SettingsDialog::Own)->click();
+    QCOMPARE(dialog->currentPage(), int(SettingsDialog::Own));
+    HKLimitsView *view = dialog->fundLimits();
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(view->parentWidget()->property("title").toString(), QStringLiteral("Haigekassa limiidid"));
+    QCOMPARE(server->requests(Data::HKLimitsType).size(), asked + 1);
+    const QAbstractItemModel *model = view->model();
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 15000);
+    QVERIFY(view->isColumnHidden(0));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kvartal"));
+    const Data::HKLimitList demo = demoFundLimits(QDate::currentDate());
+    for (int row = 0; row < 4; ++row) {
+        const Data::HKLimit &limit = demo.at(3 - row);
+        const QString quarter = QString::number(limit.date());
+        QCOMPARE(model->index(row, 1).data().toString(), quarter.left(4) + QLatin1Char(' ') + quarter.right(1));
+        QCOMPARE(model->index(row, 2).data().toUInt(), limit.count());
+        QCOMPARE(model->index(row, 3).data().toString(), Money::amountText(limit.amount()));
+    }
+    dialog->close();
+    server.reset();
+}
 
 // The administrator's "Seaded" opens on the company; its users come from the stand-in.
 void TestMainWindowSession::adminOpensSettings()

@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(back.date(), quint16(4464));
     }
 
-    // Limits have no stream form; they reach the client as typed JSON.
+    // A limit list read back from its typed JSON.
     void limitListAsTypedJson()
     {
         HKLimit limit;

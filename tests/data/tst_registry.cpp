@@ -27,8 +27,7 @@ const QSet<QString> &registeredElsewhere()
         QStringLiteral("Data::Request"),      QStringLiteral("Data::Response"),
         QStringLiteral("Data::Message"),      QStringLiteral("Data::MessageList"),
         QStringLiteral("Data::TreatmentPlan"), QStringLiteral("Data::TreatmentPlanList"),
-        QStringLiteral("Data::BillRowList"),  QStringLiteral("Data::HKLimit"),
-        QStringLiteral("Data::HKLimitList"),  QStringLiteral("Data::PriceVatMap"),
+        QStringLiteral("Data::BillRowList"),  QStringLiteral("Data::PriceVatMap"),
         QStringLiteral("Data::RawAddress"),   QStringLiteral("Data::RawAddressList"),
         QStringLiteral("Data::SMSAttachment"), QStringLiteral("Data::Bill::Payors"),
         QStringLiteral("Data::WorkScheduleItem::Types"), QStringLiteral("QList<QVariantHash>"),
@@ -57,10 +56,11 @@ private slots:
     void orderIsFixed()
     {
         const QStringList &order = Registry::registrationOrder();
-        QCOMPARE(order.size(), 171);
-        QCOMPARE(QSet<QString>(order.begin(), order.end()).size(), 171);
+        QCOMPARE(order.size(), 173);
+        QCOMPARE(QSet<QString>(order.begin(), order.end()).size(), 173);
         QCOMPARE(order.first(), QStringLiteral("Data::Animal"));
-        QCOMPARE(order.last(), QStringLiteral("QList<quint8>"));
+        QCOMPARE(order.at(170), QStringLiteral("QList<quint8>"));
+        QCOMPARE(order.last(), QStringLiteral("Data::HKLimitList"));
         QCOMPARE(Registry::citoRegistrationOrder().size(), 29);
     }
 

@@ -10,6 +10,7 @@
 #include "client/src/ehealth/rtaorder.h"
 #include "client/src/ehealth/xteeresults.h"
 #include "data/records/healthfund.h"
+#include "devserver/fundlimits.h"
 #include "tests/ehealth/ehealthfixture.h"
 
 
@@ -239,6 +240,19 @@ private slots:
         QCOMPARE(model->data(model->index(2, 1)).toString(), QStringLiteral("999 9"));
         QCOMPARE(model->data(model->index(0, 3)).toString(), QStringLiteral("1234.50"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kvartal"));
+    }
+
+    // The limits are the firm's contract figures: the stand-in keeps them from a doctor, who may
+    // not open the settings window that shows them.
+    void limitsAreRefusedToADoctor()
+    {
+        EHealthFixture f;
+        f.link->server->run([](DevServer &server, Store &) { installFundLimits(server); });
+        const Data::Response answer = f.link->socket->wait(Data::Request(Data::HKLimitsType), 15000);
+        QCOMPARE(answer.type(), int(Data::HKLimitsType));
+        QCOMPARE(answer.status(), int(Data::StatusFailed));
+        QCOMPARE(answer.parameter(QStringLiteral("error")).toString(), QStringLiteral("Puuduvad õigused"));
+        QVERIFY(answer.data().value<Data::HKLimitList>().isEmpty());
     }
 
     void packageModel()

@@ -316,6 +316,38 @@ bool boxTicked(const PdfReader &pdf, const QString &text)
     return dark > 3;
 }
 
+// The 12 x 12 picture of the box left of a checklist label, read off the page rendered at four
+// page pixels to a device pixel: '#' where it is dark. The box is found as the dark square in the
+// strip left of its label.
+QStringList boxPicture(const PdfReader &pdf, const QString &text)
+{
+    const double dpi = 384;
+    const double scale = dpi / 72.0;
+    const QRectF label = pdf.word(0, text).box;
+    const QImage page = pdf.image(0, dpi);
+    const QRect strip(int((label.left() - points(30)) * scale), int((label.bottom() - points(22)) * scale),
+                      int(points(26) * scale), int(points(26) * scale));
+    QRect square;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x) {
+            if (page.pixelColor(x, y).lightness() < 128)
+                square |= QRect(x, y, 1, 1);
+        }
+    QStringList rows;
+    if (square.isEmpty())
+        return rows;
+    for (int row = 0; row < 12; ++row) {
+        QString line;
+        for (int column = 0; column < 12; ++column) {
+            const int x = square.left() + int((column + 0.5) * square.width() / 12.0);
+            const int y = square.top() + int((row + 0.5) * square.height() / 12.0);
+            line += page.pixelColor(x, y).lightness() < 128 ? QLatin1Char('#') : QLatin1Char('.');
+        }
+        rows << line;
+    }
+    return rows;
+}
+
 enum class BillForm { Header, Small, Finnish };
 
 // One of the bill's forms on a PDF printer, in the printout's language.
@@ -1325,6 +1357,35 @@ private slots:
         QCOMPARE(boxTicked(pdf, QStringLiteral("OPTG")), ticked);
         QVERIFY(boxTicked(pdf, QStringLiteral("CEPH")));
         QVERIFY(!boxTicked(pdf, QStringLiteral("Fotod")));
+    }
+
+    // The boxes are the sheet's two pictures: an empty square, or the square with a tick.
+    void referralBoxesShowTheirPictures_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("picture");
+        const QStringList empty{"############", "#..........#", "#..........#", "#..........#",
+                                "#..........#", "#..........#", "#..........#", "#..........#",
+                                "#..........#", "#..........#", "#..........#", "############"};
+        const QStringList ticked{"############", "#..........#", "#........#.#", "#.......##.#",
+                                 "#......##..#", "#.#...##...#", "#.##.##....#", "#..###.....#",
+                                 "#...#......#", "#..........#", "#..........#", "############"};
+        QTest::newRow("ticked") << "2" << ticked;
+        QTest::newRow("empty") << "0" << empty;
+        QTest::newRow("absent") << "" << empty;
+    }
+
+    void referralBoxesShowTheirPictures()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, picture);
+        PrintFixture f;
+        Data::Directive directive = referral(1);
+        if (!value.isEmpty())
+            directive.setParameter(QStringLiteral("optg"), value);
+        const PdfReader pdf = printReferral(f, directive, QStringLiteral("pictures"));
+        const QStringList printed = boxPicture(pdf, QStringLiteral("OPTG"));
+        QVERIFY2(printed == picture, qPrintable(QLatin1Char('\n') + printed.join(QLatin1Char('\n'))));
     }
 
     void referralResolution_data()

@@ -2,6 +2,8 @@
 // doctors and the doctors' new rows pushed back, refusals and time-outs that keep the input, slot
 // notes saved and seen by a second workstation, and the free-period search with its reservation.
 
+#include "client/src/calendar/calendar.h"
+#include "client/src/calendar/calendarmodel.h"
 #include "client/src/kit/questions.h"
 #include "client/src/schedules/schedules.h"
 #include "client/src/schedules/timeslotnote.h"
@@ -15,7 +17,6 @@
 #include "tests/schedules/schedulefixture.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
-#include "tests/support/signallog.h"
 #include "ui_timeslotnote.h"
 #include "ui_timeslotsearchdialog.h"
 #include "ui_workprofile.h"
@@ -41,7 +42,8 @@ struct Workstation
 {
     ScheduleHost host;
     std::unique_ptr<Socket> socket;
-    std::unique_ptr<ScheduleRelay> relay;
+    // Doctor 2's day in the grid; it applies the rows the server pushes to this workstation.
+    std::unique_ptr<Calendar> calendar;
 
     Workstation(LinkFixture &link, const QString &user)
     {
@@ -54,7 +56,12 @@ struct Workstation
         host.currentUser = signedIn;
         socket = std::make_unique<Socket>(&host);
         socket->start();
-        relay = std::make_unique<ScheduleRelay>(socket.get());
+        // The grid listens to the link that was made last: this one.
+        calendar = std::make_unique<Calendar>();
+        Data::User doctor;
+        doctor.setId(2);
+        calendar->doctorsChanged({doctor}, false, {QStringLiteral("2")});
+        calendar->setDateCalendar(QDate(2026, 3, 4));
         QVERIFY(LinkFixture::waitFor([this] { return socket->linkState() == Socket::Connected; }));
         socket->loginWithPassword(user, QStringLiteral("zuvelo"));
         QVERIFY(LinkFixture::waitFor([this] { return socket->isAuthorized(); }));
@@ -164,6 +171,8 @@ private slots:
         });
         m_boxes = std::make_unique<RecordingNotifier>();
         WorkProfile::setAnswerTimeout(30000);
+        // The grids read the schedule tables as the program's do.
+        installSchedules();
     }
 
     void cleanup()
@@ -236,7 +245,6 @@ private slots:
     {
         Workstation other(*m_link, QStringLiteral("kati"));
         Workstation station(*m_link, QStringLiteral("mari"));
-        SignalLog otherRows(other.relay.get(), &ScheduleRelay::workListChanged);
         Data::WorkScheduleProfile profile = newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8));
         profile.setDefaultPattern(true);
         WorkProfile dialog(profile);
@@ -268,7 +276,9 @@ private slots:
 
         // The server made the doctor's week and pushed it to both workstations.
         QVERIFY(LinkFixture::waitFor([&] { return workRows(2, QStringLiteral("2026-03-04")) == 16; }));
-        QVERIFY(LinkFixture::waitFor([&] { return otherRows.count() >= 1; }));
+        CalendarModel *otherGrid = other.calendar->calendarModel();
+        const QModelIndex eight = otherGrid->index(otherGrid->rowOf(QTime(8, 0)), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return otherGrid->workAt(eight).userId() == 2; }));
         QCOMPARE(workRows(2, QStringLiteral("2026-03-07")), 0);
         const Data::WorkScheduleItemList wednesday = WorkScheduleModel::itemsForDate({"2"}, QDate(2026, 3, 4));
         QCOMPARE(wednesday.size(), 16);
@@ -468,7 +478,6 @@ private slots:
     {
         Workstation other(*m_link, QStringLiteral("kati"));
         Workstation station(*m_link, QStringLiteral("mari"));
-        SignalLog otherNotes(other.relay.get(), &ScheduleRelay::timeSlotsChanged);
         Data::WorkScheduleTimeSlotNote note;
         note.setId(1);
         note.setUserId(2);
@@ -498,8 +507,9 @@ private slots:
         QCOMPARE(list[0].parameters().value(QStringLiteral("parent")), QStringLiteral("1"));
         QCOMPARE(list[0].parameters().value(QStringLiteral("room")), QStringLiteral("K2"));
 
-        QVERIFY(LinkFixture::waitFor([&] { return otherNotes.count() >= 1; }));
-        QCOMPARE(otherNotes.at(0).value(0).toInt(), int(Data::WorkScheduleTimeSlotsNotesListType));
+        CalendarModel *otherGrid = other.calendar->calendarModel();
+        const QModelIndex noon = otherGrid->index(otherGrid->rowOf(QTime(12, 0)), 0);
+        QVERIFY(LinkFixture::waitFor([&] { return otherGrid->slotNoteAt(noon).note() == QStringLiteral("Koosolek kell 12"); }));
         const Data::WorkScheduleTimeSlotNoteList cached = TimeSlotLists::timeSlotNoteListForDate({"2"}, QDate(2026, 3, 4));
         QCOMPARE(cached.size(), 1);
         QCOMPARE(cached[0].note(), QStringLiteral("Koosolek kell 12"));

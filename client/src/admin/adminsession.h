@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/src/kit/hooktable.h"
 #include <QString>
 
 #include <functional>
@@ -28,6 +29,20 @@ struct AdminSession
     std::function<QObject *(QObject *parent)> supplierContext;
     std::function<QAbstractItemModel *(QObject *context)> supplierClients;
     std::function<void(QObject *context, const QString &username, int clinicId)> setSupplierUser;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("isEstonian", isEstonian);
+        t.member("specialtiesEnabled", specialtiesEnabled);
+        t.member("radiologyDeviceView", radiologyDeviceView);
+        t.member("setRadiologyClinic", setRadiologyClinic);
+        t.member("supplierContext", supplierContext);
+        t.member("supplierClients", supplierClients);
+        t.member("setSupplierUser", setSupplierUser);
+        return t;
+    }
 
     static AdminSession &instance();
     bool estonian() const { return isEstonian ? isEstonian() : true; }

@@ -5,9 +5,12 @@
 #include "client/src/admin/settingsdialogcompany.h"
 #include "client/src/admin/settingsdialogipaccess.h"
 #include "client/src/admin/settingsdialoguser.h"
+#include "client/src/cache/createtables.h"
+#include "client/src/ehealth/hkmodels.h"
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
+#include "data/stream/requesttype.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSpinBox>
@@ -140,6 +144,9 @@ void SettingsDialog::currentChanged(int index)
     case Assistants: m_assistants->loadPage(); break;
     case IpAccess: m_ipAccess->loadPage(); break;
     case Own:
+        loadOwnSettings();
+        loadFundLimits();
+        break;
     case Reports: loadOwnSettings(); break;
     default: break;
     }
@@ -176,6 +183,21 @@ void SettingsDialog::loadOwnSettings()
 {
     m_ownHelper->load();
     m_reportsHelper->load();
+}
+
+void SettingsDialog::loadFundLimits()
+{
+    Socket *socket = Socket::instance();
+    if (!socket)
+        return;
+    QPointer<HKLimitsView> view = m_fundLimits;
+    socket->send(Data::Request(Data::HKLimitsType), FundLimitsTimeoutMs).then(this, [view](const Data::Response &answer) {
+        if (answer.status() != Data::StatusSuccess || !view)
+            return;
+        CreateTables::createHKLimitsTable(answer);
+        if (auto *model = qobject_cast<HKLimitsModel *>(view->model()))
+            model->select();
+    });
 }
 
 void SettingsDialog::saveOwnSettings()
@@ -227,6 +249,14 @@ QWidget *SettingsDialog::buildOwnPage()
     check(schedules, "WorkSchedule/v2enabled", tr("Tööplaan (versioon 2)"));
     check(schedules, "WorkSchedule/v2allowUserChange", tr("Kasutaja võib oma tööplaani muuta"));
     check(schedules, "WorkSchedule/v3enabled", tr("Tööplaan (versioon 3)"));
+    // The limits are read only; the view's model reads the cache's table, which must exist first.
+    QVBoxLayout *limits = group(tr("Haigekassa limiidid"));
+    CreateTables::createHKStructure();
+    m_fundLimits = new HKLimitsView(page);
+    m_fundLimits->setObjectName(QStringLiteral("hkLimits"));
+    m_fundLimits->setRootIsDecorated(false);
+    m_fundLimits->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    limits->addWidget(m_fundLimits);
     layout->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

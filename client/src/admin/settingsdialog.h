@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QVariant>
 
+class HKLimitsView;
 class QButtonGroup;
 class QStackedWidget;
 class QToolButton;
@@ -26,6 +27,7 @@ class SettingsDialog : public PersistentDialog
 public:
     enum Page { Company = 0, Clinics, Users, Assistants, IpAccess, Own, Reports };
     static constexpr int ReportSlots = 50;
+    static constexpr int FundLimitsTimeoutMs = 30000;
 
     explicit SettingsDialog(QWidget *parent = nullptr);
 
@@ -38,10 +40,13 @@ public:
     SettingsDialogIpAccess *ipAccessPage() const { return m_ipAccess; }
     QWidget *ownPage() const { return m_own; }
     QWidget *reportsPage() const { return m_reports; }
+    // The Fund's quarterly limits on the settings page, asked for each time the page opens.
+    HKLimitsView *fundLimits() const { return m_fundLimits; }
 
     // The firm's switches and the report slots: read again, written.
     void loadOwnSettings();
     void saveOwnSettings();
+    void loadFundLimits();
 
 signals:
     void refreshSettings(const QByteArray &key);
@@ -70,6 +75,7 @@ private:
     SettingsDialogIpAccess *m_ipAccess = nullptr;
     QWidget *m_own;
     QWidget *m_reports;
+    HKLimitsView *m_fundLimits = nullptr;
     SettingsWidgetHelper *m_ownHelper;
     SettingsWidgetHelper *m_reportsHelper;
 };

@@ -745,10 +745,6 @@ bool Application::initialize()
         pictures->sendRequest();
         return pictures;
     };
-    places.certificateEditor = [](const Data::Appoint &appoint, QWidget *card) {
-        ProofDialog dialog(appoint, Data::Proof(), card);
-        dialog.exec();
-    };
     places.pictureImages = [](QWidget *strip) {
         auto *pictures = qobject_cast<PicturesWidget *>(strip);
         return pictures ? pictures->images() : Data::ImageList();

@@ -72,6 +72,13 @@ void BillsRowView::setCodeEditorFactory(const CodeEditorFactory &factory)
     codeEditorFactory() = factory;
 }
 
+HookTable BillsRowView::staticHooks()
+{
+    HookTable t;
+    t.member("codeEditorFactory", codeEditorFactory());
+    return t;
+}
+
 void BillsRowView::setSessionFacts(const std::function<bool()> &specialtiesEnabled, const std::function<bool()> &isEstonian)
 {
     if (specialtiesEnabled)

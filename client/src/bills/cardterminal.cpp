@@ -15,6 +15,13 @@ void CardTerminal::setFactory(const Factory &made)
     factory() = made;
 }
 
+HookTable CardTerminal::staticHooks()
+{
+    HookTable t;
+    t.member("factory", factory());
+    return t;
+}
+
 std::unique_ptr<CardTerminal> CardTerminal::open(QWidget *parent)
 {
     return factory() ? factory()(parent) : nullptr;

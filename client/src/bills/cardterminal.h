@@ -5,6 +5,7 @@
 // outcome in transaction(). The payments feature registers the real terminal dialog with
 // setFactory; without one no terminal is reachable.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/transaction.h"
 
 #include <functional>
@@ -28,6 +29,8 @@ public:
 
     using Factory = std::function<std::unique_ptr<CardTerminal>(QWidget *parent)>;
     static void setFactory(const Factory &factory);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     // The terminal, or null when no terminal feature is registered.
     static std::unique_ptr<CardTerminal> open(QWidget *parent);
 };

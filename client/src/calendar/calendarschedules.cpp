@@ -4,7 +4,7 @@
 
 namespace {
 
-CalendarSchedules &table()
+CalendarSchedules &installedSchedules()
 {
     static CalendarSchedules schedules;
     return schedules;
@@ -46,7 +46,7 @@ QColor defaultWorkColour(int type)
 
 void CalendarSchedules::install(const CalendarSchedules &schedules)
 {
-    CalendarSchedules &current = table();
+    CalendarSchedules &current = installedSchedules();
     if (schedules.workList)
         current.workList = schedules.workList;
     if (schedules.timeSlots)
@@ -63,17 +63,17 @@ void CalendarSchedules::install(const CalendarSchedules &schedules)
 
 const CalendarSchedules &CalendarSchedules::installed()
 {
-    return table();
+    return installedSchedules();
 }
 
 QColor slotTypeColor(int type)
 {
-    const CalendarSchedules &schedules = table();
+    const CalendarSchedules &schedules = installedSchedules();
     return schedules.slotTypeColor ? schedules.slotTypeColor(type) : defaultSlotColour(type);
 }
 
 QColor workTypeColor(int type)
 {
-    const CalendarSchedules &schedules = table();
+    const CalendarSchedules &schedules = installedSchedules();
     return schedules.workTypeColor ? schedules.workTypeColor(type) : defaultWorkColour(type);
 }

@@ -5,6 +5,7 @@
 // schedules area installs them once at start; until it does the lists are empty and the colours
 // are the firm's settings over the default table.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/workschedule.h"
 
 #include <QColor>
@@ -25,6 +26,19 @@ struct CalendarSchedules
     std::function<QColor(int type)> workTypeColor;
     // Opens a clicked slot note (one the server stored) over the calendar.
     std::function<void(QWidget *parent, const Data::WorkScheduleTimeSlotNote &note)> openNote;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("workList", workList);
+        t.member("timeSlots", timeSlots);
+        t.member("slotNotes", slotNotes);
+        t.member("slotTypeColor", slotTypeColor);
+        t.member("workTypeColor", workTypeColor);
+        t.member("openNote", openNote);
+        return t;
+    }
 
     // The one registration point; parts left empty keep their defaults.
     static void install(const CalendarSchedules &schedules);

@@ -4,6 +4,7 @@
 // RhkList with the user's favourite marks, the whole catalogue and the favourites as table
 // models over it, and the look-ups of a code that other windows use.
 
+#include "client/src/kit/hooktable.h"
 #include <QColor>
 #include <QSqlTableModel>
 
@@ -18,6 +19,15 @@ struct DiagnosesSession
     std::function<bool()> isEstonian;
     // The specialist mode (a click into an empty code field then types no start letter).
     std::function<bool()> specialtiesEnabled;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("isEstonian", isEstonian);
+        t.member("specialtiesEnabled", specialtiesEnabled);
+        return t;
+    }
 
     static DiagnosesSession &instance();
     static bool estonian();

@@ -1007,6 +1007,13 @@ void DirectiveDialog::setQuickBill(const QuickBill &quickBill)
     installedQuickBill() = quickBill;
 }
 
+HookTable DirectiveDialog::staticHooks()
+{
+    HookTable t;
+    t.member("quickBill", installedQuickBill());
+    return t;
+}
+
 void DirectiveDialog::on_directiveQuickBill_clicked()
 {
     if (!installedQuickBill())

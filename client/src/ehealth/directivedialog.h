@@ -7,6 +7,7 @@
 // server (94 action 32). The documents panel, the treatment card and the health-record view open
 // it with the visit (empty when there is none) and the referral (empty but for its kind when new).
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/directive.h"
 #include "data/records/directiveanswer.h"
@@ -48,6 +49,8 @@ public:
     // button stays hidden.
     using QuickBill = std::function<void(QWidget *parent, const Data::Appoint &appoint, const QStringList &codes)>;
     static void setQuickBill(const QuickBill &quickBill);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     // Tests run the answer window here instead of modally; empty restores the modal run.
     using AnswerRun = std::function<void(DirectiveAnswerDialog &dialog, const Data::DirectiveAnswer &answer)>;
     static void setAnswerRun(const AnswerRun &run);

@@ -5,6 +5,7 @@
 // ID card or through Mobile-ID, and the signed query goes out again; in the firm's direct X-tee
 // mode it goes out once, unsigned, as request 94. The final answer comes as receivedResponse.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/link/linkhost.h"
 #include "data/records/clinic.h"
@@ -29,6 +30,19 @@ struct XteeSession
     std::function<IdCardSigner *()> signer;
     // PIN1 of the ID card for the query `prompt` describes; empty when cancelled.
     std::function<QString(QWidget *parent, const QString &prompt)> askPin;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("authType", authType);
+        t.member("loginSsid", loginSsid);
+        t.member("signerCertificate", signerCertificate);
+        t.member("mobileNumber", mobileNumber);
+        t.member("signer", signer);
+        t.member("askPin", askPin);
+        return t;
+    }
 
     static const XteeSession &installed();
     // Missing parts keep their defaults.

@@ -4,6 +4,7 @@
 // the first time it is shown; the window keeps its geometry, maximized state and page as the
 // user's own server settings and deletes itself when closed.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
 
 #include "data/records/contract.h"
@@ -104,6 +105,8 @@ public:
     quint16 scheduleUserId() const { return m_scheduleUserId; }
     // The online-booking panel beside the page; unset, there is none.
     static void setOnlineBookingFactory(const std::function<ManagerOnlineBookingPanel *(int kind, QWidget *parent)> &factory);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     // Whether the factory is set (the application's guard lists what it left unset).
     static bool hasOnlineBookingFactory();
     ManagerOnlineBookingPanel *onlineBookingPanel() const { return m_onlineBookingSettings; }

@@ -32,6 +32,14 @@ void ManagerDialog::setTemplateEditor(const TemplateEditor &editor)
     templateEditor() = editor;
 }
 
+HookTable ManagerDialog::staticHooks()
+{
+    HookTable t;
+    t.member("onlineBookingFactory", hasOnlineBookingFactory());
+    t.member("templateEditor", templateEditor());
+    return t;
+}
+
 void ManagerDialog::recieveDocumentList(const Data::Response &answer)
 {
     if (answer.status() != Data::StatusSuccess)

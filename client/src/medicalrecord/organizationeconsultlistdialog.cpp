@@ -53,6 +53,13 @@ void OrganizationEConsultListDialog::setImageBankAccountCheck(std::function<bool
     imageBankAccountCheck() = std::move(check);
 }
 
+HookTable OrganizationEConsultListDialog::staticHooks()
+{
+    HookTable t;
+    t.member("imageBankAccountCheck", imageBankAccountCheck());
+    return t;
+}
+
 OrganizationEConsultListDialog::OrganizationEConsultListDialog(ReferralQueryManager *referralQueries,
                                                                RecordQueryManager *records, QWidget *parent)
     : PersistentDialog(parent), ui(new Ui::OrganizationEConsultListDialog), m_referralQueries(referralQueries),

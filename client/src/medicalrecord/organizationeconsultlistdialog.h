@@ -4,6 +4,7 @@
 // service, in three tabs by state: opened as documents, handed on to be answered, their answers
 // asked for, and the patient's pictures opened in the national image bank.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/medicalrecord/referralrecords.h"
 #include "data/records/user.h"
@@ -47,6 +48,8 @@ public:
 
     // Whether the current clinic has an image-bank account; the application tells it (none: no).
     static void setImageBankAccountCheck(std::function<bool()> check);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
 
 signals:
     void answerCreationRequested(const QByteArray &referralXmlData);

@@ -81,6 +81,13 @@ void OrthoEConsultForm::setImageBankAccount(std::function<QString(unsigned)> acc
     accountLookup() = std::move(account);
 }
 
+HookTable OrthoEConsultForm::staticHooks()
+{
+    HookTable t;
+    t.member("imageBankAccount", accountLookup());
+    return t;
+}
+
 QString OrthoEConsultForm::imageBankAccount(unsigned clinicId)
 {
     return accountLookup() ? accountLookup()(clinicId) : QString();

@@ -39,6 +39,13 @@ void Notification::setMessageShower(const MessageShower &function)
     shower() = function;
 }
 
+HookTable Notification::staticHooks()
+{
+    HookTable t;
+    t.member("messageShower", shower());
+    return t;
+}
+
 void Notification::showTrayMessage(QSystemTrayIcon *icon, const QString &title, const QString &text, int msecs)
 {
     if (shower())

@@ -4,6 +4,7 @@
 // Every notice is an object of its own that reports clicks on it as actions and frees itself
 // once it has been shown for its time.
 
+#include "client/src/kit/hooktable.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,8 @@ public:
     // elsewhere (a desktop without a tray shows them in the main window).
     using MessageShower = std::function<void(const QString &title, const QString &text, int msecs)>;
     static void setMessageShower(const MessageShower &shower);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     static void showTrayMessage(QSystemTrayIcon *tray, const QString &title, const QString &text, int msecs);
 
     QString title() const { return m_title; }

@@ -962,6 +962,13 @@ void SMSFormWidget::setPictureFilesPicker(const PictureFilesPicker &picker)
     pictureFilesPicker() = picker;
 }
 
+HookTable SMSFormWidget::staticHooks()
+{
+    HookTable t;
+    t.member("pictureFilesPicker", pictureFilesPicker());
+    return t;
+}
+
 void SMSFormWidget::setFileOpener(const FileOpener &opener)
 {
     fileOpener() = opener;

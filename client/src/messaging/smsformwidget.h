@@ -5,6 +5,7 @@
 // form and prepares one record per chosen channel; the embedding code takes them with
 // preparedMessage after msgInfoReady() and sends them.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/patient.h"
@@ -69,6 +70,8 @@ public:
     // the picture strip's area sets it. Unset, "Lisa dokument patsiendi andmetest" is off.
     using PictureFilesPicker = std::function<QStringList(QWidget *parent, uint patientId, uint appointId)>;
     static void setPictureFilesPicker(const PictureFilesPicker &picker);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     // Opens a written attachment with the desktop; tests replace it.
     using FileOpener = std::function<bool(const QString &path)>;
     static void setFileOpener(const FileOpener &opener);

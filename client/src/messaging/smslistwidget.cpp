@@ -64,6 +64,13 @@ void SMSListWidget::setPatientCardOpener(const std::function<void(QWidget *, con
     patientCardOpener() = opener;
 }
 
+HookTable SMSListWidget::staticHooks()
+{
+    HookTable t;
+    t.member("patientCardOpener", patientCardOpener());
+    return t;
+}
+
 QDate SMSListWidget::today() const
 {
     return Socket::dateTime().date();

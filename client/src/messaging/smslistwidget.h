@@ -4,6 +4,7 @@
 // period in six lists (SMS delivered, waiting, failed; e-mail sent, waiting, failed), filtered by
 // who entered them, the address, the mass message and the patient.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/patient.h"
 #include "data/stream/response.h"
 
@@ -44,6 +45,8 @@ public:
     void setListTimeout(int ms) { m_timeoutMs = ms; }
     // Windows of other areas (the patient card); unset, its action is disabled.
     static void setPatientCardOpener(const std::function<void(QWidget *parent, const Data::Patient &patient)> &opener);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
 
 public slots:
     void on_dateAll_clicked();

@@ -70,6 +70,13 @@ void SMSWidget::setMessageViewer(const MessageViewer &viewer)
     messageViewer() = viewer;
 }
 
+HookTable SMSWidget::staticHooks()
+{
+    HookTable t;
+    t.member("messageViewer", messageViewer());
+    return t;
+}
+
 bool SMSWidget::viewMessage(const Data::SMS &message)
 {
     if (!messageViewer())

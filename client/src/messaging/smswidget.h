@@ -7,6 +7,7 @@
 // With `html` every value put in is escaped, so that a name such as "<b>Mari</b>" reaches the
 // reader of an HTML e-mail as text.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/bill.h"
 #include "data/records/clinic.h"
@@ -52,6 +53,8 @@ public:
     // Opens a message of the list (the message viewer's area sets it); unset, a click does nothing.
     using MessageViewer = std::function<void(const Data::SMS &message)>;
     static void setMessageViewer(const MessageViewer &viewer);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     // Opens the message in the viewer that is set; false without one.
     static bool viewMessage(const Data::SMS &message);
 

@@ -533,6 +533,13 @@ void PatientDialog::setDocumentsPanel(const std::function<void(PatientDialog *ca
     cardDocumentsPanel() = fill;
 }
 
+HookTable PatientDialog::staticHooks()
+{
+    HookTable t;
+    t.member("documentsPanel", cardDocumentsPanel());
+    return t;
+}
+
 void PatientDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

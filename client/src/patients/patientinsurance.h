@@ -4,6 +4,7 @@
 // visit-fee cap) comes from the e-health area, which depends on patients; the application
 // installs it here, so that this area does not depend on that one.
 
+#include "client/src/kit/hooktable.h"
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,18 @@ struct PatientInsurance
     // to it (personal code, entitled to the prosthetics benefit).
     std::function<QWidget *(QWidget *parent)> benefitWidget;
     std::function<void(QWidget *widget, const QByteArray &code, bool protEntitled)> loadBenefit;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("injuredQuery", injuredQuery);
+        t.member("visitFeeLabel", visitFeeLabel);
+        t.member("loadVisitFee", loadVisitFee);
+        t.member("benefitWidget", benefitWidget);
+        t.member("loadBenefit", loadBenefit);
+        return t;
+    }
 
     // Whether the Fund prices the person as a pensioner (the elevated benefit): an old-age or
     // disability pensioner by the insured-status answer, or an Estonian resident of 63 or more.

@@ -4,6 +4,7 @@
 // which depends on this one; the application installs the card's source here once at start.
 // Until it does, the card has no visit list.
 
+#include "client/src/kit/hooktable.h"
 #include <QList>
 
 #include <functional>
@@ -22,6 +23,16 @@ struct PatientVisits
     std::function<void(QAbstractItemModel *model, const Data::Patient &patient)> show;
     // The model's columns the card shows; the first one carries the visits' badges.
     QList<int> columns;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("makeModel", makeModel);
+        t.member("show", show);
+        t.member("columns", columns);
+        return t;
+    }
 
     static const PatientVisits &installed();
     static void install(const PatientVisits &visits);

@@ -6,6 +6,7 @@
 // transactions follow only when the server has stored them. A charge made at the terminal is
 // either stored, reversed, or its receipt number kept in the window for the next try.
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/link/saveattempts.h"
@@ -89,6 +90,15 @@ public:
     {
         std::function<void(QWidget *parent, const Data::BillPayment &sale, const std::function<void()> &refresh)> sellGiftCard;
         std::function<Data::Contract(QWidget *parent, const Data::Patient &patient, const Data::Contract &contract)> editContract;
+
+        // Every member by name, for the application's guard: what nobody set is listed.
+        HookTable table() const
+        {
+            HookTable t;
+            t.member("sellGiftCard", sellGiftCard);
+            t.member("editContract", editContract);
+            return t;
+        }
     };
     static void installExtensions(const Extensions &extensions);
     static const Extensions &extensions();

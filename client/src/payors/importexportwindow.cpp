@@ -227,6 +227,13 @@ void ImportExportWindow::setMappingOpener(const MappingOpener &opener)
     mappingOpener() = opener;
 }
 
+HookTable ImportExportWindow::staticHooks()
+{
+    HookTable t;
+    t.member("mappingOpener", mappingOpener());
+    return t;
+}
+
 bool ImportExportWindow::canOpenMapping()
 {
     return bool(mappingOpener());

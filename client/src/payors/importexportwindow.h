@@ -4,6 +4,7 @@
 // Price lists, a receipts file and bank statements come in; bills, bill rows, payments, clients
 // and visits of a period go out as the server's export scripts make them.
 
+#include "client/src/kit/hooktable.h"
 #include "data/stream/response.h"
 
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
     // installs its opener. Without one the mapping buttons stay off.
     using MappingOpener = std::function<void(QWidget *parent)>;
     static void setMappingOpener(const MappingOpener &opener);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
     static bool canOpenMapping();
     static void openMapping(QWidget *parent);
 

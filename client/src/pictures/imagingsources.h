@@ -6,6 +6,7 @@
 // unset hides its buttons. The base of the bridges, `XRay`, lives here so that areas and tests
 // can make bridges without the strip.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/image.h"
 #include "data/records/patient.h"
 
@@ -87,6 +88,25 @@ struct ImagingSources
         watchFolder;
     // Opens the 3D study upload window for a patient and a visit (0: none).
     std::function<void(const Data::Patient &patient, uint appointId, QWidget *parent)> upload3d;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("devices", devices);
+        t.member("submitDevices", submitDevices);
+        t.member("bridge", bridge);
+        t.member("preparePatient", preparePatient);
+        t.member("openRomexis", openRomexis);
+        t.member("romexisAvailable", romexisAvailable);
+        t.member("romexisImages", romexisImages);
+        t.member("romexisImage", romexisImage);
+        t.member("nativeEvent", nativeEvent);
+        t.member("settingsDialog", settingsDialog);
+        t.member("watchFolder", watchFolder);
+        t.member("upload3d", upload3d);
+        return t;
+    }
 
     static const ImagingSources &installed();
     // Members left empty stay unset.

@@ -72,6 +72,11 @@ int flagOf(const Data::Image &image, const QByteArray &key)
 
 // ---- PicturesSession ----
 
+const PicturesSession &PicturesSession::installed()
+{
+    return session();
+}
+
 void PicturesSession::install(const PicturesSession &installed)
 {
     session() = installed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/src/kit/hooktable.h"
 #include "client/src/kit/persistentdialog.h"
 #include "data/records/image.h"
 #include "data/records/tooth.h"
@@ -30,6 +31,19 @@ struct PicturesSession
     // A yes/no question (No the default); a warning box when none is installed.
     std::function<bool(QWidget *parent, const QString &title, const QString &text)> ask;
 
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("hasImageBankAccount", hasImageBankAccount);
+        t.member("imageBankAccountOf", imageBankAccountOf);
+        t.member("specialtiesEnabled", specialtiesEnabled);
+        // Tests answer the question here; the program asks with the warning box.
+        t.unset("ask", ask);
+        return t;
+    }
+
+    static const PicturesSession &installed();
     static void install(const PicturesSession &session);
     static bool imageBankAccount(quint32 clinicId);
     static QString imageBankAccountNumber(quint32 clinicId);

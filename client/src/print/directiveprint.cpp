@@ -9,6 +9,12 @@
 #include <QJsonObject>
 #include <QPrinter>
 
+// The box images live in this static library's resources, which are registered only when asked.
+static void initPrintResources()
+{
+    Q_INIT_RESOURCE(print);
+}
+
 namespace {
 
 struct Sentence
@@ -108,17 +114,7 @@ void DirectivePrint::value(int x, int y, const QString &text)
 
 void DirectivePrint::box(int x, int y, bool ticked)
 {
-    // An empty square, or one with a cross.
-    m_painter.save();
-    m_painter.setPen(QPen(Qt::black, 1));
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.drawRect(QRect(x, y, 11, 11));
-    if (ticked) {
-        m_painter.setPen(QPen(Qt::black, 2));
-        m_painter.drawLine(x + 2, y + 2, x + 9, y + 9);
-        m_painter.drawLine(x + 9, y + 2, x + 2, y + 9);
-    }
-    m_painter.restore();
+    m_painter.drawPixmap(QRect(QPoint(x, y), QPoint(x + 11, y + 11)), ticked ? m_tickedBox : m_emptyBox);
 }
 
 int DirectivePrint::measure(const QFont &font, int width, int height, const QString &text) const
@@ -140,6 +136,7 @@ void DirectivePrint::printData(QPrinter *printer, const QVariant &data)
     m_page = printer->pageRect(QPrinter::DevicePixel).toRect();
     m_x = m_page.left() + 10;
     m_a5 = printer->pageLayout().pageSize().id() == QPageSize::A5;
+    initPrintResources();
     if (m_a5) {
         m_painter.translate(0, m_pageHeight);
         m_painter.rotate(-90);
@@ -229,6 +226,8 @@ void DirectivePrint::diagnosticsSheet(const Data::Directive &directive)
           QStringLiteral("%1 %2").arg(utf8Text(directive.diagnose()), directive.diagnoseDesc()));
     rule(y0 + 285);
 
+    m_emptyBox = QPixmap(QStringLiteral(":/print/images/box_12x12.png"));
+    m_tickedBox = QPixmap(QStringLiteral(":/print/images/checked_12x12.png"));
     const int a = m_x + 25;
     const int b = int(a + 100 * m_scale);
     const int rightLabel = int(a + 100 * m_scale + 25);

@@ -6,6 +6,8 @@
 
 #include "client/src/print/printinterface.h"
 
+#include <QPixmap>
+
 namespace Data {
 class Directive;
 }
@@ -42,4 +44,7 @@ private:
     QFont m_bold;
     QFont m_title;
     bool m_a5 = false;
+    // The diagnostics sheet's box, empty and ticked.
+    QPixmap m_emptyBox;
+    QPixmap m_tickedBox;
 };

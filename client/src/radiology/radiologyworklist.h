@@ -3,6 +3,7 @@
 // The radiology worklist as the client reaches it through the practice server: the switch that
 // offers it, what the area takes of the session, and the bounds of its requests.
 
+#include "client/src/kit/hooktable.h"
 #include "client/lib/future/future.h"
 #include "data/stream/response.h"
 
@@ -27,6 +28,14 @@ struct RadiologySession
 {
     // The image-bank account number of a clinic (0: the current one); empty when none.
     std::function<QString(unsigned clinicId)> imageBankAccount;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("imageBankAccount", imageBankAccount);
+        return t;
+    }
 
     static const RadiologySession &installed();
     static void install(const RadiologySession &session);

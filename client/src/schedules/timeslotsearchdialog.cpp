@@ -56,6 +56,13 @@ void TimeSlotSearchDialog::setReservationFactory(const ReservationFactory &facto
     reservationFactory() = factory;
 }
 
+HookTable TimeSlotSearchDialog::staticHooks()
+{
+    HookTable t;
+    t.member("reservationFactory", reservationFactory());
+    return t;
+}
+
 TimeSlotSearchDialog::TimeSlotSearchDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::TimeSlotSearchDialogUi), m_model(new QStandardItemModel(this))
 {

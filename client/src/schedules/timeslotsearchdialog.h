@@ -5,6 +5,7 @@
 // (selected); the reservation path holds the selected periods for a patient (196, then 197) and
 // completes them in the reservations area's dialog, reached through a factory that area sets.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/patient.h"
 #include "data/records/reserved.h"
 #include "data/stream/request.h"
@@ -48,6 +49,8 @@ public:
         std::function<std::unique_ptr<SlotReservationDialog>(QWidget *parent, const Data::Reserved &reserved, bool send)>;
     // Set by the reservations area at start; without it nothing can be reserved.
     static void setReservationFactory(const ReservationFactory &factory);
+    // Its static hooks by name, for the application's guard: what nobody set is listed.
+    static HookTable staticHooks();
 
     explicit TimeSlotSearchDialog(QWidget *parent = nullptr);
     ~TimeSlotSearchDialog() override;

@@ -136,6 +136,13 @@ void DigiluguWidget::setReferralOpener(const std::function<void(const Data::Dire
     healthRecordReferralOpener() = opener;
 }
 
+HookTable DigiluguWidget::staticHooks()
+{
+    HookTable t;
+    t.member("referralOpener", healthRecordReferralOpener());
+    return t;
+}
+
 void DigiluguWidget::setMenuRun(const std::function<bool(QWidget *, const QPoint &)> &run)
 {
     healthRecordMenuRun() = run;

@@ -58,7 +58,6 @@ struct ToothCardPlaces
     Panel pictureStrip;
     Panel planView;
     Action healthRecord;
-    Action certificateEditor;
     // A stored referral opened from a visit's button on the card's appointment; returns the
     // referral as the editor left it (bit 0x2 of its action: the documents panel reloads).
     std::function<Data::Directive(const Data::Appoint &appoint, const Data::Directive &directive, QWidget *card)>
@@ -83,7 +82,6 @@ struct ToothCardPlaces
         // No area builds the card's plan view yet: the plans page stays empty.
         t.unset("planView", planView);
         t.member("healthRecord", healthRecord);
-        t.member("certificateEditor", certificateEditor);
         t.member("storedReferral", storedReferral);
         t.member("referrals", referrals);
         t.member("notify", notify);

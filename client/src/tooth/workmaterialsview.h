@@ -5,6 +5,7 @@
 // Insurance Fund pays. The treatment card holds one in its visit editor; the plan's price dialog
 // another.
 
+#include "client/src/kit/hooktable.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
 #include "data/records/tooth.h"
@@ -34,6 +35,14 @@ struct PickerBenefitWidget
     using Limits = std::function<void(double ravi, double prot, const QByteArray &amountType)>;
     using Patient = std::function<void(const QString &personalCode, bool pensioner)>;
     std::function<Patient(QFrame *frame, const Limits &limits)> make;
+
+    // Every member by name, for the application's guard: what nobody set is listed.
+    HookTable table() const
+    {
+        HookTable t;
+        t.member("make", make);
+        return t;
+    }
 
     static PickerBenefitWidget &installed();
 };
