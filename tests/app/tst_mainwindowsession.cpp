@@ -818,7 +818,8 @@ void TestMainWindowSession::managerSeesTheFundLimits()
     HKLimitsView *view = dialog->fundLimits();
     QVERIFY(view && view->isVisible());
     QCOMPARE(view->parentWidget()->property("title").toString(), QStringLiteral("Haigekassa limiidid"));
-    QCOMPARE(server->requests(Data::HKLimitsType).size(), asked + 1);
+    // The request reaches the stand-in's thread some time after the click.
+    QTRY_COMPARE_WITH_TIMEOUT(server->requests(Data::HKLimitsType).size(), asked + 1, 15000);
     const QAbstractItemModel *model = view->model();
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 15000);
     QVERIFY(view->isColumnHidden(0));
