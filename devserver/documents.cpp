@@ -131,10 +131,12 @@ void installDocuments(DevServer &server)
         response.setData(file);
         self->answer(session, response);
     });
-    // The visit document goes among the patient's pictures; the picture requests stay the bank's.
+    // The visit document (a PDF) goes among the patient's pictures; every other request of 46,
+    // a new picture of any other kind among them, stays the bank's.
     const DevServer::Handler pictures = server.handler(Data::ImageType);
     server.setHandler(Data::ImageType, [self, book, pictures](ServerSession *session, const Data::Request &request) {
-        if (request.action() != Data::AddAction) {
+        if (request.action() != Data::AddAction
+            || !request.parameter(QStringLiteral("image")).toByteArray().startsWith("%PDF")) {
             if (pictures)
                 pictures(session, request);
             else
