@@ -10,6 +10,8 @@
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
 #include "data/records/patient.h"
+#include "data/records/proof.h"
+#include "data/records/treatmentplan.h"
 #include "data/records/sms.h"
 #include "data/stream/request.h"
 #include "data/stream/response.h"
@@ -98,7 +100,7 @@ struct Saved
     quint32 giftCard = 0;
     quint32 contract = 0;
     quint32 message = 0;
-    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead;
+    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead;
 };
 
 // Each record as a client reads it back.
@@ -122,6 +124,8 @@ void readBack(Workstation &desk, Saved &saved)
         }
     }
     saved.messageRead = message;
+    saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
+    saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
 }
 
 } // namespace
@@ -205,10 +209,28 @@ private slots:
                 saved.message = qMax(saved.message, quint32(queued.id()));
             QVERIFY(saved.message != 0);
 
+            Data::TreatmentPlan plan;
+            plan.setPatientId(3);
+            plan.setType(1);
+            plan.setObjective(QStringLiteral("Hamba säilitamine"));
+            QCOMPARE(desk.ask(Data::Request(Data::TreatmentType, 8, QVariant::fromValue(plan))).status(), int(Data::StatusSuccess));
+            // A certificate is pushed; the reads that follow come after it.
+            Data::Proof certificate;
+            certificate.m_clientId = 3;
+            certificate.m_doctorId = 2;
+            certificate.m_date = QDate::currentDate();
+            certificate.m_output = QStringLiteral("Tööandja");
+            QVERIFY(desk.socket->write(Data::Response(Data::ProofType, QVariant::fromValue(certificate)).toVariant()));
+
             readBack(desk, saved);
-            for (const QByteArray *read : {&saved.billRead, &saved.paymentRead, &saved.giftCardRead, &saved.contractRead, &saved.messageRead})
-                QVERIFY2(read->contains("\"") && *read != "{}", read->constData());
-            QVERIFY(saved.paymentRead.contains("9001"));
+            // Each read found its record: its own texts are there.
+            const QList<QPair<const QByteArray *, QString>> found{
+                {&saved.billRead, QStringLiteral("Täidis")},          {&saved.paymentRead, QStringLiteral("9001")},
+                {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
+                {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
+                {&saved.certificateRead, QStringLiteral("Tööandja")}};
+            for (const auto &read : found)
+                QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
             server.kill(); // SIGKILL: nothing more is written
             QVERIFY(server.waitForFinished(10000));
@@ -227,6 +249,8 @@ private slots:
         QCOMPARE(after.giftCardRead, saved.giftCardRead);
         QCOMPARE(after.contractRead, saved.contractRead);
         QCOMPARE(after.messageRead, saved.messageRead);
+        QCOMPARE(after.planRead, saved.planRead);
+        QCOMPARE(after.certificateRead, saved.certificateRead);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
