@@ -143,15 +143,13 @@ void installDocuments(DevServer &server)
                 self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        static quint32 nextId = 800000;
         Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
         const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
         if (image.patientId() == 0 || !file.startsWith("%PDF")) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        image.setId(nextId++);
-        ImageBank::of(*self)->add(quint32(image.patientId()), image, file);
+        image = ImageBank::of(*self)->store(image, session->user().id(), self->now(), file, QByteArray());
         book->m_filed << qMakePair(image, file);
         // The filed record with its id: a contract keeps it as its document.
         Data::Response response = answerTo(request);

@@ -9,6 +9,7 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
+#include "data/records/image.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
 #include "data/records/treatmentplan.h"
@@ -100,7 +101,8 @@ struct Saved
     quint32 giftCard = 0;
     quint32 contract = 0;
     quint32 message = 0;
-    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead;
+    quint32 picture = 0;
+    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile;
 };
 
 // Each record as a client reads it back.
@@ -124,6 +126,11 @@ void readBack(Workstation &desk, Saved &saved)
         }
     }
     saved.messageRead = message;
+    for (const Data::Image &image : desk.ask(Data::ImageListType, {{QStringLiteral("patientId"), 3u}}).data().value<Data::ImageList>()) {
+        if (quint32(image.id()) == saved.picture)
+            saved.pictureRead = json(image);
+    }
+    saved.pictureFile = desk.ask(Data::ImageType, {{QStringLiteral("id"), saved.picture}}).data().toByteArray();
     saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
     saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
 }
@@ -214,6 +221,17 @@ private slots:
             plan.setType(1);
             plan.setObjective(QStringLiteral("Hamba säilitamine"));
             QCOMPARE(desk.ask(Data::Request(Data::TreatmentType, 8, QVariant::fromValue(plan))).status(), int(Data::StatusSuccess));
+            Data::Image picture;
+            picture.setPatientId(3);
+            picture.setTypeId(4);
+            picture.setShortDesc(QStringLiteral("Naeratus"));
+            picture.setParam("format", "PNG");
+            Data::Request savePicture(Data::ImageType, 8, QVariant::fromValue(picture));
+            savePicture.setParameter(QStringLiteral("image"), QVariant(QByteArray("\x89PNG\r\n\x1a\nkept bytes")));
+            const Data::Response pictured = desk.ask(savePicture);
+            QCOMPARE(pictured.status(), int(Data::StatusSuccess));
+            saved.picture = quint32(pictured.data().value<Data::Image>().id());
+            QVERIFY(saved.picture != 0);
             // A certificate is pushed; the reads that follow come after it.
             Data::Proof certificate;
             certificate.m_clientId = 3;
@@ -228,7 +246,8 @@ private slots:
                 {&saved.billRead, QStringLiteral("Täidis")},          {&saved.paymentRead, QStringLiteral("9001")},
                 {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
                 {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
-                {&saved.certificateRead, QStringLiteral("Tööandja")}};
+                {&saved.certificateRead, QStringLiteral("Tööandja")}, {&saved.pictureRead, QStringLiteral("Naeratus")},
+                {&saved.pictureFile, QStringLiteral("kept bytes")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -251,6 +270,8 @@ private slots:
         QCOMPARE(after.messageRead, saved.messageRead);
         QCOMPARE(after.planRead, saved.planRead);
         QCOMPARE(after.certificateRead, saved.certificateRead);
+        QCOMPARE(after.pictureRead, saved.pictureRead);
+        QCOMPARE(after.pictureFile, saved.pictureFile);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
