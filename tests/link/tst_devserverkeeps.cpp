@@ -10,6 +10,7 @@
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
 #include "data/records/image.h"
+#include "data/records/message.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
 #include "data/records/treatmentplan.h"
@@ -29,6 +30,23 @@ struct Workstation
 {
     FakeHost host;
     std::unique_ptr<Socket> socket;
+
+    // The user's notice threads: an empty list asks, the threads come back as a bare list.
+    Data::MessageList notices()
+    {
+        Data::MessageList threads;
+        bool answered = false;
+        QObject context;
+        QObject::connect(socket.get(), &Socket::receivedNotification, &context, [&](const QVariant &value) {
+            if (value.userType() == qMetaTypeId<Data::MessageList>()) {
+                threads = value.value<Data::MessageList>();
+                answered = true;
+            }
+        });
+        socket->write(QVariant::fromValue(Data::MessageList()));
+        LinkFixture::waitFor([&] { return answered; });
+        return threads;
+    }
 
     bool signIn(quint16 port, const QString &user)
     {
@@ -102,7 +120,7 @@ struct Saved
     quint32 contract = 0;
     quint32 message = 0;
     quint32 picture = 0;
-    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile;
+    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
 };
 
 // Each record as a client reads it back.
@@ -131,6 +149,11 @@ void readBack(Workstation &desk, Saved &saved)
             saved.pictureRead = json(image);
     }
     saved.pictureFile = desk.ask(Data::ImageType, {{QStringLiteral("id"), saved.picture}}).data().toByteArray();
+    saved.noticeRead.clear();
+    for (const Data::Message &thread : desk.notices()) {
+        if (!thread.data().isEmpty() && thread.data().first().message.startsWith(QStringLiteral("Palun helista")))
+            saved.noticeRead = json(thread);
+    }
     saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
     saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
 }
@@ -232,6 +255,14 @@ private slots:
             QCOMPARE(pictured.status(), int(Data::StatusSuccess));
             saved.picture = quint32(pictured.data().value<Data::Image>().id());
             QVERIFY(saved.picture != 0);
+            // A notice to the doctor, pushed as a bare record.
+            Data::Message notice;
+            notice.setFlag(1);
+            notice.setReceivers({2});
+            Data::Message::MessageData line;
+            line.message = QStringLiteral("Palun helista patsiendile");
+            notice.setData(Data::Message::DataList({line}));
+            QVERIFY(desk.socket->write(QVariant::fromValue(notice)));
             // A certificate is pushed; the reads that follow come after it.
             Data::Proof certificate;
             certificate.m_clientId = 3;
@@ -247,7 +278,7 @@ private slots:
                 {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
                 {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
                 {&saved.certificateRead, QStringLiteral("Tööandja")}, {&saved.pictureRead, QStringLiteral("Naeratus")},
-                {&saved.pictureFile, QStringLiteral("kept bytes")}};
+                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -272,6 +303,7 @@ private slots:
         QCOMPARE(after.certificateRead, saved.certificateRead);
         QCOMPARE(after.pictureRead, saved.pictureRead);
         QCOMPARE(after.pictureFile, saved.pictureFile);
+        QCOMPARE(after.noticeRead, saved.noticeRead);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
