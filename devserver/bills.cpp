@@ -6,6 +6,7 @@
 #include "devserver/server.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -55,7 +56,15 @@ BillBook::BillBook(DevServer &server) : QObject(&server)
     setObjectName(QStringLiteral("bills"));
     stock.insert("A10", 3);
     stock.insert("B1", 0);
-    seed(server.now().date());
+    Store *store = m_store = server.store();
+    m_nextPaymentId.attach(store, QStringLiteral("billPaymentIds"));
+    m_orders.attach(store, QStringLiteral("cashOrders"));
+    m_statementLines.attach(store, QStringLiteral("statementLines"));
+    // The demo bills go into a new store once; a store that has them keeps what was done since.
+    if (m_bills.attach(store, QStringLiteral("bills"))) {
+        StoreBatch batch(store);
+        seed(server.now().date());
+    }
 }
 
 BillBook *BillBook::of(DevServer &server)
@@ -138,19 +147,31 @@ void BillBook::putOrder(const Data::BillPayment &order)
 quint32 BillBook::takePaymentId()
 {
     QMutexLocker lock(&m_mutex);
-    return m_nextPaymentId++;
+    return m_nextPaymentId.take();
 }
 
 Data::BillPaymentList BillBook::statementLines() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_statementLines;
+    Data::BillPaymentList lines;
+    for (const Data::BillPayment &line : m_statementLines)
+        lines << line;
+    return lines;
 }
 
 void BillBook::setStatementLines(const Data::BillPaymentList &lines)
 {
     QMutexLocker lock(&m_mutex);
-    m_statementLines = lines;
+    StoreBatch batch(m_store);
+    QSet<quint32> kept;
+    for (const Data::BillPayment &line : lines) {
+        m_statementLines.insert(line.paymentId(), line);
+        kept.insert(line.paymentId());
+    }
+    for (quint32 id : m_statementLines.keys()) {
+        if (!kept.contains(id))
+            m_statementLines.remove(id);
+    }
 }
 
 // Both payors in every status a bill can hold, dated around the server's start: two rows each,
@@ -192,7 +213,7 @@ void BillBook::seed(const QDate &today)
             Data::BillPaymentList payments;
             if (status == 5 || (payor == 1 && status == 2)) {
                 Data::BillPayment payment;
-                payment.setPaymentId(m_nextPaymentId++);
+                payment.setPaymentId(m_nextPaymentId.take());
                 payment.setPaymentType(status == 5 ? 1 : 2);
                 payment.setBillId(id);
                 payment.setPatientId(person.id);
@@ -212,7 +233,7 @@ void BillBook::seed(const QDate &today)
     Data::BillPaymentList openPayments = open.payments();
     for (int daysAgo : {0, 1}) {
         Data::BillPayment card;
-        card.setPaymentId(m_nextPaymentId++);
+        card.setPaymentId(m_nextPaymentId.take());
         card.setPaymentType(1);
         card.setBillPaymentType(2);
         card.setBillId(15);
@@ -230,7 +251,7 @@ void BillBook::seed(const QDate &today)
     // Cash orders of that patient not yet linked to a bill: 50.00 in, 25.00 out.
     for (int out : {0, 1}) {
         Data::BillPayment order;
-        order.setPaymentId(m_nextPaymentId++);
+        order.setPaymentId(m_nextPaymentId.take());
         order.setPaymentType(1);
         order.setBillType(4);
         order.setPatientId(quint32(open.patientId()));
@@ -258,7 +279,7 @@ void BillBook::seed(const QDate &today)
                  {"2", "10003", "Mari Maasikas", "48001010005", 30.00}};
     for (const auto &line : lines) {
         Data::BillPayment payment;
-        payment.setPaymentId(m_nextPaymentId++);
+        payment.setPaymentId(m_nextPaymentId.take());
         payment.setDate(today.addDays(-1));
         payment.setAmount(line.amount);
         Data::StringMap fields;
@@ -271,7 +292,7 @@ void BillBook::seed(const QDate &today)
         fields.insert(QStringLiteral("IBAN"), QStringLiteral("EE382200221020145685"));
         fields.insert(QStringLiteral("ustrd"), QStringLiteral("Arve tasumine"));
         payment.setParameters(fields);
-        m_statementLines << payment;
+        m_statementLines.insert(payment.paymentId(), payment);
     }
     // An old patient bill in kroons.
     Data::Bill kroons = m_bills.value(10);
@@ -612,7 +633,7 @@ struct BillPushes
                 payment.setCBy(quint16(session->user().id()));
                 if (fresh) {
                     QMutexLocker lock(&book->m_mutex);
-                    payment.setPaymentId(book->m_nextPaymentId++);
+                    payment.setPaymentId(book->m_nextPaymentId.take());
                     payments << payment;
                 } else {
                     payments[index] = payment;
@@ -652,6 +673,7 @@ struct BillPushes
             book->m_orders.insert(payment.paymentId(), payment);
             return true;
         }
+        StoreBatch batch(book->m_store);
         book->m_orders.remove(payment.paymentId());
         Data::Bill bill = book->m_bills.value(payment.billId());
         Data::BillPaymentList payments = bill.payments();

@@ -8,6 +8,7 @@
 // billing-lock checks the client makes, by the server's clock. A refused push is only logged.
 
 #include "data/records/bill.h"
+#include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QMutex>
@@ -15,6 +16,7 @@
 
 class DevServer;
 class ServerSession;
+class Store;
 
 class BillBook : public QObject
 {
@@ -36,6 +38,9 @@ public:
     // The accounting system refuses every goods bill (its answer "directoSaveFailed").
     bool directoFails = false;
 
+    // Where the book keeps its records (none: memory only).
+    Store *store() const { return m_store; }
+
     Data::Bill bill(quint32 billId) const;
     Data::BillList bills() const;
     void put(const Data::Bill &bill);
@@ -56,10 +61,12 @@ private:
     void seed(const QDate &today);
 
     mutable QMutex m_mutex;
-    QHash<quint32, Data::Bill> m_bills;
-    QHash<quint32, Data::BillPayment> m_orders;
-    Data::BillPaymentList m_statementLines;
-    quint32 m_nextPaymentId = 1;
+    // Kept in the server's store: what a client was told is stored outlives the process.
+    StoredMap<quint32, Data::Bill> m_bills;
+    StoredMap<quint32, Data::BillPayment> m_orders;
+    StoredMap<quint32, Data::BillPayment> m_statementLines;
+    StoredCounter m_nextPaymentId;
+    Store *m_store = nullptr;
     friend void installBills(DevServer &server);
     friend struct BillPushes;
 };

@@ -16,6 +16,7 @@
 CashDeskBook::CashDeskBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("cashDesk"));
+    m_saved.attach(server.store(), QStringLiteral("cashBalances"));
 }
 
 CashDeskBook *CashDeskBook::of(DevServer &server)
@@ -28,7 +29,7 @@ CashDeskBook *CashDeskBook::of(DevServer &server)
 QList<CashDeskBook::SavedBalance> CashDeskBook::savedBalances() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_saved;
+    return m_saved.values();
 }
 
 namespace {
@@ -213,7 +214,7 @@ void installCashDesk(DevServer &server)
         saved.time = self->now();
         {
             QMutexLocker lock(&desk->m_mutex);
-            desk->m_saved << saved;
+            desk->m_saved.insert(quint32(desk->m_saved.size()), saved);
         }
         self->answer(session, answerTo(request));
     });

@@ -6,6 +6,9 @@
 // the running cash balance of a clinic (60 "currentBalanceCash") and the saved cash positions
 // (130 action 8). Install after installPayments; other questions of 50 and 60 go on.
 
+#include "devserver/storedrecords.h"
+
+#include <QDataStream>
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -24,6 +27,15 @@ public:
         quint32 userId = 0;
         double balance = 0;
         QDateTime time;
+
+        friend QDataStream &operator<<(QDataStream &stream, const SavedBalance &saved)
+        {
+            return stream << saved.clinicId << saved.userId << saved.balance << saved.time;
+        }
+        friend QDataStream &operator>>(QDataStream &stream, SavedBalance &saved)
+        {
+            return stream >> saved.clinicId >> saved.userId >> saved.balance >> saved.time;
+        }
     };
 
     static CashDeskBook *of(DevServer &server);
@@ -34,7 +46,8 @@ private:
     explicit CashDeskBook(DevServer &server);
 
     mutable QMutex m_mutex;
-    QList<SavedBalance> m_saved;
+    // Kept in the server's store, in the order they came.
+    StoredMap<quint32, SavedBalance> m_saved;
     friend void installCashDesk(DevServer &server);
 };
 

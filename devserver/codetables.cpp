@@ -1,4 +1,5 @@
 #include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 #include "devserver/reports.h"
 #include "devserver/schedules.h"
 #include "devserver/supplier.h"
@@ -655,7 +656,8 @@ void installCodeTables(DevServer &server)
         Data::Response response(request);
         response.setParameters({});
         response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(settings()));
+        // The demo settings with what the firm and the user stored over them.
+        response.setData(QVariant::fromValue(SettingBook::of(*self)->forUser(session->user().id())));
         settingsSent->insert(session->id());
         self->answer(session, response);
     };

@@ -131,25 +131,25 @@ void installDocuments(DevServer &server)
         response.setData(file);
         self->answer(session, response);
     });
-    // The visit document goes among the patient's pictures; the picture requests stay the bank's.
+    // The visit document (a PDF) goes among the patient's pictures; every other request of 46,
+    // a new picture of any other kind among them, stays the bank's.
     const DevServer::Handler pictures = server.handler(Data::ImageType);
     server.setHandler(Data::ImageType, [self, book, pictures](ServerSession *session, const Data::Request &request) {
-        if (request.action() != Data::AddAction) {
+        if (request.action() != Data::AddAction
+            || !request.parameter(QStringLiteral("image")).toByteArray().startsWith("%PDF")) {
             if (pictures)
                 pictures(session, request);
             else
                 self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        static quint32 nextId = 800000;
         Data::Image image = request.parameter(QStringLiteral("data")).value<Data::Image>();
         const QByteArray file = request.parameter(QStringLiteral("image")).toByteArray();
         if (image.patientId() == 0 || !file.startsWith("%PDF")) {
             self->answer(session, answerTo(request, Data::StatusFailed));
             return;
         }
-        image.setId(nextId++);
-        ImageBank::of(*self)->add(quint32(image.patientId()), image, file);
+        image = ImageBank::of(*self)->store(image, session->user().id(), self->now(), file, QByteArray());
         book->m_filed << qMakePair(image, file);
         // The filed record with its id: a contract keeps it as its document.
         Data::Response response = answerTo(request);

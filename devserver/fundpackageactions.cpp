@@ -91,6 +91,16 @@ QMap<QByteArray, QByteArray> generatedPackageFiles(const Data::HKPackage &packag
 FundPackageContents::FundPackageContents(DevServer &server) : QObject(&server), m_server(&server)
 {
     setObjectName(QStringLiteral("fundPackageContents"));
+    m_newStore = m_bills.attach(server.store(), QStringLiteral("fundPackageBills"));
+    m_files.attach(server.store(), QStringLiteral("fundPackageFiles"));
+}
+
+bool FundPackageContents::takeNewStore()
+{
+    QMutexLocker lock(&m_mutex);
+    const bool fresh = m_newStore;
+    m_newStore = false;
+    return fresh;
 }
 
 FundPackageContents *FundPackageContents::of(DevServer &server)
@@ -262,7 +272,10 @@ void seedDemoFundPackageContents(DevServer &server)
     // Each demo package holds Fund bills of its own whose sums make up its total: sent ones, or
     // not sent in the cancelled package. The prosthetics summary package holds none.
     FundPackageContents *contents = FundPackageContents::of(server);
+    if (!contents->takeNewStore())
+        return;
     BillBook *book = BillBook::of(server);
+    StoreBatch batch(server.store());
     quint32 nextId = 0;
     for (const Data::Bill &bill : book->bills())
         nextId = qMax(nextId, bill.billId());

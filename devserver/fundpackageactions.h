@@ -7,6 +7,7 @@
 // Package changes come only from users with level bit 4 or 8; others are logged and dropped.
 
 #include "data/records/healthfund.h"
+#include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QMap>
@@ -32,14 +33,17 @@ public:
     void setFiles(quint32 packageId, const QMap<QByteArray, QByteArray> &files);
     QMap<QByteArray, QByteArray> files(quint32 packageId) const;
     void setStatus(quint32 packageId, int status);
+    // True until the demo contents went into a new store.
+    bool takeNewStore();
 
 private:
     explicit FundPackageContents(DevServer &server);
 
     DevServer *m_server;
     mutable QMutex m_mutex;
-    QHash<quint32, QList<quint32>> m_bills;
-    QHash<quint32, QMap<QByteArray, QByteArray>> m_files;
+    StoredMap<quint32, QList<quint32>> m_bills;
+    StoredMap<quint32, QMap<QByteArray, QByteArray>> m_files;
+    bool m_newStore = false;
 };
 
 // After installBills, installBillAdmin and installFundPackages.

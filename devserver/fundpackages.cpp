@@ -10,6 +10,7 @@
 FundPackageBook::FundPackageBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("fundPackages"));
+    m_newStore = m_packages.attach(server.store(), QStringLiteral("fundPackages"));
 }
 
 FundPackageBook *FundPackageBook::of(DevServer &server)
@@ -36,6 +37,9 @@ void FundPackageBook::put(const Data::HKPackage &package)
 
 void FundPackageBook::seed(const QDate &today)
 {
+    if (!m_newStore)
+        return;
+    m_newStore = false;
     const struct
     {
         int status;

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include "data/records/healthfund.h"
+#include "devserver/storedrecords.h"
 
 class DevServer;
 
@@ -22,13 +23,15 @@ public:
 
     Data::HKPackageList packages() const;
     void put(const Data::HKPackage &package);
+    // The demo packages, into a new store only.
     void seed(const QDate &today);
 
 private:
     explicit FundPackageBook(DevServer &server);
 
     mutable QMutex m_mutex;
-    QMap<quint32, Data::HKPackage> m_packages;
+    StoredMap<quint32, Data::HKPackage> m_packages;
+    bool m_newStore = false;
 };
 
 void installFundPackages(DevServer &server);

@@ -9,6 +9,7 @@
 #include "devserver/codetables.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/storedrecords.h"
 
 #include <QMutex>
 #include <QHash>
@@ -23,7 +24,8 @@ namespace {
 struct GiftCardRedemptions
 {
     QMutex mutex;
-    QSet<quint32> cards;
+    // Redeemed cards and their new owners, kept with the cards: a card stays redeemed after a restart.
+    StoredMap<quint32, quint32> cards;
 };
 
 bool isSoldGiftCard(const Data::BillPayment &payment)
@@ -50,6 +52,7 @@ void installGiftCards(DevServer &server)
     DevServer *self = &server;
     BillBook *book = BillBook::of(server);
     auto redeemed = std::make_shared<GiftCardRedemptions>();
+    redeemed->cards.attach(server.store(), QStringLiteral("giftCardRedemptions"));
     const DevServer::Handler earlier = server.handler(Data::BillPaymentListType);
     server.setHandler(Data::BillPaymentListType, [self, book, redeemed, earlier](ServerSession *session, const Data::Request &request) {
         if (request.action() != 8 && request.parameters().contains(QStringLiteral("KK"))) {
@@ -90,7 +93,7 @@ void installGiftCards(DevServer &server)
             // Taken before the store runs, so that a second desk's request waits for no answer
             // of this one; given back when the store refuses.
             for (auto it = cards.cbegin(); it != cards.cend(); ++it)
-                redeemed->cards.insert(it.key());
+                redeemed->cards.insert(it.key(), it.value());
         }
         Data::Request store = request;
         store.setParameter(QStringLiteral("data"), QVariant::fromValue(copies));

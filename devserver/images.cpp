@@ -96,6 +96,36 @@ ImageBank::ImageBank(DevServer &server)
     : QObject(&server)
 {
     setObjectName(QStringLiteral("images"));
+    Store *store = m_store = server.store();
+    m_nextId.attach(store, QStringLiteral("pictureIds"), 900001);
+    m_log.attach(store, QStringLiteral("pictureBankLog"));
+    m_counters.attach(store, QStringLiteral("pictureCounters"));
+    m_keptImages.attach(store, QStringLiteral("pictures"));
+    m_keptFiles.attach(store, QStringLiteral("pictureFiles"));
+    m_keptThumbnails.attach(store, QStringLiteral("pictureThumbnails"));
+    m_removed.attach(store, QStringLiteral("removedPictures"));
+    m_demoPatients.attach(store, QStringLiteral("demoPicturePatients"));
+    for (const Data::Image &image : m_keptImages) {
+        const quint32 id = quint32(image.id());
+        m_entries.insert(id, Entry{image, m_keptFiles.value(id), nullptr, m_keptThumbnails.value(id)});
+        m_byPatient[quint32(image.patientId())].append(id);
+    }
+}
+
+void ImageBank::keep(const Entry &entry)
+{
+    m_keptImages.insert(quint32(entry.image.id()), entry.image);
+}
+
+void ImageBank::keepNew(const Entry &entry)
+{
+    const quint32 id = quint32(entry.image.id());
+    StoreBatch batch(m_store);
+    m_removed.remove(id);
+    m_keptImages.insert(id, entry.image);
+    m_keptFiles.insert(id, entry.file);
+    if (!entry.thumbnail.isEmpty())
+        m_keptThumbnails.insert(id, entry.thumbnail);
 }
 
 ImageBank *ImageBank::of(DevServer &server)
@@ -137,6 +167,8 @@ void ImageBank::add(quint32 patientId, const Data::Image &image, const QByteArra
 {
     Data::Image stored = image;
     stored.setPatientId(patientId);
+    if (!m_demoPatients.contains(patientId))
+        m_demoPatients.insert(patientId, false);
     m_entries.insert(quint32(stored.id()), Entry{stored, file, nullptr, thumbnail});
     m_byPatient[patientId].append(quint32(stored.id()));
 }
@@ -183,16 +215,29 @@ void ImageBank::addDemoImages(quint32 patientId)
             entry.makeFile = [kind] { return ImageBank::demoFile(kind); };
         }
         entry.image = image;
+        ++k;
+        // A demo picture deleted stays deleted; one changed keeps its stored record.
+        if (m_removed.contains(id))
+            continue;
+        if (m_entries.contains(id)) {
+            m_entries[id].file = entry.file;
+            m_entries[id].makeFile = entry.makeFile;
+            continue;
+        }
         m_entries.insert(id, entry);
         m_byPatient[patientId].append(id);
-        ++k;
     }
 }
 
 Data::ImageList ImageBank::imagesOf(quint32 patientId)
 {
-    if (!m_byPatient.contains(patientId) && patientId != 0)
-        addDemoImages(patientId);
+    if (!m_demoMade.contains(patientId) && patientId != 0) {
+        m_demoMade.insert(patientId);
+        if (!m_demoPatients.contains(patientId))
+            m_demoPatients.insert(patientId, true);
+        if (m_demoPatients.value(patientId))
+            addDemoImages(patientId);
+    }
     Data::ImageList list;
     for (quint32 id : m_byPatient.value(patientId))
         list.append(m_entries.value(id).image);
@@ -220,7 +265,7 @@ Data::Image ImageBank::store(Data::Image image, quint32 userId, const QDateTime 
 {
     const quint32 patientId = quint32(image.patientId());
     imagesOf(patientId);
-    const quint32 id = ++m_nextId;
+    const quint32 id = m_nextId.take();
     image.setId(id);
     image.setUserId(userId);
     image.setSaveDate(now);
@@ -230,11 +275,13 @@ Data::Image ImageBank::store(Data::Image image, quint32 userId, const QDateTime 
     if (image.param("PP") == "true") {
         Data::Image logged = image;
         logged.setParam("accNr", image.param("accPrefix") + QByteArray::number(id));
-        m_log.append(logged);
+        m_log.insert(id, logged);
     }
     if (image.param("bridgeOnly") != "true") {
-        m_entries.insert(id, Entry{image, file, nullptr, thumbnail});
+        const Entry entry{image, file, nullptr, thumbnail};
+        m_entries.insert(id, entry);
         m_byPatient[patientId].append(id);
+        keepNew(entry);
     }
     return image;
 }
@@ -247,6 +294,11 @@ bool ImageBank::remove(quint32 id, const QByteArray &uuid)
     const quint32 key = quint32(entry->image.id());
     m_byPatient[quint32(entry->image.patientId())].removeAll(key);
     m_entries.remove(key);
+    StoreBatch batch(m_store);
+    m_removed.insert(key, true);
+    m_keptImages.remove(key);
+    m_keptFiles.remove(key);
+    m_keptThumbnails.remove(key);
     return true;
 }
 
@@ -262,7 +314,10 @@ Data::ImageList ImageBank::logs(quint32 patientId) const
 
 int ImageBank::nextCount(const QString &type, const QString &var)
 {
-    return ++m_counters[type + QLatin1Char('/') + var];
+    const QString key = type + QLatin1Char('/') + var;
+    const int next = m_counters.value(key) + 1;
+    m_counters.insert(key, next);
+    return next;
 }
 
 namespace {
@@ -391,6 +446,7 @@ void installImages(DevServer &server)
                 changed.setSaveDate(entry->image.saveDate());
                 changed.setThumbnailPath(QString());
                 entry->image = changed;
+                bank->keep(*entry);
                 return stored(changed);
             }
             if (quint32(image.patientId()) == 0)

@@ -11,15 +11,18 @@
 // accession numbers per day; 25 with "xrayDoctorId" lists a doctor's visits of a date range.
 
 #include "data/records/image.h"
+#include "devserver/storedrecords.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
 class DevServer;
+class Store;
 
 class ImageBank : public QObject
 {
@@ -28,7 +31,8 @@ class ImageBank : public QObject
 public:
     static ImageBank *of(DevServer &server);
 
-    // Stores a picture of a patient (its id must be new); an empty thumbnail is scaled on demand.
+    // Adds a picture of a patient (its id must be new), as the demo ones, for this run only: the
+    // pictures of tests and benchmarks. An empty thumbnail is scaled on demand.
     void add(quint32 patientId, const Data::Image &image, const QByteArray &file,
              const QByteArray &thumbnail = QByteArray());
     Data::ImageList imagesOf(quint32 patientId);
@@ -48,6 +52,8 @@ public:
     Data::Image store(Data::Image image, quint32 userId, const QDateTime &now, const QByteArray &file,
                       const QByteArray &thumbnail);
     bool remove(quint32 id, const QByteArray &uuid);
+    // Keeps a changed picture's record (its file stays).
+    void keep(const Entry &entry);
     // The pictures forwarded to the image bank, of one patient or (0) of all.
     Data::ImageList logs(quint32 patientId) const;
     // The next value of a counter ("type", "var"), from 1.
@@ -60,9 +66,22 @@ public:
 
 private:
     void addDemoImages(quint32 patientId);
-    quint32 m_nextId = 900000;
-    Data::ImageList m_log;
-    QHash<QString, int> m_counters;
+    void keepNew(const Entry &entry);
+    // Kept in the server's store: the pictures stored or changed through it (records, files
+    // and thumbnails by id), the ids deleted (demo ones too), the image-bank log and the counters.
+    // The demo pictures themselves are made again, the same, for a patient's first list.
+    StoredCounter m_nextId;
+    StoredMap<quint32, Data::Image> m_log;
+    StoredMap<QString, int> m_counters;
+    StoredMap<quint32, Data::Image> m_keptImages;
+    StoredMap<quint32, QByteArray> m_keptFiles;
+    StoredMap<quint32, QByteArray> m_keptThumbnails;
+    StoredMap<quint32, bool> m_removed;
+    // Patients whose pictures began with the demo ones (true) or with pictures added before
+    // any list (false); the demo pictures are made again once per run.
+    StoredMap<quint32, bool> m_demoPatients;
+    QSet<quint32> m_demoMade;
+    Store *m_store = nullptr;
 
     explicit ImageBank(DevServer &server);
 

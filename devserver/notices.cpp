@@ -7,10 +7,13 @@
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/server.h"
+#include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QMap>
 #include <QSet>
+
+#include <QDataStream>
 
 #include <memory>
 
@@ -23,13 +26,23 @@ struct Thread
     Data::Message message;            // entries and receivers as stored; its flag unused
     QMap<quint32, quint8> state;      // receiver -> Unread or Read
     QSet<quint32> removed;            // receivers who took it off their list
+
+    friend QDataStream &operator<<(QDataStream &stream, const Thread &thread)
+    {
+        return stream << thread.message << thread.state << thread.removed;
+    }
+    friend QDataStream &operator>>(QDataStream &stream, Thread &thread)
+    {
+        return stream >> thread.message >> thread.state >> thread.removed;
+    }
 };
 
+// Kept in the server's store: a thread is written again whenever it changes.
 struct NoticeBook
 {
-    QMap<quint32, Thread> threads;
-    quint32 nextThread = 1;
-    quint32 nextEntry = 1;
+    StoredMap<quint32, Thread> threads;
+    StoredCounter threadIds;
+    StoredCounter entryIds;
 
     Data::Message copyFor(const Thread &thread, quint32 userId) const
     {
@@ -46,7 +59,11 @@ std::shared_ptr<NoticeBook> bookOf(DevServer &server)
     if (!holder) {
         holder = new QObject(&server);
         holder->setObjectName(QLatin1String(Key));
-        holder->setProperty("book", QVariant::fromValue(std::make_shared<NoticeBook>()));
+        auto book = std::make_shared<NoticeBook>();
+        book->threads.attach(server.store(), QStringLiteral("noticeThreads"));
+        book->threadIds.attach(server.store(), QStringLiteral("noticeThreadIds"));
+        book->entryIds.attach(server.store(), QStringLiteral("noticeEntryIds"));
+        holder->setProperty("book", QVariant::fromValue(book));
     }
     return holder->property("book").value<std::shared_ptr<NoticeBook>>();
 }
@@ -67,21 +84,18 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
         Data::Message::DataList entries = message.data();
         if (entries.isEmpty())
             return;
-        Thread *thread = nullptr;
+        Thread kept;
+        Thread *thread = &kept;
         if (message.id() == 0) {
-            Thread fresh;
-            fresh.message = message;
-            fresh.message.setData({});
-            fresh.message.setReceivers({});
-            const quint32 id = book.nextThread++;
-            fresh.message.setId(id);
-            thread = &(book.threads[id] = fresh);
+            kept.message = message;
+            kept.message.setData({});
+            kept.message.setReceivers({});
+            kept.message.setId(book.threadIds.take());
         } else {
-            auto found = book.threads.find(quint32(message.id()));
             // Only someone the thread was sent to may answer in it.
-            if (found == book.threads.end() || !found->message.receivers().contains(userId))
+            if (!book.threads.contains(quint32(message.id())) || !book.threads.value(quint32(message.id())).message.receivers().contains(userId))
                 return;
-            thread = &found.value();
+            kept = book.threads.value(quint32(message.id()));
         }
         QList<quint32> receivers = thread->message.receivers();
         for (quint32 receiver : message.receivers() + QList<quint32>{userId}) {
@@ -90,7 +104,7 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
         }
         thread->message.setReceivers(receivers);
         Data::Message::MessageData entry = entries.first();
-        entry.messageId = book.nextEntry++;
+        entry.messageId = book.entryIds.take();
         entry.fromId = userId;
         entry.time = server.now();
         Data::Message::DataList stored = thread->message.data();
@@ -100,6 +114,7 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
             thread->state[receiver] = receiver == userId ? Read : Unread;
             thread->removed.remove(receiver);
         }
+        book.threads.insert(quint32(thread->message.id()), kept);
         for (quint32 receiver : receivers)
             sendToUser(server, receiver, QVariant::fromValue(book.copyFor(*thread, receiver)));
         return;
@@ -108,8 +123,11 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
     case MarkUnread:
     case Removed: // the documents panel's removal
     case Remove: {
-        auto found = book.threads.find(quint32(message.id()));
-        if (found == book.threads.end() || !found->message.receivers().contains(userId))
+        if (!book.threads.contains(quint32(message.id())))
+            return;
+        Thread kept = book.threads.value(quint32(message.id()));
+        Thread *found = &kept;
+        if (!found->message.receivers().contains(userId))
             return;
         Data::Message told;
         if (message.flag() == Remove || message.flag() == Removed) {
@@ -125,6 +143,7 @@ void applyNotice(DevServer &server, NoticeBook &book, ServerSession *session, co
             found->state[userId] = message.flag() == Read ? Read : Unread;
             told = book.copyFor(*found, userId);
         }
+        book.threads.insert(quint32(kept.message.id()), kept);
         // The user's other workstations follow; the one that asked has changed its row itself.
         sendToUser(server, userId, QVariant::fromValue(told), session);
         return;
@@ -302,15 +321,15 @@ void addNotice(DevServer &server, const Data::Message &message)
     std::shared_ptr<NoticeBook> book = bookOf(server);
     Thread thread;
     thread.message = message;
-    const quint32 id = book->nextThread++;
+    const quint32 id = book->threadIds.take();
     thread.message.setId(id);
     Data::Message::DataList entries = message.data();
     for (Data::Message::MessageData &entry : entries)
-        entry.messageId = book->nextEntry++;
+        entry.messageId = book->entryIds.take();
     thread.message.setData(entries);
     for (quint32 receiver : message.receivers())
         thread.state[receiver] = Unread;
-    book->threads[id] = thread;
+    book->threads.insert(id, thread);
 }
 
 Data::MessageList storedThreads(DevServer &server, quint32 userId)

@@ -19,6 +19,9 @@
 PaymentBook::PaymentBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("payments"));
+    m_transactions.attach(server.store(), QStringLiteral("cardTransactions"));
+    m_closingDay.attach(server.store(), QStringLiteral("paidOnClosingDay"));
+    m_nextTransactionId.attach(server.store(), QStringLiteral("cardTransactionIds"));
 }
 
 PaymentBook *PaymentBook::of(DevServer &server)
@@ -31,13 +34,16 @@ PaymentBook *PaymentBook::of(DevServer &server)
 Data::TransactionList PaymentBook::transactions() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_transactions;
+    Data::TransactionList list;
+    for (const Data::Transaction &transaction : m_transactions)
+        list << transaction;
+    return list;
 }
 
 QList<quint32> PaymentBook::paidOnClosingDay() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_closingDay;
+    return m_closingDay.values();
 }
 
 bool PaymentBook::failsStores() const
@@ -142,6 +148,7 @@ Data::Response storePayments(BillBook &book, PaymentBook &payments, ServerSessio
             return refusal(request, QStringLiteral("Makse on juba salvestatud"));
     }
     Data::BillPaymentList stored;
+    StoreBatch batch(book.store());
     for (Data::BillPayment payment : list) {
         if (payment.paymentId() == 0)
             payment.setPaymentId(book.takePaymentId());
@@ -230,15 +237,16 @@ void installPayments(DevServer &server)
 
     server.setPushHandler(Data::BillPaymentIDType, [payments](ServerSession *session, const Data::Response &record) {
         QMutexLocker lock(&payments->m_mutex);
-        payments->m_closingDay << record.data().toUInt();
+        payments->m_closingDay.insert(quint32(payments->m_closingDay.size()), record.data().toUInt());
     });
 
-    server.setPushHandler(Data::TransactionType, [payments](ServerSession *session, const Data::Response &record) {
+    server.setPushHandler(Data::TransactionType, [self, payments](ServerSession *session, const Data::Response &record) {
         QMutexLocker lock(&payments->m_mutex);
+        StoreBatch batch(self->store());
         for (Data::Transaction transaction : record.data().value<Data::TransactionList>()) {
-            transaction.setTId(payments->m_nextTransactionId++);
+            transaction.setTId(payments->m_nextTransactionId.take());
             transaction.setCBy(quint16(session->user().id()));
-            payments->m_transactions << transaction;
+            payments->m_transactions.insert(transaction.tId(), transaction);
         }
     });
 

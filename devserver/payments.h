@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include "data/records/transaction.h"
+#include "devserver/storedrecords.h"
 
 class DevServer;
 
@@ -31,9 +32,10 @@ private:
     explicit PaymentBook(DevServer &server);
 
     mutable QMutex m_mutex;
-    Data::TransactionList m_transactions;
-    QList<quint32> m_closingDay;
-    quint32 m_nextTransactionId = 1;
+    // Kept in the server's store, as every record it acknowledged.
+    StoredMap<quint32, Data::Transaction> m_transactions;
+    StoredMap<quint32, quint32> m_closingDay; // in arrival order
+    StoredCounter m_nextTransactionId;
     bool m_failStores = false;
     friend void installPayments(DevServer &server);
 };

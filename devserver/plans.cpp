@@ -26,6 +26,16 @@ void stampApproval(Data::TreatmentPlan &plan, const QDateTime &now)
 PlanBook::PlanBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("plans"));
+    m_newStore = m_plans.attach(server.store(), QStringLiteral("treatmentPlans"));
+    m_nextId.attach(server.store(), QStringLiteral("treatmentPlanIds"));
+}
+
+Data::TreatmentPlanList PlanBook::plans() const
+{
+    Data::TreatmentPlanList list;
+    for (const Data::TreatmentPlan &plan : m_plans)
+        list << plan;
+    return list;
 }
 
 PlanBook *PlanBook::of(DevServer &server)
@@ -37,8 +47,8 @@ PlanBook *PlanBook::of(DevServer &server)
 
 Data::TreatmentPlan PlanBook::add(Data::TreatmentPlan plan)
 {
-    plan.setCommonId(m_nextId++);
-    m_plans << plan;
+    plan.setCommonId(m_nextId.take());
+    m_plans.insert(quint32(plan.commonId()), plan);
     return plan;
 }
 
@@ -82,16 +92,13 @@ void installPlans(DevServer &server)
         }
         if (request.action() != 6 && request.action() != 7)
             return refuse();
-        for (int i = 0; i < book->m_plans.size(); ++i) {
-            Data::TreatmentPlan &stored = book->m_plans[i];
-            if (stored.commonId() != plan.commonId())
-                continue;
+        if (book->m_plans.contains(quint32(plan.commonId()))) {
+            const Data::TreatmentPlan stored = book->m_plans.value(quint32(plan.commonId()));
             if (planIsApproved(stored))
                 return refuse();
             if (request.action() == 7) {
-                const Data::TreatmentPlan removed = stored;
-                book->m_plans.removeAt(i);
-                return accept(removed);
+                book->m_plans.remove(quint32(stored.commonId()));
+                return accept(stored);
             }
             // The record block and the patient stay the stored ones; a save cannot move a plan.
             plan.setPatientId(quint32(stored.patientId()));
@@ -100,8 +107,8 @@ void installPlans(DevServer &server)
             plan.setChangedBy(quint16(user.id()));
             plan.setChangedDateTime(self->now());
             stampApproval(plan, self->now());
-            stored = plan;
-            return accept(stored);
+            book->m_plans.insert(quint32(plan.commonId()), plan);
+            return accept(plan);
         }
         refuse();
     });
@@ -110,6 +117,10 @@ void installPlans(DevServer &server)
 void addDemoPlans(DevServer &server)
 {
     PlanBook *book = PlanBook::of(server);
+    // Into a new store once: a restarted server keeps the plans as they were left.
+    if (!book->m_newStore)
+        return;
+    book->m_newStore = false;
     const QDateTime now = server.now();
 
     Data::ToothVisit visit;

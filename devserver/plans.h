@@ -6,6 +6,7 @@
 // client sends.
 
 #include "data/records/treatmentplan.h"
+#include "devserver/storedrecords.h"
 
 #include <QObject>
 
@@ -16,14 +17,17 @@ class PlanBook : public QObject
 public:
     static PlanBook *of(DevServer &server);
 
-    Data::TreatmentPlanList plans() const { return m_plans; }
+    Data::TreatmentPlanList plans() const;
     Data::TreatmentPlan add(Data::TreatmentPlan plan);
 
 private:
     explicit PlanBook(DevServer &server);
     friend void installPlans(DevServer &server);
-    Data::TreatmentPlanList m_plans;
-    quint32 m_nextId = 1;
+    friend void addDemoPlans(DevServer &server);
+    // Kept in the server's store by the plan's id.
+    StoredMap<quint32, Data::TreatmentPlan> m_plans;
+    StoredCounter m_nextId;
+    bool m_newStore = false;
 };
 
 void installPlans(DevServer &server);

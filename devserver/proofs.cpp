@@ -17,6 +17,16 @@ bool mayChangeProof(const Data::User &user, const Data::Proof &stored)
 ProofBook::ProofBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("proofs"));
+    m_newStore = m_proofs.attach(server.store(), QStringLiteral("attendanceCertificates"));
+    m_nextId.attach(server.store(), QStringLiteral("attendanceCertificateIds"));
+}
+
+Data::ProofList ProofBook::proofs() const
+{
+    Data::ProofList list;
+    for (const Data::Proof &proof : m_proofs)
+        list << proof;
+    return list;
 }
 
 ProofBook *ProofBook::of(DevServer &server)
@@ -28,9 +38,9 @@ ProofBook *ProofBook::of(DevServer &server)
 
 Data::Proof ProofBook::add(Data::Proof proof)
 {
-    proof.m_proofId = m_nextId++;
+    proof.m_proofId = m_nextId.take();
     proof.m_action = 0;
-    m_proofs << proof;
+    m_proofs.insert(proof.m_proofId, proof);
     return proof;
 }
 
@@ -52,9 +62,8 @@ void installProofs(DevServer &server)
             book->add(pushed);
             return;
         }
-        for (Data::Proof &stored : book->m_proofs) {
-            if (stored.m_proofId != pushed.m_proofId)
-                continue;
+        if (book->m_proofs.contains(pushed.m_proofId)) {
+            Data::Proof stored = book->m_proofs.value(pushed.m_proofId);
             if (!mayChangeProof(user, stored) || stored.m_deletedTime.isValid())
                 return;
             if (pushed.m_action == 2) {
@@ -65,6 +74,7 @@ void installProofs(DevServer &server)
                 stored.m_deletedBy = quint16(user.id());
                 stored.m_deletedTime = self->now();
             }
+            book->m_proofs.insert(stored.m_proofId, stored);
             return;
         }
     });
@@ -88,6 +98,10 @@ void installProofs(DevServer &server)
 void addDemoProofs(DevServer &server)
 {
     ProofBook *book = ProofBook::of(server);
+    // Into a new store once.
+    if (!book->m_newStore)
+        return;
+    book->m_newStore = false;
     Data::Proof proof;
     proof.m_appointId = 1;
     proof.m_clientId = 1;

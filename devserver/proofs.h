@@ -5,6 +5,7 @@
 // and the list by certificate, by patient or by the patient's visit (74).
 
 #include "data/records/proof.h"
+#include "devserver/storedrecords.h"
 
 #include <QObject>
 
@@ -15,14 +16,17 @@ class ProofBook : public QObject
 public:
     static ProofBook *of(DevServer &server);
 
-    Data::ProofList proofs() const { return m_proofs; }
+    Data::ProofList proofs() const;
     Data::Proof add(Data::Proof proof);
 
 private:
     explicit ProofBook(DevServer &server);
     friend void installProofs(DevServer &server);
-    Data::ProofList m_proofs;
-    quint32 m_nextId = 1;
+    friend void addDemoProofs(DevServer &server);
+    // Kept in the server's store by the certificate's id.
+    StoredMap<quint32, Data::Proof> m_proofs;
+    StoredCounter m_nextId;
+    bool m_newStore = false;
 };
 
 void installProofs(DevServer &server);

@@ -2,12 +2,14 @@
 
 #include "data/records/billfigures.h"
 #include "data/core/money.h"
+#include "data/core/reportrights.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/appointments.h"
 #include "devserver/bills.h"
+#include "devserver/firmsettings.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -35,11 +37,29 @@ const ReportSlot DemoSlots[] = {
 
 const QChar Right(0x2192);
 
-// The same rule the reports widget shows its tabs by.
-bool allowed(int rightR, int rightD, int level)
+// The firm's report slots, as the reports widget reads them.
+const int ReportSlots = 50;
+
+// The firm's slot that names `script` and has a title; -1 when none does.
+int reportSlotOf(const SettingBook &settings, const QString &script)
 {
-    return rightR == 0 || (level & 0x40) || rightD == 0 || rightR == level || rightD == level
-        || ((level == 5 || level == 9) && rightR == 1) || (level == 5 && rightR == 9) || (level == 6 && rightD == 2);
+    for (int slot = 0; slot < ReportSlots; ++slot) {
+        const QByteArray n = QByteArray::number(slot);
+        if (settings.firmValue("Reports/script" + n).toString() == script
+            && !settings.firmValue("Reports/name" + n).toString().isEmpty())
+            return slot;
+    }
+    return -1;
+}
+
+// The reports the server can make, by script name.
+bool knownScript(const QString &script)
+{
+    for (const ReportSlot &report : DemoSlots) {
+        if (script == QLatin1String(report.script))
+            return true;
+    }
+    return false;
 }
 
 QString field(QString text)
@@ -297,15 +317,15 @@ void installReports(DevServer &server)
         };
         const Data::User user = session->user();
         const QString script = request.parameter(QStringLiteral("script")).toString();
-        const ReportSlot *found = nullptr;
-        for (const ReportSlot &report : DemoSlots) {
-            if (script == QLatin1String(report.script))
-                found = &report;
-        }
-        if (!found || script.isEmpty())
+        // Only what a slot of the firm names runs, under that slot's rights.
+        const SettingBook &settings = *SettingBook::of(*self);
+        const int slot = script.isEmpty() ? -1 : reportSlotOf(settings, script);
+        if (slot < 0 || !knownScript(script))
             return refuse(QStringLiteral("Raportit \"%1\" ei ole seadistatud.").arg(script));
-        if (!allowed(found->rightR, found->rightD, int(user.level())))
-            return refuse(QStringLiteral("Teil puudub õigus raportile \"%1\".").arg(QString::fromUtf8(found->name)));
+        const QByteArray n = QByteArray::number(slot);
+        if (!Data::reportAllowed(settings.firmValue("Reports/rightr" + n).toInt(), settings.firmValue("Reports/rightd" + n).toInt(),
+                                 int(user.level())))
+            return refuse(QStringLiteral("Teil puudub õigus raportile \"%1\".").arg(settings.firmValue("Reports/name" + n).toString()));
         Params params;
         if (!readParams(request.parameter(QStringLiteral("params")).toStringList(), params))
             return refuse(QStringLiteral("Vigased raporti parameetrid."));

@@ -1,42 +1,33 @@
 #include "devserver/session.h"
 
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
-#include <QMutex>
-
-#include <memory>
-
-namespace {
-
-} // namespace
 
 void installSession(DevServer &server)
 {
     DevServer *self = &server;
-    // Settings a user stored, by user id; the stand-in keeps them only while it runs.
-    auto stored = std::make_shared<QHash<quint32, QHash<QByteArray, QVariant>>>();
-    auto mutex = std::make_shared<QMutex>();
+    SettingBook *settings = SettingBook::of(server);
 
-    server.setHandler(Data::SettingType, [self, stored, mutex](ServerSession *session, const Data::Request &request) {
+    // Stored for good and sent on to the other workstations it concerns.
+    server.setHandler(Data::SettingType, [self, settings](ServerSession *session, const Data::Request &request) {
         const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
-        {
-            QMutexLocker lock(mutex.get());
-            // Firm-wide values are the managers' to change.
-            if (setting.level() != Data::UserLevel && !(session->user().level() & (0x04 | 0x40 | 0x80))) {
-                Data::Response refused(request);
-                refused.setStatus(Data::StatusFailed);
-                self->answer(session, refused);
-                return;
-            }
-            (*stored)[session->user().id()].insert(setting.key(), setting.value());
+        // Firm-wide values are the managers' to change.
+        if (setting.level() != Data::UserLevel && !(session->user().level() & (0x04 | 0x40 | 0x80))) {
+            Data::Response refused(request);
+            refused.setStatus(Data::StatusFailed);
+            self->answer(session, refused);
+            return;
         }
+        settings->put(setting, session->user().id());
         Data::Response response(request);
         response.setStatus(Data::StatusSuccess);
         self->answer(session, response);
+        settings->pushChange(setting, session);
     });
 
     // No unconfirmed documents: an answer without data.

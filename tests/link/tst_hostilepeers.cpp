@@ -4,6 +4,7 @@
 
 #include "data/core/password.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/devserverprogram.h"
 #include "tests/support/hostileimages.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/signallog.h"
@@ -171,32 +172,6 @@ protected:
 private:
     rlim_t m_bytes;
 };
-
-// The stand-in program started on a data folder with the test certificates: its port, 0 when
-// it did not start.
-quint16 startProgram(QProcess &server, const QTemporaryDir &data, const QStringList &arguments = {})
-{
-    if (!QDir().mkpath(data.filePath(QStringLiteral("certs"))))
-        return 0;
-    for (const char *file : {"server.crt", "server.key"})
-        QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
-                    data.filePath(QStringLiteral("certs/") + QLatin1String(file)));
-    server.setProgram(QStringLiteral(ZUVELO_DEVSERVER_PROGRAM));
-    server.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path()}
-                        + arguments);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start();
-    if (!server.waitForStarted())
-        return 0;
-    quint16 port = 0;
-    LinkFixture::waitFor([&] {
-        const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("listening on port (\\d+)")).match(QString::fromLatin1(server.peek(200)));
-        port = quint16(match.captured(1).toUInt());
-        return port != 0 || server.state() != QProcess::Running;
-    }, 90000); // a sanitizer build of the program takes many seconds to start
-    return port;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "client/src/reports/managerreports.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
+#include "data/core/reportrights.h"
 #include "devserver/appointments.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
@@ -183,7 +184,7 @@ private slots:
         QFETCH(int, rightD);
         QFETCH(int, level);
         QFETCH(bool, allowed);
-        QCOMPARE(ManagerReports::reportAllowed(rightR, rightD, level), allowed);
+        QCOMPARE(Data::reportAllowed(rightR, rightD, level), allowed);
     }
 
     void storedRowsAndTheDoctorsOwnChoice()

@@ -11,6 +11,7 @@
 #include "client/src/reports/logdatamodel.h"
 #include "client/src/reports/reportmodels.h"
 #include "client/src/reports/reportview.h"
+#include "data/core/reportrights.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -204,15 +205,9 @@ ManagerReports::ManagerReports(QWidget *parent) : QWidget(parent), ui(new Ui::Ma
 
 ManagerReports::~ManagerReports() = default;
 
-bool ManagerReports::reportAllowed(int rightR, int rightD, int level)
-{
-    return rightR == 0 || (level & 0x40) || rightD == 0 || rightR == level || rightD == level
-        || ((level == 5 || level == 9) && rightR == 1) || (level == 5 && rightR == 9) || (level == 6 && rightD == 2);
-}
-
 bool ManagerReports::reportAllowed(int slot) const
 {
-    return reportAllowed(slotSetting("Reports/rightr", slot, 0).toInt(), slotSetting("Reports/rightd", slot, 0).toInt(),
+    return Data::reportAllowed(slotSetting("Reports/rightr", slot, 0).toInt(), slotSetting("Reports/rightd", slot, 0).toInt(),
                          Socket::user().level());
 }
 

@@ -35,7 +35,6 @@ public:
 
     // Whether the signed-in user may run report slot N; the server decides again for every run.
     bool reportAllowed(int slot) const;
-    static bool reportAllowed(int rightR, int rightD, int level);
 
     // ---- the one CSV writer of every list ----
     // Writes what the view shows (visible columns, rows and their first level of children) into a

@@ -1,0 +1,120 @@
+#include "devserver/storedrecords.h"
+
+#include "devserver/store.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Table names come from the features' code, never from a request; a name that is not a plain
+// word would be a programming fault, and is refused rather than put into a statement.
+bool isPlainKeptName(const QString &table)
+{
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (word.match(table).hasMatch())
+        return true;
+    qWarning() << "stored records: not a table name" << table;
+    return false;
+}
+
+QString keptTableOf(const QString &table)
+{
+    return QStringLiteral("kept_") + table;
+}
+
+} // namespace
+
+namespace StoredRows {
+
+bool attach(Store *store, const QString &table)
+{
+    if (!isPlainKeptName(table))
+        return false;
+    QSqlDatabase db = store->database();
+    QSqlQuery query(db);
+    // What was acknowledged must survive a killed process; a write-ahead log keeps each commit
+    // whole without rewriting the file.
+    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS keptTables (name TEXT PRIMARY KEY)"));
+    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (key BLOB PRIMARY KEY, record BLOB NOT NULL)").arg(keptTableOf(table)));
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO keptTables (name) VALUES (?)"));
+    query.addBindValue(table);
+    if (!query.exec()) {
+        qWarning() << "stored records: cannot register" << table << query.lastError().text();
+        return false;
+    }
+    return query.numRowsAffected() == 1;
+}
+
+QList<QPair<QByteArray, QByteArray>> read(Store *store, const QString &table)
+{
+    QList<QPair<QByteArray, QByteArray>> rows;
+    if (!isPlainKeptName(table))
+        return rows;
+    QSqlQuery query(store->database());
+    if (!query.exec(QStringLiteral("SELECT key, record FROM %1").arg(keptTableOf(table))))
+        return rows;
+    while (query.next())
+        rows.append({query.value(0).toByteArray(), query.value(1).toByteArray()});
+    return rows;
+}
+
+void write(Store *store, const QString &table, const QByteArray &key, const QByteArray &record)
+{
+    if (!isPlainKeptName(table))
+        return;
+    QSqlQuery query(store->database());
+    query.prepare(QStringLiteral("REPLACE INTO %1 (key, record) VALUES (?, ?)").arg(keptTableOf(table)));
+    query.addBindValue(key);
+    query.addBindValue(record);
+    if (!query.exec())
+        qWarning() << "stored records: cannot write to" << table << query.lastError().text();
+}
+
+void erase(Store *store, const QString &table, const QByteArray &key)
+{
+    if (!isPlainKeptName(table))
+        return;
+    QSqlQuery query(store->database());
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(keptTableOf(table)));
+    query.addBindValue(key);
+    if (!query.exec())
+        qWarning() << "stored records: cannot erase from" << table << query.lastError().text();
+}
+
+} // namespace StoredRows
+
+StoreBatch::StoreBatch(Store *store) : m_store(store)
+{
+    if (m_store)
+        m_began = m_store->database().transaction();
+}
+
+StoreBatch::~StoreBatch()
+{
+    if (m_began && !m_store->database().commit())
+        qWarning() << "stored records: cannot commit" << m_store->database().lastError().text();
+}
+
+void StoredCounter::attach(Store *store, const QString &table, quint32 first)
+{
+    if (m_next.attach(store, table) || !m_next.contains(0))
+        m_next.insert(0, first);
+}
+
+quint32 StoredCounter::take()
+{
+    const quint32 next = m_next.value(0);
+    m_next.insert(0, next + 1);
+    return next;
+}
+
+void StoredCounter::passed(quint32 used)
+{
+    if (used >= m_next.value(0))
+        m_next.insert(0, used + 1);
+}

@@ -1,0 +1,320 @@
+// The stand-in program keeps what it acknowledged: records saved before the process is killed
+// (SIGKILL, no chance to write anything more) read back the same from a new process on the same
+// data folder, and the numbering goes on from where it stopped.
+
+#include "tests/support/devserverprogram.h"
+#include "tests/support/signallog.h"
+
+#include "data/core/tojson.h"
+#include "data/records/bill.h"
+#include "data/records/billparts.h"
+#include "data/records/contract.h"
+#include "data/records/image.h"
+#include "data/records/message.h"
+#include "data/records/patient.h"
+#include "data/records/proof.h"
+#include "data/records/treatmentplan.h"
+#include "data/records/sms.h"
+#include "data/stream/request.h"
+#include "data/stream/response.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+// A workstation signed in to the program on `port`.
+struct Workstation
+{
+    FakeHost host;
+    std::unique_ptr<Socket> socket;
+
+    // The user's notice threads: an empty list asks, the threads come back as a bare list.
+    Data::MessageList notices()
+    {
+        Data::MessageList threads;
+        bool answered = false;
+        QObject context;
+        QObject::connect(socket.get(), &Socket::receivedNotification, &context, [&](const QVariant &value) {
+            if (value.userType() == qMetaTypeId<Data::MessageList>()) {
+                threads = value.value<Data::MessageList>();
+                answered = true;
+            }
+        });
+        socket->write(QVariant::fromValue(Data::MessageList()));
+        LinkFixture::waitFor([&] { return answered; });
+        return threads;
+    }
+
+    bool signIn(quint16 port, const QString &user)
+    {
+        host.settings.insert(QStringLiteral("Server/host"), QStringLiteral("localhost"));
+        host.settings.insert(QStringLiteral("Server/port"), port);
+        host.settings.insert(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        socket = std::make_unique<Socket>(&host);
+        socket->start();
+        if (!LinkFixture::waitFor([&] { return socket->linkState() == Socket::Connected; }))
+            return false;
+        socket->loginWithPassword(user, "zuvelo");
+        return LinkFixture::waitFor([&] { return socket->isAuthorized(); });
+    }
+
+    Data::Response ask(const Data::Request &request)
+    {
+        return socket->send(request, 10000).waitForResult(12000, Data::Response());
+    }
+
+    Data::Response ask(int type, const QVariantMap &parameters)
+    {
+        Data::Request request(type);
+        for (auto it = parameters.cbegin(); it != parameters.cend(); ++it)
+            request.setParameter(it.key(), it.value());
+        return ask(request);
+    }
+};
+
+template <class Record>
+QByteArray json(const Record &record)
+{
+    return QJsonDocument(record.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact);
+}
+
+Data::BillRow billRow(int order, const char *code, double amount, double price)
+{
+    Data::BillRow row;
+    row.setRowOrder(quint8(order));
+    row.setServiceCode(code);
+    row.setServiceDesc(QStringLiteral("Täidis"));
+    row.setAmount(amount);
+    row.setMultiplier1(1);
+    row.setPrice(price);
+    row.setVisitDate(QDate::currentDate());
+    return row;
+}
+
+Data::Bill patientBill()
+{
+    Data::Patient patient;
+    patient.setCommonId(3);
+    patient.setFirstName(QStringLiteral("Kadri"));
+    patient.setLastName(QStringLiteral("Sepp"));
+    Data::Bill bill;
+    bill.setPayor(Data::Bill::PatientPayor);
+    bill.setSerialNo("K");
+    bill.setPatient(patient);
+    bill.setBillStarted(QDate::currentDate());
+    bill.setRows({billRow(1, "A100", 1, 30.00), billRow(2, "B200", 2, 17.50)});
+    bill.setBillSum(65.00);
+    bill.setBillPatientPaid(65.00);
+    return bill;
+}
+
+// What one workstation saved and read back before the kill.
+struct Saved
+{
+    Data::Bill bill;
+    quint32 cardPayment = 0;
+    quint32 giftCard = 0;
+    quint32 contract = 0;
+    quint32 message = 0;
+    quint32 picture = 0;
+    QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
+};
+
+// Each record as a client reads it back.
+void readBack(Workstation &desk, Saved &saved)
+{
+    saved.billRead = json(desk.ask(Data::BillListType, {{QStringLiteral("billId"), saved.bill.billId()}})
+                              .data().value<Data::BillList>().value(0));
+    saved.paymentRead = json(desk.ask(Data::BillPaymentListType, {{QStringLiteral("paymentId"), saved.cardPayment}})
+                                 .data().value<Data::BillPaymentList>().value(0));
+    saved.giftCardRead = json(desk.ask(Data::BillPaymentListType, {{QStringLiteral("KK"), 1}, {QStringLiteral("paymentId"), saved.giftCard}})
+                                  .data().value<Data::BillPaymentList>().value(0));
+    saved.contractRead = json(desk.ask(Data::ContractListType, {{QStringLiteral("contractId"), saved.contract}})
+                                  .data().value<Data::ContractList>().value(0));
+    QByteArray message;
+    for (Data::SMS sms : desk.ask(Data::SMSListType, {{QStringLiteral("patient"), 3u}}).data().value<Data::SMSList>()) {
+        // Its delivery goes on by the clock; what was queued must not change.
+        if (quint32(sms.id()) == saved.message) {
+            sms.setResult(0);
+            sms.setUTime(QDateTime());
+            message = json(sms);
+        }
+    }
+    saved.messageRead = message;
+    for (const Data::Image &image : desk.ask(Data::ImageListType, {{QStringLiteral("patientId"), 3u}}).data().value<Data::ImageList>()) {
+        if (quint32(image.id()) == saved.picture)
+            saved.pictureRead = json(image);
+    }
+    saved.pictureFile = desk.ask(Data::ImageType, {{QStringLiteral("id"), saved.picture}}).data().toByteArray();
+    saved.noticeRead.clear();
+    for (const Data::Message &thread : desk.notices()) {
+        if (!thread.data().isEmpty() && thread.data().first().message.startsWith(QStringLiteral("Palun helista")))
+            saved.noticeRead = json(thread);
+    }
+    saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
+    saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
+}
+
+} // namespace
+
+class TestDevServerKeeps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    void acknowledgedRecordsOutliveAKill()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        Saved saved;
+        {
+            QProcess server;
+            const quint16 port = startProgram(server, data);
+            QVERIFY(port != 0);
+            Workstation desk;
+            QVERIFY(desk.signIn(port, QStringLiteral("jaan")));
+
+            const Data::Response added = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
+            QCOMPARE(added.status(), int(Data::StatusSuccess));
+            saved.bill = added.data().value<Data::Bill>();
+            QVERIFY(saved.bill.billId() != 0);
+            QCOMPARE(saved.bill.rows().size(), 2);
+
+            Data::BillPayment card;
+            card.setBillId(saved.bill.billId());
+            card.setPatientId(3);
+            card.setPaymentType(1);
+            card.setBillPaymentType(2);
+            card.setDate(QDate::currentDate());
+            card.setAmount(65.00);
+            Data::StringMap terminal;
+            terminal.insert(QStringLiteral("transactionId"), QStringLiteral("9001"));
+            terminal.insert(QStringLiteral("checkNumber"), QStringLiteral("000777"));
+            card.setParameters(terminal);
+            Data::BillPayment gift;
+            gift.setPatientId(4);
+            gift.setPaymentType(1);
+            gift.setDate(QDate::currentDate());
+            gift.setAmount(50.00);
+            Data::StringMap giftCard;
+            giftCard.insert(QStringLiteral("KK"), QStringLiteral("1"));
+            gift.setParameters(giftCard);
+            for (Data::BillPayment *payment : {&card, &gift}) {
+                const Data::Response paid = desk.ask(
+                    Data::Request(Data::BillPaymentListType, 8, QVariant::fromValue(Data::BillPaymentList{*payment})));
+                QCOMPARE(paid.status(), int(Data::StatusSuccess));
+                *payment = paid.data().value<Data::BillPaymentList>().value(0);
+                QVERIFY(payment->paymentId() != 0);
+            }
+            saved.cardPayment = card.paymentId();
+            saved.giftCard = gift.paymentId();
+
+            Data::Contract contract;
+            contract.setPatientId(3);
+            contract.setDoctorId(2);
+            contract.setAmount(300);
+            contract.setPayorName(QStringLiteral("Kadri Sepp"));
+            Data::BillPart part;
+            part.setPayDate(QDate::currentDate().addMonths(1));
+            part.setPayAmount(300);
+            contract.setPList({part});
+            const Data::Response contracted = desk.ask(Data::Request(Data::ContractListType, 8, QVariant::fromValue(contract)));
+            QCOMPARE(contracted.status(), int(Data::StatusSuccess));
+            saved.contract = contracted.data().value<Data::Contract>().contractId();
+            QVERIFY(saved.contract != 0);
+
+            Data::SMS sms;
+            sms.setType(1);
+            sms.setTargetPatientId(3);
+            sms.setSendTo("kadri.sepp@example.ee");
+            sms.setSubject(QStringLiteral("Meeldetuletus"));
+            sms.setText(QStringLiteral("Teie arve on tasutud."));
+            QCOMPARE(desk.ask(Data::Request(Data::SMSSendType, 8, QVariant::fromValue(sms))).status(), int(Data::StatusSuccess));
+            for (const Data::SMS &queued : desk.ask(Data::SMSListType, {{QStringLiteral("patient"), 3u}}).data().value<Data::SMSList>())
+                saved.message = qMax(saved.message, quint32(queued.id()));
+            QVERIFY(saved.message != 0);
+
+            Data::TreatmentPlan plan;
+            plan.setPatientId(3);
+            plan.setType(1);
+            plan.setObjective(QStringLiteral("Hamba säilitamine"));
+            QCOMPARE(desk.ask(Data::Request(Data::TreatmentType, 8, QVariant::fromValue(plan))).status(), int(Data::StatusSuccess));
+            Data::Image picture;
+            picture.setPatientId(3);
+            picture.setTypeId(4);
+            picture.setShortDesc(QStringLiteral("Naeratus"));
+            picture.setParam("format", "PNG");
+            Data::Request savePicture(Data::ImageType, 8, QVariant::fromValue(picture));
+            savePicture.setParameter(QStringLiteral("image"), QVariant(QByteArray("\x89PNG\r\n\x1a\nkept bytes")));
+            const Data::Response pictured = desk.ask(savePicture);
+            QCOMPARE(pictured.status(), int(Data::StatusSuccess));
+            saved.picture = quint32(pictured.data().value<Data::Image>().id());
+            QVERIFY(saved.picture != 0);
+            // A notice to the doctor, pushed as a bare record.
+            Data::Message notice;
+            notice.setFlag(1);
+            notice.setReceivers({2});
+            Data::Message::MessageData line;
+            line.message = QStringLiteral("Palun helista patsiendile");
+            notice.setData(Data::Message::DataList({line}));
+            QVERIFY(desk.socket->write(QVariant::fromValue(notice)));
+            // A certificate is pushed; the reads that follow come after it.
+            Data::Proof certificate;
+            certificate.m_clientId = 3;
+            certificate.m_doctorId = 2;
+            certificate.m_date = QDate::currentDate();
+            certificate.m_output = QStringLiteral("Tööandja");
+            QVERIFY(desk.socket->write(Data::Response(Data::ProofType, QVariant::fromValue(certificate)).toVariant()));
+
+            readBack(desk, saved);
+            // Each read found its record: its own texts are there.
+            const QList<QPair<const QByteArray *, QString>> found{
+                {&saved.billRead, QStringLiteral("Täidis")},          {&saved.paymentRead, QStringLiteral("9001")},
+                {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
+                {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
+                {&saved.certificateRead, QStringLiteral("Tööandja")}, {&saved.pictureRead, QStringLiteral("Naeratus")},
+                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")}};
+            for (const auto &read : found)
+                QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
+
+            server.kill(); // SIGKILL: nothing more is written
+            QVERIFY(server.waitForFinished(10000));
+            QCOMPARE(server.exitStatus(), QProcess::CrashExit);
+        }
+
+        QProcess again;
+        const quint16 port = startProgram(again, data);
+        QVERIFY(port != 0);
+        Workstation desk;
+        QVERIFY(desk.signIn(port, QStringLiteral("jaan")));
+        Saved after = saved;
+        readBack(desk, after);
+        QCOMPARE(after.billRead, saved.billRead);
+        QCOMPARE(after.paymentRead, saved.paymentRead);
+        QCOMPARE(after.giftCardRead, saved.giftCardRead);
+        QCOMPARE(after.contractRead, saved.contractRead);
+        QCOMPARE(after.messageRead, saved.messageRead);
+        QCOMPARE(after.planRead, saved.planRead);
+        QCOMPARE(after.certificateRead, saved.certificateRead);
+        QCOMPARE(after.pictureRead, saved.pictureRead);
+        QCOMPARE(after.pictureFile, saved.pictureFile);
+        QCOMPARE(after.noticeRead, saved.noticeRead);
+
+        // The next bill of the same run gets the next number, not one already given.
+        const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
+        QCOMPARE(next.status(), int(Data::StatusSuccess));
+        const Data::Bill nextBill = next.data().value<Data::Bill>();
+        QVERIFY(nextBill.billId() > saved.bill.billId());
+        QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 1);
+        again.terminate();
+        QVERIFY(again.waitForFinished(10000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDevServerKeeps)
+#include "tst_devserverkeeps.moc"
