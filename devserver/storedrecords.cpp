@@ -90,13 +90,15 @@ void erase(Store *store, const QString &table, const QByteArray &key)
 
 StoreBatch::StoreBatch(Store *store) : m_store(store)
 {
+    // Inside a request's transaction this joins it, so the batch and the request's remembered
+    // answer are kept or dropped together.
     if (m_store)
-        m_began = m_store->database().transaction();
+        m_began = m_store->transaction();
 }
 
 StoreBatch::~StoreBatch()
 {
-    if (m_began && !m_store->database().commit())
+    if (m_began && !m_store->commit())
         qWarning() << "stored records: cannot commit" << m_store->database().lastError().text();
 }
 
