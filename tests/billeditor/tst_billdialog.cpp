@@ -2562,15 +2562,32 @@ private slots:
     void deletionTheServerRefusedIsShown()
     {
         EditorSetup s(0x4);
+        // A patient bill of its own: the stand-in is shared by the tests.
         Data::Bill cash;
-        s.link.server->run([&](DevServer &server, Store &) { cash = BillBook::of(server)->bill(9); });
-        QVERIFY(!cash.parameters().contains(QStringLiteral("creditId")));
-        auto editor = s.open(Data::Appoint(), cash, false);
-        s.link.server->run([](DevServer &server, Store &) {
+        s.link.server->run([&](DevServer &server, Store &) {
             BillBook *book = BillBook::of(server);
-            Data::Bill credited = book->bill(9);
+            cash = book->bill(9);
+            cash.setBillId(9100);
+            cash.setBillNo("9100");
+            cash.setStatus(Data::BillStatus(9100, 1));
+            cash.setPayments({});
+            Data::StringMap parameters = cash.parameters();
+            for (const char *key : {"credit", "creditAmnt", "creditId", "parentId"})
+                parameters.remove(QString::fromLatin1(key));
+            cash.setParameters(parameters);
+            book->put(cash);
+        });
+        auto editor = s.open(Data::Appoint(), cash, false);
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill note = cash;
+            note.setBillId(9101);
+            note.setBillNo("9101");
+            note.setStatus(Data::BillStatus(9101, 1));
+            book->put(note);
+            Data::Bill credited = book->bill(9100);
             Data::StringMap parameters = credited.parameters();
-            parameters.insert(QStringLiteral("creditId"), QString::number(book->bill(18).billId()));
+            parameters.insert(QStringLiteral("creditId"), QStringLiteral("9101"));
             credited.setParameters(parameters);
             book->put(credited);
         });
@@ -2579,8 +2596,8 @@ private slots:
         QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve muutmine|Muudatus ei jõudnud serverisse.")});
         QVERIFY(editor->bill().action() != 3);
         Data::Bill now;
-        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9); });
-        QCOMPARE(now.status().status(), cash.status().status());
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9100); });
+        QCOMPARE(now.status().status(), 1);
     }
 
     // A credit note is deleted once its parent has let go of it; a parent the server does not have
