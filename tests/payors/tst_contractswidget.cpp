@@ -3,6 +3,7 @@
 // with its parts and refused deletion.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
@@ -491,16 +492,24 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("bills");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("clinicCode");
         const QString older = QStringLiteral("Kas soovite esimese sissemaksu ja varasemate kuude osamaksete kohta koostada ka arve?");
         const QString recent = QStringLiteral("Kas soovite esimese sissemaksu kohta koostada ka arve?");
-        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << QByteArray("p7") << 7 << older << 4 << QString();
-        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << QByteArray("k1") << 14 << recent << 1 << QString();
-        QTest::newRow("days") << QDate(2024, 2, 20) << "LEP1" << QByteArray("30") << 30 << recent << 1 << QString();
-        QTest::newRow("unreadable rule") << QDate(2024, 2, 20) << "LEP1" << QByteArray("x") << 0 << recent << 1 << QString();
+        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << QByteArray("p7") << 7 << older << 4 << QString()
+                                     << QString();
+        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << QByteArray("k1") << 14 << recent << 1 << QString()
+                                    << QString();
+        QTest::newRow("days") << QDate(2024, 2, 20) << "LEP1" << QByteArray("30") << 30 << recent << 1 << QString() << QString();
+        QTest::newRow("unreadable rule") << QDate(2024, 2, 20) << "LEP1" << QByteArray("x") << 0 << recent << 1 << QString()
+                                         << QString();
         // Parts of the summer of 2011 were in books already exported; September's on are not.
-        QTest::newRow("old books") << QDate(2011, 6, 15) << "LEP1" << QByteArray("p7") << 7 << older << 7 << QString();
+        QTest::newRow("old books") << QDate(2011, 6, 15) << "LEP1" << QByteArray("p7") << 7 << older << 7 << QString()
+                                   << QString();
         QTest::newRow("no service code") << QDate(2023, 12, 15) << "" << QByteArray("p7") << 7 << older << 0
-                                         << QStringLiteral("Teenuse kood on sisestamata!");
+                                         << QStringLiteral("Teenuse kood on sisestamata!") << QString();
+        // The issuing clinic's own code wins over the firm's.
+        QTest::newRow("the clinic's code") << QDate(2024, 2, 20) << "LEP1" << QByteArray("p7") << 7 << recent << 1 << QString()
+                                           << QStringLiteral("LEP2");
     }
 
     void duePartsBilledThroughAHiddenEditor()
@@ -512,6 +521,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(int, bills);
         QFETCH(QString, warning);
+        QFETCH(QString, clinicCode);
         Setup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &store) {
@@ -526,6 +536,12 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, deleted INT, name TEXT, cat INT, "
                                           "subCat INT, type INT, sideCount INT)")));
         QVERIFY(query.exec(QStringLiteral("INSERT INTO PriceList VALUES ('LEP1', 0, 'Lepingu osamakse', 9, 1, 1, 0)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO PriceList VALUES ('LEP2', 0, 'Kliiniku osamakse', 9, 1, 1, 0)")));
+        // The bills are issued by the firm, whose record may name a code of its own.
+        Data::Clinic firm(1, QStringLiteral("Demo Hambaravi OÜ"), "L-1", 0);
+        if (!clinicCode.isEmpty())
+            firm.setParameter(QStringLiteral("CaseCode"), clinicCode);
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{firm}));
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceListVisitTypes (code TEXT, visitTypeID TEXT)")));
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS visitTypes (code TEXT, desc1 TEXT)")));
         BillDialog::setPatientWaitTimeout(5000);
@@ -563,8 +579,9 @@ private slots:
             QCOMPARE(bill.payDate(), paid.addDays(dueDays));
             QCOMPARE(bill.exported(), paid < QDate(2011, 9, 1));
             QCOMPARE(bill.rows().size(), 1);
-            QCOMPARE(bill.rows().first().serviceCode(), QByteArray("LEP1"));
-            QCOMPARE(bill.rows().first().serviceDesc(), QStringLiteral("Lepingu osamakse"));
+            QCOMPARE(bill.rows().first().serviceCode(), clinicCode.isEmpty() ? QByteArray("LEP1") : clinicCode.toLatin1());
+            QCOMPARE(bill.rows().first().serviceDesc(),
+                     clinicCode.isEmpty() ? QStringLiteral("Lepingu osamakse") : QStringLiteral("Kliiniku osamakse"));
             QCOMPARE(QString::number(bill.rows().first().price(), 'f', 2), amounts.at(i));
             QCOMPARE(dialog.contract().pList().at(i).billId(), bill.billId());
         }
