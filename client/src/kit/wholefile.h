@@ -7,10 +7,15 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
 namespace WholeFile {
 
 // Writes the bytes as the file's new content; false, with the reason, when not all of them reached
 // the disk, and then the file is as it was before (or absent).
 bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Ends a save file written by the caller: the file takes its new content only when every byte
+// reached the disk; else false, with the reason, and the file is as it was.
+bool commit(QSaveFile &file, QString *error = nullptr);
 
 } // namespace WholeFile
