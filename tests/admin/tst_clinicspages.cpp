@@ -251,6 +251,31 @@ private slots:
         QCOMPARE(m_server->requests(Data::ClinicType).size(), saves);
     }
 
+    // A company change the server refuses is said, and the form stays editing with what was typed.
+    void refusedCompanyChangeKeepsTheForm()
+    {
+        SettingsDialog dialog;
+        Ui::SettingsDialogCompany *form = dialog.companyPage()->form();
+        const QString before = storedClinic(1).name();
+        QVERIFY(!before.isEmpty());
+        form->buttonCompanyChange->click();
+        fillCompany(form);
+        form->inputCompanyName->setText(QStringLiteral("Muudetud Firma OÜ"));
+        DevServer::Handler clinics;
+        m_server->run([&](DevServer &server, Store &) {
+            clinics = server.handler(Data::ClinicType);
+            server.setHandler(Data::ClinicType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        form->buttonCompanyChange->click();
+        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::ClinicType, clinics); });
+        QCOMPARE(m_asked, QStringList{QStringLiteral("Firma salvestamine|Firma salvestamine ebaõnnestus")});
+        QCOMPARE(form->buttonCompanyChange->text(), QStringLiteral("Salvesta"));
+        QCOMPARE(form->inputCompanyName->text(), QStringLiteral("Muudetud Firma OÜ"));
+        QCOMPARE(storedClinic(1).name(), before);
+    }
+
     void companyFirstSave()
     {
         m_server->run([](DevServer &, Store &store) {

@@ -500,6 +500,51 @@ private slots:
         m_dialog->pageButton(SettingsDialog::Users)->click();
     }
 
+    // A rule list the server does not give (refused, or not within the page's 20 seconds) is
+    // said, not shown as a list without rules.
+    void ipRuleListNotGivenIsSaid()
+    {
+        DevServer::Handler rules;
+        m_server->run([&](DevServer &server, Store &) {
+            rules = server.handler(Data::IpAccessListType);
+            server.setHandler(Data::IpAccessListType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        // The page reads its rules when it is first shown.
+        SettingsDialog dialog;
+        dialog.currentChanged(SettingsDialog::IpAccess);
+        SettingsDialogIpAccess *page = dialog.ipAccessPage();
+        const bool said = LinkFixture::waitFor([page] { return !page->failure->isHidden(); });
+        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::IpAccessListType, rules); });
+        QVERIFY(said);
+        QCOMPARE(page->failure->text(), QStringLiteral("IP reeglite laadimine ebaõnnestus."));
+        QCOMPARE(page->treeWidget->topLevelItemCount(), 0);
+    }
+
+    // A user the server does not give is not opened: the page says so instead of editing a copy.
+    void userRecordNotGivenIsNotOpened()
+    {
+        DevServer::Handler users;
+        m_server->run([&](DevServer &server, Store &) {
+            users = server.handler(Data::UserType);
+            server.setHandler(Data::UserType, [&server, users](ServerSession *session, const Data::Request &request) {
+                if (request.action() == Data::NoAction && request.parameters().contains(QStringLiteral("userId")))
+                    return server.answer(session, answerTo(request, Data::StatusFailed));
+                users(session, request);
+            });
+        });
+        const int row = rowOf(list(), QStringLiteral("mari"));
+        QVERIFY(row >= 0);
+        m_users->view->setCurrentIndex(list()->index(row, 1));
+        m_users->editUser();
+        const bool said = LinkFixture::waitFor(
+            [this] { return m_users->status->text().contains(QStringLiteral("Kasutaja andmete laadimine ebaõnnestus.")); });
+        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::UserType, users); });
+        QVERIFY(said);
+        QVERIFY(!m_users->isEditing());
+    }
+
     void deletingADoctorWithVisits()
     {
         // Three coming visits of hooldus on two days, one cancelled (status 6) on a third.

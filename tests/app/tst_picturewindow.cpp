@@ -124,8 +124,11 @@ private slots:
         QCOMPARE(QString::fromLatin1(f.serverPatient(id).patientCode()), code);
         QCOMPARE(f.serverPatient(id).firstName(), QStringLiteral("Anne-Liis"));
 
-        QCOMPARE(PictureWindow::birthDateOf(QStringLiteral("60505050000")), QDate(2005, 5, 5));
-        QCOMPARE(PictureWindow::birthDateOf(QStringLiteral("90505050000")), QDate());
+        // No birth date from a code of no century, nor from a code cut short.
+        for (const QString &wrong : {QStringLiteral("90505050000"), QStringLiteral("6050505")}) {
+            window.patientSS->setText(wrong);
+            QCOMPARE(window.newPatient().birthDate(), QDate());
+        }
     }
 
     void doctorsVisitsOfTheDay()

@@ -7,17 +7,22 @@
 
 #include "client/src/app/login.h"
 #include "client/src/app/mainwindow.h"
+#include "client/src/cache/companymodel.h"
 #include "client/src/cache/createtables.h"
+#include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
+#include "client/src/manager/managerdialog.h"
 #include "client/src/ordering/citocontext.h"
 #include "client/src/ordering/materialsdialog.h"
 #include "client/src/settings/settings.h"
+#include "data/records/setting.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/demodata.h"
 #include "devserver/store.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -74,6 +79,8 @@ class TestSessionLogin : public QObject
 private slots:
     void orderingRightShowsTheMaterials_data();
     void orderingRightShowsTheMaterials();
+    void pushedCompanyReachesTheBillEditorsList();
+    void managerActionBringsBackTheOpenWindow();
     void wrongPasswordIsRefused();
     void titleNamesTheRedirectedHost();
 };
@@ -83,9 +90,10 @@ void TestSessionLogin::orderingRightShowsTheMaterials_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<uint>("id");
     QTest::addColumn<bool>("materials");
-    // Neither has the manager's bit 0x4 that shows the action anyway.
+    // The right shows the action; so does the manager's bit 0x4 without it.
     QTest::newRow("doctor with the right") << "mari" << 2u << true;
     QTest::newRow("reception without") << "kati" << 3u << false;
+    QTest::newRow("manager without the right") << "jaan" << 4u << true;
 }
 
 void TestSessionLogin::orderingRightShowsTheMaterials()
@@ -103,6 +111,7 @@ void TestSessionLogin::orderingRightShowsTheMaterials()
     QVERIFY(!demo.server->requests(Data::CitoUserRightsType).isEmpty());
     QVERIFY(CreateTables::hasOrderingRight(2));
     QVERIFY(!CreateTables::hasOrderingRight(3));
+    QVERIFY(!CreateTables::hasOrderingRight(4));
     QCOMPARE(run->sessionWindow()->form()->actionMaterials->isVisible(), materials);
     if (!materials)
         return;
@@ -118,6 +127,58 @@ void TestSessionLogin::orderingRightShowsTheMaterials()
     QCOMPARE(run->sessionWindow()->findChildren<MaterialsDialog *>().size(), 1);
     QVERIFY(window->isVisible());
     QCOMPARE(window->context()->clinicId(), int(run->clinic().id()));
+}
+
+// A company another workstation saved comes as the stand-in's push; the program's own wiring
+// takes it into the cache's company list, which the bill editor's payer choice shows.
+void TestSessionLogin::pushedCompanyReachesTheBillEditorsList()
+{
+    DemoRun demo;
+    AppRun &run = *demo;
+    QVERIFY(run->isInitialized());
+    typeLogin(run->login(), QStringLiteral("mari"), DemoPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    const auto names = [] {
+        QStringList list;
+        if (Model *model = Model::instance()) {
+            for (const Data::Company &company : model->companyModel()->companies())
+                list << company.name();
+        }
+        return list;
+    };
+    QVERIFY(!names().contains(QStringLiteral("Naabri Hambaravi OÜ")));
+    Data::Company company;
+    company.setId(77);
+    company.setName(QStringLiteral("Naabri Hambaravi OÜ"));
+    company.setRegNo("12345678");
+    Data::Response push(Data::CompanyType, QVariant::fromValue(company));
+    push.setAction(8);
+    push.setStatus(Data::StatusSuccess);
+    demo.server->run([value = push.toVariant()](DevServer &server, Store &) { server.push(value); });
+    QTRY_VERIFY_WITH_TIMEOUT(names().contains(QStringLiteral("Naabri Hambaravi OÜ")), 15000);
+}
+
+// "Juhataja" a second time brings the manager's open window back, minimised or not, instead of
+// making another.
+void TestSessionLogin::managerActionBringsBackTheOpenWindow()
+{
+    DemoRun demo;
+    AppRun &run = *demo;
+    QVERIFY(run->isInitialized());
+    typeLogin(run->login(), QStringLiteral("jaan"), DemoPassword);
+    QTRY_VERIFY_WITH_TIMEOUT(run->sessionWindow() && run->sessionWindow()->isVisible(), 30000);
+    QAction *action = run->sessionWindow()->form()->actionManager;
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QTRY_COMPARE(run->sessionWindow()->findChildren<ManagerDialog *>().size(), 1);
+    QPointer<ManagerDialog> first = run->sessionWindow()->findChild<ManagerDialog *>();
+    QVERIFY(first->isVisible());
+    first->showMinimized();
+    action->trigger();
+    QCOMPARE(run->sessionWindow()->findChildren<ManagerDialog *>().size(), 1);
+    QCOMPARE(run->sessionWindow()->findChild<ManagerDialog *>(), first.data());
+    QVERIFY(first->isVisible());
+    QVERIFY(!first->isMinimized());
 }
 
 void TestSessionLogin::wrongPasswordIsRefused()

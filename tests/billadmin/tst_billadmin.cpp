@@ -30,6 +30,7 @@
 #include "devserver/users.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -661,6 +662,73 @@ private slots:
         QCOMPARE(BillAdminDialog::creditPrepayment(due, paid, earlier, credit), prepayment);
     }
 
+    // A list the server fails to give keeps what the page showed and says so, on each of the
+    // window's four lists.
+    void failedListKeepsTheRows_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("Fund bills") << 0;
+        QTest::newRow("sales bills") << 1;
+        QTest::newRow("payments") << 2;
+        QTest::newRow("packages") << 3;
+    }
+
+    void failedListKeepsTheRows()
+    {
+        QFETCH(int, page);
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        BillAdminDialog &window = *setup.window;
+        window.show();
+        QAbstractButton *filter = nullptr;
+        QLabel *rows = nullptr;
+        int type = Data::BillListType;
+        switch (page) {
+        case 0:
+            window.dateAll->setChecked(true);
+            filter = window.filterButton;
+            rows = window.labelRows3;
+            break;
+        case 1:
+            window.buttonCash->click();
+            window.dateAll_2->setChecked(true);
+            filter = window.filterButton_2;
+            rows = window.labelCashRows_4;
+            break;
+        case 2:
+            QVERIFY(setup.openCashPage());
+            window.dateAll_4->setChecked(true);
+            window.clinicSelect_4->setCurrentIndex(0);
+            window.entryType->setCurrentIndex(2);
+            filter = window.filterButton_4;
+            rows = window.labelCashRows_6;
+            type = Data::BillPaymentListType;
+            break;
+        default:
+            window.buttonHKPacks->click();
+            window.dateAll_3->setChecked(true);
+            filter = window.filterButton_3;
+            rows = window.HKPackageRows_2;
+            type = Data::HKPackageListType;
+            break;
+        }
+        QVERIFY(setup.filtered(filter, type));
+        QTRY_VERIFY(rows->text().toInt() > 0);
+        const QString shown = rows->text();
+        setup.link.server->run([type](DevServer &server, Store &) {
+            server.setHandler(type, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        RecordingNotifier notifier;
+        QVERIFY(setup.filtered(filter, type));
+        QTRY_COMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().kind, Notifier::Warning);
+        QCOMPARE(notifier.boxes.first().title, QStringLiteral("Filtreerimine"));
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("Nimekirja laadimine ebaõnnestus."));
+        QCOMPARE(rows->text(), shown);
+        QVERIFY(!window.loadingOverlay()->isVisible());
+    }
+
     // The cash page lists what the server finds for its filters, with the entry kinds, the
     // desk of a clinic with several and the running balance of the chosen clinic.
     void cashPageListsPayments()
@@ -858,10 +926,17 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("prepayment");
         QTest::addColumn<quint32>("clinic");
-        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00") << 3u;
-        QTest::newRow("paid 80, a clinic of two desks") << 80.0 << 30.0 << 5 << QStringLiteral("10.00") << 2u;
-        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00") << 3u;
-        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString() << 3u;
+        QTest::addColumn<double>("due");
+        QTest::addColumn<QString>("creditText");
+        QTest::newRow("paid in full") << 100.0 << 30.0 << 5 << QStringLiteral("30.00") << 3u << 100.0 << QStringLiteral("30.00");
+        QTest::newRow("paid 80, a clinic of two desks")
+            << 80.0 << 30.0 << 5 << QStringLiteral("10.00") << 2u << 100.0 << QStringLiteral("30.00");
+        QTest::newRow("paid 60, credit 90") << 60.0 << 90.0 << 5 << QStringLiteral("50.00") << 3u << 100.0 << QStringLiteral("90.00");
+        QTest::newRow("nothing paid") << 0.0 << 30.0 << 2 << QString() << 3u << 100.0 << QStringLiteral("30.00");
+        // Past six digits the credited amount keeps its cents and its size.
+        QTest::newRow("a large credit") << 0.0 << 12345.67 << 2 << QString() << 3u << 123456.78 << QStringLiteral("12345.67");
+        QTest::newRow("a credit past a million")
+            << 0.0 << 1234567.89 << 2 << QString() << 3u << 2000000.0 << QStringLiteral("1234567.89");
     }
 
     void mergeAndCreditFollowUp()
@@ -871,6 +946,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, prepayment);
         QFETCH(quint32, clinic);
+        QFETCH(double, due);
+        QFETCH(QString, creditText);
         WindowSetup setup(4);
         setup.setClinic(clinic);
         BillAdminDialog &window = *setup.window;
@@ -881,7 +958,7 @@ private slots:
             parent = book->bill(10);
             parent.setBillId(500);
             parent.setStatus(Data::BillStatus(500, 2));
-            parent.setBillPatientPaid(100);
+            parent.setBillPatientPaid(due);
             Data::BillPaymentList payments;
             if (paid > 0) {
                 Data::BillPayment payment;
@@ -922,7 +999,7 @@ private slots:
         QCOMPARE(merged.status().status(), 4);
         QCOMPARE(merged.status().reason(), QStringLiteral("liidetud arvega nr H123"));
         QCOMPARE(credited.parameter(QStringLiteral("creditId")), QStringLiteral("501"));
-        QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), QString::number(credit));
+        QCOMPARE(credited.parameter(QStringLiteral("creditAmnt")), creditText);
         QCOMPARE(credited.status().status(), status);
         const QList<Data::Response> sent = setup.link.server->pushedRecords(Data::BillPaymentListType).mid(pushes);
         if (prepayment.isEmpty()) {

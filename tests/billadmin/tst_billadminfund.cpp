@@ -51,8 +51,9 @@ namespace {
 const quint32 FundUserId = 9;
 const QDate fundToday(2024, 1, 15);
 
-// Closes the next plain message boxes (the list of refused bills), keeping what they said.
-class RefusalCloser : public QObject
+// Answers the boxes that show a list (the refused bills, a summary's documents) with OK, keeping
+// what they said.
+class RefusalCloser
 {
 public:
     QStringList texts;
@@ -60,21 +61,15 @@ public:
 
     RefusalCloser()
     {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts << box->text();
-            if (auto *list = box->findChild<QTextEdit *>(QStringLiteral("refusedBills")))
+        Questions::setAskWith([this](QWidget *, const QString &, const QString &text, QWidget *extra,
+                                     QMessageBox::StandardButtons) {
+            texts << text;
+            if (auto *list = qobject_cast<QTextEdit *>(extra))
                 details << list->toPlainText();
-            box->accept();
+            return QMessageBox::Ok;
         });
-        m_timer.start();
     }
-
-private:
-    QTimer m_timer;
+    ~RefusalCloser() { Questions::setAskWith({}); }
 };
 
 QList<QUrl> &openedUrls()

@@ -15,8 +15,12 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -127,6 +131,55 @@ private slots:
         QCOMPARE(setup.notifier.boxes.size(), boxes + 1);
         QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
         QVERIFY(setup.notifier.boxes.last().text.contains(QStringLiteral("803")));
+    }
+
+    // A disk that takes only the start of the file (full, or over a quota) leaves no export
+    // behind, neither whole nor cut: the user is told and the folder stays empty.
+    void exportCutShortLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("hansaraama");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("e-invoice") << false << QStringLiteral("Eksport ebaõnnestus") << QStringLiteral("2024-01-31_merit_1.xml");
+        QTest::newRow("Hansaraama") << true << QStringLiteral("Hansaraama eksport") << QStringLiteral("2024-01-31_import_1.txt");
+    }
+
+    void exportCutShortLeavesNoFile()
+    {
+        QFETCH(bool, hansaraama);
+        QFETCH(QString, title);
+        QFETCH(QString, written);
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        const Data::BillList bills = {setup.bill(801, 19.99), setup.bill(802, 0.29)};
+        setup.list(bills, bills);
+        const auto exportNow = [&] {
+            if (hansaraama)
+                setup.window->on_exportHansa_clicked();
+            else
+                setup.window->exportBillsXML(false);
+        };
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        // Past the limit a write fails with EFBIG instead of the signal ending the process.
+        const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+        const int boxes = setup.notifier.boxes.size();
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        exportNow();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signalBefore);
+        QCOMPARE(setup.notifier.boxes.size(), boxes + 1);
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Warning);
+        QCOMPARE(setup.notifier.boxes.last().title, title);
+        QVERIFY(setup.notifier.boxes.last().text.startsWith(QStringLiteral("Faili ")));
+        QCOMPARE(QDir(setup.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+
+        // With room again the same export is written whole.
+        exportNow();
+        QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Information);
+        QVERIFY(setup.read(written).size() > 64);
     }
 
     void hansaraamaWritesTheScriptsBytes()

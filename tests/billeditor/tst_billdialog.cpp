@@ -2168,6 +2168,52 @@ private slots:
         QCOMPARE(fund.rows().first().visitDate(), ui.dateBegin->date());
     }
 
+    // The prosthetics bill the pay window opens may not ask for more than the sales bill leaves
+    // unpaid: a Fund page above the cap is not sent.
+    void fundPageAboveTheCapIsRefused_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("above") << 250.01 << QStringLiteral("Arve salvestamine|Arve summa ei saa olla suurem kui 250.00!");
+        QTest::newRow("at the cap") << 250.0 << QString();
+        QTest::newRow("below") << 120.0 << QString();
+    }
+
+    void fundPageAboveTheCapIsRefused()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, box);
+        EditorSetup s(0x4);
+        ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
+        rhkCodes({QStringLiteral("K02.1")});
+        auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
+        Ui::billDialog &ui = editor->form();
+        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+        if (ui.type->findData(QStringLiteral("2")) < 0)
+            ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
+        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+        ui.diag1->setText(QStringLiteral("K02.1"));
+        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        ui.urgent->setChecked(false);
+        ui.emo->setChecked(false);
+        editor->setMaxBillSum(250);
+        Data::BillRow fundRow = cashRow("1", price, 1);
+        fundRow.setVisitDate(ui.dateBegin->date());
+        addRows(editor->fundRows(), {fundRow});
+        const int sent = s.link.server->requests(Data::BillType).size();
+        editor->on_billSave_clicked();
+        if (!box.isEmpty()) {
+            QCOMPARE(s.boxTexts(), QStringList{box});
+            QCOMPARE(s.link.server->requests(Data::BillType).size(), sent);
+            QVERIFY(editor->storedBills().isEmpty());
+            QVERIFY(editor->savingOverlay()->isHidden());
+            return;
+        }
+        QVERIFY2(s.boxTexts().isEmpty(), qPrintable(s.boxTexts().join('\n')));
+        QCOMPARE(editor->storedBills().size(), 1);
+        QCOMPARE(Money::toCents(editor->storedBills().first().billSum()), Money::toCents(price));
+    }
+
     // A mobile clinic's bill names the local government unit it was made in, chosen on the Fund
     // page; with none to choose from it names none, but still says so.
     void mobileClinicNamesItsRegion_data()
@@ -2509,6 +2555,49 @@ private slots:
         });
         QCOMPARE(now.status().status(), 9);
         QVERIFY(!credited.parameters().contains(QStringLiteral("creditId")));
+    }
+
+    // A deletion the server does not take (the bill was credited on another workstation while this
+    // editor was open) is not reported as done: the user is told and the editor stays.
+    void deletionTheServerRefusedIsShown()
+    {
+        EditorSetup s(0x4);
+        // A patient bill of its own: the stand-in is shared by the tests.
+        Data::Bill cash;
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            cash = book->bill(9);
+            cash.setBillId(9100);
+            cash.setBillNo("9100");
+            cash.setStatus(Data::BillStatus(9100, 1));
+            cash.setPayments({});
+            Data::StringMap parameters = cash.parameters();
+            for (const char *key : {"credit", "creditAmnt", "creditId", "parentId"})
+                parameters.remove(QString::fromLatin1(key));
+            cash.setParameters(parameters);
+            book->put(cash);
+        });
+        auto editor = s.open(Data::Appoint(), cash, false);
+        s.link.server->run([&](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            Data::Bill note = cash;
+            note.setBillId(9101);
+            note.setBillNo("9101");
+            note.setStatus(Data::BillStatus(9101, 1));
+            book->put(note);
+            Data::Bill credited = book->bill(9100);
+            Data::StringMap parameters = credited.parameters();
+            parameters.insert(QStringLiteral("creditId"), QStringLiteral("9101"));
+            credited.setParameters(parameters);
+            book->put(credited);
+        });
+        answerInput(QString());
+        editor->on_billDelete_clicked();
+        QCOMPARE(s.boxTexts(), QStringList{QStringLiteral("Arve muutmine|Muudatus ei jõudnud serverisse.")});
+        QVERIFY(editor->bill().action() != 3);
+        Data::Bill now;
+        s.link.server->run([&](DevServer &server, Store &) { now = BillBook::of(server)->bill(9100); });
+        QCOMPARE(now.status().status(), 1);
     }
 
     // A credit note is deleted once its parent has let go of it; a parent the server does not have

@@ -32,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -372,6 +373,58 @@ private slots:
         opened.clear();
         f.panel->disabilityData(QModelIndex());
         QVERIFY(opened.isEmpty());
+    }
+
+    // A prescription cancelled in its editor is marked cancelled in the list at once (column 14);
+    // the list is not asked for again.
+    void aCancelledPrescriptionIsMarkedAtOnce()
+    {
+        PanelFixture f;
+        QSqlQuery query;
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drugs_settings (code TEXT, desc1 TEXT, desc2 TEXT, desc3 TEXT)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO drugs_settings VALUES ('rets_annul', 'V', 'Vale ravim', '1')")));
+        RecipeDialog::setReasonChoice([](QWidget *, const QStringList &reasons) { return reasons.value(0); });
+        int ran = 0;
+        Prescriptions::setRun([&ran](RecipeDialog &dialog) {
+            ++ran;
+            dialog.on_recipeClear_clicked();
+            return int(QDialog::Accepted);
+        });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(f.filled());
+        auto *view = f.child<QTreeView>("recipesView");
+        QVERIFY(view->model()->rowCount() > 0);
+        QVERIFY(view->model()->index(0, 14).data(Qt::EditRole).toInt() != 1);
+        const int lists = f.link->server->requests(Data::RecipeListType).size();
+        f.panel->on_recipesView_clicked(view->model()->index(0, 0));
+        Prescriptions::setRun({});
+        RecipeDialog::setReasonChoice({});
+        QCOMPARE(ran, 1);
+        QCOMPARE(f.link->server->requests(Data::RecipeType).last().action(), 7);
+        QCOMPARE(view->model()->index(0, 14).data(Qt::EditRole).toInt(), 1);
+        // Only the fetch of the one prescription by its id.
+        QCOMPARE(f.link->server->requests(Data::RecipeListType).size(), lists + 1);
+    }
+
+    // A new certificate, and a stored one marked new, are written in the newer dialog.
+    void aNewSickLeaveOpensInTheNewerDialog()
+    {
+        PanelFixture f;
+        QStringList opened;
+        SickLeaveDialog::setRun([&](SickLeaveDialog *dialog) { opened << QString::fromLatin1(dialog->metaObject()->className()); });
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->on_disabilityAddButton_clicked();
+        QCOMPARE(opened, QStringList{QStringLiteral("TVLDialogNew")});
+
+        opened.clear();
+        Data::TVL stored;
+        stored.m_id = 5;
+        stored.setParameter(QStringLiteral("isNew"), QStringLiteral("true"));
+        SickLeaveDialog::open(f.panel.get(), stored, f.visit(1, 1));
+        stored.setParameter(QStringLiteral("isNew"), QStringLiteral("false"));
+        SickLeaveDialog::open(f.panel.get(), stored, f.visit(1, 1));
+        QCOMPARE(opened, (QStringList{QStringLiteral("TVLDialogNew"), QStringLiteral("TVLDialog")}));
     }
 
     void referralsOpenInTheReferralEditor()

@@ -629,8 +629,9 @@ private slots:
         QFETCH(QString, message);
         EditorFixture f;
         if (spoil == QLatin1String("phone")) {
+            // Neither the doctor nor the clinic gives a number: the cache's clinic has no phone.
+            QMutexLocker lock(&f.link->host.mutex);
             f.link->host.currentUser.setPhone(QString());
-            Data::Clinic empty;
         }
         RecipeDialog dialog(f.appoint(), Data::Recipe());
         fillProduct(dialog, spoil == QLatin1String("content") ? DemoDrugs::EmptyPackage : DemoDrugs::Ibuprofen);
@@ -644,12 +645,8 @@ private slots:
             field<QLineEdit>(dialog, "inputDrug")->clear();
         else if (spoil != QLatin1String("phone"))
             field<QLineEdit>(dialog, spoil.toLatin1().constData())->clear();
-        if (spoil == QLatin1String("phone")) {
-            // The clinic has no phone either in the stand-in's cache.
-            Data::Recipe r = dialog.recipe();
-            if (!r.m_doctorPhone.isEmpty())
-                QSKIP("the demo clinic has a phone");
-        }
+        if (spoil == QLatin1String("phone"))
+            QVERIFY(dialog.recipe().m_doctorPhone.isEmpty());
         const QString before = text(dialog, "ravikuuripikkus");
         dialog.on_recipeSave_clicked();
         QCOMPARE(f.texts(), QStringList{message});

@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -844,6 +845,47 @@ private slots:
         QVERIFY(dialog.isVisible());
         QVERIFY(f.link->server->requests(Data::DirectiveType).isEmpty());
         QVERIFY(f.stored(stored.directiveId()).parameter(QStringLiteral("xtee")).isEmpty());
+    }
+
+    // A digital referral the server did not store is not forwarded: the user reads why (the
+    // server's reason when it gave one) and the dialog stays with what was typed.
+    void digitalStoreFailureSaysWhy_data()
+    {
+        QTest::addColumn<bool>("withReason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the server's reason") << true
+                                             << QStringLiteral("Saatekirja salvestamine ebaõnnestus!\n\nSaatekirja salvestamine nurjus");
+        QTest::newRow("no reason") << false << QStringLiteral("Saatekirja salvestamine ebaõnnestus!");
+    }
+
+    void digitalStoreFailureSaysWhy()
+    {
+        QFETCH(bool, withReason);
+        QFETCH(QString, text);
+        ReferralFixture f;
+        seedDigitalTables();
+        f.setValue("Xtee/oid", DigiOid);
+        f.link->server->run([withReason](DevServer &server, Store &store) {
+            if (withReason) {
+                QSqlQuery(store.database()).exec(QStringLiteral("PRAGMA query_only = 1"));
+                return;
+            }
+            server.setHandler(Data::DirectiveType, [&server](ServerSession *session, const Data::Request &request) {
+                server.answer(session, answerTo(request, Data::StatusFailed));
+            });
+        });
+        DirectiveDialog dialog(f.appoint(), ofKind(4), nullptr);
+        dialog.show();
+        fillDigital(dialog);
+        const QString anamnesis = field<QTextEdit>(dialog, "anamnesisEdit")->toPlainText();
+        dialog.on_btnEtervis_clicked();
+        QTRY_COMPARE(f.texts(), QStringList{text});
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Digisaatekirja salvestamine"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(field<QTextEdit>(dialog, "anamnesisEdit")->toPlainText(), anamnesis);
+        QCOMPARE(f.link->server->requests(Data::DirectiveType).size(), 1);
+        for (const Data::Request &request : f.link->server->requests(Data::XteeType))
+            QVERIFY(request.parameter(QStringLiteral("action")).toInt() != 32);
     }
 
     void digitalEdited()

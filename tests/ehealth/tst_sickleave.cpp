@@ -618,6 +618,50 @@ private slots:
         QCOMPARE(f.texts().last(), QStringLiteral("Viga töövõimetuslehe tühistamisel!\nPalun proovige uuesti."));
     }
 
+    // A save the server never answers ends after the dialog's own wait, 30 seconds in the newer
+    // dialog and 10 in the older one, with its message; the dialog stays. The test's hook ends the
+    // wait at once.
+    void unansweredSaveEndsWithItsMessage_data()
+    {
+        QTest::addColumn<bool>("newer");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("newer dialog") << true << 30000;
+        QTest::newRow("older dialog") << false << 10000;
+    }
+
+    void unansweredSaveEndsWithItsMessage()
+    {
+        QFETCH(bool, newer);
+        QFETCH(int, wait);
+        SickLeaveFixture f;
+        QList<int> asked;
+        SickLeaveDialog::setWaitHook([&asked](int ms) {
+            asked << ms;
+            return 50;
+        });
+        f.link->server->run([](DevServer &server, Store &) { server.hold(Data::TVLType); });
+        const int saves = f.saves().size();
+        if (newer) {
+            TVLDialogNew dialog(Data::TVL(), f.appoint(), nullptr);
+            find<QLineEdit>(dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+            QVERIFY(!dialog.saveToServer(true));
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(dialog.tvl().m_id, 0u);
+        } else {
+            TVLDialog dialog(Data::TVL(), f.appoint(), nullptr);
+            find<QLineEdit>(dialog, "diagnosis")->setText(QStringLiteral("J06.9"));
+            dialog.on_tvlSave_clicked();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(dialog.tvl().m_id, 0u);
+        }
+        SickLeaveDialog::setWaitHook({});
+        f.link->server->run([](DevServer &server, Store &) { server.release(Data::TVLType); });
+        QCOMPARE(asked, QList<int>{wait});
+        QCOMPARE(f.saves().size(), saves + 1);
+        QCOMPARE(f.texts().value(f.texts().size() - 1),
+                 QStringLiteral("Viga töövõimetuslehe salvestamisel serverisse!\nPalun proovige uuesti."));
+    }
+
     void openerChoosesTheDialog()
     {
         SickLeaveFixture f;

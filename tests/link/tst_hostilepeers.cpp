@@ -67,6 +67,16 @@ struct RawPeer
     {
         return LinkFixture::waitFor([this] { return socket.state() == QAbstractSocket::UnconnectedState; }, ms);
     }
+    // Whether the answer to a request is in, without waiting for it.
+    bool answered(const Data::Request &request)
+    {
+        decoder.feed(socket.readAll());
+        QByteArray payload;
+        while (decoder.next(payload))
+            answers.append(Data::Response(serializer.deserialize(payload)));
+        return std::any_of(answers.cbegin(), answers.cend(),
+                           [&](const Data::Response &answer) { return answer.hash() == request.hash(); });
+    }
     // The answer to a request, once it has come.
     Data::Response answerTo(const Data::Request &request, int ms = 15000)
     {
@@ -862,7 +872,8 @@ private slots:
         QCOMPARE(timedLogin(other, QStringLiteral("kati"), QStringLiteral("parool")).first, int(Data::StatusSuccess));
     }
 
-    // Logins verified at once leave the server free to answer others.
+    // Logins checked at once leave the server free to answer others: another client's ping is
+    // answered while most of the 200 logins still wait for their password checks, not after them.
     void parallelLoginsLeaveTheServerFree()
     {
         LinkFixture link;
@@ -890,11 +901,14 @@ private slots:
         bystander.send(ping);
         QCOMPARE(bystander.answerTo(ping).status(), int(Data::StatusSuccess));
         const qint64 pingMs = pinged.elapsed();
+        int loggedIn = 0;
+        for (size_t i = 0; i < peers.size(); ++i)
+            loggedIn += peers[i]->answered(logins.at(int(i))) ? 1 : 0;
+        QVERIFY2(loggedIn < 100, qPrintable(QStringLiteral("%1 of 200 logins were in before the ping's answer").arg(loggedIn)));
         for (int i = 0; i < 200; ++i)
             QCOMPARE(peers[size_t(i)]->answerTo(logins.at(i), 60000).status(), int(Data::StatusSuccess));
         const qint64 allMs = all.elapsed();
-        qInfo("200 logins in %lld ms; a ping meanwhile in %lld ms", allMs, pingMs);
-        QVERIFY2(pingMs < qMax<qint64>(1000, allMs / 4), qPrintable(QString::number(pingMs)));
+        qInfo("200 logins in %lld ms; a ping meanwhile in %lld ms, with %d logins in", allMs, pingMs, loggedIn);
     }
 };
 

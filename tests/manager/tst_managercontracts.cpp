@@ -331,6 +331,39 @@ private slots:
             QCOMPARE(bill.rows().value(0).serviceCode(), QByteArray("7002"));
         QVERIFY(run.mails.isEmpty());
     }
+
+    // A bill whose instalment the server did not mark (the link's push was lost) is named, so
+    // that nobody bills that instalment twice.
+    void billNotOnItsInstalmentIsNamed()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        run.fixture.server->run([](DevServer &server, Store &) {
+            const DevServer::PushHandler links = server.pushHandler(Data::BillPartListType);
+            server.setPushHandler(Data::BillPartListType, [links](ServerSession *session, const Data::Response &record) {
+                const Data::BillPartList parts = record.data().value<Data::BillPartList>();
+                // Patient 6's instalment never reaches the server.
+                if (parts.size() == 1 && parts.first().patientId() == 6)
+                    return;
+                links(session, record);
+            });
+        });
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        window.on_btnContractsApprove_clicked();
+        Data::Bill lost;
+        const QList<Data::Bill> bills = run.contractBills();
+        QVERIFY(bills.size() > 1);
+        for (const Data::Bill &bill : bills) {
+            if (bill.patient().id() == 6)
+                lost = bill;
+        }
+        QVERIFY(lost.billId() != 0);
+        QCOMPARE(run.warnings(), QStringList{QStringLiteral("Arve on tehtud, kuid osamaksele märkimata: %1")
+                                                 .arg(QString::fromLatin1(lost.billPrefix() + lost.billNo()))});
+        QCOMPARE(run.notifier.boxes.last().title, QStringLiteral("Arvete kinnitamine"));
+    }
 };
 
 QTEST_MAIN(TestManagerContracts)

@@ -3,11 +3,14 @@
 // stand-in (closing only when the server's list shows every pushed code).
 
 #include "client/src/bills/pricelistmodel.h"
+#include "client/src/cache/clinicmodels.h"
+#include "client/src/cache/model.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/manager/managerdialog.h"
+#include "client/src/print/print.h"
 #include "client/src/reports/managerreports.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -21,8 +24,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -276,6 +282,61 @@ private slots:
                                     "Üldine;;;;;\n"
                                     "\t\"Konsultatsioon; kordus\";9001;12,50;;20,00;\n";
         QCOMPARE(QString::fromUtf8(written), QString::fromUtf8(expected));
+    }
+
+    // The list goes across the page when more than two clinics give it columns; its PDF always does.
+    void printedAcrossThePage_data()
+    {
+        QTest::addColumn<int>("clinics");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("two clinics, printed") << 2 << false << false;
+        QTest::newRow("two clinics, PDF") << 2 << true << true;
+        QTest::newRow("three clinics, printed") << 3 << false << true;
+    }
+
+    void printedAcrossThePage()
+    {
+        QFETCH(int, clinics);
+        QFETCH(bool, pdf);
+        QFETCH(bool, landscape);
+        PriceWindowFixture f;
+        f.offline();
+        // The company's row aside.
+        Data::ClinicList list{priceClinic(1, QStringLiteral("Firma"))};
+        for (int i = 0; i < clinics; ++i)
+            list << priceClinic(quint32(5 + i), QStringLiteral("Kliinik %1").arg(i + 1));
+        ClinicListModel::setClinics(QVariant::fromValue(list));
+        QCOMPARE(Model::instance()->clinicListModel()->rowCount(), clinics);
+        ManagerDialog window;
+        showPricePage(window);
+        showPriceTab(window, "tab_2");
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hinnakiri.pdf"));
+        ModalDialogs::Handlers dialogs;
+        dialogs.saveFileName = [path](QWidget *, const QString &, const QString &, const QString &) { return path; };
+        // The workstation's printer writes its pages into the same file.
+        dialogs.printerNames = [] { return QStringList{QStringLiteral("Kontor")}; };
+        dialogs.usePrinter = [path](QPrinter *printer, const QString &) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            return true;
+        };
+        ModalDialogs::install(dialogs);
+        Print print;
+        if (pdf)
+            window.on_savePriceListPDF_clicked();
+        else
+            window.on_printPriceList_clicked();
+        ModalDialogs::install({});
+        static const QRegularExpression mediaBox(QStringLiteral("/MediaBox \\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The document's title is UTF-16: the bytes are read past its zeros.
+        const QByteArray bytes = file.readAll();
+        const QRegularExpressionMatch page = mediaBox.match(QString::fromLatin1(bytes.constData(), bytes.size()));
+        QVERIFY(page.hasMatch());
+        QCOMPARE(page.captured(1).toDouble() > page.captured(2).toDouble(), landscape);
     }
 
     // Hidden columns stay out of the child rows as well.

@@ -4,6 +4,7 @@
 #include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/doctorlistmodel.h"
+#include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/questions.h"
 #include "client/src/messaging/billmail.h"
@@ -687,6 +688,41 @@ private slots:
         }
         if (warning.startsWith(QLatin1String("Sellel")))
             QVERIFY(!editor.form()->einvoiceGroupBox->isChecked());
+    }
+
+    // An operator that never answers does not leave the waiting layer over the form: when the
+    // minute is up the layer goes and the user is told. The test ends the minute at once.
+    void einvoiceOperatorThatNeverAnswers()
+    {
+        startServer();
+        Station station(*m_link);
+        station.host.set("EInvoice/earveldaja", true, 0);
+        m_link->server->run([](DevServer &server, Store &) { server.hold(Data::EInvoiceType); });
+        SMSFormWidget editor;
+        editor.setMessageKind(1, false, true);
+        editor.setBill(companyBill("10000002", true));
+        editor.show();
+        editor.form()->einvoiceGroupBox->setChecked(true);
+        QVERIFY(LinkFixture::waitFor([&] { return m_link->server->requests(Data::EInvoiceType).size() == 1; }));
+        QTimer *minute = nullptr;
+        for (QTimer *timer : editor.findChildren<QTimer *>()) {
+            if (timer->isActive() && timer->isSingleShot() && timer->interval() == 60000)
+                minute = timer;
+        }
+        QVERIFY(minute);
+        LoadingOverlay *layer = nullptr;
+        for (LoadingOverlay *shown : editor.findChildren<LoadingOverlay *>()) {
+            if (shown->isVisible())
+                layer = shown;
+        }
+        QVERIFY(layer);
+        QVERIFY(m_boxes->boxes.isEmpty());
+        minute->start(0);
+        QTRY_COMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->boxes.first().title, QStringLiteral("E-arved"));
+        QCOMPARE(m_boxes->boxes.first().text, QStringLiteral("E-arveldaja ei vastanud."));
+        QVERIFY(!layer->isVisible());
+        m_link->server->run([](DevServer &server, Store &) { server.release(Data::EInvoiceType); });
     }
 
     void einvoiceSent()

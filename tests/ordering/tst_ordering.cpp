@@ -1504,7 +1504,8 @@ private slots:
         auto *table = orders->findChild<QTableView *>(QStringLiteral("orders"));
         QApplication::processEvents();
         QImage picture = orders->grab().toImage();
-        picture.save(QDir::temp().filePath(QStringLiteral("ordering-orders.png")));
+        const QTemporaryDir shots;
+        QVERIFY(picture.save(shots.filePath(QStringLiteral("ordering-orders.png"))));
         // The medicine order's badges are drawn in its badge cell: the PDF icon's red and the contract.
         const QRect badgeCell = table->visualRect(orders->model()->index(2, 8)).translated(table->viewport()->mapTo(orders, QPoint()));
         int red = 0;

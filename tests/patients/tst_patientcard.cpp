@@ -310,6 +310,36 @@ private slots:
         QCOMPARE(f.serverPatient(card.patient().id()).lastName(), QStringLiteral("Tamm"));
     }
 
+    // An add the server answers without an id was not stored, whatever its status says: the card
+    // stays open with what was typed and says so, and no patient of id 0 reaches the list.
+    void addAnsweredWithoutAnIdIsNotStored()
+    {
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) {
+            const DevServer::Handler stored = server.handler(Data::PatientType);
+            server.setHandler(Data::PatientType, [&server, stored](ServerSession *session, const Data::Request &request) {
+                if (request.action() != Data::AddAction)
+                    return stored(session, request);
+                server.answer(session, answerTo(request, Data::StatusSuccess, request.parameter(QStringLiteral("data"))));
+            });
+        });
+        PatientDialog card;
+        card.setPatient(Data::Patient(), true, false);
+        type(card, "lastName", QStringLiteral("Tamm"));
+        type(card, "firstName", QStringLiteral("Mari"));
+        type(card, "patientCode", QStringLiteral("49403136526"));
+        QVERIFY(!card.save());
+        QCOMPARE(saves(f).size(), 1);
+        QVERIFY(card.isEditing());
+        QCOMPARE(card.patient().id(), 0u);
+        QCOMPARE(field(card, "lastName")->text(), QStringLiteral("Tamm"));
+        QCOMPARE(field(card, "firstName")->text(), QStringLiteral("Mari"));
+        QCOMPARE(field(card, "patientCode")->text(), QStringLiteral("49403136526"));
+        QCOMPARE(card.statusText(), QStringLiteral("Kliendi andmeid ei salvestatud: server keeldus. Sisestatud andmed on alles."));
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.at(0).kind, Notifier::Warning);
+    }
+
     void lockedByAnotherUser()
     {
         PatientsFixture f(true);

@@ -3,6 +3,7 @@
 // with its parts and refused deletion.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/cache/clinicmodels.h"
 #include "client/src/cache/model.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractswidget.h"
@@ -15,6 +16,8 @@
 #include "devserver/contracts.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +25,7 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryFile>
@@ -73,23 +77,34 @@ T *child(QWidget &widget, const char *name)
     return widget.findChild<T *>(QLatin1String(name));
 }
 
-// Answers the message boxes that come up, in turn, with the buttons queued; keeps their texts.
-struct BoxAnswers
+// Answers the questions and notices of the windows, in turn, with the buttons queued (a notice
+// takes its OK); keeps their texts.
+struct BoxAnswers : Notifier
 {
     QList<QMessageBox::StandardButton> buttons;
     QStringList texts;
-    QTimer timer;
+    QStringList titles;
 
     BoxAnswers()
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || buttons.isEmpty() || !box->isVisible())
-                return;
-            texts.append(box->text());
-            box->button(buttons.takeFirst())->click();
+        Notifier::setInstance(this);
+        Questions::setAsk([this](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                 QMessageBox::StandardButton defaultButton) {
+            texts.append(text);
+            return buttons.isEmpty() ? defaultButton : buttons.takeFirst();
         });
-        timer.start(5);
+    }
+    ~BoxAnswers() override
+    {
+        Questions::setAsk({});
+        Notifier::setInstance(nullptr);
+    }
+    void show(Kind, QWidget *, const QString &title, const QString &text) override
+    {
+        titles.append(title);
+        texts.append(text);
+        if (!buttons.isEmpty())
+            buttons.takeFirst();
     }
 };
 
@@ -292,21 +307,18 @@ private slots:
         OpenedFiles opened;
         ContractsWidget dialog(patient(), Data::Contract(), false);
         child<QLineEdit>(dialog, "contractName")->setText(QStringLiteral("<img src=x>"));
-        QTimer choose;
-        QObject::connect(&choose, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("contractTemplateChoice"))
-                return;
-            auto *view = box->findChild<QTableView *>(QStringLiteral("templates"));
+        Questions::setAskWith([](QWidget *, const QString &, const QString &text, QWidget *extra, QMessageBox::StandardButtons) {
+            auto *view = qobject_cast<QTableView *>(extra);
+            if (text != QLatin1String("Vali dokumendid") || !view)
+                return QMessageBox::Cancel;
             for (int row = 0; row < view->model()->rowCount(); ++row) {
                 if (view->model()->index(row, 2).data().toString() == QLatin1String("Maksegraafik"))
                     view->selectRow(row);
             }
-            box->button(QMessageBox::Ok)->click();
+            return QMessageBox::Ok;
         });
-        choose.start(5);
+        const auto answered = qScopeGuard([] { Questions::setAskWith({}); });
         dialog.on_btnCreate_clicked();
-        choose.stop();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QList<QPair<Data::Image, QByteArray>> filed;
         setup.link.server->run([&filed](DevServer &server, Store &) { filed = DocumentTemplates::of(server)->filed(); });
@@ -330,6 +342,75 @@ private slots:
         QCOMPARE(shown.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         QVERIFY(shown.open(QIODevice::ReadOnly));
         QCOMPARE(shown.readAll(), filed.first().second);
+    }
+
+    // A contract document the server did not take is not linked: the user is told, the contract
+    // keeps no document and the dialog stays open.
+    void failedUploadLeavesNoDocument()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installImages(server);
+            installDocuments(server);
+            Data::Document contractTemplate;
+            contractTemplate.setType(0);
+            contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
+            contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
+            DocumentTemplates::of(server)->add(contractTemplate);
+            const DevServer::Handler images = server.handler(Data::ImageType);
+            server.setHandler(Data::ImageType, [&server, images](ServerSession *session, const Data::Request &request) {
+                if (request.action() == 8)
+                    return server.answer(session, answerTo(request, Data::StatusFailed));
+                images(session, request);
+            });
+        });
+        OpenedFiles opened;
+        BoxAnswers answers;
+        Questions::setAskWith([](QWidget *, const QString &, const QString &, QWidget *extra, QMessageBox::StandardButtons) {
+            if (auto *view = qobject_cast<QTableView *>(extra))
+                view->selectRow(0);
+            return QMessageBox::Ok;
+        });
+        const auto answered = qScopeGuard([] { Questions::setAskWith({}); });
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        dialog.on_btnCreate_clicked();
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Dokumendi üleslaadimine ebaõnnestus")});
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Zuvelo")});
+        QVERIFY(dialog.contract().contractId() != 0);
+        QCOMPARE(dialog.contract().documentId(), 0u);
+        QCOMPARE(setup.contracts(7).value(0).documentId(), 0u);
+        QVERIFY(opened.urls.isEmpty());
+        QVERIFY(dialog.result() != int(QDialog::Accepted));
+        QVERIFY(!child<QToolButton>(dialog, "btnShow")->isEnabled());
+    }
+
+    // The contract carries the bill number prefix only where the firm asks for it.
+    void prefixOnlyWhenTheFirmAsks_data()
+    {
+        QTest::addColumn<bool>("prefix");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("asked") << true << QStringLiteral("2024");
+        QTest::newRow("not asked") << false << QString();
+    }
+
+    void prefixOnlyWhenTheFirmAsks()
+    {
+        QFETCH(bool, prefix);
+        QFETCH(QString, stored);
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        {
+            QMutexLocker lock(&setup.link.host.mutex);
+            setup.link.host.serverValues.insert("Contract/prefix", prefix);
+            setup.link.host.serverValues.insert("Bills/prefix4", true);
+        }
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QComboBox>(dialog, "contractLength")->setCurrentIndex(2);
+        dialog.save_clicked(false);
+        QVERIFY(dialog.contract().contractId() != 0);
+        QCOMPARE(setup.contracts(7).value(0).bCPref(), stored);
+        QCOMPARE(setup.contracts(7).value(0).bCPref().isEmpty(), !prefix);
     }
 
     void partLinkedWithABill()
@@ -368,10 +449,12 @@ private slots:
                 QTest::keyClick(menu, Qt::Key_Return);
                 return;
             }
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("partLink"))
-                return;
-            auto *table = box->findChild<QTableWidget *>(QStringLiteral("bills"));
+        });
+        answer.start(5);
+        Questions::setAskWith([&shown](QWidget *, const QString &, const QString &, QWidget *extra, QMessageBox::StandardButtons) {
+            auto *table = qobject_cast<QTableWidget *>(extra);
+            if (!table || table->objectName() != QLatin1String("bills"))
+                return QMessageBox::Cancel;
             for (int row = 0; row < table->rowCount(); ++row) {
                 if (table->item(row, 1)->text().endsWith(QLatin1String("6060"))) {
                     for (int c = 3; c <= 6; ++c)
@@ -379,9 +462,9 @@ private slots:
                     table->selectRow(row);
                 }
             }
-            box->button(QMessageBox::Save)->click();
+            return QMessageBox::Save;
         });
-        answer.start(5);
+        const auto answered = qScopeGuard([] { Questions::setAskWith({}); });
         QTableView *view = child<QTableView>(dialog, "contractPaymentsView");
         emit view->customContextMenuRequested(view->visualRect(dialog.schedule()->index(2, 1)).center());
         answer.stop();
@@ -409,16 +492,24 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<int>("bills");
         QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("clinicCode");
         const QString older = QStringLiteral("Kas soovite esimese sissemaksu ja varasemate kuude osamaksete kohta koostada ka arve?");
         const QString recent = QStringLiteral("Kas soovite esimese sissemaksu kohta koostada ka arve?");
-        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << QByteArray("p7") << 7 << older << 4 << QString();
-        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << QByteArray("k1") << 14 << recent << 1 << QString();
-        QTest::newRow("days") << QDate(2024, 2, 20) << "LEP1" << QByteArray("30") << 30 << recent << 1 << QString();
-        QTest::newRow("unreadable rule") << QDate(2024, 2, 20) << "LEP1" << QByteArray("x") << 0 << recent << 1 << QString();
+        QTest::newRow("months back") << QDate(2023, 12, 15) << "LEP1" << QByteArray("p7") << 7 << older << 4 << QString()
+                                     << QString();
+        QTest::newRow("this month") << QDate(2024, 2, 20) << "LEP1" << QByteArray("k1") << 14 << recent << 1 << QString()
+                                    << QString();
+        QTest::newRow("days") << QDate(2024, 2, 20) << "LEP1" << QByteArray("30") << 30 << recent << 1 << QString() << QString();
+        QTest::newRow("unreadable rule") << QDate(2024, 2, 20) << "LEP1" << QByteArray("x") << 0 << recent << 1 << QString()
+                                         << QString();
         // Parts of the summer of 2011 were in books already exported; September's on are not.
-        QTest::newRow("old books") << QDate(2011, 6, 15) << "LEP1" << QByteArray("p7") << 7 << older << 7 << QString();
+        QTest::newRow("old books") << QDate(2011, 6, 15) << "LEP1" << QByteArray("p7") << 7 << older << 7 << QString()
+                                   << QString();
         QTest::newRow("no service code") << QDate(2023, 12, 15) << "" << QByteArray("p7") << 7 << older << 0
-                                         << QStringLiteral("Teenuse kood on sisestamata!");
+                                         << QStringLiteral("Teenuse kood on sisestamata!") << QString();
+        // The issuing clinic's own code wins over the firm's.
+        QTest::newRow("the clinic's code") << QDate(2024, 2, 20) << "LEP1" << QByteArray("p7") << 7 << recent << 1 << QString()
+                                           << QStringLiteral("LEP2");
     }
 
     void duePartsBilledThroughAHiddenEditor()
@@ -430,6 +521,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(int, bills);
         QFETCH(QString, warning);
+        QFETCH(QString, clinicCode);
         Setup setup(0x06);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &store) {
@@ -444,6 +536,12 @@ private slots:
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceList (code TEXT, deleted INT, name TEXT, cat INT, "
                                           "subCat INT, type INT, sideCount INT)")));
         QVERIFY(query.exec(QStringLiteral("INSERT INTO PriceList VALUES ('LEP1', 0, 'Lepingu osamakse', 9, 1, 1, 0)")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO PriceList VALUES ('LEP2', 0, 'Kliiniku osamakse', 9, 1, 1, 0)")));
+        // The bills are issued by the firm, whose record may name a code of its own.
+        Data::Clinic firm(1, QStringLiteral("Demo Hambaravi OÜ"), "L-1", 0);
+        if (!clinicCode.isEmpty())
+            firm.setParameter(QStringLiteral("CaseCode"), clinicCode);
+        ClinicListModel::setClinics(QVariant::fromValue(Data::ClinicList{firm}));
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PriceListVisitTypes (code TEXT, visitTypeID TEXT)")));
         QVERIFY(query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS visitTypes (code TEXT, desc1 TEXT)")));
         BillDialog::setPatientWaitTimeout(5000);
@@ -481,8 +579,9 @@ private slots:
             QCOMPARE(bill.payDate(), paid.addDays(dueDays));
             QCOMPARE(bill.exported(), paid < QDate(2011, 9, 1));
             QCOMPARE(bill.rows().size(), 1);
-            QCOMPARE(bill.rows().first().serviceCode(), QByteArray("LEP1"));
-            QCOMPARE(bill.rows().first().serviceDesc(), QStringLiteral("Lepingu osamakse"));
+            QCOMPARE(bill.rows().first().serviceCode(), clinicCode.isEmpty() ? QByteArray("LEP1") : clinicCode.toLatin1());
+            QCOMPARE(bill.rows().first().serviceDesc(),
+                     clinicCode.isEmpty() ? QStringLiteral("Lepingu osamakse") : QStringLiteral("Kliiniku osamakse"));
             QCOMPARE(QString::number(bill.rows().first().price(), 'f', 2), amounts.at(i));
             QCOMPARE(dialog.contract().pList().at(i).billId(), bill.billId());
         }

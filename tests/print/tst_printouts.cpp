@@ -2467,6 +2467,38 @@ private slots:
         QVERIFY(list->selectionModel()->selectedRows().isEmpty());
     }
 
+    // A plan whose visits never came is not printed empty, to paper or to a file: the user is told.
+    void dayPlanOfAFailedRequestPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("printed") << QStringLiteral("printButton");
+        QTest::newRow("to a file") << QStringLiteral("saveToPDFButton");
+    }
+
+    void dayPlanOfAFailedRequestPrintsNothing()
+    {
+        QFETCH(QString, button);
+        PrintFixture f;
+        f.host.setClinic(Data::Clinic(1, QStringLiteral("Hambakliinik"), "L123", 0));
+        scheduleDoctors(*f.model);
+        f.printDialogAccepts = true;
+        f.saveAnswer = f.dir.filePath(QStringLiteral("plaan.pdf"));
+        QWidget parent;
+        auto *window = new PrintSchedule(&parent);
+        child<QPushButton>(window, "selectAll")->click();
+        child<QRadioButton>(window, "periodToday")->setChecked(true);
+        child<QToolButton>(window, qPrintable(button))->click();
+        QTRY_COMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().title, QStringLiteral("Päevaplaani printimine"));
+        QCOMPARE(f.notifier.boxes.first().text,
+                 QStringLiteral("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+        QCOMPARE(f.printDialogs, 0);
+        QVERIFY(f.previews.isEmpty());
+        QVERIFY(f.saveAsked.isEmpty());
+        QVERIFY(f.jobs.isEmpty());
+        QVERIFY(!QFile::exists(f.saveAnswer));
+    }
+
     void dayPlanOptionsStoredOnClose()
     {
         PrintFixture f;

@@ -10,10 +10,14 @@
 #include <QBuffer>
 #include <QFont>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -309,6 +313,40 @@ private slots:
         QString error;
         QVERIFY(!ManagerReports::writeCsv(&device, QByteArray(100, 'x'), &error));
         QCOMPARE(error, QStringLiteral("Kettal pole ruumi"));
+    }
+
+    // A disk that takes only the start of the report (full, or over a quota) leaves no file, not a
+    // cut one; the earlier file of that name stays as it was.
+    void fullDiskLeavesTheFileAsItWas()
+    {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("aruanne.csv"));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("vana");
+        }
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        rlimit small = before;
+        small.rlim_cur = 64;
+        // Past the limit a write fails with EFBIG instead of the signal ending the process.
+        const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+        QString error;
+        bool written = true;
+        {
+            QSaveFile file(path);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            written = ManagerReports::writeCsv(&file, QByteArray(5000, 'x'), &error);
+            setrlimit(RLIMIT_FSIZE, &before);
+        }
+        std::signal(SIGXFSZ, signalBefore);
+        QVERIFY(!written);
+        QVERIFY(!error.isEmpty());
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("vana"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("aruanne.csv")});
     }
 };
 

@@ -11,6 +11,7 @@
 #include "client/src/patients/patientlistview.h"
 #include "client/src/patients/personalcode.h"
 #include "client/src/pictures/pictureswidget.h"
+#include "data/core/personalcode.h"
 #include "data/records/appoint.h"
 #include "data/records/healthfund.h"
 #include "data/stream/requesttype.h"
@@ -367,17 +368,6 @@ void PictureWindow::setInjuredStatus(const Data::Response &response)
     selectCode(patientAddressCity, company.city());
 }
 
-QDate PictureWindow::birthDateOf(const QString &code)
-{
-    if (code.size() < 7)
-        return QDate();
-    const int century = code.at(0).digitValue();
-    if (century < 1 || century > 8)
-        return QDate();
-    const int base = 1800 + 100 * ((century - 1) / 2);
-    return QDate(base + code.mid(1, 2).toInt(), code.mid(3, 2).toInt(), code.mid(5, 2).toInt());
-}
-
 Data::Patient PictureWindow::newPatient() const
 {
     const QString code = patientSS->text();
@@ -402,7 +392,7 @@ Data::Patient PictureWindow::newPatient() const
     patient.setEhakCode(QByteArray::number(RegionModel::code(patient.regionCode())));
     const int first = code.isEmpty() ? 0 : code.at(0).digitValue();
     patient.setGender(first % 2 == 1 ? 2 : 1);
-    patient.setBirthDate(birthDateOf(code));
+    patient.setBirthDate(Data::personalCodeDate(code));
     return patient;
 }
 

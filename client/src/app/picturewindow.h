@@ -53,8 +53,6 @@ public:
 
     // The patient the walk-in form would add: its birth date and gender follow the code.
     Data::Patient newPatient() const;
-    // Century digit 1-8, year, month and day of an Estonian personal code; invalid otherwise.
-    static QDate birthDateOf(const QString &code);
 
 public slots:
     void doctorSelected(const QModelIndex &index);

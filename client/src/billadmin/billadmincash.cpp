@@ -18,6 +18,8 @@
 #include "client/src/link/socket.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
+#include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -183,16 +185,8 @@ void BillAdminDialog::on_filterButton_4_clicked()
 
 void BillAdminDialog::setBillPaymentList2(const Data::Response &response)
 {
-    if (response.type() != Data::BillPaymentListType) {
-        m_loadingOverlay->hide();
+    if (!listArrived(response, Data::BillPaymentListType))
         return;
-    }
-    if (response.status() != 4) {
-        // A failed answer keeps what the list showed.
-        m_loadingOverlay->hide();
-        QMessageBox::warning(this, tr("Filtreerimine"), tr("Nimekirja laadimine ebaõnnestus."));
-        return;
-    }
     Data::StringMap counters;
     CreateTables::createBillsPaymentList(response, counters);
     if (m_paymentsModel) {
@@ -246,13 +240,13 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
     const QVariant clinic = cashSelectorKey(clinicSelect_4);
     // A balance is a clinic's: the "all" row would store one under no clinic.
     if (clinic.toString().isEmpty() || clinic.toString() == QLatin1String("0")) {
-        QMessageBox::warning(this, title, tr("Kliinik peab olema valitud."), QMessageBox::Ok);
+        Notifier::warning(this, title, tr("Kliinik peab olema valitud."));
         return;
     }
     updateCurrentBalanceCash();
     const double balance = getCurrentBalanceCash().values().value("balanceAmount").toDouble();
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        nullptr, title,
+    const QMessageBox::StandardButton answer = Questions::ask(
+        this, title,
         tr("Jooksev sularaha saldo on %1 EUR. Kas soovid kassaseisu salvestada?").arg(QString::number(balance, 'g', QLocale::FloatingPointShortest)),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
@@ -263,10 +257,10 @@ void BillAdminDialog::on_pushButtonSalvestaHetkeseis_clicked()
     request.setParameter(QStringLiteral("balance"), QVariant(balance));
     Socket *socket = Socket::instance();
     const bool failed = !socket || socket->call(this, request, 5000).status() == 3;
-    QMessageBox::information(this, title,
-                             failed ? tr("VIGA! Jooksva saldo salvestamine ebaõnnestus")
-                                    : tr("Jooksva saldo salvestamine õnnestus"),
-                             QMessageBox::Ok);
+    if (failed)
+        Notifier::warning(this, title, tr("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
+    else
+        Notifier::information(this, title, tr("Jooksva saldo salvestamine õnnestus"));
 }
 
 void BillAdminDialog::showBillPayments(const QString &billNo)

@@ -19,6 +19,7 @@
 #include "data/records/setting.h"
 #include "data/core/money.h"
 #include "data/records/user.h"
+#include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -434,11 +435,10 @@ bool BillAdminDialog::periodAllowed(const QDate &from, const QDate &to, bool nar
 {
     if (narrowed || from.daysTo(to) <= 367 * qint64(m_filterMaxPeriod))
         return true;
-    QMessageBox::warning(this, QStringLiteral("Filtreerimine"),
-                         QStringLiteral("Kui patsient või arve number ei ole valitud, siis kuupäevade vahemik ei saa "
-                                        "olla pikem kui %1 aasta(t)!")
-                             .arg(m_filterMaxPeriod),
-                         QMessageBox::Ok);
+    Notifier::warning(this, QStringLiteral("Filtreerimine"),
+                      QStringLiteral("Kui patsient või arve number ei ole valitud, siis kuupäevade vahemik ei saa "
+                                     "olla pikem kui %1 aasta(t)!")
+                          .arg(m_filterMaxPeriod));
     return false;
 }
 
@@ -544,18 +544,20 @@ void BillAdminDialog::refreshView(int payor)
         on_filterButton_2_clicked();
 }
 
+bool BillAdminDialog::listArrived(const Data::Response &response, int type)
+{
+    if (response.type() == type && response.status() == Data::StatusSuccess)
+        return true;
+    m_loadingOverlay->hide();
+    if (response.type() == type)
+        Notifier::warning(this, QStringLiteral("Filtreerimine"), QStringLiteral("Nimekirja laadimine ebaõnnestus."));
+    return false;
+}
+
 void BillAdminDialog::setHKBillList(const Data::Response &response)
 {
-    if (response.type() != Data::BillListType) {
-        m_loadingOverlay->hide();
+    if (!listArrived(response, Data::BillListType))
         return;
-    }
-    if (response.status() != 4) {
-        // A failed answer keeps what the lists showed.
-        m_loadingOverlay->hide();
-        QMessageBox::warning(this, QStringLiteral("Filtreerimine"), QStringLiteral("Nimekirja laadimine ebaõnnestus."));
-        return;
-    }
     Data::StringMap counters;
     CreateTables::createBillsList(response, counters, true);
     static const char *const baseTexts[] = {"Kinnitamata", "Edastamata", "Edastatud", "Vigased", "Mahakantud", "Kõik kinnitatud"};
@@ -583,15 +585,8 @@ void BillAdminDialog::setHKBillList(const Data::Response &response)
 
 void BillAdminDialog::setBillList(const Data::Response &response)
 {
-    if (response.type() != Data::BillListType) {
-        m_loadingOverlay->hide();
+    if (!listArrived(response, Data::BillListType))
         return;
-    }
-    if (response.status() != 4) {
-        m_loadingOverlay->hide();
-        QMessageBox::warning(this, QStringLiteral("Filtreerimine"), QStringLiteral("Nimekirja laadimine ebaõnnestus."));
-        return;
-    }
     Data::StringMap counters;
     CreateTables::createBillsList(response, counters, true);
     struct Tab

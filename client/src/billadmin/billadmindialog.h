@@ -208,6 +208,9 @@ private:
     void connectListOutputs();
     void printList(BillsAdminView *view, const QString &title, bool fund, bool pdf);
     void logFilter(const QString &area, const Data::Request &request);
+    // True when the answer is the list of `type` and came; a failed list keeps the rows the lists
+    // showed and says so.
+    bool listArrived(const Data::Response &response, int type);
     // The clinics a bill or cash page offers: a clinic manager of a firm that locks clinics per
     // user gets the managed clinics only, everyone else every clinic after the "all" row.
     static QAbstractItemModel *clinicChoices();

@@ -9,6 +9,7 @@
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/wholefile.h"
 #include "client/src/link/socket.h"
 #include "client/src/payors/importexportwindow.h"
 #include "client/lib/future/future.h"
@@ -20,7 +21,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -171,10 +171,7 @@ void BillAdminDialog::exportBillsXML(bool standardBooks)
                           QStringLiteral("E-arve fail ei vasta skeemile:\n%1").arg(problems.join(QLatin1Char('\n'))));
         return;
     }
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written)
-        written = file.write(bytes) == bytes.size() && file.commit();
+    const bool written = WholeFile::write(path, bytes);
     m_loadingOverlay->hide();
     // A file that could not be written, or bills the server did not give, are said: a success
     // box over a short file would have the accountant book a wrong month.
@@ -218,8 +215,7 @@ void BillAdminDialog::on_exportHansa_clicked()
         return;
     }
     const QString path = EInvoice::freeHansaraamaName(withSeparator(folder), Socket::dateTime().date());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!WholeFile::write(path, data)) {
         Notifier::warning(this, title, QStringLiteral("Faili %1 kirjutamine ebaõnnestus.").arg(QDir::toNativeSeparators(path)));
         return;
     }

@@ -11,8 +11,10 @@
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/reports/managerreports.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
+#include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -109,7 +111,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     const double due = credited.billPatientPaid();
     Data::StringMap parameters = credited.parameters();
     parameters.insert(QStringLiteral("creditId"), QString::number(result.billId()));
-    parameters.insert(QStringLiteral("creditAmnt"), QString::number(earlierCredits + credit, 'g', 6));
+    parameters.insert(QStringLiteral("creditAmnt"), Money::text(Money::toCents(earlierCredits) + Money::toCents(credit)));
     credited.setParameters(parameters);
     // Paid and credited together cover what the patient was to pay: the bill is settled.
     const double covered = paid + earlierCredits + credit;
@@ -119,7 +121,7 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
     const QString creditId = QString::number(result.billId());
     Socket *socket = Socket::instance();
     if (!socket || !socket->write(Data::Request(Data::BillType, 6, QVariant::fromValue(credited), QString()).toVariant())) {
-        QMessageBox::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
+        Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notSentText());
         return false;
     }
     const bool recorded = BillChanges::confirm(this, parentId, [creditId, settled](const Data::Bill &now) {
@@ -170,14 +172,13 @@ bool BillAdminDialog::followUpEditedBill(const Data::Bill &edited, uint oldBillI
         return false;
     // Both payments are seen in a re-read of the patient's payments, or the user is told.
     if (before < 0 || paymentsWithReason(patientId, reason) < before + 2) {
-        QMessageBox::warning(this, tr("Kreeditarve koostamine"), BillChanges::notConfirmedText());
+        Notifier::warning(this, tr("Kreeditarve koostamine"), BillChanges::notConfirmedText());
         return false;
     }
     if (m_paymentsModel)
         on_filterButton_4_clicked();
-    QMessageBox::information(this, tr("Kreeditarve koostamine"),
-                             tr("Patsiendile koostati kasutamata ettemaks summas: %1").arg(QString::number(amount, 'f', 2)),
-                             QMessageBox::Ok);
+    Notifier::information(this, tr("Kreeditarve koostamine"),
+                          tr("Patsiendile koostati kasutamata ettemaks summas: %1").arg(Money::amountText(amount)));
     return true;
 }
 

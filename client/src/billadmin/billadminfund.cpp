@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -227,11 +226,12 @@ void BillAdminDialog::on_btnHKPackRTA_clicked()
     if (sendQuestionHook()) {
         yes = sendQuestionHook()(this, question, &test);
     } else {
-        QMessageBox box(QMessageBox::Question, sendTitle(), question, QMessageBox::Yes | QMessageBox::No);
-        auto *testBox = new QCheckBox(QStringLiteral("Testimine"), &box);
-        box.setCheckBox(testBox);
-        yes = box.exec() == QMessageBox::Yes;
-        test = testBox->isChecked();
+        QCheckBox testBox(QStringLiteral("Testimine"));
+        testBox.setObjectName(QStringLiteral("testRun"));
+        yes = Questions::askWith(this, QMessageBox::Question, sendTitle(), question, &testBox,
+                                 QMessageBox::Yes | QMessageBox::No)
+              == QMessageBox::Yes;
+        test = testBox.isChecked();
     }
     if (!yes) {
         frame->hide();
@@ -473,15 +473,13 @@ void BillAdminDialog::handleBillAnswer(const QDomElement &answer, const Data::Re
         for (auto it = errors.cbegin(); it != errors.cend(); ++it)
             entries << QStringLiteral("<b>%1</b><br>%2").arg(it.key().toHtmlEscaped(), it.value());
         const QString html = entries.join(QStringLiteral("<br><br>"));
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigased arved:"), QMessageBox::Ok);
-        auto *text = new QTextEdit(&box);
-        text->setObjectName(QStringLiteral("refusedBills"));
-        text->setReadOnly(true);
-        text->setMinimumSize(700, 500);
-        text->setHtml(html);
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addWidget(text, 1, 2);
-        box.exec();
+        QTextEdit text;
+        text.setObjectName(QStringLiteral("refusedBills"));
+        text.setReadOnly(true);
+        text.setMinimumSize(700, 500);
+        text.setHtml(html);
+        Questions::askWith(this, QMessageBox::Warning, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigased arved:"), &text,
+                           QMessageBox::Ok);
     }
     if (test && errors.isEmpty() && lastBatch)
         Notifier::information(nullptr, QStringLiteral("Arvete edastamine"), QStringLiteral("Vigaseid arveid ei leitud!"));

@@ -11,6 +11,7 @@
 #include "client/src/ehealth/hkproteesorder.h"
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
 #include "data/core/money.h"
@@ -22,7 +23,6 @@
 
 #include <QDateEdit>
 #include <QDomDocument>
-#include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -178,15 +178,12 @@ void BillAdminDialog::on_btnHKOrder_clicked(bool ravi)
         parameters.insert(QStringLiteral("id"), id.text());
         parameters.insert(QStringLiteral("cnt"), QString::number(lines.size()));
         package.setParameters(parameters);
-        QMessageBox box(QMessageBox::NoIcon, title,
-                        QStringLiteral("Arvete summa: %1\nKoondarve id: %2").arg(QString::number(package.total(), 'g', 6), id.text()),
-                        QMessageBox::Ok);
-        auto *list = new QListWidget(&box);
-        list->setObjectName(QStringLiteral("baseDocuments"));
-        list->addItems(lines);
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addWidget(list, 1, 1);
-        box.exec();
+        QListWidget list;
+        list.setObjectName(QStringLiteral("baseDocuments"));
+        list.addItems(lines);
+        Questions::askWith(this, QMessageBox::NoIcon, title,
+                           QStringLiteral("Arvete summa: %1\nKoondarve id: %2").arg(Money::amountText(package.total()), id.text()),
+                           &list, QMessageBox::Ok);
         if (BillChanges::push(this, Data::HKPackageType, QVariant::fromValue(package)))
             refreshPackages();
         return;

@@ -9,6 +9,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "data/records/setting.h"
+#include "client/src/kit/notifier.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -81,12 +82,8 @@ void BillAdminDialog::on_filterButton_3_clicked()
 
 void BillAdminDialog::setHKPackageList(const Data::Response &response)
 {
-    if (response.type() != Data::HKPackageListType)
+    if (!listArrived(response, Data::HKPackageListType))
         return;
-    if (response.status() != 4) {
-        QMessageBox::warning(this, tr("Filtreerimine"), tr("Nimekirja laadimine ebaõnnestus."));
-        return;
-    }
     CreateTables::createHKPackageList(response);
     const PackageList lists[] = {
         {HKPackageView_1, HKPackageRows_1, HKPackageTotal_1, 0, 0, "Koostatud (%1)"},

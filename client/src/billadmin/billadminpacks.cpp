@@ -21,7 +21,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -280,17 +279,14 @@ void BillAdminDialog::on_btnCreditPack_clicked()
     if (const CreditChoice &choice = creditChoice()) {
         chosen = choice(lines);
     } else {
-        QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Vali arved, millele soovid koostada kreeditarve:"));
-        box.addButton(QStringLiteral("Koosta"), QMessageBox::AcceptRole);
-        box.addButton(QMessageBox::Cancel);
-        auto *choices = new QListWidget(&box);
-        choices->setSelectionMode(QAbstractItemView::MultiSelection);
-        choices->addItems(lines);
-        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-            grid->addWidget(choices, 1, 1);
-        box.exec();
-        if (box.buttonRole(box.clickedButton()) == QMessageBox::AcceptRole)
-            for (const QListWidgetItem *item : choices->selectedItems())
+        QListWidget choices;
+        choices.setObjectName(QStringLiteral("creditBills"));
+        choices.setSelectionMode(QAbstractItemView::MultiSelection);
+        choices.addItems(lines);
+        if (Questions::askWith(this, QMessageBox::NoIcon, title, QStringLiteral("Vali arved, millele soovid koostada kreeditarve:"),
+                               &choices, QMessageBox::Ok | QMessageBox::Cancel, QStringLiteral("Koosta"))
+            == QMessageBox::Ok)
+            for (const QListWidgetItem *item : choices.selectedItems())
                 chosen << item->text();
     }
     if (chosen.isEmpty())

@@ -127,6 +127,19 @@ void SickLeaveDialog::setRun(const Run &run)
     sickLeaveRun() = run;
 }
 
+namespace {
+SickLeaveDialog::WaitHook &sickLeaveWaitHook()
+{
+    static SickLeaveDialog::WaitHook hook;
+    return hook;
+}
+} // namespace
+
+void SickLeaveDialog::setWaitHook(const WaitHook &hook)
+{
+    sickLeaveWaitHook() = hook;
+}
+
 void SickLeaveDialog::bindCommon(const Fields &fields)
 {
     m_fields = fields;
@@ -274,7 +287,7 @@ bool SickLeaveDialog::saveRequest(int timeoutMs)
     if (link) {
         const Data::Request request(Data::TVLType, m_tvl.m_id != 0 ? Data::ChangeAction : Data::AddAction,
                                     QVariant::fromValue(m_tvl), QString());
-        resp = link->call(this, request, timeoutMs);
+        resp = link->call(this, request, sickLeaveWaitHook() ? sickLeaveWaitHook()(timeoutMs) : timeoutMs);
     }
     if (resp.status() != Data::StatusSuccess) {
         Notifier::warning(this, tr(SickLeaveSaveTitle), tr(SickLeaveSaveFailed));

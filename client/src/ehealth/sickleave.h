@@ -60,6 +60,10 @@ public:
     // The waits of the save request.
     static constexpr int NewSaveTimeoutMs = 30000;
     static constexpr int SaveTimeoutMs = 10000;
+    // Tests end a save's wait at once: the hook is given the wait the dialog asks for and returns
+    // the one to use; empty, the waits are as above.
+    using WaitHook = std::function<int(int ms)>;
+    static void setWaitHook(const WaitHook &hook);
 
 signals:
     // The dialog gave way to a follow-up sheet, which left its certificate so.

@@ -1,11 +1,20 @@
 #include "client/src/kit/questions.h"
 
+#include <QGridLayout>
+#include <QPushButton>
+
 namespace Questions {
 
 namespace {
 Ask &installedAsk()
 {
     static Ask ask;
+    return ask;
+}
+
+AskWith &installedAskWith()
+{
+    static AskWith ask;
     return ask;
 }
 } // namespace
@@ -56,6 +65,39 @@ void critical(QWidget *parent, const QString &title, const QString &text, const 
 void setAsk(const Ask &ask)
 {
     installedAsk() = ask;
+}
+
+QMessageBox::StandardButton askWith(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                    QWidget *extra, QMessageBox::StandardButtons buttons, const QString &okText)
+{
+    if (installedAskWith())
+        return installedAskWith()(parent, title, text, extra, buttons);
+    const QMessageBox::StandardButton defaultButton =
+        buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    if (installedAsk())
+        return installedAsk()(parent, title, text, buttons, defaultButton);
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (!okText.isEmpty() && box.button(QMessageBox::Ok))
+        box.button(QMessageBox::Ok)->setText(okText);
+    if (extra) {
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addWidget(extra, 1, 1);
+        else
+            extra->setParent(&box);
+        extra->show();
+    }
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    // The caller reads it after the box is gone.
+    if (extra) {
+        extra->hide();
+        extra->setParent(nullptr);
+    }
+    return answer;
+}
+
+void setAskWith(const AskWith &ask)
+{
+    installedAskWith() = ask;
 }
 
 } // namespace Questions

@@ -26,4 +26,17 @@ void critical(QWidget *parent, const QString &title, const QString &text, const 
 // An empty function restores the message box.
 void setAsk(const Ask &ask);
 
+// A box that shows a widget of the caller's under its text (a list to choose from, a long text to
+// read): the caller reads the widget after the answer, which stays the caller's. An OK text names
+// the OK button in the caller's words ("Koosta"). A test's answerer gets the widget to select in;
+// without one, an answerer of ask() sees it as a question (the widget untouched).
+using AskWith = std::function<QMessageBox::StandardButton(QWidget *parent, const QString &title, const QString &text,
+                                                          QWidget *extra, QMessageBox::StandardButtons buttons)>;
+
+QMessageBox::StandardButton askWith(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                    QWidget *extra, QMessageBox::StandardButtons buttons,
+                                    const QString &okText = QString());
+// An empty function restores the message box.
+void setAskWith(const AskWith &ask);
+
 } // namespace Questions

@@ -1,11 +1,11 @@
 #include "client/src/payors/companydialog.h"
+#include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/payors/companyeditmodel.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_companydialog.h"
 
-#include <QMessageBox>
 #include <QSet>
 
 struct CompanyDialog::Private
@@ -87,8 +87,7 @@ void CompanyDialog::on_buttonDelete_clicked()
 // The changes stay in the window, so that they can be sent again once the link is back.
 void CompanyDialog::notSent()
 {
-    QMessageBox::warning(this, windowTitle(),
-                         tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+    Notifier::warning(this, windowTitle(), tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
 }
 
 void CompanyDialog::on_buttonSave_clicked()

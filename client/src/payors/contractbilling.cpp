@@ -3,6 +3,7 @@
 #include "client/src/billeditor/billdialog.h"
 #include "client/src/bills/billsrowmodel.h"
 #include "client/src/cache/model.h"
+#include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/payors/contractswidget.h"
@@ -11,7 +12,6 @@
 #include "data/stream/response.h"
 
 #include <QLabel>
-#include <QMessageBox>
 
 namespace {
 
@@ -53,7 +53,7 @@ bool ContractsWidget::billDueParts(bool earlierMonths, const QDate &today)
     if (!clinicCode.isEmpty())
         code = clinicCode;
     if (code.isEmpty()) {
-        QMessageBox::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
+        Notifier::warning(this, tr("Arvete kinnitamine"), tr("Teenuse kood on sisestamata!"));
         delete busy;
         return false;
     }

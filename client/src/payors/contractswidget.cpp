@@ -6,6 +6,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/featuremodels.h"
+#include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/payors/contractdocument.h"
 #include "client/src/payors/contractschedule.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QGridLayout>
 #include <QPrinter>
 #include <QTableView>
 #include <QTextDocument>
@@ -34,6 +34,8 @@
 #include <QStandardItemModel>
 #include <QTemporaryFile>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -321,26 +323,23 @@ void ContractsWidget::on_btnCreate_clicked()
     const Data::DocumentList templates =
         socket->call(this, templatesRequest, WaitMs).data().value<Data::DocumentList>();
 
-    QMessageBox choice(QMessageBox::NoIcon, tr("Lepingu koostamine"), tr("Vali dokumendid"),
-                       QMessageBox::Ok | QMessageBox::Cancel);
-    choice.setObjectName(QStringLiteral("contractTemplateChoice"));
-    auto *view = new QTableView(&choice);
-    view->setObjectName(QStringLiteral("templates"));
-    view->setMinimumSize(200, 150);
-    view->setSelectionMode(QAbstractItemView::MultiSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setModel(new DocumentsModel(templates, view));
+    QTableView view;
+    view.setObjectName(QStringLiteral("templates"));
+    view.setMinimumSize(200, 150);
+    view.setSelectionMode(QAbstractItemView::MultiSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setModel(new DocumentsModel(templates, &view));
     for (int column : {0, 1, 3})
-        view->hideColumn(column);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (auto *grid = qobject_cast<QGridLayout *>(choice.layout()))
-        grid->addWidget(view, 1, 1);
-    if (choice.exec() != QMessageBox::Ok)
+        view.hideColumn(column);
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (Questions::askWith(this, QMessageBox::NoIcon, tr("Lepingu koostamine"), tr("Vali dokumendid"), &view,
+                           QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
         return;
     QStringList texts;
-    for (const QModelIndex &row : view->selectionModel()->selectedRows())
-        texts << view->model()->index(row.row(), 3).data().toString();
+    for (const QModelIndex &row : view.selectionModel()->selectedRows())
+        texts << view.model()->index(row.row(), 3).data().toString();
     if (texts.isEmpty())
         return;
 
@@ -395,7 +394,7 @@ void ContractsWidget::on_btnCreate_clicked()
     const Data::Response answer = socket->wait(upload, DocumentWaitMs);
     const bool uploaded = answer.status() == Data::StatusSuccess;
     if (!uploaded) {
-        QMessageBox::warning(this, QStringLiteral("Zuvelo"), tr("Dokumendi üleslaadimine ebaõnnestus"));
+        Notifier::warning(this, QStringLiteral("Zuvelo"), tr("Dokumendi üleslaadimine ebaõnnestus"));
     } else {
         m_contract.setDocumentId(quint32(answer.data().value<Data::Image>().id()));
         ui->btnShow->setEnabled(m_contract.documentId() != 0);
@@ -416,7 +415,7 @@ void ContractsWidget::on_btnCancel_clicked()
 void ContractsWidget::on_btnSave_clicked()
 {
     if (m_contract.documentId() == 0) {
-        QMessageBox::warning(nullptr, tr("Lepingu salvestamine"), tr("Ühtegi dokumenti ei ole koostatud"));
+        Notifier::warning(this, tr("Lepingu salvestamine"), tr("Ühtegi dokumenti ei ole koostatud"));
         return;
     }
     save_clicked(true);
@@ -426,9 +425,9 @@ void ContractsWidget::on_btnCancelContract_clicked()
 {
     if (m_contract.contractId() == 0)
         return;
-    if (QMessageBox::question(this, tr("Lepingu katkestamine"), tr("Oled kindel, et soovid selle lepingu katkestada?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::No)
+    if (Questions::ask(this, tr("Lepingu katkestamine"), tr("Oled kindel, et soovid selle lepingu katkestada?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     m_contract.setSMapValue(QStringLiteral("cancel"), QStringLiteral("true"));
     if (ask(6, m_contract).status() == Data::StatusSuccess) {
@@ -436,14 +435,14 @@ void ContractsWidget::on_btnCancelContract_clicked()
         accept();
         return;
     }
-    QMessageBox::warning(this, tr("Lepingu katkestamine"), tr("Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."));
+    Notifier::warning(this, tr("Lepingu katkestamine"), tr("Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."));
 }
 
 void ContractsWidget::on_btnDelete_clicked()
 {
-    if (QMessageBox::question(this, tr("Lepingu kustutamine"), tr("Oled kindel, et soovid selle lepingu kustutada?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::No
+    if (Questions::ask(this, tr("Lepingu kustutamine"), tr("Oled kindel, et soovid selle lepingu kustutada?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes
         || m_contract.contractId() == 0)
         return;
     if (ask(7, m_contract).status() == Data::StatusSuccess) {
@@ -451,7 +450,7 @@ void ContractsWidget::on_btnDelete_clicked()
         accept();
         return;
     }
-    QMessageBox::warning(this, tr("Lepingu salvestamine"), tr("Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."));
+    Notifier::warning(this, tr("Lepingu salvestamine"), tr("Lepingu salvestamine ebaõnnestus!\nPalun proovige uuesti."));
 }
 
 void ContractsWidget::on_btnShow_clicked()
@@ -487,11 +486,11 @@ void ContractsWidget::on_contractPayOther_clicked()
 void ContractsWidget::save_clicked(bool close)
 {
     if (ui->contractSSID->text().isEmpty()) {
-        QMessageBox::warning(nullptr, tr("Lepingu salvestamine"), tr("Isikukood on kohustuslik"));
+        Notifier::warning(this, tr("Lepingu salvestamine"), tr("Isikukood on kohustuslik"));
         return;
     }
     if (ui->contractEmail->text().isEmpty()) {
-        QMessageBox::warning(nullptr, tr("Lepingu salvestamine"), tr("E-mail on kohustuslik"));
+        Notifier::warning(this, tr("Lepingu salvestamine"), tr("E-mail on kohustuslik"));
         return;
     }
     Data::Contract contract = m_contract;
@@ -550,7 +549,7 @@ void ContractsWidget::save_clicked(bool close)
     const bool offerBills = contract.sMapValue(QStringLiteral("billId")).isEmpty() && noPartBilled;
     const Data::Response answer = ask(contract.contractId() != 0 ? 6 : 8, contract);
     if (answer.status() != Data::StatusSuccess) {
-        QMessageBox::warning(this, tr("Dokumendi salvestamine"), tr("Dokumendi salvestamine ebaõnnestus!\nPalun proovige uuesti."));
+        Notifier::warning(this, tr("Dokumendi salvestamine"), tr("Dokumendi salvestamine ebaõnnestus!\nPalun proovige uuesti."));
         return;
     }
     const Data::Contract storedContract = answer.data().value<Data::Contract>();
@@ -610,10 +609,7 @@ void ContractsWidget::linkWithBill(int row)
     request.setParameter(QStringLiteral("dateFrom"), QVariant(m_contract.contractDate()));
     const Data::BillList bills = socket->wait(request, 30000).data().value<Data::BillList>();
 
-    QMessageBox box(QMessageBox::Information, tr("Osamakse sidumine"), tr("Tasumise kuupäev %1, summa %2").arg(date, amount),
-                    QMessageBox::Save | QMessageBox::Cancel);
-    box.setObjectName(QStringLiteral("partLink"));
-    auto *table = new QTableWidget(bills.size(), 7);
+    auto table = std::make_unique<QTableWidget>(bills.size(), 7);
     table->setObjectName(QStringLiteral("bills"));
     table->setHorizontalHeaderLabels({QString(), tr("Arve nr"), tr("Alustatud"), tr("Lõpetatud"), tr("Summa"),
                                       tr("Makstud"), tr("Võlg")});
@@ -638,11 +634,11 @@ void ContractsWidget::linkWithBill(int row)
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
-        grid->addWidget(table, 1, 2);
-    else
-        table->setParent(&box);
-    if (box.exec() != QMessageBox::Save || table->selectedItems().isEmpty())
+    if (Questions::askWith(this, QMessageBox::Information, tr("Osamakse sidumine"),
+                           tr("Tasumise kuupäev %1, summa %2").arg(date, amount), table.get(),
+                           QMessageBox::Save | QMessageBox::Cancel)
+            != QMessageBox::Save
+        || table->selectedItems().isEmpty())
         return;
     const QTableWidgetItem *idItem = table->item(table->currentRow(), 0);
     const quint32 billId = idItem ? quint32(idItem->type()) : 0;
@@ -658,8 +654,8 @@ void ContractsWidget::linkWithBill(int row)
     if (!linked.isEmpty()) {
         Data::Response message(Data::BillPartListType, QVariant::fromValue(linked));
         if (!socket->write(message.toVariant())) {
-            QMessageBox::warning(this, tr("Osamakse sidumine"),
-                                 tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
+            Notifier::warning(this, tr("Osamakse sidumine"),
+                              tr("Ühendus Zuvelo serveriga katkenud!\nPalun kontrollige internetiühendust."));
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/modaldialogs.h"
 #include "client/src/kit/notifier.h"
+#include "client/src/kit/wholefile.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/print.h"
@@ -657,10 +658,8 @@ bool ManagerReports::writeCsv(QIODevice *device, const QByteArray &text, QString
         return false;
     }
     if (auto *file = qobject_cast<QSaveFile *>(device)) {
-        if (!file->commit()) {
-            *error = file->errorString();
+        if (!WholeFile::commit(*file, error))
             return false;
-        }
     } else {
         device->close();
     }
