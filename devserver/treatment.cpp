@@ -159,7 +159,9 @@ void addDemoTreatment(Store &store, const QDate &today)
     for (quint32 patientId = 1; patientId <= 36; ++patientId) {
         Data::Patient patient;
         patient.setCommonId(patientId);
-        // A visit every four months over three years, each with a status row and the work done.
+        // A visit every four months over three years, each with a status row and the work done:
+        // the status finds a caries on the tooth's surface 2, the visit fills that surface (which
+        // ends the caries). Both sit on a surface the chart paints, not on the whole-tooth side 0.
         for (int visit = 0; visit < 9; ++visit) {
             const quint32 appointId = 90000 + patientId * 100 + quint32(visit);
             Data::Appoint appoint(appointId, today.addMonths(-36 + visit * 4), patient, 2);
@@ -173,12 +175,13 @@ void addDemoTreatment(Store &store, const QDate &today)
             status.setTypeId(1);
             status.setToothId(toothId);
             status.setObjectId(position);
-            status.setSideAction(1, 0, 1);
+            status.setSideAction(1, 2, 1);
             addChartRecord(store, status);
             Data::Tooth work = status;
             work.setTypeId(2);
             work.setSideActions({});
-            work.setSideAction(3, 1, 2);
+            work.setSideAction(1, 2, 0);
+            work.setSideAction(2, 2, 1);
             addChartRecord(store, work);
 
             Data::ToothVisit entry;

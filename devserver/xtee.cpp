@@ -61,11 +61,18 @@ struct Person
     int variant = 0; // 0 usual; 1 a fault; 2 "response" only; 4 no right to the benefit; 5 free care
 };
 
+// The Fund names the benefit by its rate text, which is what the picker's share rule reads:
+// the higher rate for those born before 1962, the usual one for everyone else.
+QString benefitRate(bool pensioner)
+{
+    return pensioner ? QStringLiteral("KORGE") : QStringLiteral("TAVA");
+}
+
 QByteArray benefitContent(const Person &person, const QString &list)
 {
     const bool prosthetics = list == QLatin1String("HKj22kProt");
     const bool pensioner = person.patient.birthDate().isValid() && person.patient.birthDate().year() < 1962;
-    const QString rate = pensioner ? QStringLiteral("85") : QStringLiteral("50");
+    const QString rate = benefitRate(pensioner);
     const QString remainder = prosthetics ? QStringLiteral("260.00") : QStringLiteral("40.00");
     const int year = QDate::currentDate().year();
     const QString period = QStringLiteral("<alg_limit_periood>%1-01-01</alg_limit_periood>"
@@ -206,7 +213,7 @@ struct XteeRelay::Private
                                       .arg(free ? QStringLiteral("0.00")
                                            : serviceCode == QLatin1String("HKj22kProt") ? QStringLiteral("260.00")
                                                                                         : QStringLiteral("40.00"),
-                                           free ? QStringLiteral("TASUTA") : pensioner ? QStringLiteral("85") : QStringLiteral("50"))
+                                           free ? QStringLiteral("TASUTA") : benefitRate(pensioner))
                                       .arg(year));
         }
         return content;

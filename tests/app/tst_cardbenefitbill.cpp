@@ -11,11 +11,13 @@
 #include "client/src/ehealth/mispxteedialog.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/toothvisitbills.h"
+#include "data/core/money.h"
 #include "devserver/appointments.h"
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QtTest>
@@ -103,30 +105,49 @@ void TestCardBenefitBill::cleanupTestCase()
 void TestCardBenefitBill::benefitChoosesTheBill_data()
 {
     QTest::addColumn<quint32>("patientId");
+    // Which of the doctor's visits of the next two weeks the row takes, so rows never share one.
+    QTest::addColumn<int>("slot");
     QTest::addColumn<QString>("code");
     // 0: the type the benefit code chooses; else the type the doctor picks.
     QTest::addColumn<int>("pickedType");
     QTest::addColumn<int>("billType");
     QTest::addColumn<QString>("fundButton");
-    // The demo Fund: 19 (born 1958) has both benefits, 35 free dental care.
-    QTest::newRow("c adult benefit") << 19u << "7010" << 0 << 33 << "Täiskasvanute hambaravihüvitise arve";
-    QTest::newRow("e prosthetics") << 19u << "7020" << 31 << 31 << "Tervisekassa proteesihüvitise arve";
-    QTest::newRow("d TASUTA") << 35u << "7001" << 35 << 35 << "Tervisekassa arve";
+    QTest::addColumn<QByteArray>("rate");
+    // The Fund's share of the entry's work, in thousandths of the work's sum (the visits are
+    // after 2023, so the higher rate is 87.5 %), rounded up to the cent and capped by the remainder.
+    QTest::addColumn<int>("sharePermille");
+    QTest::addColumn<int>("remainderCents");
+    // The demo Fund: 20 (born 1981) has the usual rate, 19 (born 1958) the higher one and both
+    // benefits, 35 free dental care.
+    QTest::newRow("c adult benefit TAVA") << 20u << 0 << "7010" << 0 << 33 << "Täiskasvanute hambaravihüvitise arve"
+                                          << QByteArray("TAVA") << 500 << 4000;
+    QTest::newRow("c adult benefit KORGE") << 19u << 3 << "7010" << 0 << 33 << "Täiskasvanute hambaravihüvitise arve"
+                                           << QByteArray("KORGE") << 875 << 4000;
+    // The root-canal code is neither adult-benefit nor prosthetics work in the price list: the
+    // picker gives it no Fund share; the prosthetics bill's sum is the one the Fund answers.
+    QTest::newRow("e prosthetics") << 19u << 2 << "7020" << 31 << 31 << "Tervisekassa proteesihüvitise arve"
+                                   << QByteArray("KORGE") << 0 << 26000;
+    QTest::newRow("d TASUTA") << 35u << 1 << "7001" << 35 << 35 << "Tervisekassa arve" << QByteArray("TASUTA") << 1000
+                              << -1;
 }
 
 void TestCardBenefitBill::benefitChoosesTheBill()
 {
     QFETCH(quint32, patientId);
+    QFETCH(int, slot);
     QFETCH(QString, code);
     QFETCH(int, pickedType);
     QFETCH(int, billType);
     QFETCH(QString, fundButton);
+    QFETCH(QByteArray, rate);
+    QFETCH(int, sharePermille);
+    QFETCH(int, remainderCents);
     DevServerThread *server = m_server.get();
     // A visit of the doctor's for each row, for the insured patient, under the dental-care profile.
     Data::Appoint visit;
     server->run([&](DevServer &stand, Store &store) {
         const QDate today = stand.now().date();
-        int skip = QTest::currentDataTag()[0] - 'c';
+        int skip = slot;
         for (const Data::Appoint &candidate :
              doctorAppointments(store, today, today.addDays(13), {quint16(Socket::user().id())})) {
             if (candidate.patientId() != 0 && skip-- == 0) {
@@ -189,15 +210,22 @@ void TestCardBenefitBill::benefitChoosesTheBill()
     QTRY_VERIFY_WITH_TIMEOUT(picker->ravi() != -1.0, 20000);
     if (billType == 31)
         QTRY_VERIFY_WITH_TIMEOUT(picker->prot() > 0, 20000);
-    if (billType == 35) {
-        QCOMPARE(picker->amountType(), QByteArray("TASUTA"));
-    } else {
+    QCOMPARE(picker->amountType(), rate);
+    if (billType != 35)
         QCOMPARE(picker->ravi(), 40.0);
-    }
 
     card->findChild<QToolButton *>(QStringLiteral("toothButton_14"))->setChecked(true);
     card->findChild<PlainDiagnoseEdit *>(QStringLiteral("visitDiagnoseEdit"))->setText(QStringLiteral("K02.1"));
     QVERIFY2(pickCode(picker, code), qPrintable(offeredCodes(picker).join(QLatin1Char(' '))));
+    // The Fund's share of the work, as the rate the Fund named makes it.
+    auto *sum = picker->findChild<QLineEdit *>(QStringLiteral("visitHKSum"));
+    auto *share = picker->findChild<QLineEdit *>(QStringLiteral("HKSelfHK"));
+    QTRY_VERIFY(Money::toCents(sum->text().toDouble()) > 0);
+    const qint64 work = Money::toCents(sum->text().toDouble());
+    qint64 expected = (work * sharePermille + 999) / 1000;
+    if (remainderCents >= 0)
+        expected = qMin(expected, qint64(remainderCents));
+    QCOMPARE(share->text(), Money::text(expected));
     auto *type = entry->findChild<QComboBox *>(QStringLiteral("visitType"));
     if (pickedType != 0) {
         int row = -1;

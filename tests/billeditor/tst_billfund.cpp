@@ -519,8 +519,8 @@ private slots:
         editor->show();
         QVERIFY2(s.notifier.boxes.isEmpty(), qPrintable(s.boxTexts().join(QLatin1Char('|'))));
         // The first limits count; once both are known later answers change nothing.
-        editor->HKlimit(200, 100, "50");
-        editor->HKlimit(300, 50, "85");
+        editor->HKlimit(200, 100, "TAVA");
+        editor->HKlimit(300, 50, "KORGE");
         QCOMPARE(editor->treatmentLimit(), 200.0);
         QCOMPARE(editor->prostheticsLimit(), 100.0);
 

@@ -124,7 +124,7 @@ private slots:
         QVERIFY(LinkFixture::waitFor([&] { return answers.count() >= 1; }));
         QCOMPARE(benefitRequests(f), 1);
         QCOMPARE(answers.at(0).at(0).toString(), a);
-        QCOMPARE(answers.at(0).at(1).toString(), QStringLiteral("50"));
+        QCOMPARE(answers.at(0).at(1).toString(), QStringLiteral("TAVA"));
         const int heardA = answers.count();
         rates.query(a); // answered at once from the kept rate
         QCOMPARE(answers.count(), heardA + 1);
@@ -168,7 +168,7 @@ private slots:
         const QUrlQuery entries(QString::fromUtf8(list.data().toByteArray()));
         QCOMPARE(entries.queryItems().size(), 1);
         QVERIFY(entries.queryItems()[0].first.endsWith(QStringLiteral("|HKj22kRavi")));
-        QVERIFY(entries.queryItems()[0].second.startsWith(QStringLiteral("40.00|50|")));
+        QVERIFY(entries.queryItems()[0].second.startsWith(QStringLiteral("40.00|TAVA|")));
     }
 
     void benefitAnswers_data()

@@ -124,7 +124,7 @@ private slots:
         const Data::Response resp = answer(frame, answers);
         QCOMPARE(resp.status(), int(Data::StatusSuccess));
         QVERIFY(frame.errorText().isEmpty());
-        QCOMPARE(FundAnswer(resp).text(QStringLiteral("hyv_maar_kood")), QStringLiteral("50"));
+        QCOMPARE(FundAnswer(resp).text(QStringLiteral("hyv_maar_kood")), QStringLiteral("TAVA"));
         QCOMPARE(resp.parameter(QStringLiteral("list")).toString(), QStringLiteral("HKj22kRavi"));
 
         const QList<Data::Request> sent = f.queries(Data::MISPType);
@@ -472,7 +472,7 @@ private slots:
             QSignalSpy answers(&frame, &MispXteeDialog::receivedResponse);
             frame.setService(33, 15, f.demoCode(1), QVariantMap{{QStringLiteral("ssid"), f.demoCode(1)}});
             frame.sendRequest(true);
-            QCOMPARE(FundAnswer(answer(frame, answers)).text(QStringLiteral("hyv_maar_kood")), QStringLiteral("50"));
+            QCOMPARE(FundAnswer(answer(frame, answers)).text(QStringLiteral("hyv_maar_kood")), QStringLiteral("TAVA"));
             const QList<Data::Request> direct = f.queries(Data::XteeType);
             QCOMPARE(direct.size(), 1);
             QCOMPARE(direct[0].parameter(QStringLiteral("action")).toInt(), 33);

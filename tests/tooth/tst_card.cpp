@@ -17,6 +17,7 @@
 #include "client/src/tooth/workmaterialsview.h"
 #include "client/src/chart/toothscene.h"
 #include "client/src/chart/toothstatusview.h"
+#include "client/src/chart/toothsides.h"
 #include "client/src/tooth/cardheader.h"
 #include "client/src/bills/billsmodel.h"
 #include "client/src/billeditor/billdialog.h"
@@ -1529,6 +1530,38 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
             QVERIFY(record.objectId() != 0);
             QCOMPARE(record.toothId(), Data::Tooth::toothIdForPosition(record.objectId(), 30));
         }
+    }
+
+    // The demo history shows on the charts: the status the caries each visit found, the diary's
+    // chart the filling the visit put in, on the surface both were recorded on.
+    void demoHistoryIsDrawn()
+    {
+        Linked f;
+        ToothDialog card(appointOf(1, 777, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(card.missing().isEmpty(), 10000);
+        ToothStatusView *charts = card.form()->tabWidget;
+        charts->tabChanged(0);
+        AbstractToothScene *scene = charts->scene(0);
+        QVERIFY(scene);
+        // Patient 1's latest demo visit is at position 28.
+        GraphicsToothSides *sides = nullptr;
+        for (QGraphicsItem *item : scene->items()) {
+            auto *candidate = dynamic_cast<GraphicsToothSides *>(item);
+            if (candidate && candidate->tooth() && candidate->tooth()->objectId() == 28)
+                sides = candidate;
+        }
+        QVERIFY(sides);
+        // Surface 2 is one the chart paints (side 0 of a surface group paints nothing).
+        QVERIFY(sides->sides().contains(2));
+        Data::Tooth *tooth = sides->tooth();
+        // The status: the caries ("Kaaries", group 1 action 1), no filling yet.
+        card.form()->toothToolBox->setCurrentIndex(0);
+        QTRY_COMPARE(tooth->sideAction(1, 2), quint8(1));
+        QCOMPARE(tooth->sideAction(2, 2), quint8(0));
+        // The diary's chart: the visit's composite filling (group 2 action 1), the caries gone.
+        card.form()->toothToolBox->setCurrentIndex(2);
+        QTRY_COMPARE(tooth->sideAction(2, 2), quint8(1));
+        QCOMPARE(tooth->sideAction(1, 2), quint8(0));
     }
 
     // The indices follow a finding entered on the chart, without opening the card again.

@@ -286,7 +286,9 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("undone");
-        QTest::newRow("new entry, nothing typed") << false << false << int(QMessageBox::No) << 0 << true;
+        // Asked every time, also for an entry nobody touched.
+        QTest::newRow("new entry, nothing typed, yes") << false << false << int(QMessageBox::Yes) << 1 << true;
+        QTest::newRow("new entry, nothing typed, no") << false << false << int(QMessageBox::No) << 1 << false;
         QTest::newRow("new entry, typed, yes") << false << true << int(QMessageBox::Yes) << 1 << true;
         QTest::newRow("new entry, typed, no") << false << true << int(QMessageBox::No) << 1 << false;
         QTest::newRow("changed entry, typed, yes") << true << true << int(QMessageBox::Yes) << 1 << true;
@@ -369,8 +371,8 @@ private slots:
             QCOMPARE(asked.first(), QStringLiteral("Visiidi tühistamine?|Kas soovite katkestada visiidi täitmise?"));
         if (!undone) {
             QVERIFY(editor->isVisible());
-            QCOMPARE(comment->toPlainText(), QStringLiteral("Valu kadus"));
-            QVERIFY(chart() != chartBefore);
+            QCOMPARE(comment->toPlainText(), typed ? QStringLiteral("Valu kadus") : QString());
+            QCOMPARE(chart() != chartBefore, typed);
         } else {
             QVERIFY(!editor->isVisible());
             QVERIFY(card->form()->visitScroll->isVisible());

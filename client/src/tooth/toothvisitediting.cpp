@@ -97,12 +97,11 @@ void ToothDialog::undoVisit()
         log.setParameter(QStringLiteral("msg"), QStringLiteral("Undo ToothDialog visitList"));
         link->write(log.toVariant());
     }
-    // Only typed work is worth a question; an entry merely opened goes at once.
-    const bool typed = m_editor->hasChanges() || ui->toothMenuStack->hasUnsavedStatusData();
-    if (typed
-        && Questions::ask(this, tr("Visiidi tühistamine?"), tr("Kas soovite katkestada visiidi täitmise?"),
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               != QMessageBox::Yes)
+    // Always asked, also for an entry merely opened: a stray click must not throw away an entry the
+    // doctor meant to fill. Only an explicit No keeps it.
+    if (Questions::ask(this, tr("Visiidi tühistamine?"), tr("Kas soovite katkestada visiidi täitmise?"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::No)
         return;
     // The entry's marks leave the chart: it is read again as the diary shows it.
     m_editor->takeMarkedTeeth();
