@@ -6,12 +6,15 @@
 // the failed-login counter (175), and the assistants and technicians (96). Only managers (0x4) and administrators (0x40) write users, and
 // only the service level (128 and above) grants 64 or 128.
 
+#include "data/records/ipaccess.h"
 #include "data/records/setting.h"
 
 class DevServer;
 class Store;
 
 void installUsers(DevServer &server);
+// The IP access rules as stored (request 144 writes them); login applies them.
+Data::IpAccessList storedIpRules(Store &store);
 // The assistants and technicians as stored (request 96 keeps them), deleted ones included; the
 // code-table refresh hands them out.
 Data::AssistantList storedAssistants(Store &store);

@@ -249,25 +249,9 @@ void BillsAdminView::contextMenuEvent(QContextMenuEvent *event)
 
 bool BillsAdminView::canDeleteBill(const Data::Bill &bill) const
 {
-    const qint32 bits = userLevel();
-    if (bits & NoLimits)
-        return true;
-    if (bill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
-        && bill.parameters().contains(QStringLiteral("contractId")))
-        return false;
-    if (bits & Clerk)
-        return true;
-    if (adminModel()->statusFilter() == 5 || std::fabs(shownPaid()) > 1e-12)
-        return false;
-    if (bits & Manager)
-        return true;
-    if (!(bits & Doctor))
-        return false;
-    if (!AccessRights::firmValue("Bills/billDelete", false).toBool())
-        return true;
-    const QDate closed = bill.billClosed();
-    const qint64 days = closed.isValid() ? closed.daysTo(AccessRights::today()) : 0;
-    return days < AccessRights::firmValue("Bills/billDeleteGracePeriod", 0).toInt();
+    const bool paid = adminModel()->statusFilter() == 5 || std::fabs(shownPaid()) > 1e-12;
+    return Data::Rights::mayDeleteFromList(AccessRights::writer(), bill, paid, AccessRights::billSettings(),
+                                           AccessRights::today());
 }
 
 void BillsAdminView::runAction(Entry entry, quint32 billId)
