@@ -523,7 +523,7 @@ void installWorkSchedules(DevServer &server)
         }
         // Another doctor's week only from a manager or an administrator.
         for (auto user = weekly.begin(); user != weekly.end();) {
-            if (*user != quint32(sender.id()) && !(sender.level() & (0x04 | 0x40)))
+            if (!Data::Rights::mayWriteWorkProfile(Data::Rights::writerOf(sender), *user))
                 user = weekly.erase(user);
             else
                 ++user;
