@@ -96,6 +96,8 @@ void installDirectives(DevServer &server)
     // The paper referrals' push: a new one (id 0) is stored under a new id, a stored one
     // changed or cancelled (action 2). A refused push is only logged, as pushes get no answer.
     server.setPushHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Response &record) {
+        if (record.data().userType() != qMetaTypeId<Data::Directive>())
+            return WriteChecks::refused(session, "directives", QStringLiteral("pushed data is no referral"));
         const Data::Directive directive = record.data().value<Data::Directive>();
         const Data::User user = session->user();
         if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())) {

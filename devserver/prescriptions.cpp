@@ -149,7 +149,7 @@ void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *sessio
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
-    if (!Data::Rights::mayWritePrescriptions(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())) {
+    if (!Data::Rights::mayWritePrescriptions(WriteChecks::writer(session))) {
         WriteChecks::refused(session, "prescriptions", QStringLiteral("no right to write prescriptions"));
         server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
         return;

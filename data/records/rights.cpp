@@ -173,7 +173,8 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
     case 9:
         if (fund || exportedBeyondWriter(writer, stored))
             return false;
-        return mayDeleteFromList(writer, stored, paid || now == 5, settings, today);
+        // A paid bill counts as paid whatever its payments, but a credit note: it carries none.
+        return mayDeleteFromList(writer, stored, paid || (now == 5 && !stored.isCredit()), settings, today);
     case 4:
         return fund && mayWriteOffFundBill(writer);
     case 5:
@@ -292,9 +293,9 @@ bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay)
     return receptionistsMay;
 }
 
-bool mayWritePrescriptions(const Writer &writer, bool receptionistsMay)
+bool mayWritePrescriptions(const Writer &writer)
 {
-    return mayViewSensitiveDocuments(writer, receptionistsMay);
+    return writer.level & Doctor;
 }
 
 bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)

@@ -102,9 +102,10 @@ bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId);
 // Referrals and prescriptions: doctors, and receptionists when the firm lets them
 // ("allowRegViewSensitiveDocuments" or "ToothDialog/showReg").
 bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay);
-bool mayWritePrescriptions(const Writer &writer, bool receptionistsMay);
+// Who may open referrals may write them.
 bool mayWriteReferrals(const Writer &writer, bool receptionistsMay);
-// Sick-leave certificates are a doctor's.
+// Prescriptions and sick-leave certificates are a doctor's.
+bool mayWritePrescriptions(const Writer &writer);
 bool mayWriteSickLeave(const Writer &writer);
 
 // A login by the method (the numbers of Data::AuthMethod) from the IPv4 address, by the firm's IP

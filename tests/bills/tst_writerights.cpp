@@ -4,12 +4,20 @@
 
 #include "data/core/password.h"
 #include "data/records/bill.h"
+#include "data/records/directive.h"
 #include "data/records/patient.h"
+#include "data/records/recipe.h"
+#include "data/records/tvl.h"
+#include "data/records/workschedule.h"
 #include "data/records/ipaccess.h"
 #include "data/records/rights.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
+#include "devserver/directives.h"
+#include "devserver/prescriptions.h"
+#include "devserver/schedules.h"
+#include "devserver/sickleave.h"
 #include "devserver/users.h"
 #include "tests/support/linkfixture.h"
 
@@ -189,6 +197,122 @@ private slots:
             w.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(id, expectedStatus)));
         }
         QCOMPARE(w.stored(id).status().status(), stored ? expectedStatus : before.status().status());
+    }
+
+    // Prescriptions and sick-leave certificates are a doctor's, referrals theirs who may open them,
+    // a work-schedule profile the doctor's own or any for a manager.
+    void documentWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("receptionist writes a prescription") << 0x01 << "recipe" << false;
+        QTest::newRow("manager writes a prescription") << 0x04 << "recipe" << false;
+        QTest::newRow("doctor writes a prescription") << 0x02 << "recipe" << true;
+        QTest::newRow("receptionist writes a sick-leave certificate") << 0x01 << "sickLeave" << false;
+        QTest::newRow("doctor writes a sick-leave certificate") << 0x02 << "sickLeave" << true;
+        QTest::newRow("receptionist pushes a referral") << 0x01 << "referral" << false;
+        QTest::newRow("doctor pushes a referral") << 0x02 << "referral" << true;
+        QTest::newRow("receptionist saves another doctor's profile") << 0x01 << "profile" << false;
+        QTest::newRow("doctor saves another doctor's profile") << 0x02 << "profile" << false;
+        QTest::newRow("doctor saves his own profile") << 0x02 << "ownProfile" << true;
+        QTest::newRow("manager saves another doctor's profile") << 0x04 << "profile" << true;
+        QTest::newRow("receptionist deletes another doctor's profile") << 0x01 << "deleteProfile" << false;
+        QTest::newRow("manager deletes another doctor's profile") << 0x04 << "deleteProfile" << true;
+    }
+
+    void documentWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, write);
+        QFETCH(bool, stored);
+        Writer w(level);
+        quint32 profileId = 0;
+        w.link.server->run([&](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            installSickLeave(server);
+            installDirectives(server);
+            installWorkSchedules(server);
+            Data::User doctor;
+            doctor.setId(2);
+            doctor.setUserName(QStringLiteral("mari"));
+            doctor.setLevel(0x02);
+            store.addUser(doctor, QStringLiteral("zuvelo"));
+        });
+        QVERIFY(w.signIn());
+        const Data::Request listRequest = [&] {
+            const int type = write == QLatin1String("recipe") ? Data::RecipeListType
+                : write == QLatin1String("sickLeave")         ? Data::TVLListType
+                : write == QLatin1String("referral")          ? Data::DirectiveListType
+                                                              : Data::WorkScheduleProfileListType;
+            Data::Request request(type);
+            request.setParameter(QStringLiteral("id"), 1u);
+            return request;
+        }();
+        auto count = [&]() -> int {
+            if (write.contains(QLatin1String("rofile"))) {
+                int profiles = 0;
+                w.link.server->run([&](DevServer &, Store &store) {
+                    QSqlQuery query(store.database());
+                    query.exec(QStringLiteral("SELECT COUNT(*) FROM scheduleProfiles"));
+                    profiles = query.next() ? query.value(0).toInt() : -1;
+                });
+                return profiles;
+            }
+            const QVariant listed = w.ask(listRequest).data();
+            if (write == QLatin1String("recipe"))
+                return listed.value<Data::RecipeList>().size();
+            if (write == QLatin1String("sickLeave"))
+                return listed.value<Data::TVLList>().size();
+            return listed.value<Data::DirectiveList>().size();
+        };
+        Data::WorkScheduleProfile profile;
+        profile.setDoctor(write == QLatin1String("ownProfile") ? 20 : 2);
+        profile.setClinic(2);
+        profile.setFrom(QDate(2024, 3, 11));
+        profile.setTo(QDate(2024, 3, 17));
+        if (write == QLatin1String("deleteProfile")) {
+            // Stored by the doctor himself first.
+            w.link.server->run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.prepare(QStringLiteral("INSERT INTO scheduleProfiles (doctor, record) VALUES(?, '')"));
+                query.addBindValue(2);
+                QVERIFY(query.exec());
+                profileId = query.lastInsertId().toUInt();
+                profile.setId(profileId);
+                query.prepare(QStringLiteral("UPDATE scheduleProfiles SET record = ? WHERE id = ?"));
+                query.addBindValue(QJsonDocument(profile.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+                query.addBindValue(profileId);
+                QVERIFY(query.exec());
+            });
+        }
+        const int before = count();
+        Data::Response answer;
+        if (write == QLatin1String("recipe")) {
+            Data::Recipe recipe;
+            recipe.m_clientId = 1;
+            recipe.m_clientCode = "48503140000";
+            recipe.m_doctorCode = "D12345";
+            answer = w.ask(Data::Request(Data::RecipeType, Data::AddAction, QVariant::fromValue(recipe), QString()));
+        } else if (write == QLatin1String("sickLeave")) {
+            Data::TVL leave;
+            leave.m_clientId = 1;
+            answer = w.ask(Data::Request(Data::TVLType, Data::AddAction, QVariant::fromValue(leave), QString()));
+        } else if (write == QLatin1String("referral")) {
+            Data::Directive referral;
+            referral.setClientId(1);
+            w.push(Data::DirectiveType, QVariant::fromValue(referral));
+        } else {
+            const int action = write == QLatin1String("deleteProfile") ? 7 : 8;
+            answer = w.ask(Data::Request(Data::WorkScheduleProfileListType, action, QVariant::fromValue(profile), QString()));
+        }
+        if (write != QLatin1String("referral")) {
+            QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+            if (!stored)
+                QCOMPARE(answer.status(), int(Data::StatusFailed));
+        }
+        const int expected = !stored ? before : write == QLatin1String("deleteProfile") ? before - 1 : before + 1;
+        QCOMPARE(count(), expected);
     }
 
     // A bill naming no known patient, or not a bill at all, is refused with a text and not stored,

@@ -22,10 +22,8 @@
 
 namespace {
 
-constexpr qint32 Doctor = 0x02;
 constexpr qint32 Manager = 0x04;
 constexpr qint32 Clerk = 0x08;
-constexpr qint32 NoLimits = 0x40;
 constexpr qint32 ShowsIds = 0x80;
 
 QHash<int, BillsAdminView::BillAction> &billActions()
@@ -161,6 +159,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
     const int payor = bills->payor();
     const int filter = bills->statusFilter();
     const qint32 bits = userLevel();
+    const Data::Rights::Writer writer = AccessRights::writer();
 
     auto add = [this, &menu, billId](Entry entry, const QString &text, bool enabled) {
         QAction *action = menu.addAction(text);
@@ -187,7 +186,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
     auto addOwn = [&](Entry entry) { add(entry, entryText(entry), true); };
 
     if (payor == Data::Bill::HealthInsuranceFundPayor) {
-        if (bits & (Doctor | Manager | Clerk)) {
+        if (Data::Rights::mayWriteOffFundBill(writer)) {
             if (filter == 1 || filter == 2) {
                 addAction(DeleteFundBill);
                 if (billId != 0)
@@ -218,7 +217,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
         }
         if (filter == 2 || filter == 5 || filter == 6) {
             addAction(CreditNote);
-            if (filter == 2 && (bits & (NoLimits | Manager)))
+            if (filter == 2 && Data::Rights::mayMarkPaidUncovered(writer))
                 addOwn(PaidWithoutPayments);
             if (filter == 5 && (bits & Manager))
                 addOwn(UnpaidKeepPayments);
