@@ -149,7 +149,7 @@ void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *sessio
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
-    if (!Data::Rights::mayWritePrescriptions(WriteChecks::writer(session))) {
+    if (!Data::Rights::mayWritePrescriptions(WriteChecks::writer(session), request.action() != Data::AddAction)) {
         WriteChecks::refused(session, "prescriptions", QStringLiteral("no right to write prescriptions"));
         server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
         return;

@@ -390,22 +390,18 @@ void installWorkSchedules(DevServer &server)
             query.addBindValue(profile.id());
             if (query.exec() && query.next())
                 stored.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
-            if (stored.id() == 0) {
-                WriteChecks::refused(session, "schedules", QStringLiteral("profile %1 unknown").arg(profile.id()));
-                self->answer(session, refusal(request, QStringLiteral("Profiili ei leitud")));
-                return;
-            }
         }
         const Data::Rights::Writer writer = WriteChecks::writer(session);
         const bool refusedRight = (stored.id() != 0 && !Data::Rights::mayWriteWorkProfile(writer, stored.doctor()))
-            || (action != 7 && !Data::Rights::mayWriteWorkProfile(writer, profile.doctor()));
-        if (refusedRight || (action != 7 && profile.doctor() != 0 && store.user(profile.doctor()).id() == 0)) {
+            || ((action != 7 || stored.id() == 0) && !Data::Rights::mayWriteWorkProfile(writer, profile.doctor()));
+        if (refusedRight) {
             WriteChecks::refused(session, "schedules", QStringLiteral("profile %1 of doctor %2").arg(profile.id()).arg(profile.doctor()));
             self->answer(session, refusal(request, QStringLiteral("Töögraafiku profiili muutmine pole lubatud")));
             return;
         }
         if (action == 7) {
-            profile = stored;
+            if (stored.id() != 0)
+                profile = stored;
             query.prepare(QStringLiteral("DELETE FROM scheduleProfiles WHERE id=?"));
             query.addBindValue(profile.id());
             query.exec();

@@ -80,7 +80,7 @@ QByteArray sickLeaveAnswer(const Data::Request &request)
 void saveSickLeave(DevServer *server, SickLeaveBook *book, ServerSession *session, const Data::Request &request)
 {
     QSqlDatabase db = server->store()->database();
-    if (!Data::Rights::mayWriteSickLeave(WriteChecks::writer(session))) {
+    if (!Data::Rights::mayWriteSickLeave(WriteChecks::writer(session), request.action() != Data::AddAction)) {
         WriteChecks::refused(session, "sick leave", QStringLiteral("no right to write sick-leave certificates"));
         server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
         return;

@@ -176,12 +176,14 @@ bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool co
         // A paid bill counts as paid whatever its payments, but a credit note: it carries none.
         return mayDeleteFromList(writer, stored, paid || (now == 5 && !stored.isCredit()), settings, today);
     case 4:
-        return fund && mayWriteOffFundBill(writer);
+        // A merged bill's source is written off whatever its payor.
+        return mayWriteOffFundBill(writer);
     case 5:
         return covered || mayMarkPaidUncovered(writer);
     case 7:
-        // The sending flow marks bills sent for every user who sends them.
-        return fund && now != 4;
+        // The sending flow marks bills sent for every user who sends them, and the Fund's answer
+        // may find sent a bill written off here.
+        return fund;
     default:
         break;
     }
@@ -293,9 +295,9 @@ bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay)
     return receptionistsMay;
 }
 
-bool mayWritePrescriptions(const Writer &writer)
+bool mayWritePrescriptions(const Writer &writer, bool stored)
 {
-    return writer.level & Doctor;
+    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
 }
 
 bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)
@@ -303,9 +305,9 @@ bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)
     return mayViewSensitiveDocuments(writer, receptionistsMay);
 }
 
-bool mayWriteSickLeave(const Writer &writer)
+bool mayWriteSickLeave(const Writer &writer, bool stored)
 {
-    return writer.level & Doctor;
+    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
 }
 
 namespace {

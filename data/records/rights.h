@@ -104,9 +104,10 @@ bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId);
 bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay);
 // Who may open referrals may write them.
 bool mayWriteReferrals(const Writer &writer, bool receptionistsMay);
-// Prescriptions and sick-leave certificates are a doctor's.
-bool mayWritePrescriptions(const Writer &writer);
-bool mayWriteSickLeave(const Writer &writer);
+// A new prescription or sick-leave certificate is a doctor's; a stored one (stored: a change or a
+// cancellation) a doctor's, a manager's or an administrator's.
+bool mayWritePrescriptions(const Writer &writer, bool stored = false);
+bool mayWriteSickLeave(const Writer &writer, bool stored = false);
 
 // A login by the method (the numbers of Data::AuthMethod) from the IPv4 address, by the firm's IP
 // rules: the user's own rule (by personal code) decides when it restricts that method, else the

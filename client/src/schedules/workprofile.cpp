@@ -9,8 +9,6 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/schedules/schedulepictures.h"
-#include "data/records/rights.h"
-#include "data/records/user.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -190,11 +188,6 @@ void WorkProfile::updateEnabledState()
                                 static_cast<QWidget *>(ui->defaultPattern)})
             widget->setEnabled(false);
     } else {
-        ui->deleteProfile->setEnabled(false);
-    }
-    // Another doctor's profile is the managers' to save or delete.
-    if (!Data::Rights::mayWriteWorkProfile(Data::Rights::writerOf(Socket::user()), m_profile.doctor())) {
-        ui->saveProfile->setEnabled(false);
         ui->deleteProfile->setEnabled(false);
     }
     if (m_changed)
