@@ -1,8 +1,13 @@
 #include "devserver/bills.h"
 
 #include "data/core/money.h"
+#include "data/records/rights.h"
+#include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/codetables.h"
+#include "devserver/patients.h"
+#include "devserver/store.h"
+#include "devserver/writechecks.h"
 #include "devserver/server.h"
 
 #include <QDebug>
@@ -12,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Level bits the checks read: the manager, the billing clerk and the lifted limits.
-constexpr qint32 ManagerBit = 0x04;
-constexpr qint32 ClerkBit = 0x08;
-constexpr qint32 NoLimitsBit = 0x40;
 
 struct DemoPatientName
 {
@@ -338,15 +338,47 @@ struct BillPushes
     DevServer *server;
     BillBook *book;
 
-    // The closed billing period: every date before the first day of the month that is still
-    // open (last month until the lock day, this month from it), and every date of an earlier year.
+    // The firm's bill settings as the shared rules read them (the lock day and the payment rule
+    // as the tests set them on the book).
+    Data::Rights::BillSettings settings() const
+    {
+        Data::Rights::BillSettings settings;
+        settings.lockBillingAt = book->lockBillingAt;
+        settings.denyPaymentChg = book->denyPaymentChg;
+        settings.billDelete = WriteChecks::firmSetting("Bills/billDelete", false).toBool();
+        settings.billDeleteGracePeriod = WriteChecks::firmSetting("Bills/billDeleteGracePeriod", 0).toInt();
+        return settings;
+    }
+
+    QDate today() const { return server->now().date(); }
+
     bool locked(const ServerSession *session, const QDate &date) const
     {
-        if (session->user().level() & (ManagerBit | ClerkBit) || date.isNull() || book->lockBillingAt == 0)
-            return false;
-        const QDate today = server->now().date();
-        const int openMonth = today.month() - (today.day() >= book->lockBillingAt ? 0 : 1);
-        return date < QDate(today.year(), qMax(1, openMonth), 1);
+        return Data::Rights::billingLocked(WriteChecks::writer(session), date, settings(), today());
+    }
+
+    // A patient of the store, or of a bill the book holds (its demo bills carry their own).
+    bool knownPatient(quint32 patient) const
+    {
+        if (storedPatient(*server->store(), patient).id() != 0)
+            return true;
+        QMutexLocker lock(&book->m_mutex);
+        return std::any_of(book->m_bills.cbegin(), book->m_bills.cend(),
+                           [patient](const Data::Bill &bill) { return quint32(bill.patientId()) == patient; });
+    }
+
+    // The record of a bill written by request or push: a bill, naming a patient the server knows. The reason when it is not.
+    QString recordRefused(const QVariant &data, Data::Bill *bill) const
+    {
+        if (!data.isValid())
+            return QStringLiteral("bill without data");
+        if (data.userType() != qMetaTypeId<Data::Bill>())
+            return QStringLiteral("data of type %1 is no bill").arg(QString::fromLatin1(data.typeName()));
+        *bill = data.value<Data::Bill>();
+        const quint32 patient = quint32(bill->patientId());
+        if (patient != 0 && !knownPatient(patient))
+            return QStringLiteral("bill of unknown patient %1").arg(patient);
+        return QString();
     }
 
     // A receptionist without manager or billing rights deletes only the server's today's payments
@@ -366,7 +398,10 @@ struct BillPushes
 
     void bill(ServerSession *session, const Data::Response &record)
     {
-        Data::Bill pushed = record.data().value<Data::Bill>();
+        Data::Bill pushed;
+        const QString bad = recordRefused(record.data(), &pushed);
+        if (!bad.isEmpty())
+            return log(session, bad);
         // A user without a level may neither add nor change a bill, whichever way it comes.
         if (session->user().level() == 0) {
             log(session, QStringLiteral("bill %1 pushed without a level").arg(pushed.billId()));
@@ -374,6 +409,8 @@ struct BillPushes
         }
         // A stored bill pushed with action 1 changed its clinic: it stays the same bill.
         if (pushed.action() == 1 && pushed.billId() == 0) {
+            if (locked(session, pushed.billClosed()))
+                return log(session, QStringLiteral("new bill in a closed period"));
             QMutexLocker lock(&book->m_mutex);
             quint32 id = 1;
             for (auto it = book->m_bills.cbegin(); it != book->m_bills.cend(); ++it)
@@ -397,92 +434,40 @@ struct BillPushes
             }
             pushed.setBillNo(QByteArray::number(number + 1));
         }
-        // A status the push carries (the Fund's sent marks, a move back among the unsent) is
-        // held to the menu's rules like a status of its own.
-        const Data::Bill stored = book->bill(pushed.billId());
-        if (stored.billId() != 0 && stored.status().status() != pushed.status().status()) {
-            const QString refusedStatus = statusRefused(session, stored, pushed.status().status());
-            if (!refusedStatus.isEmpty())
-                return log(session, refusedStatus);
-        }
         const QString refused = change(session, pushed);
         if (!refused.isEmpty())
             log(session, refused);
     }
 
-    // Who may give a stored bill a new status, as the bills administration's menu allows it:
-    // deleting a patient bill (9), writing off a Fund bill (4), moving a written-off Fund bill
-    // back among the unsent (2). The reason when refused.
+    static qint64 paidCents(const Data::Bill &bill)
+    {
+        qint64 paid = 0;
+        for (const Data::BillPayment &payment : bill.payments())
+            paid += Money::toCents(payment.amount());
+        return paid;
+    }
+
+    // Whether the writer may give a stored bill a new status; the reason when not.
     QString statusRefused(const ServerSession *session, const Data::Bill &stored, int status) const
     {
-        const qint32 level = session->user().level();
-        const bool fund = stored.payor() == Data::Bill::HealthInsuranceFundPayor;
-        const int now = stored.status().status();
         const QString bill = QString::number(stored.billId());
-        switch (status) {
-        case 9: {
-            if (fund)
-                return QStringLiteral("Fund bill %1 deleted instead of written off").arg(bill);
-            const quint32 creditId = stored.parameter(QStringLiteral("creditId")).toUInt();
-            if (creditId != 0 && book->bill(creditId).billId() != 0)
-                return QStringLiteral("bill %1 deleted before its credit note").arg(bill);
-            if (stored.exported() && !(level & ManagerBit))
-                return QStringLiteral("exported bill %1 deleted without the manager's right").arg(bill);
-            if (level & NoLimitsBit)
-                return QString();
-            if (stored.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
-                && stored.parameters().contains(QStringLiteral("contractId")))
-                return QStringLiteral("contract bill %1 deleted").arg(bill);
-            if (level & ClerkBit)
-                return QString();
-            qint64 paid = 0;
-            for (const Data::BillPayment &payment : stored.payments())
-                paid += Money::toCents(payment.amount());
-            // The payments decide, as in the client: a paid credit note carries none.
-            if (paid != 0)
-                return QStringLiteral("paid bill %1 deleted").arg(bill);
-            if (!(level & (ManagerBit | 0x2)))
-                return QStringLiteral("bill %1 deleted without the right").arg(bill);
-            return QString();
-        }
-        case 4:
-            if (!fund)
-                return QString();
-            // A sent bill the Fund cancelled is written off too, by the editor's reconciliation.
-            if (!(level & (0x2 | ManagerBit | ClerkBit)))
-                return QStringLiteral("Fund bill %1 written off without the right").arg(bill);
-            return QString();
-        case 2:
-            // Back among the unsent from the written-off list: the managers' and billing clerks'.
-            // (Sent marks stay open to every level: the sending flow sets them for a doctor too.)
-            if (fund && now == 4 && !(level & (ManagerBit | ClerkBit)))
-                return QStringLiteral("Fund bill %1 moved back without the right").arg(bill);
-            return QString();
-        default:
-            return QString();
-        }
+        // A patient bill goes before its credit note only once the note is gone.
+        const quint32 creditId = stored.parameter(QStringLiteral("creditId")).toUInt();
+        if (status == 9 && creditId != 0 && book->bill(creditId).billId() != 0)
+            return QStringLiteral("bill %1 deleted before its credit note").arg(bill);
+        const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
+        if (!Data::Rights::mayGiveStatus(WriteChecks::writer(session), stored, status, covered, paidCents(stored) != 0,
+                                         settings(), today()))
+            return QStringLiteral("bill %1 may not get status %2 from status %3")
+                .arg(bill)
+                .arg(status)
+                .arg(stored.status().status());
+        return QString();
     }
 
-    // What the client's rights allow of a change of a stored bill (AccessRights).
-    static bool mayChange(const ServerSession *session, const Data::Bill &stored, const Data::Bill &pushed)
-    {
-        const qint32 level = session->user().level();
-        if (level == 0)
-            return false;
-        if (stored.payor() == Data::Bill::HealthInsuranceFundPayor)
-            return stored.status().status() != 7;
-        // A paid bill keeps its rows and sums; its marks (a credit note's link) may change.
-        const bool sameMoney = stored.rows() == pushed.rows() && Money::toCents(stored.billSum()) == Money::toCents(pushed.billSum())
-                               && Money::toCents(stored.billPatientPaid()) == Money::toCents(pushed.billPatientPaid());
-        if (stored.status().status() == 5 && !sameMoney && !(level & (ManagerBit | NoLimitsBit)))
-            return false;
-        if (stored.exported() && !(level & ManagerBit))
-            return false;
-        return (level & (ManagerBit | 0x1)) || stored.doctor().id() == int(session->user().id());
-    }
-
-    // Stores a change of a bill; the reason when it is refused.
-    QString change(ServerSession *session, Data::Bill pushed, Data::Bill *result = nullptr, bool checkRight = false)
+    // Stores a change of a bill, pushed or requested alike: the stored bill, the edit lock, the
+    // billing period, a status it carries, then the right to its content. The reason when refused.
+    QString change(ServerSession *session, Data::Bill pushed, Data::Bill *result = nullptr)
     {
         const Data::Bill stored = book->bill(pushed.billId());
         if (stored.billId() == 0)
@@ -491,7 +476,14 @@ struct BillPushes
             return QStringLiteral("bill %1 held by another user").arg(pushed.billId());
         if (locked(session, stored.billClosed()) || locked(session, pushed.billClosed()))
             return QStringLiteral("bill %1 in a closed period").arg(pushed.billId());
-        if (checkRight && !mayChange(session, stored, pushed))
+        // A status the change carries (the Fund's sent marks, a move back among the unsent) is
+        // held to the rules of a status of its own.
+        if (stored.status().status() != pushed.status().status()) {
+            const QString refusedStatus = statusRefused(session, stored, pushed.status().status());
+            if (!refusedStatus.isEmpty())
+                return refusedStatus;
+        }
+        if (!Data::Rights::mayStoreBillChange(WriteChecks::writer(session), stored, pushed, settings(), today()))
             return QStringLiteral("bill %1 may not be changed by this user").arg(pushed.billId());
         pushed.setAction(0);
         // The pushed bill's own lists stand unless it came without them.
@@ -508,7 +500,12 @@ struct BillPushes
     // none) or of its prefix, and status 1 unless it came approved. Goods short of stock refuse it.
     Data::Response add(ServerSession *session, const Data::Request &request)
     {
-        Data::Bill bill = request.parameter(QStringLiteral("data")).value<Data::Bill>();
+        Data::Bill bill;
+        const QString bad = recordRefused(request.parameter(QStringLiteral("data")), &bill);
+        if (!bad.isEmpty()) {
+            log(session, bad);
+            return refusal(request, QStringLiteral("Vigane arve"));
+        }
         if (session->user().level() == 0)
             return refusal(request, QStringLiteral("Arve lisamine pole lubatud"));
         if (locked(session, bill.billClosed()))
@@ -574,16 +571,14 @@ struct BillPushes
 
     void status(ServerSession *session, const Data::Response &record)
     {
+        if (record.data().userType() != qMetaTypeId<Data::BillStatus>())
+            return log(session, QStringLiteral("status of type %1").arg(QString::fromLatin1(record.data().typeName())));
         const Data::BillStatus status = record.data().value<Data::BillStatus>();
         Data::Bill stored = book->bill(status.billId());
         if (stored.billId() == 0)
             return log(session, QStringLiteral("status of unknown bill %1").arg(status.billId()));
         if (locked(session, stored.billClosed()))
             return log(session, QStringLiteral("bill %1 in a closed period").arg(status.billId()));
-        // Paid without a payment is the managers'.
-        const bool covered = Money::toCents(stored.amountDue(false)) <= 0;
-        if (status.status() == 5 && !covered && !(session->user().level() & (ManagerBit | NoLimitsBit)))
-            return log(session, QStringLiteral("bill %1 marked paid without payment").arg(status.billId()));
         const QString refused = statusRefused(session, stored, status.status());
         if (!refused.isEmpty())
             return log(session, refused);
@@ -597,7 +592,7 @@ struct BillPushes
     void payments(ServerSession *session, const Data::Response &record)
     {
         const Data::BillPaymentList list = record.data().value<Data::BillPaymentList>();
-        if (book->denyPaymentChg && !(session->user().level() & ManagerBit))
+        if (!Data::Rights::mayChangePayments(WriteChecks::writer(session), settings()))
             return log(session, QStringLiteral("payments are the managers'"));
         for (Data::BillPayment payment : list) {
             if (order(session, payment))
@@ -772,8 +767,15 @@ void installBills(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Tundmatu tegevus")));
             return;
         }
+        Data::Bill changed;
+        const QString bad = pushes->recordRefused(request.parameter(QStringLiteral("data")), &changed);
+        if (!bad.isEmpty()) {
+            log(session, bad);
+            self->answer(session, refusal(request, QStringLiteral("Vigane arve")));
+            return;
+        }
         Data::Bill stored;
-        const QString refused = pushes->change(session, request.parameter(QStringLiteral("data")).value<Data::Bill>(), &stored, true);
+        const QString refused = pushes->change(session, changed, &stored);
         if (!refused.isEmpty()) {
             log(session, refused);
             self->answer(session, refusal(request, QStringLiteral("Arvet ei saa muuta")));
@@ -798,7 +800,11 @@ void installBills(DevServer &server)
         self->answer(session, response);
     });
     // Reviewed lines replace the stored ones of the same id; the rest stay.
-    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *, const Data::Response &record) {
+    server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *session, const Data::Response &record) {
+        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting("Action/ViewImportExport", QString()).toString()))
+            return log(session, QStringLiteral("bank-statement lines without the import right"));
+        if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>())
+            return log(session, QStringLiteral("bank-statement lines of another type"));
         Data::BillPaymentList stored = pushes->book->statementLines();
         for (const Data::BillPayment &line : record.data().value<Data::BillPaymentList>()) {
             for (Data::BillPayment &kept : stored) {

@@ -7,6 +7,7 @@
 #include "devserver/appointments.h"
 #include "devserver/codetables.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 
 #include <QBuffer>
@@ -196,7 +197,8 @@ Data::Clinic forClients(Store &store, Data::Clinic clinic)
 
 bool writesClinics(const Data::User &user)
 {
-    return user.level() & (0x4 | 0x40);
+    return Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), WriteChecks::firmSetting("Clinics/locked", false).toBool(),
+                                         WriteChecks::firmList("Supermanagers/userList"));
 }
 
 void refuseClinic(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)

@@ -3,6 +3,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
@@ -95,10 +96,12 @@ void installDirectives(DevServer &server)
     // The paper referrals' push: a new one (id 0) is stored under a new id, a stored one
     // changed or cancelled (action 2). A refused push is only logged, as pushes get no answer.
     server.setPushHandler(Data::DirectiveType, [self](ServerSession *session, const Data::Response &record) {
+        if (record.data().userType() != qMetaTypeId<Data::Directive>())
+            return WriteChecks::refused(session, "directives", QStringLiteral("pushed data is no referral"));
         const Data::Directive directive = record.data().value<Data::Directive>();
         const Data::User user = session->user();
-        if (user.level() == 0) {
-            qWarning("directives: a referral pushed by a user of level 0 is refused");
+        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())) {
+            WriteChecks::refused(session, "directives", QStringLiteral("referral pushed without the right"));
             return;
         }
         if (directive.directiveId() == 0) {
@@ -118,7 +121,8 @@ void installDirectives(DevServer &server)
         const Data::User user = session->user();
         const int action = request.parameter(QStringLiteral("action")).toInt();
         const Data::Directive directive = request.parameter(QStringLiteral("data")).value<Data::Directive>();
-        if (user.level() == 0 || (action != 8 && action != 6)) {
+        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())
+            || (action != 8 && action != 6)) {
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja salvestada")));
             return;
         }

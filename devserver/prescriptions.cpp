@@ -4,6 +4,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
@@ -148,7 +149,8 @@ void saveRecipe(DevServer *server, PrescriptionBook *book, ServerSession *sessio
 {
     QSqlDatabase db = server->store()->database();
     const Data::User user = session->user();
-    if (user.level() == 0) {
+    if (!Data::Rights::mayWritePrescriptions(WriteChecks::writer(session), request.action() != Data::AddAction)) {
+        WriteChecks::refused(session, "prescriptions", QStringLiteral("no right to write prescriptions"));
         server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
         return;
     }

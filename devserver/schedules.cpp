@@ -3,6 +3,7 @@
 #include "data/records/appoint.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -373,21 +374,34 @@ void installWorkSchedules(DevServer &server)
                 profileList(session, request);
             return;
         }
-        if (session->user().level() == 0) {
-            self->answer(session, answerTo(request, Data::StatusFailed));
+        const QVariant data = request.parameter(QStringLiteral("data"));
+        if (data.userType() != qMetaTypeId<Data::WorkScheduleProfile>()) {
+            WriteChecks::refused(session, "schedules", QStringLiteral("profile data of type %1").arg(QString::fromLatin1(data.typeName())));
+            self->answer(session, refusal(request, QStringLiteral("Vigane profiil")));
             return;
         }
-        Data::WorkScheduleProfile profile = request.parameter(QStringLiteral("data")).value<Data::WorkScheduleProfile>();
+        Data::WorkScheduleProfile profile = data.value<Data::WorkScheduleProfile>();
         Store &store = *self->store();
         QSqlQuery query(store.database());
-        if (action == 7) {
+        // The stored profile's doctor decides a change or deletion, the sent one's where it goes.
+        Data::WorkScheduleProfile stored;
+        if (profile.id() != 0 && action != 8) {
             query.prepare(QStringLiteral("SELECT record FROM scheduleProfiles WHERE id=?"));
             query.addBindValue(profile.id());
-            if (query.exec() && query.next()) {
-                Data::WorkScheduleProfile stored;
+            if (query.exec() && query.next())
                 stored.fromJson(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
+        }
+        const Data::Rights::Writer writer = WriteChecks::writer(session);
+        const bool refusedRight = (stored.id() != 0 && !Data::Rights::mayWriteWorkProfile(writer, stored.doctor()))
+            || ((action != 7 || stored.id() == 0) && !Data::Rights::mayWriteWorkProfile(writer, profile.doctor()));
+        if (refusedRight) {
+            WriteChecks::refused(session, "schedules", QStringLiteral("profile %1 of doctor %2").arg(profile.id()).arg(profile.doctor()));
+            self->answer(session, refusal(request, QStringLiteral("Töögraafiku profiili muutmine pole lubatud")));
+            return;
+        }
+        if (action == 7) {
+            if (stored.id() != 0)
                 profile = stored;
-            }
             query.prepare(QStringLiteral("DELETE FROM scheduleProfiles WHERE id=?"));
             query.addBindValue(profile.id());
             query.exec();
@@ -505,7 +519,7 @@ void installWorkSchedules(DevServer &server)
         }
         // Another doctor's week only from a manager or an administrator.
         for (auto user = weekly.begin(); user != weekly.end();) {
-            if (*user != quint32(sender.id()) && !(sender.level() & (0x04 | 0x40)))
+            if (!Data::Rights::mayWriteWorkProfile(Data::Rights::writerOf(sender), *user))
                 user = weekly.erase(user);
             else
                 ++user;

@@ -1,8 +1,10 @@
 #include "devserver/server.h"
 
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/stream/boundedread.h"
 #include "data/stream/requesttype.h"
+#include "devserver/users.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -768,6 +770,21 @@ void DevServer::finishLogin(ServerSession *session, const Data::Request &request
     if (user.id() == 0) {
         response.setStatus(Data::StatusFailed);
         response.setParameter(QStringLiteral("cause"), cause);
+        answer(session, response);
+        return;
+    }
+    // The firm's IP rules for this user and way of signing in.
+    QHostAddress peer = session->peerAddress();
+    bool mapped = false;
+    const quint32 v4 = peer.toIPv4Address(&mapped);
+    const QString address = mapped ? QHostAddress(v4).toString() : peer.toString();
+    int method = request.parameter(QStringLiteral("authType")).toInt();
+    if (method == 0)
+        method = Data::PasswordAuthMethod;
+    if (store() && !Data::Rights::mayLogInFrom(storedIpRules(*store()), user.ssid(), method, address)) {
+        qInfo().noquote() << QStringLiteral("login of user %1 refused from %2 by the IP rules").arg(user.id()).arg(address);
+        response.setStatus(Data::StatusFailed);
+        response.setParameter(QStringLiteral("cause"), QStringLiteral("Sellelt IP aadressilt sisselogimine ei ole lubatud"));
         answer(session, response);
         return;
     }

@@ -7,6 +7,7 @@
 #include "data/stream/response.h"
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 #include "devserver/store.h"
 #include "devserver/xtee.h"
 
@@ -79,7 +80,8 @@ QByteArray sickLeaveAnswer(const Data::Request &request)
 void saveSickLeave(DevServer *server, SickLeaveBook *book, ServerSession *session, const Data::Request &request)
 {
     QSqlDatabase db = server->store()->database();
-    if (session->user().level() == 0) {
+    if (!Data::Rights::mayWriteSickLeave(WriteChecks::writer(session), request.action() != Data::AddAction)) {
+        WriteChecks::refused(session, "sick leave", QStringLiteral("no right to write sick-leave certificates"));
         server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "data/core/personalcode.h"
 #include "data/records/ipaccess.h"
+#include "data/records/rights.h"
 #include "data/records/user.h"
 #include "data/stream/requesttype.h"
 #include "devserver/appointments.h"
@@ -67,7 +68,7 @@ Data::User listedUser(Data::User user)
 
 bool writesUsers(const Data::User &user)
 {
-    return user.level() & (0x4 | 0x40);
+    return Data::Rights::mayWriteUsers(Data::Rights::writerOf(user));
 }
 
 void refuseUser(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
@@ -108,6 +109,14 @@ void saveUser(DevServer *server, ServerSession *session, const Data::Request &re
     if (!adding && stored.id() == 0)
         return refuseUser(server, session, request, QStringLiteral("no user %1").arg(sent.id()));
 
+    // The stored user's level and the sent one's both decide who may write him, in any field.
+    const Data::User written = action == Data::DeleteAction || sent.params().value(QStringLiteral("restore")).toBool()
+                                   ? stored
+                                   : sent;
+    if (!Data::Rights::mayWriteUser(Data::Rights::writerOf(writer), stored, written))
+        return refuseUser(server, session, request,
+                          QStringLiteral("user %1 of level %2 as level %3").arg(stored.id()).arg(stored.level()).arg(written.level()));
+
     if (action == Data::DeleteAction) {
         stored.setParam(QStringLiteral("deleted"), 1);
         store.saveUser(stored, QByteArray());
@@ -125,10 +134,6 @@ void saveUser(DevServer *server, ServerSession *session, const Data::Request &re
         return;
     }
 
-    // The service bits are granted only from the service level.
-    const qint32 granted = sent.level() & ~stored.level() & (64 | 128);
-    if (granted != 0 && writer.level() < 128)
-        return refuseUser(server, session, request, QStringLiteral("granting %1").arg(granted));
     if (sent.userName().trimmed().isEmpty() || sent.userName().contains(QLatin1Char(' ')))
         return refuseUser(server, session, request, QStringLiteral("user name"));
     const QByteArray passwordText = sent.userPwd();
@@ -309,7 +314,9 @@ void ensureRules(Store &store)
     }
 }
 
-Data::IpAccessList storedRules(Store &store)
+} // namespace
+
+Data::IpAccessList storedIpRules(Store &store)
 {
     Data::IpAccessList rules;
     QSqlQuery query(store.database());
@@ -321,6 +328,8 @@ Data::IpAccessList storedRules(Store &store)
     }
     return rules;
 }
+
+namespace {
 
 bool validAddress(const QString &text)
 {
@@ -440,7 +449,7 @@ void installUsers(DevServer &server)
         if (!writesUsers(self->store()->user(session->user().id())))
             return refuseUser(self, session, request, QStringLiteral("IP rules"));
         Data::Response answer = answerTo(request);
-        answer.setData(QVariant::fromValue(storedRules(*self->store())));
+        answer.setData(QVariant::fromValue(storedIpRules(*self->store())));
         self->answer(session, answer);
     });
 

@@ -3,15 +3,20 @@
 // The stand-in server's users as administrators keep them: a user with picture and CV (13 with
 // "userId"), saves, deletions and restores (13 actions 8, 6, 7; the stored user is pushed to every
 // signed-in client), the list with deleted users (14, never a password digest) and the reset of
-// the failed-login counter (175), and the assistants and technicians (96). Only managers (0x4) and administrators (0x40) write users, and
-// only the service level (128 and above) grants 64 or 128.
+// the failed-login counter (175), and the assistants and technicians (96). Who may write which
+// user is the shared rule's (Data::Rights::mayWriteUser): managers and administrators write users,
+// a user of level 64 or of the service level only a writer of that level, and only the service
+// level grants or removes 64 or 128.
 
+#include "data/records/ipaccess.h"
 #include "data/records/setting.h"
 
 class DevServer;
 class Store;
 
 void installUsers(DevServer &server);
+// The IP access rules as stored (request 144 writes them); login applies them.
+Data::IpAccessList storedIpRules(Store &store);
 // The assistants and technicians as stored (request 96 keeps them), deleted ones included; the
 // code-table refresh hands them out.
 Data::AssistantList storedAssistants(Store &store);

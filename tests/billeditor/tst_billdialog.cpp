@@ -249,6 +249,8 @@ struct Shared
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);
+            // The editor's own patient: the stand-in stores bills only of patients it knows.
+            storePatient(store, patientAged(40));
             installXtee(server);
             installBillEditorData(server);
             installBills(server);

@@ -452,7 +452,8 @@ private slots:
 
     void changedBillReplacesStored()
     {
-        SignedIn s(0x02);
+        // The comment is the managers' (another doctor's bill is not this doctor's to change).
+        SignedIn s(0x04);
         Data::Bill b = s.demo(1, 3);
         Data::StringMap parameters = b.parameters();
         parameters.insert(QStringLiteral("bComm"), QStringLiteral("Helistada"));

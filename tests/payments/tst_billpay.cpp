@@ -64,9 +64,9 @@ struct PaySetup
     QMessageBox::StandardButton answer = QMessageBox::No;
     quint32 lastBill = 900;
 
-    PaySetup()
+    explicit PaySetup(qint32 level = 0x04)
     {
-        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x04);
+        link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), level);
         link.server->run([](DevServer &server, Store &) {
             server.setClock([] { return serverNow; });
             installBills(server);
@@ -386,7 +386,8 @@ private slots:
     // The visit's sick-leave certificates that stand get a button each, opening the certificate by id.
     void visitSickLeaves()
     {
-        PaySetup s;
+        // A doctor at the desk: only a doctor writes a new certificate.
+        PaySetup s(0x06);
         s.link.server->run([](DevServer &server, Store &) { installSickLeave(server); });
         const auto store = [&s](quint32 visit) {
             Data::TVL tvl;

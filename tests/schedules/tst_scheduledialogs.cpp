@@ -52,7 +52,12 @@ struct Workstation
         clinic.setId(2);
         host.currentClinic = clinic;
         Data::User signedIn;
-        signedIn.setId(user == QLatin1String("mari") ? 2 : user == QLatin1String("kati") ? 3 : 9);
+        signedIn.setId(user == QLatin1String("mari")   ? 2
+                       : user == QLatin1String("kati") ? 3
+                       : user == QLatin1String("juhan") ? 10
+                                                        : 9);
+        // As the stand-in knows them: the doctors, the manager and the observer without rights.
+        signedIn.setLevel(user == QLatin1String("vaatleja") ? 0 : user == QLatin1String("juhan") ? 0x04 : 0x02);
         host.currentUser = signedIn;
         socket = std::make_unique<Socket>(&host);
         socket->start();
@@ -165,6 +170,7 @@ private slots:
         m_link->addUser(2, QStringLiteral("mari"), QStringLiteral("zuvelo"), 0x02);
         m_link->addUser(3, QStringLiteral("kati"), QStringLiteral("zuvelo"), 0x02);
         m_link->addUser(9, QStringLiteral("vaatleja"), QStringLiteral("zuvelo"), 0);
+        m_link->addUser(10, QStringLiteral("juhan"), QStringLiteral("zuvelo"), 0x04);
         m_link->server->run([](DevServer &server, Store &) {
             installAppointments(server);
             installWorkSchedules(server);
@@ -321,7 +327,8 @@ private slots:
 
     void everyDoctorOfTheListGetsItsRequest()
     {
-        Workstation station(*m_link, QStringLiteral("mari"));
+        // Other doctors' profiles are a manager's to write.
+        Workstation station(*m_link, QStringLiteral("juhan"));
         Data::WorkScheduleProfile profile = newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8));
         profile.setDefaultPattern(true);
         profile.setMultidoc({2, 3, 4});

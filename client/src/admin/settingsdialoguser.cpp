@@ -18,6 +18,7 @@
 #include "client/src/patients/personalcode.h"
 #include "data/records/appoint.h"
 #include "data/records/healthfund.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_settingsdialoguser.h"
@@ -360,7 +361,13 @@ void SettingsDialogUser::setEditMode(bool edit, bool showStatus)
     if (edit)
         firstName->setFocus();
     addUserButton->setEnabled(!edit);
-    const bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
+    bool selected = view->selectionModel() && view->selectionModel()->hasSelection();
+    // An administrator or the service user is theirs alone to change, in any field.
+    if (selected && view->currentIndex().isValid() && users()) {
+        const Data::User chosen = users()->user(quint16(m_proxy->index(view->currentIndex().row(), 0).data().toInt()));
+        selected = chosen.id() == 0
+            || Data::Rights::mayWriteUser(Data::Rights::writerOf(Socket::user()), chosen, chosen);
+    }
     editUserButton->setEnabled(!edit && selected);
     deleteUserButton->setEnabled(!edit && selected);
     resetButton->setEnabled(!edit && selected);
@@ -874,7 +881,8 @@ void SettingsDialogUser::saveUser()
     user.setLicense(license->text().trimmed().toLatin1());
     user.setUserName(username->text().trimmed());
     user.setUserPwd(typed.isEmpty() ? QByteArray() : Data::passwordDigest(typed));
-    user.setLevel(levelFromButtons());
+    // The page shows no button for the service level: a service user stays one.
+    user.setLevel(Data::Rights::savedLevel(edited.level(), levelFromButtons()));
     if (Model *model = Model::instance()) {
         if (model->clinicListModel()->rowCount() == 1)
             user.setClinics({quint16(model->clinicListModel()->clinicAt(0).id())});

@@ -1,6 +1,7 @@
 #include "client/src/app/mainwindowrules.h"
 
 #include "client/src/schedules/timeslots.h"
+#include "data/records/rights.h"
 
 #include <QRegularExpression>
 
@@ -45,14 +46,9 @@ QHash<QString, bool> sessionVisibility(const Data::User &user, const SettingLook
         shown.insert(QStringLiteral("actionMaterials"), (level & 0x4) != 0 || citoRights);
         shown.insert(QStringLiteral("actionBillQuick"),
                      (level & 0x6) != 0 || value("Bills/showQuick", 0, false).toBool());
-        bool company = false;
-        if (level & 0x40) {
-            company = true;
-        } else if ((level & 0x4) && !value("Clinics/locked", 0, false).toBool()) {
-            const QStringList managers = listOf(value("Supermanagers/userList", 0, QString()));
-            company = managers.isEmpty() || managers.contains(id);
-        }
-        shown.insert(QStringLiteral("actionCompanySettings"), company);
+        shown.insert(QStringLiteral("actionCompanySettings"),
+                     Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), value("Clinics/locked", 0, false).toBool(),
+                                                   listOf(value("Supermanagers/userList", 0, QString()))));
         shown.insert(QStringLiteral("actionImportExport"),
                      hasAccess(user, value("Action/ViewImportExport", 0, QString()).toString(), 4)
                          && value("Modules/importExport", 0, false).toBool());

@@ -4,6 +4,8 @@
 // sensitive documents and the bill rule. Nothing is kept between questions: the signed-in user's
 // level, the firm-wide settings and today's date (the server's) are read anew every time.
 
+#include "data/records/rights.h"
+
 #include <QDate>
 #include <QVariant>
 
@@ -34,7 +36,11 @@ public:
     // A firm-wide setting as it stands now (never cached: a manager may change it at any time).
     static QVariant firmValue(const char *key, const QVariant &defaultValue = QVariant());
 
+    // The signed-in user and the firm's settings as the shared rules read them.
+    static Data::Rights::Writer writer();
+    static Data::Rights::BillSettings billSettings();
+    static bool receptionistsSeeSensitive();
+
 private:
     AccessRights() = default;
-    bool canEditBill(const Data::Bill &bill, int mode) const;
 };

@@ -23,7 +23,6 @@ namespace BillActions {
 
 namespace {
 
-constexpr qint32 ManagerBit = 0x04;
 // The credited bill's parent may sit in a long archive.
 constexpr int ParentTimeoutMs = 30000;
 
@@ -280,7 +279,7 @@ void deleteCashBill(BillsAdminView *view, quint32 billId)
             return;
         }
     }
-    if (bill.exported() && !(Socket::user().level() & ManagerBit)) {
+    if (Data::Rights::exportedBeyondWriter(AccessRights::writer(), bill)) {
         Notifier::warning(view, title, tr("See arve on juba eksporditud ja seda ei saa kustutada!"));
         return;
     }

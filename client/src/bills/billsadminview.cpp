@@ -22,10 +22,8 @@
 
 namespace {
 
-constexpr qint32 Doctor = 0x02;
 constexpr qint32 Manager = 0x04;
 constexpr qint32 Clerk = 0x08;
-constexpr qint32 NoLimits = 0x40;
 constexpr qint32 ShowsIds = 0x80;
 
 QHash<int, BillsAdminView::BillAction> &billActions()
@@ -161,6 +159,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
     const int payor = bills->payor();
     const int filter = bills->statusFilter();
     const qint32 bits = userLevel();
+    const Data::Rights::Writer writer = AccessRights::writer();
 
     auto add = [this, &menu, billId](Entry entry, const QString &text, bool enabled) {
         QAction *action = menu.addAction(text);
@@ -187,7 +186,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
     auto addOwn = [&](Entry entry) { add(entry, entryText(entry), true); };
 
     if (payor == Data::Bill::HealthInsuranceFundPayor) {
-        if (bits & (Doctor | Manager | Clerk)) {
+        if (Data::Rights::mayWriteOffFundBill(writer)) {
             if (filter == 1 || filter == 2) {
                 addAction(DeleteFundBill);
                 if (billId != 0)
@@ -218,7 +217,7 @@ bool BillsAdminView::fillMenu(QMenu &menu)
         }
         if (filter == 2 || filter == 5 || filter == 6) {
             addAction(CreditNote);
-            if (filter == 2 && (bits & (NoLimits | Manager)))
+            if (filter == 2 && Data::Rights::mayMarkPaidUncovered(writer))
                 addOwn(PaidWithoutPayments);
             if (filter == 5 && (bits & Manager))
                 addOwn(UnpaidKeepPayments);
@@ -249,25 +248,9 @@ void BillsAdminView::contextMenuEvent(QContextMenuEvent *event)
 
 bool BillsAdminView::canDeleteBill(const Data::Bill &bill) const
 {
-    const qint32 bits = userLevel();
-    if (bits & NoLimits)
-        return true;
-    if (bill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
-        && bill.parameters().contains(QStringLiteral("contractId")))
-        return false;
-    if (bits & Clerk)
-        return true;
-    if (adminModel()->statusFilter() == 5 || std::fabs(shownPaid()) > 1e-12)
-        return false;
-    if (bits & Manager)
-        return true;
-    if (!(bits & Doctor))
-        return false;
-    if (!AccessRights::firmValue("Bills/billDelete", false).toBool())
-        return true;
-    const QDate closed = bill.billClosed();
-    const qint64 days = closed.isValid() ? closed.daysTo(AccessRights::today()) : 0;
-    return days < AccessRights::firmValue("Bills/billDeleteGracePeriod", 0).toInt();
+    const bool paid = adminModel()->statusFilter() == 5 || std::fabs(shownPaid()) > 1e-12;
+    return Data::Rights::mayDeleteFromList(AccessRights::writer(), bill, paid, AccessRights::billSettings(),
+                                           AccessRights::today());
 }
 
 void BillsAdminView::runAction(Entry entry, quint32 billId)

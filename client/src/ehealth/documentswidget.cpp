@@ -248,8 +248,9 @@ DocumentsWidget::DocumentsWidget(QWidget *parent) : QWidget(parent), d(new Docum
     const bool estonian = HKProtees::isEstonianFirm();
     d->ui.recipeListButton->setVisible(estonian);
     d->ui.disabilityListButton->setVisible(estonian);
-    d->ui.directiveDiagAddButton->setVisible(estonian);
-    d->ui.directiveAddButton->setVisible(estonian);
+    const bool writesReferrals = Data::Rights::mayWriteReferrals(AccessRights::writer(), AccessRights::receptionistsSeeSensitive());
+    d->ui.directiveDiagAddButton->setVisible(estonian && writesReferrals);
+    d->ui.directiveAddButton->setVisible(estonian && writesReferrals);
 
     // The e-referral windows of the patient, reused for every opening.
     const Data::User user = Socket::user();
@@ -304,10 +305,10 @@ void DocumentsWidget::setAppoint(const Data::Appoint &visit)
 {
     d->visit = visit;
     const bool withVisit = visit.appId() != 0;
-    const bool doctor = Socket::user().level() & 0x2;
+    const Data::Rights::Writer writer = AccessRights::writer();
     d->ui.proofAddButton->setVisible(withVisit);
-    d->ui.disabilityAddButton->setVisible(doctor && withVisit);
-    d->ui.recipeAddButton->setVisible(doctor && withVisit);
+    d->ui.disabilityAddButton->setVisible(Data::Rights::mayWriteSickLeave(writer) && withVisit);
+    d->ui.recipeAddButton->setVisible(Data::Rights::mayWritePrescriptions(writer) && withVisit);
     d->ui.messageAddButton->setVisible(withVisit);
     d->ui.loadFailedLabel->hide();
 

@@ -1,0 +1,358 @@
+#include "data/records/rights.h"
+
+#include "data/records/bill.h"
+#include "data/records/ipaccess.h"
+#include "data/records/user.h"
+
+#include <algorithm>
+
+namespace Data {
+namespace Rights {
+
+namespace {
+
+bool isFundBill(const Bill &bill)
+{
+    return bill.payor() == Bill::HealthInsuranceFundPayor;
+}
+
+bool isContractBill(const Bill &bill)
+{
+    return bill.parameter(QStringLiteral("manualAdd")) == QLatin1String("true")
+        && bill.parameters().contains(QStringLiteral("contractId"));
+}
+
+// A doctor alone may delete his bill only within the firm's grace period after its closing.
+bool pastGracePeriod(const Writer &writer, const Bill &bill, const BillSettings &settings, const QDate &today)
+{
+    if (writer.level != Doctor || !settings.billDelete)
+        return false;
+    const QDate closed = bill.billClosed();
+    const qint64 days = closed.isValid() ? closed.daysTo(today) : 0;
+    return days >= settings.billDeleteGracePeriod;
+}
+
+// The marks a window may set on a bill whose content the user may not change (and the paid sum
+// the server's lists show).
+const char *const MarkKeys[] = {"xtee", "creditId", "creditAmnt", "bComm", "paid"};
+
+StringMap withoutMarks(StringMap parameters)
+{
+    for (const char *key : MarkKeys)
+        parameters.remove(QLatin1String(key));
+    return parameters;
+}
+
+// What sets the service level apart from an administrator and an administrator from the rest.
+int rank(qint32 level)
+{
+    if (isServiceLevel(level))
+        return 2;
+    return (level & Administrator) ? 1 : 0;
+}
+
+} // namespace
+
+Writer writerOf(const User &user)
+{
+    return Writer{user.level(), quint32(user.id())};
+}
+
+bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &settings, const QDate &today)
+{
+    if (writer.level & (Manager | BillingClerk))
+        return false;
+    if (date.isNull() || settings.lockBillingAt == 0)
+        return false;
+    const int yearDiff = today.year() - date.year();
+    const int monthDiff = today.month() - date.month();
+    if (yearDiff > 0)
+        return true;
+    if (yearDiff < 0)
+        return false;
+    if (monthDiff >= 2)
+        return true;
+    return monthDiff == 1 && today.day() >= settings.lockBillingAt;
+}
+
+bool mayChangePayments(const Writer &writer, const BillSettings &settings)
+{
+    return !(settings.denyPaymentChg && !(writer.level & Manager));
+}
+
+bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today)
+{
+    if (mode != ChangeBill && mode != DeleteBill)
+        return true;
+    const bool fund = isFundBill(bill);
+    const int status = bill.status().status();
+    if (fund && status == 7) {
+        if (mode == ChangeBill || bill.parameter(QStringLiteral("newRTA")) != QLatin1String("true"))
+            return false;
+    }
+    if (fund)
+        return true;
+    if (status == 5)
+        return false;
+    const qint32 bits = writer.level;
+    if (bill.exported() && !(bits & Manager))
+        return false;
+    if (mode == ChangeBill && (bits & Receptionist))
+        return true;
+    if (!(bits & Manager) && writer.id != quint32(bill.doctor().id()))
+        return false;
+    if (mode == ChangeBill)
+        return true;
+    if (bits & Manager)
+        return true;
+    if (pastGracePeriod(writer, bill, settings, today))
+        return false;
+    if (isContractBill(bill))
+        return false;
+    return bits != Receptionist;
+}
+
+bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
+                       const QDate &today)
+{
+    const qint32 bits = writer.level;
+    if (bits & Administrator)
+        return true;
+    if (isContractBill(bill))
+        return false;
+    if (bits & BillingClerk)
+        return true;
+    if (paid)
+        return false;
+    if (bits & Manager)
+        return true;
+    if (!(bits & Doctor))
+        return false;
+    // The grace period counts for every doctor here, not only a doctor alone.
+    if (!settings.billDelete)
+        return true;
+    const QDate closed = bill.billClosed();
+    const qint64 days = closed.isValid() ? closed.daysTo(today) : 0;
+    return days < settings.billDeleteGracePeriod;
+}
+
+bool exportedBeyondWriter(const Writer &writer, const Bill &bill)
+{
+    return bill.exported() && !(writer.level & Manager);
+}
+
+bool mayWriteOffFundBill(const Writer &writer)
+{
+    return writer.level & (Doctor | Manager | BillingClerk);
+}
+
+bool mayCreditFundBill(const Writer &writer)
+{
+    return writer.level & (Doctor | Manager | BillingClerk);
+}
+
+bool mayMarkPaidUncovered(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool covered, bool paid,
+                   const BillSettings &settings, const QDate &today)
+{
+    if (writer.level == 0)
+        return false;
+    const int now = stored.status().status();
+    if (status == now)
+        return true;
+    const bool fund = isFundBill(stored);
+    const qint32 bits = writer.level;
+    // Deleted for good stays deleted.
+    if (now == 9)
+        return false;
+    switch (status) {
+    case 9:
+        if (fund || exportedBeyondWriter(writer, stored))
+            return false;
+        // A paid bill counts as paid whatever its payments, but a credit note: it carries none.
+        return mayDeleteFromList(writer, stored, paid || (now == 5 && !stored.isCredit()), settings, today);
+    case 4:
+        // A merged bill's source is written off whatever its payor.
+        return mayWriteOffFundBill(writer);
+    case 5:
+        return covered || mayMarkPaidUncovered(writer);
+    case 7:
+        // The sending flow marks bills sent for every user who sends them, and the Fund's answer
+        // may find sent a bill written off here.
+        return fund;
+    default:
+        break;
+    }
+    // Back from paid: "maksmata" with its payments kept is the managers'.
+    if (now == 5)
+        return bits & Manager;
+    // A written-off Fund bill goes back among the unsent by the managers' and billing clerks' hand.
+    if (now == 4)
+        return fund && (bits & (Manager | BillingClerk));
+    // A sent one by the marking or the crediting notice.
+    if (now == 7)
+        return fund && ((bits & Manager) || mayCreditFundBill(writer));
+    return mayEditBill(writer, stored, ChangeBill, settings, today);
+}
+
+bool onlyMarksDiffer(const Bill &stored, const Bill &changed)
+{
+    Bill same = changed;
+    same.setStatus(stored.status());
+    same.setAction(stored.action());
+    same.setChangedBy(stored.changedBy());
+    same.setChangedTime(stored.changedTime());
+    same.setPayments(stored.payments());
+    if (same.rows().isEmpty())
+        same.setRows(stored.rows());
+    StringMap parameters = withoutMarks(changed.parameters());
+    const StringMap storedParameters = stored.parameters();
+    for (const char *key : MarkKeys) {
+        const QString name = QLatin1String(key);
+        if (storedParameters.contains(name))
+            parameters.insert(name, storedParameters.value(name));
+    }
+    same.setParameters(parameters);
+    return same == stored;
+}
+
+bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &changed, const BillSettings &settings,
+                        const QDate &today)
+{
+    if (writer.level == 0)
+        return false;
+    if (isFundBill(stored) && stored.status().status() == 7) {
+        // Moved back among the unsent with its mark, or its sum lowered by the crediting notice.
+        if (onlyMarksDiffer(stored, changed))
+            return changed.status().status() != 7;
+        return mayCreditFundBill(writer);
+    }
+    if (exportedBeyondWriter(writer, stored))
+        return false;
+    if (stored.status().status() == 5) {
+        // A paid bill keeps its rows and sums but for the managers; the marks other windows set
+        // (a credit note's link) may change.
+        return onlyMarksDiffer(stored, changed) || (writer.level & (Manager | Administrator));
+    }
+    return mayEditBill(writer, stored, ChangeBill, settings, today);
+}
+
+bool isServiceLevel(qint32 level)
+{
+    return level >= ServiceBit;
+}
+
+bool mayWriteUsers(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayWriteUser(const Writer &writer, const User &stored, const User &sent)
+{
+    if (!mayWriteUsers(writer))
+        return false;
+    const int needed = qMax(rank(stored.level()), rank(sent.level()));
+    if (rank(writer.level) < needed)
+        return false;
+    // Granting and removing alike.
+    const qint32 guarded = Administrator | ~qint32(0xFF) | ServiceBit;
+    if ((stored.level() & guarded) != (sent.level() & guarded) && !isServiceLevel(writer.level))
+        return false;
+    return true;
+}
+
+qint32 savedLevel(qint32 storedLevel, qint32 pageLevel)
+{
+    return pageLevel | (storedLevel & ~qint32(0x7F));
+}
+
+bool mayWriteClinics(const Writer &writer, bool clinicsLocked, const QStringList &supermanagers)
+{
+    if (writer.level & Administrator)
+        return true;
+    if (!(writer.level & Manager) || clinicsLocked)
+        return false;
+    return supermanagers.isEmpty() || supermanagers.contains(QString::number(writer.id));
+}
+
+bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId)
+{
+    if (writer.level & (Manager | Administrator))
+        return true;
+    return writer.level != 0 && doctorId != 0 && writer.id == doctorId;
+}
+
+bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay)
+{
+    if (writer.level & Doctor)
+        return true;
+    if (!(writer.level & Receptionist))
+        return false;
+    return receptionistsMay;
+}
+
+bool mayWritePrescriptions(const Writer &writer, bool stored)
+{
+    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
+}
+
+bool mayWriteReferrals(const Writer &writer, bool receptionistsMay)
+{
+    return mayViewSensitiveDocuments(writer, receptionistsMay);
+}
+
+bool mayWriteSickLeave(const Writer &writer, bool stored)
+{
+    return writer.level & (stored ? (Doctor | Manager | Administrator) : Doctor);
+}
+
+namespace {
+
+bool addressMatches(const QString &pattern, const QString &address)
+{
+    if (pattern == QLatin1String("*"))
+        return true;
+    const QStringList wanted = pattern.split(QLatin1Char('.'));
+    const QStringList parts = address.split(QLatin1Char('.'));
+    if (wanted.size() != 4 || parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (wanted.at(i) != QLatin1String("*") && wanted.at(i).toInt() != parts.at(i).toInt())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool mayLogInFrom(const IpAccessList &rules, const QByteArray &ssid, int method, const QString &address)
+{
+    const IpAccess *own = nullptr;
+    const IpAccess *everyone = nullptr;
+    for (const IpAccess &rule : rules) {
+        if (!rule.methods().contains(AuthMethod(method)))
+            continue;
+        if (rule.ssid() == QLatin1String("*"))
+            everyone = &rule;
+        else if (!ssid.isEmpty() && rule.ssid() == QString::fromLatin1(ssid))
+            own = &rule;
+    }
+    const IpAccess *deciding = own ? own : everyone;
+    if (!deciding)
+        return true;
+    const QStringList list = deciding->ipList();
+    return std::any_of(list.cbegin(), list.cend(), [&](const QString &pattern) { return addressMatches(pattern, address); });
+}
+
+bool mayImportBankLines(const User &user, const QString &viewImportExport)
+{
+    QStringList parts = viewImportExport.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return user.hasLevel(parts.join(QLatin1Char(',')), Manager);
+}
+
+} // namespace Rights
+} // namespace Data

@@ -1,0 +1,122 @@
+#pragma once
+
+// Who may write what. The client asks these before it offers a control; the stand-in asks them
+// again for every write that reaches it, by request or by push, since a disabled button protects
+// nothing. Each question is answered here once: neither side keeps a copy of its own.
+//
+// The answers read only what they are given (the writer, the record, the firm's settings, today),
+// so the client passes its signed-in user and the server's settings as it knows them, and the
+// stand-in the session's user and its own.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace Data {
+
+class Bill;
+class IpAccessList;
+class User;
+
+namespace Rights {
+
+// The bits of a user's level the rules read.
+enum LevelBit : qint32 {
+    Receptionist = 0x1,
+    Doctor = 0x2,
+    Manager = 0x4,
+    BillingClerk = 0x8,
+    Administrator = 0x40,
+    ServiceBit = 0x80,
+};
+
+// Whoever asks: the level and the user id.
+struct Writer
+{
+    qint32 level = 0;
+    quint32 id = 0;
+};
+Writer writerOf(const User &user);
+
+// The firm-wide settings of the bill rules, with their defaults.
+struct BillSettings
+{
+    int lockBillingAt = 0;              // "Bills/lockBillingAt"
+    bool denyPaymentChg = false;        // "Bills/denyPaymentChg"
+    bool billDelete = false;            // "Bills/billDelete"
+    int billDeleteGracePeriod = 0;      // "Bills/billDeleteGracePeriod"
+};
+
+// Modes of the bill rule.
+enum BillMode { OpenBill = 0, ChangeBill = 1, DeleteBill = 2 };
+
+// The billing period holding the date is closed for the writer.
+bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &settings, const QDate &today);
+// The writer may add, change or delete payments.
+bool mayChangePayments(const Writer &writer, const BillSettings &settings);
+// The bill editor's question: may the writer change (1) or delete (2) this bill.
+bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today);
+// The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries payments.
+bool mayDeleteFromList(const Writer &writer, const Bill &bill, bool paid, const BillSettings &settings,
+                       const QDate &today);
+// An exported patient bill is the managers' to delete.
+bool exportedBeyondWriter(const Writer &writer, const Bill &bill);
+// The menu's Fund actions: writing off an unsent Fund bill, the crediting notice of a sent one.
+bool mayWriteOffFundBill(const Writer &writer);
+bool mayCreditFundBill(const Writer &writer);
+// A bill may be marked paid without its payments covering it.
+bool mayMarkPaidUncovered(const Writer &writer);
+// Whether the writer may give the stored bill this status, by whichever window: deleting (9),
+// writing off (4), paying (5; covered: its payments cover it), reopening a paid, deleted or
+// written-off bill, moving a sent Fund bill back among the unsent.
+bool mayGiveStatus(const Writer &writer, const Bill &stored, int status, bool covered, bool paid,
+                   const BillSettings &settings, const QDate &today);
+// True when the changed bill differs from the stored one only in its status and the marks other
+// windows set on a bill they may not change (the Fund's sent mark, a credit note's link, the comment).
+bool onlyMarksDiffer(const Bill &stored, const Bill &changed);
+// Whether the writer may store the changed bill over the stored one (its content; a status it
+// carries is asked of mayGiveStatus).
+bool mayStoreBillChange(const Writer &writer, const Bill &stored, const Bill &changed, const BillSettings &settings,
+                        const QDate &today);
+
+// A level of 128 or more is the service level.
+bool isServiceLevel(qint32 level);
+// The writer may open the users' page and write users at all.
+bool mayWriteUsers(const Writer &writer);
+// Whether the writer may store sent over stored (stored with id 0 for a new user, sent equal to
+// stored for a deletion or restoring). A user whose level has 0x40 or the service level is written
+// only by a writer of at least that level, in any field; granting or removing the administrator bit
+// or the service level is the service level's.
+bool mayWriteUser(const Writer &writer, const User &stored, const User &sent);
+// The level the user page saves: the bits it shows, with the service level's bits of the stored
+// user kept (the page has no button for them).
+qint32 savedLevel(qint32 storedLevel, qint32 pageLevel);
+
+// The firm's clinics ("Firma seaded"): the administrator, or a manager while the clinics are not
+// locked and the supermanagers' list is empty or names him.
+bool mayWriteClinics(const Writer &writer, bool clinicsLocked, const QStringList &supermanagers);
+
+// A work-schedule profile of the doctor: the doctor's own, or any doctor's for managers and administrators.
+bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId);
+
+// Referrals and prescriptions: doctors, and receptionists when the firm lets them
+// ("allowRegViewSensitiveDocuments" or "ToothDialog/showReg").
+bool mayViewSensitiveDocuments(const Writer &writer, bool receptionistsMay);
+// Who may open referrals may write them.
+bool mayWriteReferrals(const Writer &writer, bool receptionistsMay);
+// A new prescription or sick-leave certificate is a doctor's; a stored one (stored: a change or a
+// cancellation) a doctor's, a manager's or an administrator's.
+bool mayWritePrescriptions(const Writer &writer, bool stored = false);
+bool mayWriteSickLeave(const Writer &writer, bool stored = false);
+
+// A login by the method (the numbers of Data::AuthMethod) from the IPv4 address, by the firm's IP
+// rules: the user's own rule (by personal code) decides when it restricts that method, else the
+// rule of all users ("*"), else nothing restricts it. A rule admits the addresses of its list,
+// an entry "*" every address and a part "*" any value of that part.
+bool mayLogInFrom(const IpAccessList &rules, const QByteArray &ssid, int method, const QString &address);
+
+// Bank-statement lines: the import window's users ("Action/ViewImportExport", managers by default).
+bool mayImportBankLines(const User &user, const QString &viewImportExport);
+
+} // namespace Rights
+} // namespace Data

@@ -1,0 +1,510 @@
+// The stand-in refuses what the writer may not do on every path, request and push alike, and
+// stores the same write from a user who may make it: each row writes through the client's link
+// as one user and reads the stored record back on the server.
+
+#include "data/core/password.h"
+#include "data/records/bill.h"
+#include "data/records/directive.h"
+#include "data/records/patient.h"
+#include "data/records/recipe.h"
+#include "data/records/tvl.h"
+#include "data/records/workschedule.h"
+#include "data/records/ipaccess.h"
+#include "data/records/rights.h"
+#include "data/records/user.h"
+#include "data/stream/requesttype.h"
+#include "devserver/bills.h"
+#include "devserver/directives.h"
+#include "devserver/prescriptions.h"
+#include "devserver/schedules.h"
+#include "devserver/sickleave.h"
+#include "devserver/users.h"
+#include "tests/support/linkfixture.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace {
+
+struct Writer
+{
+    LinkFixture link;
+
+    explicit Writer(qint32 level, const QByteArray &ssid = QByteArray())
+    {
+        link.server->run([level, ssid](DevServer &server, Store &store) {
+            server.setClock([] { return QDateTime(QDate(2024, 3, 9), QTime(12, 0)); });
+            installBills(server);
+            installUsers(server);
+            Data::User writer;
+            writer.setId(20);
+            writer.setUserName(QStringLiteral("writer"));
+            writer.setLevel(level);
+            writer.setSsid(ssid);
+            store.addUser(writer, QStringLiteral("zuvelo"));
+            for (const auto &entry : {std::make_pair(1u, 0x4C), std::make_pair(7u, 0xC4)}) {
+                Data::User user;
+                user.setId(entry.first);
+                user.setUserName(entry.first == 1 ? QStringLiteral("admin") : QStringLiteral("hooldus"));
+                user.setLevel(entry.second);
+                store.addUser(user, QStringLiteral("zuvelo"));
+            }
+        });
+    }
+
+    bool signIn()
+    {
+        if (!link.connect())
+            return false;
+        link.socket->loginWithPassword(QStringLiteral("writer"), "zuvelo");
+        return LinkFixture::waitFor([this] { return link.socket->isAuthorized(); });
+    }
+
+    Data::Bill stored(quint32 id)
+    {
+        Data::Bill bill;
+        link.server->run([&](DevServer &server, Store &) { bill = BillBook::of(server)->bill(id); });
+        return bill;
+    }
+
+    Data::Bill demo(int payor, int status)
+    {
+        for (quint32 id = 1; id < 40; ++id) {
+            const Data::Bill bill = stored(id);
+            if (bill.billId() != 0 && int(bill.payor()) == payor && bill.status().status() == status)
+                return bill;
+        }
+        return Data::Bill();
+    }
+
+    // Pushes, then waits until the server has taken it (stored or refused).
+    void push(int type, const QVariant &record)
+    {
+        const int before = link.server->pushedRecords(type).size();
+        QVERIFY(link.socket->write(Data::Response(type, record).toVariant()));
+        QVERIFY(LinkFixture::waitFor([&] { return link.server->pushedRecords(type).size() > before; }));
+    }
+
+    Data::Response ask(const Data::Request &request)
+    {
+        return link.socket->send(request, 5000).waitForResult(6000, Data::Response());
+    }
+};
+
+enum Path { ByPush, ByRequest };
+
+} // namespace
+
+class TestWriteRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Data::registerTypes(); }
+
+    // Demo bills: patient bills of status 5 are paid, Fund bills of status 7 sent to the Fund.
+    void billWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("stored");
+        for (int path : {ByPush, ByRequest}) {
+            const char *how = path == ByPush ? "push" : "request";
+            QTest::addRow("receptionist changes a paid bill's sum, %s", how) << 0x01 << "paidSum" << path << false;
+            QTest::addRow("doctor changes a paid bill's sum, %s", how) << 0x02 << "paidSum" << path << false;
+            QTest::addRow("manager changes a paid bill's sum, %s", how) << 0x04 << "paidSum" << path << true;
+            QTest::addRow("receptionist changes a sent Fund bill, %s", how) << 0x01 << "sentFund" << path << false;
+            QTest::addRow("doctor credits a sent Fund bill, %s", how) << 0x02 << "sentFund" << path << true;
+        }
+        QTest::addRow("receptionist deletes a paid bill") << 0x01 << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("doctor deletes a paid bill") << 0x02 << "deletePaid" << int(ByPush) << false;
+        QTest::addRow("billing clerk deletes a paid bill") << 0x08 << "deletePaid" << int(ByPush) << true;
+        QTest::addRow("receptionist reopens a paid bill") << 0x01 << "reopenPaid" << int(ByPush) << false;
+        QTest::addRow("manager reopens a paid bill") << 0x04 << "reopenPaid" << int(ByPush) << true;
+        QTest::addRow("receptionist reopens a paid bill by its status") << 0x01 << "reopenPaidAsBill" << int(ByPush) << false;
+        QTest::addRow("receptionist pushes bank lines") << 0x01 << "bankLines" << int(ByPush) << false;
+        QTest::addRow("manager pushes bank lines") << 0x04 << "bankLines" << int(ByPush) << true;
+    }
+
+    void billWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, write);
+        QFETCH(int, path);
+        QFETCH(bool, stored);
+        Writer w(level);
+        QVERIFY(w.signIn());
+
+        if (write == QLatin1String("bankLines")) {
+            Data::BillPayment line;
+            line.setPaymentId(1);
+            line.setAmount(12.5);
+            w.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->setStatementLines({line}); });
+            line.setAmount(99);
+            w.push(Data::BillPayment20022ListType, QVariant::fromValue(Data::BillPaymentList{line}));
+            Data::BillPaymentList lines;
+            w.link.server->run([&](DevServer &server, Store &) { lines = BillBook::of(server)->statementLines(); });
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.first().amount(), stored ? 99.0 : 12.5);
+            return;
+        }
+
+        const bool fund = write == QLatin1String("sentFund");
+        Data::Bill before = fund ? w.demo(0, 7) : w.demo(1, 5);
+        if (!fund) {
+            // A paid bill of its own, without the demo's credit note.
+            before.setBillId(801);
+            before.setStatus(Data::BillStatus(801, 5));
+            Data::StringMap parameters = before.parameters();
+            parameters.remove(QStringLiteral("creditId"));
+            parameters.remove(QStringLiteral("creditAmnt"));
+            before.setParameters(parameters);
+            w.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(before); });
+            before = w.stored(801);
+        }
+        QVERIFY(before.billId() != 0);
+        const quint32 id = before.billId();
+        Data::Bill changed = before;
+        int expectedStatus = before.status().status();
+        if (write == QLatin1String("paidSum") || fund) {
+            changed.setBillSum(before.billSum() - 29);
+            Data::BillRowList rows = changed.rows();
+            QVERIFY(!rows.isEmpty());
+            rows.first().setPrice(rows.first().price() - 29);
+            changed.setRows(rows);
+            if (path == ByPush) {
+                changed.setAction(2);
+                w.push(Data::BillType, QVariant::fromValue(changed));
+            } else {
+                const Data::Response answer = w.ask(Data::Request(Data::BillType, 6, QVariant::fromValue(changed), QString()));
+                QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+                if (!stored)
+                    QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
+            }
+            QCOMPARE(w.stored(id).billSum(), stored ? changed.billSum() : before.billSum());
+            QCOMPARE(w.stored(id).rows() == changed.rows(), stored);
+            return;
+        }
+        if (write == QLatin1String("reopenPaidAsBill")) {
+            changed.setStatus(Data::BillStatus(id, 1));
+            changed.setAction(2);
+            w.push(Data::BillType, QVariant::fromValue(changed));
+            expectedStatus = 1;
+        } else {
+            expectedStatus = write == QLatin1String("deletePaid") ? 9 : 1;
+            w.push(Data::BillStatusType, QVariant::fromValue(Data::BillStatus(id, expectedStatus)));
+        }
+        QCOMPARE(w.stored(id).status().status(), stored ? expectedStatus : before.status().status());
+    }
+
+    // Prescriptions and sick-leave certificates are a doctor's, referrals theirs who may open them,
+    // a work-schedule profile the doctor's own or any for a manager.
+    void documentWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("receptionist writes a prescription") << 0x01 << "recipe" << false;
+        QTest::newRow("manager writes a prescription") << 0x04 << "recipe" << false;
+        QTest::newRow("doctor writes a prescription") << 0x02 << "recipe" << true;
+        QTest::newRow("receptionist writes a sick-leave certificate") << 0x01 << "sickLeave" << false;
+        QTest::newRow("doctor writes a sick-leave certificate") << 0x02 << "sickLeave" << true;
+        QTest::newRow("receptionist pushes a referral") << 0x01 << "referral" << false;
+        QTest::newRow("doctor pushes a referral") << 0x02 << "referral" << true;
+        QTest::newRow("receptionist saves another doctor's profile") << 0x01 << "profile" << false;
+        QTest::newRow("doctor saves another doctor's profile") << 0x02 << "profile" << false;
+        QTest::newRow("doctor saves his own profile") << 0x02 << "ownProfile" << true;
+        QTest::newRow("manager saves another doctor's profile") << 0x04 << "profile" << true;
+        QTest::newRow("receptionist deletes another doctor's profile") << 0x01 << "deleteProfile" << false;
+        QTest::newRow("manager deletes another doctor's profile") << 0x04 << "deleteProfile" << true;
+    }
+
+    void documentWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(QString, write);
+        QFETCH(bool, stored);
+        Writer w(level);
+        quint32 profileId = 0;
+        w.link.server->run([&](DevServer &server, Store &store) {
+            installPrescriptions(server);
+            installSickLeave(server);
+            installDirectives(server);
+            installWorkSchedules(server);
+            Data::User doctor;
+            doctor.setId(2);
+            doctor.setUserName(QStringLiteral("mari"));
+            doctor.setLevel(0x02);
+            store.addUser(doctor, QStringLiteral("zuvelo"));
+        });
+        QVERIFY(w.signIn());
+        const Data::Request listRequest = [&] {
+            const int type = write == QLatin1String("recipe") ? Data::RecipeListType
+                : write == QLatin1String("sickLeave")         ? Data::TVLListType
+                : write == QLatin1String("referral")          ? Data::DirectiveListType
+                                                              : Data::WorkScheduleProfileListType;
+            Data::Request request(type);
+            request.setParameter(QStringLiteral("id"), 1u);
+            return request;
+        }();
+        auto count = [&]() -> int {
+            if (write.contains(QLatin1String("rofile"))) {
+                int profiles = 0;
+                w.link.server->run([&](DevServer &, Store &store) {
+                    QSqlQuery query(store.database());
+                    query.exec(QStringLiteral("SELECT COUNT(*) FROM scheduleProfiles"));
+                    profiles = query.next() ? query.value(0).toInt() : -1;
+                });
+                return profiles;
+            }
+            const QVariant listed = w.ask(listRequest).data();
+            if (write == QLatin1String("recipe"))
+                return listed.value<Data::RecipeList>().size();
+            if (write == QLatin1String("sickLeave"))
+                return listed.value<Data::TVLList>().size();
+            return listed.value<Data::DirectiveList>().size();
+        };
+        Data::WorkScheduleProfile profile;
+        profile.setDoctor(write == QLatin1String("ownProfile") ? 20 : 2);
+        profile.setClinic(2);
+        profile.setFrom(QDate(2024, 3, 11));
+        profile.setTo(QDate(2024, 3, 17));
+        if (write == QLatin1String("deleteProfile")) {
+            // Stored by the doctor himself first.
+            w.link.server->run([&](DevServer &, Store &store) {
+                QSqlQuery query(store.database());
+                query.prepare(QStringLiteral("INSERT INTO scheduleProfiles (doctor, record) VALUES(?, '')"));
+                query.addBindValue(2);
+                QVERIFY(query.exec());
+                profileId = query.lastInsertId().toUInt();
+                profile.setId(profileId);
+                query.prepare(QStringLiteral("UPDATE scheduleProfiles SET record = ? WHERE id = ?"));
+                query.addBindValue(QJsonDocument(profile.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+                query.addBindValue(profileId);
+                QVERIFY(query.exec());
+            });
+        }
+        const int before = count();
+        Data::Response answer;
+        if (write == QLatin1String("recipe")) {
+            Data::Recipe recipe;
+            recipe.m_clientId = 1;
+            recipe.m_clientCode = "48503140000";
+            recipe.m_doctorCode = "D12345";
+            answer = w.ask(Data::Request(Data::RecipeType, Data::AddAction, QVariant::fromValue(recipe), QString()));
+        } else if (write == QLatin1String("sickLeave")) {
+            Data::TVL leave;
+            leave.m_clientId = 1;
+            answer = w.ask(Data::Request(Data::TVLType, Data::AddAction, QVariant::fromValue(leave), QString()));
+        } else if (write == QLatin1String("referral")) {
+            Data::Directive referral;
+            referral.setClientId(1);
+            w.push(Data::DirectiveType, QVariant::fromValue(referral));
+        } else {
+            const int action = write == QLatin1String("deleteProfile") ? 7 : 8;
+            answer = w.ask(Data::Request(Data::WorkScheduleProfileListType, action, QVariant::fromValue(profile), QString()));
+        }
+        if (write != QLatin1String("referral")) {
+            QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+            if (!stored)
+                QCOMPARE(answer.status(), int(Data::StatusFailed));
+        }
+        const int expected = !stored ? before : write == QLatin1String("deleteProfile") ? before - 1 : before + 1;
+        QCOMPARE(count(), expected);
+    }
+
+    // A bill naming no known patient, or not a bill at all, is refused with a text and not stored,
+    // by request and by push.
+    void billRecords_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("path");
+        for (int path : {ByPush, ByRequest}) {
+            const char *how = path == ByPush ? "push" : "request";
+            QTest::addRow("unknown patient, %s", how) << "unknownPatient" << path;
+            QTest::addRow("a map of wrong types, %s", how) << "map" << path;
+            QTest::addRow("no data, %s", how) << "none" << path;
+        }
+    }
+
+    void billRecords()
+    {
+        QFETCH(QString, record);
+        QFETCH(int, path);
+        Writer w(0x04);
+        QVERIFY(w.signIn());
+        int before = 0;
+        w.link.server->run([&](DevServer &server, Store &) { before = BillBook::of(server)->bills().size(); });
+
+        QVariant data;
+        if (record == QLatin1String("unknownPatient")) {
+            Data::Bill bill = w.demo(1, 2);
+            Data::Patient patient = bill.patient();
+            patient.setCommonId(9999);
+            bill.setPatient(patient);
+            bill.setBillId(0);
+            bill.setAction(path == ByPush ? 1 : 8);
+            data = QVariant::fromValue(bill);
+        } else if (record == QLatin1String("map")) {
+            data = QVariantMap{{QStringLiteral("billId"), QStringLiteral("x")},
+                               {QStringLiteral("patient"), QStringLiteral("abc")},
+                               {QStringLiteral("billSum"), QVariantList{1, 2}}};
+        }
+        if (path == ByPush) {
+            w.push(Data::BillType, data);
+        } else {
+            Data::Request request(Data::BillType, 8, data, QString());
+            if (!data.isValid())
+                request = Data::Request(Data::BillType, 8, QVariant(), QString());
+            const Data::Response answer = w.ask(request);
+            QCOMPARE(answer.status(), int(Data::StatusFailed));
+            QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
+        }
+        int after = 0;
+        w.link.server->run([&](DevServer &server, Store &) { after = BillBook::of(server)->bills().size(); });
+        QCOMPARE(after, before);
+    }
+
+    // The administrator and the service user are written only by a writer of their level, in any
+    // field; the administrator bit only by the service level.
+    void userWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<quint32>("target");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("stored");
+        for (const char *field : {"password", "name", "level", "deleted"}) {
+            QTest::addRow("manager writes the administrator's %s", field) << 0x04 << 1u << field << false;
+            QTest::addRow("manager writes the service user's %s", field) << 0x0C << 7u << field << false;
+            QTest::addRow("administrator writes the service user's %s", field) << 0x4C << 7u << field << false;
+        }
+        QTest::addRow("administrator writes the administrator's password") << 0x4C << 1u << "password" << true;
+        QTest::addRow("administrator writes the administrator's name") << 0x4C << 1u << "name" << true;
+        QTest::addRow("administrator removes the administrator bit") << 0x4C << 1u << "level" << false;
+        QTest::addRow("service level removes the administrator bit") << 0xC4 << 1u << "level" << true;
+        QTest::addRow("service level writes the service user's name") << 0xC4 << 7u << "name" << true;
+    }
+
+    void userWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(quint32, target);
+        QFETCH(QString, field);
+        QFETCH(bool, stored);
+        Writer w(level);
+        QVERIFY(w.signIn());
+        Data::User before;
+        w.link.server->run([&](DevServer &, Store &store) { before = store.user(target); });
+        QVERIFY(before.id() != 0);
+        Data::User sent = before;
+        sent.setUserPwd(QByteArray());
+        int action = Data::ChangeAction;
+        if (field == QLatin1String("password"))
+            sent.setUserPwd(Data::passwordDigest(QStringLiteral("uus")));
+        else if (field == QLatin1String("name"))
+            sent.setUserName(QStringLiteral("muudetud"));
+        else if (field == QLatin1String("level"))
+            sent.setLevel(before.level() & ~0x40);
+        else
+            action = Data::DeleteAction;
+        const Data::Response answer = w.ask(Data::Request(Data::UserType, action, QVariant::fromValue(sent), QString()));
+        QCOMPARE(answer.status() == Data::StatusSuccess, stored);
+        Data::User after;
+        bool passwordTaken = false;
+        w.link.server->run([&](DevServer &, Store &store) {
+            after = store.user(target);
+            passwordTaken = store.authenticate(after.userName(), Data::passwordDigest(QStringLiteral("uus"))).id() != 0;
+        });
+        if (!stored) {
+            QCOMPARE(after.userName(), before.userName());
+            QCOMPARE(after.level(), before.level());
+            QCOMPARE(after.param(QStringLiteral("deleted")).toInt(), before.param(QStringLiteral("deleted")).toInt());
+            QVERIFY(!passwordTaken);
+        } else if (field == QLatin1String("password")) {
+            QVERIFY(passwordTaken);
+        } else if (field == QLatin1String("name")) {
+            QCOMPARE(after.userName(), QStringLiteral("muudetud"));
+        } else if (field == QLatin1String("level")) {
+            QCOMPARE(after.level(), before.level() & ~0x40);
+        }
+    }
+
+    // A user restricted by an IP rule signs in only from the addresses it names; his own rule
+    // wins over the rule of all users.
+    void ipRulesAtLogin_data()
+    {
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("everyone");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("restricted to another address") << QStringList{QStringLiteral("10.0.0.5")} << QStringList{QStringLiteral("*")} << false;
+        QTest::newRow("restricted to this address") << QStringList{QStringLiteral("127.0.0.*")} << QStringList{} << true;
+        QTest::newRow("all users from another address") << QStringList{} << QStringList{QStringLiteral("10.0.0.5")} << false;
+    }
+
+    void ipRulesAtLogin()
+    {
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, everyone);
+        QFETCH(bool, signedIn);
+        const QByteArray ssid = "48001010005";
+        Writer w(0x02, ssid);
+        w.link.server->run([&](DevServer &, Store &store) {
+            QSqlQuery query(store.database());
+            query.exec(QStringLiteral("DELETE FROM ipRules"));
+            for (const auto &entry : {std::make_pair(QString::fromLatin1(ssid), own), std::make_pair(QStringLiteral("*"), everyone)}) {
+                if (entry.second.isEmpty())
+                    continue;
+                Data::IpAccess rule;
+                rule.setSsid(entry.first);
+                rule.setIpList(entry.second);
+                rule.setMethods({Data::PasswordAuthMethod});
+                query.prepare(QStringLiteral("INSERT INTO ipRules (ssid, record) VALUES (?, ?)"));
+                query.addBindValue(rule.ssid());
+                query.addBindValue(QJsonDocument(rule.toJson(Data::PlainJson).toObject()).toJson(QJsonDocument::Compact));
+                QVERIFY(query.exec());
+            }
+        });
+        QVERIFY(w.link.connect());
+        QSignalSpy authorized(w.link.socket.get(), &Socket::authorized);
+        QSignalSpy denied(w.link.socket.get(), &Socket::accessDenied);
+        w.link.socket->loginWithPassword(QStringLiteral("writer"), "zuvelo");
+        QVERIFY(LinkFixture::waitFor([&] { return !authorized.isEmpty() || !denied.isEmpty(); }));
+        QCOMPARE(!authorized.isEmpty() && authorized.first().first().toBool(), signedIn);
+        if (!signedIn)
+            QCOMPARE(denied.first().first().toString(), QStringLiteral("Sellelt IP aadressilt sisselogimine ei ole lubatud"));
+        bool credited = false;
+        w.link.server->run([&](DevServer &server, Store &) {
+            for (ServerSession *session : server.sessions())
+                credited = credited || session->user().id() != 0;
+        });
+        QCOMPARE(credited, signedIn);
+    }
+
+    // The stand-in keeps no copy of these rules: the files that check them test neither the
+    // manager bit nor the service level themselves and call the shared rules.
+    void standInCallsTheSharedRules_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char *file : {"bills.cpp", "users.cpp", "clinics.cpp", "schedules.cpp", "prescriptions.cpp",
+                                 "sickleave.cpp", "server.cpp"})
+            QTest::newRow(file) << QString::fromLatin1(file);
+    }
+
+    void standInCallsTheSharedRules()
+    {
+        QFETCH(QString, file);
+        const QDir devserver(QStringLiteral(ZUVELO_SOURCE_DIR "/devserver"));
+        QFile source(devserver.absoluteFilePath(file));
+        QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+        const QString text = QString::fromUtf8(source.readAll());
+        const QRegularExpression levelTest(QStringLiteral("\\.level\\(\\)\\s*(&\\s*\\(?\\s*0x0?4|[<>]=?\\s*(128|0x80))"));
+        const QRegularExpressionMatch copy = levelTest.match(text);
+        QVERIFY2(!copy.hasMatch(), qPrintable(text.mid(qMax(0, copy.capturedStart() - 80), 160)));
+        QVERIFY(text.contains(QStringLiteral("Data::Rights::")));
+    }
+};
+
+QTEST_MAIN(TestWriteRights)
+#include "tst_writerights.moc"

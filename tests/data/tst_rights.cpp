@@ -1,0 +1,120 @@
+// The shared write rules where their cases are many: who may write users of the guarded levels,
+// who may write the firm's clinics, and which IP rule decides a login.
+
+#include "data/records/ipaccess.h"
+#include "data/records/rights.h"
+#include "data/records/user.h"
+
+#include <QtTest>
+
+namespace {
+
+Data::User userOf(qint32 level)
+{
+    Data::User user;
+    user.setId(5);
+    user.setLevel(level);
+    return user;
+}
+
+Data::IpAccess rule(const QString &ssid, const QStringList &addresses, QSet<Data::AuthMethod> methods)
+{
+    Data::IpAccess access;
+    access.setSsid(ssid);
+    access.setIpList(addresses);
+    access.setMethods(methods);
+    return access;
+}
+
+} // namespace
+
+class TestRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writeUser_data()
+    {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("manager, a doctor") << 0x04 << 0x02 << 0x02 << true;
+        QTest::newRow("doctor, a doctor") << 0x02 << 0x02 << 0x02 << false;
+        QTest::newRow("manager, the administrator") << 0x0C << 0x4C << 0x4C << false;
+        QTest::newRow("manager, the service user") << 0x0C << 0xC4 << 0xC4 << false;
+        QTest::newRow("manager grants the administrator bit") << 0x04 << 0x04 << 0x44 << false;
+        QTest::newRow("administrator, the administrator") << 0x4C << 0x4C << 0x4C << true;
+        QTest::newRow("administrator, the service user") << 0x4C << 0xC4 << 0xC4 << false;
+        QTest::newRow("administrator removes the administrator bit") << 0x4C << 0x4C << 0x0C << false;
+        QTest::newRow("administrator grants the administrator bit") << 0x4C << 0x04 << 0x44 << false;
+        QTest::newRow("service level removes the administrator bit") << 0xC4 << 0x4C << 0x0C << true;
+        QTest::newRow("service level removes the service level") << 0xC4 << 0xC4 << 0x44 << true;
+        QTest::newRow("administrator makes a service user") << 0x4C << 0x04 << 0x84 << false;
+    }
+
+    void writeUser()
+    {
+        QFETCH(int, writer);
+        QFETCH(int, stored);
+        QFETCH(int, sent);
+        QTEST(Data::Rights::mayWriteUser(Data::Rights::writerOf(userOf(writer)), userOf(stored), userOf(sent)), "allowed");
+    }
+
+    // The page has no button for the service level: a service user saved from it stays one.
+    void savedLevelKeepsTheServiceLevel()
+    {
+        QCOMPARE(Data::Rights::savedLevel(0xC4, 0x44), 0xC4);
+        QCOMPARE(Data::Rights::savedLevel(0x4C, 0x0C), 0x0C);
+        QCOMPARE(Data::Rights::savedLevel(0x02, 0x03), 0x03);
+    }
+
+    void writeClinics_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QStringList>("supermanagers");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator, locked") << 0x4C << true << QStringList{QStringLiteral("9")} << true;
+        QTest::newRow("manager, open, no list") << 0x04 << false << QStringList() << true;
+        QTest::newRow("manager, locked") << 0x04 << true << QStringList() << false;
+        QTest::newRow("manager, not listed") << 0x04 << false << QStringList{QStringLiteral("9")} << false;
+        QTest::newRow("manager, listed") << 0x04 << false << QStringList{QStringLiteral("9"), QStringLiteral("5")} << true;
+        QTest::newRow("doctor") << 0x02 << false << QStringList() << false;
+    }
+
+    void writeClinics()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, locked);
+        QFETCH(QStringList, supermanagers);
+        QTEST(Data::Rights::mayWriteClinics(Data::Rights::writerOf(userOf(level)), locked, supermanagers), "allowed");
+    }
+
+    void loginFrom_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("allowed");
+        // Everyone by password from anywhere; the user's own rule narrows password and ID-card logins.
+        QTest::newRow("own rule, its address") << "192.168.1.17" << int(Data::PasswordAuthMethod) << true;
+        QTest::newRow("own rule wins over everyone's") << "127.0.0.1" << int(Data::PasswordAuthMethod) << false;
+        QTest::newRow("own rule, another of its methods") << "10.0.0.5" << int(Data::IdCardAuthMethod) << true;
+        QTest::newRow("no rule for the method") << "127.0.0.1" << int(Data::SmartIdAuthMethod) << true;
+        QTest::newRow("a part is no prefix") << "192.168.10.1" << int(Data::PasswordAuthMethod) << false;
+    }
+
+    void loginFrom()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, method);
+        const Data::IpAccessList rules{
+            rule(QStringLiteral("*"), {QStringLiteral("*")}, {Data::PasswordAuthMethod}),
+            rule(QStringLiteral("48001010005"), {QStringLiteral("10.0.0.5"), QStringLiteral("192.168.1.*")},
+                 {Data::PasswordAuthMethod, Data::IdCardAuthMethod})};
+        QTEST(Data::Rights::mayLogInFrom(rules, "48001010005", method, address), "allowed");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRights)
+#include "tst_rights.moc"
