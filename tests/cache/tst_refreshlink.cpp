@@ -54,7 +54,7 @@ private slots:
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CountryList")).toInt(), 3);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT desc1 FROM payTypes WHERE code = '2'")).toString(),
                  QStringLiteral("Pangakaart"));
-        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 10);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 11);
         QVERIFY(!host.modelAnswers.isEmpty());
         // Every table the refresh fills holds the demo practice's rows, the answers of the work
         // list and of the time slots included (they come through signals of their own).
@@ -104,7 +104,7 @@ private slots:
         for (const char *table : {"RhkList", "DrugsList", "NomescoList", "toothActions", "services", "directiveEtervisTypes"})
             QVERIFY2(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt() > 0, table);
         QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM CountryList")).toInt(), 3);
-        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 10);
+        QCOMPARE(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM appTypes")).toInt(), 11);
     }
 };
 

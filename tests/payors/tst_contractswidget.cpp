@@ -141,6 +141,19 @@ Data::Patient patient()
     return p;
 }
 
+// The stand-in's pictures and documents, with the payment-schedule template a contract's
+// document is composed from.
+void installContractTemplate(DevServer &server)
+{
+    installImages(server);
+    installDocuments(server);
+    Data::Document contractTemplate;
+    contractTemplate.setType(0);
+    contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
+    contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
+    DocumentTemplates::of(server)->add(contractTemplate);
+}
+
 } // namespace
 
 class ContractsWidgetTest : public QObject
@@ -296,13 +309,7 @@ private slots:
         Setup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
-            installImages(server);
-            installDocuments(server);
-            Data::Document contractTemplate;
-            contractTemplate.setType(0);
-            contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
-            contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
-            DocumentTemplates::of(server)->add(contractTemplate);
+            installContractTemplate(server);
         });
         OpenedFiles opened;
         ContractsWidget dialog(patient(), Data::Contract(), false);
@@ -351,13 +358,7 @@ private slots:
         Setup setup(0x02);
         QVERIFY(setup.link.socket->isAuthorized());
         setup.link.server->run([](DevServer &server, Store &) {
-            installImages(server);
-            installDocuments(server);
-            Data::Document contractTemplate;
-            contractTemplate.setType(0);
-            contractTemplate.setTitle(QStringLiteral("Maksegraafik"));
-            contractTemplate.setText(QStringLiteral("<p>Maksja: [contractName]</p>[graafik]"));
-            DocumentTemplates::of(server)->add(contractTemplate);
+            installContractTemplate(server);
             const DevServer::Handler images = server.handler(Data::ImageType);
             server.setHandler(Data::ImageType, [&server, images](ServerSession *session, const Data::Request &request) {
                 if (request.action() == 8)

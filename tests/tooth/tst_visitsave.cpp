@@ -195,6 +195,22 @@ QToolButton *toothButton(ToothDialog &card, int position)
     return card.findChild<QToolButton *>(QStringLiteral("toothButton_%1").arg(position));
 }
 
+// Picks an extraction (code 5328) in the entry's picker; its chart mark lands on the chosen teeth.
+void pickExtraction(ToothVisitEditor *editor)
+{
+    PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
+    PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
+    PriceFixture::link(QStringLiteral("5328"), 1);
+    WorkMaterialsView *picker = editor->picker();
+    picker->updateWorkTypesView();
+    QAbstractItemModel *listed = picker->codesView()->model();
+    for (int row = 0; row < listed->rowCount(); ++row) {
+        if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
+            picker->codesView()->selectionModel()->select(listed->index(row, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
 int cachedEntries()
 {
     QSqlQuery query;
@@ -342,17 +358,7 @@ private slots:
             comment->setPlainText(QStringLiteral("Valu kadus"));
             // A code whose chart mark lands on the chosen tooth.
             toothButton(*card, 3)->setChecked(true);
-            PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
-            PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
-            PriceFixture::link(QStringLiteral("5328"), 1);
-            WorkMaterialsView *picker = editor->picker();
-            picker->updateWorkTypesView();
-            QAbstractItemModel *listed = picker->codesView()->model();
-            for (int row = 0; row < listed->rowCount(); ++row) {
-                if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
-                    picker->codesView()->selectionModel()->select(listed->index(row, 0),
-                                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            }
+            pickExtraction(editor);
             QVERIFY(chart() != chartBefore);
         }
         QStringList asked;
@@ -408,17 +414,7 @@ private slots:
         ToothVisitEditor *editor = card->visitEditor();
         card->addVisit();
         toothButton(*card, 3)->setChecked(true);
-        PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
-        PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
-        PriceFixture::link(QStringLiteral("5328"), 1);
-        WorkMaterialsView *picker = editor->picker();
-        picker->updateWorkTypesView();
-        QAbstractItemModel *listed = picker->codesView()->model();
-        for (int row = 0; row < listed->rowCount(); ++row) {
-            if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
-                picker->codesView()->selectionModel()->select(listed->index(row, 0),
-                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
+        pickExtraction(editor);
         QVERIFY(editor->markedActions().contains(3));
 
         // The chart's answer arrives now and the chart is loaded again.
@@ -462,18 +458,8 @@ private slots:
         toothButton(*card, 14)->setChecked(true);
         child<QTextEdit>(editor, "visitAddComment")->setPlainText(QStringLiteral("Kaks plommi"));
         // An extraction picked for the chosen teeth marks them on the chart.
-        PriceFixture::code(1, 2, 1, QStringLiteral("5328"), QStringLiteral("Eemaldamine"), 0);
-        PriceFixture::price(1, QStringLiteral("5328"), 0, 25);
-        PriceFixture::link(QStringLiteral("5328"), 1);
-        WorkMaterialsView *picker = editor->picker();
-        picker->updateWorkTypesView();
-        QAbstractItemModel *listed = picker->codesView()->model();
-        for (int row = 0; row < listed->rowCount(); ++row) {
-            if (listed->index(row, 0).data().toString() == QLatin1String("5328"))
-                picker->codesView()->selectionModel()->select(listed->index(row, 0),
-                                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        QCOMPARE(picker->codes().value(1).size(), 2);
+        pickExtraction(editor);
+        QCOMPARE(editor->picker()->codes().value(1).size(), 2);
 
         const int from = l.link.server->received().size();
         child<QPushButton>(editor, "visitSave")->click();
