@@ -9,13 +9,17 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
+#include "data/records/favorites.h"
 #include "data/records/image.h"
+#include "data/records/ipaccess.h"
 #include "data/records/message.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
+#include "data/records/region.h"
 #include "data/records/treatmentplan.h"
 #include "data/records/sms.h"
 #include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
 #include <QJsonDocument>
@@ -120,7 +124,9 @@ struct Saved
     quint32 contract = 0;
     quint32 message = 0;
     quint32 picture = 0;
+    quint32 massMessage = 0;
     QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
+    QByteArray templateRead, massMessageRead, reminderRead, adverseEventRead;
 };
 
 // Each record as a client reads it back.
@@ -156,6 +162,24 @@ void readBack(Workstation &desk, Saved &saved)
     }
     saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
     saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
+    saved.templateRead.clear();
+    for (const Data::MessageTemplate &kept : desk.ask(Data::MessageTemplateListType, {}).data().value<Data::MessageTemplateList>()) {
+        if (kept.name() == QStringLiteral("Kontrollkutse"))
+            saved.templateRead = json(kept);
+    }
+    saved.massMessageRead.clear();
+    for (const Data::MassMessage &sent : desk.ask(Data::MassMessageListType, {}).data().value<Data::MassMessageList>()) {
+        if (quint32(sent.id()) == saved.massMessage)
+            saved.massMessageRead = json(sent);
+    }
+    saved.reminderRead.clear();
+    for (const Data::Reminder &reminder : desk.ask(Data::ReminderListType, {}).data().value<Data::ReminderList>()) {
+        if (reminder.reminderText() == QStringLiteral("Tellida jäljendimass"))
+            saved.reminderRead = json(reminder);
+    }
+    Data::Request incidents(Data::AdverseEventType, 0, QVariant());
+    incidents.setParameter(QStringLiteral("patientId"), 3u);
+    saved.adverseEventRead = QJsonDocument(QJsonObject::fromVariantMap(desk.ask(incidents).data().toMap())).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -271,6 +295,32 @@ private slots:
             certificate.m_output = QStringLiteral("Tööandja");
             QVERIFY(desk.socket->write(Data::Response(Data::ProofType, QVariant::fromValue(certificate)).toVariant()));
 
+            // The communication window's records: a template and a reminder pushed, a mass
+            // message sent; and an incident report.
+            Data::MessageTemplate kept;
+            kept.setName(QStringLiteral("Kontrollkutse"));
+            kept.setSubject({{"EST", QStringLiteral("Kontroll")}});
+            kept.setText({{"EST", QStringLiteral("Aeg on kontrolliks")}});
+            QVERIFY(desk.socket->write(Data::Response(Data::MessageTemplateType, QVariant::fromValue(kept)).toVariant()));
+            Data::Reminder reminder;
+            reminder.setReminderDate(QDate::currentDate().addDays(3));
+            reminder.setReminderTime(QTime(9, 30));
+            reminder.setReminderText(QStringLiteral("Tellida jäljendimass"));
+            QVERIFY(desk.socket->write(Data::Response(Data::ReminderListType, QVariant::fromValue(reminder)).toVariant()));
+            Data::MassMessage mass;
+            mass.setText(Data::EstonianLanguage, QStringLiteral("Kliinik kolib"));
+            Data::Request send(Data::MassMessageType, 8, QVariant());
+            send.setParameter(QStringLiteral("data"), QVariant::fromValue(mass));
+            const Data::Response sent = desk.ask(send);
+            QCOMPARE(sent.status(), int(Data::StatusSuccess));
+            saved.massMessage = quint32(sent.data().value<Data::MassMessage>().id());
+            QVERIFY(saved.massMessage != 0);
+            Data::Request incident(Data::AdverseEventType, 8, QVariant());
+            incident.setParameter(QStringLiteral("patientId"), 3u);
+            incident.setParameter(QStringLiteral("detectedDate"), QDate::currentDate());
+            incident.setParameter(QStringLiteral("note"), QStringLiteral("Patsient minestas toolis"));
+            QCOMPARE(desk.ask(incident).status(), int(Data::StatusSuccess));
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -278,7 +328,10 @@ private slots:
                 {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
                 {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
                 {&saved.certificateRead, QStringLiteral("Tööandja")}, {&saved.pictureRead, QStringLiteral("Naeratus")},
-                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")}};
+                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")},
+                {&saved.templateRead, QStringLiteral("Aeg on kontrolliks")}, {&saved.massMessageRead, QStringLiteral("Kliinik kolib")},
+                {&saved.reminderRead, QStringLiteral("Tellida jäljendimass")},
+                {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -304,6 +357,10 @@ private slots:
         QCOMPARE(after.pictureRead, saved.pictureRead);
         QCOMPARE(after.pictureFile, saved.pictureFile);
         QCOMPARE(after.noticeRead, saved.noticeRead);
+        QCOMPARE(after.templateRead, saved.templateRead);
+        QCOMPARE(after.massMessageRead, saved.massMessageRead);
+        QCOMPARE(after.reminderRead, saved.reminderRead);
+        QCOMPARE(after.adverseEventRead, saved.adverseEventRead);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
