@@ -54,9 +54,12 @@ void log(const ServerSession *session, const QString &what)
 BillBook::BillBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("bills"));
-    stock.insert("A10", 3);
-    stock.insert("B1", 0);
     Store *store = m_store = server.store();
+    if (stock.attach(store, QStringLiteral("goodsStock"))) {
+        StoreBatch batch(store);
+        stock.insert("A10", 3);
+        stock.insert("B1", 0);
+    }
     m_nextPaymentId.attach(store, QStringLiteral("billPaymentIds"));
     m_orders.attach(store, QStringLiteral("cashOrders"));
     m_statementLines.attach(store, QStringLiteral("statementLines"));
@@ -529,7 +532,7 @@ struct BillPushes
                 if (shortOf.isEmpty()) {
                     for (const Data::BillRow &row : bill.rows()) {
                         if (book->stock.contains(row.serviceCode()))
-                            book->stock[row.serviceCode()] -= int(row.amount());
+                            book->stock.insert(row.serviceCode(), book->stock.value(row.serviceCode()) - int(row.amount()));
                     }
                 }
             }

@@ -98,6 +98,21 @@ Data::BillRow billRow(int order, const char *code, double amount, double price)
     return row;
 }
 
+// Two of the demo goods "A10", of which three are in stock when the store is new.
+Data::Bill goodsBill()
+{
+    Data::Bill bill;
+    bill.setType(2);
+    bill.setPayor(Data::Bill::PatientPayor);
+    bill.setSerialNo("K");
+    bill.setBillStarted(QDate::currentDate());
+    Data::BillRow goods = billRow(1, "A10", 2, 4.00);
+    goods.setServiceDesc(QStringLiteral("Hambaniit"));
+    bill.setRows({goods});
+    bill.setBillSum(8.00);
+    return bill;
+}
+
 Data::Bill patientBill()
 {
     Data::Patient patient;
@@ -321,6 +336,8 @@ private slots:
             incident.setParameter(QStringLiteral("note"), QStringLiteral("Patsient minestas toolis"));
             QCOMPARE(desk.ask(incident).status(), int(Data::StatusSuccess));
 
+            QCOMPARE(desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill()))).status(), int(Data::StatusSuccess));
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -367,7 +384,12 @@ private slots:
         QCOMPARE(next.status(), int(Data::StatusSuccess));
         const Data::Bill nextBill = next.data().value<Data::Bill>();
         QVERIFY(nextBill.billId() > saved.bill.billId());
-        QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 1);
+        QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 2);
+        // The goods sold before the kill stay off the stock: one "A10" is left of three.
+        const Data::Response shortOfGoods = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill())));
+        QCOMPARE(shortOfGoods.status(), int(Data::StatusFailed));
+        QCOMPARE(shortOfGoods.parameter(QStringLiteral("problematicItems")).toMap(),
+                 (QVariantMap{{QStringLiteral("Hambaniit"), 1}}));
         again.terminate();
         QVERIFY(again.waitForFinished(10000));
     }
