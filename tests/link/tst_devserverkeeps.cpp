@@ -140,6 +140,8 @@ struct Saved
     quint32 message = 0;
     quint32 picture = 0;
     quint32 massMessage = 0;
+    int benefitPurchase = 0;
+    int benefitPending = 0;
     QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
     QByteArray templateRead, massMessageRead, reminderRead, adverseEventRead;
 };
@@ -195,6 +197,18 @@ void readBack(Workstation &desk, Saved &saved)
     Data::Request incidents(Data::AdverseEventType, 0, QVariant());
     incidents.setParameter(QStringLiteral("patientId"), 3u);
     saved.adverseEventRead = QJsonDocument(QJsonObject::fromVariantMap(desk.ask(incidents).data().toMap())).toJson(QJsonDocument::Compact);
+}
+
+// The sport-benefit service's calculation for one unit of a service (20.00) for one person, at
+// demo clinic 2 (which has the service's key): its reference and what the balance covers.
+QPair<int, double> sportBenefit(Workstation &desk)
+{
+    desk.ask(Data::StebbyApiSetup, {{QStringLiteral("clinicId"), 2u}});
+    const QVariantList services{QVariantMap{{QStringLiteral("code"), QStringLiteral("A100")}, {QStringLiteral("amount"), 1}}};
+    const QVariantMap data = desk.ask(Data::StebbyPurchaseCalculation,
+                                      {{QStringLiteral("patientId"), QStringLiteral("49003030002")}, {QStringLiteral("billsData"), services}})
+                                 .parameter(QStringLiteral("data")).toMap();
+    return {data.value(QStringLiteral("purchaseReferenceId")).toInt(), data.value(QStringLiteral("totalAvailable")).toDouble()};
 }
 
 } // namespace
@@ -337,6 +351,16 @@ private slots:
             QCOMPARE(desk.ask(incident).status(), int(Data::StatusSuccess));
 
             QCOMPARE(desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill()))).status(), int(Data::StatusSuccess));
+            // A sport-benefit purchase of 20.00 confirmed: 10.00 of the person's 30.00 are left.
+            const QPair<int, double> benefit = sportBenefit(desk);
+            QCOMPARE(benefit.second, 20.00);
+            saved.benefitPurchase = benefit.first;
+            QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), benefit.first}}).status(),
+                     int(Data::StatusSuccess));
+            // A second one is calculated (the 10.00 left), to be confirmed after the restart.
+            const QPair<int, double> pending = sportBenefit(desk);
+            QCOMPARE(pending.second, 10.00);
+            saved.benefitPending = pending.first;
 
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
@@ -385,6 +409,15 @@ private slots:
         const Data::Bill nextBill = next.data().value<Data::Bill>();
         QVERIFY(nextBill.billId() > saved.bill.billId());
         QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 2);
+        // The sport benefit spent before the kill stays spent, its purchase confirmed once; the
+        // one only calculated is confirmed now, and nothing of the balance is left.
+        QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), saved.benefitPurchase}}).status(),
+                 int(Data::StatusFailed));
+        QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), saved.benefitPending}}).status(),
+                 int(Data::StatusSuccess));
+        const QPair<int, double> benefit = sportBenefit(desk);
+        QVERIFY(benefit.first > saved.benefitPending);
+        QCOMPARE(benefit.second, 0.00);
         // The goods sold before the kill stay off the stock: one "A10" is left of three.
         const Data::Response shortOfGoods = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill())));
         QCOMPARE(shortOfGoods.status(), int(Data::StatusFailed));
