@@ -348,8 +348,8 @@ struct BillPushes
         Data::Rights::BillSettings settings;
         settings.lockBillingAt = book->lockBillingAt;
         settings.denyPaymentChg = book->denyPaymentChg;
-        settings.billDelete = WriteChecks::firmSetting("Bills/billDelete", false).toBool();
-        settings.billDeleteGracePeriod = WriteChecks::firmSetting("Bills/billDeleteGracePeriod", 0).toInt();
+        settings.billDelete = WriteChecks::firmSetting(*server, "Bills/billDelete", false).toBool();
+        settings.billDeleteGracePeriod = WriteChecks::firmSetting(*server, "Bills/billDeleteGracePeriod", 0).toInt();
         return settings;
     }
 
@@ -393,10 +393,7 @@ struct BillPushes
             return false;
         if (book->regDeleteToday)
             return true;
-        const Data::SettingList firm = demoSettings();
-        return std::any_of(firm.cbegin(), firm.cend(), [](const Data::Setting &setting) {
-            return setting.key() == "Bills/regDeleteToday" && setting.value().toBool();
-        });
+        return WriteChecks::firmSetting(*server, "Bills/regDeleteToday", false).toBool();
     }
 
     void bill(ServerSession *session, const Data::Response &record)
@@ -804,7 +801,7 @@ void installBills(DevServer &server)
     });
     // Reviewed lines replace the stored ones of the same id; the rest stay.
     server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *session, const Data::Response &record) {
-        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting("Action/ViewImportExport", QString()).toString()))
+        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting(*pushes->server, "Action/ViewImportExport", QString()).toString()))
             return log(session, QStringLiteral("bank-statement lines without the import right"));
         if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>())
             return log(session, QStringLiteral("bank-statement lines of another type"));
