@@ -119,6 +119,8 @@ bool incidentMatches(const QJsonObject &report, const QVariantMap &query)
 AdverseEventBook::AdverseEventBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("adverseEvents"));
+    m_newStore = m_reports.attach(server.store(), QStringLiteral("adverseEvents"));
+    m_nextId.attach(server.store(), QStringLiteral("adverseEventIds"));
 }
 
 AdverseEventBook *AdverseEventBook::of(DevServer &server)
@@ -143,15 +145,19 @@ QJsonArray AdverseEventBook::valueSets(const QString &system)
 
 QJsonObject AdverseEventBook::add(QJsonObject report)
 {
-    report.insert(QStringLiteral("id"), m_nextId++);
+    const int id = int(m_nextId.take());
+    report.insert(QStringLiteral("id"), id);
     if (report.value(QStringLiteral("sourceIdentifier")).toString().isEmpty())
         report.insert(QStringLiteral("sourceIdentifier"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_reports << report;
+    m_reports.insert(id, report);
     return report;
 }
 
 void AdverseEventBook::seedDemo(const QDate &today)
 {
+    if (!m_newStore)
+        return;
+    m_newStore = false;
     const struct
     {
         int patientId;
@@ -275,7 +281,7 @@ void installAdverseEvents(DevServer &server)
             }
             for (const char *key : {"id", "sourceIdentifier", "createdTime"})
                 report.insert(QLatin1String(key), stored->value(QLatin1String(key)));
-            *stored = report;
+            book->m_reports.insert(stored.key(), report);
         }
         self->answer(session, incidentData(request, QJsonObject{{QStringLiteral("id"), report.value(QStringLiteral("id"))},
                                                                 {QStringLiteral("sourceIdentifier"),

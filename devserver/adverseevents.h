@@ -7,7 +7,10 @@
 // 0. Answers are JSON objects: {"data": ...} or, with status 3, {"error": {"code", "errorMsg"}}.
 // Also the terminology value sets of the incident form (238): every entry {"system",
 // "definition", "display"} of the form's eleven sets and one set the form does not use.
-// Demo: two reports of patient 1 and one of patient 2.
+// Demo: two reports of patient 1 and one of patient 2, seeded into a new store once; the reports
+// are kept in the server's store.
+
+#include "devserver/storedrecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,10 +27,11 @@ class AdverseEventBook : public QObject
 public:
     static AdverseEventBook *of(DevServer &server);
 
-    QList<QJsonObject> reports() const { return m_reports; }
+    QList<QJsonObject> reports() const { return m_reports.values(); }
     // Adds a report as the server stores it: gives it the next id (and a source identifier when
     // it has none).
     QJsonObject add(QJsonObject report);
+    // Only into a store that is new to the reports.
     void seedDemo(const QDate &today);
 
     // Actions of 239 answered with an error object; tests set them.
@@ -41,8 +45,10 @@ private:
     explicit AdverseEventBook(DevServer &server);
     friend void installAdverseEvents(DevServer &server);
 
-    QList<QJsonObject> m_reports;
-    int m_nextId = 1;
+    // By id, so the reports list in the order they were made.
+    StoredMap<int, QJsonObject> m_reports;
+    StoredCounter m_nextId;
+    bool m_newStore = false;
 };
 
 void installAdverseEvents(DevServer &server);

@@ -54,9 +54,12 @@ void log(const ServerSession *session, const QString &what)
 BillBook::BillBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("bills"));
-    stock.insert("A10", 3);
-    stock.insert("B1", 0);
     Store *store = m_store = server.store();
+    if (stock.attach(store, QStringLiteral("goodsStock"))) {
+        StoreBatch batch(store);
+        stock.insert("A10", 3);
+        stock.insert("B1", 0);
+    }
     m_nextPaymentId.attach(store, QStringLiteral("billPaymentIds"));
     m_orders.attach(store, QStringLiteral("cashOrders"));
     m_statementLines.attach(store, QStringLiteral("statementLines"));
@@ -345,8 +348,8 @@ struct BillPushes
         Data::Rights::BillSettings settings;
         settings.lockBillingAt = book->lockBillingAt;
         settings.denyPaymentChg = book->denyPaymentChg;
-        settings.billDelete = WriteChecks::firmSetting("Bills/billDelete", false).toBool();
-        settings.billDeleteGracePeriod = WriteChecks::firmSetting("Bills/billDeleteGracePeriod", 0).toInt();
+        settings.billDelete = WriteChecks::firmSetting(*server, "Bills/billDelete", false).toBool();
+        settings.billDeleteGracePeriod = WriteChecks::firmSetting(*server, "Bills/billDeleteGracePeriod", 0).toInt();
         return settings;
     }
 
@@ -390,10 +393,7 @@ struct BillPushes
             return false;
         if (book->regDeleteToday)
             return true;
-        const Data::SettingList firm = demoSettings();
-        return std::any_of(firm.cbegin(), firm.cend(), [](const Data::Setting &setting) {
-            return setting.key() == "Bills/regDeleteToday" && setting.value().toBool();
-        });
+        return WriteChecks::firmSetting(*server, "Bills/regDeleteToday", false).toBool();
     }
 
     void bill(ServerSession *session, const Data::Response &record)
@@ -529,7 +529,7 @@ struct BillPushes
                 if (shortOf.isEmpty()) {
                     for (const Data::BillRow &row : bill.rows()) {
                         if (book->stock.contains(row.serviceCode()))
-                            book->stock[row.serviceCode()] -= int(row.amount());
+                            book->stock.insert(row.serviceCode(), book->stock.value(row.serviceCode()) - int(row.amount()));
                     }
                 }
             }
@@ -801,7 +801,7 @@ void installBills(DevServer &server)
     });
     // Reviewed lines replace the stored ones of the same id; the rest stay.
     server.setPushHandler(Data::BillPayment20022ListType, [pushes](ServerSession *session, const Data::Response &record) {
-        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting("Action/ViewImportExport", QString()).toString()))
+        if (!Data::Rights::mayImportBankLines(session->user(), WriteChecks::firmSetting(*pushes->server, "Action/ViewImportExport", QString()).toString()))
             return log(session, QStringLiteral("bank-statement lines without the import right"));
         if (record.data().userType() != qMetaTypeId<Data::BillPaymentList>())
             return log(session, QStringLiteral("bank-statement lines of another type"));

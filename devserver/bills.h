@@ -33,8 +33,9 @@ public:
     // "Bills/regDeleteToday" says so).
     bool regDeleteToday = false;
     // Goods in stock by code (a code not listed is not counted); a stored goods bill takes its
-    // quantities off. The demo: "A10" three left, "B1" none at all.
-    QHash<QByteArray, int> stock;
+    // quantities off; kept in the store. The demo, put into a new store: "A10" three left, "B1"
+    // none at all.
+    StoredMap<QByteArray, int> stock;
     // The accounting system refuses every goods bill (its answer "directoSaveFailed").
     bool directoFails = false;
 

@@ -195,10 +195,10 @@ Data::Clinic forClients(Store &store, Data::Clinic clinic)
     return clinic;
 }
 
-bool writesClinics(const Data::User &user)
+bool writesClinics(DevServer &server, const Data::User &user)
 {
-    return Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), WriteChecks::firmSetting("Clinics/locked", false).toBool(),
-                                         WriteChecks::firmList("Supermanagers/userList"));
+    return Data::Rights::mayWriteClinics(Data::Rights::writerOf(user), WriteChecks::firmSetting(server, "Clinics/locked", false).toBool(),
+                                         WriteChecks::firmList(server, "Supermanagers/userList"));
 }
 
 void refuseClinic(DevServer *server, ServerSession *session, const Data::Request &request, const QString &why)
@@ -243,7 +243,7 @@ Data::Clinic takeSecrets(Store &store, Data::Clinic clinic)
 void saveClinic(DevServer *server, ServerSession *session, const Data::Request &request)
 {
     Store &store = *server->store();
-    if (!writesClinics(store.user(session->user().id())))
+    if (!writesClinics(*server, store.user(session->user().id())))
         return refuseClinic(server, session, request, QStringLiteral("no right to clinics"));
     Data::Clinic clinic = request.parameter(QStringLiteral("data")).value<Data::Clinic>();
     clinic.setName(clinic.name().trimmed());
@@ -298,7 +298,7 @@ void saveClinic(DevServer *server, ServerSession *session, const Data::Request &
 void clinicVisits(DevServer *server, ServerSession *session, const Data::Request &request)
 {
     Store &store = *server->store();
-    if (!writesClinics(store.user(session->user().id())))
+    if (!writesClinics(*server, store.user(session->user().id())))
         return refuseClinic(server, session, request, QStringLiteral("visit list"));
     const uint clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
     const QDate from = request.parameter(QStringLiteral("date[from]")).toDate();
@@ -379,7 +379,7 @@ void installClinics(DevServer &server)
             return;
         }
         Store &store = *self->store();
-        if (!writesClinics(store.user(session->user().id()))) {
+        if (!writesClinics(*self, store.user(session->user().id()))) {
             qInfo().noquote() << QStringLiteral("clinics: removal from a clinic refused from user %1").arg(session->user().id());
             return;
         }
@@ -416,7 +416,7 @@ void installClinics(DevServer &server)
             return;
         }
         Store &store = *self->store();
-        if (!writesClinics(store.user(session->user().id())))
+        if (!writesClinics(*self, store.user(session->user().id())))
             return refuseClinic(self, session, request, QStringLiteral("sport-benefit key"));
         putSecret(store, match.captured(1).toUInt(), QStringLiteral("stebbyApiKey"), setting.value().toString());
         self->answer(session, answerTo(request));

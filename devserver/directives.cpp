@@ -100,7 +100,7 @@ void installDirectives(DevServer &server)
             return WriteChecks::refused(session, "directives", QStringLiteral("pushed data is no referral"));
         const Data::Directive directive = record.data().value<Data::Directive>();
         const Data::User user = session->user();
-        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())) {
+        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive(*self))) {
             WriteChecks::refused(session, "directives", QStringLiteral("referral pushed without the right"));
             return;
         }
@@ -121,7 +121,7 @@ void installDirectives(DevServer &server)
         const Data::User user = session->user();
         const int action = request.parameter(QStringLiteral("action")).toInt();
         const Data::Directive directive = request.parameter(QStringLiteral("data")).value<Data::Directive>();
-        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive())
+        if (!Data::Rights::mayWriteReferrals(WriteChecks::writer(session), WriteChecks::receptionistsSeeSensitive(*self))
             || (action != 8 && action != 6)) {
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Puudub õigus saatekirja salvestada")));
             return;

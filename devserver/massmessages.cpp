@@ -10,8 +10,11 @@
 #include "data/stream/response.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
+#include "devserver/storedrecords.h"
 
 #include <QJsonObject>
+
+#include <memory>
 
 namespace {
 
@@ -41,12 +44,42 @@ QList<Data::Patient> targetGroup(DevServer &server, const Data::MassMessage &mes
     return group;
 }
 
+Data::MassMessage demoMassMessage(quint32 id, quint32 by, const QDateTime &created, const QString &text)
+{
+    Data::MassMessage message;
+    message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)},
+                                 {QStringLiteral("cBy"), qint64(by)},
+                                 {QStringLiteral("cTime"), Data::toJsonValue(created)},
+                                 {QStringLiteral("text"), QJsonObject{{QStringLiteral("0"), text}}}});
+    return message;
+}
+
+// What was sent stays listed after a restart; the two demo messages go into a new store once.
+struct MassMessageBook
+{
+    StoredMap<quint32, Data::MassMessage> sent;
+    StoredCounter ids;
+
+    explicit MassMessageBook(DevServer &server)
+    {
+        Store *store = server.store();
+        const bool fresh = sent.attach(store, QStringLiteral("massMessages"));
+        ids.attach(store, QStringLiteral("massMessageIds"), 100);
+        if (!fresh)
+            return;
+        const QDate today = server.now().date();
+        StoreBatch batch(store);
+        sent.insert(1, demoMassMessage(1, 2, QDateTime(today.addDays(-30), QTime(9, 0)), QStringLiteral("Kliinik on suletud 24.12.")));
+        sent.insert(2, demoMassMessage(2, 1, QDateTime(today.addDays(-3), QTime(14, 30)), QStringLiteral("Uued vastuvõtuajad")));
+    }
+};
+
 } // namespace
 
 void installMassMessages(DevServer &server)
 {
     DevServer *self = &server;
-    auto nextId = std::make_shared<quint32>(100);
+    auto book = std::make_shared<MassMessageBook>(server);
     server.setHandler(Data::MassMessagePreviewType, [self](ServerSession *session, const Data::Request &request) {
         const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
         const QList<Data::Patient> group = targetGroup(*self, message);
@@ -79,7 +112,7 @@ void installMassMessages(DevServer &server)
         response.setParameter(QStringLiteral("text"), QVariant::fromValue(texts));
         self->answer(session, response);
     });
-    server.setHandler(Data::MassMessageType, [self, nextId](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::MassMessageType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         // Mass messages are the reception's and the management's to send.
         if (!(user.level() & (0x1 | 0x4)) || request.action() != Data::AddAction) {
@@ -88,13 +121,19 @@ void installMassMessages(DevServer &server)
         }
         const auto message = request.parameter(QStringLiteral("data")).value<Data::MassMessage>();
         QJsonObject stored = message.toJson().toObject();
-        stored.insert(QStringLiteral("id"), qint64((*nextId)++));
+        stored.insert(QStringLiteral("id"), qint64(book->ids.take()));
         stored.insert(QStringLiteral("cBy"), qint64(user.id()));
         stored.insert(QStringLiteral("cTime"), Data::toJsonValue(self->now()));
         Data::MassMessage queued;
         queued.fromJson(stored);
+        book->sent.insert(quint32(queued.id()), queued);
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(queued));
+        self->answer(session, response);
+    });
+    server.setHandler(Data::MassMessageListType, [self, book](ServerSession *session, const Data::Request &request) {
+        Data::Response response = answerTo(request);
+        response.setData(QVariant::fromValue(Data::MassMessageList(book->sent.values())));
         self->answer(session, response);
     });
 }

@@ -5,6 +5,7 @@
 #include "data/core/personalcode.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
 
 #include <QJsonDocument>
 #include <QUuid>
@@ -688,17 +689,13 @@ QByteArray catalogue(const QList<QPair<QString, QString>> &entries)
 
 namespace {
 
-bool medicalRecordsMaySubmit(const Data::User &user)
+bool medicalRecordsMaySubmit(DevServer &server, const Data::User &user)
 {
     if (!(user.level() & 0x2))
         return false;
     if (user.residentDoctor() == 0)
         return true;
-    for (const Data::Setting &setting : demoSettings()) {
-        if (setting.key() == "Disable/ReferralSubmissionForResident")
-            return !setting.value().toBool();
-    }
-    return true;
+    return !WriteChecks::firmSetting(server, "Disable/ReferralSubmissionForResident", false).toBool();
 }
 
 } // namespace
@@ -720,7 +717,7 @@ void installMedicalRecords(DevServer &server)
         // allows it. The client hides and refuses the same, but any caller may ask.
         if (request.parameter(QStringLiteral("httpMethod")).toString() == QLatin1String("POST")
             && request.parameter(QStringLiteral("endpoint")).toString().startsWith(QLatin1String("/v1/referral/submission/"))
-            && !medicalRecordsMaySubmit(user)) {
+            && !medicalRecordsMaySubmit(*self, user)) {
             Data::Response response = answerTo(request);
             const MedicalRecords::Answer refused =
                 problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The user may not submit referrals"));

@@ -68,16 +68,6 @@ QByteArray cellValidation(const QString &number)
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
-Data::MassMessage massMessage(quint32 id, quint32 by, const QDateTime &created, const QString &text)
-{
-    Data::MassMessage message;
-    message.fromJson(QJsonObject{{QStringLiteral("id"), qint64(id)},
-                                 {QStringLiteral("cBy"), qint64(by)},
-                                 {QStringLiteral("cTime"), Data::toJsonValue(created)},
-                                 {QStringLiteral("text"), QJsonObject{{QStringLiteral("0"), text}}}});
-    return message;
-}
-
 Data::MessageTemplate messageTemplate(int id, const QString &name, const QStringList &subjects, const QStringList &texts)
 {
     static const QByteArray languages[] = {"EST", "ENG", "RUS", "FIN", "SWE"};
@@ -425,16 +415,6 @@ void installMessages(DevServer &server)
     server.setHandler(Data::CellValidationType, [self](ServerSession *session, const Data::Request &request) {
         Data::Response response = answerTo(request);
         response.setData(cellValidation(request.parameter(QStringLiteral("number")).toString()));
-        self->answer(session, response);
-    });
-
-    server.setHandler(Data::MassMessageListType, [self](ServerSession *session, const Data::Request &request) {
-        const QDate today = self->now().date();
-        Data::MassMessageList list;
-        list << massMessage(1, 2, QDateTime(today.addDays(-30), QTime(9, 0)), QStringLiteral("Kliinik on suletud 24.12."))
-             << massMessage(2, 1, QDateTime(today.addDays(-3), QTime(14, 30)), QStringLiteral("Uued vastuvõtuajad"));
-        Data::Response response = answerTo(request);
-        response.setData(QVariant::fromValue(list));
         self->answer(session, response);
     });
 }

@@ -2,8 +2,7 @@
 
 // The message queue (63 queues a message or cancels a waiting one, 62 lists a patient's messages)
 // and what the message editor asks of the practice server: a patient's balance (60 "balance") and
-// unpaid bills (42 "inDebt"), the mobile-number check (112), the mass-message list (148); and the
-// demo message templates and clinic arrival texts of the code tables.
+// unpaid bills (42 "inDebt") and the mobile-number check (112); and the demo message templates and clinic arrival texts of the code tables.
 
 #include "data/records/clinic.h"
 #include "data/records/favorites.h"

@@ -175,11 +175,12 @@ QByteArray sessionDatabase(const ServerSession *session)
     return session->loginParameters().value(QStringLiteral("db")).toByteArray();
 }
 
+// Each user's reminders, kept in the server's store as one list per user; a user's list starts
+// with a demo reminder the first time it is read.
 struct ReminderBook
 {
-    QHash<quint32, Data::ReminderList> byUser;
-    QSet<quint32> seeded;
-    qint32 nextId = 100;
+    StoredMap<quint32, Data::ReminderList> byUser;
+    StoredCounter ids;
 };
 
 std::shared_ptr<ReminderBook> reminderBookOf(DevServer &server)
@@ -189,24 +190,26 @@ std::shared_ptr<ReminderBook> reminderBookOf(DevServer &server)
     if (!holder) {
         holder = new QObject(&server);
         holder->setObjectName(QLatin1String(Key));
-        holder->setProperty("book", QVariant::fromValue(std::make_shared<ReminderBook>()));
+        auto book = std::make_shared<ReminderBook>();
+        book->byUser.attach(server.store(), QStringLiteral("reminders"));
+        book->ids.attach(server.store(), QStringLiteral("reminderIds"), 100);
+        holder->setProperty("book", QVariant::fromValue(book));
     }
     return holder->property("book").value<std::shared_ptr<ReminderBook>>();
 }
 
-Data::ReminderList &remindersOf(DevServer &server, ReminderBook &book, quint32 userId)
+Data::ReminderList remindersOf(DevServer &server, ReminderBook &book, quint32 userId)
 {
-    Data::ReminderList &list = book.byUser[userId];
-    if (!book.seeded.contains(userId)) {
-        book.seeded.insert(userId);
-        Data::Reminder demo;
-        demo.setReminderId(book.nextId++);
-        demo.setReminderDate(server.now().date().addDays(2));
-        demo.setReminderTime(QTime(10, 0));
-        demo.setReminderText(QStringLiteral("Helistada laborisse"));
-        demo.setCTime(server.now().addDays(-1));
-        list << demo;
-    }
+    if (book.byUser.contains(userId))
+        return book.byUser.value(userId);
+    Data::Reminder demo;
+    demo.setReminderId(qint32(book.ids.take()));
+    demo.setReminderDate(server.now().date().addDays(2));
+    demo.setReminderTime(QTime(10, 0));
+    demo.setReminderText(QStringLiteral("Helistada laborisse"));
+    demo.setCTime(server.now().addDays(-1));
+    const Data::ReminderList list{demo};
+    book.byUser.insert(userId, list);
     return list;
 }
 
@@ -279,13 +282,15 @@ void installReminders(DevServer &server)
     std::shared_ptr<ReminderBook> book = reminderBookOf(server);
     server.setPushHandler(Data::ReminderListType, [self, book](ServerSession *session, const Data::Response &pushed) {
         Data::Reminder reminder = pushed.data().value<Data::Reminder>();
-        Data::ReminderList &list = remindersOf(*self, *book, quint32(session->user().id()));
+        const quint32 userId = quint32(session->user().id());
+        Data::ReminderList list = remindersOf(*self, *book, userId);
         const int action = reminder.action();
         reminder.setAction(0);
         if (action == 0) {
-            reminder.setReminderId(book->nextId++);
+            reminder.setReminderId(qint32(book->ids.take()));
             reminder.setCTime(self->now());
             list << reminder;
+            book->byUser.insert(userId, list);
             return;
         }
         // Only the user's own reminders can change: the list is the user's.
@@ -297,7 +302,10 @@ void installReminders(DevServer &server)
             } else if (action == 1) {
                 reminder.setCTime(list.at(i).cTime());
                 list[i] = reminder;
+            } else {
+                return;
             }
+            book->byUser.insert(userId, list);
             return;
         }
     });

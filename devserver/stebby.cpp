@@ -34,6 +34,20 @@ Data::Response stebbyFailure(const Data::Request &request, const QString &messag
 StebbyService::StebbyService(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("stebby"));
+    m_spent.attach(server.store(), QStringLiteral("stebbySpent"));
+    m_purchases.attach(server.store(), QStringLiteral("stebbyPurchases"));
+    m_nextReference.attach(server.store(), QStringLiteral("stebbyReferences"), 5001);
+    m_nextPurchaseId.attach(server.store(), QStringLiteral("stebbyPurchaseIds"), 71001);
+}
+
+qint64 StebbyService::balanceOf(const QString &personalCode) const
+{
+    return m_balances.value(personalCode, StebbyDemoBalanceCents) - m_spent.value(personalCode);
+}
+
+void StebbyService::spend(const QString &personalCode, qint64 cents)
+{
+    m_spent.insert(personalCode, m_spent.value(personalCode) + cents);
 }
 
 StebbyService *StebbyService::of(DevServer &server)
@@ -46,13 +60,13 @@ StebbyService *StebbyService::of(DevServer &server)
 void StebbyService::setBalance(const QString &personalCode, qint64 cents)
 {
     QMutexLocker lock(&m_mutex);
-    m_balances.insert(personalCode, cents);
+    m_balances.insert(personalCode, cents + m_spent.value(personalCode));
 }
 
 qint64 StebbyService::balance(const QString &personalCode) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_balances.value(personalCode, StebbyDemoBalanceCents);
+    return balanceOf(personalCode);
 }
 
 void StebbyService::setUnitValue(const QString &code, qint64 cents)
@@ -83,7 +97,7 @@ void StebbyService::setNextCalculation(const QVariantMap &data)
 QList<StebbyService::Purchase> StebbyService::purchases() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_purchases;
+    return m_purchases.values();
 }
 
 QList<int> StebbyService::releases() const
@@ -133,12 +147,12 @@ void installStebby(DevServer &server)
             const qint64 unit = service->m_unitValues.value(line.value(QStringLiteral("code")).toString(), StebbyDemoUnitCents);
             asked += unit * qMax(0, line.value(QStringLiteral("amount")).toInt());
         }
-        const qint64 balance = service->m_balances.value(person, StebbyDemoBalanceCents);
+        const qint64 balance = service->balanceOf(person);
         StebbyService::Purchase purchase;
-        purchase.reference = service->m_nextReference++;
+        purchase.reference = int(service->m_nextReference.take());
         purchase.personalCode = person;
         purchase.cents = qMin(balance, asked);
-        service->m_purchases << purchase;
+        service->m_purchases.insert(purchase.reference, purchase);
         answer.setStatus(Data::StatusSuccess);
         if (!service->m_nextCalculation.isEmpty()) {
             QVariantMap given = service->m_nextCalculation;
@@ -157,14 +171,13 @@ void installStebby(DevServer &server)
     server.setHandler(Data::StebbyPurchaseConfirmation, [self, service](ServerSession *session, const Data::Request &request) {
         const int reference = request.parameter(QStringLiteral("purchaseReferenceId")).toInt();
         QMutexLocker lock(&service->m_mutex);
-        auto found = std::find_if(service->m_purchases.begin(), service->m_purchases.end(),
-                                  [reference](const StebbyService::Purchase &p) { return p.reference == reference; });
-        if (found == service->m_purchases.end() || found->state != StebbyService::Purchase::Calculated)
+        if (!service->m_purchases.contains(reference)
+            || service->m_purchases.value(reference).state != StebbyService::Purchase::Calculated)
             return self->answer(session, stebbyFailure(request, QStringLiteral("Tundmatu või juba kinnitatud ost")));
-        const qint64 balance = service->m_balances.value(found->personalCode, StebbyDemoBalanceCents);
-        if (found->cents > balance)
+        StebbyService::Purchase found = service->m_purchases.value(reference);
+        if (found.cents > service->balanceOf(found.personalCode))
             return self->answer(session, stebbyFailure(request, QStringLiteral("Stebby saldo ei ole piisav")));
-        const int id = service->m_nextPurchaseId++;
+        const int id = int(service->m_nextPurchaseId.take());
         const QVariantMap purchases{{QStringLiteral("purchases"), QVariantList{QVariantMap{{QStringLiteral("id"), id}}}}};
         if (service->m_failConfirmations) {
             Data::Response answer = stebbyFailure(request, service->m_confirmationError);
@@ -173,9 +186,10 @@ void installStebby(DevServer &server)
             answer.setParameter(QStringLiteral("data"), purchases);
             return self->answer(session, answer);
         }
-        found->state = StebbyService::Purchase::Confirmed;
-        found->ids << id;
-        service->m_balances.insert(found->personalCode, balance - found->cents);
+        found.state = StebbyService::Purchase::Confirmed;
+        found.ids << id;
+        service->m_purchases.insert(reference, found);
+        service->spend(found.personalCode, found.cents);
         Data::Response answer = answerTo(request);
         answer.setParameter(QStringLiteral("data"), purchases);
         self->answer(session, answer);
@@ -186,9 +200,10 @@ void installStebby(DevServer &server)
         const int reference = request.parameter(QStringLiteral("purchaseReferenceId")).toInt();
         QMutexLocker lock(&service->m_mutex);
         service->m_releases << reference;
-        for (StebbyService::Purchase &purchase : service->m_purchases) {
-            if (purchase.reference == reference && purchase.state == StebbyService::Purchase::Calculated)
-                purchase.state = StebbyService::Purchase::Released;
+        StebbyService::Purchase purchase = service->m_purchases.value(reference);
+        if (service->m_purchases.contains(reference) && purchase.state == StebbyService::Purchase::Calculated) {
+            purchase.state = StebbyService::Purchase::Released;
+            service->m_purchases.insert(reference, purchase);
         }
         self->answer(session, answerTo(request));
     });

@@ -5,7 +5,11 @@
 // spent, the purchases get ids) or released (248). The clinic's key is the one its clinic
 // settings keep; a session names its clinic with the key check (244). Every demo person has a
 // balance of 30.00 unless a test sets another; each unit of a service is worth 20.00 unless set.
+// The purchases and what each person spent are kept in the stand-in's store.
 
+#include "devserver/storedrecords.h"
+
+#include <QDataStream>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -29,6 +33,20 @@ public:
         qint64 cents = 0;
         enum State { Calculated, Confirmed, Released } state = Calculated;
         QList<int> ids;
+
+        friend QDataStream &operator<<(QDataStream &stream, const Purchase &p)
+        {
+            return stream << qint32(p.reference) << p.personalCode << p.cents << qint32(p.state) << p.ids;
+        }
+        friend QDataStream &operator>>(QDataStream &stream, Purchase &p)
+        {
+            qint32 reference = 0;
+            qint32 state = 0;
+            stream >> reference >> p.personalCode >> p.cents >> state >> p.ids;
+            p.reference = reference;
+            p.state = State(state);
+            return stream;
+        }
     };
 
     // Tests: a person's balance and a service unit's worth, in cents (0: not covered).
@@ -51,13 +69,18 @@ private:
     explicit StebbyService(DevServer &server);
 
     mutable QMutex m_mutex;
+    // A person's balance before any purchase kept here (tests set it); what was spent is kept.
     QHash<QString, qint64> m_balances;
+    StoredMap<QString, qint64> m_spent;
     QHash<QString, qint64> m_unitValues;
     QHash<int, uint> m_clinicOfSession;
-    QList<Purchase> m_purchases;
+    // By reference, so in the order they were calculated.
+    StoredMap<int, Purchase> m_purchases;
     QList<int> m_releases;
-    int m_nextReference = 5001;
-    int m_nextPurchaseId = 71001;
+    StoredCounter m_nextReference;
+    StoredCounter m_nextPurchaseId;
+    qint64 balanceOf(const QString &personalCode) const;
+    void spend(const QString &personalCode, qint64 cents);
     bool m_failConfirmations = false;
     QString m_confirmationError;
     QString m_calculationError;

@@ -6,6 +6,7 @@
 #include "devserver/signing.h"
 #include "devserver/store.h"
 #include "devserver/users.h"
+#include "devserver/writechecks.h"
 #include "devserver/xtee.h"
 
 #include <QDataStream>
@@ -179,10 +180,7 @@ void SupplierRelay::relay(ServerSession *session, const Data::Request &request)
         clientId = clinic.parameter(QStringLiteral("Cito/clientId")).toInt();
         username = clinic.parameter(QStringLiteral("Cito/username")).toString();
         if (username.isEmpty()) {
-            for (const Data::Setting &setting : demoSettings()) {
-                if (setting.level() == Data::FirmLevel && setting.key() == "Cito/username")
-                    username = setting.value().toString();
-            }
+            username = WriteChecks::firmSetting(m_server, "Cito/username", QString()).toString();
         }
         if (clientId == 0 || username.isEmpty()) {
             m_server.answer(session, refusal(request, QStringLiteral("Kliinikul puudub tarnija konto")));

@@ -7,6 +7,7 @@
 #include "data/stream/response.h"
 #include "devserver/messages.h"
 #include "devserver/server.h"
+#include "devserver/storedrecords.h"
 
 #include <QDataStream>
 
@@ -24,10 +25,22 @@ QByteArray runTime(const QDateTime &time)
     return bytes;
 }
 
+// Kept in the server's store by id, the demo templates seeded into a new store once.
 struct TemplateBook
 {
-    Data::MessageTemplateList templates = demoMessageTemplates();
-    qint32 nextId = 1000;
+    StoredMap<qint32, Data::MessageTemplate> templates;
+    StoredCounter ids;
+
+    explicit TemplateBook(Store *store)
+    {
+        const bool fresh = templates.attach(store, QStringLiteral("messageTemplates"));
+        ids.attach(store, QStringLiteral("messageTemplateIds"), 1000);
+        if (!fresh)
+            return;
+        StoreBatch batch(store);
+        for (const Data::MessageTemplate &demo : demoMessageTemplates())
+            templates.insert(demo.id(), demo);
+    }
 };
 
 } // namespace
@@ -35,7 +48,7 @@ struct TemplateBook
 void installMessageTemplates(DevServer &server)
 {
     DevServer *self = &server;
-    auto book = std::make_shared<TemplateBook>();
+    auto book = std::make_shared<TemplateBook>(server.store());
     server.setPushHandler(Data::MessageTemplateType, [book](ServerSession *session, const Data::Response &pushed) {
         if (!(session->user().level() & (0x1 | 0x4))) {
             qWarning("message template refused: the user may not change templates");
@@ -44,23 +57,19 @@ void installMessageTemplates(DevServer &server)
         Data::MessageTemplate changed = pushed.data().value<Data::MessageTemplate>();
         const int action = changed.action();
         changed.setAction(0);
-        Data::MessageTemplateList &templates = book->templates;
         if (action == 0) {
             if (changed.name().trimmed().size() < 2)
                 return;
-            changed.setId(book->nextId++);
-            templates << changed;
+            changed.setId(qint32(book->ids.take()));
+            book->templates.insert(changed.id(), changed);
             return;
         }
-        for (int i = 0; i < templates.size(); ++i) {
-            if (templates.at(i).id() != changed.id())
-                continue;
-            if (action == 2)
-                templates.removeAt(i);
-            else if (action == 1 && changed.name().trimmed().size() >= 2)
-                templates[i] = changed;
+        if (!book->templates.contains(changed.id()))
             return;
-        }
+        if (action == 2)
+            book->templates.remove(changed.id());
+        else if (action == 1 && changed.name().trimmed().size() >= 2)
+            book->templates.insert(changed.id(), changed);
     });
     // The reminder service's last runs (60 "smsServiceStatus"): the regular run and the same-day
     // SMS of today, the same-day e-mails of yesterday. Other questions of 60 go on.
@@ -87,7 +96,7 @@ void installMessageTemplates(DevServer &server)
         Data::Response response(request);
         response.setParameters({});
         response.setStatus(Data::StatusSuccess);
-        response.setData(QVariant::fromValue(book->templates));
+        response.setData(QVariant::fromValue(Data::MessageTemplateList(book->templates.values())));
         self->answer(session, response);
     });
 }

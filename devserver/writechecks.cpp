@@ -1,7 +1,7 @@
 #include "devserver/writechecks.h"
 
 #include "data/records/user.h"
-#include "devserver/codetables.h"
+#include "devserver/firmsettings.h"
 #include "devserver/server.h"
 
 #include <QtDebug>
@@ -13,23 +13,21 @@ Data::Rights::Writer writer(const ServerSession *session)
     return Data::Rights::writerOf(session->user());
 }
 
-QVariant firmSetting(const QByteArray &key, const QVariant &defaultValue)
+QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &defaultValue)
 {
-    for (const Data::Setting &setting : demoSettings()) {
-        if (setting.key() == key && setting.level() == Data::FirmLevel)
-            return setting.value();
-    }
-    return defaultValue;
+    const QVariant value = SettingBook::of(server)->firmValue(key);
+    return value.isValid() ? value : defaultValue;
 }
 
-QStringList firmList(const QByteArray &key)
+QStringList firmList(DevServer &server, const QByteArray &key)
 {
-    return firmSetting(key, QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return firmSetting(server, key, QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-bool receptionistsSeeSensitive()
+bool receptionistsSeeSensitive(DevServer &server)
 {
-    return firmSetting("allowRegViewSensitiveDocuments", false).toBool() || firmSetting("ToothDialog/showReg", false).toBool();
+    return firmSetting(server, "allowRegViewSensitiveDocuments", false).toBool()
+        || firmSetting(server, "ToothDialog/showReg", false).toBool();
 }
 
 void refused(const ServerSession *session, const char *kind, const QString &why)

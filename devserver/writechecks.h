@@ -10,18 +10,20 @@
 #include <QStringList>
 #include <QVariant>
 
+class DevServer;
 class ServerSession;
 
 namespace WriteChecks {
 
 // The session's signed-in user.
 Data::Rights::Writer writer(const ServerSession *session);
-// A firm-wide setting as the stand-in hands it out (the default when it has none).
-QVariant firmSetting(const QByteArray &key, const QVariant &defaultValue = QVariant());
+// A firm-wide setting as the firm has it now: what an administrator stored, else the demo value,
+// else `defaultValue`. Every rule of the stand-in that reads the firm's settings reads them here.
+QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &defaultValue = QVariant());
 // A setting list: the text split at "," with empty parts dropped.
-QStringList firmList(const QByteArray &key);
+QStringList firmList(DevServer &server, const QByteArray &key);
 // Receptionists may open and write referrals and prescriptions.
-bool receptionistsSeeSensitive();
+bool receptionistsSeeSensitive(DevServer &server);
 // Logs a refused write of this kind.
 void refused(const ServerSession *session, const char *kind, const QString &why);
 

@@ -384,6 +384,43 @@ private slots:
         QTRY_VERIFY(storedClinic(1).logo().isEmpty());
     }
 
+    // The firm's clinic lock as an administrator saves it takes effect in the server at once: a
+    // manager's save of a clinic is refused while it is on and stored again once it is off.
+    void clinicsLockedByTheAdministrator()
+    {
+        LevelHost managerHost;
+        managerHost.settings = m_host.settings;
+        Socket manager(&managerHost);
+        // The pages go on talking through the administrator's link.
+        Socket::makeInstance(m_socket.get());
+        QVERIFY(login(manager, QStringLiteral("jaan")));
+        const auto lockClinics = [this](bool locked) {
+            Data::Request request(Data::SettingType, QString());
+            request.setAction(Data::ChangeAction);
+            request.setParameter(QStringLiteral("data"),
+                                 QVariant::fromValue(Data::Setting(Data::FirmLevel, "Clinics/locked", locked)));
+            return m_socket->call(this, request, 5000).status();
+        };
+        const auto savePhone = [&](const QByteArray &phone) {
+            Data::Clinic clinic = storedClinic(2);
+            clinic.setPhone1(phone);
+            Data::Request request(Data::ClinicType, QString());
+            request.setAction(Data::ChangeAction);
+            request.setParameter(QStringLiteral("data"), QVariant::fromValue(clinic));
+            return manager.call(this, request, 5000).status();
+        };
+        QCOMPARE(savePhone("+3726000010"), int(Data::StatusSuccess));
+        QCOMPARE(storedClinic(2).phone1(), QByteArray("+3726000010"));
+
+        QCOMPARE(lockClinics(true), int(Data::StatusSuccess));
+        QCOMPARE(savePhone("+3726000020"), int(Data::StatusFailed));
+        QCOMPARE(storedClinic(2).phone1(), QByteArray("+3726000010"));
+
+        QCOMPARE(lockClinics(false), int(Data::StatusSuccess));
+        QCOMPARE(savePhone("+3726000030"), int(Data::StatusSuccess));
+        QCOMPARE(storedClinic(2).phone1(), QByteArray("+3726000030"));
+    }
+
     void clinicSaveSendsTheFormsKeys()
     {
         SettingsDialog dialog;

@@ -9,13 +9,17 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
+#include "data/records/favorites.h"
 #include "data/records/image.h"
+#include "data/records/ipaccess.h"
 #include "data/records/message.h"
 #include "data/records/patient.h"
 #include "data/records/proof.h"
+#include "data/records/region.h"
 #include "data/records/treatmentplan.h"
 #include "data/records/sms.h"
 #include "data/stream/request.h"
+#include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 
 #include <QJsonDocument>
@@ -94,6 +98,21 @@ Data::BillRow billRow(int order, const char *code, double amount, double price)
     return row;
 }
 
+// Two of the demo goods "A10", of which three are in stock when the store is new.
+Data::Bill goodsBill()
+{
+    Data::Bill bill;
+    bill.setType(2);
+    bill.setPayor(Data::Bill::PatientPayor);
+    bill.setSerialNo("K");
+    bill.setBillStarted(QDate::currentDate());
+    Data::BillRow goods = billRow(1, "A10", 2, 4.00);
+    goods.setServiceDesc(QStringLiteral("Hambaniit"));
+    bill.setRows({goods});
+    bill.setBillSum(8.00);
+    return bill;
+}
+
 Data::Bill patientBill()
 {
     Data::Patient patient;
@@ -120,7 +139,11 @@ struct Saved
     quint32 contract = 0;
     quint32 message = 0;
     quint32 picture = 0;
+    quint32 massMessage = 0;
+    int benefitPurchase = 0;
+    int benefitPending = 0;
     QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
+    QByteArray templateRead, massMessageRead, reminderRead, adverseEventRead;
 };
 
 // Each record as a client reads it back.
@@ -156,6 +179,36 @@ void readBack(Workstation &desk, Saved &saved)
     }
     saved.planRead = json(desk.ask(Data::TreatmentListType, {{QStringLiteral("id"), 3u}}).data().value<Data::TreatmentPlanList>().value(0));
     saved.certificateRead = json(desk.ask(Data::ProofListType, {{QStringLiteral("id"), 3u}}).data().value<Data::ProofList>().value(0));
+    saved.templateRead.clear();
+    for (const Data::MessageTemplate &kept : desk.ask(Data::MessageTemplateListType, {}).data().value<Data::MessageTemplateList>()) {
+        if (kept.name() == QStringLiteral("Kontrollkutse"))
+            saved.templateRead = json(kept);
+    }
+    saved.massMessageRead.clear();
+    for (const Data::MassMessage &sent : desk.ask(Data::MassMessageListType, {}).data().value<Data::MassMessageList>()) {
+        if (quint32(sent.id()) == saved.massMessage)
+            saved.massMessageRead = json(sent);
+    }
+    saved.reminderRead.clear();
+    for (const Data::Reminder &reminder : desk.ask(Data::ReminderListType, {}).data().value<Data::ReminderList>()) {
+        if (reminder.reminderText() == QStringLiteral("Tellida jäljendimass"))
+            saved.reminderRead = json(reminder);
+    }
+    Data::Request incidents(Data::AdverseEventType, 0, QVariant());
+    incidents.setParameter(QStringLiteral("patientId"), 3u);
+    saved.adverseEventRead = QJsonDocument(QJsonObject::fromVariantMap(desk.ask(incidents).data().toMap())).toJson(QJsonDocument::Compact);
+}
+
+// The sport-benefit service's calculation for one unit of a service (20.00) for one person, at
+// demo clinic 2 (which has the service's key): its reference and what the balance covers.
+QPair<int, double> sportBenefit(Workstation &desk)
+{
+    desk.ask(Data::StebbyApiSetup, {{QStringLiteral("clinicId"), 2u}});
+    const QVariantList services{QVariantMap{{QStringLiteral("code"), QStringLiteral("A100")}, {QStringLiteral("amount"), 1}}};
+    const QVariantMap data = desk.ask(Data::StebbyPurchaseCalculation,
+                                      {{QStringLiteral("patientId"), QStringLiteral("49003030002")}, {QStringLiteral("billsData"), services}})
+                                 .parameter(QStringLiteral("data")).toMap();
+    return {data.value(QStringLiteral("purchaseReferenceId")).toInt(), data.value(QStringLiteral("totalAvailable")).toDouble()};
 }
 
 } // namespace
@@ -271,6 +324,44 @@ private slots:
             certificate.m_output = QStringLiteral("Tööandja");
             QVERIFY(desk.socket->write(Data::Response(Data::ProofType, QVariant::fromValue(certificate)).toVariant()));
 
+            // The communication window's records: a template and a reminder pushed, a mass
+            // message sent; and an incident report.
+            Data::MessageTemplate kept;
+            kept.setName(QStringLiteral("Kontrollkutse"));
+            kept.setSubject({{"EST", QStringLiteral("Kontroll")}});
+            kept.setText({{"EST", QStringLiteral("Aeg on kontrolliks")}});
+            QVERIFY(desk.socket->write(Data::Response(Data::MessageTemplateType, QVariant::fromValue(kept)).toVariant()));
+            Data::Reminder reminder;
+            reminder.setReminderDate(QDate::currentDate().addDays(3));
+            reminder.setReminderTime(QTime(9, 30));
+            reminder.setReminderText(QStringLiteral("Tellida jäljendimass"));
+            QVERIFY(desk.socket->write(Data::Response(Data::ReminderListType, QVariant::fromValue(reminder)).toVariant()));
+            Data::MassMessage mass;
+            mass.setText(Data::EstonianLanguage, QStringLiteral("Kliinik kolib"));
+            Data::Request send(Data::MassMessageType, 8, QVariant());
+            send.setParameter(QStringLiteral("data"), QVariant::fromValue(mass));
+            const Data::Response sent = desk.ask(send);
+            QCOMPARE(sent.status(), int(Data::StatusSuccess));
+            saved.massMessage = quint32(sent.data().value<Data::MassMessage>().id());
+            QVERIFY(saved.massMessage != 0);
+            Data::Request incident(Data::AdverseEventType, 8, QVariant());
+            incident.setParameter(QStringLiteral("patientId"), 3u);
+            incident.setParameter(QStringLiteral("detectedDate"), QDate::currentDate());
+            incident.setParameter(QStringLiteral("note"), QStringLiteral("Patsient minestas toolis"));
+            QCOMPARE(desk.ask(incident).status(), int(Data::StatusSuccess));
+
+            QCOMPARE(desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill()))).status(), int(Data::StatusSuccess));
+            // A sport-benefit purchase of 20.00 confirmed: 10.00 of the person's 30.00 are left.
+            const QPair<int, double> benefit = sportBenefit(desk);
+            QCOMPARE(benefit.second, 20.00);
+            saved.benefitPurchase = benefit.first;
+            QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), benefit.first}}).status(),
+                     int(Data::StatusSuccess));
+            // A second one is calculated (the 10.00 left), to be confirmed after the restart.
+            const QPair<int, double> pending = sportBenefit(desk);
+            QCOMPARE(pending.second, 10.00);
+            saved.benefitPending = pending.first;
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -278,7 +369,10 @@ private slots:
                 {&saved.giftCardRead, QStringLiteral("\"KK\"")},      {&saved.contractRead, QStringLiteral("Kadri Sepp")},
                 {&saved.messageRead, QStringLiteral("kadri.sepp@")}, {&saved.planRead, QStringLiteral("Hamba säilitamine")},
                 {&saved.certificateRead, QStringLiteral("Tööandja")}, {&saved.pictureRead, QStringLiteral("Naeratus")},
-                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")}};
+                {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")},
+                {&saved.templateRead, QStringLiteral("Aeg on kontrolliks")}, {&saved.massMessageRead, QStringLiteral("Kliinik kolib")},
+                {&saved.reminderRead, QStringLiteral("Tellida jäljendimass")},
+                {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -304,13 +398,31 @@ private slots:
         QCOMPARE(after.pictureRead, saved.pictureRead);
         QCOMPARE(after.pictureFile, saved.pictureFile);
         QCOMPARE(after.noticeRead, saved.noticeRead);
+        QCOMPARE(after.templateRead, saved.templateRead);
+        QCOMPARE(after.massMessageRead, saved.massMessageRead);
+        QCOMPARE(after.reminderRead, saved.reminderRead);
+        QCOMPARE(after.adverseEventRead, saved.adverseEventRead);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));
         QCOMPARE(next.status(), int(Data::StatusSuccess));
         const Data::Bill nextBill = next.data().value<Data::Bill>();
         QVERIFY(nextBill.billId() > saved.bill.billId());
-        QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 1);
+        QCOMPARE(nextBill.billNo().toLongLong(), saved.bill.billNo().toLongLong() + 2);
+        // The sport benefit spent before the kill stays spent, its purchase confirmed once; the
+        // one only calculated is confirmed now, and nothing of the balance is left.
+        QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), saved.benefitPurchase}}).status(),
+                 int(Data::StatusFailed));
+        QCOMPARE(desk.ask(Data::StebbyPurchaseConfirmation, {{QStringLiteral("purchaseReferenceId"), saved.benefitPending}}).status(),
+                 int(Data::StatusSuccess));
+        const QPair<int, double> benefit = sportBenefit(desk);
+        QVERIFY(benefit.first > saved.benefitPending);
+        QCOMPARE(benefit.second, 0.00);
+        // The goods sold before the kill stay off the stock: one "A10" is left of three.
+        const Data::Response shortOfGoods = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(goodsBill())));
+        QCOMPARE(shortOfGoods.status(), int(Data::StatusFailed));
+        QCOMPARE(shortOfGoods.parameter(QStringLiteral("problematicItems")).toMap(),
+                 (QVariantMap{{QStringLiteral("Hambaniit"), 1}}));
         again.terminate();
         QVERIFY(again.waitForFinished(10000));
     }

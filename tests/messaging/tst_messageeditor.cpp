@@ -12,6 +12,7 @@
 #include "client/src/messaging/smswidget.h"
 #include "devserver/appointdetails.h"
 #include "devserver/bills.h"
+#include "devserver/massmessages.h"
 #include "devserver/messages.h"
 #include "devserver/patients.h"
 #include "devserver/server.h"
@@ -768,6 +769,7 @@ private:
             installAppointDetails(server);
             installBills(server);
             installMessages(server);
+            installMassMessages(server);
         });
     }
 

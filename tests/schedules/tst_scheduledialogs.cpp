@@ -226,6 +226,7 @@ private slots:
         host.serverTime = QDateTime(QDate(2026, 12, 1), QTime(10, 30));
         Data::User user;
         user.setId(2);
+        user.setLevel(0x02);
         host.currentUser = user;
         Socket offline(&host);
         // An end before the start becomes the start at the next weekday change, with a word.
@@ -352,17 +353,21 @@ private slots:
     void refusalAndTimeOutKeepTheInput()
     {
         {
+            // A user without the right is not offered the save; the same profile written by
+            // hand is refused by the server with its reason, and nothing is stored.
             Workstation station(*m_link, QStringLiteral("vaatleja"));
             WorkProfile dialog(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
             dialog.form()->weekdayCombo->setCurrentIndex(dialog.form()->weekdayCombo->findData(2));
             fillDay(dialog);
-            dialog.form()->saveProfile->click();
-            QVERIFY(LinkFixture::waitFor([&] { return dialog.isEnabled(); }));
-            QCOMPARE(m_boxes->boxes.size(), 1);
-            QCOMPARE(m_boxes->boxes[0].title, QStringLiteral("Viga"));
-            QVERIFY2(m_boxes->boxes[0].text.contains(QStringLiteral("Mari Maasikas")), qPrintable(m_boxes->boxes[0].text));
+            QVERIFY(!dialog.form()->saveProfile->isEnabled());
+            QVERIFY(!dialog.form()->deleteProfile->isEnabled());
+            const Data::Request forged(Data::WorkScheduleProfileListType, Data::AddAction,
+                                       QVariant::fromValue(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8))), QString());
+            const Data::Response refused = Socket::instance()->send(forged, 5000).waitForResult(6000, Data::Response());
+            QCOMPARE(refused.status(), int(Data::StatusFailed));
+            QCOMPARE(refused.parameter(QStringLiteral("error")).toString(), QStringLiteral("Töögraafiku profiili muutmine pole lubatud"));
+            QVERIFY(m_boxes->boxes.isEmpty());
             QCOMPARE(dialog.form()->dayStart->time(), QTime(8, 0));
-            QCOMPARE(dialog.form()->dur1->value(), 60);
         }
         m_boxes->boxes.clear();
         Workstation station(*m_link, QStringLiteral("mari"));
@@ -380,6 +385,9 @@ private slots:
         // Without a link nothing is sent and the user is told why.
         m_boxes->boxes.clear();
         ScheduleHost offlineHost;
+        // The doctor herself, who may write her profile.
+        offlineHost.currentUser.setId(2);
+        offlineHost.currentUser.setLevel(0x02);
         Socket offline(&offlineHost);
         WorkProfile unsent(newProfile(QDate(2026, 3, 2), QDate(2026, 3, 8)));
         unsent.form()->weekdayCombo->setCurrentIndex(unsent.form()->weekdayCombo->findData(2));

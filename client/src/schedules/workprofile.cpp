@@ -9,6 +9,7 @@
 #include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/schedules/schedulepictures.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +181,18 @@ void WorkProfile::loadPattern()
 
 // ---- the form ----
 
+// A doctor's own profiles, any for a manager or an administrator; the server applies the same
+// rule to whatever is sent.
+bool WorkProfile::mayWrite() const
+{
+    const Data::Rights::Writer writer = Data::Rights::writerOf(Socket::user());
+    QList<qint32> doctors = m_profile.multidoc();
+    if (doctors.isEmpty())
+        doctors << qint32(m_profile.doctor());
+    return std::all_of(doctors.cbegin(), doctors.cend(),
+                       [&writer](qint32 doctor) { return Data::Rights::mayWriteWorkProfile(writer, quint32(doctor)); });
+}
+
 void WorkProfile::updateEnabledState()
 {
     ui->fromDate->calendarWidget()->setFirstDayOfWeek(Qt::Monday);
@@ -190,6 +205,10 @@ void WorkProfile::updateEnabledState()
     } else {
         ui->deleteProfile->setEnabled(false);
     }
+    const bool writable = mayWrite();
+    ui->saveProfile->setEnabled(writable);
+    if (!writable)
+        ui->deleteProfile->setEnabled(false);
     if (m_changed)
         ui->cancelProfile->setText(tr("Tühista"));
 }

@@ -92,6 +92,8 @@ public slots:
 
 private:
     void updateEnabledState();
+    // Whether the signed-in user may write this profile for every doctor it names.
+    bool mayWrite() const;
     void initForm();
     QMap<QString, QString> displayNames(int doctorId, int clinicId) const;
     static void fillTypeCombo(QComboBox *combo);
