@@ -501,22 +501,47 @@ private slots:
     }
 
     // A rule list the server does not give (refused, or not within the page's 20 seconds) is
-    // said, not shown as a list without rules.
+    // said, not shown as a list without rules. The test ends the page's wait itself instead of
+    // waiting it out.
+    void ipRuleListNotGivenIsSaid_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("refused") << true;
+        QTest::newRow("not answered in 20 s") << false;
+    }
+
     void ipRuleListNotGivenIsSaid()
     {
+        QFETCH(bool, answered);
         DevServer::Handler rules;
         m_server->run([&](DevServer &server, Store &) {
             rules = server.handler(Data::IpAccessListType);
-            server.setHandler(Data::IpAccessListType, [&server](ServerSession *session, const Data::Request &request) {
-                server.answer(session, answerTo(request, Data::StatusFailed));
-            });
+            if (answered) {
+                server.setHandler(Data::IpAccessListType, [&server](ServerSession *session, const Data::Request &request) {
+                    server.answer(session, answerTo(request, Data::StatusFailed));
+                });
+            } else {
+                server.hold(Data::IpAccessListType);
+            }
         });
+        const int asked = m_server->requests(Data::IpAccessListType).size();
         // The page reads its rules when it is first shown.
         SettingsDialog dialog;
         dialog.currentChanged(SettingsDialog::IpAccess);
         SettingsDialogIpAccess *page = dialog.ipAccessPage();
+        bool waited = true;
+        if (!answered) {
+            // Nothing is said while the server may still answer; the page's own wait ends it.
+            waited = LinkFixture::waitFor([&] { return m_server->requests(Data::IpAccessListType).size() > asked; })
+                && page->failure->isHidden()
+                && m_socket->expireWaiting(Data::IpAccessListType) == QList<int>{20000};
+        }
         const bool said = LinkFixture::waitFor([page] { return !page->failure->isHidden(); });
-        m_server->run([&](DevServer &server, Store &) { server.setHandler(Data::IpAccessListType, rules); });
+        m_server->run([&](DevServer &server, Store &) {
+            server.release(Data::IpAccessListType);
+            server.setHandler(Data::IpAccessListType, rules);
+        });
+        QVERIFY(waited);
         QVERIFY(said);
         QCOMPARE(page->failure->text(), QStringLiteral("IP reeglite laadimine ebaõnnestus."));
         QCOMPARE(page->treeWidget->topLevelItemCount(), 0);

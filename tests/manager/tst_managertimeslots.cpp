@@ -465,6 +465,67 @@ private slots:
         SlotScheduleView::setTextQuestion(nullptr);
     }
 
+    // Two managers' workstations on one stand-in: a two-week schedule saved on one reaches the
+    // other's page, shown the whole time, through the server's push to that workstation alone
+    // (only its pushes write its cache here).
+    void scheduleSavedOnOneWorkstationShowsOnAnother()
+    {
+        SlotLinkFixture f;
+        QVERIFY(f.signIn(0x04));
+        ManagerDialog seen;
+        seen.tabChanged(6);
+        // The page makes its list anew on each reload.
+        QTreeView *seenList = slotChild<QTreeView>(seen, "v3scheduleList");
+        QCOMPARE(rowTexts(seenList->model(), 1, 3), (QStringList{"2026-03-02", "", "Kahenädalane"}));
+        QCOMPARE(seenList->model()->rowCount(), 2);
+
+        // The other workstation is made last: the link's statics answer for it from here on.
+        f.link.server->run([](DevServer &, Store &store) {
+            Data::User manager;
+            manager.setId(5);
+            manager.setUserName(QStringLiteral("juhan"));
+            manager.setLevel(0x04);
+            store.addUser(manager, QStringLiteral("zuvelo"));
+        });
+        ReportsHost otherHost;
+        otherHost.settings = f.link.host.settings;
+        otherHost.serverTime = f.link.host.serverTime;
+        otherHost.currentClinic = f.link.host.currentClinic;
+        otherHost.set("WorkSchedule/v3enabled", true);
+        otherHost.setLevel(0x04, 5);
+        Socket other(&otherHost);
+        other.start();
+        QVERIFY(LinkFixture::waitFor([&] { return other.linkState() == Socket::Connected; }));
+        other.loginWithPassword(QStringLiteral("juhan"), QStringLiteral("zuvelo"));
+        QVERIFY(LinkFixture::waitFor([&] { return other.isAuthorized(); }));
+        QCOMPARE(Socket::instance(), &other);
+
+        SlotScheduleView::setTextQuestion([](QWidget *, const QString &) { return QStringLiteral("101"); });
+        ManagerDialog editor;
+        editor.tabChanged(6);
+        QCOMPARE(editor.v3selectedDoctorIds(), QList<quint16>{2});
+        slotChild<QAbstractButton>(editor, "buttonV3newSchedule")->click();
+        slotChild<QDateEdit>(editor, "v3sDate")->setDate(QDate(2026, 4, 6));
+        slotChild<QComboBox>(editor, "v3patternSelect")->setCurrentIndex(1);
+        slotChild<QAbstractButton>(editor, "buttonV3slotWork")->click();
+        auto *grid = slotChild<SlotScheduleView>(editor, "slotView");
+        SlotScheduleModel *cells = grid->slotModel();
+        grid->viewClicked(cells->index(0, 0));
+        grid->viewClicked(cells->index(0, 8));
+        slotChild<QAbstractButton>(editor, "buttonV3save")->click();
+        SlotScheduleView::setTextQuestion(nullptr);
+        QCOMPARE(f.deletes().size(), 1);
+        QList<int> days;
+        for (const Data::WorkScheduleTimeSlot &run : savedSlots(f.deletes().first()))
+            days << run.weekDay();
+        QCOMPARE(days, (QList<int>{1, 12}));
+
+        QTRY_COMPARE_WITH_TIMEOUT(seenList->model()->rowCount(), 3, 5000);
+        QCOMPARE(rowTexts(seenList->model(), 1, 3), (QStringList{"2026-03-02", "2026-04-05", "Kahenädalane"}));
+        QCOMPARE(rowTexts(seenList->model(), 2, 3), (QStringList{"2026-04-06", "", "Kahenädalane"}));
+        QVERIFY(f.notifier.boxes.isEmpty());
+    }
+
     // Shortening with "Eelnevat graafikut" copies the schedule before it after the new end, as new
     // rows; a two-week source an odd number of weeks away has its weeks swapped (3 to 13, 15 to 5).
     void previousScheduleAfterTheEnd_data()

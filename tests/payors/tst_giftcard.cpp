@@ -1090,6 +1090,88 @@ private slots:
                             [&](const Data::Request &r) { return r.parameter(QStringLiteral("billId")).toUInt() == bill.billId(); }));
     }
 
+    // A bill recipient without an address still gets the form: an e-mail sent from it without
+    // an address is refused in the gift card's words and nothing goes out; a firm's e-invoice
+    // alone marks the bill with the operator's id and sends no e-mail.
+    void mailWithoutAddress_data()
+    {
+        QTest::addColumn<bool>("einvoice");
+        QTest::newRow("e-mail without an address") << false;
+        QTest::newRow("e-invoice only") << true;
+    }
+
+    void mailWithoutAddress()
+    {
+        QFETCH(bool, einvoice);
+        GiftSetup s;
+        s.link.server->run([](DevServer &server, Store &) { installMessages(server); });
+        Data::Patient recipient;
+        recipient.setLastName(einvoice ? QStringLiteral("Firma OÜ") : QStringLiteral("Kask"));
+        recipient.setFirstName(einvoice ? QString() : QStringLiteral("Kalle"));
+        recipient.setIsComp(einvoice);
+        recipient.setEst(!einvoice);
+        recipient.setPatientCode(einvoice ? "10000001" : "");
+        s.link.server->run([&](DevServer &, Store &store) { recipient = storePatient(store, recipient); });
+        QVERIFY(recipient.id() != 0);
+        BillHooks hooks;
+        hooks.billPdf = [](const Data::Bill &bill) { return QByteArray("%PDF-1.4 bill ") + bill.billNo(); };
+        BillHooks::install(hooks);
+        s.setFirm("Modules/giftCardBills", recipient.id());
+        s.setFirm("EInvoice/earveldaja", true);
+        s.choice = 0;
+        GiftCardDialog dialog(s.newSale());
+        QSignalSpy refreshed(&dialog, &GiftCardDialog::refreshView);
+        dialog.form()->clinicName->setCurrentIndex(dialog.form()->clinicName->findText(QStringLiteral("Kliinik 2")));
+        GiftSetup::tick(dialog, QStringLiteral("KK25"));
+        QString shownAddress = QStringLiteral("not shown");
+        bool einvoiceOffered = false;
+        bool formStayed = false;
+        QTimer sender;
+        QObject::connect(&sender, &QTimer::timeout, [&] {
+            auto *window = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!window || window->objectName() != QLatin1String("giftCardMail"))
+                return;
+            sender.stop();
+            auto *form = window->findChild<SMSFormWidget *>();
+            auto *channel = form->findChild<QGroupBox *>(QStringLiteral("einvoiceGroupBox"));
+            auto *operatorCode = form->findChild<QLabel *>(QStringLiteral("einvoiceOperator"));
+            shownAddress = form->findChild<QLineEdit *>(QStringLiteral("msgEmail"))->text();
+            einvoiceOffered = !channel->isHidden();
+            if (einvoice) {
+                channel->setChecked(true);
+                LinkFixture::waitFor([&] { return !operatorCode->text().isEmpty(); });
+            }
+            form->prepareMessages();
+            // The e-invoice closes the form once the operator has taken it; a refusal keeps it.
+            if (einvoice)
+                LinkFixture::waitFor([&] { return !window->isVisible(); });
+            formStayed = window->isVisible();
+            if (window->isVisible())
+                window->reject();
+        });
+        sender.start(10);
+        dialog.on_btnSaveEmail_clicked();
+        QTRY_COMPARE(refreshed.size(), 1);
+        BillHooks::install(BillHooks());
+        QCOMPARE(shownAddress, QString());
+        QCOMPARE(einvoiceOffered, einvoice);
+        QCOMPARE(s.link.server->requests(Data::SMSSendType).size(), 0);
+        const Data::Bill bill = s.bills().first();
+        if (einvoice) {
+            QVERIFY(!formStayed);
+            QVERIFY(bill.parameter(QStringLiteral("einvoiceid")).startsWith(QStringLiteral("EA-")));
+            QVERIFY(std::none_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
+                return box.text == QStringLiteral("Puudub patsiendi e-posti aadress");
+            }));
+        } else {
+            QVERIFY(formStayed);
+            QVERIFY(bill.parameter(QStringLiteral("einvoiceid")).isEmpty());
+            QVERIFY(std::any_of(s.notifier.boxes.cbegin(), s.notifier.boxes.cend(), [](const RecordingNotifier::Box &box) {
+                return box.title == QStringLiteral("E-posti saatmine") && box.text == QStringLiteral("Puudub patsiendi e-posti aadress");
+            }));
+        }
+    }
+
 private:
     QTemporaryDir m_settings;
 };

@@ -528,7 +528,7 @@ Future<Data::Response> Socket::sendWithId(const Data::Request &request, const QS
         QMutexLocker lock(&m_pendingMutex);
         while (m_pending.contains(sent.hash()))
             sent.setHash(Data::Request::generateHash());
-        m_pending.insert(sent.hash(), Pending{future, sent});
+        m_pending.insert(sent.hash(), Pending{future, sent, timeoutMs});
     }
     if (sentHash)
         *sentHash = sent.hash();
@@ -563,6 +563,24 @@ void Socket::expireRequest(const QWeakPointer<QFutureInterface<Data::Response>> 
     auto it = m_pending.find(request.hash());
     if (it != m_pending.end() && it->future == future)
         m_pending.erase(it);
+}
+
+QList<int> Socket::expireWaiting(int requestType)
+{
+    QList<Pending> due;
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        for (const Pending &pending : qAsConst(m_pending)) {
+            if (pending.timeoutMs > 0 && int(pending.request.type()) == requestType)
+                due << pending;
+        }
+    }
+    QList<int> waits;
+    for (const Pending &pending : qAsConst(due)) {
+        waits << pending.timeoutMs;
+        expireRequest(pending.future, pending.request);
+    }
+    return waits;
 }
 
 void Socket::failPending(const QByteArray &hash)

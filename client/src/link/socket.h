@@ -96,6 +96,9 @@ public:
     // For tests: shorter watchdog and renewal intervals.
     void setConnectTimeout(int ms);
     void setRenewInterval(int ms);
+    // For tests: ends now, as their timers would when they ran out, the requests of this type
+    // still waiting with a time-out; the time-outs they were sent with.
+    QList<int> expireWaiting(int requestType);
     // The certificate the last login gave (DER for the ID card; for Mobile-ID as its service gave it).
     QByteArray loginCertificate() const;
     // The certificate the session signs documents with, when the login service named one.
@@ -157,6 +160,7 @@ private:
     {
         QSharedPointer<QFutureInterface<Data::Response>> future;
         Data::Request request;
+        int timeoutMs = 0;
     };
 
     void login();

@@ -298,6 +298,12 @@ void SMSFormWidget::setPhoneNumber(const QString &number)
     ui->smsPhoneNumber->setText(number);
 }
 
+void SMSFormWidget::setMissingRecipientRefusal(const QString &title, const QString &text)
+{
+    m_missingRecipientTitle = title;
+    m_missingRecipientText = text;
+}
+
 void SMSFormWidget::clearForm()
 {
     ui->msgSubject->clear();
@@ -573,15 +579,19 @@ void SMSFormWidget::prepareMessages()
     const QString subject = ui->msgSubject->text().trimmed();
     const QString sender = ui->input_senderEmailAddress->text().trimmed();
     if (email) {
+        QString title;
         QString refusal;
-        if (recipient.isEmpty())
+        if (recipient.isEmpty() && !m_missingRecipientText.isEmpty()) {
+            title = m_missingRecipientTitle;
+            refusal = m_missingRecipientText;
+        } else if (recipient.isEmpty()) {
             refusal = tr("Saaja e-posti aadress on puudu.");
-        else if (subject.isEmpty())
+        } else if (subject.isEmpty())
             refusal = tr("E-posti pealkiri on puudu.");
         else if (sender.isEmpty())
             refusal = tr("Teate saatja e-posti aadress on puudu");
         if (!refusal.isEmpty()) {
-            Notifier::warning(this, QString(), refusal);
+            Notifier::warning(this, title, refusal);
             return;
         }
     }

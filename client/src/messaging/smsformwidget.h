@@ -48,6 +48,9 @@ public:
     void setBill(const Data::Bill &bill);
     void setEmail(const QString &address);
     void setPhoneNumber(const QString &number);
+    // A window that mails its own record to its patient names a missing recipient address in its
+    // own words; without, the form's own text.
+    void setMissingRecipientRefusal(const QString &title, const QString &text);
     // Asks the server about the recipient number (request 112); the answer shows beside it.
     void checkPhoneNumber();
     void clearForm();
@@ -161,6 +164,8 @@ private:
     Data::Appoint m_appoint;
     Data::Bill m_bill;
     Data::SMSAttachmentList m_attachments;
+    QString m_missingRecipientTitle;
+    QString m_missingRecipientText;
     QTimer *m_requisitesTimer = nullptr;
     QTimer *m_einvoiceTimeout = nullptr;
     LoadingOverlay *m_einvoiceOverlay = nullptr;

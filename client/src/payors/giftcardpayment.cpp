@@ -508,6 +508,9 @@ void GiftCardDialog::emailBill()
     form->setMessageKind(1, false, false);
     form->setBill(bill);
     form->setSMS(message);
+    // A recipient without an address still gets the form, to type one or to send an e-invoice
+    // only; an e-mail sent without one is refused there, in this window's words.
+    form->setMissingRecipientRefusal(tr("E-posti saatmine"), tr("Puudub patsiendi e-posti aadress"));
     // The form prepares; this window sends, and tells the bill's own outcome.
     connect(form, &SMSFormWidget::msgInfoReady, &window, &QDialog::accept);
     window.resize(757, 700);
@@ -525,10 +528,6 @@ void GiftCardDialog::emailBill()
     const QPair<bool, Data::SMS> email = form->preparedMessage(1);
     if (!email.first)
         return;
-    if (email.second.sendTo().isEmpty()) {
-        Notifier::warning(this, tr("E-posti saatmine"), tr("Puudub patsiendi e-posti aadress"));
-        return;
-    }
     Socket *socket = Socket::instance();
     Data::Request send(Data::SMSSendType, 0, QVariant(), QString());
     send.setParameter(QStringLiteral("data"), QVariant::fromValue(email.second));
