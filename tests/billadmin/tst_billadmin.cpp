@@ -615,7 +615,8 @@ private slots:
         QTest::newRow("nothing found") << QVariant() << QVariant() << QStringLiteral("00.00");
         QTest::newRow("one row") << QVariant(1) << QVariant(QStringLiteral("1234.50")) << QStringLiteral("1234.5 EUR");
         QTest::newRow("whole euros") << QVariant(1) << QVariant(2500) << QStringLiteral("2500 EUR");
-        QTest::newRow("six digits") << QVariant(1) << QVariant(1234567.8) << QStringLiteral("1.23457e+06 EUR");
+        QTest::newRow("past six digits") << QVariant(1) << QVariant(1234567.8) << QStringLiteral("1234567.8 EUR");
+        QTest::newRow("cents past six digits") << QVariant(1) << QVariant(98765432.01) << QStringLiteral("98765432.01 EUR");
         QTest::newRow("no amount") << QVariant(1) << QVariant() << QStringLiteral("0 EUR");
         QTest::newRow("two clinics") << QVariant(2) << QVariant(10) << QStringLiteral("andmed puuduvad");
     }

@@ -12,6 +12,7 @@
 #include "client/src/cache/sqlmodels.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/patients/patientlistmodel.h"
+#include "data/core/money.h"
 #include "client/src/payments/paymentdialog.h"
 #include "client/src/print/print.h"
 #include "client/src/reports/managerreports.h"
@@ -207,7 +208,9 @@ QString BillAdminDialog::balanceText(const Data::QuickList &balance)
     if (rows == 0)
         return QStringLiteral("00.00");
     if (rows == 1)
-        return QStringLiteral("%1 EUR").arg(QString::number(values.value("balanceAmount").toDouble(), 'g', 6));
+        // The shortest exact amount, as for a small balance, also past six digits, where a
+        // six-digit form would round a cash desk's balance to whole hundreds.
+        return QStringLiteral("%1 EUR").arg(Money::shortText(Money::toCents(values.value("balanceAmount").toDouble())));
     return tr("andmed puuduvad");
 }
 
