@@ -128,6 +128,18 @@ Data::BillRow row(const QByteArray &code, double price, double quantity, const Q
 }
 
 // A patient-page row with its text and VAT rate, as the row model makes it.
+// A Fund page of dental care (profile "A66", type 2) for diagnosis K02.1 with the last
+// additional diagnosis.
+void fillDentalFundPage(Ui::billDialog &ui)
+{
+    ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
+    if (ui.type->findData(QStringLiteral("2")) < 0)
+        ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
+    ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
+    ui.diag1->setText(QStringLiteral("K02.1"));
+    ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+}
+
 Data::BillRow cashRow(const QByteArray &code, double price, double quantity, const QByteArray &discount = QByteArray(),
                       double vat = 0)
 {
@@ -2144,12 +2156,7 @@ private slots:
         auto editor = s.open(visit(patientAged(age)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
         Ui::billDialog &ui = editor->form();
         QVERIFY(editor->usesNewFundRules());
-        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
-        if (ui.type->findData(QStringLiteral("2")) < 0)
-            ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
-        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
-        ui.diag1->setText(QStringLiteral("K02.1"));
-        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        fillDentalFundPage(ui);
         ui.urgent->setChecked(urgent);
         ui.emo->setChecked(false);
         Data::BillRow fundRow = cashRow("1", 10, 1);
@@ -2190,12 +2197,7 @@ private slots:
         rhkCodes({QStringLiteral("K02.1")});
         auto editor = s.open(visit(patientAged(40)), newBill(0, Data::Bill::HealthInsuranceFundPayor), true, true);
         Ui::billDialog &ui = editor->form();
-        ui.profile->setCurrentIndex(ui.profile->findData(QStringLiteral("A66")));
-        if (ui.type->findData(QStringLiteral("2")) < 0)
-            ui.type->addItem(QStringLiteral("2"), QStringLiteral("2"));
-        ui.type->setCurrentIndex(ui.type->findData(QStringLiteral("2")));
-        ui.diag1->setText(QStringLiteral("K02.1"));
-        ui.diagAddl1->setCurrentIndex(ui.diagAddl1->count() - 1);
+        fillDentalFundPage(ui);
         ui.urgent->setChecked(false);
         ui.emo->setChecked(false);
         editor->setMaxBillSum(250);

@@ -45,6 +45,13 @@ void type(PatientDialog &card, const char *name, const QString &text)
     QMetaObject::invokeMethod(edit, "editingFinished");
 }
 
+// The fields a new patient needs: Mari Tamm with a valid personal code.
+void typeNewPatient(PatientDialog &card, const QString &code = QStringLiteral("49403136526"))
+{
+    type(card, "lastName", QStringLiteral("Tamm"));
+    type(card, "firstName", QStringLiteral("Mari"));
+    type(card, "patientCode", code);
+}
 QList<Data::Request> saves(PatientsFixture &f)
 {
     QList<Data::Request> found;
@@ -273,9 +280,7 @@ private slots:
         QCOMPARE(marked, invalid);
         QVERIFY(!card.statusText().isEmpty());
 
-        type(card, "lastName", QStringLiteral("Tamm"));
-        type(card, "firstName", QStringLiteral("Mari"));
-        type(card, "patientCode", QStringLiteral("49403136526"));
+        typeNewPatient(card);
         QVERIFY(card.save());
         for (const QString &name : invalid)
             QVERIFY(!card.findChild<QWidget *>(name)->property("hasError").toBool());
@@ -290,9 +295,7 @@ private slots:
         });
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
-        type(card, "lastName", QStringLiteral("Tamm"));
-        type(card, "firstName", QStringLiteral("Mari"));
-        type(card, "patientCode", QStringLiteral("49403136526"));
+        typeNewPatient(card);
         QVERIFY(!card.save());
         QCOMPARE(saves(f).size(), 1);
         QVERIFY(card.isEditing());
@@ -325,9 +328,7 @@ private slots:
         });
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
-        type(card, "lastName", QStringLiteral("Tamm"));
-        type(card, "firstName", QStringLiteral("Mari"));
-        type(card, "patientCode", QStringLiteral("49403136526"));
+        typeNewPatient(card);
         QVERIFY(!card.save());
         QCOMPARE(saves(f).size(), 1);
         QVERIFY(card.isEditing());
@@ -668,9 +669,7 @@ private slots:
         PatientsFixture f(true);
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
-        type(card, "lastName", QStringLiteral("Tamm"));
-        type(card, "firstName", QStringLiteral("Mari"));
-        type(card, "patientCode", QStringLiteral("49403136527"));
+        typeNewPatient(card, QStringLiteral("49403136527"));
         QVERIFY(!card.save());
         QLineEdit *code = field(card, "patientCode");
         QVERIFY(code->property("hasError").toBool());
