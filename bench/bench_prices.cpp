@@ -97,11 +97,11 @@ void reset()
     exec(QStringLiteral("DELETE FROM PriceListClinic"));
 }
 
-void line(const char *what, double ms, const char *baseline, double baseMs)
+void line(const char *what, double ms, const char *baseline, double baseMs, double goal)
 {
     std::printf("%-64s %9.1f ms\n", what, ms);
     std::printf("%-64s %9.1f ms\n", baseline, baseMs);
-    std::printf("ratio %.2f\n", ms / baseMs);
+    std::printf("ratio %.2f (goal <= %g)\n", ms / baseMs, goal);
 }
 
 long residentKb()
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
             }
         });
     line("clinicPriceForCode, 20,000 look-ups (20,000 codes x 5 clinics x 2)", lookup.first,
-         "bare prepared SELECT per look-up", lookup.second);
+         "bare prepared SELECT per look-up", lookup.second, 2);
 
     reset();
     fill(5000);
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
             while (query.next()) {
             }
         });
-    line("PriceListModel of 5,000 codes x 5 clinics", tree.first, "one SELECT of their rows", tree.second);
+    line("PriceListModel of 5,000 codes x 5 clinics", tree.first, "one SELECT of their rows", tree.second, 3);
 
     reset();
     fill(10000);
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
         bareTotal += times.second;
     }
     line("typed key to the filtered popup, code completer over 10,000 rows", completerTotal,
-         "bare QSortFilterProxyModel into a popup view", bareTotal);
+         "bare QSortFilterProxyModel into a popup view", bareTotal, 2);
 
     // The service search of the personal settings: a name typed key by key into the page's search,
     // beside a bare proxy over the same tree (keeping the groups of matches, as the page does) into
@@ -320,7 +320,7 @@ int main(int argc, char **argv)
         return 1;
     }
     line("keys of a service search over 5,000 services, personal settings", searchTimes.first,
-         "bare QSortFilterProxyModel over the same tree", searchTimes.second);
+         "bare QSortFilterProxyModel over the same tree", searchTimes.second, 2);
     search->clear();
     for (int i = 0; i < 100; ++i)
         type(*search, QLatin1Char(i % 2 ? '1' : '2'));

@@ -190,6 +190,38 @@ private slots:
         QCOMPARE(Prices::codePriceMap("1001", 2, false).value(2).value(5), 60.0);
     }
 
+    // Each day is priced by the master in force on it: the one of the latest start not after the
+    // day, whatever the masters' ids or the order they came in.
+    void masterOfADate_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("master");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("coefficient");
+        QTest::newRow("day before every master") << QDate(2023, 12, 31) << 0 << "45" << "1";
+        QTest::newRow("first master's first day") << QDate(2024, 1, 1) << 7 << "50" << "1.2";
+        QTest::newRow("first master's last day") << QDate(2024, 12, 31) << 7 << "50" << "1.2";
+        QTest::newRow("second master's first day") << QDate(2025, 1, 1) << 2 << "60" << "1.5";
+        QTest::newRow("long after") << QDate(2030, 6, 1) << 2 << "60" << "1.5";
+    }
+
+    void masterOfADate()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, master);
+        QFETCH(QString, price);
+        QFETCH(QString, coefficient);
+        Fixture f;
+        PriceFixture::master(2, QDate(2025, 1, 1), QStringLiteral("1,5"));
+        PriceFixture::master(7, QDate(2024, 1, 1), QStringLiteral("1.2"));
+        PriceFixture::price(0, QStringLiteral("1001"), 5, 45);
+        PriceFixture::price(7, QStringLiteral("1001"), 5, 50);
+        PriceFixture::price(2, QStringLiteral("1001"), 5, 60);
+        QCOMPARE(int(Prices::currentPriceListMasterId(day)), master);
+        QCOMPARE(Prices::clinicPriceForCode("1001", 40, 5, QString(), day), price);
+        QCOMPARE(Prices::fundCoefficient(day, "7001", "", QStringLiteral("4"), 0), coefficient);
+    }
+
     void codeVat()
     {
         Fixture f;

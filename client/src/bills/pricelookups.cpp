@@ -29,6 +29,15 @@ QDate orToday(const QDate &date)
     return date.isValid() ? date : Socket::dateTime().date();
 }
 
+// The master in force on a Julian day: the one of the latest start not after it (id and coef
+// empty before every master). max() with bare columns takes that row in one pass over the
+// handful of masters; an ORDER BY ... LIMIT 1 would build and free a sorter at every look-up,
+// and a bill prices each of its rows through here.
+QString dateMasterSql()
+{
+    return QStringLiteral("SELECT id, coef, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?");
+}
+
 // Master "0" rows first, so that the current master's rows replace them.
 const char *const MasterOrder = " ORDER BY masterId <> 0";
 
@@ -47,20 +56,20 @@ QString priceText(double price)
 
 quint8 currentPriceListMasterId(const QDate &date)
 {
-    PreparedQuery query(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+    PreparedQuery query(dateMasterSql());
     if (!query.exec({orToday(date).toJulianDay()}) || !query->next())
         return 0;
+    // Before every master the row is there with no id: the general list alone counts.
     return quint8(query->value(0).toUInt());
 }
 
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
 {
     QMap<quint8, double> prices;
-    // One statement per look-up, on the (masterId, code) index: the date's master is found inside it.
-    PreparedQuery query(QStringLiteral(
-        "SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN "
-        "(0, (SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1))"));
-    if (!query.exec({QString::fromUtf8(code), orToday(date).toJulianDay()}))
+    // The date's master first, then the code's rows on the (masterId, code) index.
+    const quint8 master = currentPriceListMasterId(date);
+    PreparedQuery query(QStringLiteral("SELECT clinicId, price, masterId FROM PriceListClinic WHERE code = ? AND masterId IN (0, ?)"));
+    if (!query.exec({QString::fromUtf8(code), int(master)}))
         return prices;
     while (query->next()) {
         const quint8 clinic = quint8(query->value(0).toUInt());
@@ -163,10 +172,10 @@ QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteAr
         return QStringLiteral("1");
     double masterCoef = 1;
     {
-        PreparedQuery query(QStringLiteral("SELECT coef FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
+        PreparedQuery query(dateMasterSql());
         if (query.exec({orToday(date).toJulianDay()}) && query->next()) {
             bool ok = false;
-            const double coef = query->value(0).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            const double coef = query->value(1).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (ok)
                 masterCoef = coef;
         }

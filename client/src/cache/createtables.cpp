@@ -518,6 +518,8 @@ bool CreateTables::createPriceListMasterList(const Data::Response &response)
                 "CREATE TEMPORARY TABLE IF NOT EXISTS PriceListMaster (`id` INT UNSIGNED PRIMARY KEY, "
                 "`validFrom` INT UNSIGNED NOT NULL, `sign` VARCHAR(50), `comment` VARCHAR(255), "
                 "`link` VARCHAR(128), `coef` VARCHAR(5), `imported` INT UNSIGNED NOT NULL)"));
+            // Every priced row asks for the master of its date.
+            query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS MasterValidFrom ON PriceListMaster (`validFrom`)"));
             query.exec(QStringLiteral("DELETE FROM PriceListMaster"));
             return true;
         },
