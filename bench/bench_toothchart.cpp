@@ -137,9 +137,9 @@ int main(int argc, char **argv)
         paintBare(svg, elements, image);
     });
     out << "elements drawn per chart: " << elements.size() << "\n";
-    out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (limit 2)\n")
+    out << QStringLiteral("warm repaint: chart %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 2)\n")
                .arg(chartWarm, 0, 'f', 2).arg(bareWarm, 0, 'f', 2).arg(chartWarm / bareWarm, 0, 'f', 2);
-    out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (limit 10)\n")
+    out << QStringLiteral("cold paint: chart %1 ms, bare QSvgRenderer with load %2 ms, ratio %3 (goal <= 10)\n")
                .arg(chartCold, 0, 'f', 2).arg(bareCold, 0, 'f', 2).arg(chartCold / bareCold, 0, 'f', 2);
 
     // withMenu: the tooth menu beside the chart recomputes its indices on every change, as the
@@ -147,6 +147,7 @@ int main(int argc, char **argv)
     auto heavyAction = [&](const char *title, quint8 position, quint8 group, quint8 id, bool withMenu) {
         double total = 0;
         int emissions = 0;
+        int changes = 0;
         for (int run = 0; run < 5; ++run) {
             Chart chart;
             paintScene(chart.scene, image);
@@ -155,18 +156,22 @@ int main(int argc, char **argv)
                 chart.teeth.value(position)->setSideAction(g, g < 3 ? 2 : 0, 1);
             paintScene(chart.scene, image);
             ToothContextMenu menu(2, chart.teeth, chart.teeth.value(position), 0, false);
-            QObject::connect(&menu, &ToothContextMenu::dataChanged, chart.scene,
-                             qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+            QObject::connect(&menu, &ToothContextMenu::changesRecorded, chart.scene, &AbstractToothScene::recordChanges);
             int count = 0;
-            QObject::connect(&menu, &ToothContextMenu::dataChanged, [&count] { ++count; });
+            int changed = 0;
+            QObject::connect(&menu, &ToothContextMenu::changesRecorded, [&count, &changed](const ToothChanges &changes) {
+                ++count;
+                changed = changes.size();
+            });
             std::unique_ptr<ToothMenu> side;
             if (withMenu) {
                 side = std::make_unique<ToothMenu>();
                 side->init(chart.teeth, chart.renderer);
                 side->setActiveView(0);
                 ToothMenu *indices = side.get();
-                QObject::connect(&menu, &ToothContextMenu::dataChanged,
-                                 [indices](uchar, uchar group, uchar) { indices->calcStatus(group); });
+                // As the card's status view passes the chart's changes on to the menu.
+                QObject::connect(chart.scene, &AbstractToothScene::changesRecorded,
+                                 [indices](const ToothChanges &changes) { indices->calcIndices(changedGroups(changes)); });
             }
             QElapsedTimer timer;
             timer.start();
@@ -174,10 +179,11 @@ int main(int argc, char **argv)
             paintScene(chart.scene, image);
             total += timer.nsecsElapsed() / 1e6;
             emissions = count;
+            changes = changed;
         }
         const double ms = total / 5;
-        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions, %5 warm repaints (limit 2)\n")
-                   .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString()).arg(ms, 0, 'f', 2).arg(emissions).arg(ms / chartWarm, 0, 'f', 2);
+        out << QStringLiteral("%1%2: %3 ms with its repaint, %4 emissions of %5 changes, ratio %6 warm repaints (goal <= 2)\n")
+                   .arg(QLatin1String(title), withMenu ? QStringLiteral(", tooth menu's indices per change") : QString()).arg(ms, 0, 'f', 2).arg(emissions).arg(changes).arg(ms / chartWarm, 0, 'f', 2);
     };
     heavyAction("prosthesis on the whole lower row", 6, 7, 4, false);
     heavyAction("prosthesis on the whole lower row", 6, 7, 4, true);

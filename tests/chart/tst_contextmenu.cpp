@@ -4,6 +4,11 @@
 #include "tests/chart/chartfixture.h"
 
 #include "client/src/chart/toothcontextmenu.h"
+#include "client/src/chart/graphicstoothitem.h"
+#include "client/src/chart/teethgroup.h"
+#include "client/src/chart/toothgroup.h"
+#include "client/src/chart/toothrenderer.h"
+#include "client/src/chart/toothscene.h"
 #include "data/core/registry.h"
 
 #include <QSignalSpy>
@@ -12,11 +17,13 @@ namespace {
 
 typedef QList<QList<int>> Emissions;
 
+// Every change announced, in order, whichever emission carried it.
 Emissions emissions(const QSignalSpy &spy)
 {
     Emissions list;
     for (const QList<QVariant> &args : spy)
-        list << QList<int>{args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt()};
+        for (const ToothChange &change : args.at(0).value<ToothChanges>())
+            list << QList<int>{change.objectId, change.actionGroupId, change.sideId};
     return list;
 }
 
@@ -85,7 +92,7 @@ private slots:
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("id");
         QTest::addColumn<QStringList>("checks"); // "position:group[:side]=value"
-        QTest::addColumn<int>("emitted");        // -1: not checked
+        QTest::addColumn<int>("emitted");        // changes announced; -1: not checked
         QTest::newRow("bridge 6 from quadrant 1") << 9 << 0 << false << "9:4=2,7:90=3" << 5 << 6
                                                   << QStringList{"7:90=0", "11:91=6", "11:4=2", "9:5=6"} << -1;
         QTest::newRow("bridge 1 at the last molar") << 1 << 0 << false << "1:4=2" << 5 << 1
@@ -124,7 +131,7 @@ private slots:
         else
             record(map, before);
         ToothContextMenu menu(2, map.teeth, map[position], quint8(side), visit);
-        QSignalSpy changes(&menu, &ToothContextMenu::dataChanged);
+        QSignalSpy changes(&menu, &ToothContextMenu::changesRecorded);
         menu.applyAction(SharedToothData::instance()->action(quint8(group), quint8(id)), map[position], false);
         for (const QString &check : checks) {
             const QStringList kv = check.split(QLatin1Char('='));
@@ -132,7 +139,9 @@ private slots:
             QCOMPARE(value(map, key.at(0).toInt(), key.at(1).toInt(), key.value(2).toInt()), kv.at(1));
         }
         if (emitted >= 0)
-            QCOMPARE(changes.count(), emitted);
+            QCOMPARE(emissions(changes).size(), emitted);
+        // However many teeth and sides it touched, the action is announced once, or not at all.
+        QCOMPARE(changes.count(), emissions(changes).isEmpty() ? 0 : 1);
         // Every emission names a change of a record of the chart.
         for (const QList<int> &e : emissions(changes))
             QVERIFY(e.at(0) >= 1 && e.at(0) <= 32);
@@ -143,7 +152,7 @@ private slots:
         ToothMap map;
         record(map, QStringLiteral("10:4=1,12:1:2=1,5:4=1"));
         ToothContextMenu menu(2, map.teeth, map[6], 0, false);
-        QSignalSpy changes(&menu, &ToothContextMenu::dataChanged);
+        QSignalSpy changes(&menu, &ToothContextMenu::changesRecorded);
         menu.applyAction(SharedToothData::instance()->action(7, 4), map[6], false);
         for (int p = 2; p <= 32; p += 2)
             QCOMPARE(map[p]->groupAction(7), quint8(4));
@@ -152,13 +161,45 @@ private slots:
         QCOMPARE(map[5]->groupAction(4), quint8(1));
         QCOMPARE(map[5]->groupAction(7), quint8(0));
         QVERIFY(emissions(changes).contains({10, 4, 0}));
+        // Sixteen teeth and their neighbours' marks, announced to the chart once.
+        QCOMPARE(changes.count(), 1);
+        for (int p = 2; p <= 32; p += 2)
+            QVERIFY(emissions(changes).contains({p, 7, 0}));
+    }
+
+    // The scene takes a menu action's changes in one piece and passes them on once; a new tooth
+    // number among them still refreshes that tooth's group.
+    void sceneAnnouncesAnActionOnce()
+    {
+        ToothMap map;
+        ToothRenderer renderer;
+        ToothScene scene(0, map.teeth, &renderer);
+        ToothContextMenu menu(2, map.teeth, map[6], 0, false);
+        QObject::connect(&menu, &ToothContextMenu::changesRecorded, &scene, &AbstractToothScene::recordChanges);
+        QSignalSpy announced(&scene, &AbstractToothScene::changesRecorded);
+        QSignalSpy single(&scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+        menu.applyAction(SharedToothData::instance()->action(7, 4), map[6], false);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(single.count(), 0);
+        QVERIFY(announced.at(0).at(0).value<ToothChanges>().size() >= 16);
+        QCOMPARE(changedGroups(announced.at(0).at(0).value<ToothChanges>()).count(quint8(7)), 1);
+
+        auto *group = static_cast<ToothGroup *>(scene.teethGroup()->group(2));
+        map[2]->setToothId(88);
+        scene.recordChanges({ToothChange{2, 5, 0}});
+        QVERIFY(group->toothItem()->isVisible());
+        scene.recordChanges({ToothChange{3, 0, 0}, ToothChange{2, 0, 0}});
+        QVERIFY(!group->toothItem()->isVisible());
+        QCOMPARE(announced.count(), 3);
+        scene.recordChanges({});
+        QCOMPARE(announced.count(), 3);
     }
 
     void choosingRecordsAndRemembers()
     {
         ToothMap map;
         ToothContextMenu menu(1, map.teeth, map[9], 2, false);
-        QSignalSpy changes(&menu, &ToothContextMenu::dataChanged);
+        QSignalSpy changes(&menu, &ToothContextMenu::changesRecorded);
         QSignalSpy diagnoses(&menu, &ToothContextMenu::triggerDiagnoses);
         QSignalSpy redraws(&menu, &ToothContextMenu::redraw);
         menu.build();
@@ -193,7 +234,7 @@ private slots:
         menu.build();
         QAction *splint = entry(menu, 10, 1);
         QVERIFY(splint && splint->isChecked());
-        QSignalSpy changes(&menu, &ToothContextMenu::dataChanged);
+        QSignalSpy changes(&menu, &ToothContextMenu::changesRecorded);
         splint->trigger();
         QCOMPARE(map[9]->groupAction(10), quint8(0));
         QVERIFY(emissions(changes).contains({9, 10, 0}));

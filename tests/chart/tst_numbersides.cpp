@@ -34,11 +34,18 @@ void sendMouse(QGraphicsScene &scene, QGraphicsItem *item, QEvent::Type type, co
 
 typedef QList<QList<int>> Emissions;
 
+// Every change the spied signal announced, one by one: a single change, or the changes of an action.
 Emissions emissions(const QSignalSpy &spy)
 {
     Emissions list;
-    for (const QList<QVariant> &args : spy)
-        list << QList<int>{args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt()};
+    for (const QList<QVariant> &args : spy) {
+        if (args.size() == 1) {
+            for (const ToothChange &change : args.at(0).value<ToothChanges>())
+                list << QList<int>{change.objectId, change.actionGroupId, change.sideId};
+        } else {
+            list << QList<int>{args.at(0).toInt(), args.at(1).toInt(), args.at(2).toInt()};
+        }
+    }
     return list;
 }
 
@@ -219,7 +226,7 @@ private slots:
         const QPointF onThree = sides->sides().value(3).boundingRect().center();
         QCOMPARE(sides->sideAt(onTwo), quint8(2));
         QCOMPARE(sides->sideAt(onThree), quint8(3));
-        QSignalSpy changes(&scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+        QSignalSpy changes(&scene, &AbstractToothScene::changesRecorded);
 
         // Without a selection a press does nothing.
         sendMouse(scene, sides, QEvent::GraphicsSceneMousePress, onTwo, onTwo);

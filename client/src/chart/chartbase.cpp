@@ -14,7 +14,21 @@ AbstractToothScene::AbstractToothScene(const ToothDataList &teeth, QObject *pare
     : QGraphicsScene(parent), m_teeth(teeth)
 {
     qRegisterMetaType<Data::Tooth *>();
-    connect(this, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this, &AbstractToothScene::sendEvents);
+    qRegisterMetaType<ToothChanges>();
+    connect(this, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this,
+            [this](uchar objectId, uchar actionGroupId, uchar sideId) {
+                sendEvents(objectId, actionGroupId, sideId);
+                emit changesRecorded(ToothChanges{ToothChange{objectId, actionGroupId, sideId}});
+            });
+}
+
+QVector<quint8> changedGroups(const ToothChanges &changes)
+{
+    QVector<quint8> groups;
+    for (const ToothChange &change : changes)
+        if (!groups.contains(change.actionGroupId))
+            groups << change.actionGroupId;
+    return groups;
 }
 
 AbstractToothScene::~AbstractToothScene() = default;
@@ -49,6 +63,25 @@ void AbstractToothScene::sendEvents(uchar objectId, uchar actionGroupId, uchar s
     const QList<QGraphicsItem *> all = items(Qt::DescendingOrder);
     for (QGraphicsItem *item : all)
         sendEvent(item, &event);
+}
+
+void AbstractToothScene::recordChanges(const ToothChanges &changes)
+{
+    if (changes.isEmpty())
+        return;
+    // The items act on a new tooth number (group 0) only, and read every other action when they
+    // are painted: a menu action that touched a whole row walks the scene once, or not at all.
+    QList<QGraphicsItem *> all;
+    for (const ToothChange &change : changes) {
+        if (change.actionGroupId != 0)
+            continue;
+        if (all.isEmpty())
+            all = items(Qt::DescendingOrder);
+        ToothEvent event(change.objectId, change.actionGroupId, change.sideId);
+        for (QGraphicsItem *item : qAsConst(all))
+            sendEvent(item, &event);
+    }
+    emit changesRecorded(changes);
 }
 
 void AbstractToothScene::wheelEvent(QGraphicsSceneWheelEvent *event)

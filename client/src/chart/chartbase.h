@@ -9,6 +9,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPainterPath>
+#include <QVector>
 
 class AbstractTeethGroup;
 
@@ -21,6 +22,24 @@ enum ChartItemType {
     ToothGroupType = QGraphicsItem::UserType + 7,
     ToothNumberType = QGraphicsItem::UserType + 8
 };
+
+// One recorded change of a chart: the tooth's place, the action group and the side.
+struct ToothChange
+{
+    quint8 objectId = 0;
+    quint8 actionGroupId = 0;
+    quint8 sideId = 0;
+    bool operator==(const ToothChange &other) const
+    {
+        return objectId == other.objectId && actionGroupId == other.actionGroupId && sideId == other.sideId;
+    }
+};
+// The changes of one user action, in the order they were made.
+using ToothChanges = QVector<ToothChange>;
+
+// The action groups a user action touched, each once, in the order first touched: what depends on
+// a group (the indices) is worked out once per action, not once per tooth or side.
+QVector<quint8> changedGroups(const ToothChanges &changes);
 
 // A recorded change, relayed by the scene to every item.
 class ToothEvent : public QEvent
@@ -59,13 +78,19 @@ public:
 
 signals:
     void activateObject(Data::Tooth *data);
+    // A single change made on the chart's items; it is announced again as changesRecorded.
     void dataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    // Every change of one user action (a single one, or all a menu action made), once: what
+    // follows the chart listens here.
+    void changesRecorded(const ToothChanges &changes);
     void dataChanged(Data::Tooth *data);
     void triggerDiagnoses(int diagnose);
 
 public slots:
     void setEnabled(bool enabled);
     void sendEvents(uchar objectId, uchar actionGroupId, uchar sideId);
+    // The changes a menu action recorded: relayed to the items in one pass and announced once.
+    void recordChanges(const ToothChanges &changes);
 
 protected:
     void wheelEvent(QGraphicsSceneWheelEvent *event) override;
@@ -123,3 +148,4 @@ void drawCentredText(QPainter *painter, const QRectF &rect, const QString &text)
 
 // Scenes announce records by pointer: the owners keep them, the chart shares them.
 Q_DECLARE_METATYPE(Data::Tooth *)
+Q_DECLARE_METATYPE(ToothChanges)

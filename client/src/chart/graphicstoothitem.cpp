@@ -590,8 +590,7 @@ bool GraphicsToothItem::sceneEvent(QEvent *event)
         auto *scene = qobject_cast<AbstractToothScene *>(this->scene());
         if (!selection.isEmpty() && scene && m_tooth) {
             auto *applier = new ToothContextMenu(menu, scene->teeth(), m_tooth, 0, qobject_cast<VisitScene *>(scene) != nullptr);
-            QObject::connect(applier, &ToothContextMenu::dataChanged, scene,
-                             qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+            QObject::connect(applier, &ToothContextMenu::changesRecorded, scene, &AbstractToothScene::recordChanges);
             QObject::connect(applier, &ToothContextMenu::triggerDiagnoses, scene, &AbstractToothScene::triggerDiagnoses);
             applier->applyActions(selection, m_tooth, false);
             applier->deleteLater();
@@ -607,8 +606,7 @@ bool GraphicsToothItem::sceneEvent(QEvent *event)
         auto *e = static_cast<QGraphicsSceneContextMenuEvent *>(event);
         delete m_menu;
         m_menu = new ToothContextMenu(menuAt(e->pos()), scene->teeth(), m_tooth, 0, qobject_cast<VisitScene *>(scene) != nullptr);
-        QObject::connect(m_menu, &ToothContextMenu::dataChanged, scene,
-                         qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+        QObject::connect(m_menu, &ToothContextMenu::changesRecorded, scene, &AbstractToothScene::recordChanges);
         QObject::connect(m_menu, &ToothContextMenu::redraw, scene, [scene] { scene->update(); });
         QObject::connect(m_menu, &ToothContextMenu::triggerDiagnoses, scene, &AbstractToothScene::triggerDiagnoses);
         m_menu->showAtCursor();

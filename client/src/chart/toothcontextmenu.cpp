@@ -49,9 +49,10 @@ ToothContextMenu::ToothContextMenu(int menuId, const ToothDataList &teeth, Data:
       m_tooth(tooth),
       m_teeth(teeth)
 {
+    qRegisterMetaType<ToothChanges>();
     connect(this, &QMenu::triggered, this, &ToothContextMenu::menuItemClicked);
     if (auto *parentMenu = qobject_cast<ToothContextMenu *>(parent)) {
-        connect(this, &ToothContextMenu::dataChanged, parentMenu, &ToothContextMenu::dataChanged);
+        connect(this, &ToothContextMenu::changesRecorded, parentMenu, &ToothContextMenu::changesRecorded);
         connect(this, &ToothContextMenu::redraw, parentMenu, &ToothContextMenu::redraw);
         connect(this, &ToothContextMenu::triggerDiagnoses, parentMenu, &ToothContextMenu::triggerDiagnoses);
         build();
@@ -287,7 +288,20 @@ Data::Tooth *ToothContextMenu::neighbour(const Data::Tooth *tooth, int step) con
 void ToothContextMenu::record(Data::Tooth *tooth, quint8 group, quint8 side, quint8 action)
 {
     tooth->setSideAction(group, side, action);
-    emit dataChanged(tooth->objectId(), group, side);
+    beginAction();
+    m_pending << ToothChange{tooth->objectId(), group, side};
+    endAction();
+}
+
+// Announced when the outermost action ends: the chart, its indices and the card hear a whole-row
+// prosthesis once, not once per tooth and side it touched.
+void ToothContextMenu::endAction()
+{
+    if (--m_actionDepth > 0 || m_pending.isEmpty())
+        return;
+    const ToothChanges changes = m_pending;
+    m_pending.clear();
+    emit changesRecorded(changes);
 }
 
 void ToothContextMenu::clearSide(Data::Tooth *tooth, quint8 group, quint8 side)
@@ -312,14 +326,23 @@ void ToothContextMenu::applyCatalogueAction(quint8 group, quint8 id, Data::Tooth
 
 void ToothContextMenu::applyActions(const QList<Data::ToothActions> &actions, Data::Tooth *tooth, bool nested)
 {
+    beginAction();
     for (const Data::ToothActions &action : actions)
         applyAction(action, tooth, nested);
+    endAction();
 }
 
 void ToothContextMenu::applyAction(const Data::ToothActions &action, Data::Tooth *t, bool nested)
 {
     if (!t)
         return;
+    beginAction();
+    applyRules(action, t, nested);
+    endAction();
+}
+
+void ToothContextMenu::applyRules(const Data::ToothActions &action, Data::Tooth *t, bool nested)
+{
     const quint8 g = action.actionGroup(), i = action.actionId(), s = m_side;
     if (i == 255) {
         const quint8 v = t->sideAction(g, s);
@@ -456,6 +479,13 @@ void ToothContextMenu::applyAction(const Data::ToothActions &action, Data::Tooth
 }
 
 void ToothContextMenu::clearTooth(Data::Tooth *t, quint8 keepGroup)
+{
+    beginAction();
+    clearToothSides(t, keepGroup);
+    endAction();
+}
+
+void ToothContextMenu::clearToothSides(Data::Tooth *t, quint8 keepGroup)
 {
     const QMap<quint16, quint8> sideActions = t->sideActions();
     for (auto it = sideActions.constBegin(); it != sideActions.constEnd(); ++it) {

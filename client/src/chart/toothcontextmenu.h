@@ -3,6 +3,7 @@
 // The pop-up menu of chart actions for one tooth or surface, and the engine that applies a chosen
 // action with the rules that tie the action groups of a tooth, its neighbours and its row.
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
 
 #include <QHash>
@@ -36,7 +37,8 @@ public:
     QAction *titleAction() const { return m_title; }
 
 signals:
-    void dataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    // The changes of one action with all it drags along (neighbours, a whole row), once.
+    void changesRecorded(const ToothChanges &changes);
     void redraw();
     void triggerDiagnoses(int rhkId);
 
@@ -49,10 +51,16 @@ protected:
 private:
     void clearSide(Data::Tooth *tooth, quint8 group, quint8 side);
     void record(Data::Tooth *tooth, quint8 group, quint8 side, quint8 action);
+    void beginAction() { ++m_actionDepth; }
+    void endAction();
     void applyCatalogueAction(quint8 group, quint8 id, Data::Tooth *tooth);
+    void applyRules(const Data::ToothActions &action, Data::Tooth *tooth, bool nested);
+    void clearToothSides(Data::Tooth *tooth, quint8 keepGroup);
     Data::Tooth *neighbour(const Data::Tooth *tooth, int step) const;
 
     bool m_suppressNext = false;
+    int m_actionDepth = 0;
+    ToothChanges m_pending;
     bool m_isSubmenu;
     bool m_visit;
     quint8 m_side;

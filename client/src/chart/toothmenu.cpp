@@ -224,8 +224,7 @@ void ToothMenu::init(const QMap<quint8, Data::Tooth *> &teeth, QObject *renderer
     ui->visitAddSideView->setScene(m_visitSideScene);
     ui->visitAddGroupView->setScene(m_visitGroupScene);
     for (VisitScene *scene : {m_visitSideScene, m_visitGroupScene})
-        connect(scene, QOverload<uchar, uchar, uchar>::of(&AbstractToothScene::dataChanged), this,
-                [this](quint8 object, quint8 group, quint8 side) { emit visitDataChanged(object, group, side); });
+        connect(scene, &AbstractToothScene::changesRecorded, this, &ToothMenu::visitChangesRecorded);
     connect(m_visitSideScene, &QGraphicsScene::changed, m_visitGroupScene, [this] { m_visitGroupScene->update(); });
 
     m_endoScene = new EndoScene(ui->visitAddTypeView);
@@ -664,6 +663,22 @@ void ToothMenu::calcStatus(uchar actionGroup)
     default:
         break;
     }
+}
+
+void ToothMenu::calcIndices(const QVector<quint8> &groups)
+{
+    const auto touched = [&groups](std::initializer_list<quint8> some) {
+        return std::any_of(some.begin(), some.end(), [&groups](quint8 group) { return groups.contains(group); });
+    };
+    if (touched({1, 2, 3}))
+        calcStatusFormulas(false, false);
+    // The periodontal figures: all three at once when the tooth states or more than one of their
+    // groups changed, else only the one changed.
+    const int periodontal = int(groups.contains(20)) + int(groups.contains(21)) + int(groups.contains(23));
+    if (groups.contains(3) || periodontal > 1)
+        calcFormulas(0);
+    else if (periodontal == 1)
+        calcFormulas(groups.contains(20) ? 20 : groups.contains(21) ? 21 : 23);
 }
 
 void ToothMenu::calcStatusFormulas(bool clear, bool visit)

@@ -5,6 +5,7 @@
 // periodontal and orthodontic pages. It writes the user's edits into the card's tooth records
 // and announces them; the card turns the announcements into changed records to save.
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "data/records/patient.h"
 #include "data/records/toothvisit.h"
@@ -62,7 +63,8 @@ signals:
     void updateVisitAdditional(uchar objectId, QByteArray key, QString value);
     void dataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
     void statusDataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
-    void visitDataChanged(uchar objectId, uchar actionGroupId, uchar sideId);
+    // What one action changed on the visit's side or group chart, once.
+    void visitChangesRecorded(const ToothChanges &changes);
     void statusDataChanged();
     void updateEndoWidget();
     void updateOrtoScene();
@@ -80,6 +82,8 @@ public slots:
     void saveTab();
     void setStatusSingleDiagDesc();
     void calcStatus(uchar actionGroup);
+    // The indices that depend on any of the groups, each worked out once.
+    void calcIndices(const QVector<quint8> &groups);
     void calcFormulas(int actionGroup = 0);
     void calcStatusFormulas(bool clear = false, bool visit = false);
     void saveOrtoModelData(const QString &item);

@@ -213,11 +213,22 @@ void ToothRenderer::rewind(QXmlStreamReader &reader)
 // tokenising everything before it.
 bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &elementId, int from)
 {
-    const QByteArray needle = QByteArray(" id=\"") + elementId.toUtf8() + '"';
-    int at = from;
-    while ((at = m_document.indexOf(needle, at)) >= 0) {
+    static const QByteArray attribute(" id=\"");
+    if (m_idOffsets.isEmpty()) {
+        for (int at = 0; (at = m_document.indexOf(attribute, at)) >= 0;) {
+            const int start = at + attribute.size();
+            const int end = m_document.indexOf('"', start);
+            if (end < 0)
+                break;
+            m_idOffsets[m_document.mid(start, end - start)] << at;
+            at = end + 1;
+        }
+    }
+    const QVector<int> offsets = m_idOffsets.value(elementId.toUtf8());
+    for (const int at : offsets) {
+        if (at < from)
+            continue;
         const int tag = m_document.lastIndexOf('<', at);
-        at += needle.size();
         if (tag < 0)
             return false;
         const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);

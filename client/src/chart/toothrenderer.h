@@ -4,6 +4,8 @@
 // elements with their paths recoloured, and element outlines as painter paths.
 
 #include <QCache>
+#include <QHash>
+#include <QVector>
 #include <QFile>
 #include <QPainterPath>
 #include <QPixmap>
@@ -38,6 +40,10 @@ private:
 
     QFile m_file;
     QByteArray m_document;
+    // Where each id's attribute stands in the document, in document order: read in one pass at
+    // the first look-up, so that an element drawn for the first time is not searched for from
+    // the document's start.
+    QHash<QByteArray, QVector<int>> m_idOffsets;
     QByteArray m_fragment;
     const QString m_groupTag = QStringLiteral("g");
     const QString m_pathTag = QStringLiteral("path");

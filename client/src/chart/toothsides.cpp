@@ -228,7 +228,7 @@ void GraphicsToothSides::paint(QPainter *painter, const QStyleOptionGraphicsItem
 void GraphicsToothSides::connectMenu(ToothContextMenu *menu, bool shown)
 {
     auto *scene = qobject_cast<AbstractToothScene *>(this->scene());
-    QObject::connect(menu, &ToothContextMenu::dataChanged, scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged));
+    QObject::connect(menu, &ToothContextMenu::changesRecorded, scene, &AbstractToothScene::recordChanges);
     QObject::connect(menu, &ToothContextMenu::triggerDiagnoses, scene, &AbstractToothScene::triggerDiagnoses);
     if (shown)
         QObject::connect(menu, &ToothContextMenu::redraw, scene, [scene] { scene->update(); });

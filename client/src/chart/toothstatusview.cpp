@@ -110,8 +110,7 @@ AbstractToothScene *ToothStatusView::scene(int index) const
 void ToothStatusView::connectScene(AbstractToothScene *scene)
 {
     scene->setEnabled(!m_readOnly);
-    connect(scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this,
-            &ToothStatusView::updateStatusData);
+    connect(scene, &AbstractToothScene::changesRecorded, this, &ToothStatusView::updateStatusChanges);
     connect(scene, &AbstractToothScene::activateObject, this, &ToothStatusView::activateObject);
     connect(scene, &AbstractToothScene::triggerDiagnoses, this, &ToothStatusView::triggerDiagnoses);
 }
@@ -209,6 +208,25 @@ Data::Tooth *ToothStatusView::changedRecord(quint8 objectId)
     }
     changed->setToothId(current->toothId());
     return changed;
+}
+
+void ToothStatusView::updateStatusChanges(const ToothChanges &changes)
+{
+    bool any = false;
+    for (const ToothChange &change : changes) {
+        if (Data::Tooth *changed = changedRecord(change.objectId)) {
+            changed->setSideAction(change.actionGroupId, change.sideId,
+                                   m_teeth.value(change.objectId)->sideAction(change.actionGroupId, change.sideId));
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    if (changes.size() == 1)
+        emit actionGroupChanged(changes.first().actionGroupId);
+    else
+        emit actionGroupsChanged(changedGroups(changes));
+    emit dataChanged();
 }
 
 void ToothStatusView::updateStatusData(uchar objectId, uchar actionGroupId, uchar sideId)

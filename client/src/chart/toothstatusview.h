@@ -4,6 +4,7 @@
 // made when its tab is first shown; every change the user makes is collected per tooth for
 // saving, and each tab gives a picture for printing.
 
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
 
 #include <QLabel>
@@ -59,6 +60,8 @@ public:
 signals:
     void activateObject(Data::Tooth *tooth);
     void actionGroupChanged(uchar id);
+    // The groups one action of several changes touched, each once.
+    void actionGroupsChanged(const QVector<quint8> &groups);
     void dataChanged();
     void triggerDiagnoses(int diagnose);
 
@@ -67,6 +70,7 @@ public slots:
     void updateAdditionalData(uchar objectId, const QByteArray &type, const QString &value);
     void updateScenes();
     void updateStatusData(uchar objectId, uchar actionGroupId, uchar sideId);
+    void updateStatusChanges(const ToothChanges &changes);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 // visit diary views, the documents and the bills, opened for one appointment.
 
 #include "client/src/kit/hooktable.h"
+#include "client/src/chart/chartbase.h"
 #include "client/src/chart/sharedtoothdata.h"
 #include "client/src/kit/persistentdialog.h"
 #include "client/src/tooth/cardcloseguard.h"
@@ -298,6 +299,7 @@ private:
     void wireVisitScene();
     // A change of the chart or the menu made for the open entry.
     void updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId);
+    void updateVisitChanges(const ToothChanges &changes);
     // The questionnaire of the status shown (the card's appointment when it has none of its own).
     void requestStatusQuestions();
     // A new status starts from today's chart, visits' work included, less the periodontal values.

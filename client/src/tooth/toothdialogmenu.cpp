@@ -64,6 +64,7 @@ void ToothDialog::installToothMenu()
     connect(charts, &ToothStatusView::activateObject, menu, &ToothMenu::setActiveTooth);
     connect(charts, &ToothStatusView::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
     connect(charts, &ToothStatusView::actionGroupChanged, menu, &ToothMenu::calcStatus);
+    connect(charts, &ToothStatusView::actionGroupsChanged, menu, &ToothMenu::calcIndices);
     connect(charts, &QTabWidget::currentChanged, menu, &ToothMenu::setActiveTab);
     connect(ui->toothToolBox, &QToolBox::currentChanged, menu, [menu](int view) { menu->setActiveView(view, false); });
     menu->setActiveTab(charts->currentIndex());
@@ -80,7 +81,7 @@ void ToothDialog::installToothMenu()
 
     // The visit page's teeth, sides and comments belong to the open entry.
     connect(menu, &ToothMenu::dataChanged, this, &ToothDialog::updateVisitData);
-    connect(menu, &ToothMenu::visitDataChanged, this, &ToothDialog::updateVisitData);
+    connect(menu, &ToothMenu::visitChangesRecorded, this, &ToothDialog::updateVisitChanges);
     connect(menu, &ToothMenu::updateVisitAdditional, this,
             [this](uchar object, const QByteArray &, const QString &) { updateVisitData(object, 0, 0); });
 
@@ -95,8 +96,15 @@ void ToothDialog::wireVisitScene()
     ToothMenu *menu = ui->toothMenuStack;
     connect(m_visitScene, &AbstractToothScene::activateObject, menu, &ToothMenu::setActiveStatusTooth);
     connect(m_visitScene, &AbstractToothScene::triggerDiagnoses, menu, &ToothMenu::setMainDiag);
-    connect(m_visitScene, QOverload<uchar, uchar, uchar>::of(&AbstractToothScene::dataChanged), this,
-            &ToothDialog::updateVisitData);
+    connect(m_visitScene, &AbstractToothScene::changesRecorded, this, &ToothDialog::updateVisitChanges);
+}
+
+void ToothDialog::updateVisitChanges(const ToothChanges &changes)
+{
+    if (m_editor && !m_editor->isHidden())
+        for (const ToothChange &change : changes)
+            m_editor->markChanged(change.objectId);
+    ui->toothMenuStack->calcIndices(changedGroups(changes));
 }
 
 void ToothDialog::updateVisitData(uchar objectId, uchar actionGroupId, uchar sideId)

@@ -734,8 +734,10 @@ void TreatmentWidget::createPlanScene()
     if (m_scene)
         m_scene->deleteLater();
     m_scene = new ToothScene(1, m_teeth, m_renderer, this);
-    connect(m_scene, qOverload<uchar, uchar, uchar>(&AbstractToothScene::dataChanged), this,
-            &TreatmentWidget::updateTreatmentData);
+    connect(m_scene, &AbstractToothScene::changesRecorded, this, [this](const ToothChanges &changes) {
+        for (const ToothChange &change : changes)
+            updateTreatmentData(change.objectId, change.actionGroupId, change.sideId);
+    });
     m_view->setScene(m_scene);
     m_view->fitInView(m_scene->itemsBoundingRect(), Qt::KeepAspectRatio);
 }
