@@ -137,7 +137,7 @@ int main(int argc, char **argv)
     bare();
     const QPair<double, double> times = Bench::medianInTurns(5, search, bare);
     std::printf("free-slot search, %d doctors x 3 months (%d visits read, %d periods shown): %.1f ms, bare SELECTs "
-                "%.1f ms, ratio %.2f\n",
+                "%.1f ms, ratio %.2f (goal <= 3)\n",
                 Doctors, bareRows, found, times.first, times.second, times.first / times.second);
     return 0;
 }

@@ -152,7 +152,7 @@ int main(int argc, char **argv)
     out << "elements drawn per pair of charts: " << upperElements.size() + lowerElements.size() << "\n";
     for (qreal zoom : {1.0, 2.0}) {
         const QPair<double, double> t = Bench::medianInTurns(runs, [&] { charts(zoom); }, [&] { bareCharts(zoom); });
-        out << QStringLiteral("zoom %1, scrolled: both charts %2 ms, bare QSvgRenderer %3 ms, ratio %4 (limit 3)\n")
+        out << QStringLiteral("zoom %1, scrolled: both charts %2 ms, bare QSvgRenderer %3 ms, ratio %4 (goal <= 3)\n")
                    .arg(zoom).arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
     }
     int value = 0;
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
             charts(1);
         },
         [&] { bareCharts(1); });
-    out << QStringLiteral("after a value change: both charts %1 ms, bare QSvgRenderer %2 ms, ratio %3 (limit 3)\n")
+    out << QStringLiteral("after a value change: both charts %1 ms, bare QSvgRenderer %2 ms, ratio %3 (goal <= 3)\n")
                .arg(t.first, 0, 'f', 2).arg(t.second, 0, 'f', 2).arg(t.first / t.second, 0, 'f', 2);
     out << "path-cache misses with all four chart tabs open: " << scansBefore
         << " (none more while repainting: " << renderer.documentScans() - scansBefore << ")\n";

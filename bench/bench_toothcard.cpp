@@ -198,7 +198,7 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
                 sum += query.value(4).toInt();
             Q_UNUSED(sum)
         });
-    std::printf("chart at a moment over %d rows: %.1f ms, bare statement %.1f ms, ratio %.2f\n", rows, chart.first,
+    std::printf("chart at a moment over %d rows: %.1f ms, bare statement %.1f ms, ratio %.2f (goal <= 1.5)\n", rows, chart.first,
                 chart.second, chart.first / chart.second);
 
     // The long history's answers into the diary.
@@ -224,11 +224,11 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
     // Both answers' rows (entries and chart) beside the answers; the entries alone as a second figure.
     const auto diary = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, visitsChart); });
     std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of both answers' rows and 300 labels %.1f ms, "
-                "ratio %.2f\n",
+                "ratio %.2f (goal <= 3)\n",
                 diary.first, diary.second, diary.first / diary.second);
     const auto entriesOnly = Bench::medianInTurns(3, showDiary, [&] { plainInserts(history, {}); });
     std::printf("diary of 2,000 entries shown: %.1f ms, plain inserts of the entries' rows and 300 labels %.1f ms, "
-                "ratio %.2f\n",
+                "ratio %.2f (goal <= 3)\n",
                 entriesOnly.first, entriesOnly.second, entriesOnly.first / entriesOnly.second);
     qDeleteAll(teeth);
     return 0;
