@@ -738,7 +738,7 @@ private slots:
         setup.setClinic(2);
         setup.link.server->run([](DevServer &server, Store &) {
             Data::BillPayment order;
-            order.setPaymentType(1);
+            order.setPaymentType(0);
             order.setBillType(4);
             order.setClinicId(2);
             order.setDate(adminNow.date());
@@ -837,7 +837,7 @@ private slots:
         WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
         setup.link.server->run([](DevServer &server, Store &) {
             Data::BillPayment order;
-            order.setPaymentType(1);
+            order.setPaymentType(0);
             order.setBillType(4);
             order.setClinicId(2);
             order.setDate(adminNow.date());
@@ -893,6 +893,53 @@ private slots:
             QCOMPARE(closer.texts.at(1), QStringLiteral("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
         }
         QCOMPARE(saved().size(), 1);
+    }
+
+    // The day's payments of every kind are listed; the running balance holds only the cash that
+    // went through the box (the cash kind, its rounding, cash paid out): bank transfers, card
+    // payments, a bank prepayment and the use of a prepayment stay out of it.
+    void theBalanceCountsOnlyCash()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        setup.link.server->run([](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            const auto record = [book](int kind, int recordKind, double amount) {
+                Data::BillPayment payment;
+                payment.setPaymentId(book->takePaymentId());
+                payment.setPaymentType(kind);
+                payment.setBillType(recordKind);
+                payment.setClinicId(2);
+                payment.setPatientId(1);
+                payment.setDate(adminNow.date());
+                payment.setAmount(amount);
+                return payment;
+            };
+            Data::Bill bill = book->bill(10);
+            bill.setBillId(600);
+            Data::BillPaymentList payments;
+            for (const auto &paid : QList<QPair<int, double>>{{0, 20.00}, {99, 0.02}, {1, 70.00}, {2, 15.00}, {3, 5.00}}) {
+                Data::BillPayment payment = record(paid.first, 0, paid.second);
+                payment.setBillId(600);
+                if (paid.first == 1)
+                    payment.setParameter(QStringLiteral("bankiban"), QStringLiteral("EE382200221020145685"));
+                payments << payment;
+            }
+            bill.setPayments(payments);
+            book->put(bill);
+            Data::BillPayment prepaid = record(1, 4, 40.00);
+            prepaid.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
+            book->putOrder(prepaid);
+            Data::BillPayment out = record(0, 4, 3.00);
+            out.setParameter(QStringLiteral("direction"), QStringLiteral("1"));
+            book->putOrder(out);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.dateToday_4->setChecked(true);
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QCOMPARE(window.paymentsView->model()->rowCount(), 7);
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("17.02 EUR"));
     }
 
     // A sales bill's payments: the cash page shows them at once, filtered by the bill number.
