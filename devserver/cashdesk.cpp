@@ -102,7 +102,10 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
             continue;
         if (cashKeyChosen(parameter("payType")) && payment.paymentType() != parameter("payType").toInt())
             continue;
-        if (cashKeyChosen(parameter("desk")) && payment.parameter(QStringLiteral("desk")) != parameter("desk").toString())
+        // A desk narrows the list to what was taken at it; money that came by the bank (a statement's
+        // payments and prepayments) passed no desk and is listed with every one.
+        const QString desk = payment.parameter(QStringLiteral("desk"));
+        if (cashKeyChosen(parameter("desk")) && !desk.isEmpty() && desk != parameter("desk").toString())
             continue;
         if (cashKeyChosen(parameter("bankiban")) && payment.parameter(QStringLiteral("bankiban")) != parameter("bankiban").toString())
             continue;

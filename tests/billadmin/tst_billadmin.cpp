@@ -895,12 +895,14 @@ private slots:
         QCOMPARE(saved().size(), 1);
     }
 
-    // The day's payments of every kind are listed; the running balance holds only the cash that
-    // went through the box (the cash kind, its rounding, cash paid out): bank transfers, card
-    // payments, a bank prepayment and the use of a prepayment stay out of it.
+    // The user's desk lists what was taken at it and the money that came by the bank, which
+    // passed no desk; another desk's card payment is not listed. The running balance holds only
+    // the cash that went through the box (the cash kind, its rounding, cash paid out): bank
+    // transfers, card payments, a bank prepayment and the use of a prepayment stay out of it.
     void theBalanceCountsOnlyCash()
     {
-        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}, {QStringLiteral("Pay/desk"), 2}});
+        setup.setClinic(2);
         setup.link.server->run([](DevServer &server, Store &) {
             BillBook *book = BillBook::of(server);
             const auto record = [book](int kind, int recordKind, double amount) {
@@ -922,6 +924,8 @@ private slots:
                 payment.setBillId(600);
                 if (paid.first == 1)
                     payment.setParameter(QStringLiteral("bankiban"), QStringLiteral("EE382200221020145685"));
+                else
+                    payment.setParameter(QStringLiteral("desk"), paid.first == 2 ? QStringLiteral("3") : QStringLiteral("2"));
                 payments << payment;
             }
             bill.setPayments(payments);
@@ -931,14 +935,19 @@ private slots:
             book->putOrder(prepaid);
             Data::BillPayment out = record(0, 4, 3.00);
             out.setParameter(QStringLiteral("direction"), QStringLiteral("1"));
+            out.setParameter(QStringLiteral("desk"), QStringLiteral("2"));
             book->putOrder(out);
         });
         BillAdminDialog &window = *setup.window;
         QVERIFY(setup.openCashPage());
         window.clinicSelect_4->setCurrentIndex(1);
         window.dateToday_4->setChecked(true);
+        QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
         QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
-        QCOMPARE(window.paymentsView->model()->rowCount(), 7);
+        QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("desk")).toUInt(), 2u);
+        QCOMPARE(window.paymentsView->model()->rowCount(), 6);
+        // Cash 20.00 and its rounding, the bank's 70.00 and 40.00, the prepayment's 5.00 and 3.00 out.
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("127.02"));
         QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("17.02 EUR"));
     }
 
