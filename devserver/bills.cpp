@@ -23,13 +23,10 @@ struct DemoPatientName
     quint32 id;
     const char *first;
     const char *last;
-    const char *code;
 };
 
-const DemoPatientName demoPatients[] = {{1, "Mari", "Tamm", "48503140000"},
-                                        {2, "Jüri", "Saar", "37211020000"},
-                                        {3, "Kadri", "Sepp", "49006210000"},
-                                        {4, "Andres", "Mägi", "36801300000"}};
+// The demo bills' patients; their names stand in only for a store without the demo patients.
+const DemoPatientName demoPatients[] = {{1, "Mari", "Tamm"}, {2, "Jüri", "Saar"}, {3, "Kadri", "Sepp"}, {4, "Andres", "Mägi"}};
 
 Data::BillRow row(int order, const char *code, const char *text, double amount, double price, const QDate &day)
 {
@@ -187,11 +184,14 @@ void BillBook::seed(const QDate &today)
         for (int status : statuses) {
             ++id;
             const DemoPatientName &person = demoPatients[id % 4];
-            Data::Patient patient;
-            patient.setCommonId(person.id);
-            patient.setFirstName(QString::fromUtf8(person.first));
-            patient.setLastName(QString::fromUtf8(person.last));
-            patient.setPatientCode(person.code);
+            // A bill names its patient as the patient is stored: the statement window and the
+            // lists show the personal code from here.
+            Data::Patient patient = store() ? storedPatient(*store(), person.id) : Data::Patient();
+            if (patient.id() == 0) {
+                patient.setCommonId(person.id);
+                patient.setFirstName(QString::fromUtf8(person.first));
+                patient.setLastName(QString::fromUtf8(person.last));
+            }
             Data::User doctor;
             doctor.setId(2);
             doctor.setFirstName(QStringLiteral("Mari"));
@@ -255,7 +255,7 @@ void BillBook::seed(const QDate &today)
     for (int out : {0, 1}) {
         Data::BillPayment order;
         order.setPaymentId(m_nextPaymentId.take());
-        order.setPaymentType(1);
+        order.setPaymentType(0);
         order.setBillType(4);
         order.setPatientId(quint32(open.patientId()));
         order.setDate(today);

@@ -102,7 +102,10 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
             continue;
         if (cashKeyChosen(parameter("payType")) && payment.paymentType() != parameter("payType").toInt())
             continue;
-        if (cashKeyChosen(parameter("desk")) && payment.parameter(QStringLiteral("desk")) != parameter("desk").toString())
+        // A desk narrows the list to what was taken at it; money that came by the bank (a statement's
+        // payments and prepayments) passed no desk and is listed with every one.
+        const QString desk = payment.parameter(QStringLiteral("desk"));
+        if (cashKeyChosen(parameter("desk")) && !desk.isEmpty() && desk != parameter("desk").toString())
             continue;
         if (cashKeyChosen(parameter("bankiban")) && payment.parameter(QStringLiteral("bankiban")) != parameter("bankiban").toString())
             continue;
@@ -132,22 +135,24 @@ Data::BillPaymentList cashPageList(const BillBook &book, const Data::Request &re
     return found;
 }
 
-// Cash in the box: cash orders by their direction and the bills' payments of the cash kind (1).
+// Money that went through the box: the cash kind (0) and its rounding records (99). Transfers,
+// card payments and the use of a prepayment never touch it.
+bool inCash(const Data::BillPayment &payment)
+{
+    return payment.paymentType() == 0 || payment.paymentType() == 99;
+}
+
+// Cash in the box: cash orders paid in or out by their direction, and the bills' cash payments.
 QHash<quint32, qint64> cashByClinic(const BillBook &book)
 {
     QHash<quint32, qint64> balances;
     for (const CashEntry &entry : cashEntries(book)) {
         const Data::BillPayment &payment = entry.payment;
-        qint64 cents = 0;
-        if (cashOrder(payment)) {
-            cents = Money::toCents(payment.amount());
-            if (payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))
-                cents = -cents;
-        } else if (payment.paymentType() == 1 && payment.billPaymentType() == 0) {
-            cents = Money::toCents(payment.amount());
-        } else {
+        if (!inCash(payment) || payment.action() == 2)
             continue;
-        }
+        qint64 cents = Money::toCents(payment.amount());
+        if (cashOrder(payment) && payment.parameter(QStringLiteral("direction")) == QLatin1String("1"))
+            cents = -cents;
         balances[entryClinic(entry)] += cents;
     }
     return balances;

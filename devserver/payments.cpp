@@ -212,15 +212,19 @@ void installPayments(DevServer &server)
         Data::BillPaymentList rest;
         QList<quint32> deletedFrom;
         for (Data::BillPayment payment : record.data().value<Data::BillPaymentList>()) {
-            if (payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
+            // A copy naming the record it replaces (a redeemed gift card moved to its new owner)
+            // changes that record; taken as a new order it would book the card's money twice.
+            const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
+            const bool replaces = payment.action() == 1 && payment.paymentId() == 0 && parent != 0
+                && book->payment(parent).paymentId() == parent;
+            if (!replaces && payment.paymentId() == 0 && payment.action() != 2 && payment.billId() == 0) {
                 payment.setPaymentId(book->takePaymentId());
                 if (payment.cBy() == 0)
                     payment.setCBy(quint16(session->user().id()));
                 book->putOrder(payment);
                 continue;
             }
-            const quint32 parent = payment.parameter(QStringLiteral("parentId")).toUInt();
-            if (payment.action() == 1 && payment.paymentId() == 0 && parent != 0)
+            if (replaces)
                 payment.setPaymentId(parent);
             // The payment window saves a new payment with action 1 and no id: it is added.
             else if (payment.action() == 1 && payment.paymentId() == 0)

@@ -738,7 +738,7 @@ private slots:
         setup.setClinic(2);
         setup.link.server->run([](DevServer &server, Store &) {
             Data::BillPayment order;
-            order.setPaymentType(1);
+            order.setPaymentType(0);
             order.setBillType(4);
             order.setClinicId(2);
             order.setDate(adminNow.date());
@@ -837,7 +837,7 @@ private slots:
         WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}});
         setup.link.server->run([](DevServer &server, Store &) {
             Data::BillPayment order;
-            order.setPaymentType(1);
+            order.setPaymentType(0);
             order.setBillType(4);
             order.setClinicId(2);
             order.setDate(adminNow.date());
@@ -893,6 +893,62 @@ private slots:
             QCOMPARE(closer.texts.at(1), QStringLiteral("VIGA! Jooksva saldo salvestamine ebaõnnestus"));
         }
         QCOMPARE(saved().size(), 1);
+    }
+
+    // The user's desk lists what was taken at it and the money that came by the bank, which
+    // passed no desk; another desk's card payment is not listed. The running balance holds only
+    // the cash that went through the box (the cash kind, its rounding, cash paid out): bank
+    // transfers, card payments, a bank prepayment and the use of a prepayment stay out of it.
+    void theBalanceCountsOnlyCash()
+    {
+        WindowSetup setup(4, QString(), {{QStringLiteral("Bills/cashBox"), true}, {QStringLiteral("Pay/desk"), 2}});
+        setup.setClinic(2);
+        setup.link.server->run([](DevServer &server, Store &) {
+            BillBook *book = BillBook::of(server);
+            const auto record = [book](int kind, int recordKind, double amount) {
+                Data::BillPayment payment;
+                payment.setPaymentId(book->takePaymentId());
+                payment.setPaymentType(kind);
+                payment.setBillType(recordKind);
+                payment.setClinicId(2);
+                payment.setPatientId(1);
+                payment.setDate(adminNow.date());
+                payment.setAmount(amount);
+                return payment;
+            };
+            Data::Bill bill = book->bill(10);
+            bill.setBillId(600);
+            Data::BillPaymentList payments;
+            for (const auto &paid : QList<QPair<int, double>>{{0, 20.00}, {99, 0.02}, {1, 70.00}, {2, 15.00}, {3, 5.00}}) {
+                Data::BillPayment payment = record(paid.first, 0, paid.second);
+                payment.setBillId(600);
+                if (paid.first == 1)
+                    payment.setParameter(QStringLiteral("bankiban"), QStringLiteral("EE382200221020145685"));
+                else
+                    payment.setParameter(QStringLiteral("desk"), paid.first == 2 ? QStringLiteral("3") : QStringLiteral("2"));
+                payments << payment;
+            }
+            bill.setPayments(payments);
+            book->put(bill);
+            Data::BillPayment prepaid = record(1, 4, 40.00);
+            prepaid.setParameter(QStringLiteral("direction"), QStringLiteral("0"));
+            book->putOrder(prepaid);
+            Data::BillPayment out = record(0, 4, 3.00);
+            out.setParameter(QStringLiteral("direction"), QStringLiteral("1"));
+            out.setParameter(QStringLiteral("desk"), QStringLiteral("2"));
+            book->putOrder(out);
+        });
+        BillAdminDialog &window = *setup.window;
+        QVERIFY(setup.openCashPage());
+        window.clinicSelect_4->setCurrentIndex(1);
+        window.dateToday_4->setChecked(true);
+        QCOMPARE(window.deskCombo->currentText(), QStringLiteral("Kassa 2"));
+        QVERIFY(setup.filtered(window.filterButton_4, Data::BillPaymentListType));
+        QCOMPARE(setup.link.server->requests(Data::BillPaymentListType).last().parameter(QStringLiteral("desk")).toUInt(), 2u);
+        QCOMPARE(window.paymentsView->model()->rowCount(), 6);
+        // Cash 20.00 and its rounding, the bank's 70.00 and 40.00, the prepayment's 5.00 and 3.00 out.
+        QCOMPARE(window.labelCashTotal_6->text(), QStringLiteral("127.02"));
+        QCOMPARE(window.lineEditSalvestaHetkeseis->text(), QStringLiteral("17.02 EUR"));
     }
 
     // A sales bill's payments: the cash page shows them at once, filtered by the bill number.

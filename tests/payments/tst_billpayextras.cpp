@@ -742,6 +742,30 @@ private slots:
             QVERIFY(s.notifier.boxes.last().text.contains(told));
     }
 
+    // A redemption written as a record (the copy of the card naming it in "parentId") moves the
+    // card to its new owner; it is no second record of the card's money.
+    void giftCardRedemptionWrittenAsARecord()
+    {
+        ExtrasSetup s;
+        const quint32 card = s.addCard(QStringLiteral("125"), QStringLiteral("31.12.2026"));
+        Data::BillPayment copy = s.order(card);
+        copy.setPatientId(ExtrasPatientId);
+        copy.setParameter(QStringLiteral("name"), QStringLiteral("Mari Maasikas"));
+        copy.setParameter(QStringLiteral("parentId"), QString::number(card));
+        copy.setAction(1);
+        copy.setPaymentId(0);
+        QVERIFY(s.link.socket->write(
+            Data::Response(Data::BillPaymentListType, QVariant::fromValue(Data::BillPaymentList{copy}), QString()).toVariant()));
+        QTRY_COMPARE(quint32(s.order(card).patientId()), ExtrasPatientId);
+        int records = 0;
+        s.link.server->run([&records](DevServer &server, Store &) {
+            for (const Data::BillPayment &order : BillBook::of(server)->orders())
+                records += order.parameter(QStringLiteral("reason")).startsWith(QLatin1String("125 ")) ? 1 : 0;
+        });
+        QCOMPARE(records, 1);
+        QCOMPARE(s.order(card).parameter(QStringLiteral("name")), QStringLiteral("Mari Maasikas"));
+    }
+
     // A sale names the gift-card patient, the buyer last name first and no desk without desks.
     void giftCardSale()
     {

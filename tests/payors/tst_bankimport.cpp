@@ -4,15 +4,18 @@
 
 #include "client/src/cache/createtables.h"
 #include "client/src/kit/combobox.h"
+#include "client/src/kit/questions.h"
 #include "client/src/payors/camtstatement.h"
 #include "client/src/payors/import20022dialog.h"
 #include "client/src/payors/import20022model.h"
 #include "client/src/payors/importexportwindow.h"
 #include "client/src/payors/moneyimports.h"
 #include "client/src/payors/statementlines.h"
+#include "data/core/money.h"
 #include "data/records/patient.h"
 #include "devserver/bills.h"
 #include "devserver/moneyfiles.h"
+#include "devserver/patients.h"
 #include "devserver/payments.h"
 #include "tests/cache/cachetesthost.h"
 #include "tests/support/linkfixture.h"
@@ -114,10 +117,13 @@ struct BankSetup
     LinkFixture link;
     RecordingNotifier notifier;
 
-    BankSetup()
+    // With the demo patients in the store, the demo bills name them as stored.
+    explicit BankSetup(bool demoPatients = false)
     {
         link.addUser(9, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x02);
-        link.server->run([](DevServer &server, Store &) {
+        link.server->run([demoPatients](DevServer &server, Store &store) {
+            if (demoPatients)
+                seedDemoPatients(store);
             installBills(server);
             installPayments(server);
             installMoneyFiles(server);
@@ -162,6 +168,34 @@ struct BankSetup
     }
 
     int pushes(int type) { return link.server->pushedRecords(type).size(); }
+
+    // The cents of the patient's prepayments the stand-in holds (cash orders of no bill).
+    qint64 prepaidCents(quint32 patientId)
+    {
+        qint64 cents = 0;
+        link.server->run([&](DevServer &server, Store &) {
+            for (const Data::BillPayment &order : BillBook::of(server)->orders()) {
+                if (order.billType() == 4 && order.billId() == 0 && quint32(order.patientId()) == patientId)
+                    cents += Money::toCents(order.amount());
+            }
+        });
+        return cents;
+    }
+};
+
+// Answers the questions of the code under test with one button and keeps their texts.
+struct Answerer
+{
+    QStringList texts;
+    explicit Answerer(QMessageBox::StandardButton button)
+    {
+        Questions::setAsk([this, button](QWidget *, const QString &, const QString &text, QMessageBox::StandardButtons,
+                                         QMessageBox::StandardButton) {
+            texts << text;
+            return button;
+        });
+    }
+    ~Answerer() { Questions::setAsk(Questions::Ask()); }
 };
 
 // A marker push after the ones under test: once it has arrived, so have they.
@@ -417,6 +451,7 @@ private slots:
 
     void sendingPaysEachMatchedLineOnce()
     {
+        Answerer prepay(QMessageBox::Yes);
         BankSetup setup;
         QVERIFY(setup.link.socket->isAuthorized());
         setup.putBill(901, 100);
@@ -449,6 +484,8 @@ private slots:
             }
         }
         QCOMPARE(excess.amount(), 30.0);
+        // Only the overpaying line asked.
+        QCOMPARE(prepay.texts.size(), 1);
         QCOMPARE(excess.parameter(QStringLiteral("name")), QStringLiteral("Mari-Liis Tamm"));
         QCOMPARE(excess.parameter(QStringLiteral("ssid")), QStringLiteral("48001010005"));
         QCOMPARE(excess.parameter(QStringLiteral("bankname")), QStringLiteral("Swedbank"));
@@ -473,6 +510,88 @@ private slots:
         QVERIFY(model.send20022Payments(text));
         waitForPushes(setup);
         QCOMPARE(setup.pushes(Data::BillPaymentListType), payments);
+    }
+
+    // Two payers send 70 each with the reference of one bill that owes 100: the second line
+    // puts on the bill only what it still owes, and the rest becomes the patient's prepayment
+    // only when the user says so; otherwise that line stays unlinked, whole. No cent is lost.
+    void anOverpaymentIsPrepaidOrLeftUnlinkedAsTheUserChooses_data()
+    {
+        QTest::addColumn<bool>("prepay");
+        QTest::addColumn<QString>("billPaid");
+        QTest::addColumn<qint64>("prepaid");
+        QTest::addColumn<qint64>("unlinked");
+        QTest::newRow("the rest as a prepayment") << true << QStringLiteral("100.00") << qint64(4000) << qint64(0);
+        QTest::newRow("the line left unlinked") << false << QStringLiteral("70.00") << qint64(0) << qint64(7000);
+    }
+    void anOverpaymentIsPrepaidOrLeftUnlinkedAsTheUserChooses()
+    {
+        QFETCH(bool, prepay);
+        QFETCH(QString, billPaid);
+        QFETCH(qint64, prepaid);
+        QFETCH(qint64, unlinked);
+        Answerer answer(prepay ? QMessageBox::Yes : QMessageBox::No);
+        BankSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.putBill(931, 100, 7);
+        Data::BillPaymentList held = {statementLine(8001, QStringLiteral("1"), 70, 931, 0, 7),
+                                      statementLine(8002, QStringLiteral("1"), 70, 931, 0, 7)};
+        held[1].setParameter(QStringLiteral("payerName"), QStringLiteral("Firma OÜ"));
+        setup.link.server->run([&held](DevServer &server, Store &) { BillBook::of(server)->setStatementLines(held); });
+        fillLines(held);
+        Import20022Model model(nullptr);
+        QString text;
+        QVERIFY2(model.send20022Payments(text), qPrintable(text));
+        waitForPushes(setup);
+
+        QCOMPARE(answer.texts.size(), 1);
+        QVERIFY2(answer.texts.first().contains(QStringLiteral("Laekumine 70.00 € (Firma OÜ)")), qPrintable(answer.texts.first()));
+        QVERIFY(answer.texts.first().contains(QStringLiteral("tasumata osa 30.00 €")));
+        QVERIFY(answer.texts.first().contains(QStringLiteral("40.00 € patsiendi ettemaksuks")));
+        const Data::Bill bill = setup.storedBill(931);
+        QCOMPARE(bill.parameter(QStringLiteral("paid")), billPaid);
+        QCOMPARE(bill.status().status() == 5, prepay);
+        QCOMPARE(setup.prepaidCents(7), prepaid);
+        // The second line: processed, or still open without its bill for the user to match again.
+        const Data::BillPaymentList stored = setup.storedLines();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).parameter(QStringLiteral("OK")), QStringLiteral("2"));
+        QCOMPARE(stored.at(1).parameter(QStringLiteral("OK")), prepay ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(stored.at(1).billId(), prepay ? 931u : 0u);
+        qint64 open = 0;
+        for (const Data::BillPayment &line : stored) {
+            if (line.parameter(QStringLiteral("OK")) == QLatin1String("1"))
+                open += Money::toCents(line.amount());
+        }
+        QCOMPARE(open, unlinked);
+        // Every cent of the statement is on the bill, a prepayment or an open line.
+        QCOMPARE(Money::toCents(bill.parameter(QStringLiteral("paid")).toDouble()) + setup.prepaidCents(7) + open, qint64(14000));
+        QSqlQuery query(QStringLiteral("SELECT billId, OK FROM bills_payment_20022 WHERE paymentId = 8002"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toUInt(), prepay ? 931u : 0u);
+    }
+
+    // The window's matching by reference names the patient with the personal code the patient
+    // has in the store.
+    void matchingShowsThePatientsStoredCode()
+    {
+        BankSetup setup(true);
+        QVERIFY(setup.link.socket->isAuthorized());
+        fillLines(setup.link.socket->wait(Data::Request(Data::BillPayment20022ListType, QString()), 5000));
+        Import20022Model model(nullptr);
+        StatementLines::set(&model);
+        Import20022Dialog dialog;
+        QVERIFY(model.rowCount() > 0);
+        dialog.automagPatients();
+        QStringList matched;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.index(row, Import20022Model::Ref).data().toString() == QLatin1String("10003")
+                && model.index(row, Import20022Model::Ok).data(Qt::EditRole).toInt() == 1
+                && !model.index(row, Import20022Model::PayerIdCode).data().toString().isEmpty())
+                matched << model.index(row, Import20022Model::PatientId).data().toString();
+        }
+        StatementLines::set(nullptr);
+        QCOMPARE(matched, QStringList{QStringLiteral("Kadri Sepp-49006212241")});
     }
 
     void anUnknownBillStopsBeforeAnyPayment()

@@ -4,6 +4,7 @@
 #include "client/src/cache/createtables.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/combobox.h"
+#include "client/src/kit/questions.h"
 #include "client/src/link/socket.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "data/core/money.h"
@@ -12,6 +13,7 @@
 #include "data/stream/response.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QHash>
@@ -76,6 +78,31 @@ Data::BillPayment statementPrepayment(const Data::BillPayment &line, const QStri
     payment.setParameter(QStringLiteral("bankname"), line.parameter(QStringLiteral("bankName")));
     payment.setParameter(QStringLiteral("bankiban"), line.parameter(QStringLiteral("IBAN")));
     return payment;
+}
+
+// Asked before a statement line puts more on a bill than the bill still owes.
+bool prepayExcess(const Data::Bill &bill, const Data::BillPayment &line, qint64 onBillCents, qint64 excessCents)
+{
+    const QString text =
+        QCoreApplication::translate("Import20022Model",
+                                    "Laekumine %1 € (%2) on suurem kui arve %3 tasumata osa %4 €.\n\n"
+                                    "Jah: arvele %4 €, ülejäänud %5 € patsiendi ettemaksuks.\n"
+                                    "Ei: rida jääb sidumata ja laekumist ei kanta.")
+            .arg(Money::text(Money::toCents(line.amount())), line.parameter(QStringLiteral("payerName")),
+                 QString::fromLatin1(bill.billPrefix() + bill.billNo()), Money::text(onBillCents), Money::text(excessCents));
+    return Questions::ask(nullptr, QCoreApplication::translate("Import20022Model", "Pangaväljavõtte import"), text,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+// The line's bill match taken off in the table, its patient kept.
+void unlinkBill(quint32 paymentId)
+{
+    QSqlQuery query(QSqlDatabase::database());
+    query.prepare(QStringLiteral("UPDATE bills_payment_20022 SET billId=0, billInfo='' WHERE paymentId=?"));
+    query.addBindValue(paymentId);
+    if (!query.exec())
+        qDebug() << "statement lines:" << query.lastError().text();
 }
 
 QString logAmount(double amount)
@@ -293,6 +320,16 @@ bool Import20022Model::send20022Payments(QString &text)
             const qint64 left = leftCents.value(billId);
             const qint64 amount = Money::toCents(line.amount());
             const qint64 onBill = amount > left ? qMax<qint64>(left, 0) : amount;
+            // More than the bill still owes (two payers with one reference, a bill paid twice)
+            // goes on as a prepayment only when the user says so; otherwise the line is left
+            // unlinked, whole, for the user to match again.
+            if (amount > left && !prepayExcess(bill, line, onBill, amount - onBill)) {
+                unlinkBill(paymentId);
+                line.setBillId(0);
+                line.setParameter(QStringLiteral("billInfo"), QString());
+                lines << line;
+                continue;
+            }
             Data::BillPayment payment;
             payment.setParameter(QStringLiteral("cur"), QStringLiteral("EUR"));
             payment.setBillId(billId);
