@@ -180,7 +180,20 @@ void addDemoDocuments(DevServer &server)
     Data::Document contract;
     contract.setType(0);
     contract.setTitle(QStringLiteral("Raviteenuse leping"));
-    contract.setText(QStringLiteral("<p>[companyName] ja [patientName] sõlmivad lepingu [today].</p>"));
+    // A payment contract: what is owed, the first payment and the months, the schedule, and who
+    // signs; the contract dialog fills the contract's own fields, the rest as every document.
+    contract.setText(QStringLiteral(
+        "<h3>Järelmaksuleping nr [clinicBillPrefix][contractNum]</h3>"
+        "<p>[companyName] ja [contractName] (isikukood [contractSSID]) sõlmivad lepingu [contractDate] "
+        "patsiendi [patientName] ravi eest tasumiseks.</p>"
+        "<p>Lepingu summa: [contractTotal] EUR. Sissemakse: [firstPay] EUR ([firstProcent] %). "
+        "Tasumata jääb [contractTotalMinusFirst] EUR, mis tasutakse [contractMonths] kuu jooksul.</p>"
+        "<p>[contractDiscountText]</p>"
+        "<p>Maksegraafik:</p>[graafik]"
+        "<p>Haigekassa tasub: [HKpays] EUR. Viitenumber: [refNo]</p>"
+        "<p>[contractText]</p>"
+        "<p>Maksja: [contractName], [contractAddr], [contractPhone], [contractEmail]</p>"
+        "<p>Kliiniku esindaja: [signerName]</p>"));
     book->add(contract);
     Data::Document instructions;
     instructions.setType(1);

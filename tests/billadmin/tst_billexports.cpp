@@ -5,6 +5,8 @@
 #include "client/src/billadmin/einvoice.h"
 #include "client/src/cache/model.h"
 #include "client/src/kit/modaldialogs.h"
+#include "client/src/manager/importexportsettingswidget.h"
+#include "client/src/payors/importexportwindow.h"
 #include "data/stream/requesttype.h"
 #include "devserver/billadmin.h"
 #include "devserver/bills.h"
@@ -15,9 +17,14 @@
 #include "tests/support/linkfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -52,6 +59,14 @@ struct ExportSetup
         link.socket->loginWithPassword(QStringLiteral("tester"), "zuvelo");
         LinkFixture::waitFor([this] { return link.socket->isAuthorized(); });
         model = std::make_unique<Model>();
+        {
+            // The firm's e-invoice modules, as the demo firm has them.
+            QMutexLocker lock(&link.host.mutex);
+            link.host.serverValues.insert("Modules/meritXML", true);
+            link.host.serverValues.insert("Modules/sbXML", true);
+        }
+        // The mapping opener the application installs.
+        ImportExportWindow::setMappingOpener(&ImportExportSettingsWidget::openDialog);
         window = std::make_unique<BillAdminDialog>();
         window->tabChanged(2);
         ModalDialogs::Handlers handlers;
@@ -59,7 +74,11 @@ struct ExportSetup
         handlers.existingDirectory = [folder](QWidget *, const QString &, const QString &) { return folder; };
         ModalDialogs::install(handlers);
     }
-    ~ExportSetup() { ModalDialogs::install({}); }
+    ~ExportSetup()
+    {
+        ModalDialogs::install({});
+        ImportExportWindow::setMappingOpener(nullptr);
+    }
 
     Data::Bill bill(quint32 id, double sum)
     {
@@ -94,6 +113,27 @@ struct ExportSetup
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
+
+// The texts of the nodes an XPath expression selects in a file as libxml2 reads it; "not XML"
+// when it cannot.
+QStringList xmlValues(const QByteArray &file, const char *path)
+{
+    xmlDocPtr document = xmlReadMemory(file.constData(), int(file.size()), "export.xml", nullptr, XML_PARSE_NONET);
+    if (!document)
+        return {QStringLiteral("not XML")};
+    xmlXPathContextPtr context = xmlXPathNewContext(document);
+    xmlXPathObjectPtr found = xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(path), context);
+    QStringList values;
+    for (int i = 0; found && found->nodesetval && i < found->nodesetval->nodeNr; ++i) {
+        xmlChar *text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+        values << QString::fromUtf8(reinterpret_cast<const char *>(text));
+        xmlFree(text);
+    }
+    xmlXPathFreeObject(found);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(document);
+    return values;
+}
 
 } // namespace
 
@@ -180,6 +220,77 @@ private slots:
         exportNow();
         QCOMPARE(setup.notifier.boxes.last().kind, Notifier::Information);
         QVERIFY(setup.read(written).size() > 64);
+    }
+
+    // The four buttons as the user clicks them on the shown window: each e-invoice file holds the
+    // listed bills, the Hansaraama file the server's bytes, and the mapping opens its window.
+    void exportButtonsWorkFromTheWindow()
+    {
+        ExportSetup setup;
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(setup.window.get()));
+        setup.window->tabChanged(2);
+        setup.window->cashTabWidget->setCurrentWidget(setup.window->tab_13);
+        const Data::BillList bills = {setup.bill(801, 19.99), setup.bill(802, 0.29)};
+        setup.list(bills, bills);
+
+        struct Variant
+        {
+            QAbstractButton *button;
+            QString file;
+        };
+        for (const Variant &variant : {Variant{setup.window->exportMeritXML, QStringLiteral("2024-01-31_merit_1.xml")},
+                                       Variant{setup.window->exportStandardBooks, QStringLiteral("2024-01-31_sb_1.xml")}}) {
+            QVERIFY2(variant.button->isVisible(), qPrintable(variant.file));
+            const int boxes = setup.notifier.boxes.size();
+            QTest::mouseClick(variant.button, Qt::LeftButton);
+            const QByteArray file = setup.read(variant.file);
+            // In the list's order, as the window sorts it.
+            QStringList invoices = xmlValues(file, "/E_Invoice/Invoice/@invoiceId");
+            invoices.sort();
+            QCOMPARE(invoices, (QStringList{QStringLiteral("801"), QStringLiteral("802")}));
+            QCOMPARE(xmlValues(file, "/E_Invoice/Invoice[@invoiceId='801']/InvoiceSumGroup/TotalSum"),
+                     QStringList{QStringLiteral("19.99")});
+            QCOMPARE(xmlValues(file, "/E_Invoice/Invoice[@invoiceId='802']/InvoiceSumGroup/TotalSum"),
+                     QStringList{QStringLiteral("0.29")});
+            QCOMPARE(xmlValues(file, "/E_Invoice/Footer/TotalNumberInvoices"), QStringList{QStringLiteral("2")});
+            QCOMPARE(xmlValues(file, "/E_Invoice/Footer/TotalAmount"), QStringList{QStringLiteral("20.28")});
+            // One click, one file.
+            QCOMPARE(setup.notifier.boxes.size(), boxes + 1);
+            QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Eksport lõpetatud"));
+        }
+        QCOMPARE(QDir(setup.dir.path()).entryList(QDir::Files).size(), 2);
+
+        setup.window->tabChanged(3);
+        QVERIFY(setup.window->exportHansa->isVisible());
+        QTest::mouseClick(setup.window->exportHansa, Qt::LeftButton);
+        QCOMPARE(setup.read(QStringLiteral("2024-01-31_import_1.txt")),
+                 QByteArray("ARVE;A1001;2024-01-10;Tamm Mari;122.00\r\nARVE;A1002;2024-01-11;M\xe4nd J\xfcri;45.50\r\n"));
+        QCOMPARE(setup.notifier.boxes.last().title, QStringLiteral("Hansaraama eksport"));
+
+        QVERIFY(setup.window->exportOptions->isVisible());
+        QVERIFY(setup.window->exportOptions->isEnabled());
+        QString mappingTitle;
+        QWidget *mappingParent = nullptr;
+        bool mappingWidget = false;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            mappingTitle = dialog->windowTitle();
+            mappingParent = dialog->parentWidget();
+            mappingWidget = dialog->findChild<ImportExportSettingsWidget *>() != nullptr;
+            closer.stop();
+            dialog->reject();
+        });
+        closer.start();
+        QTest::mouseClick(setup.window->exportOptions, Qt::LeftButton);
+        QCOMPARE(mappingTitle, QStringLiteral("Projekti/toote koodid"));
+        QCOMPARE(mappingParent, static_cast<QWidget *>(setup.window.get()));
+        QVERIFY(mappingWidget);
     }
 
     void hansaraamaWritesTheScriptsBytes()

@@ -2,6 +2,7 @@
 #include "client/src/bills/pricelookups.h"
 #include "client/src/bills/priceitem.h"
 #include "client/src/bills/priceentry.h"
+#include "client/src/bills/billsrowmodel.h"
 #include "client/src/bills/clinicpricemodels.h"
 #include "client/src/bills/contractsmodels.h"
 #include "client/src/cache/featuremodels.h"
@@ -585,6 +586,47 @@ private slots:
         QCOMPARE(completer.pathFromIndex(completer.currentIndex()), QStringLiteral("Hambaniit"));
         // The goods' price: the clinic's, else the company's.
         QCOMPARE(completer.model()->index(0, 7).data().toDouble(), 3.2);
+    }
+
+    // The goods completer offers a goods item at the price its bill row then takes: the clinic's
+    // price of the valid master, over the company's and over an older master's.
+    void goodsOfferedAtTheRowsPrice_data()
+    {
+        QTest::addColumn<int>("clinicId");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("the clinic's price of the valid master") << 2 << QStringLiteral("5.40");
+        QTest::newRow("a clinic without a price: the company's") << 7 << QStringLiteral("4.50");
+    }
+
+    void goodsOfferedAtTheRowsPrice()
+    {
+        QFETCH(int, clinicId);
+        QFETCH(QString, price);
+        Fixture f;
+        f.host.currentClinic.setId(quint32(clinicId));
+        Model holder;
+        seedCompleterCodes();
+        // The valid master prices the clinic anew; the general list's 4.90 is past.
+        PriceFixture::master(1, QDate(2025, 1, 1), QStringLiteral("1"));
+        PriceFixture::price(1, QStringLiteral("A2"), 2, 5.4);
+        PriceFixture::price(0, QStringLiteral("A2"), 7, 0);
+        Prices::registerTablePricing();
+
+        PriceListItemDelegate delegate(2, false, true, true);
+        PriceListCompleter *completer = delegate.completer();
+        completer->setCompletionPrefix(QStringLiteral("hari"));
+        QVERIFY(completer->completionCount() >= 1);
+        QStringList offered;
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered << completer->currentIndex().siblingAtColumn(7).data().toString();
+        }
+        offered.removeDuplicates();
+        QCOMPARE(offered, QStringList{price});
+
+        BillsRowModel rows(Data::Appoint(), clinicId, BillsRowModel::CashBill, Data::BillRowList{Data::BillRow()}, true);
+        QVERIFY(rows.setData(rows.index(0, BillsRowModel::Code), QByteArray("A2")));
+        QCOMPARE(rows.index(0, BillsRowModel::Price).data().toString(), price);
     }
 
     void fullModelsUnderTheTester()

@@ -111,6 +111,47 @@ private slots:
             << manual << QStringList{"20.03.2024=200.00", "05.04.2024=400.00", "05.05.2024=400.00"};
     }
 
+    // Every row of a schedule is paid money: none below zero, and together they are the total.
+    void noNegativePart_data()
+    {
+        QTest::addColumn<Terms>("terms");
+        QTest::addColumn<qint64>("totalCents");
+        QTest::addColumn<int>("rowCount");
+        const QDate december18(2026, 12, 18);
+        Terms small = terms(0, 36, 0, 1, december18);
+        small.typedTotal = 1;
+        QTest::newRow("typed 1.00 in 36 months") << small << qint64(100) << 37;
+        small.typedTotal = 1.3;
+        QTest::newRow("typed 1.30 in 36 months") << small << qint64(130) << 37;
+        Terms paidOver = terms(0, 1, 0, 1, december18);
+        paidOver.typedTotal = 5.4;
+        paidOver.typedFirst = 25;
+        paidOver.billLinked = true;
+        paidOver.manual = true;
+        QTest::newRow("bill paid beyond its sum") << paidOver << qint64(540) << 1;
+        Terms listPaidOver = terms(2100, 3, 0, 1, december18);
+        listPaidOver.typedFirst = 2500;
+        QTest::newRow("first typed beyond the list total") << listPaidOver << qint64(210000) << 1;
+        Terms negative = terms(0, 2, 0, 1, december18);
+        negative.typedTotal = -100;
+        QTest::newRow("typed total below zero") << negative << qint64(0) << 1;
+    }
+
+    void noNegativePart()
+    {
+        QFETCH(Terms, terms);
+        QFETCH(qint64, totalCents);
+        QFETCH(int, rowCount);
+        const QList<Row> rows = ContractSchedule::compute(terms);
+        qint64 sum = 0;
+        for (const Row &row : rows) {
+            QVERIFY2(row.cents >= 0, qPrintable(shown(rows).join(QLatin1Char(' '))));
+            sum += row.cents;
+        }
+        QCOMPARE(sum, totalCents);
+        QCOMPARE(rows.size(), rowCount);
+    }
+
     void schedule()
     {
         QFETCH(Terms, terms);

@@ -351,6 +351,88 @@ private slots:
         QCOMPARE(shown.readAll(), filed.first().second);
     }
 
+    // The firm's own contract template, as the stand-in ships it: the PDF states what is owed,
+    // the first payment and every instalment with its date.
+    void demoTemplateStatesAmountAndSchedule()
+    {
+        Setup setup(0x02);
+        QVERIFY(setup.link.socket->isAuthorized());
+        setup.link.server->run([](DevServer &server, Store &) {
+            installImages(server);
+            installDocuments(server);
+            addDemoDocuments(server);
+        });
+        OpenedFiles opened;
+        // No bill for the first payment now.
+        BoxAnswers answers;
+        answers.buttons << QMessageBox::No;
+        ContractsWidget dialog(patient(), Data::Contract(), false);
+        child<QComboBox>(dialog, "contractLength")->setCurrentText(QStringLiteral("3"));
+        child<QComboBox>(dialog, "contractFirstPayment")->setCurrentText(QStringLiteral("10"));
+        QCOMPARE(column(dialog.schedule(), 2), (QStringList{"210.00", "630.00", "630.00", "630.00"}));
+        Questions::setAskWith([](QWidget *, const QString &, const QString &, QWidget *extra, QMessageBox::StandardButtons) {
+            auto *view = qobject_cast<QTableView *>(extra);
+            for (int row = 0; view && row < view->model()->rowCount(); ++row) {
+                if (view->model()->index(row, 2).data().toString() == QLatin1String("Raviteenuse leping"))
+                    view->selectRow(row);
+            }
+            return QMessageBox::Ok;
+        });
+        const auto answered = qScopeGuard([] { Questions::setAskWith({}); });
+        dialog.on_btnCreate_clicked();
+        QList<QPair<Data::Image, QByteArray>> filed;
+        setup.link.server->run([&filed](DevServer &server, Store &) { filed = DocumentTemplates::of(server)->filed(); });
+        QCOMPARE(filed.size(), 1);
+        const PdfReader pdf(filed.first().second);
+        QVERIFY(pdf.isValid());
+        QString text;
+        for (int page = 0; page < pdf.pageCount(); ++page)
+            text += pdf.text(page) + QLatin1Char(' ');
+        if (!qEnvironmentVariableIsEmpty("ZUVELO_SHOTS"))
+            pdf.image(0).save(qEnvironmentVariable("ZUVELO_SHOTS") + QStringLiteral("/contract-demo.png"));
+        for (const QString &expected :
+             {QStringLiteral("Lepingu summa: 2100.00 EUR"), QStringLiteral("Sissemakse: 210.00 EUR"),
+              QStringLiteral("1890.00 EUR, mis tasutakse 3 kuu jooksul"), QStringLiteral("Jüri Saar")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+        QVERIFY2(!text.contains(QLatin1Char('[')), qPrintable(text));
+        // The schedule as printed: each line a whole date and its amount, left to right.
+        const QList<PdfWord> words = pdf.words(0);
+        const auto onOneLine = [&words](const QString &left, const QString &right) {
+            for (const PdfWord &first : words) {
+                if (first.text != left)
+                    continue;
+                for (const PdfWord &second : words) {
+                    if (second.text == right && second.box.left() >= first.box.right()
+                        && qAbs(second.box.center().y() - first.box.center().y()) < first.box.height() / 2)
+                        return true;
+                }
+            }
+            return false;
+        };
+        const QList<QPair<QString, QString>> schedule{{"09.03.2024", "210.00"}, {"01.04.2024", "630.00"},
+                                                      {"01.05.2024", "630.00"}, {"01.06.2024", "630.00"},
+                                                      {"Kokku:", "2100.00"}};
+        for (const auto &line : schedule)
+            QVERIFY2(onOneLine(line.first, line.second), qPrintable(line.first + QLatin1Char(' ') + line.second + QStringLiteral(" in: ") + text));
+    }
+
+    // A contract made from a bill its payments already exceed owes no instalment: the first
+    // payment settles the contract's sum, never a negative part after it.
+    void billPaidBeyondItsSumOwesNoPart()
+    {
+        Setup setup(0x02, QDateTime(QDate(2026, 12, 18), QTime(10, 0)));
+        QVERIFY(setup.link.socket->isAuthorized());
+        Data::Contract contract;
+        contract.setAmount(5.4);
+        contract.setFirstPayAmount(25);
+        contract.setContractDate(QDate(2026, 12, 18));
+        contract.setSMapValue(QStringLiteral("billId"), QStringLiteral("41"));
+        contract.setSMapValue(QStringLiteral("billNo"), QStringLiteral("A41"));
+        ContractsWidget dialog(patient(), contract, true);
+        QCOMPARE(column(dialog.schedule(), 2), QStringList{QStringLiteral("5.40")});
+        QCOMPARE(column(dialog.schedule(), 1), QStringList{QStringLiteral("18.12.2026")});
+    }
+
     // A contract document the server did not take is not linked: the user is told, the contract
     // keeps no document and the dialog stays open.
     void failedUploadLeavesNoDocument()

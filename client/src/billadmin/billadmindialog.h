@@ -177,7 +177,8 @@ public:
     MispXteeDialog *xteeDialog() const { return m_xteeDialog; }
 
     // The accounting exports (billadminexports.cpp): the sales bills as an e-invoice file for
-    // Merit or StandardBooks, and the server's Hansaraama file.
+    // Merit or StandardBooks, and the server's Hansaraama file. Plain members, connected to their
+    // buttons by setUpExports (as slots the form would connect them a second time by name).
     void exportBillsXML(bool standardBooks = false);
     void on_exportMeritXML_clicked();
     void on_exportStandardBooks_clicked();

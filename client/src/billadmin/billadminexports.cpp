@@ -56,11 +56,12 @@ void BillAdminDialog::setUpExports()
     exportMeritXML->setVisible(Socket::value("Modules/meritXML", Data::FirmLevel, false).toBool());
     exportStandardBooks->setVisible(Socket::value("Modules/sbXML", Data::FirmLevel, false).toBool());
     exportOptions->setEnabled(ImportExportWindow::canOpenMapping());
-    // The handlers are plain members: their buttons are connected here, as the Fund page's are.
-    connect(exportMeritXML, &QAbstractButton::clicked, this, [this] { on_exportMeritXML_clicked(); });
-    connect(exportStandardBooks, &QAbstractButton::clicked, this, [this] { on_exportStandardBooks_clicked(); });
-    connect(exportHansa, &QAbstractButton::clicked, this, [this] { on_exportHansa_clicked(); });
-    connect(exportOptions, &QAbstractButton::clicked, this, [this] { on_exportOptions_clicked(); });
+    // The handlers are plain members, not slots, so the form's connection by name never reaches
+    // them: each button is connected here, once.
+    connect(exportMeritXML, &QAbstractButton::clicked, this, &BillAdminDialog::on_exportMeritXML_clicked);
+    connect(exportStandardBooks, &QAbstractButton::clicked, this, &BillAdminDialog::on_exportStandardBooks_clicked);
+    connect(exportHansa, &QAbstractButton::clicked, this, &BillAdminDialog::on_exportHansa_clicked);
+    connect(exportOptions, &QAbstractButton::clicked, this, &BillAdminDialog::on_exportOptions_clicked);
 }
 
 QString BillAdminDialog::writeEInvoiceXml(const Data::Bill &bill, double paidByPatient,

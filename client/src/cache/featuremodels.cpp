@@ -152,6 +152,17 @@ void PriceListVisitModel::setClinicPriceLookup(const ClinicPriceLookup &lookup)
     clinicPriceLookup() = lookup;
 }
 
+bool PriceListVisitModel::hasClinicPriceLookup()
+{
+    return bool(clinicPriceLookup());
+}
+
+QString PriceListVisitModel::clinicPrice(const QByteArray &code, quint8 clinicId, const QDate &date)
+{
+    const ClinicPriceLookup &lookup = clinicPriceLookup();
+    return lookup ? lookup(code, clinicId, date) : QString();
+}
+
 PriceListVisitModel::PriceListVisitModel(QObject *parent) : QSqlQueryModel(parent)
 {
     setDate(Socket::dateTime().date());
@@ -288,8 +299,7 @@ QVariant PriceListVisitModel::data(const QModelIndex &index, int role) const
         const QPair<QString, qint64> key(code, today.toJulianDay());
         auto found = m_fallback.constFind(key);
         if (found == m_fallback.cend()) {
-            const ClinicPriceLookup &lookup = clinicPriceLookup();
-            const QString text = lookup ? lookup(code.toUtf8(), quint8(Socket::clinic().id()), today) : QString();
+            const QString text = clinicPrice(code.toUtf8(), quint8(Socket::clinic().id()), today);
             found = m_fallback.insert(key, Money::text(Money::toCents(text.toDouble())));
         }
         return *found;

@@ -53,6 +53,9 @@ public:
     // register theirs); without one such codes read 0.00.
     using ClinicPriceLookup = std::function<QString(const QByteArray &code, quint8 clinicId, const QDate &date)>;
     static void setClinicPriceLookup(const ClinicPriceLookup &lookup);
+    static bool hasClinicPriceLookup();
+    // The registered rule's price of the code in the clinic on the date; empty without one.
+    static QString clinicPrice(const QByteArray &code, quint8 clinicId, const QDate &date);
 
     explicit PriceListVisitModel(QObject *parent = nullptr);
 

@@ -1,6 +1,8 @@
 #include "client/src/cache/pricelistmodels.h"
 
+#include "client/src/cache/featuremodels.h"
 #include "client/src/link/socket.h"
+#include "data/core/money.h"
 #include "data/records/clinic.h"
 
 #include <QDate>
@@ -24,6 +26,9 @@ QString likePattern(QString prefix)
         .replace(QLatin1Char('_'), QLatin1String("\\_"));
     return prefix + QLatin1Char('%');
 }
+
+// The goods' price column of kind 3.
+constexpr int GoodsPrice = 7;
 
 const char *const GroupName =
     "(CASE l2.name IS NULL WHEN 1 THEN (SELECT v.desc1 FROM PriceListVisitTypes t, visitTypes v "
@@ -72,6 +77,22 @@ PriceListFullModel::PriceListFullModel(int kind, QObject *parent) : QSqlQueryMod
     setQuery(query);
     while (canFetchMore())
         fetchMore();
+}
+
+QVariant PriceListFullModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant listed = QSqlQueryModel::data(index, role);
+    if (m_kind != 3 || index.column() != GoodsPrice || (role != Qt::DisplayRole && role != Qt::EditRole)
+        || !PriceListVisitModel::hasClinicPriceLookup())
+        return listed;
+    // The list's own column is read once, from every master, and takes a clinic's zero as its
+    // price: the goods would be offered at one price and billed at another.
+    const QByteArray code = QSqlQueryModel::data(index.siblingAtColumn(0), Qt::EditRole).toString().toUtf8();
+    const QString price =
+        PriceListVisitModel::clinicPrice(code, quint8(Socket::clinic().id()), Socket::dateTime().date());
+    if (price.isEmpty())
+        return QString();
+    return Money::text(Money::toCents(price.toDouble()));
 }
 
 PriceListMasterModel::PriceListMasterModel(QObject *parent) : QSqlTableModel(parent)

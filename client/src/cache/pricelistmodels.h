@@ -9,7 +9,8 @@
 
 // Every code of one kind, read once: 1 the clinics' priced codes, 2 the Fund's codes, 3 goods.
 // Kinds 1 and 2: code, group name, name, id, group id, side count, visit types, placeholder,
-// code and name. Kind 3: code, name, name, id, 0, 0, 0, price, code and name.
+// code and name. Kind 3: code, name, name, id, 0, 0, 0, price, code and name; the goods' price
+// is what a bill row of the signed-in clinic charges today, by the price lists' one rule.
 class PriceListFullModel : public QSqlQueryModel
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ class PriceListFullModel : public QSqlQueryModel
 public:
     explicit PriceListFullModel(int kind, QObject *parent = nullptr);
     int kind() const { return m_kind; }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // The current clinic's "ServiceCode" prefixes.
     static QStringList serviceCodePrefixes();

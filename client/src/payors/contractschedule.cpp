@@ -40,16 +40,21 @@ QList<Row> compute(const Terms &t)
         if (ok)
             net = Money::toCents(double(100 - discount) * (totalCents / 100.0) / 100.0);
     }
+    // A typed total below zero owes nothing.
+    net = qMax<qint64>(0, net);
     qint64 first = Money::toCents(t.firstPercent * (net / 100.0) / 100.0);
     if (Money::toCents(t.typedFirst) != 0 || (t.billLinked && !t.manual))
         first = Money::toCents(t.typedFirst);
+    // What was paid before the contract (a bill's payments, its credit) may exceed what the
+    // contract covers: the first payment then settles it all, and no part turns negative.
+    first = qBound<qint64>(0, first, net);
 
     int months = t.months;
     const Data::BillPart part0 = t.stored.value(0);
     if (part0.partId() != 0 && t.billLinked && !t.manual)
         --months;
     // No period lists no parts.
-    const qint64 part = months > 0 ? divideRounded(net - first, months) : 0;
+    qint64 part = months > 0 ? divideRounded(net - first, months) : 0;
     bool lastTakesRest = typed;
     if (!typed && months > 0 && net != months * part + first) {
         // The first payment takes the rounding difference only when that leaves it non-negative.
@@ -59,6 +64,10 @@ QList<Row> compute(const Terms &t)
         else
             lastTakesRest = true;
     }
+    // Parts rounded up over many months can add up to more than is left (1.00 in 36 parts of
+    // 0.03 is 1.08): then they are rounded down and the last takes the rest, never below zero.
+    if (lastTakesRest && months > 0 && net - first - (months - 1) * part < 0)
+        part = (net - first) / months;
 
     QDate start = t.formDate;
     if (t.storedDate.isValid() && t.formLocked)

@@ -84,7 +84,12 @@ void fetchAll(QAbstractItemModel *model)
 class ContractTextDocument : public QTextDocument
 {
 public:
-    explicit ContractTextDocument(const QString &logo) : m_logo(logo) {}
+    explicit ContractTextDocument(const QString &logo) : m_logo(logo)
+    {
+        // The schedule's date column is 90 pixels wide: in the body's font a date would break over
+        // two lines ("09.03.202" and "4") and be read as another date.
+        setDefaultStyleSheet(QStringLiteral("td { white-space: nowrap; font-size: 10pt; padding-right: 4px; }"));
+    }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override
