@@ -237,11 +237,16 @@ XRayPoller::XRayPoller(const QString &path, int intervalMs, uint patientId, uint
     , m_patientId(patientId)
     , m_appointId(appointId)
     , m_clinicId(clinicId)
-    , m_teeth(teeth)
     , m_processedFile(path + QStringLiteral("/.zxpproc"))
     , m_ownerToken(ownerToken())
 {
     setObjectName(QStringLiteral("XRayPoller"));
+    for (auto it = teeth.cbegin(); it != teeth.cend(); ++it) {
+        if (!it.value())
+            continue;
+        m_ownTeeth.push_back(std::make_unique<Data::Tooth>(*it.value()));
+        m_teeth.insert(it.key(), m_ownTeeth.back().get());
+    }
     setWindowFlag(Qt::Window);
     m_dirMissingAtStart = !QFileInfo(path).isDir();
     connect(&m_timer, &QTimer::timeout, this, &XRayPoller::poll);
@@ -342,22 +347,62 @@ bool XRayPoller::unprocessedOnly() const
 
 void XRayPoller::initProcessedEntries(const Listing &listing)
 {
-    QFile file(m_processedFile);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&file);
-            in.setCodec("System");
-            while (!in.atEnd()) {
-                const QString line = in.readLine().trimmed();
-                if (!line.isEmpty())
-                    m_processed.insert(line);
-            }
-            debugLine(QStringLiteral("Loaded processed entries from file."));
-        }
+    if (QFileInfo::exists(m_processedFile)) {
+        reloadProcessed();
+        debugLine(QStringLiteral("Loaded processed entries from file."));
     } else {
         initProcessedFile(listing);
     }
     m_processedLoaded = true;
+}
+
+// Other workstations append to the shared list whenever they send or dismiss an entry: what they
+// took must leave this poller's tabs within one poll and never be uploaded a second time. Only
+// the part appended since the last read is read, and only whole lines (a writer may be midway).
+void XRayPoller::reloadProcessed()
+{
+    const FileStamp stamp = stampOf(m_processedFile);
+    if (!stamp.ok) {
+        m_processedStamp = FileStamp();
+        return;
+    }
+    if (stamp.size == m_processedStamp.size && stamp.modified == m_processedStamp.modified)
+        return;
+    QFile file(m_processedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A list that shrank was written anew: read it whole.
+    qint64 offset = m_processedStamp.ok && stamp.size >= m_processedStamp.size ? m_processedStamp.size : 0;
+    if (!file.seek(offset))
+        return;
+    const QByteArray added = file.readAll();
+    const int end = added.lastIndexOf('\n') + 1;
+    for (const QByteArray &line : added.left(end).split('\n')) {
+        const QString name = QString::fromLocal8Bit(line).trimmed();
+        if (!name.isEmpty())
+            m_processed.insert(name);
+    }
+    offset += end;
+    m_processedStamp.ok = true;
+    // A half-written last line keeps the stamp apart from the file's, so that it is read again.
+    m_processedStamp.size = offset;
+    m_processedStamp.modified = offset == stamp.size ? stamp.modified : -1;
+}
+
+// Why the page of an entry may not upload it now; empty when it may. `offered`: the entry was not
+// yet processed when its page was made (a page of "Kuva kõik pildid" may send a processed one again).
+QString XRayPoller::saveRefusal(const QString &name, const QString &path, bool offered)
+{
+    reloadProcessed();
+    if (offered && m_processed.contains(name))
+        return tr("Pilt on juba edastatud või tühistatud.");
+    QFile file(path + LockSuffix);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString owner = QString::fromLocal8Bit(file.readLine()).trimmed();
+        if (!owner.isEmpty() && owner != m_ownerToken)
+            return tr("Pilt on teise kasutaja poolt lukustatud");
+    }
+    return QString();
 }
 
 void XRayPoller::initProcessedFile(const Listing &listing)
@@ -391,8 +436,11 @@ void XRayPoller::appendProcessed(const QString &name)
 
 void XRayPoller::markProcessed(const QString &name, const QString &path)
 {
-    m_processed.insert(name);
-    appendProcessed(name);
+    reloadProcessed();
+    if (!m_processed.contains(name)) {
+        m_processed.insert(name);
+        appendProcessed(name);
+    }
     // The entry is done: a lock of ours would only keep other workstations' overlays up.
     const QString lock = path + LockSuffix;
     QFile file(lock);
@@ -425,6 +473,8 @@ void XRayPoller::poll()
         m_dirMissingAtStart = false;
     } else if (!m_processedLoaded) {
         initProcessedEntries(listing);
+    } else {
+        reloadProcessed();
     }
     const bool filtered = unprocessedOnly();
     QSet<QString> seen;
@@ -558,6 +608,17 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
         image.setParam("clinicId", QByteArray::number(m_clinicId));
         image.setTypeId(5);
         auto *dialog = new PicturesFileDialog(path, image, m_teeth, m_tabWidget);
+        const bool offered = !m_processed.contains(name);
+        dialog->setSaveCheck([this, name, path, offered] {
+            const QString refusal = saveRefusal(name, path, offered);
+            if (!refusal.isEmpty() && offered && m_processed.contains(name)) {
+                // Taken elsewhere: the tab goes once the warning is answered.
+                QMetaObject::invokeMethod(this, [this, path] { removeTabForPath(path); }, Qt::QueuedConnection);
+            } else if (!refusal.isEmpty()) {
+                refreshLockOverlay(path, name);
+            }
+            return refusal;
+        });
         connect(dialog, &QDialog::finished, this, [this, dialog, name, path] {
             markProcessed(name, path);
             const int index = m_tabWidget->indexOf(dialog);
@@ -697,6 +758,13 @@ QWidget *XRayPoller::make3dPage(const QString &path)
 
 void XRayPoller::open3dWindow(const QString &path)
 {
+    // One window per volume: two could each finish a session and send the study twice.
+    if (QWidget *open = m_3dWindows.value(path)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     QStringList files;
     const QFileInfoList entries = QDir(path).entryInfoList({QStringLiteral("*.dcm"), QStringLiteral("*.dicom")},
                                                           QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
@@ -707,7 +775,13 @@ void XRayPoller::open3dWindow(const QString &path)
         patient = Model::instance()->patientListModel()->patient(m_patientId, 2);
     auto *window = new Dicom3DSubmissionDialog(patient, m_appointId, files, true, true, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    m_3dWindows.insert(path, window);
     const QString name = QFileInfo(path).fileName();
+    window->setSubmitCheck([this, name, path] {
+        const QString refusal = saveRefusal(name, path, true);
+        return refusal.isEmpty() || !m_processed.contains(name) ? refusal
+                                                                : tr("See 3D uuring on juba edastatud.");
+    });
     connect(window, &Dicom3DSubmissionDialog::sessionFinished, this, [this, name, path](bool submitted) {
         if (!submitted)
             return;

@@ -19,6 +19,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 class QButtonGroup;
 
 struct FileStamp
@@ -76,6 +79,7 @@ public:
     QWidget *tabPage(const QString &path) const { return m_tabs.value(path); }
     QStringList tabPaths() const { return m_tabs.keys(); }
     QSet<QString> processed() const { return m_processed; }
+    const QMap<quint8, Data::Tooth *> &teeth() const { return m_teeth; }
 
     // "Zuvelo_<host>_<user>_<pid>": workstations sharing a folder may run equal process ids.
     static QString ownerToken();
@@ -110,6 +114,8 @@ private:
     void initProcessedEntries(const Listing &listing);
     void initProcessedFile(const Listing &listing);
     void appendProcessed(const QString &name);
+    void reloadProcessed();
+    QString saveRefusal(const QString &name, const QString &path, bool offered);
     void markProcessed(const QString &name, const QString &path);
     void addTabForPath(const QString &path, bool is3d);
     void removeTabForPath(const QString &path);
@@ -126,10 +132,13 @@ private:
     uint m_patientId = 0;
     uint m_appointId = 0;
     uint m_clinicId = 0;
+    // Copies of the strip's teeth: the poller outlives the strip that started it.
+    std::vector<std::unique_ptr<Data::Tooth>> m_ownTeeth;
     QMap<quint8, Data::Tooth *> m_teeth;
     QString m_processedFile;
     QSet<QString> m_processed;
     bool m_processedLoaded = false;
+    FileStamp m_processedStamp; // of the processed-entries file when last read
     bool m_dirMissingAtStart = false;
     bool m_initialScanDone = false;
     bool m_only3dFiles = false;
@@ -137,6 +146,7 @@ private:
     QHash<QString, KnownFile> m_knownFiles;
     QSet<QString> m_known3dFolders;
     QHash<QString, QWidget *> m_tabs;
+    QHash<QString, QPointer<QWidget>> m_3dWindows; // the open upload windows, by volume path
     QHash<QString, QPointer<QWidget>> m_overlays; // the lock overlays of the tabs, by entry path
     QHash<QString, LockState> m_locks; // lock contents read, by lock path
     const Listing *m_listing = nullptr; // the running poll's listing
