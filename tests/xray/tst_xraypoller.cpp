@@ -215,6 +215,8 @@ private slots:
         QPointer<XRayPoller> gone = started;
         started->pollerWidget()->stopButton()->click();
         QTRY_VERIFY(!gone);
+        // The panel of this process goes too: the main window's test makes its own.
+        delete XRayPollerManagerWidget::instance();
     }
 
     void changedFileReplacesItsTab()

@@ -62,6 +62,18 @@ public:
         bool thumbnailFound = false;
         int thumbnailNumber = -1; // the number of the preview's subfolder
         qint64 stamp = 0;         // the modification time in nanoseconds, compared at each tick
+        // Kept for the tick: the lower-cased name (the preview store's key), the path, the tab's
+        // page and its turn for the lock, and the last poll that listed the file.
+        QString key;
+        QString path;
+        QByteArray encoded; // the name as the file system spells it
+        QByteArray lockEncoded; // its lock's name, so spelt
+        qint64 lockSize = -2;   // the lock's size when last read (-1: none; -2: never looked at)
+        qint64 lockModified = 0;
+        QPointer<QWidget> page;
+        int settledIn = -1; // the store listing under which its preview cannot change
+        int lockTurn = 0;
+        int seenInPoll = -1;
     };
 
     XRayPoller(const QString &path, int intervalMs, uint patientId, uint appointId, uint clinicId,
@@ -102,6 +114,7 @@ private:
     {
         StoreStamp stamp;
         QHash<QString, QList<QPair<int, QString>>> previews; // the store's subfolders by file name
+        int generation = 0; // counts the listings
     };
     static constexpr int LockSpread = 5;
     struct LockState
@@ -120,7 +133,8 @@ private:
     void addTabForPath(const QString &path, bool is3d);
     void removeTabForPath(const QString &path);
     void refreshLockOverlay(const QString &path, const QString &name);
-    bool lockDue(const QString &path) const;
+    static int lockTurnOf(const QString &path);
+    bool lockDue(const QWidget *page, int turn) const;
     void refreshThumbnails(const Listing &listing);
     QWidget *make3dPage(const QString &path);
     void open3dWindow(const QString &path);
