@@ -492,11 +492,19 @@ void XRayPoller::markProcessed(const QString &name, const QString &path)
 
 void XRayPoller::poll()
 {
-    if (!QFileInfo(m_path).isDir()) {
+    const StoreStamp folderStamp = storeStampOf(m_path);
+    if (!folderStamp.exists) {
         debugLine(QStringLiteral("Directory does not exist yet:"), m_path);
         return;
     }
     ++m_polls;
+    // Locks are made, taken over and dropped by creating and removing files, which changes the
+    // folder: while it stays as it was, only the lock of the tab in sight is looked at.
+    if (!(folderStamp == m_folderStamp)) {
+        m_folderStamp = folderStamp;
+        m_folderChangedInPoll = m_polls;
+    }
+    const bool locksMayHaveChanged = m_polls - m_folderChangedInPoll < LockSpread;
     const Listing listing(m_path, m_storeCache);
     m_listing = &listing;
 #ifdef Q_OS_UNIX
@@ -535,7 +543,8 @@ void XRayPoller::poll()
             if (known != m_knownFiles.end()) {
                 known->seenInPoll = m_polls;
                 if (known->size == stamp.size && known->stamp == stamp.modified) {
-                    if (lockDue(known->page, known->lockTurn)) {
+                    if (lockDue(known->page, known->lockTurn)
+                        && (locksMayHaveChanged || known->page == m_tabWidget->currentWidget())) {
                         // The overlay follows the lock's content: read only when its stamp moved.
                         const FileStamp lock = stampOf(QString(), m_folderFd, QString(), known->lockEncoded);
                         const qint64 size = lock.ok ? lock.size : -1;

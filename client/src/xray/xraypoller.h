@@ -167,6 +167,8 @@ private:
     int m_folderFd = -1;                // the watched folder, open while a poll runs
     QPointer<QWidget> m_newestTab;      // the tab a poll added last
     int m_polls = 0;
+    StoreStamp m_folderStamp;     // the watched folder's, at the last poll
+    int m_folderChangedInPoll = 0; // the last poll that found it changed
     StoreCache m_storeCache;
     QString m_ownerToken;
     PreviewTabWidget *m_tabWidget = nullptr;
