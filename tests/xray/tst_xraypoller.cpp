@@ -126,6 +126,9 @@ private slots:
         touch(folder + "/new.DCM");
         poller.poll();
         QCOMPARE(poller.tabPaths(), QStringList{folder + "/new.DCM"});
+        // Offered, and not dealt with until the page is sent or dismissed.
+        QCOMPARE(processedLines(folder).size(), 3);
+        QVERIFY(!poller.processed().contains("new.DCM"));
         QVERIFY(qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/new.DCM")));
         QCOMPARE(poller.tabWidget()->tabText(0), QStringLiteral("new.DCM"));
         QCOMPARE(firstLine(folder + "/new.DCM.zxplock"), XRayPoller::ownerToken());
