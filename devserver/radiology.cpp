@@ -3,6 +3,7 @@
 #include "data/records/xraydata.h"
 #include "data/stream/requesttype.h"
 #include "devserver/patients.h"
+#include "data/records/radiologycodetable.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
 
@@ -153,8 +154,14 @@ OFString dicomText(const QString &value)
 }
 
 bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Data::Patient &patient,
-                        const QString &aeTitle, const QString &procedureName)
+                        const QString &aeTitle)
 {
+    // The modality shows the procedure by its name and the doctor who ordered it.
+    const QString code = study.value(QLatin1String("procedureCodes")).toString();
+    const QString procedureName = radiologyCodeTable().value(code, code);
+    const QJsonObject orderer = study.value(QLatin1String("orderingDoctor")).toObject();
+    const QString referring = orderer.value(QLatin1String("lastName")).toString() + QLatin1Char('^')
+                              + orderer.value(QLatin1String("firstName")).toString();
     DcmFileFormat file;
     DcmDataset *set = file.getDataset();
     set->putAndInsertString(DCM_SpecificCharacterSet, "ISO_IR 192");
@@ -169,9 +176,8 @@ bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Dat
     set->putAndInsertString(DCM_StudyInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_STUDY_UID_ROOT));
     set->putAndInsertOFStringArray(DCM_RequestedProcedureID, dicomText(accession));
     set->putAndInsertOFStringArray(DCM_RequestedProcedureDescription, dicomText(procedureName));
-    set->putAndInsertString(DCM_ReferringPhysicianName, "");
+    set->putAndInsertOFStringArray(DCM_ReferringPhysicianName, dicomText(referring == QLatin1String("^") ? QString() : referring));
 
-    const QString code = study.value(QLatin1String("procedureCodes")).toString();
     const QString modality = code.startsWith(QLatin1String("KTK")) ? QStringLiteral("CT")
                            : code.startsWith(QLatin1String("OPT")) ? QStringLiteral("PX")
                                                                     : QStringLiteral("IO");
@@ -184,7 +190,7 @@ bool writeWorklistEntry(const QString &path, const QJsonObject &study, const Dat
         step->putAndInsertString(DCM_ScheduledProcedureStepStartDate,
                                  date.isValid() ? qPrintable(date.toString(QStringLiteral("yyyyMMdd"))) : "");
         step->putAndInsertString(DCM_ScheduledProcedureStepStartTime, "000000");
-        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepDescription, dicomText(code));
+        step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepDescription, dicomText(procedureName));
         step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepID, dicomText(accession));
         step->putAndInsertOFStringArray(DCM_ScheduledProcedureStepLocation,
                                         dicomText(study.value(QLatin1String("modalityRoom")).toString()));
@@ -318,7 +324,7 @@ void installRadiology(DevServer &server)
         QString refused;
         bool done = false;
         if (task == QLatin1String("addDevice")) {
-            refused = refusedIds(device, stored, request.parameter(QStringLiteral("replacesRoomId")).toString(), true);
+            refused = refusedIds(device, stored, QString(), true);
             done = refused.isEmpty() && writeDevice(self, device, true);
         } else if (task == QLatin1String("modifyDevice")) {
             refused = refusedIds(device, stored, device.roomId(), false);
@@ -390,7 +396,7 @@ void installRadiology(DevServer &server)
         study.insert(QStringLiteral("studyResultBody"), QString());
         storeStudy(self, study, running);
         const QString file = worklistFile(worklist->worklistFolder, study.value(QLatin1String("accessionNumber")).toString());
-        if (!file.isEmpty() && !writeWorklistEntry(file, study, patient, worklist->stationAeTitle, code))
+        if (!file.isEmpty() && !writeWorklistEntry(file, study, patient, worklist->stationAeTitle))
             qWarning("radiology: the worklist entry could not be written");
         self->answer(session, studyAnswer(request, study));
     });

@@ -23,6 +23,10 @@
 #include "client/src/patients/patientsearch.h"
 #include "client/src/patients/patienttablemodel.h"
 #include "client/src/patients/searchpatient.h"
+#include "client/src/settings/settings.h"
+#include "client/src/xray/xraypoller.h"
+#include "client/src/xray/xraypollermanagerwidget.h"
+#include "client/src/xray/xraypollerwidget.h"
 #include "data/core/registry.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/recordingnotifier.h"
@@ -39,6 +43,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QToolBar>
 #include <QtTest>
 
@@ -209,6 +215,7 @@ private slots:
     void doctorsTree();
     void collapsedGroupsAreRestored();
     void goodsSearchFollowsItsSetting();
+    void xrayPollerPanelIsAColumn();
     void calendarDoctors();
     void aliasAndHideDoctors();
     void worksByWorkSchedule_data();
@@ -704,6 +711,50 @@ void TestMainWindow::goodsSearchFollowsItsSetting()
         QCOMPARE(completer->completionColumn(), 8);
         QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("Otsi toodet"));
     }
+}
+
+// A running folder poller shows its row in a 200 px column right of the calendar, which keeps its
+// height; the row's button opens the poller's own window.
+void TestMainWindow::xrayPollerPanelIsAColumn()
+{
+    m_host->currentUser.setLevel(0x80);
+    m_host->values.insert("Image/kodakPoller", true);
+    Settings().setValue(QStringLiteral("Kodak/Poller"), true);
+    MainWindow window;
+    window.loadSession();
+    window.resize(1200, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget *calendar = window.form()->calendar;
+    QWidget *container = window.form()->xrayPollerPlaceholderWidget;
+    QVERIFY(!container->isVisible());
+    const int calendarHeight = calendar->height();
+
+    QTemporaryDir folder;
+    XRayPollerManagerWidget *manager = XRayPollerManagerWidget::instance();
+    QCOMPARE(manager->parentWidget(), container);
+    auto *poller = new XRayPoller(folder.path(), 1000, 0, 0, 0, {}, manager);
+    QVERIFY(manager->addPoller(poller));
+    QTRY_VERIFY(container->isVisible());
+    QTRY_COMPARE(container->width(), 200);
+    QVERIFY2(calendar->height() >= calendarHeight, qPrintable(QString::number(calendar->height())));
+    QVERIFY(container->geometry().left() >= calendar->geometry().right());
+    QVERIFY(container->geometry().top() < calendar->geometry().bottom());
+    QTRY_VERIFY2(container->height() > calendarHeight / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(container->height()).arg(calendar->height())));
+
+    XRayPollerWidget *row = poller->pollerWidget();
+    QVERIFY(row->isVisible());
+    QCOMPARE(row->window(), &window);
+    QVERIFY(!poller->isVisible());
+    row->openButton()->click();
+    QVERIFY(poller->isVisible());
+    QVERIFY(poller->isWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(poller));
+
+    row->stopButton()->click();
+    QTRY_VERIFY(!container->isVisible());
+    Settings().remove(QStringLiteral("Kodak/Poller"));
 }
 
 void TestMainWindow::collapsedGroupsAreRestored()

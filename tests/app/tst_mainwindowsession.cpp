@@ -689,7 +689,7 @@ void TestMainWindowSession::doctorOrdersARadiologyStudy()
     QVERIFY(shown);
     QCOMPARE(status, QStringLiteral("EDASTATUD"));
     QVERIFY2(accession.startsWith(QLatin1String("ZUV1B")), qPrintable(accession));
-    QCOMPARE(shownNumber, QStringLiteral("Accession number: %1").arg(accession));
+    QCOMPARE(shownNumber, QStringLiteral("Uuringu number: %1").arg(accession));
     const QList<Data::Request> orders = server->requests(Data::PacistahlStudyType);
     QCOMPARE(orders.size(), 1);
     const QJsonObject sent = QJsonDocument::fromJson(orders.first().parameter(QStringLiteral("jsonBody")).toByteArray()).object();

@@ -44,6 +44,11 @@
 #include <QTreeView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCipher>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QSslCertificate>
 #include <QApplication>
 #include <QDate>
@@ -204,6 +209,89 @@ private slots:
     {
         Data::registerTypes();
         Data::registerCitoTypes();
+    }
+
+    // The program itself, as ./run starts it: its certificate and credentials file from the
+    // command line, https on the port it names, a login checked against the file.
+    void programServesOverTls_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("runs") << QString();
+        QTest::newRow("credentials readable by others") << QStringLiteral("The credentials file may be read by others: refused");
+        QTest::newRow("no certificate") << QStringLiteral("No certificate in");
+    }
+    void programServesOverTls()
+    {
+        QFETCH(QString, problem);
+        QTemporaryDir data;
+        QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("certs"))));
+        if (!problem.startsWith(QLatin1String("No certificate"))) {
+            for (const char *file : {"server.crt", "server.key"})
+                QVERIFY(QFile::copy(QDir(DevServerThread::certificateFolder()).filePath(QLatin1String(file)),
+                                    data.filePath(QStringLiteral("certs/") + QLatin1String(file))));
+        }
+        const QString credentials = data.filePath(QStringLiteral("credentials"));
+        {
+            QFile file(credentials);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kesklinn:s6na-" + QByteArray::number(QCoreApplication::applicationPid()) + "\n");
+        }
+        QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (problem.contains(QLatin1String("others")))
+            permissions |= QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(credentials, permissions));
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(ZUVELO_SUPPLIER_PROGRAM),
+                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data.path(),
+                       QStringLiteral("--credentials"), credentials});
+        QVERIFY(program.waitForStarted(20000));
+        quint16 port = 0;
+        QByteArray said;
+        QVERIFY(LinkFixture::waitFor([&] {
+            said += program.readAll();
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("listening on https://localhost:(\\d+)")).match(QString::fromUtf8(said));
+            port = quint16(match.captured(1).toUInt());
+            return port != 0 || program.state() != QProcess::Running;
+        }, 60000));
+        if (!problem.isEmpty()) {
+            if (program.state() != QProcess::NotRunning)
+                QVERIFY(program.waitForFinished(20000));
+            said += program.readAll();
+            QCOMPARE(program.exitCode(), 1);
+            QVERIFY2(said.contains(problem.toUtf8()), said.constData());
+            return;
+        }
+        QVERIFY2(port != 0, said.constData());
+
+        QNetworkAccessManager network;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(DevServerThread::caFile()));
+        auto post = [&](const QByteArray &password) {
+            QNetworkRequest request(QUrl(QStringLiteral("https://localhost:%1/relay").arg(port)));
+            request.setSslConfiguration(tls);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            request.setRawHeader("Authorization", "Basic " + QByteArray("kesklinn:" + password).toBase64());
+            QNetworkReply *reply = network.post(request, QByteArray(R"({"type":1,"action":0})"));
+            LinkFixture::waitFor([reply] { return reply->isFinished(); }, 30000);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const bool encrypted = reply->sslConfiguration().sessionCipher().isNull() == false;
+            const QNetworkReply::NetworkError error = reply->error();
+            delete reply;
+            return std::make_tuple(status, encrypted, error);
+        };
+        const auto [refusedStatus, refusedEncrypted, refusedError] = post("vale");
+        QCOMPARE(refusedStatus, 401);
+        QVERIFY(refusedEncrypted);
+        Q_UNUSED(refusedError)
+        const auto [status, encrypted, error] = post("s6na-" + QByteArray::number(QCoreApplication::applicationPid()));
+        QVERIFY2(status != 401 && status >= 200 && status < 500, qPrintable(QString::number(status)));
+        QVERIFY(encrypted);
+        QVERIFY(error != QNetworkReply::SslHandshakeFailedError);
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
     }
 
     void mariFillsAndSubmitsABasket()

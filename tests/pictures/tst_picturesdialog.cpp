@@ -53,6 +53,21 @@ QString writePicture(const QString &folder, const QSize &size)
     return path;
 }
 
+// Each pixel names its place: red and green the low bytes of x and y, blue their high bits.
+QImage codedPicture(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, y & 255, ((x >> 8) & 15) | ((y >> 8) << 4)));
+    return picture;
+}
+
+QPoint placeOf(QRgb pixel)
+{
+    return QPoint(qRed(pixel) | ((qBlue(pixel) & 15) << 8), qGreen(pixel) | ((qBlue(pixel) >> 4) << 8));
+}
+
 // Red, also where the antialiased line shares the pixel with the picture.
 // An answer of Socket::sendTo may be delivered before the caller waits: count what came already.
 bool arrived(QSignalSpy &spy, int timeoutMs)
@@ -654,6 +669,170 @@ private slots:
         QVERIFY(!d->m_rubberBand->isVisible());
         QVERIFY(d->ui.rotateLeft->isEnabled());
         QVERIFY(!d->ui.cropClear->isEnabled());
+    }
+
+    // A red corner on grey: where it lands after the mirror buttons.
+    void mirrorMovesTheCorner_data()
+    {
+        QTest::addColumn<bool>("horizontally");
+        QTest::addColumn<bool>("vertically");
+        QTest::addColumn<QPoint>("corner"); // the red block's corner: 0 left/top, 1 right/bottom
+        QTest::newRow("left to right") << true << false << QPoint(1, 0);
+        QTest::newRow("top to bottom") << false << true << QPoint(0, 1);
+        QTest::newRow("both") << true << true << QPoint(1, 1);
+        QTest::newRow("twice back") << false << false << QPoint(0, 0);
+    }
+    void mirrorMovesTheCorner()
+    {
+        QFETCH(bool, horizontally);
+        QFETCH(bool, vertically);
+        QFETCH(QPoint, corner);
+        QImage picture(80, 60, QImage::Format_RGB32);
+        picture.fill(qRgb(90, 90, 90));
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                picture.setPixel(x, y, qRgb(220, 20, 20));
+        const QString path = m_temp.path() + QStringLiteral("/corner.png");
+        QVERIFY(picture.save(path));
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.setImage(path);
+        if (horizontally)
+            d->ui.flipHorizontally->click();
+        if (vertically)
+            d->ui.flipVertically->click();
+        if (!horizontally && !vertically) {
+            d->ui.flipHorizontally->click();
+            d->ui.flipHorizontally->click();
+        }
+        const QImage shown = dialog.scene()->image();
+        QCOMPARE(shown.size(), QSize(80, 60));
+        for (const QPoint &at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+            const int x = at.x() == 0 ? 4 : 75;
+            const int y = at.y() == 0 ? 4 : 55;
+            const bool red = isRed(shown.pixel(x, y));
+            QVERIFY2(red == (at == corner), qPrintable(QStringLiteral("corner %1,%2").arg(at.x()).arg(at.y())));
+        }
+        // The block keeps its shape: 16 wide and 12 high, against the edges it was moved to.
+        const int x = corner.x() == 0 ? 15 : 80 - 16;
+        const int y = corner.y() == 0 ? 11 : 60 - 12;
+        QVERIFY(isRed(shown.pixel(x, y)));
+        QVERIFY(!isRed(shown.pixel(corner.x() == 0 ? 16 : 80 - 17, y)));
+        QVERIFY(!isRed(shown.pixel(x, corner.y() == 0 ? 12 : 60 - 13)));
+    }
+
+    // The cut keeps exactly the pixels under the selection, and saving uploads that cut, not the file.
+    void croppedPictureIsSavedAsCut()
+    {
+        PicturesFixture f;
+        const QImage original = codedPicture(QSize(1600, 1200));
+        const QString path = m_temp.path() + QStringLiteral("/coded.png");
+        QVERIFY(original.save(path));
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Data::Image record;
+        record.setPatientId(1);
+        record.setTypeId(4);
+        record.setCreateDate(QDateTime(QDate(2026, 12, 1), QTime(0, 0)));
+        dialog.setImageRecord(record);
+        dialog.setImage(path);
+        d->ui.crop->click();
+        QWidget *port = d->ui.pictureView->viewport();
+        const QRectF area = dialog.scene()->sceneRect();
+        const QPoint from = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.2, area.height() * 0.2));
+        const QPoint to = d->ui.pictureView->mapFromScene(QPointF(area.width() * 0.7, area.height() * 0.7));
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+        d->ui.crop->click();
+        QVERIFY(d->m_cropped);
+        const QImage cut = d->m_image.convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = placeOf(cut.pixel(0, 0));
+        QVERIFY2((origin - QPoint(320, 240)).manhattanLength() <= 24,
+                 qPrintable(QStringLiteral("%1,%2").arg(origin.x()).arg(origin.y())));
+        QVERIFY2(qAbs(cut.width() - 800) <= 12 && qAbs(cut.height() - 600) <= 12,
+                 qPrintable(QStringLiteral("%1x%2").arg(cut.width()).arg(cut.height())));
+        const QImage expected = original.copy(QRect(origin, cut.size()));
+        QCOMPARE(cut, expected);
+
+        QSignalSpy stored(&dialog, &PicturesDialog::newItem);
+        d->ui.buttonSave->click();
+        QVERIFY(arrived(stored, 20000));
+        const Data::Image image = stored.first().first().value<Data::Image>();
+        QByteArray file;
+        f.link->server->run([&](DevServer &server, Store &) {
+            if (ImageBank::Entry *entry = ImageBank::of(server)->find(quint32(image.id()), image.param("uuid")))
+                file = entry->file;
+        });
+        const QImage uploaded = QImage::fromData(file).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(uploaded.size(), expected.size());
+        QCOMPARE(uploaded, expected);
+    }
+
+    // "Tühista" on a new picture that was changed asks before the changes go; unchanged it closes.
+    void cancelAsksAboutEdits_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("none") << QString();
+        QTest::newRow("rotation") << QStringLiteral("rotation");
+        QTest::newRow("measurement") << QStringLiteral("measurement");
+        QTest::newRow("tooth") << QStringLiteral("tooth");
+        QTest::newRow("purpose") << QStringLiteral("purpose");
+    }
+    void cancelAsksAboutEdits()
+    {
+        QFETCH(QString, edit);
+        QStringList asked;
+        bool answer = false;
+        PicturesSession session;
+        session.ask = [&](QWidget *, const QString &, const QString &text) { asked << text; return answer; };
+        PicturesSession::install(session);
+        PicturesDialog dialog({});
+        PicturesDialogPrivate *d = dialog.d();
+        dialog.resize(1032, 778);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Data::Image record;
+        record.setPatientId(1);
+        record.setTypeId(4);
+        dialog.setImageRecord(record);
+        dialog.setImage(writePicture(m_temp.path(), QSize(400, 300)));
+        QList<int> next; // the hand-overs to the next file
+        connect(&dialog, &PicturesDialog::nextFile, this, [&next] { next << 1; });
+        if (edit == QLatin1String("rotation")) {
+            d->ui.rotateLeft->click();
+        } else if (edit == QLatin1String("measurement")) {
+            d->ui.measureLine->click();
+            drag(dialog.scene(), QPointF(10, 10), QPointF(100, 10));
+            d->ui.measureLine->click();
+        } else if (edit == QLatin1String("tooth")) {
+            d->ui.visitToothGroup->buttons().first()->click();
+        } else if (edit == QLatin1String("purpose")) {
+            QTest::keyClicks(d->ui.inputShortDesc, QStringLiteral("Kontroll"));
+        }
+        d->ui.buttonCancel->click();
+        if (edit.isEmpty()) {
+            QVERIFY(asked.isEmpty());
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(next.size(), 1);
+            return;
+        }
+        QCOMPARE(asked, QStringList{QStringLiteral("Pildil on salvestamata muudatusi. Kas soovite need tühistada?")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(next.size(), 0);
+        answer = true;
+        d->ui.buttonCancel->click();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(next.size(), 1);
     }
 
     void tiffFilesOpen()

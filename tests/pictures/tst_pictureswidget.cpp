@@ -743,6 +743,29 @@ private slots:
         QVERIFY(!dicom.ppDocInput->isEnabled());
     }
 
+    // A file above 200 MB is refused with its message before a byte is read or sent.
+    void tooLargeFileIsRefused()
+    {
+        StripFixture f;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("scan.dcm"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(PicturesFileDialog::maxUploadBytes + 1)); // sparse: no disk is spent
+        }
+        Data::Image image;
+        image.setPatientId(1);
+        PicturesFileDialog dialog(path, image, {});
+        QSignalSpy next(&dialog, &PicturesFileDialog::nextFile);
+        const int before = f.link->server->requests(Data::ImageType).size();
+        dialog.buttonSave->click();
+        QCOMPARE(f.notifier.boxes.last().text, QStringLiteral("Fail on suurem kui 200 MB, seda ei saa üles laadida."));
+        QCOMPARE(f.link->server->requests(Data::ImageType).size(), before);
+        QCOMPARE(next.size(), 0);
+        QVERIFY(dialog.isEnabled());
+    }
+
     void deleteRule_data()
     {
         QTest::addColumn<qint32>("level");

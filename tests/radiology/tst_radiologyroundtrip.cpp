@@ -7,6 +7,7 @@
 #include "client/src/cache/model.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/link/socket.h"
+#include "client/src/radiology/radiologycodes.h"
 #include "client/src/radiology/radiologydeviceadminview.h"
 #include "client/src/radiology/radiologydeviceeditor.h"
 #include "client/src/radiology/radiologydevicetablemodel.h"
@@ -273,43 +274,62 @@ private slots:
         QVERIFY(boxShown(QStringLiteral("Seadme muutmine õnnestus"), boxes));
         QVERIFY(LinkFixture::waitFor([&] { return view.model()->index(rowOfRoom(view.model(), "KL-RTG2"), 1).data() == "Röntgen 2"; }));
 
-        // A room change whose add is refused leaves the device where it was.
-        m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks.insert("addDevice"); });
-        const int deletes = tasks(QStringLiteral("deleteDevice")).size();
-        select(view, QStringLiteral("KL-RTG2"));
-        editor = openEditor(view, view.form()->btn_modify);
-        editor->form()->lineEdit_roomId->setText(QStringLiteral("KL-RTG3"));
-        boxes = m_notifier.boxes.size();
-        editor->form()->btn_save->click();
+        // A room change is the old room's delete and then the new room's add. Both refused: nothing
+        // changed, and the message says so.
+        auto move = [&](const QString &from, const QString &to, const QString &letter) {
+            select(view, from);
+            RadiologyDeviceEditor *mover = openEditor(view, view.form()->btn_modify);
+            QVERIFY(mover);
+            mover->form()->lineEdit_roomId->setText(to);
+            mover->form()->lineEdit_deviceId->setText(letter);
+            boxes = m_notifier.boxes.size();
+            mover->form()->btn_save->click();
+        };
+        auto settled = [&](const QString &present, const QString &absent) {
+            view.setClinicId(2);
+            return LinkFixture::waitFor([&] {
+                return !view.overlay()->isVisible() && (present.isEmpty() || rowOfRoom(view.model(), present) >= 0)
+                       && rowOfRoom(view.model(), absent) < 0;
+            });
+        };
+        m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks = {"addDevice", "deleteDevice"}; });
+        move(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3"), QStringLiteral("E"));
         QVERIFY(boxShown(QStringLiteral("Seadme muutmine ebaõnnestus"), boxes));
         QCOMPARE(m_notifier.boxes.last().kind, Notifier::Warning);
-        QCOMPARE(tasks(QStringLiteral("deleteDevice")).size(), deletes);
+        QVERIFY(settled(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3")));
+
+        // Only the delete refused: the device is in both rooms, and the message names them.
+        m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks = {"deleteDevice"}; });
+        move(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3"), QStringLiteral("G"));
+        QVERIFY(boxShown(QStringLiteral("Seade lisati ruumi KL-RTG3, kuid ruumist KL-RTG2 kustutamine ebaõnnestus: "
+                                        "seade on praegu mõlemas ruumis."), boxes));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG3") >= 0 && rowOfRoom(view.model(), "KL-RTG2") >= 0; }));
         m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks.clear(); });
-        view.setClinicId(2);
-        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG2") >= 0 && !view.overlay()->isVisible(); }));
-        QCOMPARE(rowOfRoom(view.model(), "KL-RTG3"), -1);
-
-        // Moved for real: the new room first, then the old one goes; the letter moves with it.
-        select(view, QStringLiteral("KL-RTG2"));
-        editor = openEditor(view, view.form()->btn_modify);
-        editor->form()->lineEdit_roomId->setText(QStringLiteral("KL-RTG3"));
-        boxes = m_notifier.boxes.size();
-        const int before = m_server->requests(Data::RadiologyDeviceType).size();
-        editor->form()->btn_save->click();
-        QVERIFY(boxShown(QStringLiteral("Seadme muutmine õnnestus"), boxes));
-        const QList<Data::Request> sent = m_server->requests(Data::RadiologyDeviceType).mid(before);
-        QVERIFY(sent.size() >= 2);
-        QCOMPARE(sent.at(0).parameter(QStringLiteral("task")).toString(), QStringLiteral("addDevice"));
-        QCOMPARE(sent.at(1).parameter(QStringLiteral("task")).toString(), QStringLiteral("deleteDevice"));
-        QCOMPARE(sent.at(1).parameter(QStringLiteral("roomId")).toString(), QStringLiteral("KL-RTG2"));
-        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG3") >= 0 && rowOfRoom(view.model(), "KL-RTG2") < 0; }));
-
-        // Delete.
         select(view, QStringLiteral("KL-RTG3"));
         boxes = m_notifier.boxes.size();
         view.form()->btn_delete->click();
         QVERIFY(boxShown(QStringLiteral("Seadme kustutamine õnnestus"), boxes));
-        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 2; }));
+        QVERIFY(settled(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3")));
+
+        // Moved for real: the old room goes first, the new one comes; the letter moves with it.
+        const int before = m_server->requests(Data::RadiologyDeviceType).size();
+        move(QStringLiteral("KL-RTG2"), QStringLiteral("KL-RTG3"), QStringLiteral("E"));
+        QVERIFY(boxShown(QStringLiteral("Seadme muutmine õnnestus"), boxes));
+        const QList<Data::Request> sent = m_server->requests(Data::RadiologyDeviceType).mid(before);
+        QVERIFY(sent.size() >= 2);
+        QCOMPARE(sent.at(0).parameter(QStringLiteral("task")).toString(), QStringLiteral("deleteDevice"));
+        QCOMPARE(sent.at(0).parameter(QStringLiteral("roomId")).toString(), QStringLiteral("KL-RTG2"));
+        QCOMPARE(sent.at(1).parameter(QStringLiteral("task")).toString(), QStringLiteral("addDevice"));
+        QVERIFY(!sent.at(1).parameters().contains(QStringLiteral("replacesRoomId")));
+        QVERIFY(LinkFixture::waitFor([&] { return rowOfRoom(view.model(), "KL-RTG3") >= 0 && rowOfRoom(view.model(), "KL-RTG2") < 0; }));
+
+        // Only the add refused: the device left its room and is in none; the message says so.
+        m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks = {"addDevice"}; });
+        move(QStringLiteral("KL-RTG3"), QStringLiteral("KL-RTG4"), QStringLiteral("E"));
+        QVERIFY(boxShown(QStringLiteral("Seade kustutati ruumist KL-RTG3, kuid ruumi KL-RTG4 lisamine ebaõnnestus: "
+                                        "seade ei ole praegu üheski ruumis."), boxes));
+        QVERIFY(LinkFixture::waitFor([&] { return view.model()->rowCount() == 2 && !view.overlay()->isVisible(); }));
+        m_server->run([](DevServer &server, Store &) { RadiologyWorklist::of(server)->failingTasks.clear(); });
         QCOMPARE(view.usedRoomIds().size(), 4);
     }
 
@@ -367,7 +387,7 @@ private slots:
         RadiologyStudy *shown = m_dialog->study();
         QVERIFY(shown != m_newStudy.get());
         QVERIFY(shown->accessionNumber().startsWith(QLatin1String("ZUV1A")));
-        QCOMPARE(form->lbl_accessionNumber->text(), QStringLiteral("Accession number: %1").arg(shown->accessionNumber()));
+        QCOMPARE(form->lbl_accessionNumber->text(), QStringLiteral("Uuringu number: %1").arg(shown->accessionNumber()));
         QVERIFY(form->lbl_accessionNumber->isVisible());
         // Its patient fills in from the server without holding the dialog up.
         QVERIFY(LinkFixture::waitFor([&] { return shown->patient().patientCode() == m_patient.patientCode(); }));
@@ -588,22 +608,34 @@ private slots:
             return socket.waitForConnected(200);
         }));
 
+        // The answers of one query; `ok` only when findscu itself finished well, so that an entry
+        // "gone" is never a query that failed.
+        struct Answers
+        {
+            bool ok = false;
+            QByteArray text; // the XML answers, or what findscu said
+        };
         const auto query = [&]() {
             QTemporaryDir out;
             QProcess find;
             find.setProcessChannelMode(QProcess::MergedChannels);
-            find.start(modality, {QStringLiteral("-W"), QStringLiteral("-aec"), aeTitle, QStringLiteral("-Xs"),
-                                  QDir(out.path()).filePath(QStringLiteral("answers.xml")),
-                                  QStringLiteral("-k"), QStringLiteral("AccessionNumber"), QStringLiteral("-k"),
-                                  QStringLiteral("PatientID"), QStringLiteral("-k"), QStringLiteral("PatientName"),
-                                  QStringLiteral("-k"), QStringLiteral("ScheduledProcedureStepSequence[0].ScheduledProcedureStepLocation"),
-                                  QStringLiteral("localhost"), QString::number(port)});
+            const QStringList keys = {QStringLiteral("AccessionNumber"), QStringLiteral("PatientID"),
+                                      QStringLiteral("PatientName"), QStringLiteral("ReferringPhysicianName"),
+                                      QStringLiteral("RequestedProcedureDescription"),
+                                      QStringLiteral("ScheduledProcedureStepSequence[0].ScheduledProcedureStepLocation"),
+                                      QStringLiteral("ScheduledProcedureStepSequence[0].ScheduledProcedureStepDescription")};
+            QStringList arguments = {QStringLiteral("-W"), QStringLiteral("-aec"), aeTitle, QStringLiteral("-Xs"),
+                                     QDir(out.path()).filePath(QStringLiteral("answers.xml"))};
+            for (const QString &key : keys)
+                arguments << QStringLiteral("-k") << key;
+            arguments << QStringLiteral("localhost") << QString::number(port);
+            find.start(modality, arguments);
             if (!find.waitForFinished(20000))
-                return QByteArray("findscu did not finish");
+                return Answers{false, "findscu did not finish"};
+            if (find.exitStatus() != QProcess::NormalExit || find.exitCode() != 0)
+                return Answers{false, "findscu failed: " + find.readAll()};
             QFile answers(QDir(out.path()).filePath(QStringLiteral("answers.xml")));
-            if (!answers.open(QIODevice::ReadOnly))
-                return QByteArray("no answers: ") + find.readAll();
-            return answers.readAll();
+            return Answers{true, answers.open(QIODevice::ReadOnly) ? answers.readAll() : QByteArray()};
         };
 
         RadiologyStudy study(m_patient, Model::billingClinic(2, false), m_orderer);
@@ -613,10 +645,18 @@ private slots:
         form->btn_send->click();
         QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         const QString accession = dialog->study()->accessionNumber();
-        QByteArray answers = query();
-        QVERIFY2(answers.contains(accession.toUtf8()), answers.constData());
-        QVERIFY2(answers.contains(m_patient.patientCode()), answers.constData());
-        QVERIFY2(answers.contains("KL-RTG1"), answers.constData());
+        Answers answers = query();
+        QVERIFY2(answers.ok, answers.text.constData());
+        QVERIFY2(answers.text.contains(accession.toUtf8()), answers.text.constData());
+        QVERIFY2(answers.text.contains(m_patient.patientCode()), answers.text.constData());
+        QVERIFY2(answers.text.contains("KL-RTG1"), answers.text.constData());
+        // The procedure by its name, in the request and in the step; the doctor who ordered it.
+        const QByteArray name = radiologyCodeTable().value(QStringLiteral("RGIPE020")).toUtf8();
+        QVERIFY(!name.isEmpty());
+        QCOMPARE(answers.text.count(">" + name + "<"), 2);
+        QVERIFY2(!answers.text.contains(">RGIPE020<"), answers.text.constData());
+        const QByteArray referring = (m_orderer.lastName() + QLatin1Char('^') + m_orderer.firstName()).toUtf8();
+        QVERIFY2(answers.text.contains(">" + referring + "<"), answers.text.constData());
 
         // Described and completed: the entry is gone.
         form->btn_describe->click();
@@ -624,7 +664,8 @@ private slots:
         form->btn_send_describe->click();
         QVERIFY(LinkFixture::waitFor([&] { return form->lbl_studyStatus->text() == QStringLiteral("LÕPETATUD"); }));
         answers = query();
-        QVERIFY2(!answers.contains(accession.toUtf8()), answers.constData());
+        QVERIFY2(answers.ok, answers.text.constData());
+        QVERIFY2(!answers.text.contains(accession.toUtf8()), answers.text.constData());
 
         // A cancelled one too.
         RadiologyStudy second(m_patient, Model::billingClinic(2, false), m_orderer);
@@ -633,12 +674,13 @@ private slots:
         other->form()->btn_send->click();
         QVERIFY(LinkFixture::waitFor([&] { return other->form()->lbl_studyStatus->text() == QLatin1String("EDASTATUD"); }));
         const QString cancelled = other->study()->accessionNumber();
-        QVERIFY(query().contains(cancelled.toUtf8()));
+        QVERIFY(query().text.contains(cancelled.toUtf8()));
         other->form()->btn_cancel->click();
         other->form()->btn_send_cancel->click();
         QVERIFY(LinkFixture::waitFor([&] { return other->form()->lbl_studyStatus->text() == QStringLiteral("TÜHISTATUD"); }));
         answers = query();
-        QVERIFY2(!answers.contains(cancelled.toUtf8()), answers.constData());
+        QVERIFY2(answers.ok, answers.text.constData());
+        QVERIFY2(!answers.text.contains(cancelled.toUtf8()), answers.text.constData());
 
         m_server->run([](DevServer &s, Store &) { RadiologyWorklist::of(s)->worklistFolder.clear(); });
         wlm.terminate();

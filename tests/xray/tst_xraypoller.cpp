@@ -9,10 +9,15 @@
 #include "client/src/pictures/picturesfiledialog.h"
 #include "client/src/settings/settings.h"
 #include "client/src/xray/dicom3dsubmissiondialog.h"
+#include "client/src/xray/dicom3dsubmissiondialog_p.h"
 #include "client/src/xray/previewtabwidget.h"
 #include "client/src/xray/xraypoller.h"
 #include "client/src/xray/xraypollermanagerwidget.h"
 #include "client/src/xray/xraypollerwidget.h"
+#include "client/src/xray/xraysources.h"
+#include "client/src/pictures/imagingsources.h"
+#include "devserver/images.h"
+#include "tests/patients/patientsfixture.h"
 #include "tests/support/fakehost.h"
 #include "tests/support/recordingnotifier.h"
 
@@ -84,6 +89,7 @@ private:
 private slots:
     void initTestCase()
     {
+        Data::registerTypes();
         QVERIFY(m_settings.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.filePath(QStringLiteral("user")));
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_settings.filePath(QStringLiteral("system")));
@@ -120,6 +126,9 @@ private slots:
         touch(folder + "/new.DCM");
         poller.poll();
         QCOMPARE(poller.tabPaths(), QStringList{folder + "/new.DCM"});
+        // Offered, and not dealt with until the page is sent or dismissed.
+        QCOMPARE(processedLines(folder).size(), 3);
+        QVERIFY(!poller.processed().contains("new.DCM"));
         QVERIFY(qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/new.DCM")));
         QCOMPARE(poller.tabWidget()->tabText(0), QStringLiteral("new.DCM"));
         QCOMPARE(firstLine(folder + "/new.DCM.zxplock"), XRayPoller::ownerToken());
@@ -173,6 +182,44 @@ private slots:
         poller.poll();
         QCOMPARE(poller.tabWidget()->count(), 0);
         QVERIFY(poller.processed().contains("one.dcm"));
+    }
+
+    // The strip's teeth reach every upload page, also one made after the strip's own teeth are gone.
+    void pagesStartFromTheStripsTeeth()
+    {
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        auto *primary = new Data::Tooth(54);
+        primary->setObjectId(9);
+        XRayPoller poller(folder, 1000, 0, 0, 0, {{quint8(9), primary}});
+        delete primary;
+        poller.poll();
+        touch(folder + "/child.dcm");
+        poller.poll();
+        auto *page = qobject_cast<PicturesFileDialog *>(poller.tabPage(folder + "/child.dcm"));
+        QVERIFY(page);
+        auto *button = page->findChild<QToolButton *>(QStringLiteral("toothButton_9"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("54"));
+        QCOMPARE(page->findChild<QToolButton *>(QStringLiteral("toothButton_11"))->text(), QStringLiteral("13"));
+
+        // The strip hands its teeth to the poller it starts.
+        XRaySources::install();
+        Data::Tooth second(54);
+        second.setObjectId(9);
+        QTemporaryDir other;
+        ImagingSources::installed().watchFolder(folderOf(other), 0, 0, 0, false, {{quint8(9), &second}});
+        XRayPoller *started = nullptr;
+        for (XRayPoller *poller : XRayPollerManagerWidget::instance()->pollers())
+            started = poller->path() == folderOf(other) ? poller : started;
+        QVERIFY(started);
+        QVERIFY(started->teeth().value(9));
+        QCOMPARE(int(started->teeth().value(9)->toothId()), 54);
+        QPointer<XRayPoller> gone = started;
+        started->pollerWidget()->stopButton()->click();
+        QTRY_VERIFY(!gone);
+        // The panel of this process goes too: the main window's test makes its own.
+        delete XRayPollerManagerWidget::instance();
     }
 
     void changedFileReplacesItsTab()
@@ -286,6 +333,92 @@ private slots:
         QVERIFY(!lockOverlay(same, folder + "/shared.dcm"));
     }
 
+    // Two workstations on one folder, each taking its share of 200 pictures: what one sent or
+    // dismissed leaves the other's tabs at its next poll, and a page the other still shows
+    // refuses to send it again; every picture sent reaches the stand-in once.
+    void twoWorkstationsTakeEachPictureOnce()
+    {
+        struct RestoreSocket
+        {
+            Socket *socket;
+            ~RestoreSocket() { Socket::makeInstance(socket); }
+        } restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { installImages(server); });
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        XRayPoller here(folder, 1000, 1, 0, 0, {});
+        XRayPoller there(folder, 1000, 1, 0, 0, {});
+        there.setOwnerToken(OtherToken);
+        here.poll();
+        there.poll();
+        const int count = 200;
+        auto nameOf = [](int i) { return QStringLiteral("img%1.dcm").arg(i, 3, 10, QLatin1Char('0')); };
+        for (int i = 0; i < count; ++i)
+            touch(folder + "/" + nameOf(i), "picture " + QByteArray::number(i));
+        here.poll();
+        there.poll();
+        QCOMPARE(here.tabWidget()->count(), count);
+        QCOMPARE(there.tabWidget()->count(), count);
+
+        QSet<QString> sent;
+        for (int i = 0; i < count; ++i) {
+            const QString path = folder + "/" + nameOf(i);
+            // Every fourth is dismissed; the first half of each four by this workstation, the rest there.
+            const bool mine = i % 4 < 2;
+            const bool dismiss = i % 4 == 1 || i % 4 == 3;
+            XRayPoller &taker = mine ? here : there;
+            XRayPoller &other = mine ? there : here;
+            auto *page = qobject_cast<PicturesFileDialog *>(taker.tabPage(path));
+            QVERIFY2(page, qPrintable(path));
+            if (!mine) {
+                // Here took the lock first: there sends only after taking it over.
+                f.notifier.boxes.clear();
+                page->accept();
+                QCOMPARE(f.notifier.boxes.size(), 1);
+                QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Pilt on teise kasutaja poolt lukustatud"));
+                LoadingOverlay *overlay = lockOverlay(there, path);
+                QVERIFY(overlay);
+                emit overlay->cancelled();
+                QCOMPARE(firstLine(path + ".zxplock"), OtherToken);
+            }
+            if (dismiss) {
+                page->reject();
+            } else {
+                f.notifier.boxes.clear();
+                page->accept();
+                QVERIFY2(f.notifier.boxes.isEmpty(), qPrintable(path));
+                sent.insert(nameOf(i));
+            }
+            QVERIFY(!taker.tabPage(path));
+            // The other workstation has not polled since: its page still shows, and refuses.
+            if (auto *late = qobject_cast<PicturesFileDialog *>(other.tabPage(path))) {
+                if (i % 8 < 4) {
+                    f.notifier.boxes.clear();
+                    late->accept();
+                    QCOMPARE(f.notifier.boxes.size(), 1);
+                    QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Pilt on juba edastatud või tühistatud."));
+                }
+            }
+        }
+        here.poll();
+        there.poll();
+        QCOMPARE(here.tabWidget()->count(), 0);
+        QCOMPARE(there.tabWidget()->count(), 0);
+        QCOMPARE(processedLines(folder).size(), count);
+
+        QStringList received;
+        f.link->server->run([&](DevServer &server, Store &) {
+            for (const Data::Image &image : ImageBank::of(server)->imagesOf(1)) {
+                if (image.param("fName").startsWith("img"))
+                    received << QString::fromUtf8(image.param("fName"));
+            }
+        });
+        QCOMPARE(received.size(), sent.size());
+        QCOMPARE(QSet<QString>(received.begin(), received.end()), sent);
+        QCOMPARE(sent.size(), count / 2);
+    }
+
     void volumeFolderOpensTheUpload()
     {
         RecordingNotifier notifier;
@@ -295,10 +428,15 @@ private slots:
         QTemporaryDir dir;
         const QString folder = folderOf(dir);
         XRayPoller poller(folder, 1000, 0, 0, 0, {});
+        // Another workstation watches the folder too.
+        XRayPoller there(folder, 1000, 0, 0, 0, {});
+        there.setOwnerToken(OtherToken);
         poller.poll();
+        there.poll();
         QDir(folder).mkdir("VOL_20261217");
         QDir(folder).mkdir("vol_lower");
         poller.poll();
+        there.poll();
         const QString volume = folder + "/VOL_20261217";
         QCOMPARE(poller.tabPaths(), QStringList{volume});
         QVERIFY(poller.tabWidget()->tabText(0).startsWith("VOL_20261217 "));
@@ -315,13 +453,31 @@ private slots:
         };
         open->click();
         QCOMPARE(windows().size(), 1);
+        Dicom3DSubmissionDialog *mine = windows().first();
+        // A second click brings the same window forward.
+        open->click();
+        QCOMPARE(windows(), QList<Dicom3DSubmissionDialog *>{mine});
+        there.tabPage(volume)->findChild<QPushButton *>("open3d")->click();
+        QCOMPARE(windows().size(), 2);
+        Dicom3DSubmissionDialog *theirs = windows().at(windows().first() == mine ? 1 : 0);
+
         // A failed study changes nothing; a submitted one is processed and its tab closes.
-        emit windows().first()->sessionFinished(false);
+        emit mine->sessionFinished(false);
         QCOMPARE(poller.tabPaths(), QStringList{volume});
-        emit windows().first()->sessionFinished(true);
+        emit mine->sessionFinished(true);
         QCOMPARE(poller.tabWidget()->count(), 0);
         QCOMPARE(processedLines(folder), QStringList{"VOL_20261217"});
-        windows().first()->close();
+        // The other workstation's window refuses a second session before making one.
+        QSignalSpy created(theirs, &Dicom3DSubmissionDialog::sessionCreated);
+        theirs->form()->btn_submit->click();
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("See 3D uuring on juba edastatud."));
+        QVERIFY(theirs->form()->btn_submit->isVisible() || !theirs->isVisible());
+        QCOMPARE(created.size(), 0);
+        there.poll();
+        QCOMPARE(there.tabWidget()->count(), 0);
+        mine->close();
+        theirs->close();
         QTRY_VERIFY(windows().isEmpty());
         PicturesSession::install(PicturesSession());
     }

@@ -253,7 +253,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     ui.gridLayout->removeWidget(ui.xrayPollerPlaceholderWidget);
     ui.gridLayout->addWidget(m_linkState, 0, 0);
     ui.gridLayout->addWidget(ui.calendar, 1, 0);
-    ui.gridLayout->addWidget(ui.xrayPollerPlaceholderWidget, 2, 0);
+    // The pollers' panel is a column right of the calendar (and of the waiting list), never a
+    // row that takes the calendar's height.
+    ui.gridLayout->addWidget(ui.xrayPollerPlaceholderWidget, 1, 2);
+    ui.gridLayout->setColumnStretch(0, 1);
     if (setting("Modules/waitinglist", 0, false).toBool()) {
         m_waitingList = new WaitingListWidget(ui.centralwidget);
         m_waitingList->setObjectName(QStringLiteral("waitingList"));

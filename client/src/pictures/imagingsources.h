@@ -9,8 +9,10 @@
 #include "client/src/kit/hooktable.h"
 #include "data/records/image.h"
 #include "data/records/patient.h"
+#include "data/records/tooth.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -83,8 +85,10 @@ struct ImagingSources
     std::function<bool(QWidget *strip, void *message)> nativeEvent;
     // The imaging settings dialog, run modally; true when accepted.
     std::function<bool(QWidget *parent)> settingsDialog;
-    // Watches a patient's Kodak folder for new pictures (one watcher per folder).
-    std::function<void(const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles)>
+    // Watches a patient's Kodak folder for new pictures (one watcher per folder); its upload pages
+    // start from the strip's teeth.
+    std::function<void(const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles,
+                       const QMap<quint8, Data::Tooth *> &teeth)>
         watchFolder;
     // Opens the 3D study upload window for a patient and a visit (0: none).
     std::function<void(const Data::Patient &patient, uint appointId, QWidget *parent)> upload3d;

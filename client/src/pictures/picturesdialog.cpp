@@ -491,6 +491,7 @@ void PicturesDialog::setImageRecord(const Data::Image &image)
     }
     if (bankFieldsShown != !ui.ppDocInput->isHidden() && isVisible())
         fitInfoFrame();
+    d->m_openedState = editState();
 }
 
 void PicturesDialog::setImage(const QModelIndex &index)
@@ -526,6 +527,7 @@ void PicturesDialog::setImage(const QString &filename)
     file.close();
     m_d->m_image = readPictureFile(filename);
     showImage(true);
+    m_d->m_openedState = editState();
 }
 
 void PicturesDialog::setImage(const Data::Response &response)

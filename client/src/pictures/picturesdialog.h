@@ -147,6 +147,9 @@ private:
     void fitInfoFrame();
     void setUp(bool newImage, QAbstractItemModel *model, const QMap<quint8, Data::Tooth *> &teeth);
     void step(int delta);
+    // What "Tühista" would throw away: the turn and mirror, the cut, the measurements, the teeth
+    // and the texts, as one value compared with the one taken when the picture was opened.
+    QByteArray editState() const;
 
     PicturesDialogPrivate *m_d;
 };

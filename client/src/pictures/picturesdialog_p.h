@@ -54,4 +54,5 @@ public:
     bool m_measuresShown = false;
     SaveActions *m_saveActions = nullptr;
     QLabel *m_waiting = nullptr;
+    QByteArray m_openedState; // editState() when the new picture was opened
 };

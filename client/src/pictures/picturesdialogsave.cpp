@@ -183,8 +183,26 @@ void PicturesDialog::finishedUpload(const Data::Response &response)
     setEnabled(true);
 }
 
+QByteArray PicturesDialog::editState() const
+{
+    const PicturesDialogPrivate *d = m_d;
+    const QTransform turn = withoutZoom(transformOf(d->m_record));
+    QByteArray state;
+    for (double value : {turn.m11(), turn.m12(), turn.m21(), turn.m22()})
+        state += QByteArray::number(qRound(value)) + ',';
+    state += '|' + PictureSaving::toothList(d->ui.visitToothGroup) + '|' + d->ui.inputShortDesc->toPlainText().toUtf8()
+             + '|' + d->ui.inputLongDesc->toPlainText().toUtf8() + '|' + d->m_scene->measuresData() + '|'
+             + (d->m_cropped ? '1' : '0');
+    return state;
+}
+
 void PicturesDialog::reject()
 {
+    // Typed and drawn input is not dropped silently: closing a new picture that was changed asks.
+    if (m_d->m_newImage && isEnabled() && !m_d->m_openedState.isNull() && editState() != m_d->m_openedState
+        && !PicturesSession::confirm(this, QStringLiteral("Zuvelo"),
+                                     tr("Pildil on salvestamata muudatusi. Kas soovite need tühistada?")))
+        return;
     QDialog::reject();
     QStringList *files = m_d->m_files;
     m_d->m_files = nullptr;

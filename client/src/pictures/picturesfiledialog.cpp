@@ -288,6 +288,13 @@ void PicturesFileDialog::storePPOnly()
 
 void PicturesFileDialog::accept()
 {
+    if (m_saveCheck) {
+        const QString refusal = m_saveCheck();
+        if (!refusal.isEmpty()) {
+            Notifier::warning(this, QStringLiteral("Zuvelo"), refusal);
+            return;
+        }
+    }
     const bool option = inputSavePP->isChecked();
     Data::Image record = m_image;
     if (option) {

@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -41,6 +43,9 @@ public:
     QString filePath() const { return m_path; }
     Data::Image record() const { return m_image; }
     SaveActions *saveActions() const { return m_saveActions; }
+    // Asked before every upload: a text refuses it (shown to the user), empty lets it go. The
+    // folder poller's pages ask whether another workstation took the file meanwhile.
+    void setSaveCheck(std::function<QString()> check) { m_saveCheck = std::move(check); }
 
 signals:
     void newItem(const Data::Image &item);
@@ -86,4 +91,5 @@ private:
     QString m_patientCode;
     SaveActions *m_saveActions = nullptr;
     bool m_closed = false;
+    std::function<QString()> m_saveCheck;
 };

@@ -1060,7 +1060,7 @@ void PicturesWidget::startKodak()
         const bool only3d = settings.value(QStringLiteral("Kodak/3dFiles"), false).toBool();
         qDebug() << "The only3dFile bool: " << only3d;
         sources.watchFolder(folder, uint(patient.id()), d->m_params.value(QStringLiteral("appointId")).toUInt(),
-                            d->m_params.value(QStringLiteral("clinicId")).toInt(), only3d);
+                            d->m_params.value(QStringLiteral("clinicId")).toInt(), only3d, d->m_teeth);
     }
     QStringList arguments;
     if (settings.value(QStringLiteral("Kodak/TWNewVersion"), false).toBool())

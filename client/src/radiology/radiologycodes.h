@@ -3,15 +3,14 @@
 // The client's catalogue of radiology procedure codes and their groups, the filling of a
 // procedure box from a device's codes, and the delegate that indents the code rows.
 
+#include "data/records/radiologycodetable.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 class QComboBox;
-
-// Code (or group key) to caption: three groups and 63 procedure codes.
-QMap<QString, QString> radiologyCodeTable();
 
 // The group of a code: its leading run of capital letters A-Z (empty when none).
 QString radiologyCodeGroup(const QString &code);

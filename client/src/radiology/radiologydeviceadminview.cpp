@@ -147,25 +147,36 @@ void RadiologyDeviceAdminView::modifyDevice(const QString &oldRoomId, const Data
         sendModifyDevice(device).then(this, &RadiologyDeviceAdminView::reportModifyResult);
         return;
     }
-    // A device moved to another room: the new room is added first and the old one deleted only
-    // after that, so a refused add leaves the device where it was.
-    QPointer<RadiologyDeviceAdminView> self(this);
-    sendAddDevice(device, oldRoomId)
-        .then([self, oldRoomId](bool added) -> Future<bool> {
-            if (!added || !self)
-                return Future<bool>::ready(false);
-            return self->sendDeleteDevice(oldRoomId);
-        })
-        .then(this, &RadiologyDeviceAdminView::reportModifyResult);
+    // A device moved to another room: the old room is deleted and the new one added right after
+    // it on the same link. Both answers are awaited, so that a step that fails alone is named.
+    const Future<bool> deleted = sendDeleteDevice(oldRoomId);
+    const Future<bool> added = sendAddDevice(device);
+    const QString newRoomId = device.roomId();
+    deleted.then(this, [this, added, oldRoomId, newRoomId](bool gone) {
+        added.then(this, [this, gone, oldRoomId, newRoomId](bool put) { reportMove(gone, put, oldRoomId, newRoomId); });
+    });
 }
 
-Future<bool> RadiologyDeviceAdminView::sendAddDevice(const Data::RadiologyDevice &device, const QString &replacesRoomId)
+void RadiologyDeviceAdminView::reportMove(bool gone, bool put, const QString &oldRoomId, const QString &newRoomId)
+{
+    if (gone == put) {
+        reportModifyResult(put);
+        return;
+    }
+    m_overlay->hide();
+    Notifier::warning(this, QString(),
+                      gone ? tr("Seade kustutati ruumist %1, kuid ruumi %2 lisamine ebaõnnestus: seade ei ole "
+                                "praegu üheski ruumis.").arg(oldRoomId, newRoomId)
+                           : tr("Seade lisati ruumi %2, kuid ruumist %1 kustutamine ebaõnnestus: seade on praegu "
+                                "mõlemas ruumis.").arg(oldRoomId, newRoomId));
+    // The list shows the registry as it now is.
+    refresh();
+}
+
+Future<bool> RadiologyDeviceAdminView::sendAddDevice(const Data::RadiologyDevice &device)
 {
     Data::Request request = deviceRequest(QStringLiteral("addDevice"));
     request.setParameter(QStringLiteral("device"), QVariant::fromValue(device));
-    // The device that the new one replaces keeps its ids until it is deleted after the add.
-    if (!replacesRoomId.isEmpty())
-        request.setParameter(QStringLiteral("replacesRoomId"), replacesRoomId);
     return succeeded(request);
 }
 

@@ -52,7 +52,8 @@ private:
     void deleteSelectedDevice();
     void addDevice(const Data::RadiologyDevice &device);
     void modifyDevice(const QString &oldRoomId, const Data::RadiologyDevice &device);
-    Future<bool> sendAddDevice(const Data::RadiologyDevice &device, const QString &replacesRoomId = QString());
+    Future<bool> sendAddDevice(const Data::RadiologyDevice &device);
+    void reportMove(bool gone, bool put, const QString &oldRoomId, const QString &newRoomId);
     Future<bool> sendModifyDevice(const Data::RadiologyDevice &device);
     Future<bool> sendDeleteDevice(const QString &roomId);
     void reportAddResult(bool ok);

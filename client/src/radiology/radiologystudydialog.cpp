@@ -163,7 +163,7 @@ void RadiologyStudyDialog::updateStatusLabel()
     ui->lbl_studyStatus->setText(m_study ? m_study->statusText() : RadiologyStudy::statusText(RadiologyStudy::New));
     // The number the imaging room and the image bank know the study by.
     const QString accession = m_study ? m_study->accessionNumber() : QString();
-    ui->lbl_accessionNumber->setText(accession.isEmpty() ? QString() : tr("Accession number: %1").arg(accession));
+    ui->lbl_accessionNumber->setText(accession.isEmpty() ? QString() : tr("Uuringu number: %1").arg(accession));
     ui->lbl_accessionNumber->setVisible(!accession.isEmpty());
 }
 

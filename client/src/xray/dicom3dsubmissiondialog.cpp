@@ -305,6 +305,13 @@ void Dicom3DSubmissionDialog::sendStep(const Data::Request &step, const std::fun
 
 void Dicom3DSubmissionDialog::onSubmitClicked()
 {
+    if (m_submitCheck) {
+        const QString refusal = m_submitCheck();
+        if (!refusal.isEmpty()) {
+            Notifier::warning(this, windowTitle(), refusal);
+            return;
+        }
+    }
     const QStringList errors = validateForm();
     if (!errors.isEmpty()) {
         showValidationErrors(tr("Uuringu info on puudulik"), errors);

@@ -53,6 +53,9 @@ public:
     // from the patient's asks once whether to go on.
     void addFiles(const QStringList &paths, bool patientCheck = true);
     QStringList files() const;
+    // Asked when "Edasta" is pressed, before a session is made: a text refuses it (shown to the
+    // user). The folder poller refuses a volume that was sent already, from here or elsewhere.
+    void setSubmitCheck(std::function<QString()> check) { m_submitCheck = std::move(check); }
     Ui::Dicom3DSubmissionDialog *form() const { return ui.get(); }
 
 signals:
@@ -81,6 +84,7 @@ private slots:
     void onProgressTimeout();
 
 private:
+    std::function<QString()> m_submitCheck;
     void build();
     QString lastFilesDir() const;
     QStringList validateForm() const;

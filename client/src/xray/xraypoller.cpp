@@ -28,8 +28,11 @@
 #include <QVBoxLayout>
 #include <qplatformdefs.h>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -60,8 +63,8 @@ enum class EntryKind { File, Folder, Other };
 // Calls `entry` for each name of a folder ("." and ".." and hidden names left out) with its kind,
 // unsorted. On Unix straight from the directory entries: this runs every second on the GUI
 // thread, and the entries already tell files from folders.
-template <class Entry>
-void forEachEntry(const QString &folder, Entry entry)
+template <class Entry, class Keep>
+void forEachEntry(const QString &folder, Entry entry, Keep keep)
 {
 #ifdef Q_OS_UNIX
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -81,15 +84,34 @@ void forEachEntry(const QString &folder, Entry entry)
             kind = EntryKind::File;
         else if (type == DT_DIR)
             kind = EntryKind::Folder;
-        entry(QFile::decodeName(item->d_name), kind);
+        // Names are told apart by their bytes first: only those kept are decoded.
+        if (keep(item->d_name, kind))
+            entry(QFile::decodeName(item->d_name), kind);
     }
     ::closedir(dir);
 #else
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
-    for (const QFileInfo &info : entries)
-        entry(info.fileName(), info.isDir() ? EntryKind::Folder : EntryKind::File);
+    for (const QFileInfo &info : entries) {
+        const EntryKind kind = info.isDir() ? EntryKind::Folder : EntryKind::File;
+        if (keep(QFile::encodeName(info.fileName()).constData(), kind))
+            entry(info.fileName(), kind);
+    }
 #endif
+}
+
+template <class Entry>
+void forEachEntry(const QString &folder, Entry entry)
+{
+    forEachEntry(folder, entry, [](const char *, EntryKind) { return true; });
+}
+
+// The bytes of a name that may be an image file's: ".dcm", ".dicom" or ".pano" in any case.
+bool mayBeImageName(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    return dot && dot != name
+           && (::strcasecmp(dot, ".dcm") == 0 || ::strcasecmp(dot, ".dicom") == 0 || ::strcasecmp(dot, ".pano") == 0);
 }
 
 // The preview subfolders of one image file: the number before the first at sign, and the name.
@@ -140,12 +162,15 @@ int previewNumber(const QString &previewPath)
 // QDateTimes, whose making reads the time-zone file again for every file of every tick.
 // `folder` is the watched folder's descriptor while a poll runs (-1: none), so that a file of it
 // is looked up by its name alone.
-FileStamp stampOf(const QString &path, int folder = -1, const QString &name = QString())
+FileStamp stampOf(const QString &path, int folder = -1, const QString &name = QString(),
+                  const QByteArray &encodedName = QByteArray())
 {
     FileStamp stamp;
 #ifdef Q_OS_UNIX
     struct stat buffer;
-    const int result = folder >= 0 ? ::fstatat(folder, QFile::encodeName(name).constData(), &buffer, 0)
+    const int result = folder >= 0 ? ::fstatat(folder, encodedName.isEmpty() ? QFile::encodeName(name).constData()
+                                                                              : encodedName.constData(),
+                                               &buffer, 0)
                                    : ::stat(QFile::encodeName(path).constData(), &buffer);
     if (result != 0 || !S_ISREG(buffer.st_mode))
         return stamp;
@@ -155,6 +180,7 @@ FileStamp stampOf(const QString &path, int folder = -1, const QString &name = QS
 #else
     Q_UNUSED(folder)
     Q_UNUSED(name)
+    Q_UNUSED(encodedName)
     const QFileInfo info(path);
     stamp.ok = info.isFile();
     stamp.size = info.size();
@@ -207,23 +233,32 @@ struct XRayPoller::Listing
     Listing(const QString &folder, StoreCache &cache)
     {
         const QDir dir(folder);
-        forEachEntry(folder, [&](const QString &name, EntryKind kind) {
-            if (kind == EntryKind::File) {
-                if (isImageName(name))
-                    images << name;
-            } else if (kind == EntryKind::Folder && name.startsWith(QLatin1String("VOL_"))) {
-                volumes << QFileInfo(dir.absoluteFilePath(name));
-            }
-        });
+        forEachEntry(
+            folder,
+            [&](const QString &name, EntryKind kind) {
+                if (kind == EntryKind::File) {
+                    if (isImageName(name))
+                        images << name;
+                } else if (kind == EntryKind::Folder && name.startsWith(QLatin1String("VOL_"))) {
+                    volumes << QFileInfo(dir.absoluteFilePath(name));
+                }
+            },
+            [](const char *name, EntryKind kind) {
+                return kind == EntryKind::File ? mayBeImageName(name)
+                                               : kind == EntryKind::Folder && std::strncmp(name, "VOL_", 4) == 0;
+            });
         store = QDir(folder).absolutePath() + PreviewStore;
         // The store is listed again only when a preview folder came, went or was renamed.
         const StoreStamp stamp = storeStampOf(store);
         storeExists = stamp.exists;
         if (!storeExists) {
+            const int generation = cache.generation;
             cache = StoreCache();
+            cache.generation = generation + 1;
         } else if (!(stamp == cache.stamp)) {
             cache.stamp = stamp;
             cache.previews = listStore(store);
+            ++cache.generation;
         }
         previews = &cache.previews;
     }
@@ -237,11 +272,16 @@ XRayPoller::XRayPoller(const QString &path, int intervalMs, uint patientId, uint
     , m_patientId(patientId)
     , m_appointId(appointId)
     , m_clinicId(clinicId)
-    , m_teeth(teeth)
     , m_processedFile(path + QStringLiteral("/.zxpproc"))
     , m_ownerToken(ownerToken())
 {
     setObjectName(QStringLiteral("XRayPoller"));
+    for (auto it = teeth.cbegin(); it != teeth.cend(); ++it) {
+        if (!it.value())
+            continue;
+        m_ownTeeth.push_back(std::make_unique<Data::Tooth>(*it.value()));
+        m_teeth.insert(it.key(), m_ownTeeth.back().get());
+    }
     setWindowFlag(Qt::Window);
     m_dirMissingAtStart = !QFileInfo(path).isDir();
     connect(&m_timer, &QTimer::timeout, this, &XRayPoller::poll);
@@ -342,22 +382,62 @@ bool XRayPoller::unprocessedOnly() const
 
 void XRayPoller::initProcessedEntries(const Listing &listing)
 {
-    QFile file(m_processedFile);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream in(&file);
-            in.setCodec("System");
-            while (!in.atEnd()) {
-                const QString line = in.readLine().trimmed();
-                if (!line.isEmpty())
-                    m_processed.insert(line);
-            }
-            debugLine(QStringLiteral("Loaded processed entries from file."));
-        }
+    if (QFileInfo::exists(m_processedFile)) {
+        reloadProcessed();
+        debugLine(QStringLiteral("Loaded processed entries from file."));
     } else {
         initProcessedFile(listing);
     }
     m_processedLoaded = true;
+}
+
+// Other workstations append to the shared list whenever they send or dismiss an entry: what they
+// took must leave this poller's tabs within one poll and never be uploaded a second time. Only
+// the part appended since the last read is read, and only whole lines (a writer may be midway).
+void XRayPoller::reloadProcessed()
+{
+    const FileStamp stamp = stampOf(m_processedFile);
+    if (!stamp.ok) {
+        m_processedStamp = FileStamp();
+        return;
+    }
+    if (stamp.size == m_processedStamp.size && stamp.modified == m_processedStamp.modified)
+        return;
+    QFile file(m_processedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A list that shrank was written anew: read it whole.
+    qint64 offset = m_processedStamp.ok && stamp.size >= m_processedStamp.size ? m_processedStamp.size : 0;
+    if (!file.seek(offset))
+        return;
+    const QByteArray added = file.readAll();
+    const int end = added.lastIndexOf('\n') + 1;
+    for (const QByteArray &line : added.left(end).split('\n')) {
+        const QString name = QString::fromLocal8Bit(line).trimmed();
+        if (!name.isEmpty())
+            m_processed.insert(name);
+    }
+    offset += end;
+    m_processedStamp.ok = true;
+    // A half-written last line keeps the stamp apart from the file's, so that it is read again.
+    m_processedStamp.size = offset;
+    m_processedStamp.modified = offset == stamp.size ? stamp.modified : -1;
+}
+
+// Why the page of an entry may not upload it now; empty when it may. `offered`: the entry was not
+// yet processed when its page was made (a page of "Kuva kõik pildid" may send a processed one again).
+QString XRayPoller::saveRefusal(const QString &name, const QString &path, bool offered)
+{
+    reloadProcessed();
+    if (offered && m_processed.contains(name))
+        return tr("Pilt on juba edastatud või tühistatud.");
+    QFile file(path + LockSuffix);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString owner = QString::fromLocal8Bit(file.readLine()).trimmed();
+        if (!owner.isEmpty() && owner != m_ownerToken)
+            return tr("Pilt on teise kasutaja poolt lukustatud");
+    }
+    return QString();
 }
 
 void XRayPoller::initProcessedFile(const Listing &listing)
@@ -391,8 +471,11 @@ void XRayPoller::appendProcessed(const QString &name)
 
 void XRayPoller::markProcessed(const QString &name, const QString &path)
 {
-    m_processed.insert(name);
-    appendProcessed(name);
+    reloadProcessed();
+    if (!m_processed.contains(name)) {
+        m_processed.insert(name);
+        appendProcessed(name);
+    }
     // The entry is done: a lock of ours would only keep other workstations' overlays up.
     const QString lock = path + LockSuffix;
     QFile file(lock);
@@ -409,11 +492,19 @@ void XRayPoller::markProcessed(const QString &name, const QString &path)
 
 void XRayPoller::poll()
 {
-    if (!QFileInfo(m_path).isDir()) {
+    const StoreStamp folderStamp = storeStampOf(m_path);
+    if (!folderStamp.exists) {
         debugLine(QStringLiteral("Directory does not exist yet:"), m_path);
         return;
     }
     ++m_polls;
+    // Locks are made, taken over and dropped by creating and removing files, which changes the
+    // folder: while it stays as it was, only the lock of the tab in sight is looked at.
+    if (!(folderStamp == m_folderStamp)) {
+        m_folderStamp = folderStamp;
+        m_folderChangedInPoll = m_polls;
+    }
+    const bool locksMayHaveChanged = m_polls - m_folderChangedInPoll < LockSpread;
     const Listing listing(m_path, m_storeCache);
     m_listing = &listing;
 #ifdef Q_OS_UNIX
@@ -425,6 +516,8 @@ void XRayPoller::poll()
         m_dirMissingAtStart = false;
     } else if (!m_processedLoaded) {
         initProcessedEntries(listing);
+    } else {
+        reloadProcessed();
     }
     const bool filtered = unprocessedOnly();
     QSet<QString> seen;
@@ -436,27 +529,40 @@ void XRayPoller::poll()
         for (const QString &name : listing.images) {
             if (filtered && m_processed.contains(name))
                 continue;
-            seen.insert(name);
             if (!m_initialScanDone) {
                 m_initialEntries.insert(name);
                 continue;
             }
-            const QString path = prefix + name;
-            const FileStamp stamp = stampOf(path, m_folderFd, name);
-            const auto known = m_knownFiles.constFind(name);
+            // A known, unchanged file costs one stat: its path, tab and lock turn are kept.
+            const auto known = m_knownFiles.find(name);
+            const FileStamp stamp = known != m_knownFiles.end() ? stampOf(known->path, m_folderFd, QString(), known->encoded)
+                                    : m_folderFd >= 0          ? stampOf(QString(), m_folderFd, name)
+                                                               : stampOf(prefix + name);
             if (!stamp.ok)
                 continue;
-            if (known != m_knownFiles.constEnd()) {
+            if (known != m_knownFiles.end()) {
+                known->seenInPoll = m_polls;
                 if (known->size == stamp.size && known->stamp == stamp.modified) {
-                    if (lockDue(path))
-                        refreshLockOverlay(path, name);
+                    if (lockDue(known->page, known->lockTurn)
+                        && (locksMayHaveChanged || known->page == m_tabWidget->currentWidget())) {
+                        // The overlay follows the lock's content: read only when its stamp moved.
+                        const FileStamp lock = stampOf(QString(), m_folderFd, QString(), known->lockEncoded);
+                        const qint64 size = lock.ok ? lock.size : -1;
+                        if (m_folderFd < 0 || size != known->lockSize || lock.modified != known->lockModified) {
+                            known->lockSize = size;
+                            known->lockModified = lock.modified;
+                            refreshLockOverlay(known->path, name);
+                        }
+                    }
                     continue;
                 }
-                removeTabForPath(path);
-                m_knownFiles.remove(name);
+                removeTabForPath(known->path);
+                m_knownFiles.erase(known);
             }
+            const QString path = prefix + name;
             KnownFile record;
             record.name = name;
+            record.seenInPoll = m_polls;
             record.size = stamp.size;
             record.stamp = stamp.modified;
             record.lastModified = QFileInfo(path).lastModified();
@@ -479,13 +585,13 @@ void XRayPoller::poll()
         if (!m_initialEntries.contains(name) && !m_known3dFolders.contains(name)) {
             m_known3dFolders.insert(name);
             addTabForPath(path, true);
-        } else if (lockDue(path)) {
+        } else if (lockDue(m_tabs.value(path), lockTurnOf(path))) {
             refreshLockOverlay(path, name);
         }
     }
 
     for (auto it = m_knownFiles.begin(); it != m_knownFiles.end();) {
-        if (seen.contains(it.key())) {
+        if (it->seenInPoll == m_polls) {
             ++it;
             continue;
         }
@@ -546,6 +652,12 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
         KnownFile &record = m_knownFiles[name];
         const FileStamp stamp = stampOf(path);
         record.name = name;
+        record.key = name.toLower();
+        record.encoded = QFile::encodeName(name);
+        record.lockEncoded = QFile::encodeName(name + LockSuffix);
+        record.path = path;
+        record.lockTurn = lockTurnOf(path);
+        record.seenInPoll = m_polls;
         record.size = stamp.size;
         record.stamp = stamp.modified;
         record.lastModified = info.lastModified();
@@ -558,6 +670,17 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
         image.setParam("clinicId", QByteArray::number(m_clinicId));
         image.setTypeId(5);
         auto *dialog = new PicturesFileDialog(path, image, m_teeth, m_tabWidget);
+        const bool offered = !m_processed.contains(name);
+        dialog->setSaveCheck([this, name, path, offered] {
+            const QString refusal = saveRefusal(name, path, offered);
+            if (!refusal.isEmpty() && offered && m_processed.contains(name)) {
+                // Taken elsewhere: the tab goes once the warning is answered.
+                QMetaObject::invokeMethod(this, [this, path] { removeTabForPath(path); }, Qt::QueuedConnection);
+            } else if (!refusal.isEmpty()) {
+                refreshLockOverlay(path, name);
+            }
+            return refusal;
+        });
         connect(dialog, &QDialog::finished, this, [this, dialog, name, path] {
             markProcessed(name, path);
             const int index = m_tabWidget->indexOf(dialog);
@@ -574,6 +697,11 @@ void XRayPoller::addTabForPath(const QString &path, bool is3d)
     else
         m_tabWidget->setCurrentIndex(index);
     m_tabs.insert(path, page);
+    if (!is3d) {
+        const auto known = m_knownFiles.find(name);
+        if (known != m_knownFiles.end())
+            known->page = page;
+    }
 
     const QString lock = path + LockSuffix;
     if (!QFileInfo::exists(lock)) {
@@ -612,12 +740,16 @@ void XRayPoller::onTabCloseRequested(int index)
     }
 }
 
-bool XRayPoller::lockDue(const QString &path) const
+int XRayPoller::lockTurnOf(const QString &path)
+{
+    return int(qHash(path) % LockSpread);
+}
+
+bool XRayPoller::lockDue(const QWidget *page, int turn) const
 {
     // The lock of the tab in sight is looked at every poll, the others' in turns: the overlay of
     // a tab is at most a few polls behind, and is brought up to date when the tab is shown.
-    QWidget *page = m_tabs.value(path);
-    return page && (page == m_tabWidget->currentWidget() || int(qHash(path) % LockSpread) == m_polls % LockSpread);
+    return page && (page == m_tabWidget->currentWidget() || turn == m_polls % LockSpread);
 }
 
 void XRayPoller::refreshLockOverlay(const QString &path, const QString &name)
@@ -697,6 +829,13 @@ QWidget *XRayPoller::make3dPage(const QString &path)
 
 void XRayPoller::open3dWindow(const QString &path)
 {
+    // One window per volume: two could each finish a session and send the study twice.
+    if (QWidget *open = m_3dWindows.value(path)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     QStringList files;
     const QFileInfoList entries = QDir(path).entryInfoList({QStringLiteral("*.dcm"), QStringLiteral("*.dicom")},
                                                           QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
@@ -707,7 +846,13 @@ void XRayPoller::open3dWindow(const QString &path)
         patient = Model::instance()->patientListModel()->patient(m_patientId, 2);
     auto *window = new Dicom3DSubmissionDialog(patient, m_appointId, files, true, true, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    m_3dWindows.insert(path, window);
     const QString name = QFileInfo(path).fileName();
+    window->setSubmitCheck([this, name, path] {
+        const QString refusal = saveRefusal(name, path, true);
+        return refusal.isEmpty() || !m_processed.contains(name) ? refusal
+                                                                : tr("See 3D uuring on juba edastatud.");
+    });
     connect(window, &Dicom3DSubmissionDialog::sessionFinished, this, [this, name, path](bool submitted) {
         if (!submitted)
             return;
@@ -752,10 +897,21 @@ void XRayPoller::refreshThumbnails(const Listing &listing)
     if (!listing.storeExists || !listing.previews)
         return;
     const QDir folder(m_path);
+    const int generation = m_storeCache.generation;
     for (KnownFile &record : m_knownFiles) {
-        const auto candidates = listing.previews->constFind(record.name.toLower());
-        if (candidates == listing.previews->constEnd())
+        // A file whose preview is the store's highest, or that has none, stays so until the
+        // store's subfolders change.
+        if (record.settledIn == generation)
             continue;
+        const auto candidates = listing.previews->constFind(record.key);
+        if (candidates == listing.previews->constEnd()) {
+            record.settledIn = generation;
+            continue;
+        }
+        if (record.thumbnailFound && !candidates->isEmpty() && candidates->first().first == record.thumbnailNumber) {
+            record.settledIn = generation;
+            continue;
+        }
         // Only a preview numbered above the one shown can replace it: the store is listed once
         // per poll, and a file is looked at only for those.
         const int shown = record.thumbnailFound ? record.thumbnailNumber : -1;

@@ -19,6 +19,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+#include <vector>
+
 class QButtonGroup;
 
 struct FileStamp
@@ -59,6 +62,18 @@ public:
         bool thumbnailFound = false;
         int thumbnailNumber = -1; // the number of the preview's subfolder
         qint64 stamp = 0;         // the modification time in nanoseconds, compared at each tick
+        // Kept for the tick: the lower-cased name (the preview store's key), the path, the tab's
+        // page and its turn for the lock, and the last poll that listed the file.
+        QString key;
+        QString path;
+        QByteArray encoded; // the name as the file system spells it
+        QByteArray lockEncoded; // its lock's name, so spelt
+        qint64 lockSize = -2;   // the lock's size when last read (-1: none; -2: never looked at)
+        qint64 lockModified = 0;
+        QPointer<QWidget> page;
+        int settledIn = -1; // the store listing under which its preview cannot change
+        int lockTurn = 0;
+        int seenInPoll = -1;
     };
 
     XRayPoller(const QString &path, int intervalMs, uint patientId, uint appointId, uint clinicId,
@@ -76,6 +91,7 @@ public:
     QWidget *tabPage(const QString &path) const { return m_tabs.value(path); }
     QStringList tabPaths() const { return m_tabs.keys(); }
     QSet<QString> processed() const { return m_processed; }
+    const QMap<quint8, Data::Tooth *> &teeth() const { return m_teeth; }
 
     // "Zuvelo_<host>_<user>_<pid>": workstations sharing a folder may run equal process ids.
     static QString ownerToken();
@@ -98,6 +114,7 @@ private:
     {
         StoreStamp stamp;
         QHash<QString, QList<QPair<int, QString>>> previews; // the store's subfolders by file name
+        int generation = 0; // counts the listings
     };
     static constexpr int LockSpread = 5;
     struct LockState
@@ -110,11 +127,14 @@ private:
     void initProcessedEntries(const Listing &listing);
     void initProcessedFile(const Listing &listing);
     void appendProcessed(const QString &name);
+    void reloadProcessed();
+    QString saveRefusal(const QString &name, const QString &path, bool offered);
     void markProcessed(const QString &name, const QString &path);
     void addTabForPath(const QString &path, bool is3d);
     void removeTabForPath(const QString &path);
     void refreshLockOverlay(const QString &path, const QString &name);
-    bool lockDue(const QString &path) const;
+    static int lockTurnOf(const QString &path);
+    bool lockDue(const QWidget *page, int turn) const;
     void refreshThumbnails(const Listing &listing);
     QWidget *make3dPage(const QString &path);
     void open3dWindow(const QString &path);
@@ -126,10 +146,13 @@ private:
     uint m_patientId = 0;
     uint m_appointId = 0;
     uint m_clinicId = 0;
+    // Copies of the strip's teeth: the poller outlives the strip that started it.
+    std::vector<std::unique_ptr<Data::Tooth>> m_ownTeeth;
     QMap<quint8, Data::Tooth *> m_teeth;
     QString m_processedFile;
     QSet<QString> m_processed;
     bool m_processedLoaded = false;
+    FileStamp m_processedStamp; // of the processed-entries file when last read
     bool m_dirMissingAtStart = false;
     bool m_initialScanDone = false;
     bool m_only3dFiles = false;
@@ -137,12 +160,15 @@ private:
     QHash<QString, KnownFile> m_knownFiles;
     QSet<QString> m_known3dFolders;
     QHash<QString, QWidget *> m_tabs;
+    QHash<QString, QPointer<QWidget>> m_3dWindows; // the open upload windows, by volume path
     QHash<QString, QPointer<QWidget>> m_overlays; // the lock overlays of the tabs, by entry path
     QHash<QString, LockState> m_locks; // lock contents read, by lock path
     const Listing *m_listing = nullptr; // the running poll's listing
     int m_folderFd = -1;                // the watched folder, open while a poll runs
     QPointer<QWidget> m_newestTab;      // the tab a poll added last
     int m_polls = 0;
+    StoreStamp m_folderStamp;     // the watched folder's, at the last poll
+    int m_folderChangedInPoll = 0; // the last poll that found it changed
     StoreCache m_storeCache;
     QString m_ownerToken;
     PreviewTabWidget *m_tabWidget = nullptr;

@@ -160,9 +160,10 @@ void XRaySources::install()
         auto *dialog = new PicturesSettings(parent);
         return dialog->exec() == QDialog::Accepted;
     };
-    sources.watchFolder = [](const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles) {
+    sources.watchFolder = [](const QString &folder, uint patientId, uint appointId, int clinicId, bool only3dFiles,
+                             const QMap<quint8, Data::Tooth *> &teeth) {
         XRayPollerManagerWidget *manager = XRayPollerManagerWidget::instance();
-        auto *poller = new XRayPoller(folder, 1000, patientId, appointId, uint(clinicId), {}, manager);
+        auto *poller = new XRayPoller(folder, 1000, patientId, appointId, uint(clinicId), teeth, manager);
         if (!manager->addPoller(poller))
             return;
         poller->setOnly3dFiles(only3dFiles);
