@@ -156,6 +156,14 @@ void installTreatment(DevServer &server)
 void addDemoTreatment(Store &store, const QDate &today)
 {
     ensureTreatmentTables(store);
+    // A store that already holds the demo's visits keeps them as they were edited: seeding them
+    // again at the next start would give every demo patient each visit twice.
+    QSqlQuery seeded(store.database());
+    seeded.prepare(QStringLiteral("SELECT 1 FROM toothVisits WHERE appointId BETWEEN ? AND ? LIMIT 1"));
+    seeded.addBindValue(90000 + 1 * 100);
+    seeded.addBindValue(90000 + 36 * 100 + 99);
+    if (seeded.exec() && seeded.next())
+        return;
     for (quint32 patientId = 1; patientId <= 36; ++patientId) {
         Data::Patient patient;
         patient.setCommonId(patientId);
