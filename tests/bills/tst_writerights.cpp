@@ -321,11 +321,15 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("stored");
         for (int path : {ByPush, ByRequest}) {
             const char *how = path == ByPush ? "push" : "request";
-            QTest::addRow("unknown patient, %s", how) << "unknownPatient" << path;
-            QTest::addRow("a map of wrong types, %s", how) << "map" << path;
-            QTest::addRow("no data, %s", how) << "none" << path;
+            QTest::addRow("unknown patient, %s", how) << "unknownPatient" << path << false;
+            QTest::addRow("a map of wrong types, %s", how) << "map" << path << false;
+            QTest::addRow("no data, %s", how) << "none" << path << false;
+            QTest::addRow("unknown doctor, %s", how) << "unknownDoctor" << path << false;
+            QTest::addRow("unknown clinic, %s", how) << "unknownClinic" << path << false;
+            QTest::addRow("known doctor and clinic, %s", how) << "knownReferences" << path << true;
         }
     }
 
@@ -333,6 +337,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(int, path);
+        QFETCH(bool, stored);
         Writer w(0x04);
         QVERIFY(w.signIn());
         int before = 0;
@@ -344,6 +349,20 @@ private slots:
             Data::Patient patient = bill.patient();
             patient.setCommonId(9999);
             bill.setPatient(patient);
+            bill.setBillId(0);
+            bill.setAction(path == ByPush ? 1 : 8);
+            data = QVariant::fromValue(bill);
+        } else if (record.endsWith(QLatin1String("Doctor")) || record.endsWith(QLatin1String("Clinic"))
+                   || record == QLatin1String("knownReferences")) {
+            // A new bill of a demo patient; the writer (20) is a user of the store, clinic 2 a
+            // clinic of the firm.
+            Data::Bill bill = w.demo(1, 2);
+            Data::User doctor;
+            doctor.setId(record == QLatin1String("unknownDoctor") ? 9999 : 20);
+            bill.setDoctor(doctor);
+            Data::Clinic clinic;
+            clinic.setId(record == QLatin1String("unknownClinic") ? 99 : 2);
+            bill.setClinic(clinic);
             bill.setBillId(0);
             bill.setAction(path == ByPush ? 1 : 8);
             data = QVariant::fromValue(bill);
@@ -359,12 +378,13 @@ private slots:
             if (!data.isValid())
                 request = Data::Request(Data::BillType, 8, QVariant(), QString());
             const Data::Response answer = w.ask(request);
-            QCOMPARE(answer.status(), int(Data::StatusFailed));
-            QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
+            QCOMPARE(answer.status(), int(stored ? Data::StatusSuccess : Data::StatusFailed));
+            if (!stored)
+                QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
         }
         int after = 0;
         w.link.server->run([&](DevServer &server, Store &) { after = BillBook::of(server)->bills().size(); });
-        QCOMPARE(after, before);
+        QCOMPARE(after, before + (stored ? 1 : 0));
     }
 
     // The administrator and the service user are written only by a writer of their level, in any
