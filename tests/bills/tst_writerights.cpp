@@ -7,6 +7,7 @@
 #include "data/records/directive.h"
 #include "data/records/patient.h"
 #include "data/records/recipe.h"
+#include "data/records/setting.h"
 #include "data/records/tvl.h"
 #include "data/records/workschedule.h"
 #include "data/records/ipaccess.h"
@@ -15,6 +16,8 @@
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/directives.h"
+#include "devserver/firmsettings.h"
+#include "devserver/session.h"
 #include "devserver/prescriptions.h"
 #include "devserver/schedules.h"
 #include "devserver/sickleave.h"
@@ -387,6 +390,45 @@ private slots:
         QCOMPARE(after, before + (stored ? 1 : 0));
     }
 
+    // The clinic lock an administrator set stays on until an administrator clears it: a manager
+    // no longer reaches the firm's settings, and his write of the lock is refused on every path.
+    void clinicLockWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("manager clears the lock by request") << 0x04 << int(ByRequest) << false;
+        QTest::newRow("manager clears the lock by push") << 0x04 << int(ByPush) << false;
+        QTest::newRow("administrator clears the lock") << 0x4C << int(ByRequest) << true;
+    }
+
+    void clinicLockWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(int, path);
+        QFETCH(bool, cleared);
+        Writer w(level);
+        w.link.server->run([](DevServer &server, Store &) {
+            installSession(server);
+            SettingBook::of(server)->put(Data::Setting(Data::FirmLevel, "Clinics/locked", true), 1);
+        });
+        QVERIFY(w.signIn());
+        const Data::Setting open(Data::FirmLevel, "Clinics/locked", false);
+        if (path == ByPush) {
+            w.push(Data::SettingType, QVariant::fromValue(open));
+        } else {
+            Data::Request request(Data::SettingType, QString());
+            request.setAction(Data::ChangeAction);
+            request.setParameter(QStringLiteral("data"), QVariant::fromValue(open));
+            QCOMPARE(w.ask(request).status(), int(cleared ? Data::StatusSuccess : Data::StatusFailed));
+        }
+        bool locked = false;
+        w.link.server->run([&](DevServer &server, Store &) {
+            locked = SettingBook::of(server)->firmValue("Clinics/locked").toBool();
+        });
+        QCOMPARE(locked, !cleared);
+    }
+
     // The administrator and the service user are written only by a writer of their level, in any
     // field; the administrator bit only by the service level.
     void userWrites_data()
@@ -508,7 +550,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         for (const char *file : {"bills.cpp", "users.cpp", "clinics.cpp", "schedules.cpp", "prescriptions.cpp",
-                                 "sickleave.cpp", "server.cpp"})
+                                 "sickleave.cpp", "server.cpp", "session.cpp"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 
