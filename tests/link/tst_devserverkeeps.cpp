@@ -150,8 +150,22 @@ struct Saved
     int benefitPending = 0;
     QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
     QByteArray templateRead, massMessageRead, reminderRead, adverseEventRead;
-    QByteArray resourceRead, practitionersRead, materialRead;
+    QByteArray resourceRead, practitionersRead, materialRead, templateDocumentRead;
+    int templateDocuments = 0;
+    quint32 phrase = 0;
 };
+
+// A favourite phrase of the signed-in user added: its id.
+quint32 addPhrase(Workstation &desk, const QString &text)
+{
+    Data::Favorites phrase;
+    phrase.setTypeId(1);
+    phrase.setText(text);
+    Data::Request add(Data::FavoritesType, QString());
+    add.setAction(Data::AddAction);
+    add.setParameter(QStringLiteral("data"), QVariant::fromValue(phrase));
+    return desk.ask(add).parameter(QStringLiteral("id")).toUInt();
+}
 
 // The e-booking register's resources of demo clinic 3, and those of the one described "Pärnu kabinet".
 Data::EtervisResource parnuResource(Workstation &desk)
@@ -226,6 +240,13 @@ void readBack(Workstation &desk, Saved &saved)
     for (const Data::Material &material : desk.ask(Data::MaterialListType, {}).data().value<Data::MaterialList>()) {
         if (material.description() == QStringLiteral("Kummikindad XL"))
             saved.materialRead = json(material);
+    }
+    const Data::DocumentList documents = desk.ask(Data::DocumentListType, {}).data().value<Data::DocumentList>();
+    saved.templateDocuments = documents.size();
+    saved.templateDocumentRead.clear();
+    for (const Data::Document &document : documents) {
+        if (document.titleText() == QStringLiteral("Kontrollvisiidi teatis"))
+            saved.templateDocumentRead = json(document);
     }
     Data::Request incidents(Data::AdverseEventType, 0, QVariant());
     incidents.setParameter(QStringLiteral("patientId"), 3u);
@@ -456,6 +477,26 @@ private slots:
                          .status(),
                      int(Data::StatusSuccess));
 
+            // A manager's document template, and a demo one deleted; a favourite phrase.
+            Data::Document visitNotice;
+            visitNotice.setType(4);
+            visitNotice.setTitle(QStringLiteral("Kontrollvisiidi teatis"));
+            visitNotice.setText(QStringLiteral("<p>Aeg on kontrolliks, [patientName].</p>"));
+            Data::Request saveTemplate(Data::DocumentType, QString());
+            saveTemplate.setAction(Data::AddAction);
+            saveTemplate.setParameter(QStringLiteral("data"), QVariant::fromValue(visitNotice));
+            QCOMPARE(desk.ask(saveTemplate).status(), int(Data::StatusSuccess));
+            for (const Data::Document &document : desk.ask(Data::DocumentListType, {}).data().value<Data::DocumentList>()) {
+                if (document.titleText() != QStringLiteral("Ravijuhis"))
+                    continue;
+                Data::Request removeTemplate(Data::DocumentType, QString());
+                removeTemplate.setAction(Data::DeleteAction);
+                removeTemplate.setParameter(QStringLiteral("data"), QVariant::fromValue(document));
+                QCOMPARE(desk.ask(removeTemplate).status(), int(Data::StatusSuccess));
+            }
+            saved.phrase = addPhrase(desk, QStringLiteral("Igeme põletik"));
+            QVERIFY(saved.phrase != 0);
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -468,7 +509,7 @@ private slots:
                 {&saved.reminderRead, QStringLiteral("Tellida jäljendimass")},
                 {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")},
                 {&saved.resourceRead, QStringLiteral("Pärnu kabinet")}, {&saved.practitionersRead, QStringLiteral("PR-")},
-                {&saved.materialRead, QStringLiteral("KL-XL")}};
+                {&saved.materialRead, QStringLiteral("KL-XL")}, {&saved.templateDocumentRead, QStringLiteral("Aeg on kontrolliks")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -519,6 +560,10 @@ private slots:
         QCOMPARE(after.resourceRead, saved.resourceRead);
         QCOMPARE(after.practitionersRead, saved.practitionersRead);
         QCOMPARE(after.materialRead, saved.materialRead);
+        QCOMPARE(after.templateDocumentRead, saved.templateDocumentRead);
+        // The deleted demo template stays deleted; a new phrase gets an id none had before.
+        QCOMPARE(after.templateDocuments, saved.templateDocuments);
+        QVERIFY(addPhrase(desk, QStringLiteral("Hammas on tundlik")) > saved.phrase);
         // The cancelled demo resource stays cancelled: the demo resources went into the store once.
         Data::Request clinic2(Data::XteeType, QString());
         clinic2.setParameter(QStringLiteral("action"), 26);
