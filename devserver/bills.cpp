@@ -370,7 +370,18 @@ struct BillPushes
                            [patient](const Data::Bill &bill) { return quint32(bill.patientId()) == patient; });
     }
 
-    // The record of a bill written by request or push: a bill, naming a patient the server knows. The reason when it is not.
+    // A user of the store, or the doctor of a bill the book holds (its demo bills carry their own).
+    bool knownDoctor(quint32 doctor) const
+    {
+        if (WriteChecks::knownUser(*server, doctor))
+            return true;
+        QMutexLocker lock(&book->m_mutex);
+        return std::any_of(book->m_bills.cbegin(), book->m_bills.cend(),
+                           [doctor](const Data::Bill &bill) { return quint32(bill.doctor().id()) == doctor; });
+    }
+
+    // The record of a bill written by request or push: a bill, naming a patient, a doctor and a
+    // clinic the server knows. The reason when it is not.
     QString recordRefused(const QVariant &data, Data::Bill *bill) const
     {
         if (!data.isValid())
@@ -381,6 +392,12 @@ struct BillPushes
         const quint32 patient = quint32(bill->patientId());
         if (patient != 0 && !knownPatient(patient))
             return QStringLiteral("bill of unknown patient %1").arg(patient);
+        const quint32 doctor = quint32(bill->doctor().id());
+        if (!knownDoctor(doctor))
+            return QStringLiteral("bill of unknown doctor %1").arg(doctor);
+        const quint32 clinic = quint32(bill->clinic().id());
+        if (!WriteChecks::knownClinic(*server, clinic))
+            return QStringLiteral("bill of unknown clinic %1").arg(clinic);
         return QString();
     }
 

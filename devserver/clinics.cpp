@@ -343,6 +343,12 @@ void setClinicSecret(Store &store, uint clinicId, const QString &key, const QStr
     putSecret(store, clinicId, key, value);
 }
 
+void storeClinic(Store &store, const Data::Clinic &clinic)
+{
+    seedClinics(store);
+    writeClinic(store, takeSecrets(store, clinic));
+}
+
 Data::ClinicList clientClinics(Store &store)
 {
     Data::ClinicList list;

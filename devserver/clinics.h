@@ -16,6 +16,8 @@ class DevServer;
 class Store;
 
 void installClinics(DevServer &server);
+// Stores a clinic of the firm as its save does (a firm with more clinics than the demo ones).
+void storeClinic(Store &store, const Data::Clinic &clinic);
 // The clinics as clients get them: secrets replaced by their "isSet" flags.
 Data::ClinicList clientClinics(Store &store);
 // A secret parameter of a clinic ("stebbyApiKey"), empty when none is kept; and its setting.

@@ -36,6 +36,9 @@ QByteArray demoPdf()
 DocumentTemplates::DocumentTemplates(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("documents"));
+    m_newStore = m_templates.attach(server.store(), QStringLiteral("documentTemplates"));
+    m_files.attach(server.store(), QStringLiteral("documentTemplateFiles"));
+    m_nextId.attach(server.store(), QStringLiteral("documentTemplateIds"));
 }
 
 DocumentTemplates *DocumentTemplates::of(DevServer &server)
@@ -47,10 +50,11 @@ DocumentTemplates *DocumentTemplates::of(DevServer &server)
 
 Data::Document DocumentTemplates::add(Data::Document document, const QByteArray &file)
 {
-    document.setId(m_nextId++);
-    m_templates << document;
+    // The wire carries a template's id in one byte.
+    document.setId(quint8(m_nextId.take()));
+    m_templates.insert(quint32(document.id()), document);
     if (!file.isEmpty())
-        m_files.insert(document.id(), file);
+        m_files.insert(quint32(document.id()), file);
     return document;
 }
 
@@ -82,15 +86,14 @@ void installDocuments(DevServer &server)
             return;
         }
         if (request.action() == Data::DeleteAction) {
-            const int before = book->m_templates.size();
-            book->m_templates.erase(std::remove_if(book->m_templates.begin(), book->m_templates.end(),
-                                                   [&](const Data::Document &existing) { return existing.id() == document.id(); }),
-                                    book->m_templates.end());
-            book->m_files.remove(document.id());
-            if (book->m_templates.size() == before) {
+            const quint32 id = quint32(document.id());
+            if (!book->m_templates.contains(id)) {
                 self->answer(session, refusal(request, QStringLiteral("Dokumendipõhja ei leitud")));
                 return;
             }
+            StoreBatch batch(self->store());
+            book->m_templates.remove(id);
+            book->m_files.remove(id);
             self->answer(session, answerTo(request));
             return;
         }
@@ -100,22 +103,19 @@ void installDocuments(DevServer &server)
                 self->answer(session, refusal(request, QStringLiteral("Fail puudub")));
                 return;
             }
+            StoreBatch batch(self->store());
             stored = book->add(document, withFile ? file : QByteArray());
         } else {
-            bool found = false;
-            for (Data::Document &existing : book->m_templates) {
-                if (existing.id() != document.id())
-                    continue;
-                existing = document;
-                if (withFile)
-                    book->m_files.insert(document.id(), file);
-                stored = existing;
-                found = true;
-            }
-            if (!found) {
+            const quint32 id = quint32(document.id());
+            if (id == 0 || !book->m_templates.contains(id)) {
                 self->answer(session, refusal(request, QStringLiteral("Dokumendipõhja ei leitud")));
                 return;
             }
+            StoreBatch batch(self->store());
+            book->m_templates.insert(id, document);
+            if (withFile)
+                book->m_files.insert(id, file);
+            stored = document;
         }
         Data::Response response = answerTo(request);
         response.setParameter(QStringLiteral("data"), QVariant::fromValue(stored));
@@ -161,6 +161,11 @@ void installDocuments(DevServer &server)
 void addDemoDocuments(DevServer &server)
 {
     DocumentTemplates *book = DocumentTemplates::of(server);
+    // Once per store: a store that has the demo templates keeps what managers made of them.
+    if (!book->m_newStore)
+        return;
+    book->m_newStore = false;
+    StoreBatch batch(server.store());
     QStringList lines;
     for (const char *name : Placeholders)
         lines << QStringLiteral("%1: [%1]").arg(QLatin1String(name));

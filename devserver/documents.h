@@ -7,6 +7,7 @@
 // Saving templates needs a manager (0x4) or level 0x40.
 
 #include "data/records/image.h"
+#include "devserver/storedrecords.h"
 
 #include <QObject>
 
@@ -17,20 +18,24 @@ class DocumentTemplates : public QObject
 public:
     static DocumentTemplates *of(DevServer &server);
 
-    Data::DocumentList templates() const { return m_templates; }
+    Data::DocumentList templates() const { return m_templates.values(); }
     QByteArray file(int id) const { return m_files.value(id); }
     Data::Document add(Data::Document document, const QByteArray &file = QByteArray());
-    // The visit documents filed so far (46 action 8): the record and the PDF.
+    // The visit documents filed in this run (46 action 8): the record and the PDF. The picture
+    // bank keeps them; this is what a test looks at.
     QList<QPair<Data::Image, QByteArray>> filed() const { return m_filed; }
 
 private:
     explicit DocumentTemplates(DevServer &server);
     friend void installDocuments(DevServer &server);
+    friend void addDemoDocuments(DevServer &server);
 
-    Data::DocumentList m_templates;
-    QHash<int, QByteArray> m_files;
+    // Kept in the server's store by id: the templates and the files of those that have one.
+    StoredMap<quint32, Data::Document> m_templates;
+    StoredMap<quint32, QByteArray> m_files;
+    StoredCounter m_nextId;
+    bool m_newStore = false;
     QList<QPair<Data::Image, QByteArray>> m_filed;
-    quint8 m_nextId = 1;
 };
 
 void installDocuments(DevServer &server);

@@ -51,6 +51,8 @@ Data::StringMap resourceTextsOf(const Data::Request &request, const char *key)
 EtervisResourceBook::EtervisResourceBook(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("etervisResources"));
+    m_newStore = m_entries.attach(server.store(), QStringLiteral("etervisResources"));
+    m_next.attach(server.store(), QStringLiteral("etervisRegisterIds"));
 }
 
 EtervisResourceBook *EtervisResourceBook::of(DevServer &server)
@@ -65,13 +67,13 @@ Data::OidId EtervisResourceBook::boundDoctorsError()
     return Data::OidId(QStringLiteral("1.3.6.1.4.1.28284.6.2.2.19.2"), QStringLiteral("RCIS-013"));
 }
 
-int EtervisResourceBook::find(const Data::OidId &id) const
+quint32 EtervisResourceBook::find(const Data::OidId &id) const
 {
-    for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).resource.resourceId() == id)
-            return i;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it.value().resource.resourceId() == id)
+            return it.key();
     }
-    return -1;
+    return 0;
 }
 
 Data::EtervisResource EtervisResourceBook::make(const QJsonObject &json) const
@@ -95,17 +97,17 @@ Data::EtervisResourceList EtervisResourceBook::resources(quint32 clinicId) const
 Data::EtervisResourceDoctorList EtervisResourceBook::doctors(const Data::OidId &resource) const
 {
     QMutexLocker lock(&m_mutex);
-    const int at = find(resource);
-    return at < 0 ? Data::EtervisResourceDoctorList() : m_entries.at(at).doctors;
+    const quint32 at = find(resource);
+    return at == 0 ? Data::EtervisResourceDoctorList() : m_entries.value(at).doctors;
 }
 
-Data::OidId EtervisResourceBook::add(quint32 clinicId, const QString &specialityCode, const QString &specialityName,
-                                     const QString &serviceCode, const QString &serviceName, const QString &description)
+Data::EtervisResource EtervisResourceBook::newResource(quint32 clinicId, const QString &specialityCode,
+                                                       const QString &specialityName, const QString &serviceCode,
+                                                       const QString &serviceName, const QString &description, quint32 *key)
 {
-    QMutexLocker lock(&m_mutex);
-    const QString ext = QStringLiteral("RES-%1").arg(m_next++);
-    Entry entry;
-    entry.resource = make(QJsonObject{
+    *key = m_next.take();
+    const QString ext = QStringLiteral("RES-%1").arg(*key);
+    return make(QJsonObject{
         {QStringLiteral("id"), bookingRegisterId(ResourceRegister, ext)},
         {QStringLiteral("name"), serviceName},
         {QStringLiteral("companyCode"), bookingRegisterId("1.3.6.1.4.1.28284.6.2.2.1", QStringLiteral("10000001"))},
@@ -117,7 +119,16 @@ Data::OidId EtervisResourceBook::add(quint32 clinicId, const QString &speciality
         {QStringLiteral("specialityName"), specialityName},
         {QStringLiteral("clinicId"), double(clinicId)},
     });
-    m_entries << entry;
+}
+
+Data::OidId EtervisResourceBook::add(quint32 clinicId, const QString &specialityCode, const QString &specialityName,
+                                     const QString &serviceCode, const QString &serviceName, const QString &description)
+{
+    QMutexLocker lock(&m_mutex);
+    quint32 key = 0;
+    Entry entry;
+    entry.resource = newResource(clinicId, specialityCode, specialityName, serviceCode, serviceName, description, &key);
+    m_entries.insert(key, entry);
     return entry.resource.resourceId();
 }
 
@@ -125,15 +136,17 @@ Data::OidId EtervisResourceBook::bind(const Data::OidId &resource, quint32 userI
                                       const QString &lastName)
 {
     QMutexLocker lock(&m_mutex);
-    const int at = find(resource);
-    if (at < 0)
+    const quint32 at = find(resource);
+    if (at == 0)
         return Data::OidId();
     Data::EtervisResourceDoctor doctor;
-    doctor.fromJson(QJsonObject{{QStringLiteral("id"), bookingRegisterId(PractitionerRegister, QStringLiteral("PR-%1").arg(m_next++))},
+    doctor.fromJson(QJsonObject{{QStringLiteral("id"), bookingRegisterId(PractitionerRegister, QStringLiteral("PR-%1").arg(m_next.take()))},
                                 {QStringLiteral("firstName"), firstName},
                                 {QStringLiteral("lastName"), lastName},
                                 {QStringLiteral("userId"), double(userId)}});
-    m_entries[at].doctors << doctor;
+    Entry entry = m_entries.value(at);
+    entry.doctors << doctor;
+    m_entries.insert(at, entry);
     return doctor.doctorId();
 }
 
@@ -149,11 +162,13 @@ void installEtervisResources(DevServer &server)
         const QString speciality = request.parameter(QStringLiteral("speciality")).toString();
         if (clinicId == 0 || service.isEmpty() || speciality.isEmpty())
             return answerTo(request, Data::StatusFailed, QStringLiteral("Kliinik, eriala või teenus on valimata"));
-        const Data::OidId id = book->add(clinicId, speciality, registerSpecialityName(speciality), service,
-                                         registerServiceName(service),
-                                         request.parameter(QStringLiteral("service[desc]")).toString());
         QMutexLocker lock(&book->m_mutex);
-        Data::EtervisResource &stored = book->m_entries[book->find(id)].resource;
+        quint32 key = 0;
+        EtervisResourceBook::Entry entry;
+        Data::EtervisResource &stored = entry.resource;
+        stored = book->newResource(clinicId, speciality, registerSpecialityName(speciality), service,
+                                   registerServiceName(service), request.parameter(QStringLiteral("service[desc]")).toString(),
+                                   &key);
         stored.setOnlineCode(request.parameter(QStringLiteral("service[online]")).toString());
         stored.setOnlineChange(request.parameter(QStringLiteral("service[change]")).toBool());
         stored.setOnlineReject(request.parameter(QStringLiteral("service[reject]")).toBool());
@@ -162,17 +177,19 @@ void installEtervisResources(DevServer &server)
         stored.setOnlineServiceFreeText(resourceTextsOf(request, "service[freeText]"));
         stored.setOnlineServicePatientText(resourceTextsOf(request, "service[patientText]"));
         stored.setOnlineServiceText(resourceTextsOf(request, "service[text]"));
+        book->m_entries.insert(key, entry);
         return answerTo(request, Data::StatusSuccess, QVariant::fromValue(stored));
     });
 
     relay->addAction(31, [book](ServerSession *, const Data::Request &request) {
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
         QMutexLocker lock(&book->m_mutex);
-        const int at = book->find(sent.resourceId());
-        if (at < 0)
+        const quint32 at = book->find(sent.resourceId());
+        if (at == 0)
             return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
         // The register keeps who offers it and where; the service and its online terms change.
-        QJsonObject json = book->m_entries.at(at).resource.toJson().toObject();
+        EtervisResourceBook::Entry entry = book->m_entries.value(at);
+        QJsonObject json = entry.resource.toJson().toObject();
         json.insert(QStringLiteral("serviceCode"), sent.serviceCode());
         json.insert(QStringLiteral("serviceName"), registerServiceName(sent.serviceCode()));
         json.insert(QStringLiteral("serviceDescription"), sent.serviceDescription());
@@ -185,7 +202,8 @@ void installEtervisResources(DevServer &server)
         changed.setOnlineServiceFreeText(sent.onlineServiceFreeText());
         changed.setOnlineServicePatientText(sent.onlineServicePatientText());
         changed.setOnlineServiceText(sent.onlineServiceText());
-        book->m_entries[at].resource = changed;
+        entry.resource = changed;
+        book->m_entries.insert(at, entry);
         return answerTo(request, Data::StatusSuccess, QVariant::fromValue(changed));
     });
 
@@ -200,15 +218,15 @@ void installEtervisResources(DevServer &server)
     relay->addAction(27, [book](ServerSession *, const Data::Request &request) {
         const Data::EtervisResource sent = request.parameter(QStringLiteral("resource")).value<Data::EtervisResource>();
         QMutexLocker lock(&book->m_mutex);
-        const int at = book->find(sent.resourceId());
-        if (at < 0)
+        const quint32 at = book->find(sent.resourceId());
+        if (at == 0)
             return answerTo(request, Data::StatusFailed, QStringLiteral("Ressurssi ei leitud"));
-        if (!book->m_entries.at(at).doctors.isEmpty()) {
+        if (!book->m_entries.value(at).doctors.isEmpty()) {
             Data::Response refused = answerTo(request, Data::StatusFailed, QStringLiteral("RCIS-013: ressursiga on seotud tervishoiutöötajad"));
             refused.setParameter(QStringLiteral("error"), QVariant::fromValue(EtervisResourceBook::boundDoctorsError()));
             return refused;
         }
-        book->m_entries.removeAt(at);
+        book->m_entries.remove(at);
         return answerTo(request);
     });
 
@@ -227,9 +245,9 @@ void installEtervisResources(DevServer &server)
         const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
         {
             QMutexLocker lock(&book->m_mutex);
-            const int at = book->find(id);
-            if (at >= 0)
-                return answerTo(request, Data::StatusSuccess, QVariant::fromValue(book->m_entries.at(at).doctors));
+            const quint32 at = book->find(id);
+            if (at != 0)
+                return answerTo(request, Data::StatusSuccess, QVariant::fromValue(book->m_entries.value(at).doctors));
         }
         if (demoDoctors)
             return demoDoctors(session, request);
@@ -240,12 +258,14 @@ void installEtervisResources(DevServer &server)
         const Data::OidId id = request.parameter(QStringLiteral("id")).value<Data::OidId>();
         const quint32 clinicId = request.parameter(QStringLiteral("clinicId")).toUInt();
         QMutexLocker lock(&book->m_mutex);
-        for (auto &entry : book->m_entries) {
+        for (const quint32 key : book->m_entries.keys()) {
+            EtervisResourceBook::Entry entry = book->m_entries.value(key);
             if (entry.resource.clinicId() != clinicId)
                 continue;
             for (int i = 0; i < entry.doctors.size(); ++i) {
                 if (entry.doctors.at(i).doctorId() == id) {
                     entry.doctors.removeAt(i);
+                    book->m_entries.insert(key, entry);
                     return answerTo(request);
                 }
             }
@@ -257,8 +277,11 @@ void installEtervisResources(DevServer &server)
 void seedDemoEtervisResources(DevServer &server)
 {
     EtervisResourceBook *book = EtervisResourceBook::of(server);
-    if (!book->resources(2).isEmpty())
+    // Once per store: a store that saw the register's demo resources keeps what became of them.
+    if (!book->m_newStore || !book->resources(2).isEmpty())
         return;
+    book->m_newStore = false;
+    StoreBatch batch(server.store());
     const Data::OidId surgery = book->add(2, QStringLiteral("E450"), QStringLiteral("Suukirurg"), QStringLiteral("7201"),
                                           QStringLiteral("Hamba eemaldamine"), QStringLiteral("Kesklinna kabinet 2"));
     book->bind(surgery, 5, QStringLiteral("Tiina"), QStringLiteral("Lõhmus"));

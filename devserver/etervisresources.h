@@ -7,7 +7,9 @@
 // practitioners of a resource the register does not hold stay with the earlier answers.
 
 #include "data/records/etervis.h"
+#include "devserver/storedrecords.h"
 
+#include <QDataStream>
 #include <QMutex>
 #include <QObject>
 
@@ -35,17 +37,37 @@ private:
     explicit EtervisResourceBook(DevServer &server);
     friend void installEtervisResources(DevServer &server);
 
+    friend void seedDemoEtervisResources(DevServer &server);
+
     struct Entry
     {
         Data::EtervisResource resource;
         Data::EtervisResourceDoctorList doctors;
+
+        friend QDataStream &operator<<(QDataStream &stream, const Entry &entry)
+        {
+            return stream << entry.resource << entry.doctors;
+        }
+        friend QDataStream &operator>>(QDataStream &stream, Entry &entry)
+        {
+            return stream >> entry.resource >> entry.doctors;
+        }
     };
-    int find(const Data::OidId &id) const;
+    // The key of the resource's entry; 0 when the register holds none.
+    quint32 find(const Data::OidId &id) const;
     Data::EtervisResource make(const QJsonObject &json) const;
+    // A new resource as the register makes it, not yet kept; its key in `key`.
+    Data::EtervisResource newResource(quint32 clinicId, const QString &specialityCode, const QString &specialityName,
+                                      const QString &serviceCode, const QString &serviceName, const QString &description,
+                                      quint32 *key);
 
     mutable QMutex m_mutex;
-    QList<Entry> m_entries;
-    int m_next = 1;
+    // Kept in the server's store, each resource under the number its register id was made from,
+    // so that a change or a removal finds it whatever came and went before it.
+    StoredMap<quint32, Entry> m_entries;
+    // The register ids' running number, shared by resources and practitioners.
+    StoredCounter m_next;
+    bool m_newStore = false;
 };
 
 // After installXtee.

@@ -135,7 +135,12 @@ void installExportCodes(DevServer &server)
         self->answer(session, answerTo(request, Data::StatusSuccess, products));
     });
 
-    server.setPushHandler(Data::ImportExportType, [self](ServerSession *session, const Data::Response &record) {
+    // Every pushed list is the money files' first (a price file's product units and service
+    // products are kept there); the mapping's changes are then applied here.
+    const DevServer::PushHandler pushedLists = server.pushHandler(Data::ImportExportType);
+    server.setPushHandler(Data::ImportExportType, [self, pushedLists](ServerSession *session, const Data::Response &record) {
+        if (pushedLists)
+            pushedLists(session, record);
         if (!mayMapCodes(session->user()) || record.parameter(QStringLiteral("type")).toString() != QLatin1String("serviceProduct"))
             return;
         QSqlQuery query(self->store()->database());

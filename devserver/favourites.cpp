@@ -3,18 +3,19 @@
 #include "data/records/favorites.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
-
-#include <QHash>
+#include "devserver/storedrecords.h"
 
 #include <memory>
 
 namespace {
 
+// Kept in the server's store: a new phrase never gets an id another one had, and the owner
+// check holds after a restart.
 struct Favourites
 {
-    quint32 nextId = 100;
+    StoredCounter nextId;
     // By server id; each phrase belongs to the user who saved it.
-    QHash<quint32, QPair<quint32, Data::Favorites>> phrases;
+    StoredMap<quint32, QPair<quint32, Data::Favorites>> phrases;
 };
 
 } // namespace
@@ -22,6 +23,8 @@ struct Favourites
 void installFavourites(DevServer &server)
 {
     auto store = std::make_shared<Favourites>();
+    store->nextId.attach(server.store(), QStringLiteral("favouritePhraseIds"), 100);
+    store->phrases.attach(server.store(), QStringLiteral("favouritePhrases"));
     DevServer *self = &server;
     server.setHandler(Data::FavoritesType, [self, store](ServerSession *session, const Data::Request &request) {
         const quint32 userId = session->user().id();
@@ -39,7 +42,7 @@ void installFavourites(DevServer &server)
             return;
         }
         if (request.action() == Data::AddAction) {
-            phrase.setId(store->nextId++);
+            phrase.setId(store->nextId.take());
         } else if (phrase.id() == 0
                    || (store->phrases.contains(phrase.id()) && store->phrases.value(phrase.id()).first != userId)) {
             Data::Response refused = answerTo(request, Data::StatusFailed);
@@ -47,7 +50,7 @@ void installFavourites(DevServer &server)
             self->answer(session, refused);
             return;
         }
-        store->phrases.insert(phrase.id(), {userId, phrase});
+        store->phrases.insert(phrase.id(), qMakePair(userId, phrase));
         Data::Response response = answerTo(request, Data::StatusSuccess);
         response.setParameter(QStringLiteral("id"), phrase.id());
         response.setParameter(QStringLiteral("localId"), request.parameter(QStringLiteral("localId")));

@@ -45,6 +45,10 @@ QString lineKey(const Data::BillPayment &line)
 MoneyFiles::MoneyFiles(DevServer &server) : QObject(&server)
 {
     setObjectName(QStringLiteral("moneyFiles"));
+    m_importPushes.attach(server.store(), QStringLiteral("productListPushes"));
+    m_importNumbers.attach(server.store(), QStringLiteral("productListPushNumbers"));
+    m_scriptRuns.attach(server.store(), QStringLiteral("exportScriptRuns"));
+    m_runNumbers.attach(server.store(), QStringLiteral("exportScriptRunNumbers"));
     // Demo bytes as the firm's scripts give them: Latin-1 text with Windows line ends.
     scriptOutputs.insert(QStringLiteral("hansaraama.php"),
                          QByteArray("ARVE;A1001;2024-01-10;Tamm Mari;122.00\r\nARVE;A1002;2024-01-11;M\xe4nd J\xfcri;45.50\r\n"));
@@ -75,13 +79,13 @@ MoneyFiles *MoneyFiles::of(DevServer &server)
 QList<Data::Response> MoneyFiles::importPushes() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_importPushes;
+    return m_importPushes.values();
 }
 
 QList<QPair<QString, QStringList>> MoneyFiles::scriptRuns() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_scriptRuns;
+    return m_scriptRuns.values();
 }
 
 void installMoneyFiles(DevServer &server)
@@ -165,7 +169,9 @@ void installMoneyFiles(DevServer &server)
         QString failure;
         {
             QMutexLocker lock(&files->m_mutex);
-            files->m_scriptRuns.append({script, request.parameter(QStringLiteral("params")).toStringList()});
+            StoreBatch batch(self->store());
+            files->m_scriptRuns.insert(files->m_runNumbers.take(),
+                                       {script, request.parameter(QStringLiteral("params")).toStringList()});
             failure = files->failingScripts.value(script);
             output = files->scriptOutputs.value(script);
         }
@@ -186,10 +192,11 @@ void installMoneyFiles(DevServer &server)
         response.setData(QVariant::fromValue(files->exportOptions));
         self->answer(session, response);
     });
-    server.setPushHandler(Data::ImportExportType, [files](ServerSession *session, const Data::Response &record) {
+    server.setPushHandler(Data::ImportExportType, [self, files](ServerSession *session, const Data::Response &record) {
         if (session->user().level() == 0)
             return;
         QMutexLocker lock(&files->m_mutex);
-        files->m_importPushes << record;
+        StoreBatch batch(self->store());
+        files->m_importPushes.insert(files->m_importNumbers.take(), record);
     });
 }

@@ -7,6 +7,7 @@
 
 #include "data/records/exportoption.h"
 #include "data/stream/response.h"
+#include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QMutex>
@@ -36,8 +37,11 @@ public:
 private:
     explicit MoneyFiles(DevServer &server);
     mutable QMutex m_mutex;
-    QList<Data::Response> m_importPushes;
-    QList<QPair<QString, QStringList>> m_scriptRuns;
+    // Kept in the server's store by arrival number.
+    StoredMap<quint32, Data::Response> m_importPushes;
+    StoredCounter m_importNumbers;
+    StoredMap<quint32, QPair<QString, QStringList>> m_scriptRuns;
+    StoredCounter m_runNumbers;
     friend void installMoneyFiles(DevServer &server);
 };
 

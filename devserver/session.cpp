@@ -2,6 +2,8 @@
 
 #include "devserver/firmsettings.h"
 #include "devserver/server.h"
+#include "devserver/writechecks.h"
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -16,8 +18,13 @@ void installSession(DevServer &server)
     // Stored for good and sent on to the other workstations it concerns.
     server.setHandler(Data::SettingType, [self, settings](ServerSession *session, const Data::Request &request) {
         const Data::Setting setting = request.parameter(QStringLiteral("data")).value<Data::Setting>();
-        // Firm-wide values are the managers' to change.
-        if (setting.level() != Data::UserLevel && !(session->user().level() & (0x04 | 0x40 | 0x80))) {
+        // The firm's values are the managers' to change; the settings window's own locks only
+        // whoever may open that window now.
+        if (setting.level() != Data::UserLevel
+            && !Data::Rights::mayWriteFirmSetting(WriteChecks::writer(session), setting.key(),
+                                                  WriteChecks::firmSetting(*self, "Clinics/locked", false).toBool(),
+                                                  WriteChecks::firmList(*self, "Supermanagers/userList"))) {
+            WriteChecks::refused(session, "settings", QString::fromLatin1(setting.key()));
             Data::Response refused(request);
             refused.setStatus(Data::StatusFailed);
             self->answer(session, refused);

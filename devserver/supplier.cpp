@@ -91,6 +91,11 @@ SupplierRelay::SupplierRelay(DevServer &server) : QObject(&server), m_server(ser
 {
     setObjectName(QStringLiteral("supplier"));
     m_network = new QNetworkAccessManager(this);
+    m_mails.attach(server.store(), QStringLiteral("supplierMails"));
+    m_mailNumbers.attach(server.store(), QStringLiteral("supplierMailNumbers"));
+    m_materials.attach(server.store(), QStringLiteral("clinicMaterials"));
+    m_removedMaterials.attach(server.store(), QStringLiteral("removedClinicMaterials"));
+    m_nextMaterialId.attach(server.store(), QStringLiteral("clinicMaterialIds"), 5000);
 }
 
 SupplierRelay *SupplierRelay::of(DevServer &server)
@@ -102,7 +107,9 @@ SupplierRelay *SupplierRelay::of(DevServer &server)
 
 Data::MaterialList SupplierRelay::firmMaterials() const
 {
-    QSet<quint32> stored = m_removedMaterials;
+    QSet<quint32> stored;
+    for (const quint32 id : m_removedMaterials.keys())
+        stored.insert(id);
     for (const Data::Material &material : m_materials)
         stored.insert(material.id());
     Data::MaterialList list;
@@ -110,7 +117,7 @@ Data::MaterialList SupplierRelay::firmMaterials() const
         if (!stored.contains(material.id()))
             list.append(material);
     }
-    return list + m_materials;
+    return list + m_materials.values();
 }
 
 void SupplierRelay::setService(const QUrl &url, const QString &caFile)
@@ -255,13 +262,14 @@ void SupplierRelay::forward(ServerSession *session, const Data::Request &request
 void installSupplier(DevServer &server)
 {
     SupplierRelay *relay = SupplierRelay::of(server);
+    DevServer *self = &server;
     for (int type : relayedTypes())
         server.setHandler(type, [relay](ServerSession *session, const Data::Request &request) { relay->relay(session, request); });
 
     // The order-confirmation e-mails (about no patient); other messages stay with whoever handled
     // them before, or a patient's e-mail would never be answered.
     const DevServer::Handler earlierMail = server.handler(Data::SMSSendType);
-    server.setHandler(Data::SMSSendType, [relay, earlierMail](ServerSession *session, const Data::Request &request) {
+    server.setHandler(Data::SMSSendType, [self, relay, earlierMail](ServerSession *session, const Data::Request &request) {
         Data::SMS mail = request.parameter(QStringLiteral("data")).value<Data::SMS>();
         if (mail.type() == 1 && mail.result() == 100 && mail.targetPatientId() == 0
             && mail.dataId() == 0) {
@@ -269,7 +277,8 @@ void installSupplier(DevServer &server)
             if (request.parameter(QStringLiteral("replyTo")).isValid())
                 parameters.insert(QStringLiteral("replyTo"), request.parameter(QStringLiteral("replyTo")).toString());
             mail.setParameters(parameters);
-            relay->m_mails.append(mail);
+            StoreBatch batch(self->store());
+            relay->m_mails.insert(relay->m_mailNumbers.take(), mail);
             return;
         }
         if (earlierMail)
@@ -277,7 +286,6 @@ void installSupplier(DevServer &server)
     });
 
     // A new clinic material (from an order or the materials window) gets its id here.
-    DevServer *self = &server;
     const DevServer::Handler earlierMaterial = server.handler(Data::MaterialType);
     server.setHandler(Data::MaterialType, [self, relay, earlierMaterial](ServerSession *session, const Data::Request &request) {
         if (request.action() != 8) {
@@ -292,8 +300,12 @@ void installSupplier(DevServer &server)
             self->answer(session, refusal(request, QStringLiteral("Materjali nimetus puudub")));
             return;
         }
-        material.setId(relay->m_nextMaterialId++);
-        relay->m_materials.append(material);
+        {
+            // The id taken and the material kept stand or fall together.
+            StoreBatch batch(self->store());
+            material.setId(relay->m_nextMaterialId.take());
+            relay->m_materials.insert(material.id(), material);
+        }
         Data::Response response = answerTo(request);
         response.setData(QVariant::fromValue(material));
         self->answer(session, response);
@@ -305,17 +317,16 @@ void installSupplier(DevServer &server)
     server.setPushHandler(Data::MaterialListType, [self, relay](ServerSession *session, const Data::Response &record) {
         const Data::MaterialList changed = record.data().value<Data::MaterialList>();
         Data::MaterialList kept;
+        StoreBatch batch(self->store());
         for (const Data::Material &material : changed) {
             if (material.id() == 0)
                 continue;
-            for (int i = relay->m_materials.size() - 1; i >= 0; --i) {
-                if (relay->m_materials.at(i).id() == material.id())
-                    relay->m_materials.removeAt(i);
+            if (!material.deleted()) {
+                relay->m_materials.insert(material.id(), material);
+            } else {
+                relay->m_materials.remove(material.id());
+                relay->m_removedMaterials.insert(material.id(), true);
             }
-            if (!material.deleted())
-                relay->m_materials.append(material);
-            else
-                relay->m_removedMaterials.insert(material.id());
             kept.append(material);
         }
         if (!kept.isEmpty())

@@ -14,6 +14,7 @@
 #include "data/records/material.h"
 #include "data/records/sms.h"
 #include "data/stream/request.h"
+#include "devserver/storedrecords.h"
 
 #include <QHash>
 #include <QList>
@@ -41,9 +42,9 @@ public:
     bool readCredentials(const QString &file);
 
     // The e-mails written with request 63, in arrival order.
-    QList<Data::SMS> mails() const { return m_mails; }
-    // Materials stored through request 39 or changed by push.
-    Data::MaterialList materials() const { return m_materials; }
+    QList<Data::SMS> mails() const { return m_mails.values(); }
+    // Materials stored through request 39 or changed by push, by id.
+    Data::MaterialList materials() const { return m_materials.values(); }
     // The firm's whole list (request 40): the demo code table's materials with the stored
     // changes over them, removed ones left out.
     Data::MaterialList firmMaterials() const;
@@ -57,10 +58,12 @@ private:
     QUrl m_url;
     QString m_caFile;
     QHash<QString, QString> m_credentials;
-    QList<Data::SMS> m_mails;
-    Data::MaterialList m_materials;
-    QSet<quint32> m_removedMaterials;
-    quint32 m_nextMaterialId = 5000;
+    // Kept in the server's store: the mails by their arrival number, the materials by id.
+    StoredMap<quint32, Data::SMS> m_mails;
+    StoredCounter m_mailNumbers;
+    StoredMap<quint32, Data::Material> m_materials;
+    StoredMap<quint32, bool> m_removedMaterials;
+    StoredCounter m_nextMaterialId;
 
     void relay(ServerSession *session, const Data::Request &request);
     void forward(ServerSession *session, const Data::Request &request, const QString &username, int clientId);

@@ -1,8 +1,12 @@
 #include "devserver/writechecks.h"
 
 #include "data/records/user.h"
+#include "devserver/clinics.h"
 #include "devserver/firmsettings.h"
 #include "devserver/server.h"
+#include "devserver/store.h"
+
+#include <algorithm>
 
 #include <QtDebug>
 
@@ -22,6 +26,19 @@ QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &d
 QStringList firmList(DevServer &server, const QByteArray &key)
 {
     return firmSetting(server, key, QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+bool knownUser(DevServer &server, quint32 id)
+{
+    return id == 0 || quint32(server.store()->user(id).id()) == id;
+}
+
+bool knownClinic(DevServer &server, quint32 id)
+{
+    if (id == 0)
+        return true;
+    const Data::ClinicList clinics = clientClinics(*server.store());
+    return std::any_of(clinics.cbegin(), clinics.cend(), [id](const Data::Clinic &clinic) { return quint32(clinic.id()) == id; });
 }
 
 bool receptionistsSeeSensitive(DevServer &server)

@@ -22,6 +22,9 @@ Data::Rights::Writer writer(const ServerSession *session);
 QVariant firmSetting(DevServer &server, const QByteArray &key, const QVariant &defaultValue = QVariant());
 // A setting list: the text split at "," with empty parts dropped.
 QStringList firmList(DevServer &server, const QByteArray &key);
+// The references a record names, as the store holds them (0 names none).
+bool knownUser(DevServer &server, quint32 id);
+bool knownClinic(DevServer &server, quint32 id);
 // Receptionists may open and write referrals and prescriptions.
 bool receptionistsSeeSensitive(DevServer &server);
 // Logs a refused write of this kind.

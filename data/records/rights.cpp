@@ -279,6 +279,13 @@ bool mayWriteClinics(const Writer &writer, bool clinicsLocked, const QStringList
     return supermanagers.isEmpty() || supermanagers.contains(QString::number(writer.id));
 }
 
+bool mayWriteFirmSetting(const Writer &writer, const QByteArray &key, bool clinicsLocked, const QStringList &supermanagers)
+{
+    if (key == "Clinics/locked" || key == "Supermanagers/userList")
+        return mayWriteClinics(writer, clinicsLocked, supermanagers);
+    return (writer.level & (Manager | Administrator | ServiceBit)) != 0;
+}
+
 bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId)
 {
     if (writer.level & (Manager | Administrator))

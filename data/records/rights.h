@@ -95,6 +95,11 @@ qint32 savedLevel(qint32 storedLevel, qint32 pageLevel);
 // The firm's clinics ("Firma seaded"): the administrator, or a manager while the clinics are not
 // locked and the supermanagers' list is empty or names him.
 bool mayWriteClinics(const Writer &writer, bool clinicsLocked, const QStringList &supermanagers);
+// A setting of the firm (firm-wide or intermediate level): managers and administrators write them.
+// The two that decide who may open "Firma seaded" ("Clinics/locked", "Supermanagers/userList") are
+// written only from there, by whoever may open it now: while an administrator keeps the clinics
+// locked, no manager clears the lock, nor adds himself to the supermanagers.
+bool mayWriteFirmSetting(const Writer &writer, const QByteArray &key, bool clinicsLocked, const QStringList &supermanagers);
 
 // A work-schedule profile of the doctor: the doctor's own, or any doctor's for managers and administrators.
 bool mayWriteWorkProfile(const Writer &writer, quint32 doctorId);

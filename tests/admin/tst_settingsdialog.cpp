@@ -146,6 +146,35 @@ private slots:
         QCOMPARE(m_host.stored.value({0, "Bills/printDebt"}), QVariant(0));
     }
 
+    // A manager's window open while an administrator locks the clinics: the lock's box shuts and
+    // shows the lock, and saving the page does not write it back off; the administrator's stays open.
+    void clinicLockShutsForAManager_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("manager") << 0x04 << false;
+        QTest::newRow("administrator") << 0x44 << true;
+    }
+
+    void clinicLockShutsForAManager()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, writable);
+        m_host.setUser(level);
+        SettingsDialog dialog;
+        dialog.pageButton(SettingsDialog::Own)->click();
+        auto *lock = dialog.ownPage()->findChild<QCheckBox *>(QStringLiteral("Clinics_locked"));
+        QVERIFY(lock);
+        QVERIFY(lock->isEnabled());
+        QVERIFY(!lock->isChecked());
+        m_socket->setValue("Clinics/locked", Data::FirmLevel, true);
+        QCOMPARE(lock->isEnabled(), writable);
+        if (!writable)
+            QVERIFY(lock->isChecked());
+        dialog.ownPage()->findChild<QPushButton *>(QStringLiteral("saveSettings"))->click();
+        QCOMPARE(m_host.stored.value({0, "Clinics/locked"}).toBool(), !writable);
+    }
+
     void ipAccessButtonFollowsTheFirmSwitch()
     {
         SettingsDialog dialog;

@@ -17,6 +17,7 @@
 #include "data/stream/requesttype.h"
 #include "devserver/billeditor.h"
 #include "devserver/bills.h"
+#include "devserver/clinics.h"
 #include "devserver/patients.h"
 #include "devserver/xtee.h"
 #include "tests/cache/cachetesthost.h"
@@ -258,6 +259,8 @@ struct Shared
     Shared()
     {
         link.addUser(UserId, QStringLiteral("tester"), QStringLiteral("zuvelo"), 0x4);
+        // The visits' doctor: the stand-in stores bills only of doctors it knows.
+        link.addUser(VisitDoctor, QStringLiteral("arst"), QStringLiteral("zuvelo"), 0x2);
         link.server->run([](DevServer &server, Store &store) {
             installPatients(server);
             seedDemoPatients(store);
@@ -2289,6 +2292,8 @@ private slots:
         fundClinic.setAddress(QStringLiteral("Tartu mnt 5"));
         fundClinic.setZip(QStringLiteral("10115"));
         s.model->applyAnswer(Data::Response(Data::ClinicListType, QVariant::fromValue(Data::ClinicList({visitClinic, fundClinic}))));
+        // The server knows the issuer too: a bill naming a clinic it does not know is refused.
+        s.link.server->run([&](DevServer &, Store &store) { storeClinic(store, fundClinic); });
         ModelFixture::codeTable(QStringLiteral("appProfiles"), 1, {{"A66", "Hambaravi"}});
         rhkCodes({QStringLiteral("K02.1")});
         auto editor = s.open(visit(patientAged(40), 33), newBill(0, Data::Bill::HealthInsuranceFundPayor), true);

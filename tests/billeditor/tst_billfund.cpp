@@ -989,6 +989,9 @@ private slots:
         doctor.setLicense("D3000");
         doctor.setResidentDoctor(31);
         shared->model->applyAnswer(Data::Response(Data::UserListType, QVariant::fromValue(Data::UserList({doctor, resident}))));
+        // The server knows them too: a bill naming a doctor it does not know is refused.
+        s.link.addUser(30, QStringLiteral("tiina"), QStringLiteral("zuvelo"));
+        s.link.addUser(31, QStringLiteral("rein"), QStringLiteral("zuvelo"));
         Data::Bill bill = s.storeFundBill(2, FundExchange::Accepted);
         bill.setPayor(Data::Bill::PatientPayor);
         s.link.server->run([&](DevServer &server, Store &) { BillBook::of(server)->put(bill); });

@@ -7,6 +7,7 @@
 #include "data/records/directive.h"
 #include "data/records/patient.h"
 #include "data/records/recipe.h"
+#include "data/records/setting.h"
 #include "data/records/tvl.h"
 #include "data/records/workschedule.h"
 #include "data/records/ipaccess.h"
@@ -15,6 +16,8 @@
 #include "data/stream/requesttype.h"
 #include "devserver/bills.h"
 #include "devserver/directives.h"
+#include "devserver/firmsettings.h"
+#include "devserver/session.h"
 #include "devserver/prescriptions.h"
 #include "devserver/schedules.h"
 #include "devserver/sickleave.h"
@@ -321,11 +324,15 @@ private slots:
     {
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("stored");
         for (int path : {ByPush, ByRequest}) {
             const char *how = path == ByPush ? "push" : "request";
-            QTest::addRow("unknown patient, %s", how) << "unknownPatient" << path;
-            QTest::addRow("a map of wrong types, %s", how) << "map" << path;
-            QTest::addRow("no data, %s", how) << "none" << path;
+            QTest::addRow("unknown patient, %s", how) << "unknownPatient" << path << false;
+            QTest::addRow("a map of wrong types, %s", how) << "map" << path << false;
+            QTest::addRow("no data, %s", how) << "none" << path << false;
+            QTest::addRow("unknown doctor, %s", how) << "unknownDoctor" << path << false;
+            QTest::addRow("unknown clinic, %s", how) << "unknownClinic" << path << false;
+            QTest::addRow("known doctor and clinic, %s", how) << "knownReferences" << path << true;
         }
     }
 
@@ -333,6 +340,7 @@ private slots:
     {
         QFETCH(QString, record);
         QFETCH(int, path);
+        QFETCH(bool, stored);
         Writer w(0x04);
         QVERIFY(w.signIn());
         int before = 0;
@@ -344,6 +352,20 @@ private slots:
             Data::Patient patient = bill.patient();
             patient.setCommonId(9999);
             bill.setPatient(patient);
+            bill.setBillId(0);
+            bill.setAction(path == ByPush ? 1 : 8);
+            data = QVariant::fromValue(bill);
+        } else if (record.endsWith(QLatin1String("Doctor")) || record.endsWith(QLatin1String("Clinic"))
+                   || record == QLatin1String("knownReferences")) {
+            // A new bill of a demo patient; the writer (20) is a user of the store, clinic 2 a
+            // clinic of the firm.
+            Data::Bill bill = w.demo(1, 2);
+            Data::User doctor;
+            doctor.setId(record == QLatin1String("unknownDoctor") ? 9999 : 20);
+            bill.setDoctor(doctor);
+            Data::Clinic clinic;
+            clinic.setId(record == QLatin1String("unknownClinic") ? 99 : 2);
+            bill.setClinic(clinic);
             bill.setBillId(0);
             bill.setAction(path == ByPush ? 1 : 8);
             data = QVariant::fromValue(bill);
@@ -359,12 +381,52 @@ private slots:
             if (!data.isValid())
                 request = Data::Request(Data::BillType, 8, QVariant(), QString());
             const Data::Response answer = w.ask(request);
-            QCOMPARE(answer.status(), int(Data::StatusFailed));
-            QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
+            QCOMPARE(answer.status(), int(stored ? Data::StatusSuccess : Data::StatusFailed));
+            if (!stored)
+                QVERIFY(!answer.parameter(QStringLiteral("error")).toString().isEmpty());
         }
         int after = 0;
         w.link.server->run([&](DevServer &server, Store &) { after = BillBook::of(server)->bills().size(); });
-        QCOMPARE(after, before);
+        QCOMPARE(after, before + (stored ? 1 : 0));
+    }
+
+    // The clinic lock an administrator set stays on until an administrator clears it: a manager
+    // no longer reaches the firm's settings, and his write of the lock is refused on every path.
+    void clinicLockWrites_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("manager clears the lock by request") << 0x04 << int(ByRequest) << false;
+        QTest::newRow("manager clears the lock by push") << 0x04 << int(ByPush) << false;
+        QTest::newRow("administrator clears the lock") << 0x4C << int(ByRequest) << true;
+    }
+
+    void clinicLockWrites()
+    {
+        QFETCH(int, level);
+        QFETCH(int, path);
+        QFETCH(bool, cleared);
+        Writer w(level);
+        w.link.server->run([](DevServer &server, Store &) {
+            installSession(server);
+            SettingBook::of(server)->put(Data::Setting(Data::FirmLevel, "Clinics/locked", true), 1);
+        });
+        QVERIFY(w.signIn());
+        const Data::Setting open(Data::FirmLevel, "Clinics/locked", false);
+        if (path == ByPush) {
+            w.push(Data::SettingType, QVariant::fromValue(open));
+        } else {
+            Data::Request request(Data::SettingType, QString());
+            request.setAction(Data::ChangeAction);
+            request.setParameter(QStringLiteral("data"), QVariant::fromValue(open));
+            QCOMPARE(w.ask(request).status(), int(cleared ? Data::StatusSuccess : Data::StatusFailed));
+        }
+        bool locked = false;
+        w.link.server->run([&](DevServer &server, Store &) {
+            locked = SettingBook::of(server)->firmValue("Clinics/locked").toBool();
+        });
+        QCOMPARE(locked, !cleared);
     }
 
     // The administrator and the service user are written only by a writer of their level, in any
@@ -488,7 +550,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         for (const char *file : {"bills.cpp", "users.cpp", "clinics.cpp", "schedules.cpp", "prescriptions.cpp",
-                                 "sickleave.cpp", "server.cpp"})
+                                 "sickleave.cpp", "server.cpp", "session.cpp"})
             QTest::newRow(file) << QString::fromLatin1(file);
     }
 

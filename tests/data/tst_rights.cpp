@@ -91,6 +91,36 @@ private slots:
         QTEST(Data::Rights::mayWriteClinics(Data::Rights::writerOf(userOf(level)), locked, supermanagers), "allowed");
     }
 
+    // The lock of the firm's settings is written by whoever may open them now; the firm's other
+    // values by managers and administrators, lock or no lock.
+    void writeFirmSetting_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QStringList>("supermanagers");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("manager clears the administrator's lock") << 0x04 << QByteArray("Clinics/locked") << true << QStringList() << false;
+        QTest::newRow("administrator clears the lock") << 0x4C << QByteArray("Clinics/locked") << true << QStringList() << true;
+        QTest::newRow("manager locks the open clinics") << 0x04 << QByteArray("Clinics/locked") << false << QStringList() << true;
+        QTest::newRow("manager not listed locks") << 0x04 << QByteArray("Clinics/locked") << false << QStringList{QStringLiteral("9")} << false;
+        QTest::newRow("manager lists himself while locked")
+            << 0x04 << QByteArray("Supermanagers/userList") << true << QStringList() << false;
+        QTest::newRow("manager's other setting while locked") << 0x04 << QByteArray("Calendar/useGroupTags") << true << QStringList() << true;
+        QTest::newRow("service user's setting") << 0x80 << QByteArray("Calendar/useGroupTags") << false << QStringList() << true;
+        QTest::newRow("doctor's firm setting") << 0x02 << QByteArray("Calendar/useGroupTags") << false << QStringList() << false;
+        QTest::newRow("doctor locks") << 0x02 << QByteArray("Clinics/locked") << false << QStringList() << false;
+    }
+
+    void writeFirmSetting()
+    {
+        QFETCH(int, level);
+        QFETCH(QByteArray, key);
+        QFETCH(bool, locked);
+        QFETCH(QStringList, supermanagers);
+        QTEST(Data::Rights::mayWriteFirmSetting(Data::Rights::writerOf(userOf(level)), key, locked, supermanagers), "allowed");
+    }
+
     void loginFrom_data()
     {
         QTest::addColumn<QString>("address");

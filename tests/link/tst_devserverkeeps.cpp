@@ -9,11 +9,14 @@
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
 #include "data/records/contract.h"
+#include "data/records/etervis.h"
 #include "data/records/favorites.h"
 #include "data/records/image.h"
 #include "data/records/ipaccess.h"
+#include "data/records/material.h"
 #include "data/records/message.h"
 #include "data/records/patient.h"
+#include "data/records/price.h"
 #include "data/records/proof.h"
 #include "data/records/region.h"
 #include "data/records/treatmentplan.h"
@@ -21,6 +24,9 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "devserver/moneyfiles.h"
+#include "devserver/store.h"
+#include "devserver/supplier.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -144,7 +150,35 @@ struct Saved
     int benefitPending = 0;
     QByteArray billRead, paymentRead, giftCardRead, contractRead, messageRead, planRead, certificateRead, pictureRead, pictureFile, noticeRead;
     QByteArray templateRead, massMessageRead, reminderRead, adverseEventRead;
+    QByteArray resourceRead, practitionersRead, materialRead, templateDocumentRead;
+    int templateDocuments = 0;
+    quint32 phrase = 0;
 };
+
+// A favourite phrase of the signed-in user added: its id.
+quint32 addPhrase(Workstation &desk, const QString &text)
+{
+    Data::Favorites phrase;
+    phrase.setTypeId(1);
+    phrase.setText(text);
+    Data::Request add(Data::FavoritesType, QString());
+    add.setAction(Data::AddAction);
+    add.setParameter(QStringLiteral("data"), QVariant::fromValue(phrase));
+    return desk.ask(add).parameter(QStringLiteral("id")).toUInt();
+}
+
+// The e-booking register's resources of demo clinic 3, and those of the one described "Pärnu kabinet".
+Data::EtervisResource parnuResource(Workstation &desk)
+{
+    Data::Request list(Data::XteeType, QString());
+    list.setParameter(QStringLiteral("action"), 26);
+    list.setParameter(QStringLiteral("clinicId"), 3u);
+    for (const Data::EtervisResource &resource : desk.ask(list).data().value<Data::EtervisResourceList>()) {
+        if (resource.serviceDescription() == QStringLiteral("Pärnu kabinet"))
+            return resource;
+    }
+    return Data::EtervisResource();
+}
 
 // Each record as a client reads it back.
 void readBack(Workstation &desk, Saved &saved)
@@ -194,6 +228,26 @@ void readBack(Workstation &desk, Saved &saved)
         if (reminder.reminderText() == QStringLiteral("Tellida jäljendimass"))
             saved.reminderRead = json(reminder);
     }
+    const Data::EtervisResource resource = parnuResource(desk);
+    saved.resourceRead = QJsonDocument(resource.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact);
+    Data::Request practitioners(Data::XteeType, QString());
+    practitioners.setParameter(QStringLiteral("action"), 29);
+    practitioners.setParameter(QStringLiteral("id"), QVariant::fromValue(resource.resourceId()));
+    saved.practitionersRead.clear();
+    for (const Data::EtervisResourceDoctor &doctor : desk.ask(practitioners).data().value<Data::EtervisResourceDoctorList>())
+        saved.practitionersRead += QJsonDocument(doctor.toJson(Data::FullTypedJson).toObject()).toJson(QJsonDocument::Compact);
+    saved.materialRead.clear();
+    for (const Data::Material &material : desk.ask(Data::MaterialListType, {}).data().value<Data::MaterialList>()) {
+        if (material.description() == QStringLiteral("Kummikindad XL"))
+            saved.materialRead = json(material);
+    }
+    const Data::DocumentList documents = desk.ask(Data::DocumentListType, {}).data().value<Data::DocumentList>();
+    saved.templateDocuments = documents.size();
+    saved.templateDocumentRead.clear();
+    for (const Data::Document &document : documents) {
+        if (document.titleText() == QStringLiteral("Kontrollvisiidi teatis"))
+            saved.templateDocumentRead = json(document);
+    }
     Data::Request incidents(Data::AdverseEventType, 0, QVariant());
     incidents.setParameter(QStringLiteral("patientId"), 3u);
     saved.adverseEventRead = QJsonDocument(QJsonObject::fromVariantMap(desk.ask(incidents).data().toMap())).toJson(QJsonDocument::Compact);
@@ -225,6 +279,11 @@ private slots:
         QTemporaryDir data;
         QVERIFY(data.isValid());
         Saved saved;
+        // A price file's product units, pushed as the import does.
+        Data::Price unit;
+        unit.setCode("A10");
+        unit.setSubCode("tk");
+        const Data::PriceList products{unit};
         {
             QProcess server;
             const quint16 port = startProgram(server, data);
@@ -362,6 +421,82 @@ private slots:
             QCOMPARE(pending.second, 10.00);
             saved.benefitPending = pending.first;
 
+            // The e-booking register: a resource added, bound to a doctor and changed; a demo one
+            // of clinic 2 without practitioners cancelled.
+            Data::Request resource(Data::XteeType, QString());
+            resource.setParameter(QStringLiteral("action"), 25);
+            resource.setParameter(QStringLiteral("clinicId"), 3u);
+            resource.setParameter(QStringLiteral("speciality"), QStringLiteral("D01"));
+            resource.setParameter(QStringLiteral("service[code]"), QStringLiteral("7001"));
+            resource.setParameter(QStringLiteral("service[desc]"), QStringLiteral("Pärnu"));
+            const Data::Response registered = desk.ask(resource);
+            QCOMPARE(registered.status(), int(Data::StatusSuccess));
+            Data::EtervisResource made = registered.data().value<Data::EtervisResource>();
+            Data::Request bind(Data::XteeType, QString());
+            bind.setParameter(QStringLiteral("action"), 28);
+            bind.setParameter(QStringLiteral("resource"), QVariant::fromValue(made));
+            bind.setParameter(QStringLiteral("doctorId"), 2u);
+            QCOMPARE(desk.ask(bind).status(), int(Data::StatusSuccess));
+            made.setServiceDescription(QStringLiteral("Pärnu kabinet"));
+            Data::Request change(Data::XteeType, QString());
+            change.setParameter(QStringLiteral("action"), 31);
+            change.setParameter(QStringLiteral("resource"), QVariant::fromValue(made));
+            QCOMPARE(desk.ask(change).status(), int(Data::StatusSuccess));
+            Data::Request clinic2(Data::XteeType, QString());
+            clinic2.setParameter(QStringLiteral("action"), 26);
+            clinic2.setParameter(QStringLiteral("clinicId"), 2u);
+            const Data::EtervisResourceList demoResources = desk.ask(clinic2).data().value<Data::EtervisResourceList>();
+            QCOMPARE(demoResources.size(), 2);
+            Data::Request cancel(Data::XteeType, QString());
+            cancel.setParameter(QStringLiteral("action"), 27);
+            cancel.setParameter(QStringLiteral("resource"), QVariant::fromValue(demoResources.last()));
+            QCOMPARE(desk.ask(cancel).status(), int(Data::StatusSuccess));
+
+            // The supplier's side: a clinic material made, an order-confirmation mail written
+            // (no answer is awaited); the money files: a product list pushed, an export script run.
+            Data::Material material;
+            material.setCode("KL-XL");
+            material.setDescription(QStringLiteral("Kummikindad XL"));
+            Data::Request makeMaterial(Data::MaterialType, 8, QVariant());
+            makeMaterial.setParameter(QStringLiteral("data"), QVariant::fromValue(material));
+            QCOMPARE(desk.ask(makeMaterial).status(), int(Data::StatusSuccess));
+            Data::SMS confirmation;
+            confirmation.setType(1);
+            confirmation.setResult(100);
+            confirmation.setSendTo("tellimused@cito.example");
+            confirmation.setSubject(QStringLiteral("Tellimuse kinnitus"));
+            confirmation.setText(QStringLiteral("Tellimus 42 on kinnitatud"));
+            Data::Request mail(Data::SMSSendType, 8, QVariant());
+            mail.setParameter(QStringLiteral("data"), QVariant::fromValue(confirmation));
+            QVERIFY(desk.socket->write(mail.toVariant()));
+            Data::Response productUnits(Data::ImportExportType, QVariant::fromValue(products), QString());
+            productUnits.setParameter(QStringLiteral("type"), QStringLiteral("productUnit"));
+            QVERIFY(desk.socket->write(productUnits.toVariant()));
+            QCOMPARE(desk.ask(Data::RunScriptType, {{QStringLiteral("script"), QStringLiteral("exportBills.php")},
+                                                    {QStringLiteral("params"), QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31")}}})
+                         .status(),
+                     int(Data::StatusSuccess));
+
+            // A manager's document template, and a demo one deleted; a favourite phrase.
+            Data::Document visitNotice;
+            visitNotice.setType(4);
+            visitNotice.setTitle(QStringLiteral("Kontrollvisiidi teatis"));
+            visitNotice.setText(QStringLiteral("<p>Aeg on kontrolliks, [patientName].</p>"));
+            Data::Request saveTemplate(Data::DocumentType, QString());
+            saveTemplate.setAction(Data::AddAction);
+            saveTemplate.setParameter(QStringLiteral("data"), QVariant::fromValue(visitNotice));
+            QCOMPARE(desk.ask(saveTemplate).status(), int(Data::StatusSuccess));
+            for (const Data::Document &document : desk.ask(Data::DocumentListType, {}).data().value<Data::DocumentList>()) {
+                if (document.titleText() != QStringLiteral("Ravijuhis"))
+                    continue;
+                Data::Request removeTemplate(Data::DocumentType, QString());
+                removeTemplate.setAction(Data::DeleteAction);
+                removeTemplate.setParameter(QStringLiteral("data"), QVariant::fromValue(document));
+                QCOMPARE(desk.ask(removeTemplate).status(), int(Data::StatusSuccess));
+            }
+            saved.phrase = addPhrase(desk, QStringLiteral("Igeme põletik"));
+            QVERIFY(saved.phrase != 0);
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -372,13 +507,33 @@ private slots:
                 {&saved.pictureFile, QStringLiteral("kept bytes")}, {&saved.noticeRead, QStringLiteral("Palun helista")},
                 {&saved.templateRead, QStringLiteral("Aeg on kontrolliks")}, {&saved.massMessageRead, QStringLiteral("Kliinik kolib")},
                 {&saved.reminderRead, QStringLiteral("Tellida jäljendimass")},
-                {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")}};
+                {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")},
+                {&saved.resourceRead, QStringLiteral("Pärnu kabinet")}, {&saved.practitionersRead, QStringLiteral("PR-")},
+                {&saved.materialRead, QStringLiteral("KL-XL")}, {&saved.templateDocumentRead, QStringLiteral("Aeg on kontrolliks")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
             server.kill(); // SIGKILL: nothing more is written
             QVERIFY(server.waitForFinished(10000));
             QCOMPARE(server.exitStatus(), QProcess::CrashExit);
+        }
+
+        // What no client reads back, as the stand-in finds it in the folder it was killed on.
+        {
+            Store kept(data.filePath(QStringLiteral("devserver.sqlite")));
+            DevServer keeper(&kept);
+            const QList<Data::SMS> mails = SupplierRelay::of(keeper)->mails();
+            QCOMPARE(mails.size(), 1);
+            QCOMPARE(mails.first().subject(), QStringLiteral("Tellimuse kinnitus"));
+            QCOMPARE(mails.first().text(), QStringLiteral("Tellimus 42 on kinnitatud"));
+            const QList<Data::Response> pushes = MoneyFiles::of(keeper)->importPushes();
+            QCOMPARE(pushes.size(), 1);
+            QCOMPARE(pushes.first().parameter(QStringLiteral("type")).toString(), QStringLiteral("productUnit"));
+            QCOMPARE(pushes.first().data().value<Data::PriceList>().value(0).subCode(), QByteArray("tk"));
+            const QList<QPair<QString, QStringList>> runs = MoneyFiles::of(keeper)->scriptRuns();
+            QCOMPARE(runs.size(), 1);
+            QCOMPARE(runs.first().first, QStringLiteral("exportBills.php"));
+            QCOMPARE(runs.first().second, (QStringList{QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31")}));
         }
 
         QProcess again;
@@ -402,6 +557,18 @@ private slots:
         QCOMPARE(after.massMessageRead, saved.massMessageRead);
         QCOMPARE(after.reminderRead, saved.reminderRead);
         QCOMPARE(after.adverseEventRead, saved.adverseEventRead);
+        QCOMPARE(after.resourceRead, saved.resourceRead);
+        QCOMPARE(after.practitionersRead, saved.practitionersRead);
+        QCOMPARE(after.materialRead, saved.materialRead);
+        QCOMPARE(after.templateDocumentRead, saved.templateDocumentRead);
+        // The deleted demo template stays deleted; a new phrase gets an id none had before.
+        QCOMPARE(after.templateDocuments, saved.templateDocuments);
+        QVERIFY(addPhrase(desk, QStringLiteral("Hammas on tundlik")) > saved.phrase);
+        // The cancelled demo resource stays cancelled: the demo resources went into the store once.
+        Data::Request clinic2(Data::XteeType, QString());
+        clinic2.setParameter(QStringLiteral("action"), 26);
+        clinic2.setParameter(QStringLiteral("clinicId"), 2u);
+        QCOMPARE(desk.ask(clinic2).data().value<Data::EtervisResourceList>().size(), 1);
 
         // The next bill of the same run gets the next number, not one already given.
         const Data::Response next = desk.ask(Data::Request(Data::BillType, 8, QVariant::fromValue(patientBill())));

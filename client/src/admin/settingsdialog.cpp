@@ -10,6 +10,7 @@
 #include "client/src/kit/kitresources.h"
 #include "client/src/kit/settingswidgethelper.h"
 #include "client/src/link/socket.h"
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 
 #include <QButtonGroup>
@@ -171,6 +172,23 @@ void SettingsDialog::settingsValueChanged(const QByteArray &key, Data::SettingLe
 {
     if (key == "Modules/ipAccess" && level == Data::FirmLevel)
         applyIpAccessButton();
+    if ((key == "Clinics/locked" || key == "Supermanagers/userList") && level == Data::FirmLevel)
+        applyClinicLock();
+}
+
+void SettingsDialog::applyClinicLock()
+{
+    auto *box = findChild<QCheckBox *>(QStringLiteral("Clinics_locked"));
+    if (!box)
+        return;
+    const bool locked = Socket::value("Clinics/locked", Data::FirmLevel, false).toBool();
+    const QStringList supermanagers =
+        Socket::value("Supermanagers/userList", Data::FirmLevel, QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const bool writable =
+        Data::Rights::mayWriteFirmSetting(Data::Rights::writerOf(Socket::user()), "Clinics/locked", locked, supermanagers);
+    box->setEnabled(writable);
+    if (!writable)
+        box->setChecked(locked);
 }
 
 void SettingsDialog::applyIpAccessButton()
@@ -183,6 +201,7 @@ void SettingsDialog::loadOwnSettings()
 {
     m_ownHelper->load();
     m_reportsHelper->load();
+    applyClinicLock();
 }
 
 void SettingsDialog::loadFundLimits()

@@ -65,6 +65,9 @@ private:
     QWidget *buildOwnPage();
     QWidget *buildReportsPage();
     void applyIpAccessButton();
+    // The clinic lock's box is open to whoever may write the lock now; a shut box shows the lock
+    // as the firm has it, so that saving the page does not write it back.
+    void applyClinicLock();
 
     QButtonGroup *m_buttons;
     QStackedWidget *m_stack;
