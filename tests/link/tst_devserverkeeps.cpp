@@ -29,6 +29,8 @@
 #include "devserver/supplier.h"
 
 #include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QJsonObject>
 
 #include <memory>
@@ -273,6 +275,42 @@ class TestDevServerKeeps : public QObject
 
 private slots:
     void initTestCase() { Data::registerTypes(); }
+
+    // The demo data goes into a new store once: a start on a folder that holds it adds nothing.
+    void aRestartAloneAddsNothing()
+    {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        const auto rowsPerTable = [&data] {
+            QMap<QString, qint64> rows;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("keeps-count"));
+                db.setDatabaseName(data.filePath(QStringLiteral("devserver.sqlite")));
+                if (db.open()) {
+                    for (const QString &table : db.tables()) {
+                        QSqlQuery count(db);
+                        if (count.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) && count.next())
+                            rows.insert(table, count.value(0).toLongLong());
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("keeps-count"));
+            return rows;
+        };
+        QMap<QString, qint64> first;
+        for (int start = 0; start < 2; ++start) {
+            QProcess server;
+            QVERIFY(startProgram(server, data) != 0);
+            server.terminate();
+            QVERIFY(server.waitForFinished(10000));
+            if (start == 0) {
+                first = rowsPerTable();
+                QVERIFY(first.value(QStringLiteral("toothVisits")) > 0);
+            } else {
+                QCOMPARE(rowsPerTable(), first);
+            }
+        }
+    }
 
     void acknowledgedRecordsOutliveAKill()
     {
