@@ -67,6 +67,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -1429,9 +1430,14 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 1, 0, 1);
         card.form()->toothToolBox->setCurrentIndex(0);
         QVERIFY(card.form()->statusAddButton->isEnabled());
+        auto *anamnesis = card.findChild<QTabWidget *>(QStringLiteral("anamnesisTabs"));
+        QVERIFY(anamnesis);
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("questionsText1"));
         card.form()->statusAddButton->click();
         QVERIFY(card.statusOpen());
         QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));
+        // The general anamnesis in front, open for answers.
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("pageQuestions1"));
         QTest::keyClick(&card, Qt::Key_Escape);
         QCOMPARE(asked, QStringList{QStringLiteral("staatuses")});
         QVERIFY(card.statusOpen());
@@ -1443,6 +1449,8 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(card.statusOpen());
         QVERIFY(!card.form()->statusAddButton->isEnabled());
         QTRY_VERIFY(!card.statusOpen());
+        // Saved, the summary of the general anamnesis is in front again, not the orthodontic form.
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("questionsText1"));
         const Data::Request saved = f.link.server->requests(Data::ToothListType).last();
         QCOMPARE(saved.action(), 8);
         const Data::ToothList list = saved.parameter(QStringLiteral("list")).value<Data::ToothList>();

@@ -1219,14 +1219,24 @@ void ToothDialog::openStatus(int button)
     ui->statusListWidget->setEnabled(false);
     ui->statusStateLabel->clear();
     m_readOnly = false;
-    m_anamnesisTabs->setTabVisible(0, false);
-    m_anamnesisTabs->setTabVisible(1, true);
+    showAnamnesisTab(1, 0);
     m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
     ui->toothMenuStack->setMenuReadOnly(false);
     // The other views wait while a status is edited.
     for (int page = 0; page < ui->toothToolBox->count(); ++page)
         ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
+}
+
+void ToothDialog::showAnamnesisTab(int shown, int hidden)
+{
+    // The general anamnesis stays in front across an open and a save: hiding the current tab
+    // first would hand the front to the orthodontic one beside it.
+    const bool orto = m_anamnesisTabs->currentWidget() == m_orto;
+    m_anamnesisTabs->setTabVisible(shown, true);
+    if (!orto)
+        m_anamnesisTabs->setCurrentIndex(shown);
+    m_anamnesisTabs->setTabVisible(hidden, false);
 }
 
 void ToothDialog::closeStatus()
@@ -1238,8 +1248,7 @@ void ToothDialog::closeStatus()
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);
     m_readOnly = true;
-    m_anamnesisTabs->setTabVisible(1, false);
-    m_anamnesisTabs->setTabVisible(0, true);
+    showAnamnesisTab(0, 1);
     m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->setMenuReadOnly(true);
