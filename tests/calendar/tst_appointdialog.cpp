@@ -277,6 +277,22 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Klient: Liis Kask "));
     }
 
+    // The date speaks the program's language (the application's default locale), not the
+    // machine's: the tests run in C, where it would read "Friday, 18. December 2026".
+    void theDateInTheChosenLanguage()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Estonian, QLocale::Estonia));
+        AppointDialog dialog;
+        Data::Appoint appoint = visitOf(patientAged(5, 30));
+        appoint.setAppDate(QDate(2026, 12, 18));
+        const bool filled = dialog.setAppoint(appoint, QModelIndex());
+        const QString shown = Form(&dialog).appDate->text();
+        QLocale::setDefault(before);
+        QVERIFY(filled);
+        QCOMPARE(shown, QStringLiteral("reede, 18. detsember 2026"));
+    }
+
     void lengthLists_data()
     {
         QTest::addColumn<int>("interval");

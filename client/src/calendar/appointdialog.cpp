@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -58,7 +59,7 @@ QString longDate(const QDate &date)
 {
     if (!date.isValid())
         return AppointDialog::tr("Kuupäev määramata");
-    return QLocale::system().toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+    return QLocale().toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
 }
 
 // The row of a list view whose first column holds the value (edit role), one hit.
