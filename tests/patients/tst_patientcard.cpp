@@ -519,6 +519,17 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(!card.documentsPlace()->visibleRegion().isEmpty());
+
+        // A refused save says why in view, wherever the card is scrolled.
+        scroll->verticalScrollBar()->setValue(0);
+        field<QPushButton>(card, "editButton")->click();
+        QVERIFY(card.isEditing());
+        type(card, "lastName", QString());
+        QVERIFY(!card.save());
+        auto *status = field<QLabel>(card, "statusLabel");
+        QVERIFY(status->text().contains(QStringLiteral("Perekonnanimi on kohustuslik")));
+        QVERIFY(status->isVisible());
+        QVERIFY(!status->visibleRegion().isEmpty());
     }
 
     void insuredQueryGoesThroughTheInstalledService()

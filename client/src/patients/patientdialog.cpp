@@ -148,6 +148,9 @@ PatientDialog::PatientDialog(QWidget *parent)
     }
     scroll->setWidget(body);
     ui->mainLayout->insertWidget(0, scroll, 1);
+    // Why a save was refused stays in view above the buttons, however far the card is scrolled.
+    bodyLayout->removeWidget(ui->statusLabel);
+    ui->mainLayout->insertWidget(1, ui->statusLabel);
 
     if (Model *model = Model::instance()) {
         ui->doctor->setModel(model->activeDoctorsComboModel());
