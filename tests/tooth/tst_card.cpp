@@ -243,6 +243,24 @@ private slots:
             QCOMPARE(ToothCardPlacement::position(card, screens, main), expected);
     }
 
+    void fittedToTheScreen_data()
+    {
+        QTest::addColumn<QSize>("card");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("room enough") << QSize(1280, 860) << QRect(0, 0, 1600, 1000) << QSize(1280, 860);
+        QTest::newRow("low screen, title bar kept") << QSize(1280, 860) << QRect(0, 0, 1366, 768) << QSize(1280, 738);
+        QTest::newRow("narrow screen") << QSize(1280, 600) << QRect(0, 0, 1024, 768) << QSize(1024, 600);
+        QTest::newRow("no screen") << QSize(1280, 860) << QRect() << QSize(1280, 860);
+    }
+    void fittedToTheScreen()
+    {
+        QFETCH(QSize, card);
+        QFETCH(QRect, screen);
+        QFETCH(QSize, expected);
+        QCOMPARE(ToothCardPlacement::fitted(card, screen, 30), expected);
+    }
+
     void visitCacheColumns()
     {
         CacheDatabase cache;
@@ -1433,6 +1451,11 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         auto *anamnesis = card.findChild<QTabWidget *>(QStringLiteral("anamnesisTabs"));
         QVERIFY(anamnesis);
         QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("questionsText1"));
+        // On a card as low as a 768 px screen leaves, the answers keep room of their own.
+        card.resize(1280, 735);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY2(anamnesis->height() >= 200, qPrintable(QString::number(anamnesis->height())));
         card.form()->statusAddButton->click();
         QVERIFY(card.statusOpen());
         QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));

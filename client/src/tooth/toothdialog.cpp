@@ -53,6 +53,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QCheckBox>
@@ -202,6 +203,9 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     m_anamnesisTabs->addTab(m_questions, tr("Anamnees"));
     m_anamnesisTabs->addTab(m_orto, tr("Orto anamnees"));
     m_anamnesisTabs->setTabVisible(1, false);
+    // The answers need room of their own: a low card scrolls its status page rather than
+    // squeezing them into a few lines.
+    m_anamnesisTabs->setMinimumHeight(240);
     ui->statusLayout->addWidget(m_anamnesisTabs, 1);
     m_statusButtons = new QButtonGroup(this);
     m_statusButtons->addButton(ui->statusAddButton, 0);
@@ -1583,6 +1587,16 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
     for (QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
     const QRect mainRect = main ? main->geometry() : (screens.isEmpty() ? QRect() : screens.first());
+    const QScreen *home = main ? QGuiApplication::screenAt(mainRect.center()) : nullptr;
+    if (!home)
+        home = QGuiApplication::primaryScreen();
+    if (home) {
+        const int frame = card->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, card)
+            + 2 * card->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, card);
+        const QSize size = ToothCardPlacement::fitted(card->size(), home->availableGeometry(), frame);
+        if (size != card->size())
+            card->resize(size);
+    }
     const QPoint at = ToothCardPlacement::position(card->geometry(), screens, mainRect);
     if (at != card->geometry().topLeft())
         card->move(at);
