@@ -250,6 +250,7 @@ Data::AppointList doctorAppointments(Store &store, const QDate &from, const QDat
 namespace {
 
 // The status groups of the demo table appStatus: code -> (reachable from a neighbouring group, group).
+// Waiting (0), which the visit dialog adds itself and the table does not hold, goes with the booked.
 QPair<bool, int> statusGroup(int code)
 {
     static const QHash<int, QPair<bool, int>> groups{{0, {true, 1}},  {1, {true, 1}},  {2, {true, 2}}, {3, {false, 3}},

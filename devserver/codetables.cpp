@@ -87,8 +87,9 @@ Data::TablesList package()
                                             // The register's codes the demo doctors carry.
                                             {"E440", "Ortodont (E440)"}, {"E450", "Suukirurg (E450)"}})
            << codeTable("appDReasons", {{"1", "Patsient ei tulnud"}, {"2", "Patsient tühistas"}})
-           // code, reachable from the neighbouring group, name, colour, group
-           << codeTable("appStatus", {{"0", "1", "Ootel", "#D3D3D3", "1"}, {"1", "1", "Broneeritud", "#F9F9C1", "1"},
+           // code, reachable from the neighbouring group, name, colour, group. Waiting (0) is no row of
+           // its own: the visit's status choices add it, with its clock, to booked and missed visits.
+           << codeTable("appStatus", {{"1", "1", "Broneeritud", "#F9F9C1", "1"},
                                       {"2", "1", "Aktiivne", "#A8E4A0", "2"}, {"3", "0", "Arve koostamisel", "#FFD59E", "3"},
                                       {"4", "0", "Arve tasutud", "#9FC5F8", "3"}, {"5", "0", "Osaliselt tasutud", "#C9B3F5", "3"},
                                       {"6", "0", "Tühistatud", "#BDBDBD", "4"}, {"7", "1", "Ei ilmunud", "#F4A6A6", "2"},

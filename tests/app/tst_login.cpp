@@ -559,6 +559,13 @@ void TestLogin::languageChoice()
     QCOMPARE(box->currentText(), item);
     QCOMPARE(Settings().value(QStringLiteral("Client/language")).toString(), after);
     QCOMPARE(run->language(), after);
+    // Dates speak it too, whatever the machine's own locale (the tests run in C).
+    const QDate friday(2026, 12, 18);
+    const QString longDate = QStringLiteral("dddd, d. MMMM yyyy");
+    if (after == QLatin1String("et"))
+        QCOMPARE(QLocale().toString(friday, longDate), QStringLiteral("reede, 18. detsember 2026"));
+    else
+        QCOMPARE(QLocale().language(), QLocale(after).language());
 
     QSignalSpy changed(run->login(), &Login::languageChanged);
     box->setCurrentIndex(box->findText(QStringLiteral("English")) == box->currentIndex() ? 0 : 1);
@@ -566,6 +573,8 @@ void TestLogin::languageChoice()
     const QString chosen = Login::languageCode(box->currentText());
     QCOMPARE(Settings().value(QStringLiteral("Client/language")).toString(), chosen);
     QCOMPARE(run->language(), chosen);
+    QCOMPARE(QLocale().toString(friday, longDate), chosen == QLatin1String("et") ? QStringLiteral("reede, 18. detsember 2026")
+                                                                                 : QLocale(chosen).toString(friday, longDate));
     // The window speaks the chosen language, Qt's own buttons included.
     QCOMPARE(loginButton(run->login())->text(), chosen == QLatin1String("en") ? QStringLiteral("Log in")
                                                                               : QStringLiteral("Logi sisse"));

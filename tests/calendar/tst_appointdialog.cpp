@@ -117,7 +117,9 @@ struct Form
     FORM_WIDGET(QListView, inputAppProfile)
     FORM_WIDGET(QListView, inputAppType)
     FORM_WIDGET(QListView, inputAppReason)
+    FORM_WIDGET(QTimeEdit, inputAppTime)
     FORM_WIDGET(QTimeEdit, inputAppTime2)
+    FORM_WIDGET(QLineEdit, inputAppDoc)
     FORM_WIDGET(QLineEdit, inputAppClient)
     FORM_WIDGET(QTextEdit, inputAppReasonText)
     FORM_WIDGET(QPushButton, buttonSave)
@@ -275,6 +277,55 @@ private slots:
         QCOMPARE(Form(&dialog).labelChanges->text(), tabular(QStringLiteral("\nKustutatud:\t04.03.2026 08:05:09, Mari Maasikas")));
         QVERIFY(Form(&dialog).btnDeleteApp->isHidden());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Klient: Liis Kask "));
+    }
+
+    // With the benefit and fee widgets in their places, the visit's time and its statuses keep
+    // their own row under the date: not squeezed over the insured-status line.
+    void theTimeAndStatusesKeepTheirRow()
+    {
+        AppointHooks hooks;
+        hooks.benefitWidget = [](QWidget *parent) {
+            auto *benefit = new QLabel(QStringLiteral("ravi: 40.00"), parent);
+            benefit->setMinimumHeight(30);
+            return benefit;
+        };
+        AppointHooks::install(hooks);
+        AppointDialog dialog;
+        AppointHooks::install({});
+        Data::Appoint appoint = visitOf(patientAged(5, 30));
+        appoint.setAppStart(QTime(9, 15));
+        QVERIFY(dialog.setAppoint(appoint, QModelIndex()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const Form form(&dialog);
+        const auto top = [&dialog](const QWidget *widget) { return widget->mapTo(&dialog, QPoint(0, 0)).y(); };
+        const auto bottom = [&dialog](const QWidget *widget) { return widget->mapTo(&dialog, QPoint(0, widget->height())).y(); };
+        QWidget *benefit = dialog.findChild<QWidget *>(QStringLiteral("protees"));
+        QVERIFY(benefit && benefit->isVisible());
+        QVERIFY(top(benefit) >= bottom(form.appDate));
+        QVERIFY(form.timeFrame->isVisible());
+        QCOMPARE(form.inputAppTime->time(), QTime(9, 15));
+        QVERIFY(top(form.timeFrame) >= bottom(benefit));
+        QCOMPARE(form.inputAppStatus->height(), 85);
+        QVERIFY(top(form.inputAppStatus) >= bottom(benefit));
+        QVERIFY(bottom(form.inputAppStatus) <= top(form.inputAppDoc));
+        QVERIFY(top(form.listTimes) >= bottom(benefit));
+    }
+
+    // The date speaks the program's language (the application's default locale), not the
+    // machine's: the tests run in C, where it would read "Friday, 18. December 2026".
+    void theDateInTheChosenLanguage()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Estonian, QLocale::Estonia));
+        AppointDialog dialog;
+        Data::Appoint appoint = visitOf(patientAged(5, 30));
+        appoint.setAppDate(QDate(2026, 12, 18));
+        const bool filled = dialog.setAppoint(appoint, QModelIndex());
+        const QString shown = Form(&dialog).appDate->text();
+        QLocale::setDefault(before);
+        QVERIFY(filled);
+        QCOMPARE(shown, QStringLiteral("reede, 18. detsember 2026"));
     }
 
     void lengthLists_data()

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 
 namespace {
 
@@ -252,10 +253,17 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("invalid");
-        QTest::newRow("no names") << "" << "" << "49403136526" << QStringList{"lastName", "firstName"};
-        QTest::newRow("wrong check digit") << "Tamm" << "Mari" << "49403136527" << QStringList{"patientCode"};
-        QTest::newRow("code with a blank") << "Tamm" << "Mari" << "4940313652 6" << QStringList{"patientCode"};
-        QTest::newRow("resident without code") << "Tamm" << "Mari" << "" << QStringList{"patientCode"};
+        QTest::addColumn<QStringList>("reasons");
+        QTest::newRow("no names") << "" << "" << "49403136526" << QStringList{"lastName", "firstName"}
+                                  << QStringList{"Perekonnanimi on kohustuslik", "Eesnimi on kohustuslik"};
+        QTest::newRow("wrong check digit") << "Tamm" << "Mari" << "49403136527" << QStringList{"patientCode"}
+                                           << QStringList{"Isikukood on vigane"};
+        QTest::newRow("check digit of a man of 1990") << "Tamm" << "Mari" << "39001010006" << QStringList{"patientCode"}
+                                            << QStringList{"Isikukood on vigane"};
+        QTest::newRow("code with a blank") << "Tamm" << "Mari" << "4940313652 6" << QStringList{"patientCode"}
+                                           << QStringList{"Isikukood on vigane"};
+        QTest::newRow("resident without code") << "Tamm" << "Mari" << "" << QStringList{"patientCode"}
+                                               << QStringList{"Eesti elaniku isikukood on kohustuslik"};
     }
 
     void invalidFieldsAreMarkedAndNotSent()
@@ -264,6 +272,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, code);
         QFETCH(QStringList, invalid);
+        QFETCH(QStringList, reasons);
         PatientsFixture f(true);
         PatientDialog card;
         card.setPatient(Data::Patient(), true, false);
@@ -273,17 +282,26 @@ private slots:
         QVERIFY(!card.save());
         QVERIFY(saves(f).isEmpty());
         QStringList marked;
+        QStringList tips;
         for (QWidget *widget : card.invalidFields()) {
             QVERIFY(widget->property("hasError").toBool());
             marked << widget->objectName();
+            tips << widget->toolTip();
         }
         QCOMPARE(marked, invalid);
-        QVERIFY(!card.statusText().isEmpty());
+        // The refusal says what each red frame asks for, under the fields and on the frame.
+        QCOMPARE(tips, reasons);
+        for (const QString &reason : reasons)
+            QVERIFY2(card.statusText().contains(reason), qPrintable(card.statusText()));
 
         typeNewPatient(card);
+        // Corrected fields lose their frame, their tip and the refusal as they are typed.
+        QVERIFY(card.statusText().isEmpty());
         QVERIFY(card.save());
-        for (const QString &name : invalid)
+        for (const QString &name : invalid) {
             QVERIFY(!card.findChild<QWidget *>(name)->property("hasError").toBool());
+            QVERIFY(card.findChild<QWidget *>(name)->toolTip().isEmpty());
+        }
     }
 
     // A store that cannot be written is a failed save: the card stays open with what was typed.
@@ -488,7 +506,9 @@ private slots:
         PatientDialog::setDocumentsPanel({});
         QVERIFY(QTest::qWaitForWindowExposed(&card));
         const QRect room = card.screen()->availableGeometry();
-        QVERIFY2(card.height() <= room.height(), qPrintable(QString::number(card.height())));
+        // Its title bar too: the window manager frames the card only after it is placed.
+        const int titleBar = card.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &card);
+        QVERIFY2(card.height() + titleBar <= room.height(), qPrintable(QString::number(card.height())));
         auto *close = field<QPushButton>(card, "closeButton");
         QVERIFY(close->isVisible());
         QVERIFY(close->mapTo(&card, QPoint(0, close->height())).y() <= card.height());
@@ -499,6 +519,17 @@ private slots:
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(!card.documentsPlace()->visibleRegion().isEmpty());
+
+        // A refused save says why in view, wherever the card is scrolled.
+        scroll->verticalScrollBar()->setValue(0);
+        field<QPushButton>(card, "editButton")->click();
+        QVERIFY(card.isEditing());
+        type(card, "lastName", QString());
+        QVERIFY(!card.save());
+        auto *status = field<QLabel>(card, "statusLabel");
+        QVERIFY(status->text().contains(QStringLiteral("Perekonnanimi on kohustuslik")));
+        QVERIFY(status->isVisible());
+        QVERIFY(!status->visibleRegion().isEmpty());
     }
 
     void insuredQueryGoesThroughTheInstalledService()

@@ -8,6 +8,7 @@
 #include "tests/patients/patientsfixture.h"
 #include "tests/support/signallog.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -91,6 +92,35 @@ private slots:
         view.search(QString(), QStringLiteral("T"), QString(), QString());
         QVERIFY(!view.patientSearch()->timer()->isActive());
         QVERIFY(!view.isVisible());
+    }
+
+    // A surname of 2000 letters is stored whole but elided in its column: the other columns stay
+    // in the list, and each header has room of its own.
+    void longTextsAreElidedInTheirColumn()
+    {
+        PatientsFixture f(false);
+        Data::PatientList patients = localPatients();
+        patients << demoPatient(10, QStringLiteral("Mari"), QStringLiteral("Tammeväli") + QString(2000, QLatin1Char('x')),
+                                "49403136526", 1);
+        f.patients()->insertPatients(patients);
+        QWidget owner;
+        owner.resize(800, 40);
+        owner.show();
+        PatientListView view(false, &owner);
+        view.search(QString(), QStringLiteral("Tamm"), QString(), QString());
+        fire(view.patientSearch()->timer());
+        QVERIFY(view.isVisible());
+        QCOMPARE(view.model()->rowCount(), 3);
+        QHeaderView *header = view.horizontalHeader();
+        // The list keeps to a screen's width, the long name's column to a name's width.
+        QVERIFY2(view.width() < 1000, qPrintable(QString::number(view.width())));
+        QVERIFY2(header->sectionSize(0) < 400, qPrintable(QString::number(header->sectionSize(0))));
+        const QFontMetrics metrics = header->fontMetrics();
+        for (int column = 0; column < view.model()->columnCount(); ++column) {
+            const QString title = view.model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(column) > metrics.horizontalAdvance(title) + 8, qPrintable(title));
+        }
+        QCOMPARE(view.textElideMode(), Qt::ElideRight);
     }
 
     void selectCommandHandsThePatientOver()

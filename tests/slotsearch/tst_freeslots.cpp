@@ -297,6 +297,35 @@ private slots:
         QCOMPARE(panel.animation()->endValue().toRect(), QRect(QPoint(420, 225), QSize(363, 425)));
     }
 
+    // The panel floats over the calendar: what lies beneath does not show between its labels.
+    void panelHidesWhatLiesBeneath()
+    {
+        QWidget window;
+        window.resize(1000, 800);
+        QPalette red = window.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        window.setPalette(red);
+        window.setAutoFillBackground(true);
+        auto *beneath = new QWidget(&window);
+        beneath->setGeometry(window.rect());
+        beneath->setAutoFillBackground(true);
+        WorkScheduleSlotSearch panel(&window);
+        QPalette plain = panel.palette();
+        plain.setColor(QPalette::Window, QColor(240, 240, 240));
+        panel.setPalette(plain);
+        panel.setGeometry(QRect(QPoint(620, 325), QSize(363, 425)));
+        panel.show();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage picture = window.grab().toImage();
+        int redPixels = 0;
+        for (int y = 330; y < 745; y += 3) {
+            for (int x = 625; x < 978; x += 3)
+                redPixels += picture.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+        }
+        QCOMPARE(redPixels, 0);
+    }
+
     void tooShortASearchAsksNothing()
     {
         QWidget window;
@@ -1108,6 +1137,57 @@ private slots:
         ReservationCells::setOpener({});
     }
 
+
+    // A period is taken on its first click and the list closes at once: the second click of that
+    // double-click must not reach the calendar beneath, where a cell opens another patient's
+    // reservation.
+    void doubleClickedPeriodOpensNothingBeneath()
+    {
+        Calendar calendar;
+        Data::User mari;
+        mari.setId(2);
+        mari.setLastName(QStringLiteral("Maasikas"));
+        calendar.doctorsChanged({mari}, true, {QStringLiteral("2")});
+        calendar.setDateCalendar(QDate(2026, 3, 2));
+        Data::Appoint held(2000000101u, QDate(2026, 3, 4), Data::Patient(), 2);
+        held.setAppStart(QTime(9, 0));
+        held.setAppLength(2);
+        held.setAppStatusId(1);
+        held.setParameter(QStringLiteral("reserv"), QStringLiteral("7"));
+        held.setParameter(QStringLiteral("patient"), QStringLiteral("5"));
+        const QModelIndex cell = calendar.calendarModel()->indexOf(held);
+        QVERIFY(cell.isValid());
+        calendar.calendarModel()->updateApp(held, cell);
+        calendar.resize(900, 700);
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        calendar.scrollTo(cell);
+        const QPoint spot = calendar.visualRect(cell).center();
+        QList<quint32> opened;
+        ReservationCells::setOpener([&opened](QWidget *, quint32 id) { opened << id; });
+        TimeSlotSearchDialog list;
+        QList<QStandardItem *> row;
+        for (const char *text : {"02.03.2026", "2026-03-02", "09:00:00", "Kesklinna Hambakliinik", "Mari Maasikas", "09:00",
+                                 "", "30 minutit", "30", "2", "2"})
+            row << new QStandardItem(QString::fromLatin1(text));
+        list.resultModel()->appendRow(row);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy picked(&list, &TimeSlotSearchDialog::selected);
+        QTableView *table = list.form()->tableView;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(list.resultModel()->index(0, 0)).center());
+        QCOMPARE(picked.size(), 1);
+        QVERIFY(!list.isVisible());
+        QVERIFY(opened.isEmpty());
+        // The second press of the double-click comes as a double-click event to the calendar.
+        QTest::mouseDClick(calendar.viewport(), Qt::LeftButton, {}, spot);
+        QTest::mouseRelease(calendar.viewport(), Qt::LeftButton, {}, spot);
+        QVERIFY(opened.isEmpty());
+        // Only that one gesture is swallowed: the next click on the cell opens it.
+        QTest::mouseClick(calendar.viewport(), Qt::LeftButton, {}, spot);
+        QCOMPARE(opened, QList<quint32>{7u});
+        ReservationCells::setOpener({});
+    }
 
     void messageTagsFillTheirMarks()
     {

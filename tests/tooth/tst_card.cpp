@@ -67,6 +67,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
@@ -240,6 +241,24 @@ private slots:
             QCOMPARE(ToothCardPlacement::position(card, screens, QRect(-1000, -1000, 1001, 1001)), expected);
         else
             QCOMPARE(ToothCardPlacement::position(card, screens, main), expected);
+    }
+
+    void fittedToTheScreen_data()
+    {
+        QTest::addColumn<QSize>("card");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("room enough") << QSize(1280, 860) << QRect(0, 0, 1600, 1000) << QSize(1280, 860);
+        QTest::newRow("low screen, title bar kept") << QSize(1280, 860) << QRect(0, 0, 1366, 768) << QSize(1280, 738);
+        QTest::newRow("narrow screen") << QSize(1280, 600) << QRect(0, 0, 1024, 768) << QSize(1024, 600);
+        QTest::newRow("no screen") << QSize(1280, 860) << QRect() << QSize(1280, 860);
+    }
+    void fittedToTheScreen()
+    {
+        QFETCH(QSize, card);
+        QFETCH(QRect, screen);
+        QFETCH(QSize, expected);
+        QCOMPARE(ToothCardPlacement::fitted(card, screen, 30), expected);
     }
 
     void visitCacheColumns()
@@ -1429,9 +1448,19 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         addAction(1, 700, QDateTime(Today, QTime(8, 0)), 1, 9, 14, 1, 0, 1);
         card.form()->toothToolBox->setCurrentIndex(0);
         QVERIFY(card.form()->statusAddButton->isEnabled());
+        auto *anamnesis = card.findChild<QTabWidget *>(QStringLiteral("anamnesisTabs"));
+        QVERIFY(anamnesis);
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("questionsText1"));
+        // On a card as low as a 768 px screen leaves, the answers keep room of their own.
+        card.resize(1280, 735);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY2(anamnesis->height() >= 200, qPrintable(QString::number(anamnesis->height())));
         card.form()->statusAddButton->click();
         QVERIFY(card.statusOpen());
         QCOMPARE(card.form()->statusAddButton->text(), QStringLiteral("SALVESTA staatus"));
+        // The general anamnesis in front, open for answers.
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("pageQuestions1"));
         QTest::keyClick(&card, Qt::Key_Escape);
         QCOMPARE(asked, QStringList{QStringLiteral("staatuses")});
         QVERIFY(card.statusOpen());
@@ -1443,6 +1472,8 @@ WHERE rn = 1 AND toothID IN (SELECT toothID FROM d WHERE objectRn = 1)
         QVERIFY(card.statusOpen());
         QVERIFY(!card.form()->statusAddButton->isEnabled());
         QTRY_VERIFY(!card.statusOpen());
+        // Saved, the summary of the general anamnesis is in front again, not the orthodontic form.
+        QCOMPARE(anamnesis->currentWidget()->objectName(), QStringLiteral("questionsText1"));
         const Data::Request saved = f.link.server->requests(Data::ToothListType).last();
         QCOMPARE(saved.action(), 8);
         const Data::ToothList list = saved.parameter(QStringLiteral("list")).value<Data::ToothList>();

@@ -129,6 +129,13 @@ QString readLanguage()
     return Settings().value(QStringLiteral("Client/language"), QStringLiteral("et")).toString();
 }
 
+// Dates, weekdays and months (date edits, calendars, every QLocale() text) follow the chosen
+// language, not the machine's own locale.
+void applyLocale(const QString &code)
+{
+    QLocale::setDefault(code == QLatin1String("et") ? QLocale(QLocale::Estonian, QLocale::Estonia) : QLocale(code));
+}
+
 // A documents panel for the visit (a patient alone: a visit without an id), filled as its
 // answers come.
 void showVisitDocuments(DocumentsWidget *panel, const Data::Appoint &visit)
@@ -191,6 +198,7 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
 {
     d->seams = seams;
     d->language = readLanguage();
+    applyLocale(d->language);
     std::srand(uint(QDateTime::currentDateTime().toSecsSinceEpoch()));
     setApplicationVersion(QString::fromLatin1(Version));
     setWindowIcon(QIcon(QString::fromLatin1(IconPath)));
@@ -221,6 +229,7 @@ Application::Application(int &argc, char **argv, bool extraInstanceAllowed, cons
         if (!ini.isEmpty()) {
             Settings::setSettingsName(ini);
             d->language = readLanguage();
+            applyLocale(d->language);
         }
         initialize();
     }
@@ -1160,6 +1169,7 @@ void Application::setLanguage(const QString &code)
         QMutexLocker lock(&d->mutex);
         d->language = code;
     }
+    applyLocale(code);
     d->appTranslator.load(QStringLiteral(":/translations/") + code);
     d->qtTranslator.load(QStringLiteral(":/translations/qt") + code);
 }

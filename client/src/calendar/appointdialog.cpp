@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -58,7 +59,7 @@ QString longDate(const QDate &date)
 {
     if (!date.isValid())
         return AppointDialog::tr("Kuupäev määramata");
-    return QLocale::system().toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
+    return QLocale().toString(date, QStringLiteral("dddd, d. MMMM yyyy"));
 }
 
 // The row of a list view whose first column holds the value (edit role), one hit.
@@ -91,28 +92,27 @@ QIcon colourIcon(const QColor &colour)
     return QIcon(pixmap);
 }
 
-// Replaces a placeholder of the form with a widget of the same object name and place.
+// Replaces a placeholder of the form with a widget of the same object name and place. The
+// widget goes into the placeholder's own box, which then drops the placeholder; a replacement
+// through the outer layout as well would count the widget twice and put it over the box after
+// the placeholder (the visit's times and statuses).
 void replacePlaceholder(QWidget *placeholder, QWidget *widget, const QString &name)
 {
     widget->setObjectName(name);
-    if (QLayout *layout = placeholder->parentWidget() ? placeholder->parentWidget()->layout() : nullptr) {
-        QLayoutItem *old = nullptr;
-        for (int i = 0; i < layout->count() && !old; ++i) {
-            if (layout->itemAt(i)->widget() == placeholder)
-                old = layout->itemAt(i);
-        }
+    if (QWidget *column = placeholder->parentWidget()) {
         // The placeholders sit in nested layouts of the column.
-        const auto boxes = placeholder->parentWidget()->findChildren<QBoxLayout *>();
+        const auto boxes = column->findChildren<QBoxLayout *>();
         for (QBoxLayout *box : boxes) {
             const int at = box->indexOf(placeholder);
             if (at >= 0) {
                 box->insertWidget(at, widget);
+                box->removeWidget(placeholder);
                 break;
             }
         }
-        if (old)
-            layout->replaceWidget(placeholder, widget);
     }
+    // The name is the widget's now: a look-up by name finds it, not the hidden placeholder.
+    placeholder->setObjectName(name + QStringLiteral("Placeholder"));
     placeholder->hide();
 }
 

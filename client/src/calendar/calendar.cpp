@@ -20,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -406,7 +407,7 @@ QString Calendar::actionHintText() const
             + time;
     default: {
         QString text = QStringLiteral("%1 %2").arg(
-            m_weekView ? m_model->dateAt(hovered.column()).toString(QStringLiteral("dd.MMM")) : doctorAt(hovered.column()).displayName(false),
+            m_weekView ? QLocale().toString(m_model->dateAt(hovered.column()), QStringLiteral("dd.MMM")) : doctorAt(hovered.column()).displayName(false),
             time);
         const Data::WorkScheduleTimeSlotNote note = m_model->slotNoteAt(hovered);
         if (note.id() == 0) {
@@ -428,7 +429,11 @@ void Calendar::showActionHint(const QString &text)
     m_hintLabel->setText(text.isEmpty() ? actionHintText() : text);
     m_hintLabel->adjustSize();
     m_hintLabel->setMinimumWidth(6 * m_hintLabel->text().size());
-    const QPoint at = viewport()->mapFromGlobal(QCursor::pos()) + QPoint(70, 20);
+    m_hintLabel->adjustSize();
+    // Beside the pointer, but whole: near the last column or the bottom it turns back into the view.
+    QPoint at = viewport()->mapFromGlobal(QCursor::pos()) + QPoint(70, 20);
+    at.setX(qMax(0, qMin(at.x(), viewport()->width() - m_hintLabel->width())));
+    at.setY(qMax(0, qMin(at.y(), viewport()->height() - m_hintLabel->height())));
     m_hintLabel->move(at);
     m_hintLabel->setVisible(!m_hintLabel->text().isEmpty());
     m_hintLabel->raise();

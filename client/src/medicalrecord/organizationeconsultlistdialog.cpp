@@ -17,6 +17,7 @@
 #include "ui_organizationeconsultlistdialog.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QUrl>
 
@@ -177,7 +178,7 @@ void OrganizationEConsultListDialog::inquireReferrals()
     m_referralQueries->queryOrganizationReferrals(query).then(this, [this](const ReferralQueryManager::ListQueryResponse &response) {
         m_loading->hide();
         ui->widget_lastQueryTime->show();
-        ui->label_lastQueryTime->setText(QDateTime::currentDateTime().toString(Qt::SystemLocaleDate));
+        ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
         if (!response.success) {
             showErrorDialog(tr("Saatekirjade pärimine ebaõnnestus"), response.errorMessage, this);
             return;

@@ -111,7 +111,7 @@ void PatientReferralsDialog::updateButtons()
 void PatientReferralsDialog::setLastQueryTime()
 {
     ui->widget_lastQueryTime->show();
-    ui->label_lastQueryTime->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    ui->label_lastQueryTime->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
 }
 
 void PatientReferralsDialog::inquireReferrals()

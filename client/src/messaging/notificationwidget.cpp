@@ -12,6 +12,7 @@
 #include "ui_notificationwidget.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -202,7 +203,7 @@ QString NotificationWidget::threadHtml() const
             line = line.toHtmlEscaped();
         const QString cls = alternate ? QStringLiteral(" class=\"alt\"") : QString();
         html += QStringLiteral("<p%1><span%1><b>%2 (%3)</b></span><br>%4</p>")
-                    .arg(cls, sender.toHtmlEscaped(), entry.time.toString(Qt::TextDate), lines.join(QStringLiteral("<br>")));
+                    .arg(cls, sender.toHtmlEscaped(), QLocale().toString(entry.time, QStringLiteral("dd.MM.yyyy hh:mm")), lines.join(QStringLiteral("<br>")));
     }
     return html;
 }

@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QWindow>
 
@@ -147,6 +148,9 @@ PatientDialog::PatientDialog(QWidget *parent)
     }
     scroll->setWidget(body);
     ui->mainLayout->insertWidget(0, scroll, 1);
+    // Why a save was refused stays in view above the buttons, however far the card is scrolled.
+    bodyLayout->removeWidget(ui->statusLabel);
+    ui->mainLayout->insertWidget(1, ui->statusLabel);
 
     if (Model *model = Model::instance()) {
         ui->doctor->setModel(model->activeDoctorsComboModel());
@@ -286,9 +290,12 @@ void PatientDialog::load(const Data::Patient &patient)
     if (m_visitFee && PatientInsurance::installed().loadVisitFee)
         PatientInsurance::installed().loadVisitFee(m_visitFee, patient);
 
-    for (QWidget *widget : qAsConst(m_invalid))
+    for (QWidget *widget : qAsConst(m_invalid)) {
         markError(widget, false);
+        widget->setToolTip(QString());
+    }
     m_invalid.clear();
+    m_refusals.clear();
     m_validated = false;
     m_chosen.clear();
 }
@@ -358,33 +365,52 @@ bool PatientDialog::validate()
     const Data::Patient patient = gathered();
     const bool company = patient.isComp();
     const bool resident = patient.country() == RegionModel::HomeCountry || (ui->country->count() == 0 && patient.est());
-    QList<QWidget *> invalid;
+    // Each refused field with what it asks for: shown under the fields on a refused save and as
+    // the red frame's tool tip.
+    QList<QPair<QWidget *, QString>> refused;
     if (patient.lastName().isEmpty())
-        invalid << ui->lastName;
+        refused << qMakePair<QWidget *>(ui->lastName, tr("Perekonnanimi on kohustuslik"));
     if (!company && patient.firstName().isEmpty())
-        invalid << ui->firstName;
+        refused << qMakePair<QWidget *>(ui->firstName, tr("Eesnimi on kohustuslik"));
     const QString code = QString::fromUtf8(patient.patientCode());
     if (!company && patient.est() && !code.isEmpty() && !isValidPersonalCode(code))
-        invalid << ui->patientCode;
+        refused << qMakePair<QWidget *>(ui->patientCode, tr("Isikukood on vigane"));
     else if (!company && resident && code.isEmpty())
-        invalid << ui->patientCode;
+        refused << qMakePair<QWidget *>(ui->patientCode, tr("Eesti elaniku isikukood on kohustuslik"));
     if (ui->country->count() > 0 && patient.country() == 0)
-        invalid << ui->country;
+        refused << qMakePair<QWidget *>(ui->country, tr("Riik on kohustuslik"));
     if (resident && ui->state->count() > 0 && patient.state() == 0)
-        invalid << ui->state;
-    for (QWidget *widget : qAsConst(m_invalid))
+        refused << qMakePair<QWidget *>(ui->state, tr("Maakond sisestamata"));
+    for (QWidget *widget : qAsConst(m_invalid)) {
         markError(widget, false);
-    for (QWidget *widget : qAsConst(invalid))
-        markError(widget, true);
-    m_invalid = invalid;
+        widget->setToolTip(QString());
+    }
+    m_invalid.clear();
+    m_refusals.clear();
+    for (const auto &field : qAsConst(refused)) {
+        markError(field.first, true);
+        field.first->setToolTip(field.second);
+        m_invalid << field.first;
+        m_refusals << field.second;
+    }
     m_validated = true;
-    return invalid.isEmpty();
+    return m_invalid.isEmpty();
 }
 
 void PatientDialog::revalidate()
 {
-    if (m_validated && m_editing && m_loaded)
-        validate();
+    if (!m_validated || !m_editing || !m_loaded)
+        return;
+    // The refusal under the fields follows the corrections as they are typed.
+    const bool refusalShown = !m_invalid.isEmpty() && ui->statusLabel->text() == refusalText();
+    validate();
+    if (refusalShown)
+        setStatus(m_invalid.isEmpty() ? QString() : refusalText());
+}
+
+QString PatientDialog::refusalText() const
+{
+    return tr("Palun paranda punasega märgitud väljad") + QLatin1Char('\n') + m_refusals.join(QLatin1Char('\n'));
 }
 
 bool PatientDialog::hasChanges() const
@@ -398,7 +424,7 @@ bool PatientDialog::save()
         return false;
     capitalizeNames();
     if (!validate()) {
-        setStatus(tr("Palun paranda punasega märgitud väljad"));
+        setStatus(refusalText());
         return false;
     }
     const Data::Patient patient = gathered();
@@ -557,7 +583,11 @@ void PatientDialog::fitToScreen()
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    const int frame = qMax(0, frameGeometry().height() - geometry().height());
+    // Before the window manager has framed the card its frame reads too little: room is kept
+    // for a title bar at least.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)
+        + 2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int frame = qMax(frameGeometry().height() - geometry().height(), titleBar);
     const int fit = room.height() - frame;
     // The whole card when the screen has room for it.
     int wanted = height();

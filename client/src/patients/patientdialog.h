@@ -124,6 +124,7 @@ private:
     void load(const Data::Patient &patient);
     Data::Patient gathered() const;
     bool validate();
+    QString refusalText() const;
     void setReadOnly(bool readOnly);
     void setStatus(const QString &text);
     void lockChanged(const Data::Response &status);
@@ -146,6 +147,7 @@ private:
     bool m_addVisit = false;
     bool m_addVisitOffered = true;
     QList<QWidget *> m_invalid;
+    QStringList m_refusals;
     QLabel *m_injuredLabel;
     QWidget *m_visitFee = nullptr;
     QWidget *m_benefit = nullptr;

@@ -1,6 +1,7 @@
 #include "client/src/patients/patientlistview.h"
 
 #include "client/src/patients/patientdialog.h"
+#include "client/src/patients/patienttablemodel.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -86,7 +87,7 @@ void PatientListView::showResults(int rows)
         hide();
         return;
     }
-    resizeColumnsToContents();
+    PatientTableModel::fitColumns(this);
     if (!currentIndex().isValid())
         setCurrentIndex(model()->index(0, 0));
     if (isWindow())

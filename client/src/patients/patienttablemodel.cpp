@@ -1,5 +1,7 @@
 #include "client/src/patients/patienttablemodel.h"
 
+#include <QTableView>
+
 PatientTableModel::PatientTableModel(QObject *parent) : QAbstractTableModel(parent)
 {
 }
@@ -89,4 +91,14 @@ QVariant PatientTableModel::headerData(int section, Qt::Orientation orientation,
     case Cell: return tr("Mobiil");
     default: return QVariant();
     }
+}
+
+void PatientTableModel::fitColumns(QTableView *view)
+{
+    view->setTextElideMode(Qt::ElideRight);
+    view->resizeColumnsToContents();
+    const int gap = view->fontMetrics().horizontalAdvance(QLatin1Char('M'));
+    const int widest = 20 * gap;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        view->setColumnWidth(column, qMin(view->columnWidth(column) + gap, widest));
 }

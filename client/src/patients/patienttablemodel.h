@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 
+class QTableView;
+
 class PatientTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,6 +33,10 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Columns as wide as their texts with a gap between the headers, but none wider than a
+    // long name needs on screen: a longer text is elided in its own column.
+    static void fitColumns(QTableView *view);
 
 private:
     Data::PatientList m_patients;

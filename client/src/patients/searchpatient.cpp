@@ -1,6 +1,7 @@
 #include "client/src/patients/searchpatient.h"
 
 #include "client/src/patients/patientsearch.h"
+#include "client/src/patients/patienttablemodel.h"
 #include "client/src/patients/personalcode.h"
 
 #include <QDialogButtonBox>
@@ -41,7 +42,7 @@ SearchPatient::SearchPatient(QWidget *parent)
         m_search->setTerms(terms);
     });
     connect(m_search, &PatientSearch::searched, this, [this](int rows) {
-        m_list->resizeColumnsToContents();
+        PatientTableModel::fitColumns(m_list);
         if (rows > 0 && !m_list->currentIndex().isValid())
             m_list->setCurrentIndex(m_list->model()->index(0, 0));
     });

@@ -666,7 +666,7 @@ void BILLPRINTOUT::printSmallBill(const Data::Bill &bill, double balance, const 
         QStringList dates;
         for (const QDate &visit : qAsConst(visits))
             if (visit.isValid())
-                dates << QLocale::system().toString(visit, QStringLiteral("dd MMM yyyy"));
+                dates << QLocale().toString(visit, QStringLiteral("dd MMM yyyy"));
         const QString joined = dates.join(QStringLiteral(", "));
         if (!joined.isEmpty())
             text(tr("Visiidid: %1").arg(joined), 0, m_font);

@@ -20,7 +20,7 @@ const QTime DayEnd(20, 0);
 
 QString longDate(const QDate &date)
 {
-    return QLocale::system().toString(date, QStringLiteral("dddd dd.MM.yyyy"));
+    return QLocale().toString(date, QStringLiteral("dddd dd.MM.yyyy"));
 }
 
 // The slots an appointment covers, from its start on.

@@ -13,8 +13,10 @@
 #include "data/records/workschedule.h"
 #include "data/stream/requesttype.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 
@@ -40,6 +42,58 @@ QString clinicName(QHash<quint16, QString> &names, quint16 id)
         found = names.insert(id, ClinicListModel::clinic(id).name());
     return *found;
 }
+
+// A period is taken on the first click's release and the list closes at once, so the second press
+// of a double-click lands on whatever lay beneath it (a calendar cell opens its visit or another
+// patient's reservation on a click). That press and its release are swallowed; any other press
+// first ends the guard, so a later click anywhere works as ever.
+class SecondClickGuard : public QObject
+{
+public:
+    explicit SecondClickGuard(QObject *parent) : QObject(parent)
+    {
+        parent->setProperty(ArmedProperty, true);
+        qApp->installEventFilter(this);
+    }
+    ~SecondClickGuard() override { qApp->removeEventFilter(this); }
+
+    static void arm(QObject *owner)
+    {
+        if (!owner->property(ArmedProperty).toBool())
+            new SecondClickGuard(owner);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            m_swallowing = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_swallowing)
+                return false;
+            finish();
+            return true;
+        case QEvent::MouseButtonPress:
+            finish();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void finish()
+    {
+        qApp->removeEventFilter(this);
+        parent()->setProperty(ArmedProperty, false);
+        deleteLater();
+    }
+
+    static constexpr const char *ArmedProperty = "secondClickGuardArmed";
+    bool m_swallowing = false;
+};
 
 Data::Response waitFor(const Data::Request &request, int timeoutMs)
 {
@@ -158,6 +212,19 @@ void TimeSlotSearchDialog::updateQuery(Data::Response resp)
             << new QStandardItem(QString::number(item.clinicId()));
         m_model->appendRow(row);
     }
+    // The few clinic and doctor names are measured, not the rows: each shows whole.
+    const QFontMetrics metrics = ui->tableView->fontMetrics();
+    const int padding = 2 * metrics.horizontalAdvance(QLatin1Char('M'));
+    QHash<int, int> widest{{3, ui->tableView->columnWidth(3)}, {4, ui->tableView->columnWidth(4)}};
+    for (const QString &name : qAsConst(clinicNames))
+        widest[3] = qMax(widest[3], metrics.horizontalAdvance(name) + padding);
+    QSet<QString> doctorNames;
+    for (const Data::WorkScheduleItem &item : items)
+        doctorNames.insert(item.parameters().value(QStringLiteral("doctorName")));
+    for (const QString &name : qAsConst(doctorNames))
+        widest[4] = qMax(widest[4], metrics.horizontalAdvance(name) + padding);
+    for (auto column = widest.cbegin(); column != widest.cend(); ++column)
+        ui->tableView->setColumnWidth(column.key(), column.value());
     ui->tableView->setSortingEnabled(true);
     ui->tableView->sortByColumn(2, Qt::AscendingOrder);
     ui->tableView->sortByColumn(1, Qt::AscendingOrder);
@@ -202,6 +269,7 @@ void TimeSlotSearchDialog::slot_rowClicked(QModelIndex i)
     const QVariantMap slotList = selectedSlots(ui->tableView->selectionModel()->selectedRows(0));
     if (slotList.isEmpty())
         return;
+    SecondClickGuard::arm(this);
     hide();
     const QVariantMap first = slotList.value(QStringLiteral("0")).toMap();
     emit selected(first.value(QStringLiteral("slotDate")).toDate(), first.value(QStringLiteral("slotDoc")).toInt(),

@@ -72,6 +72,9 @@ WorkScheduleSlotSearch::WorkScheduleSlotSearch(QWidget *parent)
     connect(m_searchDialog, &TimeSlotSearchDialog::selected, this, &WorkScheduleSlotSearch::slot_selected);
 
     ui->frame->setStyleSheet(QStringLiteral("QFrame {border: 1px solid black;} QLabel { border: 0px;}"));
+    // The panel floats over the calendar: its own background keeps the visits' text from showing
+    // through between its labels.
+    setAutoFillBackground(true);
     ui->selectServiceStack->hide();
     ui->doctorList->hide();
 }

@@ -53,6 +53,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QCheckBox>
@@ -202,6 +203,9 @@ ToothDialog::ToothDialog(const Data::Appoint &appoint, QWidget *parent)
     m_anamnesisTabs->addTab(m_questions, tr("Anamnees"));
     m_anamnesisTabs->addTab(m_orto, tr("Orto anamnees"));
     m_anamnesisTabs->setTabVisible(1, false);
+    // The answers need room of their own: a low card scrolls its status page rather than
+    // squeezing them into a few lines.
+    m_anamnesisTabs->setMinimumHeight(240);
     ui->statusLayout->addWidget(m_anamnesisTabs, 1);
     m_statusButtons = new QButtonGroup(this);
     m_statusButtons->addButton(ui->statusAddButton, 0);
@@ -1219,14 +1223,24 @@ void ToothDialog::openStatus(int button)
     ui->statusListWidget->setEnabled(false);
     ui->statusStateLabel->clear();
     m_readOnly = false;
-    m_anamnesisTabs->setTabVisible(0, false);
-    m_anamnesisTabs->setTabVisible(1, true);
+    showAnamnesisTab(1, 0);
     m_orto->setEditable(true);
     ui->tabWidget->setReadOnly(false);
     ui->toothMenuStack->setMenuReadOnly(false);
     // The other views wait while a status is edited.
     for (int page = 0; page < ui->toothToolBox->count(); ++page)
         ui->toothToolBox->setItemEnabled(page, page == ui->toothToolBox->currentIndex());
+}
+
+void ToothDialog::showAnamnesisTab(int shown, int hidden)
+{
+    // The general anamnesis stays in front across an open and a save: hiding the current tab
+    // first would hand the front to the orthodontic one beside it.
+    const bool orto = m_anamnesisTabs->currentWidget() == m_orto;
+    m_anamnesisTabs->setTabVisible(shown, true);
+    if (!orto)
+        m_anamnesisTabs->setCurrentIndex(shown);
+    m_anamnesisTabs->setTabVisible(hidden, false);
 }
 
 void ToothDialog::closeStatus()
@@ -1238,8 +1252,7 @@ void ToothDialog::closeStatus()
     ui->statusUndoButton->setEnabled(false);
     ui->statusListWidget->setEnabled(true);
     m_readOnly = true;
-    m_anamnesisTabs->setTabVisible(1, false);
-    m_anamnesisTabs->setTabVisible(0, true);
+    showAnamnesisTab(0, 1);
     m_orto->setEditable(false);
     ui->tabWidget->setReadOnly(true);
     ui->toothMenuStack->setMenuReadOnly(true);
@@ -1574,6 +1587,16 @@ ToothDialog *openToothDialog(const Data::Appoint &appoint)
     for (QScreen *screen : QGuiApplication::screens())
         screens << screen->availableGeometry();
     const QRect mainRect = main ? main->geometry() : (screens.isEmpty() ? QRect() : screens.first());
+    const QScreen *home = main ? QGuiApplication::screenAt(mainRect.center()) : nullptr;
+    if (!home)
+        home = QGuiApplication::primaryScreen();
+    if (home) {
+        const int frame = card->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, card)
+            + 2 * card->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, card);
+        const QSize size = ToothCardPlacement::fitted(card->size(), home->availableGeometry(), frame);
+        if (size != card->size())
+            card->resize(size);
+    }
     const QPoint at = ToothCardPlacement::position(card->geometry(), screens, mainRect);
     if (at != card->geometry().topLeft())
         card->move(at);

@@ -239,6 +239,7 @@ private:
     void fitChart();
     void openStatus(int button);
     void closeStatus();
+    void showAnamnesisTab(int shown, int hidden);
     void saveStatus();
     void refreshStatusDates();
     void applyFilter(ToothVisitWidget *block);
