@@ -129,7 +129,7 @@ int main(int argc, char **argv)
     const QPair<double, double> times = Bench::medianInTurns(Runs, editor, bare);
     std::printf("%-60s %9.2f ms\n", "bill editor: stored 200-row bill, construction to first paint", times.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView over a QStandardItemModel of the rows", times.second);
-    std::printf("ratio %.2f\n", times.first / times.second);
+    std::printf("ratio %.2f (goal <= 2)\n", times.first / times.second);
 
     // A discount keystroke on a new bill's patient page: the page's VAT, final sum and tab title.
     Data::Patient patient = stored.patient();
@@ -188,6 +188,6 @@ int main(int argc, char **argv)
     const QPair<double, double> keys = Bench::medianInTurns(Runs * 4, keystroke, bareEdit);
     std::printf("%-60s %9.2f ms\n", "bill editor: discount keystroke, 200 rows, totals repainted", keys.first);
     std::printf("%-60s %9.2f ms\n", "bare QTreeView: one cell edited, a label summed in a loop", keys.second);
-    std::printf("ratio %.2f\n", keys.first / keys.second);
+    std::printf("ratio %.2f (goal <= 2)\n", keys.first / keys.second);
     return 0;
 }

@@ -111,6 +111,6 @@ int main(int argc, char **argv)
 
     std::printf("%-56s %9.1f ms\n", "bills list: filter switch and 3 page scrolls, x50", list);
     std::printf("%-56s %9.1f ms\n", "bare QSqlQueryModel + QTableView, same rows", bare);
-    std::printf("ratio %.2f\n", list / bare);
+    std::printf("ratio %.2f (goal <= 1.5)\n", list / bare);
     return 0;
 }

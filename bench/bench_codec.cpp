@@ -26,10 +26,10 @@ double timeIt(const std::function<void()> &work, int runs = 3)
     return Bench::bestOf(work, runs);
 }
 
-void report(const char *what, double ms, const char *baseline, double baselineMs, qint64 bytes)
+void report(const char *what, double ms, const char *baseline, double baselineMs, qint64 bytes, const char *goal)
 {
-    std::printf("%-34s %9.1f ms  (%7.1f MB/s)   %-34s %9.1f ms   ratio %.2f\n", what, ms,
-                bytes / 1e6 / (ms / 1e3), baseline, baselineMs, ms / baselineMs);
+    std::printf("%-34s %9.1f ms  (%7.1f MB/s)   %-34s %9.1f ms   ratio %.2f (%s)\n", what, ms,
+                bytes / 1e6 / (ms / 1e3), baseline, baselineMs, ms / baselineMs, goal);
 }
 
 BlobList samplePayload(int count)
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
         QByteArray again;
         in >> again;
     });
-    report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size());
+    report("frame encode+decode", frameMs, "raw QDataStream+qCompress", rawMs, image.size(), "no goal set");
 
     // Typed JSON: write with flags 1, to text, parse, read back through the registry.
     QByteArray jsonText;
@@ -114,6 +114,6 @@ int main(int argc, char **argv)
         const QJsonDocument back = QJsonDocument::fromJson(text);
         Q_UNUSED(back);
     });
-    report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonText.size());
+    report("typed JSON write+read", jsonMs, "QJsonDocument of the same tree", docMs, jsonText.size(), "goal <= 2");
     return 0;
 }

@@ -127,7 +127,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%d bills marked sent, not %d\n", sent, count);
         return 1;
     }
-    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f\n",
+    std::printf("%-34s %8.0f ms   %-30s %8.0f ms   ratio %.2f (goal <= 1.3)\n",
                 qPrintable(QStringLiteral("sending 500 fund bills (%1 ms)").arg(answerMs)), sendMs, "500 bare bill re-queries",
                 bareMs, sendMs / bareMs);
     return 0;

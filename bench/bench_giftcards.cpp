@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     sell(); // warm
     counters();
     const QPair<double, double> times = Bench::medianInTurns(7, prepare, sell, counters);
-    std::printf("selling %d numbered gift cards: %.1f ms, %d bare counter calls %.1f ms, ratio %.2f\n", Cards,
+    std::printf("selling %d numbered gift cards: %.1f ms, %d bare counter calls %.1f ms, ratio %.2f (goal <= 1.3)\n", Cards,
                 times.first, Cards, times.second, times.first / times.second);
     setBillPricing(nullptr);
     return 0;

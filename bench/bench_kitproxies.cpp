@@ -47,7 +47,7 @@ void report(const char *what, double ms, const char *baseline, double baseMs)
 {
     std::printf("%-48s %9.1f ms\n", what, ms);
     std::printf("%-48s %9.1f ms\n", baseline, baseMs);
-    std::printf("ratio %.2f\n", ms / baseMs);
+    std::printf("ratio %.2f (goal <= 1)\n", ms / baseMs);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
                standardMs);
     }
 
-    // Flattened tree: a change of one source cell rebuilds the whole list; the standard proxy
+    // Flattened tree: a change of one source cell until the view shows it; the standard proxy
     // over the same tree re-filters the changed row.
     {
         QStandardItemModel tree;
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
         const double standardMs = timeUpdates(standardView, steps, touch);
         std::printf("flattened tree, %d rows (%d groups), %d source changes to view repainted (%d rows listed)\n", Rows,
                     Parents, steps, flattened.rowCount());
-        report("FlatTreeProxyModel (whole rebuild)", flatMs, "baseline: QSortFilterProxyModel over the tree", standardMs);
+        report("FlatTreeProxyModel (one source cell changed)", flatMs, "baseline: QSortFilterProxyModel over the tree", standardMs);
     }
     return 0;
 }

@@ -45,8 +45,16 @@ int main(int argc, char **argv)
         c = char(x >> 24);
     }
     link.server->run([big](DevServer &server, Store &) { server.setCannedAnswer(Data::ImageType, big); });
+    // The stand-in answers nothing but the login traffic to an anonymous session, and reads only
+    // small frames from it: the measured requests travel as a signed-in user's do.
+    link.addUser(7, QStringLiteral("mari"), QStringLiteral("salajane"));
     if (!link.connect()) {
         std::fprintf(stderr, "no connection to the stand-in server\n");
+        return 1;
+    }
+    link.socket->loginWithPassword(QStringLiteral("mari"), "salajane");
+    if (!LinkFixture::waitFor([&] { return link.socket->isAuthorized(); })) {
+        std::fprintf(stderr, "the stand-in refused the login\n");
         return 1;
     }
 
@@ -65,21 +73,24 @@ int main(int argc, char **argv)
     Data::Response pingAnswer(ping);
     pingAnswer.setStatus(Data::StatusSuccess);
     const double smallCodecMs = codecMs(ping.toVariant(), pingAnswer.toVariant(), rounds);
-    std::printf("%-34s %8.0f /s   %-30s %8.0f /s   ratio %.1f\n", "small round trips over TLS", rounds / (linkMs / 1e3),
-                "frame codec alone", rounds / (smallCodecMs / 1e3), linkMs / smallCodecMs);
+    std::printf("%-34s %8.0f /s   %-30s %8.0f /s\n", "small round trips over TLS", rounds / (linkMs / 1e3),
+                "frame codec alone", rounds / (smallCodecMs / 1e3));
+    std::printf("ratio %.1f (no goal set: measured)\n", linkMs / smallCodecMs);
 
     const Data::Request fetch(Data::ImageType);
     timer.restart();
     const Data::Response answer = link.socket->wait(fetch, 60000);
     const double bigMs = timer.nsecsElapsed() / 1e6;
-    if (answer.data().toByteArray().size() != big.size()) {
-        std::fprintf(stderr, "the 20 MB answer did not arrive whole\n");
+    if (answer.data().toByteArray() != big) {
+        std::fprintf(stderr, "the 20 MB answer did not arrive whole (status %d, %d bytes)\n", answer.status(),
+                     int(answer.data().toByteArray().size()));
         return 1;
     }
     Data::Response bigAnswer(fetch);
     bigAnswer.setData(big);
     const double bigCodecMs = codecMs(fetch.toVariant(), bigAnswer.toVariant(), 1);
-    std::printf("%-34s %8.1f MB/s %-30s %8.1f MB/s ratio %.1f\n", "20 MB answer over TLS", big.size() / 1e6 / (bigMs / 1e3),
-                "frame codec alone", big.size() / 1e6 / (bigCodecMs / 1e3), bigMs / bigCodecMs);
+    std::printf("%-34s %8.1f MB/s %-30s %8.1f MB/s\n", "20 MB answer over TLS", big.size() / 1e6 / (bigMs / 1e3),
+                "frame codec alone", big.size() / 1e6 / (bigCodecMs / 1e3));
+    std::printf("ratio %.1f (no goal set: the answer arrives whole)\n", bigMs / bigCodecMs);
     return 0;
 }

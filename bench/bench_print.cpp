@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
     QFile file(printed);
     if (file.open(QIODevice::ReadOnly))
         pages = file.readAll().count("/Type /Page\n");
-    std::printf("table printout of %d bill rows to PDF: %.1f ms; bare QPainter on QPdfWriter: %.1f ms; ratio %.2f\n",
+    std::printf("table printout of %d bill rows to PDF: %.1f ms; bare QPainter on QPdfWriter: %.1f ms; ratio %.2f (goal <= 2)\n",
                 Rows, times.first, times.second, times.first / times.second);
     std::printf("PDF pages: %d (list), %.0f kB\n", pages, QFileInfo(printed).size() / 1024.0);
     ModalDialogs::install(ModalDialogs::Handlers());

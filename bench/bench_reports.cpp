@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -157,7 +159,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
         },
         [&] { bareQuery(); });
-    std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f\n",
+    std::printf("report answer of %d rows x %d columns to the sized view: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (goal <= 3)\n",
                 Rows, Columns, shown.first, shown.second, shown.first / shown.second);
 
     QTemporaryDir dir;
@@ -171,7 +173,7 @@ int main(int argc, char *argv[])
             ManagerReports::writeCsv(&file, ManagerReports::csvText(&view), &error);
         },
         [&] { plainWrite(plain, bareQuery()); });
-    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f\n",
+    std::printf("the report to CSV: %.1f ms (%.1f MB); bare SQLite query and plain write: %.1f ms; ratio %.2f (no goal set)\n",
                 written.first, QFileInfo(csv).size() / 1e6, written.second, written.first / written.second);
 
     Data::Response logAnswer;
@@ -187,7 +189,34 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
         },
         [&] { bareQuery(); });
-    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f\n", Rows,
-                logShown.first, logShown.second, logShown.first / logShown.second);
+    std::printf("action-log answer of %d rows to the sized log: %.1f ms; bare SQLite query: %.1f ms; ratio %.2f (no goal set)\n",
+                Rows, logShown.first, logShown.second, logShown.first / logShown.second);
+
+    // Ctrl+A on the log's rows (the log keeps the newest two of a kind) beside a bare QTableView's
+    // select-all over the same model; each starts from no selection.
+    auto *tree = log.findChild<QTreeView *>(QStringLiteral("logDataTree"));
+    QTableView bare;
+    bare.setModel(log.model());
+    bare.setSelectionMode(QAbstractItemView::MultiSelection);
+    bare.setSelectionBehavior(QAbstractItemView::SelectRows);
+    bare.resize(1200, 700);
+    bare.show();
+    const auto controlA = [](QWidget *view) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        QApplication::sendEvent(view, &press);
+        QCoreApplication::processEvents();
+    };
+    const QPair<double, double> selectAll = Bench::medianInTurns(
+        5,
+        [&] {
+            tree->clearSelection();
+            bare.clearSelection();
+            QCoreApplication::processEvents();
+        },
+        [&] { controlA(tree); }, [&] { controlA(&bare); });
+    controlA(tree);
+    std::printf("Ctrl+A on %d log rows: %.1f ms (%d kept); bare QTableView select-all: %.1f ms (%d); ratio %.2f (goal <= 2)\n",
+                log.model()->rowCount(), selectAll.first, int(tree->selectionModel()->selectedRows().size()), selectAll.second,
+                int(bare.selectionModel()->selectedRows().size()), selectAll.first / selectAll.second);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "data/core/variantjson.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <climits>
@@ -23,6 +24,65 @@ QString utf8UpToNul(const QByteArray &bytes)
     return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
 }
 
+// Two or more digits at `at` as a number; -1 when a character there is not a digit.
+int digitsAt(const QString &text, int at, int count)
+{
+    int number = 0;
+    for (int i = at; i < at + count; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// Whether the local clock is put forward or back on that day: the format parser decides which of
+// a repeated hour's two moments a text names, and is left to do so.
+bool clockChangesOn(const QDate &date)
+{
+    thread_local QHash<qint64, bool> known;
+    const auto found = known.constFind(date.toJulianDay());
+    if (found != known.constEnd())
+        return *found;
+    if (known.size() > 4096)
+        known.clear();
+    const bool changes = QDateTime(date, QTime(0, 0)).offsetFromUtc() != QDateTime(date.addDays(1), QTime(0, 0)).offsetFromUtc();
+    known.insert(date.toJulianDay(), changes);
+    return changes;
+}
+
+// A date-time in the wire's own form ("dd.MM.yyyy hh:mm:ss", milliseconds optional). The exact
+// form is read by hand: QDateTime's format parser costs most of a large answer's reading. Any
+// other text, and a time the local clock skips, goes to that parser as before.
+QDateTime dateTimeFromText(const QString &text)
+{
+    const int size = text.size();
+    if ((size == 19 || size == 23) && text.at(2) == QLatin1Char('.') && text.at(5) == QLatin1Char('.')
+        && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':') && text.at(16) == QLatin1Char(':')
+        && (size == 19 || text.at(19) == QLatin1Char('.'))) {
+        const int day = digitsAt(text, 0, 2);
+        const int month = digitsAt(text, 3, 2);
+        const int year = digitsAt(text, 6, 4);
+        const int hour = digitsAt(text, 11, 2);
+        const int minute = digitsAt(text, 14, 2);
+        const int second = digitsAt(text, 17, 2);
+        const int ms = size == 23 ? digitsAt(text, 20, 3) : 0;
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second, ms);
+        if (day >= 0 && month >= 0 && year >= 0 && hour >= 0 && minute >= 0 && second >= 0 && ms >= 0 && date.isValid()
+            && time.isValid() && !clockChangesOn(date)) {
+            const QDateTime read(date, time);
+            if (read.isValid() && read.date() == date && read.time() == time)
+                return read;
+        }
+    }
+    QDateTime read = QDateTime::fromString(text, DateTimeFormat);
+    if (!read.isValid())
+        read = QDateTime::fromString(text, DateTimeMsFormat);
+    return read;
+}
+
 bool isBase64Object(const QJsonValue &value)
 {
     if (!value.isObject())
@@ -41,7 +101,34 @@ QString dateTimeText(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString(QLatin1String(""));
-    return dateTime.toString(dateTime.time().msec() != 0 ? DateTimeMsFormat : DateTimeFormat);
+    // Written by hand: the locale's format writer costs more than the rest of a record.
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    if (date.year() < 1000 || date.year() > 9999)
+        return dateTime.toString(time.msec() != 0 ? DateTimeMsFormat : DateTimeFormat);
+    char text[24];
+    const auto put = [&text](int at, int value, int width) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+    };
+    put(0, date.day(), 2);
+    text[2] = '.';
+    put(3, date.month(), 2);
+    text[5] = '.';
+    put(6, date.year(), 4);
+    text[10] = ' ';
+    put(11, time.hour(), 2);
+    text[13] = ':';
+    put(14, time.minute(), 2);
+    text[16] = ':';
+    put(17, time.second(), 2);
+    int size = 19;
+    if (time.msec() != 0) {
+        text[19] = '.';
+        put(20, time.msec(), 3);
+        size = 23;
+    }
+    return QString::fromLatin1(text, size);
 }
 
 QString timeText(const QTime &time)
@@ -230,9 +317,7 @@ bool fromJson(const QJsonValue &value, QDateTime &out)
         out = QDateTime();
         return true;
     }
-    out = QDateTime::fromString(text, DateTimeFormat);
-    if (!out.isValid())
-        out = QDateTime::fromString(text, DateTimeMsFormat);
+    out = dateTimeFromText(text);
     return out.isValid();
 }
 
@@ -311,9 +396,7 @@ bool fromJson(const QJsonValue &value, QVariant &out)
         // Each shape is tried in turn, so "12:30:00.250" fails as a date-time and as a date
         // and is taken as a time.
         if (hasDot && hasColon) {
-            QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
-            if (!dt.isValid())
-                dt = QDateTime::fromString(text, DateTimeMsFormat);
+            const QDateTime dt = dateTimeFromText(text);
             if (dt.isValid()) {
                 out = dt;
                 return true;

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
 namespace {
@@ -105,6 +106,30 @@ private slots:
         QCOMPARE(model->userByName(QStringLiteral("jaan")).id(), 3);
         QCOMPARE(model->userByName(QStringLiteral("vana4")).id(), 0);
         QVERIFY(CacheDatabase::scalar(QStringLiteral("SELECT count(*) FROM DoctorList WHERE pwd IS NOT NULL")).toInt() == 0);
+    }
+
+    // A long list reaches the views and sorting proxies over it as one reset with every row, not
+    // as insertions in steps that each proxy sorts in row by row.
+    void longListArrivesInOneReset()
+    {
+        ModelFixture f;
+        DoctorListModel *model = f.model->doctorListModel();
+        QAbstractItemModelTester tester(model);
+        Data::UserList users;
+        for (uint id = 1; id <= 700; ++id)
+            users << makeUser(id, QStringLiteral("Nimi%1").arg(id, 4, 10, QLatin1Char('0')), QStringLiteral("Tamm"), 2);
+        QSortFilterProxyModel sorted;
+        sorted.setSourceModel(model);
+        sorted.sort(columnOf(model, "id"), Qt::DescendingOrder);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        model->setUsers(users);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(model->rowCount(), 700);
+        QCOMPARE(sorted.rowCount(), 700);
+        QCOMPARE(sorted.index(0, columnOf(model, "firstName")).data().toString(), QStringLiteral("Nimi0700"));
+        QCOMPARE(model->headerData(columnOf(model, "groupId"), Qt::Horizontal).toString(), QStringLiteral("Grupp"));
     }
 
     void missingUser_data()

@@ -67,6 +67,8 @@ private slots:
         QTest::newRow("no ms") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)) << "05.03.2024 14:07:09";
         QTest::newRow("ms") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 250)) << "05.03.2024 14:07:09.250";
         QTest::newRow("null") << QDateTime() << "";
+        QTest::newRow("early year") << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << "02.01.0999 03:04:05";
+        QTest::newRow("last moment") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)) << "31.12.9999 23:59:59.999";
     }
 
     void dateTimeTexts()
@@ -77,6 +79,39 @@ private slots:
         QDateTime back = QDateTime::currentDateTime();
         QVERIFY(fromJson(QJsonValue(text), back));
         QCOMPARE(back, value);
+    }
+
+    // The wire's own form is read by hand; every text reads as the format parser reads it.
+    void dateTimeReadsAsTheFormatParser_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << "31.12.2026 23:59:59";
+        QTest::newRow("ms") << "01.01.2027 00:00:00.007";
+        QTest::newRow("no such day") << "31.02.2024 10:00:00";
+        QTest::newRow("hour 24") << "05.03.2024 24:00:00";
+        QTest::newRow("one-digit day") << "5.03.2024 14:07:09";
+        QTest::newRow("one-digit ms") << "05.03.2024 14:07:09.5";
+        QTest::newRow("letter") << "0a.03.2024 14:07:09";
+        QTest::newRow("dashes") << "05-03-2024 14:07:09";
+        QTest::newRow("date only") << "05.03.2024";
+        QTest::newRow("skipped by the clock") << "29.03.2026 03:30:00";
+        QTest::newRow("repeated by the clock") << "25.10.2026 03:30:00";
+    }
+
+    void dateTimeReadsAsTheFormatParser()
+    {
+        QFETCH(QString, text);
+        QDateTime expected = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        if (!expected.isValid())
+            expected = QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+        QDateTime read = QDateTime::currentDateTime();
+        QCOMPARE(fromJson(QJsonValue(text), read), expected.isValid());
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(read, expected);
+            QCOMPARE(read.timeSpec(), expected.timeSpec());
+            QCOMPARE(read.offsetFromUtc(), expected.offsetFromUtc());
+        }
     }
 
     void dateAndTimeReaders()

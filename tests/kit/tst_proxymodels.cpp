@@ -9,6 +9,7 @@
 #include "client/src/kit/multiplesortfilterproxymodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QListView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -92,16 +93,28 @@ private slots:
         source.item(0)->child(1, 1)->setData(QStringLiteral("vihje"), Qt::ToolTipRole);
         QCOMPARE(proxy.index(2, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("vihje"));
 
-        // Each kind of source change rebuilds the list (announced as a reset).
+        // A change of rows rebuilds the list (announced as a reset); a change of data tells the
+        // listed row, and a view keeps its current row through it.
         QSignalSpy resets(&proxy, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&proxy, &QAbstractItemModel::dataChanged);
         auto *deep = new QStandardItem(QStringLiteral("a21"));
         source.item(0)->child(1)->appendRow({deep, new QStandardItem(QStringLiteral("A21"))});
         QCOMPARE(column(proxy).at(3), QString(2, em) + QStringLiteral("A21"));
+        QListView view;
+        view.setModel(&proxy);
+        view.setCurrentIndex(proxy.index(3, 0));
+        source.item(0)->child(1)->child(0, 1)->setText(QStringLiteral("A22"));
+        QCOMPARE(column(proxy).at(3), QString(2, em) + QStringLiteral("A22"));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).toModelIndex(), proxy.index(3, 0));
+        QCOMPARE(changes.at(0).at(1).toModelIndex(), proxy.index(3, 0));
+        QCOMPARE(view.currentIndex(), proxy.index(3, 0));
         source.item(1, 1)->setText(QStringLiteral("Bee"));
         QCOMPARE(column(proxy).last(), QStringLiteral("Bee"));
+        QCOMPARE(changes.at(1).at(0).toModelIndex(), proxy.index(4, 0));
         source.removeRow(0);
         QCOMPARE(column(proxy), QStringList{QStringLiteral("Bee")});
-        QCOMPARE(resets.count(), 3);
+        QCOMPARE(resets.count(), 2);
 
         // A new source replaces the old one, which is no longer followed.
         QStandardItemModel other;

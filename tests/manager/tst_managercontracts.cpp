@@ -25,6 +25,10 @@
 #include "tests/reports/reportsfixture.h"
 #include "tests/support/recordingnotifier.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
@@ -132,6 +136,38 @@ struct ContractRun
         return texts;
     }
 };
+
+// Walks two JSON values together and names the first field that differs.
+void compareFields(const QString &path, const QJsonValue &actual, const QJsonValue &expected)
+{
+    if (actual.isObject() && expected.isObject()) {
+        const QJsonObject a = actual.toObject();
+        const QJsonObject e = expected.toObject();
+        QStringList keys = a.keys() + e.keys();
+        keys.removeDuplicates();
+        for (const QString &key : qAsConst(keys))
+            compareFields(path + QLatin1Char('.') + key, a.value(key), e.value(key));
+        return;
+    }
+    if (actual.isArray() && expected.isArray()) {
+        const QJsonArray a = actual.toArray();
+        const QJsonArray e = expected.toArray();
+        QVERIFY2(a.size() == e.size(), qPrintable(path + QStringLiteral(": %1 items, expected %2").arg(a.size()).arg(e.size())));
+        for (int i = 0; i < a.size(); ++i)
+            compareFields(path + QStringLiteral("[%1]").arg(i), a.at(i), e.at(i));
+        return;
+    }
+    QVERIFY2(actual == expected, qPrintable(path + QStringLiteral(": ") + QString::fromUtf8(QJsonDocument(QJsonArray{actual}).toJson(QJsonDocument::Compact))
+                                             + QStringLiteral(", expected ") + QString::fromUtf8(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact))));
+}
+
+// What a January run stored for its four due instalments, as the editor composed them.
+QJsonArray contractRunBills()
+{
+    QFile file(QStringLiteral(ZUVELO_MANAGER_TEST_DATA "/contractrunbills.json"));
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).array();
+}
 
 QStringList column(QAbstractItemModel *model, int c)
 {
@@ -250,6 +286,30 @@ private slots:
         window.on_btnContractsApprove_clicked();
         QCOMPARE(run.contractBills().size(), 3);
         QVERIFY(run.warnings().isEmpty());
+    }
+
+    // A run's stored bills, field by field, as the editor composed them before its reopening was
+    // made cheaper: the same code tables, lists and rules give the same bills.
+    void runStoresTheSameBills()
+    {
+        ContractRun run;
+        QVERIFY(run.ready);
+        ManagerDialog::setMailQuestion([] { return ManagerDialog::MailChoice{false, 0}; });
+        ManagerDialog window;
+        window.on_btnContractsAdd_clicked();
+        window.on_btnContractsApprove_clicked();
+        QList<Data::Bill> bills = run.contractBills();
+        std::sort(bills.begin(), bills.end(), [](const Data::Bill &a, const Data::Bill &b) { return a.billId() < b.billId(); });
+        QJsonArray stored;
+        for (const Data::Bill &bill : qAsConst(bills))
+            stored.append(bill.toJson(0));
+        const QJsonArray expected = contractRunBills();
+        QVERIFY(!expected.isEmpty());
+        if (qEnvironmentVariableIsSet("ZUVELO_PRINT_BILLS"))
+            qInfo().noquote() << QJsonDocument(stored).toJson(QJsonDocument::Indented);
+        QCOMPARE(stored.size(), expected.size());
+        for (int i = 0; i < stored.size(); ++i)
+            compareFields(QStringLiteral("bill %1").arg(i), stored.at(i), expected.at(i));
     }
 
     // An instalment whose patient does not load gets no bill and is named with the reason; the

@@ -201,6 +201,44 @@ private slots:
         QCOMPARE(notifier.boxes.first().text, QStringLiteral("Logide laadimine ebaõnnestus."));
     }
 
+    // Ctrl+A keeps the last two rows of one kind (the last one of two kinds), and the older rows
+    // go in one deselection, not one per row.
+    void selectAllKeepsTheNewest_data()
+    {
+        QTest::addColumn<QString>("lastButOne");
+        QTest::addColumn<QList<int>>("kept");
+        QTest::newRow("one kind") << "Arve" << QList<int>{38, 39};
+        QTest::newRow("two kinds") << "Visiit" << QList<int>{39};
+    }
+
+    void selectAllKeepsTheNewest()
+    {
+        QFETCH(QString, lastButOne);
+        QFETCH(QList<int>, kept);
+        ReportsFixture fixture;
+        fixture.offline();
+        LogDataList window;
+        Data::LogDataRowList rows;
+        for (quint32 id = 1; id <= 40; ++id)
+            rows << logRow(id, id == 39 ? lastButOne : QStringLiteral("Arve"), id, 14);
+        Data::Response answer;
+        answer.setStatus(Data::StatusSuccess);
+        answer.setData(QVariant::fromValue(rows));
+        window.loadData(answer);
+        window.show();
+        auto *tree = child<QTreeView>(window, "logDataTree");
+        QSignalSpy changes(tree->selectionModel(), &QItemSelectionModel::selectionChanged);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+        QList<int> selected;
+        for (const QModelIndex &index : tree->selectionModel()->selectedRows())
+            selected << index.row();
+        std::sort(selected.begin(), selected.end());
+        QCOMPARE(selected, kept);
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(window.openAction()->isEnabled(), kept.size() == 1);
+    }
+
     void openAndCompareReadTheStoredContents()
     {
         ReportsFixture fixture;

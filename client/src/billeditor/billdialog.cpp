@@ -7,6 +7,7 @@
 #include "client/src/bills/billsrowview.h"
 #include "client/src/cache/assistantmodel.h"
 #include "client/src/cache/companymodel.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/model.h"
 #include "client/src/cache/regionmodel.h"
 #include "client/src/cache/sqlmodels.h"
@@ -38,6 +39,7 @@
 #include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTextEdit>
@@ -62,6 +64,49 @@ bool &everyPageAtOpening()
 void logFailure(const char *function, const QSqlQuery &query)
 {
     qDebug() << __FILE__ << function << query.lastError().text();
+}
+
+// The rows of a code-table statement. While a run of bills keeps its lookups they are read once
+// for the run: each bill's opening fills the same choice lists.
+std::optional<QList<QVariantList>> codeRows(const char *function, const QString &sql, const QVariantList &binds = {})
+{
+    const bool keep = LookupMemo::active();
+    QString key;
+    if (keep) {
+        key = sql;
+        for (const QVariant &bound : binds)
+            key += QChar(0x1f) + bound.toString();
+        const auto kept = LookupMemo::codeRows().constFind(key);
+        if (kept != LookupMemo::codeRows().constEnd())
+            return *kept;
+    }
+    QSqlQuery query;
+    bool read = false;
+    if (binds.isEmpty()) {
+        read = query.exec(sql);
+    } else {
+        query.prepare(sql);
+        for (const QVariant &bound : binds)
+            query.addBindValue(bound);
+        read = query.exec();
+    }
+    std::optional<QList<QVariantList>> rows;
+    if (read) {
+        rows.emplace();
+        const int columns = query.record().count();
+        while (query.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << query.value(c);
+            rows->append(row);
+        }
+    } else {
+        logFailure(function, query);
+    }
+    if (keep)
+        LookupMemo::codeRows().insert(key, rows);
+    return rows;
 }
 
 QString userName(quint16 id)
@@ -1155,13 +1200,11 @@ bool BillDialog::isDetaineeClinic(quint16 clinicId) const
 
 void BillDialog::fillDiscountReasons()
 {
-    QSqlQuery query;
-    const bool read = query.exec(QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"));
-    if (!read)
-        logFailure(Q_FUNC_INFO, query);
+    const auto rows = codeRows(Q_FUNC_INFO, QStringLiteral("SELECT desc1,desc2 FROM billDiscounts ORDER BY desc3"));
+    const bool read = rows.has_value();
     QList<QPair<QString, QString>> reasons;
-    while (read && query.next())
-        reasons << qMakePair(query.value(1).toString(), query.value(0).toString());
+    for (const QVariantList &row : rows.value_or(QList<QVariantList>()))
+        reasons << qMakePair(row.value(1).toString(), row.value(0).toString());
     if (read && !billParameter(QStringLiteral("dText")).trimmed().isEmpty()
         && billParameter(QStringLiteral("dCode")).trimmed().isEmpty())
         setBillParameter(QStringLiteral("dCode"), QStringLiteral("muu"));
@@ -1228,16 +1271,14 @@ void BillDialog::fillVisitTypes()
     const QString sql = !BillSettings::flag("Company/HK") || specialties
                             ? QStringLiteral("SELECT code,desc1 FROM appTypes ORDER BY ABS(code),code")
                             : QStringLiteral("SELECT desc2, desc3 FROM RTA WHERE desc1='apptype' ORDER BY ABS(desc2),desc2");
-    QSqlQuery query;
-    if (!query.exec(sql)) {
-        logFailure(Q_FUNC_INFO, query);
+    const auto rows = codeRows(Q_FUNC_INFO, sql);
+    if (!rows)
         return;
-    }
     QList<QPair<QString, QString>> types;
-    while (query.next()) {
-        const QString code = query.value(0).toString();
+    for (const QVariantList &row : *rows) {
+        const QString code = row.value(0).toString();
         if (!leftOut.contains(code))
-            types << qMakePair(QStringLiteral("%1 - %2").arg(code, query.value(1).toString()), code);
+            types << qMakePair(QStringLiteral("%1 - %2").arg(code, row.value(1).toString()), code);
     }
     const auto fill = [types](QComboBox *box) {
         for (const auto &type : types)
@@ -1249,13 +1290,11 @@ void BillDialog::fillVisitTypes()
 
 void BillDialog::fillTableList(QComboBox *box, const QString &sql)
 {
-    QSqlQuery query;
-    if (!query.exec(sql)) {
-        logFailure(Q_FUNC_INFO, query);
+    const auto rows = codeRows(Q_FUNC_INFO, sql);
+    if (!rows)
         return;
-    }
-    while (query.next())
-        box->addItem(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()), query.value(0).toString());
+    for (const QVariantList &row : *rows)
+        box->addItem(QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString());
 }
 
 void BillDialog::fillFundList(QComboBox *box, const QString &group, bool codeOnly)
@@ -1289,13 +1328,11 @@ QAbstractItemModel *BillDialog::coefficientModel(QObject *parent)
 
 void BillDialog::loadCommentPresets()
 {
-    QSqlQuery query;
-    const bool read = query.exec(QStringLiteral("SELECT desc1 FROM billComments"));
-    if (!read)
-        logFailure(Q_FUNC_INFO, query);
+    const auto rows = codeRows(Q_FUNC_INFO, QStringLiteral("SELECT desc1 FROM billComments"));
+    const bool read = rows.has_value();
     QStringList presets;
-    while (read && query.next())
-        presets << query.value(0).toString();
+    for (const QVariantList &row : rows.value_or(QList<QVariantList>()))
+        presets << row.value(0).toString();
     for (Page page : {FundPage, PatientPage, GoodsPage})
         onPage(page, [this, page, read, presets] { showCommentPresets(page, read, presets); });
 }
@@ -1614,24 +1651,23 @@ void BillDialog::setProfile(uint userId)
                 codes << code.trimmed();
         }
     }
-    QSqlQuery query;
+    std::optional<QList<QVariantList>> rows;
     if (!codes.isEmpty()) {
         QStringList marks;
-        for (int i = 0; i < codes.size(); ++i)
+        QVariantList bound;
+        for (const QByteArray &code : codes) {
             marks << QStringLiteral("?");
-        query.prepare(QStringLiteral("SELECT code, desc1 FROM appProfiles WHERE code IN (%1)").arg(marks.join(QLatin1Char(','))));
-        for (const QByteArray &code : codes)
-            query.addBindValue(QString::fromUtf8(code));
+            bound << QString::fromUtf8(code);
+        }
+        rows = codeRows(Q_FUNC_INFO,
+                        QStringLiteral("SELECT code, desc1 FROM appProfiles WHERE code IN (%1)").arg(marks.join(QLatin1Char(','))),
+                        bound);
     } else {
-        query.prepare(QStringLiteral("SELECT code, desc1 FROM appProfiles ORDER BY desc1"));
+        rows = codeRows(Q_FUNC_INFO, QStringLiteral("SELECT code, desc1 FROM appProfiles ORDER BY desc1"));
     }
-    const bool read = query.exec();
-    if (!read)
-        logFailure(Q_FUNC_INFO, query);
     QList<QPair<QString, QString>> profiles;
-    while (read && query.next())
-        profiles << qMakePair(QStringLiteral("%1 - %2").arg(query.value(0).toString(), query.value(1).toString()),
-                              query.value(0).toString());
+    for (const QVariantList &row : rows.value_or(QList<QVariantList>()))
+        profiles << qMakePair(QStringLiteral("%1 - %2").arg(row.value(0).toString(), row.value(1).toString()), row.value(0).toString());
     onPage(FundPage, [this, profiles] {
         QSignalBlocker keep(ui.profile);
         ui.profile->clear();

@@ -2,6 +2,7 @@
 
 #include "client/src/cache/cachehost.h"
 #include "client/src/cache/cachesql.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/refilltable.h"
 #include "client/src/cache/workingtables.h"
 #include "data/core/textutil.h"
@@ -287,6 +288,8 @@ void CreateTables::response(const Data::Response &response)
 
 bool CreateTables::dispatch(const Data::Response &response)
 {
+    // A run of bills reads its code tables again after this.
+    LookupMemo::forget();
     const int type = response.type();
     if (ModelTypes.contains(type)) {
         m_host->applyModelAnswer(response);

@@ -150,7 +150,13 @@ void DoctorListModel::update(const Data::User &user)
 
 void DoctorListModel::refreshQuery()
 {
+    // Every row in one reset: rows fetched in steps after it reach each sorting proxy over the
+    // list (the users page, the doctors' choice lists) as insertions, each sorted in row by row.
+    beginResetModel();
     setQuery(QStringLiteral("SELECT * FROM DoctorList WHERE deleted=0 AND groupId!=255 ORDER BY firstName"));
+    while (canFetchMore())
+        fetchMore();
+    endResetModel();
     const QSqlRecord fields = record();
     const QList<QPair<const char *, QString>> captions = {
         {"firstName", tr("Eesnimi")},         {"lastName", tr("Perekonnanimi")}, {"licenseNo", tr("Litsentsi nr")},
@@ -163,8 +169,6 @@ void DoctorListModel::refreshQuery()
         if (column >= 0)
             setHeaderData(column, Qt::Horizontal, caption.second, Qt::EditRole);
     }
-    while (canFetchMore())
-        fetchMore();
     emit dataUpdated();
 }
 

@@ -4,9 +4,13 @@
 #include "data/records/user.h"
 
 #include <QHash>
+#include <QList>
+#include <QVariantList>
 
-// While one lives, clinics and users looked up by id answer from what the cache answered the first
-// time: a run of many bills asks for the same few again and again, and each answer costs a
+#include <optional>
+
+// While one lives, clinics and users looked up by id, and code tables read by a statement, answer
+// from what the cache answered the first time: a run of many bills asks for the same few again and again, and each answer costs a
 // statement and a record read. The lists written again (a server's new list, a changed user)
 // forget what was kept. Main thread only, like the cache's connection.
 class LookupMemo
@@ -32,10 +36,19 @@ public:
         static QHash<quint16, Data::User> kept;
         return kept;
     }
+    // The rows of a code-table statement by its text and bound values (none when it failed):
+    // the bill editor's choice lists, the same for every bill of a run. A new code table forgets
+    // them.
+    static QHash<QString, std::optional<QList<QVariantList>>> &codeRows()
+    {
+        static QHash<QString, std::optional<QList<QVariantList>>> kept;
+        return kept;
+    }
     static void forget()
     {
         clinics().clear();
         users().clear();
+        codeRows().clear();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "client/src/cache/sqlplaceholders.h"
 #include "client/src/cache/model.h"
+#include "client/src/cache/lookupmemo.h"
 #include "client/src/cache/materialmodel.h"
 #include "client/src/cache/materialvisitmodel.h"
 #include "client/src/cache/pricelistmodels.h"
@@ -825,23 +826,39 @@ bool Model::codeHasVat(const QByteArray &code, quint8 clinicId)
 Data::StringMap Model::rtaCodes(const QString &group, bool numericOrder, const QString &key)
 {
     Data::StringMap codes;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT desc2, desc3, desc4 FROM RTA WHERE desc1=? ORDER BY %1")
-                      .arg(numericOrder ? QStringLiteral("CAST(desc2 AS INTEGER), desc2") : QStringLiteral("desc3")));
-    query.bindValue(0, group);
-    if (!query.exec())
+    const QString sql = QStringLiteral("SELECT desc2, desc3, desc4 FROM RTA WHERE desc1=? ORDER BY %1")
+                            .arg(numericOrder ? QStringLiteral("CAST(desc2 AS INTEGER), desc2") : QStringLiteral("desc3"));
+    // A run of bills asks for the same groups for each bill: read once while it keeps its lookups.
+    const bool keep = LookupMemo::active();
+    const QString kept = sql + QChar(0x1f) + group;
+    std::optional<QList<QVariantList>> rows;
+    if (keep && LookupMemo::codeRows().contains(kept)) {
+        rows = LookupMemo::codeRows().value(kept);
+    } else {
+        QSqlQuery query;
+        query.prepare(sql);
+        query.bindValue(0, group);
+        if (query.exec()) {
+            rows.emplace();
+            while (query.next())
+                rows->append({query.value(0), query.value(1), query.value(2)});
+        }
+        if (keep)
+            LookupMemo::codeRows().insert(kept, rows);
+    }
+    if (!rows)
         return codes;
-    while (query.next()) {
+    for (const QVariantList &row : qAsConst(*rows)) {
         if (!key.isEmpty()) {
             // The places a code is valid for are whole items of a comma-separated list.
             QStringList items;
-            for (const QString &item : query.value(2).toString().split(QLatin1Char(',')))
+            for (const QString &item : row.at(2).toString().split(QLatin1Char(',')))
                 items << item.trimmed();
             const bool valid = items.contains(QStringLiteral("ALL")) || items.contains(key);
             if (!valid || items.contains(QLatin1Char('!') + key))
                 continue;
         }
-        codes.insert(query.value(0).toString(), query.value(1).toString());
+        codes.insert(row.at(0).toString(), row.at(1).toString());
     }
     return codes;
 }

@@ -14,6 +14,28 @@ void FlatTreeProxyModelPrivate::rebuildData()
     q->endResetModel();
 }
 
+// A change of data leaves the pre-order list as it is, so the rows already listed are only told
+// to repaint: walking and resetting the whole list per edited cell made a large tree's view lose
+// its selection and scroll position and cost a full rebuild per keystroke.
+void FlatTreeProxyModelPrivate::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const QModelIndex parent = topLeft.parent();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < nodes.size(); ++i) {
+        const Node &node = *nodes.at(i);
+        if (node.row < topLeft.row() || node.row > bottomRight.row() || node.parent != parent)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first >= 0)
+        emit q->dataChanged(q->index(first, 0), q->index(last, 0));
+}
+
 void FlatTreeProxyModelPrivate::rebuildDataLevel(const QModelIndex &parent, int depth)
 {
     while (source->canFetchMore(parent))
@@ -39,7 +61,7 @@ void FlatTreeProxyModel::setSourceModel(QAbstractItemModel *source)
         d->source->disconnect(d.data());
     d->source = source;
     if (source) {
-        connect(source, &QAbstractItemModel::dataChanged, d.data(), &FlatTreeProxyModelPrivate::rebuildData);
+        connect(source, &QAbstractItemModel::dataChanged, d.data(), &FlatTreeProxyModelPrivate::sourceDataChanged);
         connect(source, &QAbstractItemModel::modelReset, d.data(), &FlatTreeProxyModelPrivate::rebuildData);
         connect(source, &QAbstractItemModel::rowsInserted, d.data(), &FlatTreeProxyModelPrivate::rebuildData);
         connect(source, &QAbstractItemModel::rowsRemoved, d.data(), &FlatTreeProxyModelPrivate::rebuildData);

@@ -6,7 +6,8 @@
 class FlatTreeProxyModelPrivate;
 
 // A tree shown as a one-column list in pre-order, each row indented by one em space per level.
-// Any change of the source rebuilds the whole list.
+// A change of the source's rows rebuilds the whole list; a change of data repaints the rows it
+// touches.
 class FlatTreeProxyModel : public QAbstractItemModel
 {
     Q_OBJECT

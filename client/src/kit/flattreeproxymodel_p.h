@@ -30,4 +30,5 @@ public:
 public slots:
     void rebuildData();
     void rebuildDataLevel(const QModelIndex &parent, int depth);
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 };

@@ -17,6 +17,7 @@
 #include "ui_logdatalist.h"
 
 #include <QAction>
+#include <QSet>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -25,6 +26,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -235,13 +240,52 @@ void LogDataList::patientSelectSelected(const Data::Patient &patient)
 
 void LogDataList::logDataSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    for (const QModelIndex &index : deselected.indexes()) {
-        if (index.column() == 0)
-            m_selectionOrder.removeAll(index.row());
+    // Walked by ranges of rows, not by index: a select-all hands over every cell of every row,
+    // and a walk of the order per cell is quadratic in the rows.
+    const auto rowsOf = [](const QItemSelection &selection, const std::function<void(int)> &each) {
+        for (const QItemSelectionRange &range : selection) {
+            if (range.left() > 0 || range.right() < 0)
+                continue;
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                each(row);
+        }
+    };
+    if (!deselected.isEmpty() && !m_selectionOrder.isEmpty()) {
+        // The rows as runs sorted by their first row, looked up by halving.
+        QVector<QPair<int, int>> gone;
+        for (const QItemSelectionRange &range : deselected) {
+            if (range.left() <= 0 && range.right() >= 0)
+                gone.append({range.top(), range.bottom()});
+        }
+        std::sort(gone.begin(), gone.end());
+        QVector<QPair<int, int>> runs;
+        for (const auto &run : qAsConst(gone)) {
+            if (!runs.isEmpty() && run.first <= runs.last().second + 1)
+                runs.last().second = qMax(runs.last().second, run.second);
+            else
+                runs.append(run);
+        }
+        const auto isGone = [&runs](int row) {
+            const auto after = std::upper_bound(runs.cbegin(), runs.cend(), qMakePair(row, INT_MAX));
+            return after != runs.cbegin() && (after - 1)->second >= row;
+        };
+        if (!gone.isEmpty()) {
+            m_selectionOrder.erase(std::remove_if(m_selectionOrder.begin(), m_selectionOrder.end(), isGone),
+                                   m_selectionOrder.end());
+        }
     }
-    for (const QModelIndex &index : selected.indexes()) {
-        if (index.column() == 0 && !m_selectionOrder.contains(index.row()))
-            m_selectionOrder << index.row();
+    if (!selected.isEmpty()) {
+        if (m_selectionOrder.isEmpty() && selected.size() == 1) {
+            rowsOf(selected, [this](int row) { m_selectionOrder << row; });
+        } else {
+            QSet<int> listed(m_selectionOrder.cbegin(), m_selectionOrder.cend());
+            rowsOf(selected, [this, &listed](int row) {
+                if (!listed.contains(row)) {
+                    listed.insert(row);
+                    m_selectionOrder << row;
+                }
+            });
+        }
     }
     if (m_adjustingSelection)
         return;
@@ -258,11 +302,19 @@ void LogDataList::logDataSelectionChanged(const QItemSelection &selected, const 
         keep = typeOf(m_selectionOrder.last()) == typeOf(m_selectionOrder.at(n - 2)) ? 2 : 1;
     if (n > keep) {
         m_adjustingSelection = true;
-        const QList<int> oldest = m_selectionOrder.mid(0, n - keep);
-        for (int row : oldest) {
-            ui->logDataTree->selectionModel()->select(m_model->index(row, 0),
-                                                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        // One deselection of the older rows, joined into runs: one per row lets the selection
+        // model and this slot walk everything again for each.
+        QList<int> oldest = m_selectionOrder.mid(0, n - keep);
+        std::sort(oldest.begin(), oldest.end());
+        QItemSelection older;
+        for (int i = 0; i < oldest.size();) {
+            int last = i;
+            while (last + 1 < oldest.size() && oldest.at(last + 1) == oldest.at(last) + 1)
+                ++last;
+            older.append(QItemSelectionRange(m_model->index(oldest.at(i), 0), m_model->index(oldest.at(last), 0)));
+            i = last + 1;
         }
+        ui->logDataTree->selectionModel()->select(older, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         m_adjustingSelection = false;
     }
     if (n == 1 || keep == 1) {
