@@ -405,12 +405,8 @@ struct BillPushes
     // when the firm says so, whatever the window offered.
     bool deletionRefused(const ServerSession *session, const QDate &paid) const
     {
-        const int level = session->user().level();
-        if (!(level & 0x1) || (level & (0x4 | 0x8)) || paid == server->now().date())
-            return false;
-        if (book->regDeleteToday)
-            return true;
-        return WriteChecks::firmSetting(*server, "Bills/regDeleteToday", false).toBool();
+        const bool regDeleteToday = book->regDeleteToday || WriteChecks::firmSetting(*server, "Bills/regDeleteToday", false).toBool();
+        return !Data::Rights::mayDeletePayment(Data::Rights::writerOf(session->user()), paid, regDeleteToday, server->now().date());
     }
 
     void bill(ServerSession *session, const Data::Response &record)

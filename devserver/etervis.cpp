@@ -51,9 +51,31 @@ QByteArray etervisPage(const QString &title, const QString &body)
 
 } // namespace
 
-EtervisBook::EtervisBook(DevServer &server) : QObject(&server)
+QDataStream &operator<<(QDataStream &stream, const EtervisBook::Document &document)
+{
+    return stream << qint32(document.state) << document.date << document.clinic << document.doctor << document.patient
+                  << document.keys << document.title << qint32(document.exchange) << document.error;
+}
+
+QDataStream &operator>>(QDataStream &stream, EtervisBook::Document &document)
+{
+    qint32 state = 0;
+    qint32 exchange = 0;
+    stream >> state >> document.date >> document.clinic >> document.doctor >> document.patient >> document.keys
+        >> document.title >> exchange >> document.error;
+    document.state = state;
+    document.exchange = exchange;
+    return stream;
+}
+
+EtervisBook::EtervisBook(DevServer &server) : QObject(&server), m_server(server)
 {
     setObjectName(QStringLiteral("etervis"));
+    m_newStore = m_documents.attach(server.store(), QStringLiteral("etervisDocuments"));
+    m_exchanges.attach(server.store(), QStringLiteral("etervisExchanges"));
+    m_confirmed.attach(server.store(), QStringLiteral("etervisConfirmed"));
+    m_resets.attach(server.store(), QStringLiteral("etervisResets"));
+    refusedKey = QStringLiteral("3|503|9004|3|3");
 }
 
 EtervisBook *EtervisBook::of(DevServer &server)
@@ -63,18 +85,57 @@ EtervisBook *EtervisBook::of(DevServer &server)
     return new EtervisBook(server);
 }
 
-void EtervisBook::seed(const QDate &today)
+void EtervisBook::setDocument(int index, const Document &document)
 {
-    documents.clear();
-    exchanges.clear();
-    confirmed.clear();
-    resets.clear();
+    m_documents.insert(m_documents.keys().value(index, m_documents.size()), document);
+}
+
+void EtervisBook::confirm(int index, const QString &key, Data::EtervisRow row)
+{
+    StoreBatch batch(m_server.store());
+    const int place = m_documents.keys().value(index);
+    Document document = m_documents.value(place);
+    m_confirmed.insert(m_confirmed.size(), key);
+    const QStringList confirmedKeys = confirmed();
+    for (const QString &each : qAsConst(document.keys)) {
+        if (!confirmedKeys.contains(each))
+            return;
+    }
+    int next = 7100;
+    for (const int id : m_exchanges.keys())
+        next = qMax(next, id + 1);
+    row.setId(next);
+    m_exchanges.insert(next, row);
+    document.state = 1;
+    document.exchange = next;
+    m_documents.insert(place, document);
+}
+
+void EtervisBook::reset(int id, const QDateTime &when)
+{
+    StoreBatch batch(m_server.store());
+    m_resets.insert(m_resets.size(), id);
+    if (m_exchanges.contains(id)) {
+        Data::EtervisRow row = m_exchanges.value(id);
+        row.setDateTime(when);
+        m_exchanges.insert(id, row);
+    }
+}
+
+void EtervisBook::seedOnce(const QDate &today)
+{
+    // A store that has the log keeps what clients made of it.
+    if (!m_newStore)
+        return;
+    m_newStore = false;
+    StoreBatch batch(m_server.store());
     const QDate first(today.year(), today.month(), 1);
     const auto day = [&](int offset) { return qMax(first, today.addDays(-offset)); };
     const auto key = [](quint32 patient, quint32 visit, quint32 document, quint32 clinic, int kind) {
         return QStringLiteral("%1|%2|%3|%4|%5").arg(patient).arg(visit).arg(document).arg(clinic).arg(kind);
     };
-    const auto add = [this](int state, const QDate &date, quint32 clinic, quint32 doctor, quint32 patient,
+    int place = 0;
+    const auto add = [this, &place](int state, const QDate &date, quint32 clinic, quint32 doctor, quint32 patient,
                             const QStringList &keys, const QString &title, int exchange, const QString &error = QString()) {
         Document document;
         document.state = state;
@@ -86,14 +147,13 @@ void EtervisBook::seed(const QDate &today)
         document.title = title;
         document.exchange = exchange;
         document.error = error;
-        documents << document;
+        m_documents.insert(place++, document);
     };
     // Not confirmed: a visit with its document and a referral in one row, a plain visit, and a
     // referral the national service refuses.
     add(0, day(1), 2, 2, 1, {key(1, 501, 9001, 2, 2), key(1, 501, 9002, 2, 3)}, QStringLiteral("Ambulatoorne visiit, saatekiri"), 0);
     add(0, day(2), 2, 5, 2, {key(2, 502, 9003, 2, 1)}, QStringLiteral("Ambulatoorne visiit"), 0);
-    refusedKey = key(3, 503, 9004, 3, 3);
-    add(0, day(3), 3, 6, 3, {refusedKey}, QStringLiteral("Saatekiri"), 0);
+    add(0, day(3), 3, 6, 3, {key(3, 503, 9004, 3, 3)}, QStringLiteral("Saatekiri"), 0);
     // Being forwarded, forwarded, failed: each has its exchange record.
     add(1, day(4), 2, 2, 4, {key(4, 504, 9005, 2, 2)}, QStringLiteral("Ambulatoorne visiit"), 7001);
     add(2, day(5), 2, 5, 5, {key(5, 505, 9006, 2, 2)}, QStringLiteral("Ambulatoorne visiit"), 7002);
@@ -111,7 +171,7 @@ void EtervisBook::seed(const QDate &today)
         row.setCommand(command);
         row.setDateTime(QDateTime(today.addDays(-daysAgo), QTime(9 + id % 8, 15, 0)));
         row.setContent(content);
-        exchanges << row;
+        m_exchanges.insert(id, row);
     };
     exchange(7001, QStringLiteral("Mari Maasikas"), 0, QStringLiteral("visiit"), 4, QStringLiteral("<visit id=\"504\"/>"));
     exchange(7002, QStringLiteral("Tiina Lõhmus"), 0, QStringLiteral("visiit"), 5, QStringLiteral("<visit id=\"505\"/>"));
@@ -128,12 +188,12 @@ void installEtervis(DevServer &server)
 {
     DevServer *self = &server;
     EtervisBook *book = EtervisBook::of(server);
-    book->seed(server.now().date());
+    book->seedOnce(server.now().date());
     XteeRelay *relay = XteeRelay::of(server);
 
     // The exchange log's user ids, for the level-2 rule.
     const auto exchangeDoctor = [book](int id) -> quint32 {
-        for (const EtervisBook::Document &document : qAsConst(book->documents))
+        for (const EtervisBook::Document &document : book->documents())
             if (document.exchange == id)
                 return document.doctor;
         return 0;
@@ -157,7 +217,7 @@ void installEtervis(DevServer &server)
         QStringList texts;
         for (const char *header : Headers)
             texts << QString::fromUtf8(header);
-        for (const EtervisBook::Document &document : qAsConst(book->documents)) {
+        for (const EtervisBook::Document &document : book->documents()) {
             if ((from.isValid() && document.date < from) || (to.isValid() && document.date > to))
                 continue;
             if ((clinic && document.clinic != clinic) || (doctor && document.doctor != doctor)
@@ -190,7 +250,7 @@ void installEtervis(DevServer &server)
         if (const quint32 own = etervisOwnDoctor(session))
             doctor = own;
         Data::EtervisRowList rows;
-        for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
+        for (const Data::EtervisRow &row : book->exchanges()) {
             const QDate day = row.dateTime().date();
             if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
@@ -206,7 +266,7 @@ void installEtervis(DevServer &server)
     server.setHandler(Data::EtervisRowType, [self, book, exchangeDoctor](ServerSession *session, const Data::Request &request) {
         const int id = request.parameter(QStringLiteral("id")).toInt();
         const quint32 own = etervisOwnDoctor(session);
-        for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
+        for (const Data::EtervisRow &row : book->exchanges()) {
             if (row.id() == id && (!own || exchangeDoctor(id) == own)) {
                 self->answer(session, answerTo(request, Data::StatusSuccess, QVariant::fromValue(row)));
                 return;
@@ -228,7 +288,7 @@ void installEtervis(DevServer &server)
         const int id = request.parameter(QStringLiteral("id")).toString().toInt();
         const quint32 own = etervisOwnDoctor(session);
         QVariantMap record;
-        for (const EtervisBook::Document &document : qAsConst(book->documents)) {
+        for (const EtervisBook::Document &document : book->documents()) {
             if (id == 0 || document.exchange != id || (own && document.doctor != own))
                 continue;
             const QDateTime made(document.date, QTime(9, 0));
@@ -254,31 +314,21 @@ void installEtervis(DevServer &server)
         if (key == book->refusedKey)
             return etervisFailure(request, QStringLiteral("Saatekirjal puudub vastuvõtja"));
         const quint32 own = etervisOwnDoctor(session);
-        for (EtervisBook::Document &document : book->documents) {
+        const QList<EtervisBook::Document> documents = book->documents();
+        for (int index = 0; index < documents.size(); ++index) {
+            const EtervisBook::Document &document = documents.at(index);
             if (document.state != 0 || !document.keys.contains(key))
                 continue;
             if (own && document.doctor != own)
                 return etervisFailure(request, QStringLiteral("Dokument ei ole Teie oma"));
-            book->confirmed << key;
-            bool allConfirmed = true;
-            for (const QString &each : qAsConst(document.keys))
-                allConfirmed = allConfirmed && book->confirmed.contains(each);
-            if (allConfirmed) {
-                int next = 7100;
-                for (const Data::EtervisRow &row : qAsConst(book->exchanges))
-                    next = qMax(next, row.id() + 1);
-                document.state = 1;
-                document.exchange = next;
-                Data::EtervisRow row;
-                row.setId(next);
-                row.setUserFullName(QStringLiteral("%1 %2").arg(session->user().firstName(), session->user().lastName()));
-                row.setType(1);
-                row.setInOut(0);
-                row.setCommand(request.parameter(QStringLiteral("list")).toString());
-                row.setDateTime(self->now());
-                row.setContent(QStringLiteral("<dokument võti=\"%1\"/>").arg(key));
-                book->exchanges << row;
-            }
+            Data::EtervisRow row;
+            row.setUserFullName(QStringLiteral("%1 %2").arg(session->user().firstName(), session->user().lastName()));
+            row.setType(1);
+            row.setInOut(0);
+            row.setCommand(request.parameter(QStringLiteral("list")).toString());
+            row.setDateTime(self->now());
+            row.setContent(QStringLiteral("<dokument võti=\"%1\"/>").arg(key));
+            book->confirm(index, key, row);
             return answerTo(request, Data::StatusSuccess, QStringLiteral("Dokument %1 on edastamisel").arg(key));
         }
         return etervisFailure(request, QStringLiteral("Dokumenti ei leitud"));
@@ -306,7 +356,7 @@ void installEtervis(DevServer &server)
         const int id = request.parameter(QStringLiteral("documentId")).toInt();
         // The same rule as for the log and one exchange: a level-2 doctor opens only his own.
         const quint32 own = etervisOwnDoctor(session);
-        for (const Data::EtervisRow &row : qAsConst(book->exchanges)) {
+        for (const Data::EtervisRow &row : book->exchanges()) {
             if (row.id() != id || row.inOut() != 1 || (own && exchangeDoctor(id) != own))
                 continue;
             Data::Response response = answerTo(request);
@@ -323,13 +373,10 @@ void installEtervis(DevServer &server)
         if (!(session->user().level() & 0x4))
             return etervisFailure(request, QStringLiteral("Lähtestamiseks puuduvad õigused"));
         const int id = request.parameter(QStringLiteral("etervisId")).toString().toInt();
-        for (EtervisBook::Document &document : book->documents) {
+        for (const EtervisBook::Document &document : book->documents()) {
             if (id == 0 || document.exchange != id || document.state != 1)
                 continue;
-            book->resets << id;
-            for (Data::EtervisRow &row : book->exchanges)
-                if (row.id() == id)
-                    row.setDateTime(self->now());
+            book->reset(id, self->now());
             return answerTo(request, Data::StatusSuccess, QStringLiteral("Saadetakse uuesti"));
         }
         return etervisFailure(request, QStringLiteral("Kannet ei leitud"));

@@ -6,10 +6,14 @@
 // (137, one with its content 136), an exchange's record (60 "xteeRec") and the X-tee actions
 // on them (94: 14, 24 and 32 confirm, 20 gives an incoming document as HTML, 47 resets an
 // exchange and sends it again). A level-2 user sees only his own documents; only 0x4 resets.
+// What clients confirm or reset is kept in the server's store; the demo log goes into a new
+// store once.
 
 #include "data/records/etervis.h"
+#include "devserver/storedrecords.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -36,21 +40,43 @@ public:
 
     static EtervisBook *of(DevServer &server);
 
-    QList<Document> documents;
-    QList<Data::EtervisRow> exchanges;
+    // In the order the log lists them.
+    QList<Document> documents() const { return m_documents.values(); }
+    // Puts `document` in place of the one at `index` of documents().
+    void setDocument(int index, const Document &document);
+    // By id.
+    QList<Data::EtervisRow> exchanges() const { return m_exchanges.values(); }
     // A key the national service refuses.
     QString refusedKey;
     // Keys confirmed, in order.
-    QStringList confirmed;
-    // Exchange ids reset.
-    QList<int> resets;
+    QStringList confirmed() const { return m_confirmed.values(); }
+    // Exchange ids reset, in order.
+    QList<int> resets() const { return m_resets.values(); }
 
-    // The demo log around this day.
-    void seed(const QDate &today);
+    // The demo log around this day, when the store has none yet.
+    void seedOnce(const QDate &today);
+
+    // A client's confirmation of `key` in the document at `index`; when it was the document's
+    // last key, the document goes to forwarding with `row` as its exchange (given the next id).
+    void confirm(int index, const QString &key, Data::EtervisRow row);
+    // Exchange `id` sent again at `when`.
+    void reset(int id, const QDateTime &when);
 
 private:
     explicit EtervisBook(DevServer &server);
+
+    DevServer &m_server;
+    bool m_newStore = false;
+    // By their place in the log.
+    StoredMap<int, Document> m_documents;
+    StoredMap<int, Data::EtervisRow> m_exchanges;
+    // By their order.
+    StoredMap<int, QString> m_confirmed;
+    StoredMap<int, int> m_resets;
 };
+
+QDataStream &operator<<(QDataStream &stream, const EtervisBook::Document &document);
+QDataStream &operator>>(QDataStream &stream, EtervisBook::Document &document);
 
 // After installXtee and installHealthRecord: action 20 without "documentId" and action 32
 // without "id" stay with the earlier answers.

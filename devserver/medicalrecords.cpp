@@ -5,6 +5,7 @@
 #include "data/core/personalcode.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
+#include "devserver/store.h"
 #include "devserver/writechecks.h"
 
 #include <QJsonDocument>
@@ -16,6 +17,34 @@ const QString MedicalRecords::AnswerRoot = QStringLiteral("1.3.6.1.4.1.28284.6.2
 const QString MedicalRecords::ResourceRoot = QStringLiteral("1.3.6.1.4.1.28284.6.2.4.102");
 
 namespace {
+
+template <class Record>
+void appendTo(StoredMap<int, Record> &map, const Record &record)
+{
+    const QList<int> keys = map.keys();
+    map.insert(keys.isEmpty() ? 0 : keys.last() + 1, record);
+}
+
+// The map's key of the record with this extension; -1 when there is none.
+template <class Record>
+int keyOf(const StoredMap<int, Record> &map, const QString &extension)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().extension == extension)
+            return it.key();
+    }
+    return -1;
+}
+
+template <class Record>
+void put(StoredMap<int, Record> &map, const Record &record)
+{
+    const int key = keyOf(map, record.extension);
+    if (key < 0)
+        appendTo(map, record);
+    else
+        map.insert(key, record);
+}
 
 const QString RecordTypeSystem = QStringLiteral("1.3.6.1.4.1.28284.6.2.1.3.11");
 const QString EstonianCodes = QStringLiteral("1.3.6.1.4.1.28284.6.2.2.1");
@@ -139,10 +168,65 @@ QString fullPersonalCode(const QString &firstTen)
 
 } // namespace
 
-MedicalRecords::MedicalRecords(DevServer &server) : QObject(&server)
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::Referral &referral)
+{
+    return stream << referral.extension << qint32(referral.kind) << referral.body << referral.status << referral.submitted
+                  << referral.author;
+}
+
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::Referral &referral)
+{
+    qint32 kind = 0;
+    stream >> referral.extension >> kind >> referral.body >> referral.status >> referral.submitted >> referral.author;
+    referral.kind = kind;
+    return stream;
+}
+
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::ReferralAnswer &answer)
+{
+    return stream << answer.extension << answer.referral << answer.body << answer.submitted << answer.author;
+}
+
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::ReferralAnswer &answer)
+{
+    return stream >> answer.extension >> answer.referral >> answer.body >> answer.submitted >> answer.author;
+}
+
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::Resource &resource)
+{
+    return stream << resource.extension << resource.name << resource.service << resource.organization << resource.doctors;
+}
+
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::Resource &resource)
+{
+    return stream >> resource.extension >> resource.name >> resource.service >> resource.organization >> resource.doctors;
+}
+
+MedicalRecords::MedicalRecords(DevServer &server) : QObject(&server), m_server(server)
 {
     setObjectName(QStringLiteral("medicalRecords"));
-    seedDemoRecords();
+    m_next.attach(server.store(), QStringLiteral("medicalRecordIds"), 1000);
+    m_newStore = m_referrals.attach(server.store(), QStringLiteral("medicalReferrals"));
+    m_answers.attach(server.store(), QStringLiteral("medicalReferralAnswers"));
+    m_resources.attach(server.store(), QStringLiteral("medicalResources"));
+    // A store that has the demo records keeps what clients made of them.
+    if (m_newStore)
+        seedDemoRecords();
+}
+
+void MedicalRecords::putReferral(const Referral &referral)
+{
+    put(m_referrals, referral);
+}
+
+void MedicalRecords::putAnswer(const ReferralAnswer &answer)
+{
+    put(m_answers, answer);
+}
+
+void MedicalRecords::putResource(const Resource &resource)
+{
+    put(m_resources, resource);
 }
 
 MedicalRecords *MedicalRecords::of(DevServer &server)
@@ -154,6 +238,7 @@ MedicalRecords *MedicalRecords::of(DevServer &server)
 
 void MedicalRecords::seedDemoRecords()
 {
+    StoreBatch batch(m_server.store());
     const QJsonObject clinic{{QStringLiteral("registrationCode"), QStringLiteral("10000001")},
                              {QStringLiteral("name"), QStringLiteral("Demo kliinik")}};
     const QJsonObject orthodontics{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
@@ -191,7 +276,7 @@ void MedicalRecords::seedDemoRecords()
     const QList<QPair<QJsonObject, QString>> demo{{first, QStringLiteral("open")}, {second, QStringLiteral("noShow")}};
     for (const auto &entry : demo) {
         Referral referral;
-        referral.extension = QString::number(m_next++);
+        referral.extension = nextExtension();
         referral.kind = 1;
         referral.status = entry.second;
         referral.submitted = QDate::currentDate().addDays(-7);
@@ -206,15 +291,15 @@ void MedicalRecords::seedDemoRecords()
                          {QStringLiteral("performerOrganization"), orthodontics},
                          {QStringLiteral("expiryDate"), QDate::currentDate().addMonths(6).toString(QStringLiteral("yyyy-MM-dd"))},
                          {QStringLiteral("notes"), QString()}};
-        referrals.append(referral);
+        appendTo(m_referrals, referral);
     }
     Resource resource;
-    resource.extension = QString::number(m_next++);
+    resource.extension = nextExtension();
     resource.name = QStringLiteral("Ortodontia e-konsultatsioon");
     resource.service = eConsultService;
     resource.organization = orthodontics;
     resource.doctors = QJsonArray{doctor};
-    resources.append(resource);
+    appendTo(m_resources, resource);
 }
 
 void MedicalRecords::addReferralDemo()
@@ -224,10 +309,15 @@ void MedicalRecords::addReferralDemo()
     const QJsonObject doctor{{QStringLiteral("healthWorkerCode"), QStringLiteral("D12345")},
                              {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QStringLiteral("Mari")},
                                                                   {QStringLiteral("family"), QStringLiteral("Maasikas")}}}};
-    const QJsonObject eConsultService = resources.isEmpty() ? QJsonObject() : resources.first().service;
     extraCatalogueEntries[Data::EConsultServicesQuery].append(
         QJsonObject{{QStringLiteral("code"), QStringLiteral("EOD01")},
                     {QStringLiteral("name"), QStringLiteral("Ortodontiline e-konsultatsioon piltidega")}});
+    // The records below go into a new store once; the catalogue above is made at every start.
+    if (!m_newStore)
+        return;
+    m_newStore = false;
+    StoreBatch batch(m_server.store());
+    const QJsonObject eConsultService = m_resources.isEmpty() ? QJsonObject() : m_resources.values().first().service;
     const auto healthWorker = [](const char *code, const char *given, const char *family) {
         return QJsonObject{{QStringLiteral("healthWorkerCode"), QString::fromLatin1(code)},
                            {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), QString::fromUtf8(given)},
@@ -270,22 +360,22 @@ void MedicalRecords::addReferralDemo()
     };
     // The demo practice's own inbox: the seeded e-consultations, also addressed to it.
     const QJsonObject practice = organisation("12345678", "Demo Hambaravi OÜ");
-    const QList<Referral> seeded = referrals;
+    const QList<Referral> seeded = referrals();
     for (Referral copy : seeded) {
         if (copy.kind != 1)
             continue;
-        copy.extension = QString::number(m_next++);
+        copy.extension = nextExtension();
         copy.body.insert(QStringLiteral("performerOrganization"), practice);
-        referrals.append(copy);
+        appendTo(m_referrals, copy);
     }
     for (const auto &lookup : lookups) {
         Resource offered;
-        offered.extension = QString::number(m_next++);
+        offered.extension = nextExtension();
         offered.name = QString::fromUtf8(std::get<0>(lookup));
         offered.service = std::get<1>(lookup);
         offered.organization = std::get<2>(lookup);
         offered.doctors = std::get<3>(lookup);
-        resources.append(offered);
+        appendTo(m_resources, offered);
     }
 }
 
@@ -429,7 +519,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QString extension = jsonText(recordId, "extension");
         const QJsonObject patient = object(body, "patientId");
         if (jsonText(recordId, "root") == ReferralRoot) {
-            for (const Referral &referral : qAsConst(referrals))
+            for (const Referral &referral : m_referrals)
                 if (referral.extension == extension
                     && samePatient(patient, object(object(referral.body, "patient"), "idDocument")))
                     return ok(200, {{QStringLiteral("record"),
@@ -437,7 +527,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
                                                                 QString::fromUtf8(Kinds[referral.kind].caption),
                                                                 jsonText(referral.body, "purpose")))}});
         } else if (jsonText(recordId, "root") == AnswerRoot) {
-            for (const ReferralAnswer &answer : qAsConst(answers))
+            for (const ReferralAnswer &answer : m_answers)
                 if (answer.extension == extension && samePatient(patient, object(object(answer.body, "patient"), "idDocument")))
                     return ok(200, {{QStringLiteral("record"),
                                      QString::fromUtf8(document(AnswerRoot, extension, object(answer.body, "patient"),
@@ -451,7 +541,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QString organisation = jsonText(body, "resourceOrganizationCode");
         const QJsonArray wanted = body.value(QLatin1String("services")).toArray();
         QJsonArray list;
-        for (const Resource &resource : qAsConst(resources)) {
+        for (const Resource &resource : m_resources) {
             if (!organisation.isEmpty() && jsonText(resource.organization, "registrationCode") != organisation)
                 continue;
             bool offers = wanted.isEmpty();
@@ -468,7 +558,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
 
     if (post && endpoint == QLatin1String("/v1/medical-resource/query/doctors")) {
         const QJsonObject resourceId = object(body, "resourceId");
-        for (const Resource &resource : qAsConst(resources))
+        for (const Resource &resource : m_resources)
             if (jsonText(resourceId, "root") == ResourceRoot && jsonText(resourceId, "extension") == resource.extension)
                 return ok(200, {{QStringLiteral("doctors"), resource.doctors}});
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Resource not found"));
@@ -481,22 +571,22 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
                 || jsonText(object(body, "service"), "code").isEmpty())
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Resource name, service and organisation are required"));
             Resource resource;
-            resource.extension = QString::number(m_next++);
+            resource.extension = nextExtension();
             resource.name = jsonText(body, "resourceName");
             resource.service = object(body, "service");
             resource.organization = organisation;
             resource.doctors = QJsonArray{author};
-            resources.append(resource);
+            appendTo(m_resources, resource);
             return ok(201, {{QStringLiteral("resourceId"), id(ResourceRoot, resource.extension)}});
         }
         if (remove) {
             const QJsonObject resourceId = object(body, "resourceId");
-            for (int i = 0; i < resources.size(); ++i)
-                if (jsonText(resourceId, "root") == ResourceRoot && jsonText(resourceId, "extension") == resources.at(i).extension
-                    && jsonText(resources.at(i).organization, "registrationCode") == jsonText(body, "resourceOrganizationCode")) {
-                    resources.removeAt(i);
-                    return ok(200, {});
-                }
+            const int key = jsonText(resourceId, "root") == ResourceRoot ? keyOf(m_resources, jsonText(resourceId, "extension")) : -1;
+            if (key >= 0
+                && jsonText(m_resources.value(key).organization, "registrationCode") == jsonText(body, "resourceOrganizationCode")) {
+                m_resources.remove(key);
+                return ok(200, {});
+            }
             return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Resource not found"));
         }
     }
@@ -510,7 +600,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QJsonArray services = body.value(QLatin1String("services")).toArray();
         const QString inquirer = jsonText(body, "inquirerOrganizationCode");
         QJsonArray list;
-        for (const Referral &referral : qAsConst(referrals)) {
+        for (const Referral &referral : m_referrals) {
             const QJsonObject patient = object(referral.body, "patient");
             if (byPatient) {
                 if (!samePatient(object(body, "patientId"), object(patient, "idDocument")))
@@ -560,13 +650,13 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
             || Kinds[kind].performer != body.contains(QLatin1String("performer")))
             return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The referral does not fit its kind"));
         Referral referral;
-        referral.extension = QString::number(m_next++);
+        referral.extension = nextExtension();
         referral.kind = kind;
         referral.body = body;
         referral.status = StatusNames[0];
         referral.submitted = QDate::currentDate();
         referral.author = author;
-        referrals.append(referral);
+        appendTo(m_referrals, referral);
         return ok(201, {{QStringLiteral("referralId"), id(ReferralRoot, referral.extension)}});
     }
 
@@ -579,36 +669,36 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
         const QJsonObject recordType = object(body, "recordType");
         if (jsonText(recordId, "root") != (answer ? AnswerRoot : ReferralRoot) || jsonText(recordType, "codeSystem") != RecordTypeSystem)
             return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
-        if (answer) {
-            for (int i = 0; i < answers.size(); ++i) {
-                const ReferralAnswer &stored = answers.at(i);
-                if (stored.extension != jsonText(recordId, "extension"))
-                    continue;
-                if (jsonText(recordType, "code") != QLatin1String("64")
-                    || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
-                    || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
-                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The answer is not the organisation's"));
-                // Only the answer's author deletes it, by the exact health-worker code.
-                if (jsonText(stored.author, "healthWorkerCode") != jsonText(author, "healthWorkerCode"))
-                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("Only the author deletes an answer"));
-                answers.removeAt(i);
-                return ok(200, {});
+        const QString extension = jsonText(recordId, "extension");
+        const int answerKey = answer ? keyOf(m_answers, extension) : -1;
+        const int referralKey = answer ? -1 : keyOf(m_referrals, extension);
+        if (answerKey >= 0) {
+            const ReferralAnswer stored = m_answers.value(answerKey);
+            if (jsonText(recordType, "code") != QLatin1String("64")
+                || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
+                || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
+                return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The answer is not the organisation's"));
+            // Only the answer's author deletes it, by the exact health-worker code.
+            if (jsonText(stored.author, "healthWorkerCode") != jsonText(author, "healthWorkerCode"))
+                return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("Only the author deletes an answer"));
+            m_answers.remove(answerKey);
+            return ok(200, {});
+        } else if (referralKey >= 0) {
+            const Referral stored = m_referrals.value(referralKey);
+            if (jsonText(recordType, "code") != QLatin1String(Kinds[stored.kind].typeCode)
+                || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
+                || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
+                return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The referral is not the organisation's"));
+            StoreBatch batch(m_server.store());
+            QList<int> answersOf;
+            for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it) {
+                if (it.value().referral == stored.extension)
+                    answersOf << it.key();
             }
-        } else {
-            for (int i = 0; i < referrals.size(); ++i) {
-                const Referral &stored = referrals.at(i);
-                if (stored.extension != jsonText(recordId, "extension"))
-                    continue;
-                if (jsonText(recordType, "code") != QLatin1String(Kinds[stored.kind].typeCode)
-                    || !samePatient(object(body, "patientId"), object(object(stored.body, "patient"), "idDocument"))
-                    || jsonText(object(stored.body, "authorOrganization"), "registrationCode") != jsonText(body, "authorOrganizationCode"))
-                    return problem(403, QStringLiteral("FORBIDDEN"), QStringLiteral("The referral is not the organisation's"));
-                for (int a = answers.size() - 1; a >= 0; --a)
-                    if (answers.at(a).referral == stored.extension)
-                        answers.removeAt(a);
-                referrals.removeAt(i);
-                return ok(200, {});
-            }
+            for (const int each : qAsConst(answersOf))
+                m_answers.remove(each);
+            m_referrals.remove(referralKey);
+            return ok(200, {});
         }
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Record not found"));
     }
@@ -616,7 +706,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
     if (post && endpoint == QLatin1String("/v1/referral-answer/list-query")) {
         const QJsonObject referralId = object(body, "referralId");
         QJsonArray list;
-        for (const ReferralAnswer &answer : qAsConst(answers)) {
+        for (const ReferralAnswer &answer : m_answers) {
             if (jsonText(referralId, "root") != ReferralRoot || answer.referral != jsonText(referralId, "extension"))
                 continue;
             if (!inPeriod(answer.submitted.date(), object(body, "answerSubmissionPeriod")))
@@ -631,9 +721,9 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
 
     if (post && endpoint == QLatin1String("/v1/referral-answer/submission/e-consultation")) {
         const QJsonObject referralId = object(body, "referralId");
-        for (Referral &referral : referrals) {
-            if (jsonText(referralId, "root") != ReferralRoot || referral.extension != jsonText(referralId, "extension"))
-                continue;
+        const int key = jsonText(referralId, "root") == ReferralRoot ? keyOf(m_referrals, jsonText(referralId, "extension")) : -1;
+        if (key >= 0) {
+            Referral referral = m_referrals.value(key);
             if (referral.kind != 1)
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("Only e-consultations are answered here"));
             const QString patientError = patientProblem(object(body, "patient"));
@@ -642,13 +732,15 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
             if (jsonText(object(body, "decision"), "type").isEmpty())
                 return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The decision is missing"));
             ReferralAnswer answer;
-            answer.extension = QString::number(m_next++);
+            answer.extension = nextExtension();
             answer.referral = referral.extension;
             answer.body = body;
             answer.submitted = QDateTime::currentDateTime();
             answer.author = author;
-            answers.append(answer);
             referral.status = StatusNames[4];
+            StoreBatch batch(m_server.store());
+            appendTo(m_answers, answer);
+            m_referrals.insert(key, referral);
             return ok(201, {{QStringLiteral("answerId"), id(AnswerRoot, answer.extension)}});
         }
         return problem(404, QStringLiteral("NOT_FOUND"), QStringLiteral("Referral not found"));
@@ -660,7 +752,7 @@ MedicalRecords::Answer MedicalRecords::route(const QString &method, const QStrin
             return problem(400, QStringLiteral("BAD_REQUEST"), QStringLiteral("The accession number prefix has four characters"));
         const QString sessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         ImageSession session;
-        session.studyName = prefix + QString::number(m_next++);
+        session.studyName = prefix + nextExtension();
         sessions.insert(sessionId, session);
         return ok(200, {{QStringLiteral("studyName"), session.studyName}, {QStringLiteral("sessionId"), sessionId}});
     }

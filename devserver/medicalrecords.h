@@ -4,8 +4,11 @@
 // with their statuses and list filters, answers, the register of medical resources with their
 // doctors, clinical documents made from the stored records, e-consultation image sessions.
 // Also the referral service catalogues (216-218, 234, JSON arrays) and the DICOM preview (223).
+// Referrals, answers and resources are kept in the server's store (the demo ones go into a new
+// store once); an image session lives only as long as the upload it serves.
 
 #include <QDate>
+#include <QDataStream>
 #include <QDateTime>
 #include <QHash>
 #include <QImage>
@@ -15,6 +18,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "devserver/storedrecords.h"
 
 class DevServer;
 
@@ -86,9 +91,15 @@ public:
         QList<QByteArray> images;
     };
 
-    QList<Referral> referrals;
-    QList<ReferralAnswer> answers;
-    QList<Resource> resources;
+    // In the order they were made.
+    QList<Referral> referrals() const { return m_referrals.values(); }
+    QList<ReferralAnswer> answers() const { return m_answers.values(); }
+    QList<Resource> resources() const { return m_resources.values(); }
+    // Stores the record in place of the one with its extension, else after the others.
+    void putReferral(const Referral &referral);
+    void putAnswer(const ReferralAnswer &answer);
+    void putResource(const Resource &resource);
+    // Open upload sessions by id: a client that reconnects opens a new one.
     QHash<QString, ImageSession> sessions;
 
     // Entries added to a catalogue (by request type) after the demo ones.
@@ -109,8 +120,22 @@ private:
     QJsonObject listed(const Referral &referral) const;
     QByteArray document(const QString &root, const QString &extension, const QJsonObject &patient,
                         const QString &title, const QString &text) const;
-    int m_next = 1000;
+    QString nextExtension() { return QString::number(m_next.take()); }
+
+    DevServer &m_server;
+    bool m_newStore = false;
+    StoredCounter m_next;
+    StoredMap<int, Referral> m_referrals;
+    StoredMap<int, ReferralAnswer> m_answers;
+    StoredMap<int, Resource> m_resources;
 };
+
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::Referral &referral);
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::Referral &referral);
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::ReferralAnswer &answer);
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::ReferralAnswer &answer);
+QDataStream &operator<<(QDataStream &stream, const MedicalRecords::Resource &resource);
+QDataStream &operator>>(QDataStream &stream, MedicalRecords::Resource &resource);
 
 void installMedicalRecords(DevServer &server);
 // The preview of a DICOM file's first frame (the file's window, else its min-max); a null

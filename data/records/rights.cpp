@@ -80,6 +80,12 @@ bool mayChangePayments(const Writer &writer, const BillSettings &settings)
     return !(settings.denyPaymentChg && !(writer.level & Manager));
 }
 
+bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today)
+{
+    const bool receptionistOnly = (writer.level & Receptionist) && !(writer.level & (Manager | BillingClerk));
+    return !receptionistOnly || !regDeleteToday || paid == today;
+}
+
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today)
 {
     if (mode != ChangeBill && mode != DeleteBill)

@@ -54,6 +54,9 @@ enum BillMode { OpenBill = 0, ChangeBill = 1, DeleteBill = 2 };
 bool billingLocked(const Writer &writer, const QDate &date, const BillSettings &settings, const QDate &today);
 // The writer may add, change or delete payments.
 bool mayChangePayments(const Writer &writer, const BillSettings &settings);
+// A payment made on `paid` may be deleted by the writer: a receptionist without manager or
+// billing rights deletes only today's payments while the firm says so ("Bills/regDeleteToday").
+bool mayDeletePayment(const Writer &writer, const QDate &paid, bool regDeleteToday, const QDate &today);
 // The bill editor's question: may the writer change (1) or delete (2) this bill.
 bool mayEditBill(const Writer &writer, const Bill &bill, int mode, const BillSettings &settings, const QDate &today);
 // The bills administration's "Kustuta arve" on a patient bill; paid: the bill is paid or carries payments.

@@ -545,7 +545,8 @@ private slots:
     }
 
     // The stand-in keeps no copy of these rules: the files that check them test neither the
-    // manager bit nor the service level themselves and call the shared rules.
+    // manager or billing bits nor the service level themselves, on the user or on a level copied
+    // out of him, and call the shared rules.
     void standInCallsTheSharedRules_data()
     {
         QTest::addColumn<QString>("file");
@@ -561,7 +562,7 @@ private slots:
         QFile source(devserver.absoluteFilePath(file));
         QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
         const QString text = QString::fromUtf8(source.readAll());
-        const QRegularExpression levelTest(QStringLiteral("\\.level\\(\\)\\s*(&\\s*\\(?\\s*0x0?4|[<>]=?\\s*(128|0x80))"));
+        const QRegularExpression levelTest(QStringLiteral("(\\.level\\(\\)|\\blevel)\\s*(&\\s*\\(?\\s*0x0?[48]|[<>]=?\\s*(128|0x80))"));
         const QRegularExpressionMatch copy = levelTest.match(text);
         QVERIFY2(!copy.hasMatch(), qPrintable(text.mid(qMax(0, copy.capturedStart() - 80), 160)));
         QVERIFY(text.contains(QStringLiteral("Data::Rights::")));

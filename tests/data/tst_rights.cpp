@@ -1,5 +1,6 @@
 // The shared write rules where their cases are many: who may write users of the guarded levels,
-// who may write the firm's clinics, and which IP rule decides a login.
+// who may write the firm's clinics, who may delete an earlier day's payment, and which IP rule
+// decides a login.
 
 #include "data/records/ipaccess.h"
 #include "data/records/rights.h"
@@ -119,6 +120,30 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(QStringList, supermanagers);
         QTEST(Data::Rights::mayWriteFirmSetting(Data::Rights::writerOf(userOf(level)), key, locked, supermanagers), "allowed");
+    }
+
+    void deletePayment_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("regDeleteToday");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("receptionist, yesterday's, firm limits") << 0x1 << true << 1 << false;
+        QTest::newRow("receptionist, today's, firm limits") << 0x1 << true << 0 << true;
+        QTest::newRow("receptionist, yesterday's, no limit") << 0x1 << false << 1 << true;
+        QTest::newRow("receptionist and manager") << 0x5 << true << 1 << true;
+        QTest::newRow("receptionist and billing clerk") << 0x9 << true << 1 << true;
+        QTest::newRow("doctor without receptionist bit") << 0x2 << true << 1 << true;
+    }
+
+    void deletePayment()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, regDeleteToday);
+        QFETCH(int, daysAgo);
+        const QDate today(2026, 3, 2);
+        QTEST(Data::Rights::mayDeletePayment(Data::Rights::writerOf(userOf(level)), today.addDays(-daysAgo), regDeleteToday, today),
+              "allowed");
     }
 
     void loginFrom_data()

@@ -502,7 +502,9 @@ private slots:
         QVERIFY(fixture.signIn(4, 0x44));
         fixture.server->run([key](DevServer &server, Store &) {
             EtervisBook *book = EtervisBook::of(server);
-            book->documents.first().keys = QStringList{key};
+            EtervisBook::Document first = book->documents().first();
+            first.keys = QStringList{key};
+            book->setDocument(0, first);
         });
         EtervisList list;
         QVERIFY(filterAndWait(list));
@@ -576,7 +578,7 @@ private slots:
         QCOMPARE(fixture.notifier.boxes.last().text,
                  QStringLiteral("Dokumentide kinnitamine ebaõnnestus.\nSaatekirjal puudub vastuvõtja"));
         QStringList confirmed;
-        fixture.server->run([&confirmed](DevServer &server, Store &) { confirmed = EtervisBook::of(server)->confirmed; });
+        fixture.server->run([&confirmed](DevServer &server, Store &) { confirmed = EtervisBook::of(server)->confirmed(); });
         QCOMPARE(confirmed, QStringList{QStringLiteral("1|501|9001|2|2")});
         // The lists come again.
         QVERIFY(LinkFixture::waitFor([&fixture] { return fixture.server->requests(Data::XteeListType).size() == 2; }));
@@ -664,7 +666,7 @@ private slots:
         QCOMPARE(fixture.notifier.boxes.last().text, QStringLiteral("Lähtestamine õnnestus"));
         QCOMPARE(fixture.xteeRequests(47).last().parameter(QStringLiteral("etervisId")).toString(), QStringLiteral("7001"));
         QList<int> resets;
-        fixture.server->run([&resets](DevServer &server, Store &) { resets = EtervisBook::of(server)->resets; });
+        fixture.server->run([&resets](DevServer &server, Store &) { resets = EtervisBook::of(server)->resets(); });
         QCOMPARE(resets, QList<int>{7001});
     }
 
@@ -730,7 +732,7 @@ private slots:
         answer = fixture.socket->call(fixture.socket.get(), referral, 5000);
         QCOMPARE(answer.status(), int(Data::StatusFailed));
         QStringList confirmed;
-        fixture.server->run([&confirmed](DevServer &server, Store &) { confirmed = EtervisBook::of(server)->confirmed; });
+        fixture.server->run([&confirmed](DevServer &server, Store &) { confirmed = EtervisBook::of(server)->confirmed(); });
         QVERIFY(confirmed.isEmpty());
     }
 

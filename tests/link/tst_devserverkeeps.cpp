@@ -5,6 +5,8 @@
 #include "tests/support/devserverprogram.h"
 #include "tests/support/signallog.h"
 
+#include "data/core/personalcode.h"
+#include "data/core/stringmap.h"
 #include "data/core/tojson.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -24,10 +26,12 @@
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
+#include "devserver/medicalrecords.h"
 #include "devserver/moneyfiles.h"
 #include "devserver/store.h"
 #include "devserver/supplier.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -155,7 +159,31 @@ struct Saved
     QByteArray resourceRead, practitionersRead, materialRead, templateDocumentRead;
     int templateDocuments = 0;
     quint32 phrase = 0;
+    QByteArray etervisDocumentsRead, etervisLogRead;
+    QString answeredReferral;
+    QByteArray medicalResourcesRead, referralsRead, referralAnswersRead;
 };
+
+// One call of the national medical-record service through the practice server: its body.
+QByteArray medicalRecords(Workstation &desk, const char *method, const QString &endpoint, const QJsonObject &body,
+                          int *status = nullptr)
+{
+    Data::Request call(Data::MedicalRecordManagerRequest);
+    call.setParameter(QStringLiteral("httpMethod"), QString::fromLatin1(method));
+    call.setParameter(QStringLiteral("endpoint"), endpoint);
+    call.setParameter(QStringLiteral("requestBody"), QVariant(QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    const Data::Response answer = desk.ask(call);
+    if (status)
+        *status = answer.parameter(QStringLiteral("statusCode")).toInt();
+    return answer.parameter(QStringLiteral("responseBody")).toByteArray();
+}
+
+// The e-consultations sent to the demo orthodontics centre.
+QByteArray orthodonticReferrals(Workstation &desk)
+{
+    return medicalRecords(desk, "POST", QStringLiteral("/v1/referral/list-query/organization"),
+                          {{QStringLiteral("inquirerOrganizationCode"), QStringLiteral("90000002")}});
+}
 
 // A favourite phrase of the signed-in user added: its id.
 quint32 addPhrase(Workstation &desk, const QString &text)
@@ -250,6 +278,19 @@ void readBack(Workstation &desk, Saved &saved)
         if (document.titleText() == QStringLiteral("Kontrollvisiidi teatis"))
             saved.templateDocumentRead = json(document);
     }
+    // The four lists by state: not confirmed, being forwarded, forwarded, failed.
+    const Data::StringMap states(desk.ask(Data::XteeListType, {}).data().toByteArray());
+    saved.etervisDocumentsRead = QStringList(states.values()).join(QLatin1String("\n----\n")).toUtf8();
+    saved.etervisLogRead.clear();
+    for (const Data::EtervisRow &row : desk.ask(Data::EtervisListType, {}).data().value<Data::EtervisRowList>())
+        saved.etervisLogRead += json(row);
+    saved.medicalResourcesRead = medicalRecords(desk, "POST", QStringLiteral("/v1/medical-resource/query"),
+                                                {{QStringLiteral("resourceOrganizationCode"), QStringLiteral("12345678")}});
+    saved.referralsRead = orthodonticReferrals(desk);
+    saved.referralAnswersRead = medicalRecords(
+        desk, "POST", QStringLiteral("/v1/referral-answer/list-query"),
+        {{QStringLiteral("referralId"), QJsonObject{{QStringLiteral("root"), MedicalRecords::ReferralRoot},
+                                                     {QStringLiteral("extension"), saved.answeredReferral}}}});
     Data::Request incidents(Data::AdverseEventType, 0, QVariant());
     incidents.setParameter(QStringLiteral("patientId"), 3u);
     saved.adverseEventRead = QJsonDocument(QJsonObject::fromVariantMap(desk.ask(incidents).data().toMap())).toJson(QJsonDocument::Compact);
@@ -535,6 +576,44 @@ private slots:
             saved.phrase = addPhrase(desk, QStringLiteral("Igeme põletik"));
             QVERIFY(saved.phrase != 0);
 
+            // The e-health log: a document confirmed goes to forwarding with an exchange of its
+            // own; an exchange being forwarded is sent again.
+            Data::Request confirmDocument(Data::XteeType, QString());
+            confirmDocument.setParameter(QStringLiteral("action"), 14);
+            confirmDocument.setParameter(QStringLiteral("id"), QStringLiteral("2|502|9003|2|1"));
+            confirmDocument.setParameter(QStringLiteral("clinic2"), QVariant(QByteArray("90001234")));
+            confirmDocument.setParameter(QStringLiteral("list"), QStringLiteral("visiit"));
+            QCOMPARE(desk.ask(confirmDocument).status(), int(Data::StatusSuccess));
+            Data::Request resend(Data::XteeType, QString());
+            resend.setParameter(QStringLiteral("action"), 47);
+            resend.setParameter(QStringLiteral("etervisId"), QStringLiteral("7001"));
+            QCOMPARE(desk.ask(resend).status(), int(Data::StatusSuccess));
+
+            // The national medical records: a resource of the practice registered; a demo
+            // e-consultation answered.
+            int status = 0;
+            medicalRecords(desk, "POST", QStringLiteral("/v1/medical-resource/submission"),
+                           {{QStringLiteral("resourceName"), QStringLiteral("Pärnu ortodontia")},
+                            {QStringLiteral("organization"), QJsonObject{{QStringLiteral("registrationCode"), QStringLiteral("12345678")}}},
+                            {QStringLiteral("service"), QJsonObject{{QStringLiteral("code"), QStringLiteral("7101")}}}},
+                           &status);
+            QCOMPARE(status, 201);
+            const QJsonArray inbox = QJsonDocument::fromJson(orthodonticReferrals(desk)).object().value(QLatin1String("referrals")).toArray();
+            QVERIFY(!inbox.isEmpty());
+            const QJsonObject referralId = inbox.first().toObject().value(QLatin1String("referralId")).toObject();
+            saved.answeredReferral = referralId.value(QLatin1String("extension")).toString();
+            const QString code = QStringLiteral("4850615012");
+            medicalRecords(desk, "POST", QStringLiteral("/v1/referral-answer/submission/e-consultation"),
+                           {{QStringLiteral("referralId"), referralId},
+                            {QStringLiteral("patient"),
+                             QJsonObject{{QStringLiteral("idDocument"),
+                                          QJsonObject{{QStringLiteral("country"), QStringLiteral("EST")},
+                                                      {QStringLiteral("idCode"), code + QString::number(Data::personalCodeCheckDigit(code))}}}}},
+                            {QStringLiteral("decision"), QJsonObject{{QStringLiteral("type"), QStringLiteral("accepted")},
+                                                                     {QStringLiteral("explanation"), QStringLiteral("Vajab breketeid")}}}},
+                           &status);
+            QCOMPARE(status, 201);
+
             readBack(desk, saved);
             // Each read found its record: its own texts are there.
             const QList<QPair<const QByteArray *, QString>> found{
@@ -547,7 +626,10 @@ private slots:
                 {&saved.reminderRead, QStringLiteral("Tellida jäljendimass")},
                 {&saved.adverseEventRead, QStringLiteral("Patsient minestas toolis")},
                 {&saved.resourceRead, QStringLiteral("Pärnu kabinet")}, {&saved.practitionersRead, QStringLiteral("PR-")},
-                {&saved.materialRead, QStringLiteral("KL-XL")}, {&saved.templateDocumentRead, QStringLiteral("Aeg on kontrolliks")}};
+                {&saved.materialRead, QStringLiteral("KL-XL")}, {&saved.templateDocumentRead, QStringLiteral("Aeg on kontrolliks")},
+                {&saved.etervisLogRead, QStringLiteral("7100")}, {&saved.etervisDocumentsRead, QStringLiteral("2|502|9003|2|1")},
+                {&saved.medicalResourcesRead, QStringLiteral("Pärnu ortodontia")}, {&saved.referralsRead, QStringLiteral("completed")},
+                {&saved.referralAnswersRead, QStringLiteral("answerId")}};
             for (const auto &read : found)
                 QVERIFY2(QString::fromUtf8(*read.first).contains(read.second), qPrintable(read.second));
 
@@ -599,6 +681,11 @@ private slots:
         QCOMPARE(after.practitionersRead, saved.practitionersRead);
         QCOMPARE(after.materialRead, saved.materialRead);
         QCOMPARE(after.templateDocumentRead, saved.templateDocumentRead);
+        QCOMPARE(after.etervisDocumentsRead, saved.etervisDocumentsRead);
+        QCOMPARE(after.etervisLogRead, saved.etervisLogRead);
+        QCOMPARE(after.medicalResourcesRead, saved.medicalResourcesRead);
+        QCOMPARE(after.referralsRead, saved.referralsRead);
+        QCOMPARE(after.referralAnswersRead, saved.referralAnswersRead);
         // The deleted demo template stays deleted; a new phrase gets an id none had before.
         QCOMPARE(after.templateDocuments, saved.templateDocuments);
         QVERIFY(addPhrase(desk, QStringLiteral("Hammas on tundlik")) > saved.phrase);

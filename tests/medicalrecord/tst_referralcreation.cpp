@@ -1001,7 +1001,7 @@ private slots:
             service.failingReferralDeletion = failingRollback;
         });
         int before = 0;
-        c.records.service([&](MedicalRecords &service) { before = service.referrals.size(); });
+        c.records.service([&](MedicalRecords &service) { before = service.referrals().size(); });
         auto window = c.window(1);
         QStringList progress;
         connect(window.get(), &ReferralCreationDialog::loadingMessage, window.get(), [&](const QString &text) { progress.append(text); });
@@ -1042,7 +1042,7 @@ private slots:
         QVERIFY(notes.endsWith(QStringLiteral("\n\n====\n\nPatsient on nõus e-konsultatsiooniks: jah")));
         const auto stored = [&c] {
             QPair<int, int> counts;
-            c.records.service([&](MedicalRecords &service) { counts = qMakePair(service.referrals.size(), service.closedSessions.size()); });
+            c.records.service([&](MedicalRecords &service) { counts = qMakePair(service.referrals().size(), service.closedSessions.size()); });
             return counts;
         };
         QCOMPARE(stored().second, 1); // the session is closed on every outcome

@@ -154,7 +154,11 @@ private slots:
         QVERIFY(resultOf(manager.queryOrganizationReferrals(query)).referrals.isEmpty());
 
         // A status the client does not know fails the list, and nothing ends the program.
-        m_fixture->service([](MedicalRecords &service) { service.referrals.first().status = QStringLiteral("archived"); });
+        m_fixture->service([](MedicalRecords &service) {
+            MedicalRecords::Referral archived = service.referrals().first();
+            archived.status = QStringLiteral("archived");
+            service.putReferral(archived);
+        });
         query.referralSubmissionPeriod = {};
         listed = resultOf(manager.queryOrganizationReferrals(query));
         QVERIFY(!listed.success);

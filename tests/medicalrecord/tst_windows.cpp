@@ -154,8 +154,8 @@ struct Windows
                      const QString &qualifier = QStringLiteral("E300"))
     {
         records.service([=](MedicalRecords &service) {
-            MedicalRecords::Referral referral = service.referrals.first();
-            referral.extension = QString::number(5000 + service.referrals.size());
+            MedicalRecords::Referral referral = service.referrals().first();
+            referral.extension = QString::number(5000 + service.referrals().size());
             referral.kind = kind;
             referral.status = status;
             QJsonObject body = referral.body;
@@ -178,7 +178,7 @@ struct Windows
             QJsonObject author = referral.author;
             author.insert(QStringLiteral("healthWorkerCode"), authorCode);
             referral.author = author;
-            service.referrals.append(referral);
+            service.putReferral(referral);
         });
     }
 };
@@ -308,7 +308,7 @@ private slots:
         const QJsonObject body = w.bodies(QStringLiteral("DELETE"), endpoint).first();
         QCOMPARE(body.value(QStringLiteral("recordType")).toObject().value(QStringLiteral("code")).toString(), QStringLiteral("63.9"));
         int left = -1;
-        w.records.service([&](MedicalRecords &service) { left = service.referrals.size(); });
+        w.records.service([&](MedicalRecords &service) { left = service.referrals().size(); });
         QCOMPARE(left, 1);
         QVERIFY(dialog.isVisible());
     }
@@ -372,14 +372,14 @@ private slots:
         w.records.service([](MedicalRecords &service) {
             MedicalRecords::ReferralAnswer stored;
             stored.extension = QStringLiteral("7001");
-            stored.referral = service.referrals.first().extension;
-            stored.body = {{QStringLiteral("patient"), service.referrals.first().body.value(QStringLiteral("patient"))},
+            stored.referral = service.referrals().first().extension;
+            stored.body = {{QStringLiteral("patient"), service.referrals().first().body.value(QStringLiteral("patient"))},
                            {QStringLiteral("authorOrganization"),
                             QJsonObject{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
                                         {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}}}};
             stored.submitted = QDateTime::currentDateTime();
-            stored.author = service.referrals.first().author;
-            service.answers.append(stored);
+            stored.author = service.referrals().first().author;
+            service.putAnswer(stored);
         });
         QWidget mainWindow;
         EConsultWindows *windows = EConsultWindows::of(&mainWindow);
@@ -483,7 +483,11 @@ private slots:
     {
         Windows w;
         // 2 open (one ending in two days), 1 answered (ending tomorrow), 1 cancelled.
-        w.records.service([](MedicalRecords &service) { service.referrals[1].status = QStringLiteral("canceled"); });
+        w.records.service([](MedicalRecords &service) {
+            MedicalRecords::Referral canceled = service.referrals().at(1);
+            canceled.status = QStringLiteral("canceled");
+            service.putReferral(canceled);
+        });
         w.addReferral(Kati, 1, QStringLiteral("open"), QStringLiteral("90000002"), 2);
         w.addReferral(Jaan, 1, QStringLiteral("completed"), QStringLiteral("90000002"), 1);
         w.addReferral(Jaan, 1, QStringLiteral("open"), QStringLiteral("90000099"), 40); // another organisation's
@@ -639,17 +643,17 @@ private slots:
         w.records.service([](MedicalRecords &service) {
             const QJsonObject organisation{{QStringLiteral("registrationCode"), QStringLiteral("90000002")},
                                            {QStringLiteral("name"), QStringLiteral("Ortodontia keskus")}};
-            const QJsonObject patient = service.referrals.first().body.value(QStringLiteral("patient")).toObject();
+            const QJsonObject patient = service.referrals().first().body.value(QStringLiteral("patient")).toObject();
             const auto answer = [&](const QString &extension, const QDateTime &when, const QString &code, const QString &given) {
                 MedicalRecords::ReferralAnswer stored;
                 stored.extension = extension;
-                stored.referral = service.referrals.first().extension;
+                stored.referral = service.referrals().first().extension;
                 stored.body = {{QStringLiteral("patient"), patient}, {QStringLiteral("authorOrganization"), organisation}};
                 stored.submitted = when;
                 stored.author = {{QStringLiteral("healthWorkerCode"), code},
                                  {QStringLiteral("name"), QJsonObject{{QStringLiteral("given"), given},
                                                                       {QStringLiteral("family"), QStringLiteral("Tamm")}}}};
-                service.answers.append(stored);
+                service.putAnswer(stored);
             };
             answer(QStringLiteral("7001"), QDateTime(QDate(2025, 1, 5), QTime(9, 0)), QStringLiteral("D12345"), QStringLiteral("Mari"));
             answer(QStringLiteral("7002"), QDateTime(QDate(2025, 2, 5), QTime(9, 0)), QStringLiteral("D99999"), QString());
@@ -684,7 +688,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QStringList left;
         w.records.service([&](MedicalRecords &service) {
-            for (const MedicalRecords::ReferralAnswer &answer : service.answers)
+            for (const MedicalRecords::ReferralAnswer &answer : service.answers())
                 left.append(answer.extension);
         });
         QCOMPARE(left, QStringList{QStringLiteral("7002")});
@@ -813,9 +817,9 @@ private slots:
     {
         Windows w;
         w.records.service([](MedicalRecords &service) {
-            MedicalRecords::Resource second = service.resources.first();
+            MedicalRecords::Resource second = service.resources().first();
             second.extension = QStringLiteral("8001");
-            service.resources.append(second);
+            service.putResource(second);
         });
         OrganizationEConsultResourcesDialog dialog(&w.resourceQueries, &w.resourceRequests);
         QVERIFY(dialog.windowTitle().endsWith(QLatin1Char(' ')));
@@ -848,11 +852,11 @@ private slots:
     {
         Windows w;
         w.records.service([](MedicalRecords &service) {
-            MedicalRecords::Resource second = service.resources.first();
+            MedicalRecords::Resource second = service.resources().first();
             second.extension = QStringLiteral("8001");
-            service.resources.append(second);
+            service.putResource(second);
             // A resource that offers two e-consultation services at once.
-            MedicalRecords::Resource shared = service.resources.first();
+            MedicalRecords::Resource shared = service.resources().first();
             shared.extension = QStringLiteral("8002");
             const auto qualifier = [](const char *code, const char *name) {
                 return QJsonObject{{QStringLiteral("codeSystem"), CodeSystem::EConsultQualifiers},
@@ -861,7 +865,7 @@ private slots:
             };
             shared.service.insert(QStringLiteral("qualifiers"),
                                   QJsonArray{qualifier("E310", "Suu- ja näokirurgia e-konsultatsioon"), qualifier("E320", "Kolmas")});
-            service.resources.append(shared);
+            service.putResource(shared);
         });
         OrganizationEConsultResourcesDialog dialog(&w.resourceQueries, &w.resourceRequests);
         dialog.setUserOrganization({QStringLiteral("90000002"), QStringLiteral("Ortodontia keskus")});
@@ -892,7 +896,7 @@ private slots:
         QCOMPARE(w.bodies(QStringLiteral("DELETE"), QStringLiteral("/v1/medical-resource/submission")).size(), 2);
         QStringList left;
         w.records.service([&](MedicalRecords &service) {
-            for (const MedicalRecords::Resource &resource : service.resources)
+            for (const MedicalRecords::Resource &resource : service.resources())
                 left.append(resource.extension);
         });
         QCOMPARE(left, QStringList{QStringLiteral("8002")});

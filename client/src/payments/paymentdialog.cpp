@@ -16,6 +16,7 @@
 #include "ui_paymentdialog.h"
 #include "data/core/money.h"
 #include "data/records/healthfund.h"
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
 #include "data/stream/request.h"
@@ -164,10 +165,10 @@ PaymentDialog::PaymentDialog(const Data::BillPayment &payment, QWidget *parent)
         return;
     AccessRights *rights = AccessRights::instance();
     const bool open = rights && rights->canChangePayment() && !rights->isBillingLocked(payment.date());
-    bool deletable = open;
-    const qint32 level = Socket::user().level();
-    if ((level & 0x1) && !(level & (0x4 | 0x8)) && Socket::value("Bills/regDeleteToday", Data::FirmLevel, false).toBool())
-        deletable = deletable && payment.date() == AccessRights::today();
+    const bool deletable = open
+                           && Data::Rights::mayDeletePayment(Data::Rights::writerOf(Socket::user()), payment.date(),
+                                                             Socket::value("Bills/regDeleteToday", Data::FirmLevel, false).toBool(),
+                                                             AccessRights::today());
     ui->paymentChange->setEnabled(open);
     ui->paymentDelete->setEnabled(deletable);
 }

@@ -11,6 +11,7 @@
 #include "client/src/print/print.h"
 #include "data/core/money.h"
 #include "data/records/clinic.h"
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/records/user.h"
 #include "data/stream/request.h"
@@ -122,11 +123,9 @@ GiftCardDialog::GiftCardDialog(const Data::BillPayment &payment, QWidget *parent
         ui->paymentChange->setEnabled(false);
     } else {
         ui->paymentChange->setEnabled(true);
-        const int level = Socket::user().level();
-        const bool receptionistOnly = (level & 0x1) && !(level & (0x4 | 0x8));
-        const bool earlierDay = m_payment.date() != Socket::dateTime().date();
-        ui->paymentDelete->setEnabled(!(receptionistOnly && earlierDay
-                                        && giftSetting("Bills/regDeleteToday", false).toBool()));
+        ui->paymentDelete->setEnabled(Data::Rights::mayDeletePayment(Data::Rights::writerOf(Socket::user()), m_payment.date(),
+                                                                     giftSetting("Bills/regDeleteToday", false).toBool(),
+                                                                     Socket::dateTime().date()));
     }
 }
 
