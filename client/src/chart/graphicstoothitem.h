@@ -78,6 +78,7 @@ private:
     void paintPicture(QPainter *painter);
     void drawGrid(QPainter *painter);
     void drawCrownLayer(QPainter *painter);
+    void drawOutlined(QPainter *painter, const QPainterPath &path, const QString &element, const QBrush &brush);
     int menuAt(const QPointF &pos) const;
 
     QMap<quint16, quint8> m_lastSideActions;
@@ -96,6 +97,8 @@ private:
     QString m_bridgeLeftId, m_bridgeRightId, m_link1Id, m_link2Id, m_prosthesisId, m_ponticId, m_tipId;
     QString m_prosthesisColor, m_bridgeColor, m_link1Color, m_link2Color;
     QPainterPath m_crownPath, m_crownBandPath, m_rootPath, m_canalPath;
+    // The elements the root and crown paths are, while no cut changed them.
+    QString m_rootElement, m_crownElement;
     QBrush m_canalBrush;
     QColor m_crownColor, m_crownBandColor;
     // The grid and tooth as last drawn, at the device's resolution.

@@ -193,6 +193,7 @@ ToothRenderer::ToothRenderer(QObject *parent)
       m_file(QString::fromLatin1(DocumentName)),
       m_pathCache(200),
       m_pixmapCache(100),
+      m_outlineCache(200),
       m_elementRenderer(new QSvgRenderer(this))
 {
     m_file.open(QIODevice::ReadOnly);
@@ -276,6 +277,29 @@ QPainterPath ToothRenderer::path(const QString &elementId)
         }
     }
     return *path;
+}
+
+QPainterPath ToothRenderer::outline(const QString &elementId, qreal width, qreal scale)
+{
+    const QString key = QStringLiteral("%1_%2_%3").arg(elementId).arg(width).arg(scale);
+    if (QPainterPath *cached = m_outlineCache.object(key))
+        return *cached;
+    // A stroker flattens curves to a quarter unit; a painter to a quarter device pixel: the path
+    // is stroked at the device's scale and brought back.
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * scale);
+    stroker.setCapStyle(Qt::SquareCap);
+    stroker.setJoinStyle(Qt::BevelJoin);
+    auto *stroke = new QPainterPath;
+    if (scale == 1) {
+        *stroke = stroker.createStroke(path(elementId));
+    } else {
+        const QTransform up = QTransform::fromScale(scale, scale);
+        *stroke = up.inverted().map(stroker.createStroke(up.map(path(elementId))));
+    }
+    const QPainterPath result = *stroke;
+    m_outlineCache.insert(key, stroke, 1);
+    return result;
 }
 
 namespace {
