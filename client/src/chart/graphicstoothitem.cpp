@@ -12,6 +12,8 @@
 #include <QtMath>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 
 QString colourText(const Data::ToothActions &action)
@@ -434,12 +436,12 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     }
 }
 
-void GraphicsToothItem::paintPicture(QPainter *painter)
+void GraphicsToothItem::paintPicture(QPainter *painter, bool grid)
 {
     painter->save();
     if (m_mirrored)
         painter->setTransform(mirror(boundingRect().width()), true);
-    if (data(0).toBool())
+    if (grid)
         drawGrid(painter);
     const quint8 s3 = m_tooth->groupAction(3);
     if (s3 == 4) {
@@ -479,7 +481,7 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
     const QTransform world = painter->worldTransform();
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 ||
         painter->paintEngine()->type() != QPaintEngine::Raster) {
-        paintPicture(painter);
+        paintPicture(painter, data(0).toBool());
         return;
     }
     const QRectF r = boundingRect();
@@ -490,20 +492,54 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
     const bool grid = data(0).toBool();
     if (!m_picture.valid || m_picture.image.size() != size || m_picture.grid != grid || m_picture.pen != pen ||
         m_picture.hints != painter->renderHints()) {
-        m_picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_picture.image.fill(Qt::transparent);
+        // Drawn again into the picture's own pixels: a new image at every change cost more in
+        // fresh memory than the drawing itself.
+        if (m_picture.image.size() != size)
+            m_picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (grid) {
+            const QImage start = gridPicture(size, painter->renderHints());
+            std::memcpy(m_picture.image.bits(), start.constBits(), size_t(start.sizeInBytes()));
+        } else {
+            m_picture.image.fill(Qt::transparent);
+        }
         QPainter p(&m_picture.image);
         p.setRenderHints(painter->renderHints());
         p.setPen(pen);
         p.scale(size.width() / r.width(), size.height() / r.height());
         p.translate(-r.topLeft());
-        paintPicture(&p);
+        paintPicture(&p, false);
         m_picture.valid = true;
         m_picture.grid = grid;
         m_picture.pen = pen;
         m_picture.hints = painter->renderHints();
     }
     painter->drawImage(r, m_picture.image);
+}
+
+// The grid is the picture's first layer, drawn on a clear picture: a copy of it drawn once is the
+// same start, and most changes to a record leave it as it was.
+QImage GraphicsToothItem::gridPicture(const QSize &size, QPainter::RenderHints hints)
+{
+    const QRectF r = boundingRect();
+    const bool upper = m_tooth->isUpper();
+    if (m_grid.image.size() != size || m_grid.rect != r || m_grid.toothRect != m_toothRect || m_grid.upper != upper ||
+        m_grid.mirrored != m_mirrored || m_grid.hints != hints) {
+        m_grid.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_grid.image.fill(Qt::transparent);
+        QPainter p(&m_grid.image);
+        p.setRenderHints(hints);
+        p.scale(size.width() / r.width(), size.height() / r.height());
+        p.translate(-r.topLeft());
+        if (m_mirrored)
+            p.setTransform(mirror(r.width()), true);
+        drawGrid(&p);
+        m_grid.rect = r;
+        m_grid.toothRect = m_toothRect;
+        m_grid.upper = upper;
+        m_grid.mirrored = m_mirrored;
+        m_grid.hints = hints;
+    }
+    return m_grid.image;
 }
 
 void GraphicsToothItem::drawCrownLayer(QPainter *painter)

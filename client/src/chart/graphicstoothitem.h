@@ -75,7 +75,8 @@ protected:
 
 private:
     void drawPicture(QPainter *painter);
-    void paintPicture(QPainter *painter);
+    void paintPicture(QPainter *painter, bool grid);
+    QImage gridPicture(const QSize &size, QPainter::RenderHints hints);
     void drawGrid(QPainter *painter);
     void drawCrownLayer(QPainter *painter);
     void drawOutlined(QPainter *painter, const QPainterPath &path, const QString &element, const QBrush &brush);
@@ -110,4 +111,13 @@ private:
         QPen pen;
         QPainter::RenderHints hints;
     } m_picture;
+    // The grid alone, as the picture starts: a changed record draws the tooth over a copy.
+    struct Grid
+    {
+        QImage image;
+        QRectF rect, toothRect;
+        bool upper = false;
+        bool mirrored = false;
+        QPainter::RenderHints hints;
+    } m_grid;
 };

@@ -191,7 +191,9 @@ void parsePathData(const QString &data, QPainterPath &path)
 ToothRenderer::ToothRenderer(QObject *parent)
     : QSvgRenderer((initChartResources(), QString::fromLatin1(DocumentName)), parent),
       m_file(QString::fromLatin1(DocumentName)),
-      m_pathCache(200),
+      // Every path of the document: a chart's roots, canals, crowns and surfaces come to about
+      // 450, and a smaller cache dropped some at every repaint after a change.
+      m_pathCache(1000),
       m_pixmapCache(100),
       m_outlineCache(200),
       m_elementRenderer(new QSvgRenderer(this))
@@ -201,6 +203,27 @@ ToothRenderer::ToothRenderer(QObject *parent)
 }
 
 ToothRenderer::~ToothRenderer() = default;
+
+// Where the element whose tag starts there ends (past its end tag or its "/>"); the document's
+// end when it is not closed.
+int ToothRenderer::elementEnd(int tag) const
+{
+    int depth = 0;
+    for (int at = tag; (at = m_document.indexOf('<', at)) >= 0;) {
+        const int close = m_document.indexOf('>', at);
+        if (close < 0)
+            break;
+        const char next = at + 1 < m_document.size() ? m_document.at(at + 1) : '\0';
+        if (next == '/')
+            --depth;
+        else if (next != '!' && next != '?' && m_document.at(close - 1) != '/')
+            ++depth;
+        at = close + 1;
+        if (depth <= 0)
+            return at;
+    }
+    return m_document.size();
+}
 
 void ToothRenderer::rewind(QXmlStreamReader &reader)
 {
@@ -235,7 +258,8 @@ bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &element
         const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
         if (name != "g" && name != "path")
             continue;
-        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, m_document.size() - tag);
+        // The element alone: the reader decodes all it is given before it reads a token.
+        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
         reader.clear();
         reader.addData(m_fragment);
         while (!reader.atEnd())

@@ -41,6 +41,7 @@ private:
     // Positions the reader on the start tag of the group or path with that id.
     bool findElement(QXmlStreamReader &reader, const QString &elementId, int from = 0);
     void rewind(QXmlStreamReader &reader);
+    int elementEnd(int tag) const;
 
     QFile m_file;
     QByteArray m_document;
