@@ -221,6 +221,11 @@ private slots:
         QCOMPARE(int(Prices::currentPriceListMasterId(day)), master);
         QCOMPARE(Prices::clinicPriceForCode("1001", 40, 5, QString(), day), price);
         QCOMPARE(Prices::fundCoefficient(day, "7001", "", QStringLiteral("4"), 0), coefficient);
+        // The visit's price list takes the same master, whatever day it showed before.
+        PriceListVisitModel model;
+        model.setDate(QDate(2030, 6, 1));
+        model.setDate(day);
+        QCOMPARE(int(model.masterId()), master);
     }
 
     void codeVat()

@@ -1,6 +1,7 @@
 #include "client/src/bills/pricelookups.h"
 
 #include "client/src/cache/preparedquery.h"
+#include "client/src/cache/pricemaster.h"
 #include "client/src/cache/sqlplaceholders.h"
 
 #include "client/src/cache/featuremodels.h"
@@ -29,15 +30,6 @@ QDate orToday(const QDate &date)
     return date.isValid() ? date : Socket::dateTime().date();
 }
 
-// The master in force on a Julian day: the one of the latest start not after it (id and coef
-// empty before every master). max() with bare columns takes that row in one pass over the
-// handful of masters; an ORDER BY ... LIMIT 1 would build and free a sorter at every look-up,
-// and a bill prices each of its rows through here.
-QString dateMasterSql()
-{
-    return QStringLiteral("SELECT id, coef, max(validFrom) FROM PriceListMaster WHERE validFrom <= ?");
-}
-
 // Master "0" rows first, so that the current master's rows replace them.
 const char *const MasterOrder = " ORDER BY masterId <> 0";
 
@@ -56,11 +48,8 @@ QString priceText(double price)
 
 quint8 currentPriceListMasterId(const QDate &date)
 {
-    PreparedQuery query(dateMasterSql());
-    if (!query.exec({orToday(date).toJulianDay()}) || !query->next())
-        return 0;
-    // Before every master the row is there with no id: the general list alone counts.
-    return quint8(query->value(0).toUInt());
+    // Before every master the general list alone counts: 0.
+    return PriceMaster::onDay(orToday(date)).id;
 }
 
 QMap<quint8, double> clinicPrices(const QByteArray &code, const QDate &date)
@@ -172,13 +161,10 @@ QString fundCoefficient(const QDate &date, const QByteArray &code, const QByteAr
         return QStringLiteral("1");
     double masterCoef = 1;
     {
-        PreparedQuery query(dateMasterSql());
-        if (query.exec({orToday(date).toJulianDay()}) && query->next()) {
-            bool ok = false;
-            const double coef = query->value(1).toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (ok)
-                masterCoef = coef;
-        }
+        bool ok = false;
+        const double coef = PriceMaster::onDay(orToday(date)).coef.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (ok)
+            masterCoef = coef;
     }
     const QString profileText = QString::fromUtf8(untilNul(profile));
     const QStringList suffixes{profileText + type, profileText, QString()};

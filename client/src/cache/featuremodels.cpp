@@ -1,4 +1,5 @@
 #include "client/src/cache/featuremodels.h"
+#include "client/src/cache/pricemaster.h"
 
 #include "client/src/link/socket.h"
 #include "data/core/enumtexts.h"
@@ -172,11 +173,8 @@ void PriceListVisitModel::setDate(const QDate &date)
 {
     if (date == m_date)
         return;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT id FROM PriceListMaster WHERE validFrom <= ? ORDER BY validFrom DESC LIMIT 1"));
-    query.bindValue(0, (date.isValid() ? date : Socket::dateTime().date()).toJulianDay());
-    if (query.exec() && query.next())
-        m_masterId = quint8(query.value(0).toUInt());
+    // Before every master the general list alone counts, whatever date was shown before.
+    m_masterId = PriceMaster::onDay(date.isValid() ? date : Socket::dateTime().date()).id;
     setVisitType(0);
     m_date = date;
 }

@@ -12,6 +12,8 @@
 #include <QtMath>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 
 QString colourText(const Data::ToothActions &action)
@@ -135,7 +137,7 @@ void GraphicsToothItem::rebuild()
     m_crossed = false;
     m_crownState = m_link1Value = m_link2Value = 0;
     for (QString *s : {&m_bridgeLeftId, &m_bridgeRightId, &m_link1Id, &m_link2Id, &m_prosthesisId, &m_ponticId, &m_tipId,
-                       &m_prosthesisColor, &m_bridgeColor, &m_link1Color, &m_link2Color})
+                       &m_prosthesisColor, &m_bridgeColor, &m_link1Color, &m_link2Color, &m_rootElement, &m_crownElement})
         s->clear();
     m_crownPath = m_crownBandPath = m_rootPath = m_canalPath = QPainterPath();
     m_crownColor = m_crownBandColor = QColor(Qt::white);
@@ -158,7 +160,8 @@ void GraphicsToothItem::rebuild()
 
     const quint8 r9 = action(9);
     if (r9 == 1) {
-        m_rootPath = m_renderer->path(QStringLiteral("imp_%1_%2").arg(m_jaw, m_width)).translated(origin);
+        m_rootElement = QStringLiteral("imp_%1_%2").arg(m_jaw, m_width);
+        m_rootPath = m_renderer->path(m_rootElement).translated(origin);
     } else if (r9 == 3) {
         // no root
     } else if ((action(5) == 0 || action(5) > 7) && (action(7) == 0 || action(7) == 3)) {
@@ -168,7 +171,8 @@ void GraphicsToothItem::rebuild()
         const QString suffix = side2 ? QStringLiteral("_side2") : QString();
         if (action(16) != 0)
             m_tipId = QStringLiteral("%1_tip").arg(n);
-        m_rootPath = m_renderer->path(QStringLiteral("%1_root%2").arg(n).arg(suffix)).translated(origin);
+        m_rootElement = QStringLiteral("%1_root%2").arg(n).arg(suffix);
+        m_rootPath = m_renderer->path(m_rootElement).translated(origin);
         m_canalPath = m_renderer->path(QStringLiteral("%1_canal").arg(n)).translated(origin);
         if (r9 == 5 || r9 == 6) {
             const QRectF R = m_rootPath.boundingRect().united(m_canalPath.boundingRect());
@@ -191,6 +195,7 @@ void GraphicsToothItem::rebuild()
                 cut.closeSubpath();
             }
             m_rootPath = m_rootPath.intersected(cut);
+            m_rootElement.clear();
             m_canalPath = m_canalPath.intersected(cut);
         }
         const quint8 r19 = action(19), r18 = action(18);
@@ -212,7 +217,8 @@ void GraphicsToothItem::rebuild()
     m_crownState = action(4);
     if (m_crownState == 9)
         return;
-    m_crownPath = m_renderer->path(QStringLiteral("%1_crown").arg(n)).translated(origin);
+    m_crownElement = QStringLiteral("%1_crown").arg(n);
+    m_crownPath = m_renderer->path(m_crownElement).translated(origin);
     if (action(7) != 0) {
         m_prosthesisId = QStringLiteral("prostheses_%1_%2").arg(m_jaw, m_width);
         m_prosthesisColor = shared ? colourText(shared->toothAction(t, 7, 0)) : QString();
@@ -243,6 +249,7 @@ void GraphicsToothItem::rebuild()
         cut.addRect(upper ? QRectF(B.x(), B.y(), B.width(), B.height() - 5 * k)
                           : QRectF(B.x(), B.y() + 5 * k, B.width(), B.height() - 5 * k));
         m_crownPath = m_crownPath.intersected(cut);
+        m_crownElement.clear();
     } else if (w6 == 4) {
         QPolygonF polygon;
         polygon << QPointF(B.x(), B.y()) << QPointF(B.x(), B.y() + B.height());
@@ -256,6 +263,7 @@ void GraphicsToothItem::rebuild()
         cut.addPolygon(polygon);
         cut.closeSubpath();
         m_crownPath = m_crownPath.intersected(cut);
+        m_crownElement.clear();
     }
 
     const quint8 p5 = action(5);
@@ -428,12 +436,12 @@ void GraphicsToothItem::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     }
 }
 
-void GraphicsToothItem::paintPicture(QPainter *painter)
+void GraphicsToothItem::paintPicture(QPainter *painter, bool grid)
 {
     painter->save();
     if (m_mirrored)
         painter->setTransform(mirror(boundingRect().width()), true);
-    if (data(0).toBool())
+    if (grid)
         drawGrid(painter);
     const quint8 s3 = m_tooth->groupAction(3);
     if (s3 == 4) {
@@ -445,13 +453,11 @@ void GraphicsToothItem::paintPicture(QPainter *painter)
         m_renderer->render(painter, m_tipId, m_pictureRect);
     if (!m_rootPath.isEmpty()) {
         painter->save();
-        painter->setPen(blackPen(2));
         const QRectF b = m_rootPath.boundingRect();
         QLinearGradient gradient(b.topLeft(), b.topRight());
         gradient.setColorAt(0, QColor(Qt::white).lighter(130));
         gradient.setColorAt(1, QColor(Qt::white).darker(130));
-        painter->setBrush(gradient);
-        painter->drawPath(m_rootPath);
+        drawOutlined(painter, m_rootPath, m_rootElement, gradient);
         painter->restore();
     }
     drawCrownLayer(painter);
@@ -475,7 +481,7 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
     const QTransform world = painter->worldTransform();
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 ||
         painter->paintEngine()->type() != QPaintEngine::Raster) {
-        paintPicture(painter);
+        paintPicture(painter, data(0).toBool());
         return;
     }
     const QRectF r = boundingRect();
@@ -486,14 +492,22 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
     const bool grid = data(0).toBool();
     if (!m_picture.valid || m_picture.image.size() != size || m_picture.grid != grid || m_picture.pen != pen ||
         m_picture.hints != painter->renderHints()) {
-        m_picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        m_picture.image.fill(Qt::transparent);
+        // Drawn again into the picture's own pixels: a new image at every change cost more in
+        // fresh memory than the drawing itself.
+        if (m_picture.image.size() != size)
+            m_picture.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (grid) {
+            const QImage start = gridPicture(size, painter->renderHints());
+            std::memcpy(m_picture.image.bits(), start.constBits(), size_t(start.sizeInBytes()));
+        } else {
+            m_picture.image.fill(Qt::transparent);
+        }
         QPainter p(&m_picture.image);
         p.setRenderHints(painter->renderHints());
         p.setPen(pen);
         p.scale(size.width() / r.width(), size.height() / r.height());
         p.translate(-r.topLeft());
-        paintPicture(&p);
+        paintPicture(&p, false);
         m_picture.valid = true;
         m_picture.grid = grid;
         m_picture.pen = pen;
@@ -502,22 +516,47 @@ void GraphicsToothItem::drawPicture(QPainter *painter)
     painter->drawImage(r, m_picture.image);
 }
 
+// The grid is the picture's first layer, drawn on a clear picture: a copy of it drawn once is the
+// same start, and most changes to a record leave it as it was.
+QImage GraphicsToothItem::gridPicture(const QSize &size, QPainter::RenderHints hints)
+{
+    const QRectF r = boundingRect();
+    const bool upper = m_tooth->isUpper();
+    if (m_grid.image.size() != size || m_grid.rect != r || m_grid.toothRect != m_toothRect || m_grid.upper != upper ||
+        m_grid.mirrored != m_mirrored || m_grid.hints != hints) {
+        m_grid.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_grid.image.fill(Qt::transparent);
+        QPainter p(&m_grid.image);
+        p.setRenderHints(hints);
+        p.scale(size.width() / r.width(), size.height() / r.height());
+        p.translate(-r.topLeft());
+        if (m_mirrored)
+            p.setTransform(mirror(r.width()), true);
+        drawGrid(&p);
+        m_grid.rect = r;
+        m_grid.toothRect = m_toothRect;
+        m_grid.upper = upper;
+        m_grid.mirrored = m_mirrored;
+        m_grid.hints = hints;
+    }
+    return m_grid.image;
+}
+
 void GraphicsToothItem::drawCrownLayer(QPainter *painter)
 {
     painter->save();
-    painter->setPen(blackPen(2));
-    auto gradientFill = [painter](const QPainterPath &path, const QColor &colour) {
+    auto gradientFill = [this, painter](const QPainterPath &path, const QString &element, const QColor &colour) {
         const QRectF b = path.boundingRect();
         QLinearGradient gradient(b.topLeft(), b.topRight());
         gradient.setColorAt(0, colour.lighter(130));
         gradient.setColorAt(1, colour.darker(130));
-        painter->setBrush(gradient);
-        painter->drawPath(path);
+        drawOutlined(painter, path, element, gradient);
     };
     if (!m_crownPath.isEmpty())
-        gradientFill(m_crownPath, m_crownColor);
+        gradientFill(m_crownPath, m_crownElement, m_crownColor);
     if (!m_crownBandPath.isEmpty())
-        gradientFill(m_crownBandPath, m_crownBandColor);
+        gradientFill(m_crownBandPath, QString(), m_crownBandColor);
+    painter->setPen(blackPen(2));
     if (!m_prosthesisId.isEmpty()) {
         if (m_prosthesisColor.isEmpty())
             m_renderer->render(painter, m_prosthesisId, m_pictureRect);
@@ -541,6 +580,24 @@ void GraphicsToothItem::drawCrownLayer(QPainter *painter)
         }
     }
     painter->restore();
+}
+
+// The path filled, then outlined two units wide. An element's outline is the renderer's, stroked
+// once for every tooth that shows it; a cut path, a printer or a turned painter strokes it here.
+void GraphicsToothItem::drawOutlined(QPainter *painter, const QPainterPath &path, const QString &element, const QBrush &brush)
+{
+    painter->setBrush(brush);
+    const QTransform device = painter->combinedTransform();
+    if (element.isEmpty() || device.type() > QTransform::TxScale || painter->paintEngine()->type() != QPaintEngine::Raster) {
+        painter->setPen(blackPen(2));
+        painter->drawPath(path);
+        return;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->drawPath(path);
+    const qreal scale = qMax(qAbs(device.m11()), qAbs(device.m22()));
+    painter->fillPath(m_renderer->outline(element, 2, scale).translated(m_pictureRect.topLeft()), QBrush(Qt::black));
+    painter->setPen(blackPen(2));
 }
 
 void GraphicsToothItem::drawGrid(QPainter *painter)

@@ -75,9 +75,11 @@ protected:
 
 private:
     void drawPicture(QPainter *painter);
-    void paintPicture(QPainter *painter);
+    void paintPicture(QPainter *painter, bool grid);
+    QImage gridPicture(const QSize &size, QPainter::RenderHints hints);
     void drawGrid(QPainter *painter);
     void drawCrownLayer(QPainter *painter);
+    void drawOutlined(QPainter *painter, const QPainterPath &path, const QString &element, const QBrush &brush);
     int menuAt(const QPointF &pos) const;
 
     QMap<quint16, quint8> m_lastSideActions;
@@ -96,6 +98,8 @@ private:
     QString m_bridgeLeftId, m_bridgeRightId, m_link1Id, m_link2Id, m_prosthesisId, m_ponticId, m_tipId;
     QString m_prosthesisColor, m_bridgeColor, m_link1Color, m_link2Color;
     QPainterPath m_crownPath, m_crownBandPath, m_rootPath, m_canalPath;
+    // The elements the root and crown paths are, while no cut changed them.
+    QString m_rootElement, m_crownElement;
     QBrush m_canalBrush;
     QColor m_crownColor, m_crownBandColor;
     // The grid and tooth as last drawn, at the device's resolution.
@@ -107,4 +111,13 @@ private:
         QPen pen;
         QPainter::RenderHints hints;
     } m_picture;
+    // The grid alone, as the picture starts: a changed record draws the tooth over a copy.
+    struct Grid
+    {
+        QImage image;
+        QRectF rect, toothRect;
+        bool upper = false;
+        bool mirrored = false;
+        QPainter::RenderHints hints;
+    } m_grid;
 };

@@ -191,8 +191,11 @@ void parsePathData(const QString &data, QPainterPath &path)
 ToothRenderer::ToothRenderer(QObject *parent)
     : QSvgRenderer((initChartResources(), QString::fromLatin1(DocumentName)), parent),
       m_file(QString::fromLatin1(DocumentName)),
-      m_pathCache(200),
+      // Every path of the document: a chart's roots, canals, crowns and surfaces come to about
+      // 450, and a smaller cache dropped some at every repaint after a change.
+      m_pathCache(1000),
       m_pixmapCache(100),
+      m_outlineCache(200),
       m_elementRenderer(new QSvgRenderer(this))
 {
     m_file.open(QIODevice::ReadOnly);
@@ -200,6 +203,27 @@ ToothRenderer::ToothRenderer(QObject *parent)
 }
 
 ToothRenderer::~ToothRenderer() = default;
+
+// Where the element whose tag starts there ends (past its end tag or its "/>"); the document's
+// end when it is not closed.
+int ToothRenderer::elementEnd(int tag) const
+{
+    int depth = 0;
+    for (int at = tag; (at = m_document.indexOf('<', at)) >= 0;) {
+        const int close = m_document.indexOf('>', at);
+        if (close < 0)
+            break;
+        const char next = at + 1 < m_document.size() ? m_document.at(at + 1) : '\0';
+        if (next == '/')
+            --depth;
+        else if (next != '!' && next != '?' && m_document.at(close - 1) != '/')
+            ++depth;
+        at = close + 1;
+        if (depth <= 0)
+            return at;
+    }
+    return m_document.size();
+}
 
 void ToothRenderer::rewind(QXmlStreamReader &reader)
 {
@@ -234,7 +258,8 @@ bool ToothRenderer::findElement(QXmlStreamReader &reader, const QString &element
         const QByteArray name = m_document.mid(tag + 1, m_document.indexOf(' ', tag) - tag - 1);
         if (name != "g" && name != "path")
             continue;
-        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, m_document.size() - tag);
+        // The element alone: the reader decodes all it is given before it reads a token.
+        m_fragment = QByteArray::fromRawData(m_document.constData() + tag, elementEnd(tag) - tag);
         reader.clear();
         reader.addData(m_fragment);
         while (!reader.atEnd())
@@ -276,6 +301,29 @@ QPainterPath ToothRenderer::path(const QString &elementId)
         }
     }
     return *path;
+}
+
+QPainterPath ToothRenderer::outline(const QString &elementId, qreal width, qreal scale)
+{
+    const QString key = QStringLiteral("%1_%2_%3").arg(elementId).arg(width).arg(scale);
+    if (QPainterPath *cached = m_outlineCache.object(key))
+        return *cached;
+    // A stroker flattens curves to a quarter unit; a painter to a quarter device pixel: the path
+    // is stroked at the device's scale and brought back.
+    QPainterPathStroker stroker;
+    stroker.setWidth(width * scale);
+    stroker.setCapStyle(Qt::SquareCap);
+    stroker.setJoinStyle(Qt::BevelJoin);
+    auto *stroke = new QPainterPath;
+    if (scale == 1) {
+        *stroke = stroker.createStroke(path(elementId));
+    } else {
+        const QTransform up = QTransform::fromScale(scale, scale);
+        *stroke = up.inverted().map(stroker.createStroke(up.map(path(elementId))));
+    }
+    const QPainterPath result = *stroke;
+    m_outlineCache.insert(key, stroke, 1);
+    return result;
 }
 
 namespace {

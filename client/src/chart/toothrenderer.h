@@ -29,6 +29,10 @@ public:
     // Draws the element into bounds with every path inside it filled in fill.
     void render(QPainter *painter, const QString &elementId, const QRectF &bounds, const QString &fill);
     QPainterPath path(const QString &elementId);
+    // The element's path as a pen of that width (square caps, bevel joins) strokes it at that
+    // device scale, as a path to fill: stroking a tooth's curves is most of what drawing its
+    // picture costs, and a changed tooth is drawn again from the same few elements.
+    QPainterPath outline(const QString &elementId, qreal width, qreal scale);
 
     // How often the document was read from its start (each cache miss reads it once).
     int documentScans() const { return m_scans; }
@@ -37,6 +41,7 @@ private:
     // Positions the reader on the start tag of the group or path with that id.
     bool findElement(QXmlStreamReader &reader, const QString &elementId, int from = 0);
     void rewind(QXmlStreamReader &reader);
+    int elementEnd(int tag) const;
 
     QFile m_file;
     QByteArray m_document;
@@ -49,6 +54,7 @@ private:
     const QString m_pathTag = QStringLiteral("path");
     QCache<QString, QPainterPath> m_pathCache;
     QCache<QString, QPixmap> m_pixmapCache;
+    QCache<QString, QPainterPath> m_outlineCache;
     QSvgRenderer *m_elementRenderer;
     int m_scans = 0;
 };
