@@ -703,8 +703,14 @@ void UserSettingsDialog::on_userSave_clicked()
         user.setUserPwd(QByteArray());
         m_record = user;
         lockForm(user);
-        if (Model *model = Model::instance())
+        if (Model *model = Model::instance()) {
+            // This page never changes the clinics: the local list keeps those it has, which the
+            // calendar shows the doctor by (the record read for the save may not carry them).
+            const Data::User listed = model->doctorListModel()->user(quint16(user.id()), true);
+            if (listed.id() != 0)
+                user.setClinics(listed.clinics());
             model->doctorListModel()->update(user);
+        }
         emit refreshSettings(QByteArrayLiteral("userList"));
     }
     for (const Preference &preference : preferences()) {
