@@ -110,6 +110,10 @@ void TestFormHelpers::scrollGuard()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    // A wheel turned over a box would give it the focus before any filter sees the turn: the boxes
+    // take the focus from a click or the tab key only.
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(spin->focusPolicy(), Qt::StrongFocus);
 
     other->setFocus();
     turnWheel(combo, -1);
