@@ -4,6 +4,7 @@
 // saved; a health-record page that nothing on the computer opens is said so.
 
 #include "tests/app/apptesting.h"
+#include "tests/app/cardtesting.h"
 #include "tests/support/devserverthread.h"
 
 #include "client/src/anamnesis/proofdialog.h"
@@ -13,10 +14,12 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "client/src/tooth/digiluguwidget.h"
+#include "client/src/tooth/toothdialog.h"
 #include "client/src/usersettings/usersettingsdialog.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/healthrecord.h"
+#include "devserver/patientdocuments.h"
 #include "devserver/patients.h"
 #include "devserver/prescriptions.h"
 #include "devserver/proofs.h"
@@ -79,12 +82,10 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     TestHome home;
     std::unique_ptr<DevServerThread> server;
     ApplicationSeams seams;
-    seams.beforeLinkStart = demoPracticeStart(server, [](DevServer &stand, Store &store) {
+    seams.beforeLinkStart = cardPracticeStart(server, [](DevServer &stand, Store &store) {
         installUsers(stand);
-        installPatients(stand);
-        installAppointments(stand);
-        installAppointDetails(stand);
         installPrescriptions(stand);
+        addDemoPatientDocuments(stand);
         installProofs(stand);
         installXtee(stand);
         installHealthRecord(stand);
@@ -174,6 +175,20 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     }
     QCOMPARE(run.notifier.boxes.at(boxes).text,
              QStringLiteral("Viga retsepti salvestamisel serverisse!\nPalun proovige uuesti.\n\nSalvestamine ebaõnnestus"));
+
+    // The treatment card of a patient with a prescription counts it in its side menu.
+    Data::Appoint withPrescription = visit;
+    server->run([&](DevServer &, Store &store) { withPrescription.setAppPat(storedPatient(store, 1)); });
+    QPointer<ToothDialog> card = openCardOnDiary(withPrescription);
+    QVERIFY(card);
+    auto *cardPanel = card->findChild<DocumentsWidget *>();
+    QVERIFY(cardPanel);
+    QTRY_VERIFY(rows(cardPanel, "recipesView") > 0);
+    QTRY_COMPARE(namedChild<QLabel>(card, "activeRecipesLabel")->text(), QString::number(rows(cardPanel, "recipesView")));
+    ToothDialog::setCloseQuestionRun([](const QString &) { return true; });
+    card->close();
+    QTRY_VERIFY(card.isNull());
+    ToothDialog::setCloseQuestionRun(nullptr);
 
     // The time-critical data of the health record, with no program on the computer to show it.
     static QList<QUrl> handed;
