@@ -13,12 +13,16 @@
 #include "client/src/ehealth/recipedialog.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
+#include "client/src/medicalrecord/patientreferralsdialog.h"
+#include "client/src/settings/settings.h"
 #include "client/src/tooth/digiluguwidget.h"
 #include "client/src/tooth/toothdialog.h"
 #include "client/src/usersettings/usersettingsdialog.h"
 #include "devserver/appointdetails.h"
 #include "devserver/appointments.h"
 #include "devserver/healthrecord.h"
+#include "devserver/medicalrecords.h"
+#include "devserver/stylesheets.h"
 #include "devserver/patientdocuments.h"
 #include "devserver/patients.h"
 #include "devserver/prescriptions.h"
@@ -35,7 +39,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QApplication>
+#include <QDir>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
@@ -89,6 +97,7 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
         installProofs(stand);
         installXtee(stand);
         installHealthRecord(stand);
+        installMedicalRecords(stand);
         // The doctor has her licence: prescriptions are hers to write.
         Data::User mari = store.user(2);
         mari.setLicense("D12345");
@@ -175,6 +184,84 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     }
     QCOMPARE(run.notifier.boxes.at(boxes).text,
              QStringLiteral("Viga retsepti salvestamisel serverisse!\nPalun proovige uuesti.\n\nSalvestamine ebaõnnestus"));
+
+    // A sent referral of the national medical record reopens: its style sheet comes from the
+    // installation's allowed host, over the installation's own authority.
+    StylesheetServer sheets;
+    const QDir authority(DevServerThread::certificateFolder());
+    QVERIFY(sheets.loadCertificate(authority.filePath(QStringLiteral("server.crt")),
+                                   authority.filePath(QStringLiteral("server.key"))));
+    QVERIFY(sheets.listen(QHostAddress::LocalHost, 0));
+    SettingsSystem().setValue(QStringLiteral("MedicalRecord/stylesheetHosts"), QStringLiteral("localhost"));
+    const QString patientCode = QString::fromLatin1(visit.appPat().patientCode());
+    QVERIFY(!patientCode.isEmpty());
+    server->run([&](DevServer &stand, Store &) {
+        MedicalRecords *records = MedicalRecords::of(stand);
+        records->styleSheetUrl = QStringLiteral("https://localhost:%1/xsl/cda.xsl").arg(sheets.serverPort());
+        MedicalRecords::Referral sent = records->referrals.first();
+        sent.extension = QStringLiteral("7001");
+        QJsonObject body = sent.body;
+        QJsonObject person = body.value(QStringLiteral("patient")).toObject();
+        QJsonObject document = person.value(QStringLiteral("idDocument")).toObject();
+        document.insert(QStringLiteral("idCode"), patientCode);
+        person.insert(QStringLiteral("idDocument"), document);
+        body.insert(QStringLiteral("patient"), person);
+        sent.body = body;
+        records->referrals.append(sent);
+    });
+    static QList<QUrl> presented;
+    presented.clear();
+    UrlHandler::setDesktopOpener([](const QUrl &url) {
+        presented << url;
+        return true;
+    });
+    // The patient's referrals open modally: the list is worked from inside its loop.
+    int shownBefore = run.notifier.boxes.size();
+    bool opened = false;
+    QStringList otherWindows;
+    QPointer<Zuvelo::PatientReferralsDialog> referrals;
+    auto *poll = new QTimer(&panel);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &panel, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *list = qobject_cast<Zuvelo::PatientReferralsDialog *>(modal))
+            referrals = list;
+        else if (modal && referrals && modal->inherits("Zuvelo::LoadingDialog"))
+            return; // the presentation's own wait
+        else if (modal && referrals) {
+            // A window of its own in between (the error window of a presentation that failed).
+            otherWindows << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            return;
+        }
+        if (!referrals || QApplication::activeModalWidget() != referrals)
+            return;
+        auto *table = referrals->findChild<QTableView *>(QStringLiteral("tableView_referrals"));
+        if (!table || !table->model() || table->model()->rowCount() == 0)
+            return;
+        if (!opened) {
+            opened = true;
+            shownBefore = run.notifier.boxes.size();
+            table->selectRow(0);
+            referrals->findChild<QPushButton *>(QStringLiteral("button_openReferral"))->click();
+            return;
+        }
+        // Ended once the page was handed out or something told why not.
+        if (!presented.isEmpty() || run.notifier.boxes.size() > shownBefore || !otherWindows.isEmpty()) {
+            poll->stop();
+            referrals->reject();
+        }
+    });
+    poll->start();
+    panel.openReferrals();
+    delete poll;
+    QVERIFY(opened);
+    QVERIFY2(otherWindows.isEmpty(), qPrintable(otherWindows.join(QLatin1Char(' '))));
+    QCOMPARE(presented.size(), 1);
+    QVERIFY(presented.first().toLocalFile().endsWith(QLatin1String(".html")));
+    QCOMPARE(run.notifier.boxes.size(), shownBefore);
+    UrlHandler::setDesktopOpener(nullptr);
 
     // The treatment card of a patient with a prescription counts it in its side menu.
     Data::Appoint withPrescription = visit;
