@@ -433,6 +433,19 @@ private slots:
         QCOMPARE(IpAccessDialog::isValidIpAddress(address), valid);
     }
 
+    // "Lisa" opens a framed field with a hint in the new row, not a white line on white.
+    void addedAddressRowIsShown()
+    {
+        IpAccessDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.addAddress();
+        auto *editor = dialog.ipList->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->hasFrame());
+        QCOMPARE(editor->placeholderText(), QStringLiteral("IP aadress, näiteks 192.168.1.*"));
+    }
+
     void ipRuleOfTheDialog()
     {
         IpAccessDialog dialog;

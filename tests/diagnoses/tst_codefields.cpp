@@ -6,6 +6,7 @@
 #include "client/src/diagnoses/diagnoselistmodel.h"
 #include "client/src/diagnoses/rhkcompleter.h"
 #include "tests/diagnoses/diagnosesfixture.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -300,6 +301,33 @@ private slots:
         QCOMPARE(list.index(0, 1).data().toString(), QStringLiteral("Dentiinikaaries"));
         QCOMPARE(layout.count(), 1);
         QVERIFY(delegate.highlightedCode().isEmpty());
+        delete editor;
+    }
+
+    // A whole code typed and left with Tab: a known one is stored with its description, an unknown
+    // one is refused with a word.
+    void listCellTakesATypedCode()
+    {
+        DiagnosesFixture f;
+        RecordingNotifier notifier;
+        DiagnoseListModel list;
+        list.appendRow();
+        QWidget host;
+        DiagnoseRowDelegate delegate(&host);
+        const QModelIndex cell = list.index(0, 0);
+        QWidget *editor = delegate.createEditor(&host, QStyleOptionViewItem(), cell);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        line->setText(QStringLiteral("K99.9"));
+        delegate.setModelData(editor, &list, cell);
+        QVERIFY(list.index(0, 0).data().toString().isEmpty());
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().text, QStringLiteral("RHK-10 koodi K99.9 ei ole diagnooside loendis."));
+
+        line->setText(QStringLiteral("k02.1"));
+        delegate.setModelData(editor, &list, cell);
+        QCOMPARE(list.index(0, 0).data().toString(), QStringLiteral("K02.1"));
+        QCOMPARE(list.index(0, 1).data().toString(), QStringLiteral("Dentiinikaaries"));
+        QCOMPARE(notifier.boxes.size(), 1);
         delete editor;
     }
 };

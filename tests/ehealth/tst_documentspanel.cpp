@@ -3,6 +3,7 @@
 // and view actions of the contracts and sick-leave sheets, the referral right from any caller,
 // and the Fund's two lists with their failures.
 
+#include "client/src/anamnesis/proofdialog.h"
 #include "client/src/ehealth/adverseeventdialog.h"
 #include "client/src/ehealth/directivedialog.h"
 #include "client/src/ehealth/documentlists.h"
@@ -25,6 +26,7 @@
 #include "devserver/radiology.h"
 #include "devserver/sickleave.h"
 #include "tests/ehealth/ehealthfixture.h"
+#include "tests/support/recordingnotifier.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -33,6 +35,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTextEdit>
+#include <QLineEdit>
+#include <QAction>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -353,6 +358,32 @@ private slots:
         result = QDialog::Accepted;
         f.panel->on_contractAddButton_clicked();
         QVERIFY(LinkFixture::waitFor([&] { return reloads() == 2; }));
+    }
+
+    // A new certificate is listed as soon as its save is confirmed, not when the card is opened again.
+    void aNewCertificateIsListedAfterItsSave()
+    {
+        PanelFixture f;
+        f.panel->setAppoint(f.visit(1, 1));
+        f.panel->sendRequests();
+        QVERIFY(f.filled());
+        const int before = f.rows("proofView");
+        RecordingNotifier notifier;
+        DocumentsWidget::setEditorRun([](QDialog *dialog) {
+            auto *proof = qobject_cast<ProofDialog *>(dialog);
+            if (!proof)
+                return int(QDialog::Rejected);
+            // Typed once the patient's data came (the window is covered until then).
+            LinkFixture::waitFor([proof] { return !proof->findChild<QLineEdit *>(QStringLiteral("patientFirst"))->text().isEmpty(); });
+            proof->findChild<QLineEdit *>(QStringLiteral("output"))->setText(QStringLiteral("Tallinna Kool"));
+            proof->findChild<QTextEdit *>(QStringLiteral("decision"))->setPlainText(QStringLiteral("Viibis hambaravil"));
+            proof->findChild<QAction *>(QStringLiteral("actionSave"))->trigger();
+            LinkFixture::waitFor([proof] { return proof->result() == QDialog::Accepted; });
+            return proof->result();
+        });
+        f.panel->on_proofAddButton_clicked();
+        QVERIFY(LinkFixture::waitFor([&] { return f.rows("proofView") == before + 1; }));
+        QVERIFY(notifier.boxes.isEmpty());
     }
 
     void aStoredSickLeaveOpensInItsOwnDialog()

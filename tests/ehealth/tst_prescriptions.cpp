@@ -621,6 +621,7 @@ private slots:
         QTest::newRow("time unit") << "ravikuuriajayhik" << "Ravikuuri ajaühik puudub.";
         QTest::newRow("content 0") << "content" << "Pakendi sisu kogus puudub, pakendite arvu ei saa arvutada.";
         QTest::newRow("phone") << "phone" << "Arsti telefoni number on kohustuslik.\nSelle saate lisada kasutaja seadete all.";
+        QTest::newRow("doctor code") << "licence" << "Retsepti koostamiseks puudub arsti kood.\nSelle saate lisada kasutaja seadete all.";
     }
 
     void saveChecks()
@@ -633,6 +634,10 @@ private slots:
             QMutexLocker lock(&f.link->host.mutex);
             f.link->host.currentUser.setPhone(QString());
         }
+        if (spoil == QLatin1String("licence")) {
+            QMutexLocker lock(&f.link->host.mutex);
+            f.link->host.currentUser.setLicense(QByteArray());
+        }
         RecipeDialog dialog(f.appoint(), Data::Recipe());
         fillProduct(dialog, spoil == QLatin1String("content") ? DemoDrugs::EmptyPackage : DemoDrugs::Ibuprofen);
         if (spoil == QLatin1String("content"))
@@ -643,7 +648,7 @@ private slots:
             field<QLineEdit>(dialog, "inputTotal")->setText(QStringLiteral("0"));
         else if (spoil == QLatin1String("inputDrug"))
             field<QLineEdit>(dialog, "inputDrug")->clear();
-        else if (spoil != QLatin1String("phone"))
+        else if (spoil != QLatin1String("phone") && spoil != QLatin1String("licence"))
             field<QLineEdit>(dialog, spoil.toLatin1().constData())->clear();
         if (spoil == QLatin1String("phone"))
             QVERIFY(dialog.recipe().m_doctorPhone.isEmpty());
@@ -699,7 +704,8 @@ private slots:
         RecipeDialog dialog(f.appoint(), Data::Recipe());
         fillProduct(dialog, DemoDrugs::Ibuprofen);
         dialog.on_recipeSave_clicked();
-        QCOMPARE(f.texts(), QStringList{"Viga retsepti salvestamisel serverisse!\nPalun proovige uuesti."});
+        // The server's reason goes with the warning.
+        QCOMPARE(f.texts(), QStringList{"Viga retsepti salvestamisel serverisse!\nPalun proovige uuesti.\n\nSalvestamine ebaõnnestus"});
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(text(dialog, "inputDrug"), QStringLiteral("Ibuprofen Zuvelo"));
         QVERIFY(f.fundQueries().isEmpty());
@@ -730,7 +736,8 @@ private slots:
         QVERIFY(recipe.m_xtee);
         QCOMPARE(recipe.m_action, 4);
         QCOMPARE(recipe.m_recipeNumber, QByteArray::number(1012000000u + recipe.m_recipeId));
-        QCOMPARE(recipe.m_discountCode, quint8(50));
+        // Issued without a discount (560): stored so, and the reopened form shows it.
+        QCOMPARE(recipe.m_discountCode, quint8(0));
         QCOMPARE(recipe.m_drug.drugAmount(), 3.0); // 50 of 20 a package
         const QList<Data::Request> saves = f.saves();
         QCOMPARE(saves.size(), 2);
@@ -740,6 +747,10 @@ private slots:
         QVERIFY(stored.m_xtee);
         QCOMPARE(stored.m_recipeNumber, recipe.m_recipeNumber);
         QCOMPARE(stored.m_clientCode, f.demoCode(1));
+        QCOMPARE(stored.m_discountCode, quint8(0));
+        RecipeDialog reopened(f.appoint(), stored);
+        QCOMPARE(text(reopened, "inputDiscount"), QStringLiteral("0"));
+        QCOMPARE(text(reopened, "inputContentAmount"), QStringLiteral("20 tk"));
         QStringList lists;
         for (const Data::Request &query : f.fundQueries())
             lists << query.parameter(QStringLiteral("list")).toString();

@@ -1,14 +1,19 @@
 #include "client/src/kit/dialogactionstoolbar.h"
+#include "client/src/kit/generatedfiles.h"
 #include "client/src/kit/inputgroup.h"
 #include "client/src/kit/scrollguard.h"
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "tests/support/fakehost.h"
+#include "tests/support/recordingnotifier.h"
 #include "client/src/kit/widgetssearch.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +80,8 @@ private slots:
     void search();
     void inputGroup();
     void urlHandler();
+    void generatedFiles_data();
+    void generatedFiles();
     void actionsToolBar();
 
 private:
@@ -103,6 +110,10 @@ void TestFormHelpers::scrollGuard()
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
+    // A wheel turned over a box would give it the focus before any filter sees the turn: the boxes
+    // take the focus from a click or the tab key only.
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+    QCOMPARE(spin->focusPolicy(), Qt::StrongFocus);
 
     other->setFocus();
     turnWheel(combo, -1);
@@ -214,6 +225,69 @@ void TestFormHelpers::urlHandler()
     UrlHandler orphan(nullptr);
     QVERIFY(!orphan.handleUrl(QUrl(QStringLiteral("mailto:b@example.org"))));
     QCOMPARE(s_opened.size(), 3);
+    UrlHandler::setDesktopOpener(nullptr);
+}
+
+void TestFormHelpers::generatedFiles_data()
+{
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::newRow("opened") << true;
+    QTest::newRow("no viewer") << false;
+}
+
+// A written file goes to the desktop; a file nothing opens is said so in its window; the files go
+// with the window, whether it is closed, ended as a dialog or destroyed.
+void TestFormHelpers::generatedFiles()
+{
+    QFETCH(bool, desktopOpens);
+    static bool s_answer;
+    s_answer = desktopOpens;
+    UrlHandler::setDesktopOpener([](const QUrl &url) { return url.isLocalFile() && s_answer; });
+    RecordingNotifier notifier;
+    QTemporaryDir folder;
+    const auto written = [&](const char *name) {
+        const QString path = folder.filePath(QLatin1String(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("<html>Allergia: penitsilliin</html>");
+        return path;
+    };
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("Digilugu"));
+    auto *inner = new QWidget(&window);
+    window.show();
+    const QString first = written("first.html");
+    QCOMPARE(GeneratedFiles::open(inner, first), desktopOpens);
+    if (desktopOpens) {
+        QVERIFY(notifier.boxes.isEmpty());
+    } else {
+        QCOMPARE(notifier.boxes.size(), 1);
+        QCOMPARE(notifier.boxes.first().title, QStringLiteral("Digilugu"));
+        QCOMPARE(notifier.boxes.first().text,
+                 QStringLiteral("Faili ei õnnestunud avada: arvutis pole programmi, mis seda näitaks.\n") + first);
+    }
+    const QString second = written("second.html");
+    GeneratedFiles::open(&window, second);
+    QCOMPARE(GeneratedFiles::held(inner), (QStringList{first, second}));
+    QVERIFY(QFile::exists(first) && QFile::exists(second));
+    window.done(QDialog::Accepted);
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(!QFile::exists(second));
+    QVERIFY(GeneratedFiles::held(&window).isEmpty());
+
+    QWidget closed;
+    closed.show();
+    const QString third = written("third.pdf");
+    GeneratedFiles::open(&closed, third);
+    closed.close();
+    QVERIFY(!QFile::exists(third));
+    const QString fourth = written("fourth.pdf");
+    {
+        QWidget destroyed;
+        GeneratedFiles::open(&destroyed, fourth);
+        QVERIFY(QFile::exists(fourth));
+    }
+    QVERIFY(!QFile::exists(fourth));
     UrlHandler::setDesktopOpener(nullptr);
 }
 

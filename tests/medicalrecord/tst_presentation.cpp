@@ -6,6 +6,8 @@
 #include "tests/medicalrecord/presentationfixture.h"
 
 #include <QTemporaryFile>
+#include <QSettings>
+#include <QSslConfiguration>
 #include <QtTest>
 
 using namespace Zuvelo;
@@ -82,6 +84,41 @@ private slots:
         delete dialog;
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFile::exists(second));
+    }
+
+    // The demo's style sheets come from its own stand-in, whose certificate only the installation's
+    // authority (the machine setting of the link's CA) vouches for: without it the fetch is refused.
+    void theInstallationsAuthorityVouchesForItsSheetHost()
+    {
+        PresentationFixture fixture;
+        // A second sheet server: a failed handshake is not tried again on the same address.
+        StylesheetServer trusted;
+        const QDir certificates(DevServerThread::certificateFolder());
+        QVERIFY(trusted.loadCertificate(certificates.filePath(QStringLiteral("server.crt")),
+                                        certificates.filePath(QStringLiteral("server.key"))));
+        QVERIFY(trusted.listen(QHostAddress::LocalHost, 0));
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration systemOnly = before;
+        systemOnly.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(systemOnly);
+        QSettings machine(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Quorvalent"), QStringLiteral("Zuvelo_ZUVELO"));
+        machine.remove(QStringLiteral("Server/caFile"));
+        machine.sync();
+        auto *dialog = new QObject;
+        auto *presenter = new XmlPresenter(dialog);
+        presenter->present(PresentationFixture::document(fixture.url(QStringLiteral("/xsl/cda.xsl"))));
+        QTRY_COMPARE_WITH_TIMEOUT(PresentationFixture::errors().size(), 1, 15000);
+        QVERIFY(PresentationFixture::opened().isEmpty());
+
+        machine.setValue(QStringLiteral("Server/caFile"), DevServerThread::caFile());
+        machine.sync();
+        const QString url = QStringLiteral("https://localhost:%1/xsl/cda.xsl").arg(trusted.serverPort());
+        presenter->present(PresentationFixture::document(url));
+        QTRY_COMPARE_WITH_TIMEOUT(PresentationFixture::opened().size() + PresentationFixture::errors().size(), 2, 15000);
+        QCOMPARE(PresentationFixture::opened().size(), 1);
+        machine.remove(QStringLiteral("Server/caFile"));
+        QSslConfiguration::setDefaultConfiguration(before);
+        delete dialog;
     }
 
     void refusedPresentations_data()

@@ -46,6 +46,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QLayout>
 #include <QtTest>
 
 using namespace Zuvelo;
@@ -767,6 +768,34 @@ private slots:
         QCOMPARE(calm.mainDiagnosis.rhk10Code, QStringLiteral("K07.2"));
         QCOMPARE(calm.patient.contactInfo.phoneNumber, QStringLiteral("+3725551234"));
         QCOMPARE(calm.authorOrganization.contactInfo.phoneNumber, QStringLiteral("+3726000000"));
+    }
+
+    // Answering a marked field does not move the fields below it; the next check gives the place back.
+    void anAnsweredMarkKeepsTheFormInPlace()
+    {
+        Creation c;
+        auto window = c.window(2);
+        window->resize(900, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto *content = child<QScrollArea>(window.get(), QStringLiteral("scrollArea"))->widget();
+        const auto settle = [content] {
+            content->layout()->activate();
+            QCoreApplication::processEvents();
+        };
+        auto *below = child<QWidget>(window.get(), QStringLiteral("groupBox_anamnesis"));
+        child<QPushButton>(window.get(), QStringLiteral("button_submitReferral"))->click();
+        settle();
+        auto *mark = child<QLabel>(window.get(), QStringLiteral("label_referralPurposeError"));
+        QVERIFY(mark->isVisible());
+        const int marked = below->mapTo(content, QPoint()).y();
+        child<QPlainTextEdit>(window.get(), QStringLiteral("textEdit_referralPurpose"))->setPlainText(QStringLiteral("Valu"));
+        settle();
+        QVERIFY(!mark->isVisible());
+        QCOMPARE(below->mapTo(content, QPoint()).y(), marked);
+        child<QPushButton>(window.get(), QStringLiteral("button_submitReferral"))->click();
+        settle();
+        QVERIFY(below->mapTo(content, QPoint()).y() < marked);
     }
 
     void anAmbulatoryReferralIsSentWithItsValidity_data()

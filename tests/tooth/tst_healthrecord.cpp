@@ -259,6 +259,24 @@ private slots:
         delete window;
     }
 
+    // Without a viewer on the desktop the time-critical data is not lost in silence.
+    void aPageNothingOpensIsSaidSo()
+    {
+        HealthRecordFixture f;
+        UrlHandler::setDesktopOpener([](const QUrl &url) {
+            openedOnDesktop() << url;
+            return false;
+        });
+        DigiluguWidget window(nullptr);
+        window.setPatient(f.serverPatient(1));
+        listed(window, 4);
+        window.on_timeCriticalButton_clicked();
+        QTRY_COMPARE(openedOnDesktop().size(), 1);
+        QCOMPARE(f.texts().size(), 1);
+        QVERIFY(f.texts().first().startsWith(QStringLiteral("Faili ei õnnestunud avada: arvutis pole programmi")));
+        QVERIFY(f.texts().first().endsWith(openedOnDesktop().first().toLocalFile()));
+    }
+
     void failures()
     {
         HealthRecordFixture f;

@@ -612,12 +612,46 @@ private slots:
         QCOMPARE(stored.phone(), QStringLiteral("5551234"));
         QCOMPARE(stored.level(), 0x02 | 0x04);
         QCOMPARE(stored.license(), QByteArray("D12345"));
+        // The profiles she left as they were stay as stored.
+        QCOMPARE(stored.param(QStringLiteral("profile")).toString(), QStringLiteral("A66,A36"));
 
         FakeHost otherHost;
         point(otherHost);
         Socket other(&otherHost);
         QVERIFY(login(other, QStringLiteral("mari"), QStringLiteral("Uusparool9")));
         Socket::makeInstance(m_socket.get());
+    }
+
+    // A changed choice of profiles is saved as chosen, and comes back selected.
+    void profileChoiceIsSavedAndReread()
+    {
+        fillValid();
+        auto *profiles = child<QListView>("userProfileInput");
+        QAbstractItemModel *model = profiles->model();
+        QVERIFY(model->rowCount() >= 2);
+        QItemSelection chosen;
+        QStringList expected;
+        for (int row : {0, 1}) {
+            chosen.select(model->index(row, 1), model->index(row, 1));
+            expected << model->index(row, 0).data().toString();
+        }
+        expected.sort();
+        QVERIFY(expected != (QStringList{QStringLiteral("A36"), QStringLiteral("A66")}));
+        profiles->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        m_dialog->on_userSave_clicked();
+        QCOMPARE(child<QLabel>("userStatusLabel")->text(), QStringLiteral("Salvestamine õnnestus"));
+        Data::User stored;
+        m_server->run([&](DevServer &, Store &store) { stored = store.user(2); });
+        QStringList codes = stored.param(QStringLiteral("profile")).toString().split(QLatin1Char(','));
+        codes.sort();
+        QCOMPARE(codes, expected);
+        m_dialog->currentChanged(UserSettingsDialog::Rhk);
+        m_dialog->currentChanged(UserSettingsDialog::Preferences);
+        QTRY_COMPARE(profiles->selectionModel()->selectedIndexes().size(), 2);
+        // Back to what the demo had, for the tests after this one.
+        Data::User mari = stored;
+        mari.setParam(QStringLiteral("profile"), QStringLiteral("A66,A36"));
+        m_server->run([&](DevServer &, Store &store) { store.saveUser(mari, QByteArray()); });
     }
 
     void refusedSaveKeepsInputUnlocked()

@@ -12,10 +12,34 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// An address row being typed shows a framed field with a hint: a new empty row is white on white
+// otherwise, and "Lisa" seems to do nothing.
+class AddressDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setFrame(true);
+            line->setPlaceholderText(IpAccessDialog::tr("IP aadress, näiteks 192.168.1.*"));
+        }
+        return editor;
+    }
+};
+
+} // namespace
 
 IpAccessDialog::IpAccessDialog(QWidget *parent) : PersistentDialog(parent)
 {
@@ -28,6 +52,7 @@ IpAccessDialog::IpAccessDialog(QWidget *parent) : PersistentDialog(parent)
     ipList = m_form->ipList;
     buttonRemove = m_form->buttonRemove;
     buttonAdd = m_form->buttonAdd;
+    ipList->setItemDelegate(new AddressDelegate(ipList));
     methods = m_form->methods;
     labelWarnWildcard = m_form->labelWarnWildcard;
     labelWarnWildcard->hide();

@@ -2,6 +2,7 @@
 
 #include "client/src/diagnoses/rhkcompleter.h"
 #include "client/src/diagnoses/rhkmodel.h"
+#include "client/src/kit/notifier.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -253,12 +254,27 @@ void DiagnoseRowDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
         line->setText(index.data(Qt::EditRole).toString());
 }
 
-void DiagnoseRowDelegate::setModelData(QWidget *, QAbstractItemModel *model, const QModelIndex &index) const
+void DiagnoseRowDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (m_code.isEmpty())
-        return;
-    model->setData(index.sibling(index.row(), 0), m_code, Qt::EditRole);
-    model->setData(index.sibling(index.row(), 1), m_description, Qt::EditRole);
+    QString code = m_code;
+    QString description = m_description;
+    if (code.isEmpty()) {
+        // A whole code typed and left with Tab is taken when the classification knows it; one it
+        // does not know is said so rather than dropped in silence.
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        const QString typed = line ? line->text().trimmed().toUpper() : QString();
+        if (typed.isEmpty())
+            return;
+        description = RhkModel::codeDescription(typed);
+        if (description.isEmpty()) {
+            Notifier::warning(editor ? editor->window() : nullptr, tr("Diagnoos"),
+                              tr("RHK-10 koodi %1 ei ole diagnooside loendis.").arg(typed));
+            return;
+        }
+        code = typed;
+    }
+    model->setData(index.sibling(index.row(), 0), code, Qt::EditRole);
+    model->setData(index.sibling(index.row(), 1), description, Qt::EditRole);
     emit const_cast<DiagnoseRowDelegate *>(this)->clearSelection();
     // The list model announces no change of these two columns itself.
     emit model->layoutAboutToBeChanged();

@@ -699,7 +699,8 @@ void DocumentsWidget::on_proofAddButton_clicked()
 {
     auto *dialog = new ProofDialog(d->visit, Data::Proof(), window());
     runPanelDialog(dialog);
-    if (dialog->proof().m_action != 0)
+    // A new certificate keeps its action 0 when stored; the id the server gave tells that it was.
+    if (dialog->proof().m_action != 0 || dialog->proof().m_proofId != 0)
         d->reload(Data::ProofListType, &DocumentsWidget::setProofData);
     d->ui.proofView->clearSelection();
     delete dialog;

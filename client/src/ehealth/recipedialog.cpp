@@ -66,6 +66,13 @@ bool nonZero(double value)
     return std::fabs(value) > 1e-12;
 }
 
+// A package's quantity with its unit ("20 tk"), as the catalogue showed it when the drug was picked.
+QString packageText(const Data::Drug &drug)
+{
+    const QString unit = QString::fromUtf8(drug.drugContentUnit()).trimmed();
+    return unit.isEmpty() ? number6(drug.drugContentAmount()) : number6(drug.drugContentAmount()) + QLatin1Char(' ') + unit;
+}
+
 // Selects the first row whose cell of the column equals the text; without one the choice stays.
 void selectRow(QComboBox *box, int column, const QString &text)
 {
@@ -355,7 +362,7 @@ void RecipeDialog::showStoredDrug()
         showRichOrPlain(ui->textDevice, m_recipe.m_dosage);
         ui->inputDeviceGroup->setText(QStringLiteral("%1 %2").arg(QString::fromUtf8(drug.ATCcode()), drug.ATCname()));
         if (nonZero(drug.drugContentAmount()))
-            ui->inputContentAmountDevice->setText(number6(drug.drugContentAmount()));
+            ui->inputContentAmountDevice->setText(packageText(drug));
         ui->inputTotalDevice->setText(QString::fromUtf8(drug.drugUnitTotal()));
         ui->inputTotalUnitDevice->setText(QString::fromUtf8(drug.drugContentUnit()));
         ui->inputDiscountDevice->setText(QString::number(m_recipe.m_discountCode));
@@ -379,7 +386,7 @@ void RecipeDialog::showStoredDrug()
     }
     ui->inputAgentAmount->setText(QString::fromUtf8(drug.ATCamount()));
     if (nonZero(drug.drugContentAmount()))
-        ui->inputContentAmount->setText(number6(drug.drugContentAmount()));
+        ui->inputContentAmount->setText(packageText(drug));
     ui->inputTotal->setText(QString::fromUtf8(drug.drugUnitTotal()));
     ui->inputTotalUnit->setText(QString::fromUtf8(drug.drugContentUnit()));
 }
@@ -586,6 +593,8 @@ bool RecipeDialog::checkForm()
          "Arsti telefoni number on kohustuslik.\nSelle saate lisada kasutaja seadete all.", nullptr},
         {m_patient.patientCode().isEmpty(), "Kliendil puudub isikukood.\nPalun sisestage see kliendi seadete all.",
          nullptr},
+        {m_recipe.m_recipeId == 0 && m_recipe.m_doctorCode.trimmed().isEmpty(),
+         "Retsepti koostamiseks puudub arsti kood.\nSelle saate lisada kasutaja seadete all.", nullptr},
     };
     for (const Check &check : checks) {
         if (check.failed) {
@@ -686,6 +695,12 @@ void RecipeDialog::fillRecipe()
     m_recipe.setParameter(QStringLiteral("email"), QString::fromUtf8(email));
 }
 
+// The server's own reason goes with the failure, so that the doctor knows what to mend before trying again.
+QString RecipeDialog::saveFailedText() const
+{
+    return m_refusal.isEmpty() ? tr(SaveFailed) : tr(SaveFailed) + QStringLiteral("\n\n") + m_refusal;
+}
+
 bool RecipeDialog::store(int action, Data::Recipe *stored)
 {
     Socket *link = Socket::instance();
@@ -693,6 +708,7 @@ bool RecipeDialog::store(int action, Data::Recipe *stored)
         return false;
     Data::Request request(Data::RecipeType, action, QVariant::fromValue(m_recipe), QString());
     const Data::Response resp = link->call(this, request, 10000);
+    m_refusal = resp.status() == Data::StatusSuccess ? QString() : resp.parameter(QStringLiteral("error")).toString();
     if (resp.status() != Data::StatusSuccess)
         return false;
     if (stored)
@@ -724,7 +740,7 @@ void RecipeDialog::on_recipeSave_clicked()
 
     Data::Recipe stored;
     if (!store(m_recipe.m_recipeId == 0 ? 8 : 6, &stored)) {
-        refuseSave(tr(SaveFailed), nullptr);
+        refuseSave(saveFailedText(), nullptr);
         return;
     }
     if (m_recipe.m_type == 1) {
@@ -929,6 +945,12 @@ void RecipeDialog::confirmationAnswer(const QDomElement &body)
             const QString code = Data::xmlPathText(error, QStringLiteral("kood"));
             if (code == QLatin1String("560") || code == QLatin1String("713"))
                 notes << Data::xmlPathText(error, QStringLiteral("selgitus"));
+            // Issued without a discount: the stored prescription says so, not the rate that was asked for.
+            if (code == QLatin1String("560")) {
+                m_recipe.m_discountCode = 0;
+                m_recipe.setParameterOrRemove(QStringLiteral("discountCode"), QString());
+                m_recipe.setParameterOrRemove(QStringLiteral("discountDesc"), QString());
+            }
         }
         saveAfterConfirmation(notes.join(QLatin1Char('\n')));
         return;
@@ -969,7 +991,7 @@ void RecipeDialog::saveAfterConfirmation(const QString &message)
 {
     if (!store(6, nullptr)) {
         // The Fund's number stays in the editor: saving again stores it without a second forwarding.
-        Notifier::warning(answerParent(), tr(TitleSave), tr(SaveFailed));
+        Notifier::warning(answerParent(), tr(TitleSave), saveFailedText());
         ui->inputRecipeId->setText(QString::fromLatin1(m_recipe.m_recipeNumber));
         ui->recipeSave->setText(tr("Salvesta"));
         ui->recipeSave->setEnabled(true);

@@ -81,6 +81,7 @@ private:
     void fillRecipe();
     // Request 20 with the action; false when the server did not store it.
     bool store(int action, Data::Recipe *stored);
+    QString saveFailedText() const;
     void closeAccepted();
     void sendQuery(const QString &title, int xteeAction, int mispAction, const QByteArray &ssid);
     void saveAfterConfirmation(const QString &message);
@@ -104,6 +105,7 @@ private:
     bool m_writingDrug = false;
     int m_repeatCount = 1;
     bool m_printRequested = false;
+    QString m_refusal; // the reason of the last refused save, as the server gave it
     bool m_fundCancelled = false;
     QString m_cancelExplanation;
     MispXteeDialog *m_xteeDialog = nullptr;

@@ -31,6 +31,18 @@ namespace Zuvelo {
 
 namespace {
 
+
+// A red mark under a field keeps its place when the answer hides it, so that the form does not
+// move under the user's next click; the place goes with the next check.
+void markField(QLabel *label, const QString &message)
+{
+    label->setText(message);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->show();
+}
+
 const QString Placeholder = QStringLiteral("(määramata)");
 const QString OrthodonticService = QStringLiteral("EOD01");
 const QString NotesSeparator = QStringLiteral("\n\n===\n\n");
@@ -433,8 +445,7 @@ QList<QWidget *> ReferralCreationDialog::validateReferral(const Referral &referr
 {
     QList<QWidget *> shown;
     const auto fail = [&shown](QLabel *label, const QString &message) {
-        label->setText(message);
-        label->show();
+        markField(label, message);
         shown.append(label);
     };
     const bool orthodontic = isOrthodontic();
@@ -457,8 +468,7 @@ QList<QWidget *> ReferralCreationDialog::validateEConsultation(const EConsultati
     if (isOrthodontic())
         shown += ui->widget_orthoEConsultForm->validate();
     const auto fail = [&shown](QLabel *label, const QString &message) {
-        label->setText(message);
-        label->show();
+        markField(label, message);
         shown.append(label);
     };
     if (!referral.performerOrganization)
@@ -519,6 +529,14 @@ void ReferralCreationDialog::submit()
 {
     if (m_transferRunning)
         return;
+    // The places of the marks answered since the last check are given back now, on the click.
+    for (QLabel *label : ui->widget_scrollAreaContent->findChildren<QLabel *>()) {
+        if (label->isHidden() && label->sizePolicy().retainSizeWhenHidden()) {
+            QSizePolicy policy = label->sizePolicy();
+            policy.setRetainSizeWhenHidden(false);
+            label->setSizePolicy(policy);
+        }
+    }
     const QDate today = Socket::dateTime().date();
     const int months = ui->comboBox_referralValidityPeriod->currentData().toInt();
     const std::optional<Practitioner> doctor = m_doctorsModel->item(ui->comboBox_serviceDoctor->currentIndex());

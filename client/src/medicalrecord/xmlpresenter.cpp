@@ -1,6 +1,6 @@
 #include "client/src/medicalrecord/xmlpresenter.h"
 
-#include "client/src/kit/urlhandler.h"
+#include "client/src/kit/generatedfiles.h"
 #include "client/src/medicalrecord/errordialog.h"
 #include "client/src/medicalrecord/loadingdialog.h"
 #include "client/src/medicalrecord/xmltransformer.h"
@@ -51,7 +51,7 @@ void XmlPresenter::present(const QByteArray &xml)
         QTemporaryFile *file = createTemporaryHtmlFile(result.html);
         if (file->fileName().isEmpty())
             return;
-        UrlHandler(parent()).handleUrl(QUrl::fromLocalFile(file->fileName()));
+        GeneratedFiles::open(parentWidget(), file->fileName());
     });
 }
 

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -24,6 +26,7 @@ struct XslDownloader::Run
     QSet<QString> fetched;
     QNetworkAccessManager *manager = nullptr;
     QElapsedTimer clock;
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     QString error;
     int files = 0;
 
@@ -63,6 +66,11 @@ XslDownloader::Result XslDownloader::fetch(const QUrl &url, const QString &fileN
     run.workFolder = QDir::cleanPath(workFolder);
     run.hosts = hosts;
     run.manager = manager.get();
+    // The installation's own authority (the one its practice server's certificate is checked with)
+    // vouches for the style-sheet hosts it allows too, besides the system's.
+    const QString authority = SettingsSystem().value(QStringLiteral("Server/caFile")).toString();
+    if (!authority.isEmpty())
+        run.ssl.addCaCertificates(QSslCertificate::fromPath(authority));
     run.clock.start();
     Result result;
     result.path = QDir(workFolder).filePath(fileName);
@@ -95,6 +103,7 @@ void XslDownloader::downloadFile(const QUrl &url, const QString &localPath, Run 
     ++run.files;
 
     QNetworkRequest request(url);
+    request.setSslConfiguration(run.ssl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = run.manager->get(request);
     QEventLoop loop;

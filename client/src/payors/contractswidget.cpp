@@ -6,6 +6,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/cache/doctorlistmodel.h"
 #include "client/src/cache/featuremodels.h"
+#include "client/src/kit/generatedfiles.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
 #include "client/src/payors/contractdocument.h"
@@ -20,7 +21,6 @@
 #include "ui_contractswidget.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPrinter>
 #include <QTableView>
@@ -479,7 +479,7 @@ void ContractsWidget::on_btnShow_clicked()
         return;
     }
     file->flush();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file->fileName()));
+    GeneratedFiles::open(this, file->fileName());
 }
 
 void ContractsWidget::on_contractPayOther_clicked()

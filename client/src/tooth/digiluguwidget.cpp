@@ -3,6 +3,7 @@
 
 #include "client/src/cache/model.h"
 #include "client/src/cache/tempfolder.h"
+#include "client/src/kit/generatedfiles.h"
 #include "client/src/kit/loadingoverlay.h"
 #include "client/src/kit/notifier.h"
 #include "client/src/kit/questions.h"
@@ -52,22 +53,6 @@ std::function<bool(QWidget *, const QPoint &)> &healthRecordMenuRun()
 {
     static std::function<bool(QWidget *, const QPoint &)> run;
     return run;
-}
-
-// Every page written by any window, so that those still there go at exit.
-QSet<QString> &healthRecordPages()
-{
-    static QSet<QString> pages;
-    static bool hooked = false;
-    if (!hooked && QCoreApplication::instance()) {
-        hooked = true;
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
-            for (const QString &page : healthRecordPages())
-                QFile::remove(page);
-            healthRecordPages().clear();
-        });
-    }
-    return pages;
 }
 
 QString healthRecordPagesFolder()
@@ -360,8 +345,7 @@ void DigiluguWidget::getDocumentRecieve(Data::Response response)
         return;
     }
     m_pages << file.fileName();
-    healthRecordPages().insert(file.fileName());
-    UrlHandler::openOnDesktop(QUrl::fromLocalFile(file.fileName()));
+    GeneratedFiles::open(this, file.fileName());
 }
 
 void DigiluguWidget::on_documentsList_customContextMenuRequested(QPoint pos)
@@ -449,9 +433,6 @@ void DigiluguWidget::done(int result)
 
 void DigiluguWidget::removePages()
 {
-    for (const QString &page : qAsConst(m_pages)) {
-        QFile::remove(page);
-        healthRecordPages().remove(page);
-    }
+    GeneratedFiles::removeAll(this);
     m_pages.clear();
 }

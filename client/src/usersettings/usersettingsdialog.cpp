@@ -37,6 +37,7 @@
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QSet>
 #include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QStackedWidget>
@@ -103,11 +104,23 @@ QString codesOfSelection(const QListView *view)
     QStringList codes;
     if (!view->model() || !view->selectionModel())
         return QString();
+    // The view selects the item of its shown column only, never a whole row of the table.
     for (int row = 0; row < view->model()->rowCount(); ++row) {
-        if (view->selectionModel()->isRowSelected(row, QModelIndex()))
+        if (view->selectionModel()->rowIntersectsSelection(row, QModelIndex()))
             codes << view->model()->index(row, 0).data().toString();
     }
     return codes.join(QLatin1Char(','));
+}
+
+// The stored list when the user left its choice as it was (the same codes in any order), so that a
+// save changes only what was changed.
+QByteArray keptOrChosen(const QVariant &stored, const QString &chosen)
+{
+    const QStringList before = stored.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList after = chosen.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (QSet<QString>(before.begin(), before.end()) == QSet<QString>(after.begin(), after.end()))
+        return stored.toString().toLatin1();
+    return chosen.toLatin1();
 }
 
 void selectCodes(QListView *view, const QString &joined)
@@ -666,9 +679,9 @@ void UserSettingsDialog::on_userSave_clicked()
     user.setLicense(m_license->text().trimmed().toLatin1());
     user.setParam(QStringLiteral("speciality"), codeOf(m_speciality));
     user.setParam(QStringLiteral("assistant"), codeOf(m_assistant).toInt());
-    user.setParam(QStringLiteral("profile"), codesOfSelection(m_profile).toLatin1());
+    user.setParam(QStringLiteral("profile"), keptOrChosen(own.param(QStringLiteral("profile")), codesOfSelection(m_profile)));
     if (Socket::value("Calendar/useGroupTags", Data::FirmLevel, false).toBool())
-        user.setParam(QStringLiteral("groupTag"), codesOfSelection(m_groupTag).toLatin1());
+        user.setParam(QStringLiteral("groupTag"), keptOrChosen(own.param(QStringLiteral("groupTag")), codesOfSelection(m_groupTag)));
     // The picture and the CV travel only with the administrators' saves.
     QVariantHash params = user.params();
     params.remove(QStringLiteral("userImage"));
@@ -690,8 +703,14 @@ void UserSettingsDialog::on_userSave_clicked()
         user.setUserPwd(QByteArray());
         m_record = user;
         lockForm(user);
-        if (Model *model = Model::instance())
+        if (Model *model = Model::instance()) {
+            // This page never changes the clinics: the local list keeps those it has, which the
+            // calendar shows the doctor by (the record read for the save may not carry them).
+            const Data::User listed = model->doctorListModel()->user(quint16(user.id()), true);
+            if (listed.id() != 0)
+                user.setClinics(listed.clinics());
             model->doctorListModel()->update(user);
+        }
         emit refreshSettings(QByteArrayLiteral("userList"));
     }
     for (const Preference &preference : preferences()) {
