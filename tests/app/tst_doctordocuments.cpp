@@ -198,7 +198,7 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
     server->run([&](DevServer &stand, Store &) {
         MedicalRecords *records = MedicalRecords::of(stand);
         records->styleSheetUrl = QStringLiteral("https://localhost:%1/xsl/cda.xsl").arg(sheets.serverPort());
-        MedicalRecords::Referral sent = records->referrals.first();
+        MedicalRecords::Referral sent = records->referrals().first();
         sent.extension = QStringLiteral("7001");
         QJsonObject body = sent.body;
         QJsonObject person = body.value(QStringLiteral("patient")).toObject();
@@ -207,7 +207,7 @@ void TestDoctorDocuments::savedAsShownAndSaidWhenNot()
         person.insert(QStringLiteral("idDocument"), document);
         body.insert(QStringLiteral("patient"), person);
         sent.body = body;
-        records->referrals.append(sent);
+        records->putReferral(sent);
     });
     static QList<QUrl> presented;
     presented.clear();
