@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QTreeView>
@@ -502,6 +503,64 @@ private slots:
         QCOMPARE(shown(), 0);
         users->nameSearch->clear();
         QCOMPARE(shown(), 3);
+    }
+
+    // The list sorts as a plain sorting proxy over the same users would, in either order, on texts
+    // differing only in case, numbers, bytes and empty values; and a new list re-sorts and
+    // re-filters on the new names, not on the ones read before.
+    void sortsAsAPlainProxyAndOnANewList_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::newRow("last name up") << 2 << int(Qt::AscendingOrder);
+        QTest::newRow("last name down") << 2 << int(Qt::DescendingOrder);
+        QTest::newRow("first name up") << 1 << int(Qt::AscendingOrder);
+        QTest::newRow("personal code (bytes, some empty)") << 4 << int(Qt::AscendingOrder);
+        QTest::newRow("group (number)") << 7 << int(Qt::DescendingOrder);
+        QTest::newRow("licence (bytes)") << 3 << int(Qt::AscendingOrder);
+    }
+
+    void sortsAsAPlainProxyAndOnANewList()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        DoctorListModel *source = m_model->doctorListModel();
+        source->setUsers({demoUser(1, "a", "anne", "Tamm", 0x44, "49001010000", "D2"),
+                          demoUser(2, "b", "Anne", "tamm", 2, QByteArray(), "D10"),
+                          demoUser(3, "c", "Ülle", "Saar", 12, "38001010000"),
+                          demoUser(4, "d", "Mart", "saar", 2, "48001010000", "D1"),
+                          demoUser(5, "e", "Zoe", "Õun", 1, QByteArray(), "d3")});
+        SettingsDialog dialog;
+        SettingsDialogUser *users = openUsers(dialog);
+        users->view->sortByColumn(column, Qt::SortOrder(order));
+        const auto ids = [](const QAbstractItemModel *list) {
+            QList<int> found;
+            for (int row = 0; row < list->rowCount(); ++row)
+                found << list->index(row, 0).data(Qt::EditRole).toInt();
+            return found;
+        };
+        QSortFilterProxyModel plain;
+        plain.setSourceModel(source);
+        plain.setSortCaseSensitivity(Qt::CaseInsensitive);
+        plain.setSortRole(Qt::EditRole);
+        // Ties keep the order before: the page opens sorted by last name.
+        plain.sort(2, Qt::AscendingOrder);
+        plain.sort(column, Qt::SortOrder(order));
+        QCOMPARE(ids(users->view->model()), ids(&plain));
+
+        // The same ids with other names and values: what was read of the first list is not used.
+        source->setUsers({demoUser(1, "a", "Peeter", "Kask", 1, "38001010000", "D9"),
+                          demoUser(2, "b", "Liis", "Pärn", 4, "49001010000", "D8"),
+                          demoUser(3, "c", "Aadu", "Ilves", 0x44, QByteArray(), "D7"),
+                          demoUser(4, "d", "Uno", "Rebane", 2, "47001010000"),
+                          demoUser(5, "e", "Kati", "Mägi", 8, "37001010000", "D5")});
+        QCOMPARE(ids(users->view->model()), ids(&plain));
+        users->nameSearch->setText(QStringLiteral("aadu ilves"));
+        QCOMPARE(ids(users->view->model()), QList<int>{3});
+        source->setUsers({demoUser(3, "c", "Mari", "Maasikas", 2)});
+        QCOMPARE(ids(users->view->model()), QList<int>());
+        users->nameSearch->setText(QStringLiteral("mari maasikas"));
+        QCOMPARE(ids(users->view->model()), QList<int>{3});
     }
 
     void copying()

@@ -125,14 +125,105 @@ void UserNameFilterModel::setNameFilter(const QString &text)
     invalidateFilter();
 }
 
+void UserNameFilterModel::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    forgetRead();
+    // Connected before the base class connects its own: a change is forgotten here before the
+    // base class filters and sorts again on it.
+    if (source) {
+        const auto forget = [this] { forgetRead(); };
+        m_sourceConnections << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget)
+                            << connect(source, &QAbstractItemModel::modelReset, this, forget)
+                            << connect(source, &QAbstractItemModel::layoutChanged, this, forget)
+                            << connect(source, &QAbstractItemModel::dataChanged, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsInserted, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsRemoved, this, forget)
+                            << connect(source, &QAbstractItemModel::rowsMoved, this, forget)
+                            << connect(source, &QAbstractItemModel::columnsInserted, this, forget)
+                            << connect(source, &QAbstractItemModel::columnsRemoved, this, forget);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
+void UserNameFilterModel::forgetRead()
+{
+    m_names.clear();
+    m_sortValues.clear();
+    m_sortValuesColumn = -1;
+    m_sortValuesRole = -1;
+}
+
 bool UserNameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     if (m_text.isEmpty())
         return true;
     const QAbstractItemModel *source = sourceModel();
-    const QString name = source->index(sourceRow, 1, sourceParent).data(Qt::EditRole).toString() + QLatin1Char(' ')
-        + source->index(sourceRow, 2, sourceParent).data(Qt::EditRole).toString();
-    return name.contains(m_text, Qt::CaseInsensitive);
+    const auto name = [&] {
+        return source->index(sourceRow, 1, sourceParent).data(Qt::EditRole).toString() + QLatin1Char(' ')
+            + source->index(sourceRow, 2, sourceParent).data(Qt::EditRole).toString();
+    };
+    if (sourceParent.isValid())
+        return name().contains(m_text, Qt::CaseInsensitive);
+    const int rows = source->rowCount();
+    if (m_names.size() != rows) {
+        m_names.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            m_names[row] = source->index(row, 1).data(Qt::EditRole).toString() + QLatin1Char(' ')
+                + source->index(row, 2).data(Qt::EditRole).toString();
+    }
+    return m_names.at(sourceRow).contains(m_text, Qt::CaseInsensitive);
+}
+
+bool UserNameFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const QAbstractItemModel *source = sourceModel();
+    if (!source || left.model() != source || right.model() != source || left.parent().isValid()
+        || right.parent().isValid() || left.column() != right.column())
+        return QSortFilterProxyModel::lessThan(left, right);
+    const int rows = source->rowCount();
+    if (m_sortValuesColumn != left.column() || m_sortValuesRole != sortRole() || m_sortValues.size() != rows) {
+        m_sortValues.resize(rows);
+        for (int row = 0; row < rows; ++row)
+            m_sortValues[row] = source->index(row, left.column()).data(sortRole());
+        m_sortValuesColumn = left.column();
+        m_sortValuesRole = sortRole();
+    }
+    const QVariant &l = m_sortValues.at(left.row());
+    const QVariant &r = m_sortValues.at(right.row());
+    // The comparison of QSortFilterProxyModel::lessThan, on the values read once.
+    if (l.userType() == QMetaType::UnknownType)
+        return false;
+    if (r.userType() == QMetaType::UnknownType)
+        return true;
+    switch (l.userType()) {
+    case QMetaType::Int:
+        return l.toInt() < r.toInt();
+    case QMetaType::UInt:
+        return l.toUInt() < r.toUInt();
+    case QMetaType::LongLong:
+        return l.toLongLong() < r.toLongLong();
+    case QMetaType::ULongLong:
+        return l.toULongLong() < r.toULongLong();
+    case QMetaType::Float:
+        return l.toFloat() < r.toFloat();
+    case QMetaType::Double:
+        return l.toDouble() < r.toDouble();
+    case QMetaType::QChar:
+        return l.toChar() < r.toChar();
+    case QMetaType::QDate:
+        return l.toDate() < r.toDate();
+    case QMetaType::QTime:
+        return l.toTime() < r.toTime();
+    case QMetaType::QDateTime:
+        return l.toDateTime() < r.toDateTime();
+    default:
+        if (isSortLocaleAware())
+            return l.toString().localeAwareCompare(r.toString()) < 0;
+        return l.toString().compare(r.toString(), sortCaseSensitivity()) < 0;
+    }
 }
 
 SettingsDialogUser::SettingsDialogUser(QWidget *parent) : QWidget(parent) {}

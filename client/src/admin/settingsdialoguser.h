@@ -5,6 +5,7 @@
 #include "data/stream/response.h"
 
 #include <QSortFilterProxyModel>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -29,7 +30,8 @@ class QToolButton;
 class QTreeView;
 
 // The user list's name filter: the first and last name, joined by one blank, must contain the
-// text, whatever the case.
+// text, whatever the case. Sorts as a plain QSortFilterProxyModel would, on values read once per
+// list: every comparison reading the SQL model again made a long list slow to arrive.
 class UserNameFilterModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -37,12 +39,22 @@ class UserNameFilterModel : public QSortFilterProxyModel
 public:
     explicit UserNameFilterModel(QObject *parent = nullptr);
     void setNameFilter(const QString &text);
+    void setSourceModel(QAbstractItemModel *source) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    void forgetRead();
+
     QString m_text;
+    // Read from the source on first use after each change of it.
+    mutable QVector<QString> m_names;
+    mutable QVector<QVariant> m_sortValues;
+    mutable int m_sortValuesColumn = -1;
+    mutable int m_sortValuesRole = -1;
+    QVector<QMetaObject::Connection> m_sourceConnections;
 };
 
 // The users page of the settings window: the list of the practice's users and the form of one
