@@ -7,6 +7,7 @@
 #include "client/src/admin/settingsdialogclinics.h"
 #include "client/src/admin/settingsdialogcompany.h"
 #include "client/src/cache/assistantmodel.h"
+#include "client/src/kit/defaultstyle.h"
 #include "client/src/kit/questions.h"
 #include "data/records/appoint.h"
 #include "data/records/setting.h"
@@ -24,10 +25,17 @@
 #include "ui_settingsdialogclinics.h"
 #include "ui_settingsdialogcompany.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace {
@@ -132,6 +140,8 @@ private slots:
     void initTestCase()
     {
         Data::registerTypes();
+        // The application's own style: the pages' sizes are measured in it.
+        QApplication::setStyle(new DefaultStyle);
         m_cache = std::make_unique<CacheDatabase>();
         cacheTables();
         addCountries();
@@ -902,6 +912,113 @@ private slots:
         QVERIFY(storedClinic(2).address() != QStringLiteral("Keelatud 1"));
         doctor.reset();
         Socket::makeInstance(m_socket.get());
+    }
+
+    // A 1560x960 window shows the whole clinics page, each tab of it, with "Muuda"/"Salvesta" and
+    // "Tühista" in view; a smaller one scrolls the clinic's data in one scrolled part (never one inside
+    // another) under buttons that stay in view. Every field of every tab can be brought into view whole
+    // or as far as the scrolled part holds, with the width it asks for; a refused field comes into view.
+    void clinicsPageKeepsItsButtonsInView_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("1560x960") << QSize(1560, 960) << false;
+        QTest::newRow("1280x700") << QSize(1280, 700) << true;
+    }
+
+    void clinicsPageKeepsItsButtonsInView()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, scrolls);
+        SettingsDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Every page once: the window is as small as its largest page allows.
+        for (int index = 0; index <= SettingsDialog::Reports; ++index)
+            dialog.currentChanged(index);
+        SettingsDialogClinics *page = openClinics(dialog, 2);
+        Ui::SettingsDialogClinics *form = page->form();
+        dialog.resize(window);
+        QTRY_COMPARE(dialog.size(), window);
+        QCoreApplication::processEvents();
+
+        QScrollArea *scrolled = nullptr;
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            QList<QScrollArea *> above;
+            for (QWidget *parent = widget->parentWidget(); parent && parent != page; parent = parent->parentWidget()) {
+                if (auto *area = qobject_cast<QScrollArea *>(parent))
+                    above << area;
+            }
+            QVERIFY2(above.size() < 2, qPrintable(widget->objectName() + QStringLiteral(" is under two scrolled parts")));
+            if (!above.isEmpty())
+                scrolled = above.first();
+        }
+        const auto range = [page] {
+            int sum = 0;
+            for (QScrollArea *area : page->findChildren<QScrollArea *>())
+                sum += area->verticalScrollBar()->maximum() + area->horizontalScrollBar()->maximum();
+            return sum;
+        };
+        QCOMPARE(range() > 0, scrolls);
+
+        // What of a widget shows through the widgets above it, up to the window.
+        const auto shown = [&dialog](QWidget *widget) {
+            QRect part = widget->isVisible() ? widget->rect() : QRect();
+            for (QWidget *above = widget->parentWidget(); above && !part.isEmpty(); above = above->parentWidget()) {
+                part &= above->rect().translated(-widget->mapTo(above, QPoint()));
+                if (above == &dialog)
+                    break;
+            }
+            return part;
+        };
+        const auto inView = [&shown](QWidget *widget) { return shown(widget) == widget->rect(); };
+        QVERIFY(inView(form->buttonClinicDataChange));
+        QVERIFY(inView(form->buttonClinicDataCancel));
+        form->buttonClinicDataChange->click();
+        QCOMPARE(form->buttonClinicDataChange->text(), QStringLiteral("Salvesta"));
+
+        for (QWidget *field : page->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QComboBox *>(field) && !qobject_cast<QPlainTextEdit *>(field)
+                && !qobject_cast<QAbstractItemView *>(field) && !qobject_cast<QAbstractButton *>(field))
+                continue;
+            if (field->window() != &dialog || qobject_cast<QTabBar *>(field->parentWidget()))
+                continue;
+            // The tabs that hold the field are chosen.
+            for (QWidget *widget = field; widget && widget != page; widget = widget->parentWidget()) {
+                QWidget *stack = widget->parentWidget();
+                if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+                    tabs->setCurrentWidget(widget);
+            }
+            if (!field->isVisibleTo(page))
+                continue;
+            QCoreApplication::processEvents();
+            if (!scrolls)
+                QVERIFY2(range() == 0, qPrintable(field->objectName()));
+            // A field stretched beyond the scrolled part shows as much as the part holds.
+            QSize room = field->size();
+            if (scrolled && scrolled->widget()->isAncestorOf(field)) {
+                const QRect place(field->mapTo(scrolled->widget(), QPoint()), field->size());
+                scrolled->horizontalScrollBar()->setValue(place.x());
+                scrolled->verticalScrollBar()->setValue(place.y());
+                room = room.boundedTo(scrolled->viewport()->size());
+            }
+            QVERIFY2(shown(field).size() == room, qPrintable(field->objectName()));
+            QVERIFY2(field->width() >= field->minimumSizeHint().width(), qPrintable(field->objectName()));
+        }
+        QVERIFY(inView(form->buttonClinicDataChange));
+        QVERIFY(inView(form->buttonClinicDataCancel));
+
+        // Scrolled to the far end, a refused name brings its field back into view.
+        if (scrolled) {
+            scrolled->horizontalScrollBar()->setValue(scrolled->horizontalScrollBar()->maximum());
+            scrolled->verticalScrollBar()->setValue(scrolled->verticalScrollBar()->maximum());
+        }
+        form->inputClinicName->clear();
+        form->buttonClinicDataChange->click();
+        QCOMPARE(m_asked, QStringList{QStringLiteral("Kliiniku salvestamine|Kliiniku nimi sisestamata")});
+        QVERIFY(inView(form->inputClinicName));
+        form->buttonClinicDataCancel->click();
+        QVERIFY(!page->isEditing());
     }
 
 private:

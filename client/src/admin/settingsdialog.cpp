@@ -229,7 +229,16 @@ QWidget *SettingsDialog::buildOwnPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("bills"));
-    auto *layout = new QVBoxLayout(page);
+    auto *pageLayout = new QVBoxLayout(page);
+    // On a low screen the settings scroll and "Salvesta" stays below them in view; the window is
+    // as low as its lowest page allows.
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("ownScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     const auto group = [page, layout](const QString &title) {
         auto *box = new QGroupBox(title, page);
         layout->addWidget(box);
@@ -277,6 +286,8 @@ QWidget *SettingsDialog::buildOwnPage()
     m_fundLimits->setEditTriggers(QAbstractItemView::NoEditTriggers);
     limits->addWidget(m_fundLimits);
     layout->addStretch();
+    scroll->setWidget(content);
+    pageLayout->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *save = new QPushButton(tr("Salvesta"), page);
@@ -285,7 +296,7 @@ QWidget *SettingsDialog::buildOwnPage()
     cancel->setObjectName(QStringLiteral("cancelSettings"));
     buttons->addWidget(save);
     buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    pageLayout->addLayout(buttons);
     m_ownHelper = new SettingsWidgetHelper(page);
     connect(save, &QPushButton::clicked, this, [this] { m_ownHelper->store(); });
     connect(cancel, &QPushButton::clicked, this, [this] { m_ownHelper->load(); });

@@ -548,6 +548,8 @@ bool SettingsDialogClinics::checkAndWarn(bool condition, const QString &message,
         return false;
     Questions::warn(this, tr("Kliiniku salvestamine"), message);
     field->setFocus();
+    // The data may be scrolled away from the field the user is sent to.
+    ui->clinicDataScroll->ensureWidgetVisible(field);
     return true;
 }
 
