@@ -1113,20 +1113,8 @@ private slots:
     void reservedCellOpensItsReservation()
     {
         Calendar calendar;
-        Data::User mari;
-        mari.setId(2);
-        mari.setLastName(QStringLiteral("Maasikas"));
-        calendar.doctorsChanged({mari}, true, {QStringLiteral("2")});
-        calendar.setDateCalendar(QDate(2026, 3, 2));
-        Data::Appoint held(2000000101u, QDate(2026, 3, 4), Data::Patient(), 2);
-        held.setAppStart(QTime(9, 0));
-        held.setAppLength(2);
-        held.setAppStatusId(1);
-        held.setParameter(QStringLiteral("reserv"), QStringLiteral("7"));
-        held.setParameter(QStringLiteral("patient"), QStringLiteral("5"));
-        const QModelIndex cell = calendar.calendarModel()->indexOf(held);
+        const QModelIndex cell = showReservation(calendar);
         QVERIFY(cell.isValid());
-        calendar.calendarModel()->updateApp(held, cell);
         QList<quint32> opened;
         ReservationCells::setOpener([&opened](QWidget *, quint32 id) { opened << id; });
         emit calendar.clicked(cell);
@@ -1144,20 +1132,8 @@ private slots:
     void doubleClickedPeriodOpensNothingBeneath()
     {
         Calendar calendar;
-        Data::User mari;
-        mari.setId(2);
-        mari.setLastName(QStringLiteral("Maasikas"));
-        calendar.doctorsChanged({mari}, true, {QStringLiteral("2")});
-        calendar.setDateCalendar(QDate(2026, 3, 2));
-        Data::Appoint held(2000000101u, QDate(2026, 3, 4), Data::Patient(), 2);
-        held.setAppStart(QTime(9, 0));
-        held.setAppLength(2);
-        held.setAppStatusId(1);
-        held.setParameter(QStringLiteral("reserv"), QStringLiteral("7"));
-        held.setParameter(QStringLiteral("patient"), QStringLiteral("5"));
-        const QModelIndex cell = calendar.calendarModel()->indexOf(held);
+        const QModelIndex cell = showReservation(calendar);
         QVERIFY(cell.isValid());
-        calendar.calendarModel()->updateApp(held, cell);
         calendar.resize(900, 700);
         calendar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&calendar));
@@ -1226,6 +1202,26 @@ private slots:
     }
 
 private:
+    // Mari's week of 2 March 2026 with reservation 7 (patient 5) held on Wednesday at 9:00: its cell.
+    static QModelIndex showReservation(Calendar &calendar)
+    {
+        Data::User mari;
+        mari.setId(2);
+        mari.setLastName(QStringLiteral("Maasikas"));
+        calendar.doctorsChanged({mari}, true, {QStringLiteral("2")});
+        calendar.setDateCalendar(QDate(2026, 3, 2));
+        Data::Appoint held(2000000101u, QDate(2026, 3, 4), Data::Patient(), 2);
+        held.setAppStart(QTime(9, 0));
+        held.setAppLength(2);
+        held.setAppStatusId(1);
+        held.setParameter(QStringLiteral("reserv"), QStringLiteral("7"));
+        held.setParameter(QStringLiteral("patient"), QStringLiteral("5"));
+        const QModelIndex cell = calendar.calendarModel()->indexOf(held);
+        if (cell.isValid())
+            calendar.calendarModel()->updateApp(held, cell);
+        return cell;
+    }
+
     std::unique_ptr<ScheduleFixture> m_fixture;
     std::unique_ptr<RecordingNotifier> m_boxes;
     std::unique_ptr<LinkFixture> m_link;
