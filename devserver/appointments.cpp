@@ -1,5 +1,6 @@
 #include "devserver/appointments.h"
 
+#include "data/records/rights.h"
 #include "data/records/servermessage.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -264,7 +265,7 @@ QPair<bool, int> statusGroup(int code)
 // waiting or missed visit.
 bool statusChoiceAllowed(const Data::User &user, int from, int to)
 {
-    if (from == to || (user.level() & 0x40))
+    if (from == to || Data::Rights::mayGiveAnyVisitStatus(Data::Rights::writerOf(user)))
         return true;
     if (to == 0 && (from == 0 || from == 1 || from == 7))
         return true;
@@ -308,7 +309,7 @@ void installAppointments(DevServer &server)
         const int storedStatus = before.appId() != 0 ? before.appStatusId() : 1;
         // Cancelling is for booked and waiting visits; the dialog shows its button only then.
         if (pushed.action() == 1 && before.appId() != 0 && !(storedStatus == 0 || storedStatus == 1 || storedStatus == 10)
-            && !(user.level() & 0x40)) {
+            && !Data::Rights::mayGiveAnyVisitStatus(Data::Rights::writerOf(user))) {
             refuseAppoint(self, session, pushed, QStringLiteral("Selles staatuses visiiti ei saa kustutada."));
             return;
         }

@@ -1,5 +1,6 @@
 #include "devserver/contracts.h"
 
+#include "data/records/rights.h"
 #include "data/records/contract.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -231,7 +232,7 @@ void saveContract(DevServer *server, ServerSession *session, const Data::Request
         sent.setChangedDateTime(now);
         // Deleting and cancelling a contract are the manager's (level flag 4).
         const bool cancels = sent.sMap().contains(QStringLiteral("cancel")) && !stored.sMap().contains(QStringLiteral("cancel"));
-        if ((request.action() == Data::DeleteAction || cancels) && !(user.level() & 0x4)) {
+        if ((request.action() == Data::DeleteAction || cancels) && !Data::Rights::mayDeleteContract(Data::Rights::writerOf(user))) {
             server->answer(session, refusal(request, QStringLiteral("Õigused puuduvad")));
             return;
         }
@@ -302,7 +303,7 @@ void installContracts(DevServer &server)
     });
     // A bill made for an instalment: its id (and number) go onto the stored instalment.
     server.setPushHandler(Data::BillPartListType, [self](ServerSession *session, const Data::Response &record) {
-        if (!(session->user().level() & 0x4)) {
+        if (!Data::Rights::mayLinkInstalmentBill(Data::Rights::writerOf(session->user()))) {
             qWarning("contracts: an instalment link of user %u without rights refused", unsigned(session->user().id()));
             return;
         }

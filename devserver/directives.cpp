@@ -1,5 +1,6 @@
 #include "devserver/directives.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/patientrecords.h"
 #include "devserver/server.h"
@@ -45,11 +46,10 @@ Data::Directive replaceDirective(DevServer &server, const Data::User &user, cons
 // E-tervis is the national system's and stays as it was sent.
 bool mayChangeDirective(const Data::User &user, const Data::Directive &stored)
 {
-    if (user.id() == 0 || user.level() == 0 || stored.directiveId() == 0)
+    if (stored.directiveId() == 0)
         return false;
-    if (!stored.parameter(QStringLiteral("xtee")).isEmpty())
-        return false;
-    return stored.createdBy() == user.id() || stored.createdBy() == 0 || (user.level() & (0x4 | 0x40));
+    return Data::Rights::mayChangeReferral(Data::Rights::writerOf(user), quint32(stored.createdBy()),
+                                           !stored.parameter(QStringLiteral("xtee")).isEmpty());
 }
 
 Data::Directive addNewDirective(Store &store, const Data::User &user, Data::Directive directive, const QDateTime &now)

@@ -1,5 +1,6 @@
 #include "devserver/documents.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/images.h"
 #include "devserver/server.h"
@@ -10,7 +11,7 @@ namespace {
 
 bool mayEditTemplates(const Data::User &user)
 {
-    return user.level() & (0x4 | 0x40);
+    return Data::Rights::mayEditDocumentTemplates(Data::Rights::writerOf(user));
 }
 
 const char *const Placeholders[] = {

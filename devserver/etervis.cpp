@@ -1,5 +1,6 @@
 #include "devserver/etervis.h"
 
+#include "data/records/rights.h"
 #include "data/core/stringmap.h"
 #include "data/records/healthfund.h"
 #include "data/records/patient.h"
@@ -28,7 +29,7 @@ QString etervisField(QString text)
 quint32 etervisOwnDoctor(ServerSession *session)
 {
     const Data::User user = session->user();
-    return user.level() == 2 ? quint32(user.id()) : 0;
+    return Data::Rights::seesOnlyOwnEhealthDocuments(Data::Rights::writerOf(user)) ? quint32(user.id()) : 0;
 }
 
 quint32 etervisNumber(const QVariant &value)
@@ -370,7 +371,7 @@ void installEtervis(DevServer &server)
     });
 
     relay->addAction(47, [self, book](ServerSession *session, const Data::Request &request) {
-        if (!(session->user().level() & 0x4))
+        if (!Data::Rights::mayResetEhealthDocument(Data::Rights::writerOf(session->user())))
             return etervisFailure(request, QStringLiteral("Lähtestamiseks puuduvad õigused"));
         const int id = request.parameter(QStringLiteral("etervisId")).toString().toInt();
         for (const EtervisBook::Document &document : book->documents()) {

@@ -1,5 +1,6 @@
 #include "devserver/fundlimits.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 
@@ -28,7 +29,7 @@ void installFundLimits(DevServer &server)
     DevServer *self = &server;
     server.setHandler(Data::HKLimitsType, [self](ServerSession *session, const Data::Request &request) {
         // The limits are the firm's contract figures: only those who may open its settings read them.
-        if (!(session->user().level() & (0x4 | 0x40))) {
+        if (!Data::Rights::mayReadFundLimits(Data::Rights::writerOf(session->user()))) {
             Data::Response refused = answerTo(request, Data::StatusFailed);
             refused.setParameter(QStringLiteral("error"), QStringLiteral("Puuduvad õigused"));
             self->answer(session, refused);

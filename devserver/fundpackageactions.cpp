@@ -1,5 +1,6 @@
 #include "devserver/fundpackageactions.h"
 
+#include "data/records/rights.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/records/billparts.h"
@@ -21,7 +22,7 @@ void logPackageRefusal(const ServerSession *session, const QString &what)
 
 bool mayChangePackages(const ServerSession *session)
 {
-    return session->user().level() & (0x4 | 0x8);
+    return Data::Rights::mayChangeFundPackages(Data::Rights::writerOf(session->user()));
 }
 
 QString packageAmount(double amount)

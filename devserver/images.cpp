@@ -1,5 +1,6 @@
 #include "devserver/images.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/appointments.h"
@@ -353,11 +354,8 @@ QString bankRefusal(Store &store, const Data::Image &image)
 
 bool mayDelete(const Data::User &user, const Data::Image &image, const QDateTime &now, int visitDays)
 {
-    if (!image.param("romexis").isNull())
-        return false;
-    if (user.level() & (0x40 | 0x4))
-        return true;
-    return image.userId() == user.id() && image.saveDate().isValid() && now.addDays(-visitDays) < image.saveDate();
+    return Data::Rights::mayDeleteImage(Data::Rights::writerOf(user), quint32(image.userId()), image.saveDate(), !image.param("romexis").isNull(),
+                                         now, visitDays);
 }
 
 } // namespace

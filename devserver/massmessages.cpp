@@ -1,5 +1,6 @@
 #include "devserver/massmessages.h"
 
+#include "data/records/rights.h"
 #include "data/core/jsonfields.h"
 #include "data/core/textutil.h"
 #include "data/records/clinic.h"
@@ -115,7 +116,7 @@ void installMassMessages(DevServer &server)
     server.setHandler(Data::MassMessageType, [self, book](ServerSession *session, const Data::Request &request) {
         const Data::User user = session->user();
         // Mass messages are the reception's and the management's to send.
-        if (!(user.level() & (0x1 | 0x4)) || request.action() != Data::AddAction) {
+        if (!Data::Rights::maySendMassMessages(Data::Rights::writerOf(user)) || request.action() != Data::AddAction) {
             self->answer(session, refusal(request, QStringLiteral("Massipostitus pole lubatud")));
             return;
         }

@@ -1,5 +1,6 @@
 #include "devserver/medicalrecords.h"
 
+#include "data/records/rights.h"
 #include "devserver/codetables.h"
 
 #include "data/core/personalcode.h"
@@ -783,11 +784,8 @@ namespace {
 
 bool medicalRecordsMaySubmit(DevServer &server, const Data::User &user)
 {
-    if (!(user.level() & 0x2))
-        return false;
-    if (user.residentDoctor() == 0)
-        return true;
-    return !WriteChecks::firmSetting(server, "Disable/ReferralSubmissionForResident", false).toBool();
+    return Data::Rights::maySubmitReferrals(Data::Rights::writerOf(user), user.residentDoctor() != 0,
+                                            WriteChecks::firmSetting(server, "Disable/ReferralSubmissionForResident", false).toBool());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "devserver/notices.h"
 
+#include "data/records/rights.h"
 #include "data/records/material.h"
 #include "data/records/region.h"
 #include "data/records/servermessage.h"
@@ -251,7 +252,7 @@ void installNotices(DevServer &server)
         if (sender.id() == 0)
             return;
         const auto message = request.parameter(QStringLiteral("data")).value<Data::BroadcastMessage>();
-        const bool privileged = sender.level() & 0x80;
+        const bool privileged = Data::Rights::mayBroadcastAsAnyone(Data::Rights::writerOf(sender));
         // Who speaks and to which database is the session's, unless the service level says otherwise.
         QString from = message.from().trimmed();
         QByteArray database = message.targetDb().toUtf8();
@@ -267,7 +268,7 @@ void installNotices(DevServer &server)
         relayed.setParameters({{QStringLiteral("from"), from}, {QStringLiteral("message"), text}});
         for (ServerSession *target : self->sessions()) {
             const Data::User user = target->user();
-            if (user.id() == 0 || !(user.level() & message.targetLevel() & 0x7))
+            if (!Data::Rights::receivesBroadcast(Data::Rights::writerOf(user), message.targetLevel()))
                 continue;
             if (!(privileged && database.isEmpty()) && sessionDatabase(target) != database)
                 continue;

@@ -1,4 +1,6 @@
 #include "devserver/orderingrights.h"
+
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -6,8 +8,6 @@
 #include <QSqlQuery>
 
 namespace {
-// Managers and administrators decide who orders.
-constexpr qint32 MayGrant = 0x4 | 0x40;
 
 void createRightsTable(DevServer &server)
 {
@@ -40,7 +40,7 @@ void installOrderingRights(DevServer &server)
     createRightsTable(server);
     DevServer *self = &server;
     server.setPushHandler(Data::CitoUserRightsType, [self](ServerSession *session, const Data::Response &record) {
-        if (!(session->user().level() & MayGrant)) {
+        if (!Data::Rights::mayGrantOrderingRights(Data::Rights::writerOf(session->user()))) {
             qWarning("ordering rights: a push of user %u without the right refused", unsigned(session->user().id()));
             return;
         }

@@ -1,5 +1,6 @@
 #include "devserver/pricelists.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
 #include "devserver/codetables.h"
@@ -20,7 +21,6 @@ QSqlQuery priceQuery(DevServer *server)
 }
 
 // Level bits that may change the price list: manager and the widest rights.
-constexpr qint32 PriceListEditors = 0x4 | 0x40;
 
 struct DemoItem
 {
@@ -213,7 +213,7 @@ void installPriceLists(DevServer &server)
     });
 
     server.setPushHandler(Data::PriceListType, [self](ServerSession *session, const Data::Response &record) {
-        if (!(session->user().level() & PriceListEditors)) {
+        if (!Data::Rights::mayEditPriceLists(Data::Rights::writerOf(session->user()))) {
             qInfo("price list push refused: user %u lacks the right", session->user().id());
             return;
         }

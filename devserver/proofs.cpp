@@ -1,5 +1,6 @@
 #include "devserver/proofs.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 
@@ -7,9 +8,7 @@ namespace {
 
 bool mayChangeProof(const Data::User &user, const Data::Proof &stored)
 {
-    if (user.level() & (0x4 | 0x40))
-        return true;
-    return user.id() != 0 && (user.id() == stored.m_doctorId || user.id() == stored.m_createdBy);
+    return Data::Rights::mayChangeProof(Data::Rights::writerOf(user), quint32(stored.m_doctorId), quint32(stored.m_createdBy));
 }
 
 } // namespace

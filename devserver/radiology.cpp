@@ -1,5 +1,6 @@
 #include "devserver/radiology.h"
 
+#include "data/records/rights.h"
 #include "data/records/xraydata.h"
 #include "data/stream/requesttype.h"
 #include "devserver/patients.h"
@@ -24,7 +25,6 @@
 namespace {
 
 // Managing devices is the administrators' right.
-constexpr qint32 MayManageDevices = 0x40;
 
 QSqlDatabase database(DevServer *server)
 {
@@ -315,7 +315,7 @@ void installRadiology(DevServer &server)
             self->answer(session, response);
             return;
         }
-        if (!(session->user().level() & MayManageDevices)) {
+        if (!Data::Rights::mayManageImagingDevices(Data::Rights::writerOf(session->user()))) {
             self->answer(session, refusal(request, QStringLiteral("No right to manage radiology devices")));
             return;
         }

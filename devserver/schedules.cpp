@@ -1,5 +1,6 @@
 #include "devserver/schedules.h"
 
+#include "data/records/rights.h"
 #include "data/records/appoint.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -212,7 +213,7 @@ Data::WorkScheduleItemList freePeriods(DevServer *server, const Data::Request &r
     const QList<Data::User> users = server->store()->users();
     if (doctors.isEmpty()) {
         for (const Data::User &user : users) {
-            if (user.level() & 0x02)
+            if (Data::Rights::isDoctor(Data::Rights::writerOf(user)))
                 doctors << user.id();
         }
     }

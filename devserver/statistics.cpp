@@ -1,5 +1,6 @@
 #include "devserver/statistics.h"
 
+#include "data/records/rights.h"
 #include "data/core/money.h"
 #include "data/records/bill.h"
 #include "data/stream/request.h"
@@ -203,7 +204,7 @@ void installStatistics(DevServer &server)
         }
         const auto refuse = [&](const QString &text) { self->answer(session, answerTo(request, Data::StatusFailed, text)); };
         const Data::User user = session->user();
-        if (!(user.level() & (0x4 | 0x40)))
+        if (!Data::Rights::mayRunStatistics(Data::Rights::writerOf(user)))
             return refuse(QStringLiteral("Statistika on juhatajale."));
         StatisticsParams params;
         if (!readStatisticsParams(request.parameter(QStringLiteral("params")).toStringList(), params))

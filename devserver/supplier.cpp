@@ -1,4 +1,6 @@
 #include "devserver/supplier.h"
+
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "data/supplier/citorecords.h"
 #include "devserver/codetables.h"
@@ -35,8 +37,6 @@ const QList<int> &relayedTypes()
     return types;
 }
 
-constexpr qint32 AdministratorBit = 0x40;
-constexpr qint32 DoctorBit = 0x02;
 // Below the client's own 6500 ms, so that a slow supplier still gets its marker to the client.
 constexpr int SupplierTimeoutMs = 5000;
 
@@ -155,7 +155,7 @@ bool SupplierRelay::isLicensed(const QByteArray &personalCode) const
         return false;
     for (const Data::User &user : m_server.store()->users()) {
         if (user.ssid() == personalCode)
-            return (user.level() & DoctorBit) != 0;
+            return Data::Rights::isDoctor(Data::Rights::writerOf(user));
     }
     return false;
 }
@@ -167,7 +167,7 @@ void SupplierRelay::relay(ServerSession *session, const Data::Request &request)
     const QVariant typedUsername = request.parameter(QStringLiteral("ctx[username]"));
     if (typedUsername.isValid()) {
         // Looking up any username's accounts is the administrator's set-up work.
-        if (!(session->user().level() & AdministratorBit)) {
+        if (!Data::Rights::mayViewSupplierAccounts(Data::Rights::writerOf(session->user()))) {
             m_server.answer(session, refusal(request, QStringLiteral("Puudub õigus tarnija kontode vaatamiseks")));
             return;
         }

@@ -1,5 +1,6 @@
 #include "devserver/support.h"
 
+#include "data/records/rights.h"
 #include "data/records/servermessage.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
@@ -42,7 +43,7 @@ ServerSession *sessionById(DevServer &server, const QVariant &id)
 
 bool mayCommandSessions(ServerSession *session)
 {
-    return (session->user().level() & 0x80);
+    return Data::Rights::mayCommandSessions(Data::Rights::writerOf(session->user()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "devserver/templates.h"
 
+#include "data/records/rights.h"
 #include "data/records/favorites.h"
 #include "data/records/healthfund.h"
 #include "data/stream/request.h"
@@ -50,7 +51,7 @@ void installMessageTemplates(DevServer &server)
     DevServer *self = &server;
     auto book = std::make_shared<TemplateBook>(server.store());
     server.setPushHandler(Data::MessageTemplateType, [book](ServerSession *session, const Data::Response &pushed) {
-        if (!(session->user().level() & (0x1 | 0x4))) {
+        if (!Data::Rights::mayChangeMessageTemplates(Data::Rights::writerOf(session->user()))) {
             qWarning("message template refused: the user may not change templates");
             return;
         }

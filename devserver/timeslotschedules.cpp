@@ -1,5 +1,6 @@
 #include "devserver/timeslotschedules.h"
 
+#include "data/records/rights.h"
 #include "data/records/workschedule.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // Level bits that may change schedules: manager and the widest rights.
-constexpr qint32 ScheduleEditors = 0x4 | 0x40;
 
 QByteArray slotJson(const Data::WorkScheduleTimeSlot &slot)
 {
@@ -141,7 +141,7 @@ void installTimeSlotSchedules(DevServer &server)
             self->answer(session, response);
             return;
         }
-        if (!(user.level() & ScheduleEditors)) {
+        if (!Data::Rights::mayEditTimeSlotSchedules(Data::Rights::writerOf(user))) {
             self->answer(session, answerTo(request, Data::StatusFailed, QStringLiteral("Graafikut muudab juhataja.")));
             return;
         }

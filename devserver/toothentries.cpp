@@ -1,5 +1,6 @@
 #include "devserver/toothentries.h"
 
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "devserver/server.h"
 #include "devserver/store.h"
@@ -180,7 +181,7 @@ void applyToothEntryPush(Store &store, const Data::User &user, const Data::Tooth
 {
     if (user.id() == 0 || user.level() == 0)
         return;
-    const bool manager = user.level() & (0x4 | 0x40);
+    const bool manager = Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user));
     for (const Data::ToothVisit &pushed : list) {
         if (pushed.id() == 0) {
             if (!pushed.deleted())
@@ -217,7 +218,7 @@ void installToothEntries(DevServer &server)
     });
     server.setPushHandler(Data::ToothVisitTypeManager, [self](ServerSession *session, const Data::Response &record) {
         const Data::User user = session->user();
-        const bool manager = user.level() & (0x4 | 0x40);
+        const bool manager = Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user));
         for (const Data::ToothVisit &pushed : record.data().value<Data::ToothVisitList>()) {
             const QList<StoredEntry> found = entries(*self->store(), QStringLiteral("id = ?"), pushed.id());
             if (found.isEmpty())

@@ -363,7 +363,7 @@ QByteArray registerEntry(Store &store, const QByteArray &personalCode)
     Entry entry;
     bool found = false;
     for (const Data::User &user : store.users()) {
-        if (user.ssid() == personalCode && (user.level() & 0x2)) {
+        if (user.ssid() == personalCode && Data::Rights::isDoctor(Data::Rights::writerOf(user))) {
             entry = {user.firstName(), user.lastName(), user.license().isEmpty() ? "D" + personalCode.right(5) : user.license(),
                      QStringList{user.param(QStringLiteral("speciality")).toString()}};
             found = true;

@@ -367,5 +367,141 @@ bool mayImportBankLines(const User &user, const QString &viewImportExport)
     return user.hasLevel(parts.join(QLatin1Char(',')), Manager);
 }
 
+bool mayGiveAnyVisitStatus(const Writer &writer)
+{
+    return writer.level & Administrator;
+}
+
+bool mayDeleteContract(const Writer &writer)
+{
+    return writer.level & Manager;
+}
+
+bool mayLinkInstalmentBill(const Writer &writer)
+{
+    return writer.level & Manager;
+}
+
+bool mayChangeReferral(const Writer &writer, quint32 createdBy, bool sentNationally)
+{
+    if (writer.id == 0 || writer.level == 0 || sentNationally)
+        return false;
+    return createdBy == writer.id || createdBy == 0 || (writer.level & (Manager | Administrator));
+}
+
+bool maySubmitReferrals(const Writer &writer, bool resident, bool residentsDisabled)
+{
+    if (!(writer.level & Doctor))
+        return false;
+    return !resident || !residentsDisabled;
+}
+
+bool mayEditDocumentTemplates(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayChangeProof(const Writer &writer, quint32 doctorId, quint32 createdBy)
+{
+    if (writer.level & (Manager | Administrator))
+        return true;
+    return writer.id != 0 && (writer.id == doctorId || writer.id == createdBy);
+}
+
+bool mayResetEhealthDocument(const Writer &writer)
+{
+    return writer.level & Manager;
+}
+
+bool seesOnlyOwnEhealthDocuments(const Writer &writer)
+{
+    return writer.level == Doctor;
+}
+
+bool mayReadFundLimits(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayChangeFundPackages(const Writer &writer)
+{
+    return writer.level & (Manager | BillingClerk);
+}
+
+bool mayDeleteImage(const Writer &writer, quint32 author, const QDateTime &saved, bool external,
+                    const QDateTime &now, int visitDays)
+{
+    if (external)
+        return false;
+    if (writer.level & (Administrator | Manager))
+        return true;
+    return author == writer.id && saved.isValid() && now.addDays(-visitDays) < saved;
+}
+
+bool maySendMassMessages(const Writer &writer)
+{
+    return writer.level & (Receptionist | Manager);
+}
+
+bool mayChangeMessageTemplates(const Writer &writer)
+{
+    return writer.level & (Receptionist | Manager);
+}
+
+bool mayBroadcastAsAnyone(const Writer &writer)
+{
+    return writer.level & ServiceBit;
+}
+
+bool mayCommandSessions(const Writer &writer)
+{
+    return writer.level & ServiceBit;
+}
+
+bool receivesBroadcast(const Writer &writer, qint32 targetLevel)
+{
+    return writer.id != 0 && (writer.level & targetLevel & (Receptionist | Doctor | Manager));
+}
+
+bool mayRunStatistics(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayChangeOthersToothEntries(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool isDoctor(const Writer &writer)
+{
+    return writer.level & Doctor;
+}
+
+bool mayGrantOrderingRights(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayEditPriceLists(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayEditTimeSlotSchedules(const Writer &writer)
+{
+    return writer.level & (Manager | Administrator);
+}
+
+bool mayManageImagingDevices(const Writer &writer)
+{
+    return writer.level & Administrator;
+}
+
+bool mayViewSupplierAccounts(const Writer &writer)
+{
+    return writer.level & Administrator;
+}
+
 } // namespace Rights
 } // namespace Data

@@ -9,6 +9,7 @@
 // stand-in the session's user and its own.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -125,6 +126,56 @@ bool mayLogInFrom(const IpAccessList &rules, const QByteArray &ssid, int method,
 
 // Bank-statement lines: the import window's users ("Action/ViewImportExport", managers by default).
 bool mayImportBankLines(const User &user, const QString &viewImportExport);
+
+// Visits: an administrator gives a visit any status and deletes it in any status; others move it
+// within the status groups the visit dialog offers and delete only booked and waiting visits.
+bool mayGiveAnyVisitStatus(const Writer &writer);
+// Deleting or cancelling a contract, and linking an instalment's bill to it, are the managers'.
+bool mayDeleteContract(const Writer &writer);
+bool mayLinkInstalmentBill(const Writer &writer);
+// A referral is changed by its author (createdBy 0: no author recorded) or a manager or
+// administrator; one sent to the national system (sentNationally) stays as it was sent.
+bool mayChangeReferral(const Writer &writer, quint32 createdBy, bool sentNationally);
+// A doctor submits referrals to the national system; a resident only while the firm allows it
+// ("Disable/ReferralSubmissionForResident" unset).
+bool maySubmitReferrals(const Writer &writer, bool resident, bool residentsDisabled);
+// The document templates and the proof texts' firm-wide parts are the managers' and administrators'.
+bool mayEditDocumentTemplates(const Writer &writer);
+// A proof (certificate) is changed by its doctor or author, or by a manager or administrator.
+bool mayChangeProof(const Writer &writer, quint32 doctorId, quint32 createdBy);
+// An e-health document's exchange is reset by a manager.
+bool mayResetEhealthDocument(const Writer &writer);
+// A doctor with no further rights sees only his own e-health documents.
+bool seesOnlyOwnEhealthDocuments(const Writer &writer);
+// The Fund's contract limits are read by those who may open the firm's settings.
+bool mayReadFundLimits(const Writer &writer);
+// The Fund's treatment packages are changed by managers and billing clerks.
+bool mayChangeFundPackages(const Writer &writer);
+// An image is deleted by a manager or administrator, or by its author within the firm's visit days
+// ("Bills/visitDays") after saving it; an image of the imaging system (external) by nobody here.
+bool mayDeleteImage(const Writer &writer, quint32 author, const QDateTime &saved, bool external,
+                    const QDateTime &now, int visitDays);
+// Mass messages and the message templates are the reception's and the management's.
+bool maySendMassMessages(const Writer &writer);
+bool mayChangeMessageTemplates(const Writer &writer);
+// The service level speaks to the workstations in any name and database, and commands their sessions.
+bool mayBroadcastAsAnyone(const Writer &writer);
+bool mayCommandSessions(const Writer &writer);
+// A broadcast to the groups in targetLevel (reception, doctors, managers) reaches the writer.
+bool receivesBroadcast(const Writer &writer, qint32 targetLevel);
+// The firm's statistics are the managers' and administrators'.
+bool mayRunStatistics(const Writer &writer);
+// Another user's tooth-card entry is changed or deleted by a manager or administrator.
+bool mayChangeOthersToothEntries(const Writer &writer);
+// The user treats patients: he has a calendar, signs as a doctor and holds a licence.
+bool isDoctor(const Writer &writer);
+// Ordering rights are granted, price lists edited and time-slot schedules set by managers and administrators.
+bool mayGrantOrderingRights(const Writer &writer);
+bool mayEditPriceLists(const Writer &writer);
+bool mayEditTimeSlotSchedules(const Writer &writer);
+// The imaging devices and any user's supplier accounts are the administrator's set-up work.
+bool mayManageImagingDevices(const Writer &writer);
+bool mayViewSupplierAccounts(const Writer &writer);
 
 } // namespace Rights
 } // namespace Data

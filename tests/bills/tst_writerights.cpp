@@ -25,6 +25,7 @@
 #include "tests/support/linkfixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QSqlQuery>
 
@@ -544,28 +545,43 @@ private slots:
         QCOMPARE(credited, signedIn);
     }
 
-    // The stand-in keeps no copy of these rules: the files that check them test neither the
-    // manager or billing bits nor the service level themselves, on the user or on a level copied
-    // out of him, and call the shared rules.
+    // The stand-in keeps no copy of who may do what: no file of it tests a bit of a user's level
+    // or compares the level with anything but zero (signed in with some rights); it asks the
+    // shared rules instead. Every source of the folder is read, so a new handler is held to it too.
     void standInCallsTheSharedRules_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *file : {"bills.cpp", "users.cpp", "clinics.cpp", "schedules.cpp", "prescriptions.cpp",
-                                 "sickleave.cpp", "server.cpp", "session.cpp"})
-            QTest::newRow(file) << QString::fromLatin1(file);
+        QDirIterator sources(QStringLiteral(ZUVELO_SOURCE_DIR "/devserver"), {QStringLiteral("*.cpp")}, QDir::Files,
+                             QDirIterator::Subdirectories);
+        int count = 0;
+        while (sources.hasNext()) {
+            const QString path = sources.next();
+            QTest::newRow(qPrintable(QDir(QStringLiteral(ZUVELO_SOURCE_DIR "/devserver")).relativeFilePath(path))) << path;
+            ++count;
+        }
+        QVERIFY2(count > 20, "the stand-in's sources were not found");
     }
 
     void standInCallsTheSharedRules()
     {
         QFETCH(QString, file);
-        const QDir devserver(QStringLiteral(ZUVELO_SOURCE_DIR "/devserver"));
-        QFile source(devserver.absoluteFilePath(file));
+        QFile source(file);
         QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
         const QString text = QString::fromUtf8(source.readAll());
-        const QRegularExpression levelTest(QStringLiteral("(\\.level\\(\\)|\\blevel)\\s*(&\\s*\\(?\\s*0x0?[48]|[<>]=?\\s*(128|0x80))"));
-        const QRegularExpressionMatch copy = levelTest.match(text);
-        QVERIFY2(!copy.hasMatch(), qPrintable(text.mid(qMax(0, copy.capturedStart() - 80), 160)));
-        QVERIFY(text.contains(QStringLiteral("Data::Rights::")));
+        // The level (a call or a variable of that name) against a bit, a constant or a number;
+        // a bit or a number against the level; the level compared with anything but zero, a
+        // setting's level or another user's level (a change of level, not a right).
+        const QString level = QStringLiteral("(\\blevel\\(\\)|\\blevel\\b)");
+        const QStringList copies = {
+            level + QStringLiteral("\\s*&(?!&)"),
+            QStringLiteral("\\b(0x[0-9a-fA-F]+|\\d+|[A-Z]\\w*)\\s*&(?!&)\\s*[\\w.>()-]*\\blevel\\(\\)"),
+            level + QStringLiteral("\\s*(==|!=|<=?|>=?)(?!\\s*0\\b)(?!\\s*Data::\\w*Level\\b)(?!\\s*[\\w>.-]+(\\.|->)level\\(\\))"),
+            QStringLiteral("\\b(0x[0-9a-fA-F]+|\\d+)\\s*(==|!=|<=?|>=?)\\s*[\\w.>()-]*\\blevel\\(\\)"),
+        };
+        for (const QString &pattern : copies) {
+            const QRegularExpressionMatch copy = QRegularExpression(pattern).match(text);
+            QVERIFY2(!copy.hasMatch(), qPrintable(text.mid(qMax(0, copy.capturedStart() - 80), 160)));
+        }
     }
 };
 

@@ -1,6 +1,6 @@
 // The shared write rules where their cases are many: who may write users of the guarded levels,
-// who may write the firm's clinics, who may delete an earlier day's payment, and which IP rule
-// decides a login.
+// who may write the firm's clinics, who may delete an earlier day's payment, which IP rule
+// decides a login, who may change or submit a referral and who may delete an image.
 
 #include "data/records/ipaccess.h"
 #include "data/records/rights.h"
@@ -168,6 +168,78 @@ private slots:
             rule(QStringLiteral("48001010005"), {QStringLiteral("10.0.0.5"), QStringLiteral("192.168.1.*")},
                  {Data::PasswordAuthMethod, Data::IdCardAuthMethod})};
         QTEST(Data::Rights::mayLogInFrom(rules, "48001010005", method, address), "allowed");
+    }
+
+    // A referral: its author, or a manager or administrator, until it is sent to the national system.
+    void changeReferral_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<uint>("createdBy");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("author") << 0x2 << 5u << false << true;
+        QTest::newRow("another doctor's") << 0x2 << 7u << false << false;
+        QTest::newRow("no author recorded") << 0x1 << 0u << false << true;
+        QTest::newRow("manager, another's") << 0x4 << 7u << false << true;
+        QTest::newRow("administrator, another's") << 0x40 << 7u << false << true;
+        QTest::newRow("author, sent") << 0x2 << 5u << true << false;
+        QTest::newRow("administrator, sent") << 0x4C << 7u << true << false;
+        QTest::newRow("no rights, own") << 0x0 << 5u << false << false;
+    }
+
+    void changeReferral()
+    {
+        QFETCH(int, level);
+        QFETCH(uint, createdBy);
+        QFETCH(bool, sent);
+        QTEST(Data::Rights::mayChangeReferral(Data::Rights::writerOf(userOf(level)), createdBy, sent), "allowed");
+    }
+
+    void submitReferrals_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("resident");
+        QTest::addColumn<bool>("residentsDisabled");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("doctor") << 0x2 << false << true << true;
+        QTest::newRow("resident, allowed") << 0x2 << true << false << true;
+        QTest::newRow("resident, disabled") << 0x2 << true << true << false;
+        QTest::newRow("manager without doctor bit") << 0x4C << false << false << false;
+    }
+
+    void submitReferrals()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, resident);
+        QFETCH(bool, residentsDisabled);
+        QTEST(Data::Rights::maySubmitReferrals(Data::Rights::writerOf(userOf(level)), resident, residentsDisabled), "allowed");
+    }
+
+    // An image: its author within the visit days after saving it; one of the imaging system by nobody.
+    void deleteImage_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<uint>("author");
+        QTest::addColumn<int>("hoursAgo");
+        QTest::addColumn<bool>("external");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("author, within the days") << 0x2 << 5u << 47 << false << true;
+        QTest::newRow("author, at the end of the days") << 0x2 << 5u << 48 << false << false;
+        QTest::newRow("another's, within the days") << 0x2 << 7u << 1 << false << false;
+        QTest::newRow("manager, another's old one") << 0x4 << 7u << 1000 << false << true;
+        QTest::newRow("administrator, external") << 0x40 << 7u << 1 << true << false;
+        QTest::newRow("author, never saved") << 0x2 << 5u << -1 << false << false;
+    }
+
+    void deleteImage()
+    {
+        QFETCH(int, level);
+        QFETCH(uint, author);
+        QFETCH(int, hoursAgo);
+        QFETCH(bool, external);
+        const QDateTime now(QDate(2026, 3, 2), QTime(12, 0));
+        const QDateTime saved = hoursAgo < 0 ? QDateTime() : now.addSecs(-3600 * hoursAgo);
+        QTEST(Data::Rights::mayDeleteImage(Data::Rights::writerOf(userOf(level)), author, saved, external, now, 2), "allowed");
     }
 };
 

@@ -347,6 +347,28 @@ private slots:
         QCOMPARE(field<QLineEdit>(dialog, "inputDate")->text(), QStringLiteral("02.11.2026"));
     }
 
+    // A stored referral's change is offered to whoever the stand-in lets change it: its author
+    // or a manager, not another doctor.
+    void changeOfferedToWhoMayChange_data()
+    {
+        QTest::addColumn<qint32>("level");
+        QTest::addColumn<int>("author");
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("own") << 0x02 << 2 << true;
+        QTest::newRow("another doctor's") << 0x02 << 7 << false;
+        QTest::newRow("another's, manager") << 0x06 << 7 << true;
+    }
+    void changeOfferedToWhoMayChange()
+    {
+        QFETCH(qint32, level);
+        QFETCH(int, author);
+        ReferralFixture f(level);
+        Data::Directive directive = storedOfKind(f, 0);
+        directive.setCreatedBy(quint16(author));
+        DirectiveDialog dialog(f.appoint(), directive, nullptr);
+        QTEST(shown(dialog, "directiveEdit"), "edit");
+    }
+
     void newReferral_data()
     {
         QTest::addColumn<QByteArray>("cell");

@@ -9,6 +9,7 @@
 #include "client/src/link/socket.h"
 #include "client/src/patients/patientlistmodel.h"
 #include "client/src/print/print.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -126,9 +127,7 @@ void ProofDialog::setConfirmTimeout(int ms)
 bool ProofDialog::mayChange(const Data::Proof &proof)
 {
     const Data::User user = Socket::user();
-    if (user.level() & (0x4 | 0x40))
-        return true;
-    return user.id() != 0 && (user.id() == proof.m_doctorId || user.id() == proof.m_createdBy);
+    return Data::Rights::mayChangeProof(Data::Rights::writerOf(user), quint32(proof.m_doctorId), quint32(proof.m_createdBy));
 }
 
 Data::Proof ProofDialog::prefill(const Data::Appoint &appoint, const Data::Patient &patient)

@@ -16,6 +16,7 @@
 #include "client/src/link/socket.h"
 #include "data/records/appoint.h"
 #include "data/records/billparts.h"
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/core/money.h"
 #include "data/records/user.h"
@@ -156,7 +157,7 @@ BillAdminDialog::BillAdminDialog(QWidget *parent)
     const Data::User user = Socket::user();
     const bool fund = adminSetting("Company/HK", Data::FirmLevel, true).toBool();
     buttonHK->setVisible(fund && (user.level() & (2 | 4 | 8)));
-    buttonHKPacks->setVisible(fund && (user.level() & (4 | 8)));
+    buttonHKPacks->setVisible(fund && Data::Rights::mayChangeFundPackages(Data::Rights::writerOf(user)));
     connect(packageId, &QLineEdit::returnPressed, filterButton_3, &QToolButton::click);
     if (!adminSetting("Company/HKHyvitis", Data::UserLevel, false).toBool()
         && !adminSetting("Company/HKPHyvitis", Data::UserLevel, false).toBool())

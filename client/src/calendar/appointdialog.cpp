@@ -28,6 +28,7 @@
 #include "client/src/patients/personalcode.h"
 #include "client/src/patients/searchpatientedit.h"
 #include "data/records/healthfund.h"
+#include "data/records/rights.h"
 #include "data/records/setting.h"
 #include "data/records/toothvisit.h"
 #include "data/stream/request.h"
@@ -460,7 +461,8 @@ QList<AppointDialog::StatusChoice> AppointDialog::statusChoices(int status, bool
     QList<StatusChoice> choices;
     const quint32 level = Socket::user().level();
     const bool any = ((level & 4) && setting("Calendar/managerChangeVisitStatus").toBool())
-        || ((level & 1) && setting("Calendar/receptionChangeVisitStatus").toBool()) || (level & 0x40);
+        || ((level & 1) && setting("Calendar/receptionChangeVisitStatus").toBool())
+        || Data::Rights::mayGiveAnyVisitStatus(Data::Rights::writerOf(Socket::user()));
     QSqlQuery group;
     group.prepare(QStringLiteral("SELECT `desc4` FROM appStatus WHERE `code`=?"));
     group.addBindValue(status);

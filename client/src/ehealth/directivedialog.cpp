@@ -19,6 +19,7 @@
 #include "data/records/directiveanswer.h"
 #include "data/records/healthfund.h"
 #include "data/records/rawaddress.h"
+#include "data/records/rights.h"
 #include "data/stream/requesttype.h"
 #include "ui_directivedialog.h"
 
@@ -251,7 +252,8 @@ void DirectiveDialog::load()
     else
         lockStored();
     fillForm();
-    if (sent || !m_directive.deletedTime().isNull())
+    if (!Data::Rights::mayChangeReferral(Data::Rights::writerOf(Socket::user()), quint32(m_directive.createdBy()), sent)
+        || !m_directive.deletedTime().isNull())
         ui->directiveEdit->hide();
     ui->btnEtervis->hide();
     ui->btnAnswer->hide();

@@ -22,6 +22,7 @@
 #include "data/core/stringmap.h"
 #include "data/records/etervis.h"
 #include "data/records/healthfund.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_etervislist.h"
@@ -210,7 +211,7 @@ EtervisList::EtervisList(QWidget *parent) : PersistentDialog(parent), ui(new Ui:
     }
     const int clinicRow = Socket::value("EtervisList/clinicSelect", Data::UserLevel, 0).toInt();
     ui->clinicSelect->setCurrentIndex(clinicRow >= 0 && clinicRow < ui->clinicSelect->count() ? clinicRow : 0);
-    if (user.level() == 2) {
+    if (Data::Rights::seesOnlyOwnEhealthDocuments(Data::Rights::writerOf(user))) {
         QAbstractItemModel *doctors = ui->doctorSelect->model();
         const QModelIndexList own = doctors ? doctors->match(doctors->index(0, 0), Qt::EditRole, user.id(), 1, Qt::MatchExactly)
                                             : QModelIndexList();
@@ -646,7 +647,7 @@ void EtervisList::viewErrorModelContextMenu(const QPoint &p)
         menu.addAction(QIcon(QStringLiteral(":/images/images/user1_16x16.png")), tr("Patsiendi info"))->setData(0);
     if (!exchange.isEmpty()) {
         menu.addAction(QIcon(QStringLiteral(":/images/images/folder3_document_32x32.png")), tr("Vaata kande lisainfot"))->setData(1);
-        if ((Socket::user().level() & 0x4) && tab == 1)
+        if (Data::Rights::mayResetEhealthDocument(Data::Rights::writerOf(Socket::user())) && tab == 1)
             menu.addAction(QIcon(QStringLiteral(":/images/images/folder_refresh_32x32.png")),
                            tr("Lähtesta xtee tulemused ja saada uuesti"))
                 ->setData(2);

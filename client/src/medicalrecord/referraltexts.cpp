@@ -1,5 +1,7 @@
 #include "client/src/medicalrecord/referraltexts.h"
 
+#include "data/records/rights.h"
+
 #include "client/src/cache/model.h"
 #include "client/src/link/socket.h"
 
@@ -85,11 +87,8 @@ bool isResident(const Data::User &user)
 
 bool canSubmitReferrals(const Data::User &user)
 {
-    if (!(user.level() & Data::User::DoctorLevel))
-        return false;
-    if (!isResident(user))
-        return true;
-    return !Socket::value("Disable/ReferralSubmissionForResident", Data::FirmLevel, false).toBool();
+    return Data::Rights::maySubmitReferrals(Data::Rights::writerOf(user), isResident(user),
+                                            Socket::value("Disable/ReferralSubmissionForResident", Data::FirmLevel, false).toBool());
 }
 
 void resolveResidentDoctor(Data::User &user)

@@ -2,6 +2,7 @@
 
 #include "client/src/kit/notifier.h"
 #include "client/src/link/socket.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_broadcastmessagedialog.h"
@@ -12,7 +13,7 @@ BroadcastMessageDialog::BroadcastMessageDialog(QWidget *parent) : PersistentDial
     const Data::User user = Socket::user();
     // Only the service level speaks for the vendor or to another database; the server holds
     // everyone else to their own name and database all the same.
-    if (!(user.level() & 0x80)) {
+    if (!Data::Rights::mayBroadcastAsAnyone(Data::Rights::writerOf(user))) {
         ui->from->setText(user.displayName(false));
         Socket *link = Socket::instance();
         ui->db->setText(link ? QString::fromUtf8(link->database()) : QString());

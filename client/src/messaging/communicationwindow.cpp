@@ -1,5 +1,7 @@
 #include "client/src/messaging/communicationwindow.h"
 
+#include "data/records/rights.h"
+
 #include "client/src/link/socket.h"
 #include "client/src/messaging/massmessagewidget.h"
 #include "client/src/messaging/smslistwidget.h"
@@ -52,15 +54,16 @@ bool CommunicationWindow::mayOpen(int index) const
 {
     if (index == 0 || !m_pages[index])
         return false;
-    const qint32 level = Socket::user().level();
+    const Data::Rights::Writer writer = Data::Rights::writerOf(Socket::user());
     switch (index) {
     case 1:
         return true;
     case 2:
+        return Data::Rights::maySendMassMessages(writer);
     case 3:
-        return level & (0x4 | 0x1);
+        return Data::Rights::mayChangeMessageTemplates(writer);
     case 4:
-        return level & 0x4;
+        return Socket::user().level() & 0x4;
     default:
         return false;
     }

@@ -15,6 +15,7 @@
 #include "data/records/bill.h"
 #include "data/records/image.h"
 #include "data/core/money.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "data/stream/response.h"
@@ -63,6 +64,11 @@ void selectText(QComboBox *box, const QString &text)
 bool isManager()
 {
     return Socket::user().level() & ManagerFlag;
+}
+
+bool mayDeleteContract()
+{
+    return Data::Rights::mayDeleteContract(Data::Rights::writerOf(Socket::user()));
 }
 
 Data::Response ask(int action, const Data::Contract &contract)
@@ -165,7 +171,7 @@ ContractsWidget::ContractsWidget(const Data::Patient &patient, const Data::Contr
     ui->contractPaymentsView->setModel(m_model);
     ui->contractPaymentsView->setContextMenuPolicy(Qt::CustomContextMenu);
     ui->contractPaymentsView->hideColumn(0);
-    if (isManager())
+    if (Data::Rights::mayLinkInstalmentBill(Data::Rights::writerOf(Socket::user())))
         connect(ui->contractPaymentsView, &QWidget::customContextMenuRequested, this, &ContractsWidget::viewContextMenu);
 
     ui->btnCreate->setEnabled(true);
@@ -178,7 +184,7 @@ ContractsWidget::ContractsWidget(const Data::Patient &patient, const Data::Contr
             button->setEnabled(false);
         ui->canceledLbl->show();
     }
-    if (!isManager()) {
+    if (!mayDeleteContract()) {
         ui->btnDelete->setEnabled(false);
         ui->btnCancelContract->setEnabled(false);
     }
@@ -403,7 +409,7 @@ void ContractsWidget::on_btnCreate_clicked()
     } else {
         m_contract.setDocumentId(quint32(answer.data().value<Data::Image>().id()));
         ui->btnShow->setEnabled(m_contract.documentId() != 0);
-        ui->btnCancelContract->setEnabled(m_contract.documentId() != 0 && isManager());
+        ui->btnCancelContract->setEnabled(m_contract.documentId() != 0 && mayDeleteContract());
     }
     pdf.remove();
     on_btnShow_clicked();

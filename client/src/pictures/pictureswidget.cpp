@@ -14,6 +14,7 @@
 #include "client/src/pictures/picturesfiledialog.h"
 #include "client/src/settings/settings.h"
 #include "data/records/appoint.h"
+#include "data/records/rights.h"
 #include "data/records/xraydata.h"
 #include "data/stream/requesttype.h"
 
@@ -641,6 +642,13 @@ bool PicturesWidget::mayDeleteOwn(const Data::Image &image) const
            && Socket::dateTime().addDays(-days) < image.saveDate();
 }
 
+bool PicturesWidget::mayDelete(const Data::Image &image) const
+{
+    const int days = Socket::value("Bills/visitDays", Data::FirmLevel, 2).toInt();
+    return Data::Rights::mayDeleteImage(Data::Rights::writerOf(Socket::user()), quint32(image.userId()), image.saveDate(),
+                                        !image.param("romexis").isNull(), Socket::dateTime(), days);
+}
+
 QList<int> PicturesWidget::menuEntries() const
 {
     const Data::Image image = currentImage();
@@ -649,8 +657,7 @@ QList<int> PicturesWidget::menuEntries() const
     QList<int> entries = {0, 1, 2};
     if (!image.param("uuid").isEmpty())
         entries << 3 << 4;
-    const qint32 level = Socket::user().level();
-    if (image.param("romexis").isNull() && ((level & 0x40) || (level & 0x4) || mayDeleteOwn(image)))
+    if (mayDelete(image))
         entries << 5;
     return entries;
 }

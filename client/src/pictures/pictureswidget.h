@@ -119,6 +119,7 @@ private:
     Data::Image currentImage() const;
     bool deleteImage(const Data::Image &image, int waitMs, QWidget *messageParent);
     bool mayDeleteOwn(const Data::Image &image) const;
+    bool mayDelete(const Data::Image &image) const;
     void openPortal();
     void startKodak();
     void askMicroscope();

@@ -19,6 +19,7 @@
 #include "client/src/kit/urlhandler.h"
 #include "client/src/link/socket.h"
 #include "data/core/blob.h"
+#include "data/records/rights.h"
 #include "data/stream/request.h"
 #include "data/stream/requesttype.h"
 #include "ui_teethdialog.h"
@@ -633,7 +634,7 @@ void ToothVisitWidget::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
     const Data::User user = Socket::user();
     // A change waiting for its confirmation is not changed again meanwhile.
-    if (!(user.level() & (0x4 | 0x40)) || m_confirming)
+    if (!Data::Rights::mayChangeOthersToothEntries(Data::Rights::writerOf(user)) || m_confirming)
         return;
     const Data::ToothVisit first = m_entries.value(0);
     const QString speciality = first.mapValue(QStringLiteral("speciality"));
