@@ -341,7 +341,7 @@ void installAppointments(DevServer &server)
     });
 }
 
-void seedDemoAppointments(Store &store, const QDate &monday)
+void seedDemoAppointments(Store &store, const QDate &monday, const QDate &today)
 {
     ensureAppointTable(store);
     QSqlQuery query(store.database());
@@ -361,13 +361,8 @@ void seedDemoAppointments(Store &store, const QDate &monday)
                                {QTime(15, 0), 1, "Konsultatsioon"},   {QTime(15, 30), 3, "Proteesi proov"}};
     const int doctors[] = {2, 5, 6};
     const QByteArray profiles[] = {"A66", "A68", "A36"};
-    const QDate today = QDate::currentDate();
     int serial = 0;
-    store.transaction();
-    for (int d = 0; d < 14; ++d) {
-        const QDate date = monday.addDays(d);
-        if (date.dayOfWeek() > 5)
-            continue;
+    const auto seedDay = [&](const QDate &date) {
         for (int doctor = 0; doctor < 3; ++doctor) {
             for (const Slot &slot : day) {
                 ++serial;
@@ -403,6 +398,16 @@ void seedDemoAppointments(Store &store, const QDate &monday)
                 storeAppointment(store, appoint);
             }
         }
+    };
+    store.transaction();
+    for (int d = 0; d < 14; ++d) {
+        const QDate date = monday.addDays(d);
+        if (date.dayOfWeek() <= 5)
+            seedDay(date);
     }
+    // The clinic keeps weekends free, but a demo started on a Saturday or Sunday still needs a day
+    // of visits to try the chair with. Seeded after the weekdays, so theirs stay as on any other day.
+    if (today.dayOfWeek() > 5 && today >= monday && today < monday.addDays(14))
+        seedDay(today);
     store.commit();
 }

@@ -18,8 +18,9 @@ void installAppointments(DevServer &server);
 Data::Appoint storedAppointment(Store &store, quint32 id);
 // Stores a visit as it is (id 0: a new id); the stored visit.
 Data::Appoint storeAppointment(Store &store, const Data::Appoint &appoint);
-// A busy fortnight from `monday` for the demo doctors, in an empty visit table.
-void seedDemoAppointments(Store &store, const QDate &monday);
+// A busy fortnight from `monday` for the demo doctors, in an empty visit table; `today` decides
+// which visits are already over (and, on a weekend, gets a working day of its own).
+void seedDemoAppointments(Store &store, const QDate &monday, const QDate &today = QDate::currentDate());
 // A fresh visit id for a booking, kept from later bookings until the visit is pushed.
 quint32 reserveAppointmentId(Store &store);
 // The stored visits of the doctors from one day to another, with their patients, by day.
