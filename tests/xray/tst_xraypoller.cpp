@@ -419,6 +419,66 @@ private slots:
         QCOMPARE(sent.size(), count / 2);
     }
 
+    // The tab of a page whose upload waits for its answer may go meanwhile: the file vanished,
+    // changed, or another workstation dealt with it. The page lives until its answer came.
+    void pageOutlivesItsTabWhileUploading_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("newTab"); // the file gets a tab again
+        QTest::newRow("file removed") << "remove" << false;
+        QTest::newRow("file changed") << "change" << true;
+        QTest::newRow("done elsewhere") << "processed" << false;
+    }
+    void pageOutlivesItsTabWhileUploading()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, newTab);
+        struct RestoreSocket
+        {
+            Socket *socket;
+            ~RestoreSocket() { Socket::makeInstance(socket); }
+        } restore{m_socket.get()};
+        PatientsFixture f(true);
+        f.link->server->run([](DevServer &server, Store &) { server.hold(Data::ImageType); });
+        QTemporaryDir dir;
+        const QString folder = folderOf(dir);
+        const QString path = folder + "/busy.dcm";
+        XRayPoller poller(folder, 1000, 1, 0, 0, {});
+        poller.poll();
+        touch(path);
+        poller.poll();
+        QPointer<PicturesFileDialog> page = qobject_cast<PicturesFileDialog *>(poller.tabPage(path));
+        QVERIFY(page);
+
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            QVERIFY(page && page->isUploading());
+            if (meanwhile == "remove") {
+                QFile::remove(path);
+            } else if (meanwhile == "change") {
+                touch(path, "a longer picture");
+            } else {
+                QFile list(folder + "/.zxpproc");
+                QVERIFY(list.open(QIODevice::Append));
+                list.write("busy.dcm\n");
+            }
+            poller.poll();
+            QVERIFY(poller.tabPage(path) != page.data());
+            QCOMPARE(bool(poller.tabPage(path)), newTab);
+            // A round of the event loop under the upload: the page is still there.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(page);
+            QCOMPARE(Socket::instance()->expireWaiting(Data::ImageType).size(), 1);
+        });
+        page->accept();
+        QVERIFY(ran);
+        QCOMPARE(f.notifier.boxes.size(), 1);
+        QCOMPARE(f.notifier.boxes.first().text, QStringLiteral("Failide üleslaadimine ebaõnnestus"));
+        QTRY_VERIFY(!page);
+        QCOMPARE(poller.tabWidget()->count(), newTab ? 1 : 0);
+    }
+
     void volumeFolderOpensTheUpload()
     {
         RecordingNotifier notifier;

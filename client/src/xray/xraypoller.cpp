@@ -723,7 +723,13 @@ void XRayPoller::removeTabForPath(const QString &path)
     if (index >= 0)
         m_tabWidget->removeTab(index);
     page->hide();
-    page->deleteLater();
+    // A page whose upload waits for its answer goes once the answer came: the file may vanish,
+    // change or be taken elsewhere meanwhile.
+    auto *upload = qobject_cast<PicturesFileDialog *>(page);
+    if (upload && upload->isUploading())
+        connect(upload, &PicturesFileDialog::uploadEnded, upload, &QObject::deleteLater);
+    else
+        page->deleteLater();
     m_tabs.remove(path);
     m_overlays.remove(path);
     debugLine(QStringLiteral("Removed tab for:"), m_path);
