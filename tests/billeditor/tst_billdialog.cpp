@@ -4,6 +4,7 @@
 // patient's guardians and contracts, and the editor's small rules.
 
 #include "client/src/billeditor/billdialog.h"
+#include "client/src/billeditor/billtabs.h"
 #include "client/src/bills/accessrights.h"
 #include "client/src/bills/billhooks.h"
 #include "client/src/bills/billsrowmodel.h"
@@ -42,6 +43,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -1735,6 +1737,76 @@ private slots:
             QVERIFY(!whole.isNull());
             QVERIFY2(quick == whole, typed);
         }
+    }
+
+    // A repaint of some tabs shows what the same repaint of a plain tab bar shows: the tabs it
+    // reaches, the base line and what the tabs beside them draw into them.
+    void tabsRepaintedAloneLookAsAPlainBar_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("repainted");
+        QTest::addColumn<int>("disabled");
+        QTest::newRow("the current tab") << 1 << 1 << -1;
+        QTest::newRow("left of the current") << 1 << 0 << -1;
+        QTest::newRow("right of the current") << 1 << 2 << -1;
+        QTest::newRow("first tab current, last repainted") << 0 << 2 << -1;
+        QTest::newRow("first tab current") << 0 << 0 << -1;
+        QTest::newRow("last tab current") << 2 << 2 << -1;
+        QTest::newRow("beside a disabled tab") << 1 << 1 << 0;
+        QTest::newRow("a disabled tab") << 1 << 2 << 2;
+    }
+
+    void tabsRepaintedAloneLookAsAPlainBar()
+    {
+        QFETCH(int, current);
+        QFETCH(int, repainted);
+        QFETCH(int, disabled);
+        // The bar's pixels after a repaint of the whole window, then after one of the tab alone.
+        const auto paint = [&](QTabWidget *tabs) {
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            tabs->setParent(&window);
+            layout->addWidget(tabs);
+            tabs->setIconSize(QSize(32, 32));
+            const QList<QColor> colours = {Qt::darkGreen, Qt::darkBlue, Qt::darkRed};
+            const QStringList names = {QStringLiteral("Tervisekassa (125.50)"), QStringLiteral("Müügiarve (31.35)"),
+                                       QStringLiteral("Kaubad (0.00)")};
+            for (int tab = 0; tab < 3; ++tab) {
+                QPixmap icon(32, 32);
+                icon.fill(colours.at(tab));
+                tabs->addTab(new QWidget, QIcon(icon), names.at(tab));
+            }
+            tabs->setCurrentIndex(current);
+            if (disabled >= 0)
+                tabs->setTabEnabled(disabled, false);
+            window.resize(700, 300);
+            window.show();
+            QList<QImage> images;
+            // Both bars drawn in the colours of an active window.
+            QApplication::setActiveWindow(&window);
+            if (!QTest::qWaitForWindowActive(&window))
+                return images;
+            QTabBar *bar = tabs->tabBar();
+            const auto shown = [&] {
+                QApplication::processEvents();
+                const QImage image = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+                return image.copy(QRect(bar->mapTo(&window, QPoint()), bar->size()));
+            };
+            window.repaint();
+            images << shown();
+            bar->update(bar->tabRect(repainted));
+            images << shown();
+            return images;
+        };
+        auto *ours = new BillTabs;
+        QVERIFY(qobject_cast<BillTabBar *>(ours->tabBar()));
+        const QList<QImage> drawn = paint(ours);
+        const QList<QImage> plain = paint(new QTabWidget);
+        QCOMPARE(drawn.size(), 2);
+        QCOMPARE(plain.size(), 2);
+        QVERIFY(!plain.first().isNull());
+        QCOMPARE(drawn.first(), plain.first());
+        QCOMPARE(drawn.last(), plain.last());
     }
 
     void fundTotal()
