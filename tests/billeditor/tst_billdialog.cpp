@@ -2914,6 +2914,10 @@ private slots:
         QTest::newRow("Katkesta muutmine, stored, Muuda alone") << "Katkesta muutmine" << "stored" << false;
         QTest::newRow("X, stored, a line after Muuda") << "X" << "stored line" << true;
         QTest::newRow("Esc, discount typed and erased") << "Esc" << "erased" << false;
+        QTest::newRow("Esc, a new line removed again") << "Esc" << "line removed" << false;
+        QTest::newRow("X, stored, a quantity after Muuda") << "X" << "stored quantity" << true;
+        QTest::newRow("X, stored, a quantity set back after Muuda") << "X" << "stored quantity back" << false;
+        QTest::newRow("Ctrl+W, stored, a row's discount after Muuda") << "Ctrl+W" << "stored discount" << true;
     }
 
     void closingAsksWhenChanged()
@@ -2947,6 +2951,22 @@ private slots:
         } else if (change == QLatin1String("erased")) {
             QTest::keyClicks(ui.patientDiscount, QStringLiteral("5"));
             QTest::keyClick(ui.patientDiscount, Qt::Key_Backspace);
+        } else if (change == QLatin1String("line removed")) {
+            QTest::mouseClick(ui.addRow2, Qt::LeftButton);
+            QCOMPARE(editor->patientRows()->rowCount(), rows + 1);
+            editor->patientRows()->removeRowAt(rows);
+        } else if (change.startsWith(QLatin1String("stored quantity"))) {
+            // As the row's delegate sets what the user typed.
+            BillsRowModel *model = editor->patientRows();
+            const QModelIndex quantity = model->index(0, BillsRowModel::Quantity);
+            const QVariant before = quantity.data(Qt::EditRole);
+            QVERIFY(model->setData(quantity, 3, Qt::EditRole));
+            QCOMPARE(quantity.data().toString(), QStringLiteral("3"));
+            if (change.endsWith(QLatin1String("back")))
+                QVERIFY(model->setData(quantity, before, Qt::EditRole));
+        } else if (change == QLatin1String("stored discount")) {
+            BillsRowModel *model = editor->patientRows();
+            QVERIFY(model->setData(model->index(0, BillsRowModel::Multiplier2), QStringLiteral("10%"), Qt::EditRole));
         }
         const auto closeOnce = [&] {
             if (way == QLatin1String("Katkesta muutmine")) {
